@@ -1,0 +1,32 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# vorlix_library(NAME SOURCES... [DEPS ...])
+# A static library for one folder; headers sit beside the sources and are
+# included by their path from the repository root ("plugin-api/log.hpp").
+function(vorlix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vorlix_test(NAME SOURCES... [DEPS ...] [LABEL unit|e2e|conformance])
+# A GoogleTest executable registered with CTest, one CTest test per case.
+# Tests labelled "unit" (the default) also run in the sanitizer build.
+function(vorlix_test name)
+  if(NOT VORLIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "VORLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
