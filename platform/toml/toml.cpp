@@ -1,0 +1,2 @@
+#define TOML_IMPLEMENTATION
+#include "platform/toml/toml.hpp"
