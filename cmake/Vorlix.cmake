@@ -30,3 +30,15 @@ function(vorlix_test name)
     PROPERTIES LABELS ${ARG_LABEL}
                ENVIRONMENT "VORLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# vorlix_tests_per_file(PREFIX DIR DEPS...)
+# One test executable per DIR/*_test.cpp, named PREFIX_<stem>, so that the
+# tests of one file build and run on their own.
+function(vorlix_tests_per_file prefix dir)
+  file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+  foreach(src IN LISTS tests)
+    get_filename_component(stem "${src}" NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem "${stem}")
+    vorlix_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARGN})
+  endforeach()
+endfunction()
