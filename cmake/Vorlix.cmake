@@ -42,3 +42,22 @@ function(vorlix_tests_per_file prefix dir)
     vorlix_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARGN})
   endforeach()
 endfunction()
+
+# vorlix_folder_library(NAME PREFIX DEPS...)
+# The library of a folder and its subfolders: every .cpp outside tests/ forms
+# NAME, and every tests/*_test.cpp below the folder becomes its own test
+# executable PREFIX_<stem>. A new source or test file needs no CMake edit.
+function(vorlix_folder_library name prefix)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  vorlix_library(${name} SOURCES ${sources} DEPS ${ARGN})
+  if(VORLIX_TESTS)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    list(FILTER tests INCLUDE REGEX "/tests/[^/]*_test\\.cpp$")
+    foreach(src IN LISTS tests)
+      get_filename_component(stem "${src}" NAME_WE)
+      string(REGEX REPLACE "_test$" "" stem "${stem}")
+      vorlix_test(${prefix}_${stem} SOURCES ${src} DEPS ${name})
+    endforeach()
+  endif()
+endfunction()
