@@ -1,0 +1,41 @@
+// The graph records that plugins emit and every later stage reads: a node, an
+// edge, and the named values both carry. Plain values; they check nothing
+// about their content (unique ids, valid references are the builders' task).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace api {
+
+// One named value of a node or an edge. The order of the alternatives is the
+// order in which a reader tries them: boolean, integer, double, text.
+using AttrValue = std::variant<bool, std::int64_t, double, std::string>;
+
+// Values by name; names are held and iterated in ascending byte order.
+using AttrMap = std::map<std::string, AttrValue>;
+
+struct Node {
+  std::string id;
+  std::string kind;
+  std::string name;
+  std::optional<std::string> parent;
+  AttrMap attributes;
+
+  friend bool operator==(const Node&, const Node&) = default;
+};
+
+struct Edge {
+  std::string source;
+  std::string target;
+  std::string kind;
+  std::optional<std::uint32_t> line;
+  AttrMap attributes;
+
+  friend bool operator==(const Edge&, const Edge&) = default;
+};
+
+}  // namespace api

@@ -1,0 +1,1 @@
+#include "plugin-api/principle.hpp"
