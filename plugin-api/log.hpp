@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ void log_timing(std::string_view label, std::uint64_t secs, std::uint32_t nanos)
 
 // The current local time as "HH:MM:SS.mmm" (always 12 characters).
 std::string log_stamp();
+// The stamp of a given instant (seconds since the epoch and nanoseconds) in
+// the local time zone; `log_stamp` is this at the current time.
+std::string stamp_at(std::time_t secs, std::uint32_t nanos);
 // A duration as seconds with three decimals, rounded to nearest: "1.250s".
 std::string format_secs(std::uint64_t secs, std::uint32_t nanos);
 
