@@ -1,0 +1,25 @@
+#include "platform/toml/document.hpp"
+
+#include <sstream>
+
+namespace tomlio {
+
+error::Result<toml::table> parse(std::string_view text) {
+  try {
+    return toml::parse(text);
+  } catch (const toml::parse_error& err) {
+    const auto& where = err.source().begin;
+    return error::Error(std::string(err.description()) + " at line " + std::to_string(where.line) +
+                        ", column " + std::to_string(where.column));
+  }
+}
+
+std::string write(const toml::table& table) {
+  std::ostringstream out;
+  out << toml::toml_formatter(table, toml::toml_formatter::default_flags & ~toml::format_flags::indentation);
+  std::string text = out.str();
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+}  // namespace tomlio
