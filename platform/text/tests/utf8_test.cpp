@@ -1,0 +1,59 @@
+#include "platform/text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kFFFD(text::kReplacement);
+
+struct Case {
+  std::string input;
+  bool valid;
+  std::string repaired;
+};
+
+TEST(Utf8, ChecksAndRepairsByMaximalSubpart) {
+  const Case cases[] = {
+      {"", true, ""},
+      {"plain ascii", true, "plain ascii"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {std::string("nul\0byte", 8), true, std::string("nul\0byte", 8)},
+      // a stray continuation byte, and a lone lead byte at the end
+      {"a\x80z", false, "a" + kFFFD + "z"},
+      {"end\xC3", false, "end" + kFFFD},
+      // a three-byte sequence cut short is one maximal subpart
+      {"\xE2\x82" "A", false, kFFFD + "A"},
+      // overlong forms and bytes that never occur
+      {"\xC0\xAF", false, kFFFD + kFFFD},
+      {"\xE0\x80\xAF", false, kFFFD + kFFFD + kFFFD},
+      {"\xFF", false, kFFFD},
+      // surrogates and values above U+10FFFF
+      {"\xED\xA0\x80", false, kFFFD + kFFFD + kFFFD},
+      {"\xF4\x90\x80\x80", false, kFFFD + kFFFD + kFFFD + kFFFD},
+      // the highest code point and the last before the surrogates are fine
+      {"\xF4\x8F\xBF\xBF\xED\x9F\xBF", true, "\xF4\x8F\xBF\xBF\xED\x9F\xBF"},
+      // a four-byte lead followed by too few continuation bytes
+      {"\xF0\x9F\x98" "x", false, kFFFD + "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(text::is_valid_utf8(c.input), c.valid);
+    EXPECT_EQ(text::repair_utf8(c.input), c.repaired);
+    EXPECT_TRUE(text::is_valid_utf8(text::repair_utf8(c.input)));
+  }
+}
+
+TEST(Utf8, SequenceLengthAtPosition) {
+  const std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80";
+  EXPECT_EQ(text::sequence_length(s, 0), 1u);
+  EXPECT_EQ(text::sequence_length(s, 1), 2u);
+  EXPECT_EQ(text::sequence_length(s, 3), 3u);
+  EXPECT_EQ(text::sequence_length(s, 6), 4u);
+  EXPECT_EQ(text::sequence_length(s, 10), 0u);
+}
+
+TEST(Utf8, DisplayPathRepairsRawBytes) {
+  EXPECT_EQ(text::display_path(std::filesystem::path("/w/p\xFFq/a.rs")), "/w/p" + kFFFD + "q/a.rs");
+}
+
+}  // namespace

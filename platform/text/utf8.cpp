@@ -1,0 +1,95 @@
+#include "platform/text/utf8.hpp"
+
+namespace text {
+namespace {
+
+// Length of the maximal subpart of an ill-formed sequence at `pos` (at least
+// 1): the longest prefix that could still begin a well-formed sequence.
+std::size_t invalid_subpart_length(std::string_view s, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  unsigned char lo = 0x80, hi = 0xBF;
+  std::size_t need;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t len = 1;
+  for (std::size_t k = 0; k < need && pos + len < s.size(); ++k) {
+    const auto b = static_cast<unsigned char>(s[pos + len]);
+    if (b < lo || b > hi) break;
+    ++len;
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return len;
+}
+
+}  // namespace
+
+std::size_t sequence_length(std::string_view s, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) return 1;
+  const std::size_t len = invalid_subpart_length(s, pos);
+  std::size_t need;
+  if (b0 <= 0xDF) need = 2;
+  else if (b0 <= 0xEF) need = 3;
+  else need = 4;
+  return len == need && b0 >= 0xC2 && b0 <= 0xF4 ? len : 0;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequence_length(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+void append_repaired(std::string& out, std::string_view s) {
+  std::size_t run = 0;  // start of the pending valid run
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequence_length(s, i);
+    if (len != 0) {
+      i += len;
+      continue;
+    }
+    out.append(s.data() + run, i - run);
+    out.append(kReplacement);
+    i += invalid_subpart_length(s, i);
+    run = i;
+  }
+  out.append(s.data() + run, s.size() - run);
+}
+
+std::string repair_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  append_repaired(out, s);
+  return out;
+}
+
+std::string display_path(const std::filesystem::path& path) {
+  return repair_utf8(path.native());
+}
+
+}  // namespace text

@@ -1,0 +1,36 @@
+// UTF-8 checks and repair. Text in the program is UTF-8 in std::string, but
+// paths and file contents may be any bytes; before such bytes become text
+// (a snapshot field, a JSON string) every invalid sequence is replaced by
+// U+FFFD, one replacement per maximal invalid subpart (the Unicode
+// recommendation, so "\xE2\x82" followed by "A" gives one U+FFFD and "A").
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// The replacement character U+FFFD as UTF-8.
+inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at
+// `pos`, or 0 when the bytes there do not start one (a stray continuation
+// byte, an overlong form, a surrogate, a value above U+10FFFF, or a
+// sequence cut short). `pos` must be inside `s`.
+std::size_t sequence_length(std::string_view s, std::size_t pos);
+
+// Whether `s` is well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view s);
+
+// `s` with every maximal invalid subpart replaced by U+FFFD.
+std::string repair_utf8(std::string_view s);
+
+// Appends `s` to `out`, repaired as by repair_utf8.
+void append_repaired(std::string& out, std::string_view s);
+
+// The display text of a path: its bytes, repaired.
+std::string display_path(const std::filesystem::path& path);
+
+}  // namespace text
