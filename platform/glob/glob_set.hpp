@@ -1,0 +1,31 @@
+// A list of ignore globs compiled once and asked about many paths.
+#pragma once
+
+#include "platform/error/error.hpp"
+#include "platform/glob/pattern.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace globs {
+
+class GlobSet {
+ public:
+  // Compiles every pattern, in order, with the glob flavour. The first that
+  // does not compile fails the whole set with the context
+  // "invalid glob: <pattern>" over the matcher's message.
+  static error::Result<GlobSet> compile(std::span<const std::string> patterns);
+
+  // True when at least one pattern matches the whole path.
+  bool matches(std::string_view path) const;
+
+  bool empty() const { return patterns_.empty(); }
+  size_t size() const { return patterns_.size(); }
+
+ private:
+  std::vector<Pattern> patterns_;
+};
+
+}  // namespace globs
