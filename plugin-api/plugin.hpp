@@ -1,0 +1,166 @@
+// The contract between the core and the language plugins: the twelve
+// operations every plugin offers, and the plain records they pass.
+//
+// A plugin is a stateless singleton with static storage duration, one per
+// language, never copied or destroyed before the process ends; every
+// operation is const. What a plugin caches (its parsed configuration,
+// resolved grammar tables) lives in function-local statics of its own code.
+// The core reaches plugins through the registry (registry.hpp) and calls them
+// by language id through the dispatch functions of cli/dispatch.hpp.
+//
+// The "language table" every operation takes is the effective configuration
+// of the language: the plugin's own `config()`, with the project's
+// [plugins.base] and then [plugins.<lang>] tables merged over it
+// (`deep_merge`). A caller that holds no table for a language passes an empty
+// table.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error/error.hpp"
+#include "platform/toml/toml.hpp"
+#include "plugin-api/attribute_spec.hpp"
+#include "plugin-api/kind_spec.hpp"
+#include "plugin-api/list_patch.hpp"
+#include "plugin-api/node.hpp"
+#include "plugin-api/principle.hpp"
+
+namespace api {
+
+// The measured counts of one file or one function: Halstead's distinct and
+// total operators and operands, then the structural and line counts. The core
+// hands them on to the metric engine unread; plugins fill them.
+struct AstMetrics {
+  double eta1 = 0;
+  double eta2 = 0;
+  double n1 = 0;
+  double n2 = 0;
+  double spaces = 0;
+  double branches = 0;
+  double cognitive = 0;
+  double exits = 0;
+  double args = 0;
+  double closures = 0;
+  double sloc = 0;
+  double lloc = 0;
+  double cloc = 0;
+  double blank = 0;
+  double tloc = 0;
+  double span_sloc = 0;
+
+  friend bool operator==(const AstMetrics&, const AstMetrics&) = default;
+};
+
+// The switches of a directory walk, from the language's [ignore] settings.
+// The embedded project defaults hold the real defaults; these initialisers
+// only mirror them for callers that build the record by hand.
+struct WalkOptions {
+  // The project's ignore globs, repository-relative; carried, read by no plugin.
+  std::vector<std::string> paths;
+  bool tests = true;         // leave test files and test code out of the graph
+  bool gitignore = true;     // honour .gitignore, info/exclude, global excludes
+  bool ignore_files = true;  // honour .ignore files
+  bool hidden = true;        // skip hidden files and directories
+
+  friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
+};
+
+// What `structure` returns: nodes and edges in the order the plugin produced
+// them (the pipeline sorts and filters them later).
+struct FileGraph {
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+
+  friend bool operator==(const FileGraph&, const FileGraph&) = default;
+};
+
+// A per-file measurement: node id and its counts.
+using FileMeasurement = std::pair<std::string, AstMetrics>;
+// A function measurement: the function-level node and its counts.
+using FunctionMeasurement = std::pair<Node, AstMetrics>;
+// Tool name and version text, for the snapshot's versions map.
+using ToolVersion = std::pair<std::string, std::string>;
+// Root name and directory path, for the snapshot's roots map.
+using NamedRoot = std::pair<std::string, std::string>;
+
+// The static description of one level a language produces ("files" or
+// "functions"): the half of a level graph that does not depend on the code.
+struct LevelView {
+  std::string name;
+  // Default grouping of the nodes; set only where a language has one.
+  std::optional<Grouping> grouping;
+  EdgeKinds edge_kinds;
+  AttributeSpecs node_attributes;
+  AttributeSpecs edge_attributes;
+  AttributeGroups attribute_groups;
+  NodeKinds node_kinds;
+  CycleKinds cycle_kinds;
+
+  friend bool operator==(const LevelView&, const LevelView&) = default;
+};
+
+class LanguagePlugin {
+ public:
+  virtual ~LanguagePlugin() = default;
+
+  // 1. The language id ("c", "js", "cpp", "csharp", "python", "ts", "rust",
+  //    "go", "md"), matched byte for byte; points to static storage.
+  virtual std::string_view name() const = 0;
+
+  // 2. The plugin's built-in configuration, a fresh copy on every call.
+  virtual toml::table config() const = 0;
+
+  // 3. Whether the tree under `root` holds this language.
+  virtual bool detect(const toml::table& lang, const std::filesystem::path& root,
+                      const WalkOptions& walk) const = 0;
+
+  // 4. The levels the language produces, "files" first.
+  virtual std::vector<LevelView> levels(const toml::table& lang) const = 0;
+
+  // 5. The file-level dependency graph. Nodes of kind "file" are the source
+  //    files analysed, the ones measured later. An error ends this
+  //    language's analysis.
+  virtual error::Result<FileGraph> structure(const toml::table& lang,
+                                             const std::filesystem::path& root,
+                                             const WalkOptions& walk) const = 0;
+
+  // 6. One measurement per node of kind "file" whose source could be read
+  //    and measured; other nodes and unreadable files yield nothing.
+  virtual std::vector<FileMeasurement> metrics(const toml::table& lang,
+                                               std::span<const Node> nodes) const = 0;
+
+  // 7. One function-level node with its counts per function unit found in
+  //    the source of each node of kind "file".
+  virtual std::vector<FunctionMeasurement> functions(const toml::table& lang,
+                                                     std::span<const Node> nodes) const = 0;
+
+  // 8. Tool versions that belong in the snapshot; none by default.
+  virtual std::vector<ToolVersion> versions(const toml::table& lang,
+                                            const std::filesystem::path& root,
+                                            const WalkOptions& walk) const;
+
+  // 9. Extra named source roots; none by default.
+  virtual std::vector<NamedRoot> roots(const toml::table& lang,
+                                       const std::filesystem::path& root) const;
+
+  // 10. The language's design principles with their links resolved.
+  virtual std::vector<Principle> principles(const toml::table& lang,
+                                            const WalkOptions& walk) const = 0;
+
+  // 11. The metric specifications with the language's [specs] overrides of
+  //     their descriptions applied.
+  virtual AttributeSpecs apply_spec_overrides(const toml::table& lang,
+                                              AttributeSpecs specs) const = 0;
+
+  // 12. The language's [report] list patches; by default read from the
+  //     language table's "report" key.
+  virtual ReportOverride report_override(const toml::table& lang) const;
+};
+
+}  // namespace api
