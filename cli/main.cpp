@@ -1,6 +1,4 @@
-#include <cstdio>
+// The executable `vorlix`.
+#include "cli/app.hpp"
 
-int main() {
-  std::puts("vorlix 5.0.4");
-  return 0;
-}
+int main(int argc, char** argv) { return cli::run_main(argc, argv); }

@@ -1,0 +1,71 @@
+#include "cli/app.hpp"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cli/command_line.hpp"
+#include "cli/commands.hpp"
+#include "cli/version.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli {
+
+std::string command_text(std::span<const std::string> args) {
+  std::string text(program_name());
+  for (const std::string& arg : args) {
+    text += ' ';
+    text += arg;
+  }
+  return text;
+}
+
+std::uint64_t print_finish_line(RunTimer timer) {
+  const auto elapsed = std::chrono::steady_clock::now() - timer.start;
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
+  const auto s = static_cast<std::uint64_t>(secs.count());
+  const auto ns = static_cast<std::uint32_t>(nanos.count());
+  api::log_info("✓ " + timer.label + " — " + api::format_secs(s, ns));
+  return s * 1000 + ns / 1'000'000;
+}
+
+std::string error_line(const error::Error& error) { return "error: " + error.message(); }
+
+error::Result<void> run_command(Command command) {
+  if (auto* report = std::get_if<Report>(&command)) {
+    if (report->export_full_config) {
+      std::filesystem::path path = std::move(*report->export_full_config);
+      return run_export_full_config(std::move(report->analyze), std::move(path));
+    }
+    return run_report(std::move(*report));
+  }
+  if (auto* check = std::get_if<Check>(&command)) return run_check(std::move(*check));
+  return run_docs(std::get<Docs>(std::move(command)));
+}
+
+int run(Cli cli, std::span<const std::string> args) {
+  api::set_verbosity(static_cast<std::uint8_t>(cli.output_mode));
+  std::string text = command_text(args);
+
+  std::optional<RunTimer> timer;
+  if (!std::holds_alternative<Docs>(cli.command)) {
+    api::log_verbose("▶ " + text);
+    timer = RunTimer{std::move(text), std::chrono::steady_clock::now()};
+  }
+  error::Result<void> result = run_command(std::move(cli.command));
+  if (!result) {
+    api::log_error(error_line(result.error()));
+    return kFailureStatus;
+  }
+  if (timer) print_finish_line(std::move(*timer));
+  return 0;
+}
+
+int run_main(int argc, char** argv) {
+  Cli cli = parse_command_line(argc, argv);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return run(std::move(cli), args);
+}
+
+}  // namespace cli
