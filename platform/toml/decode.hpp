@@ -203,19 +203,29 @@ struct Decoder<std::vector<T>> {
   }
 };
 
+// Decodes a table into a sorted map, each value by `decode_value`
+// (Status(const toml::node&, T&)); a value that is not a table fails with
+// the expectation `expecting`.
+template <class T, class DecodeValue>
+Status decode_map_with(const toml::node& node, std::map<std::string, T>& out, DecodeValue decode_value,
+                       std::string_view expecting = "a map") {
+  const toml::table* table = node.as_table();
+  if (!table) return invalid_type(node, expecting);
+  std::map<std::string, T> entries;
+  for (const auto& [key, value] : *table) {
+    T item{};
+    if (auto err = decode_value(value, item)) return std::move(*err).in_key(key.str());
+    entries.emplace_hint(entries.end(), std::string(key.str()), std::move(item));
+  }
+  out = std::move(entries);
+  return std::nullopt;
+}
+
 template <class T>
 struct Decoder<std::map<std::string, T>> {
   static Status decode(const toml::node& node, std::map<std::string, T>& out) {
-    const toml::table* table = node.as_table();
-    if (!table) return invalid_type(node, "a map");
-    std::map<std::string, T> entries;
-    for (const auto& [key, value] : *table) {
-      T item{};
-      if (auto err = Decoder<T>::decode(value, item)) return std::move(*err).in_key(key.str());
-      entries.emplace_hint(entries.end(), std::string(key.str()), std::move(item));
-    }
-    out = std::move(entries);
-    return std::nullopt;
+    return decode_map_with(node, out, [](const toml::node& value, T& item) { return Decoder<T>::decode(value, item); },
+                           "a map");
   }
 };
 
