@@ -1,10 +1,8 @@
 #include "platform/text/utf8.hpp"
 
 namespace text {
-namespace {
 
-// Length of the maximal subpart of an ill-formed sequence at `pos` (at least
-// 1): the longest prefix that could still begin a well-formed sequence.
+// The longest prefix at `pos` that could still begin a well-formed sequence.
 std::size_t invalid_subpart_length(std::string_view s, std::size_t pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   unsigned char lo = 0x80, hi = 0xBF;
@@ -32,8 +30,6 @@ std::size_t invalid_subpart_length(std::string_view s, std::size_t pos) {
   }
   return len;
 }
-
-}  // namespace
 
 std::size_t sequence_length(std::string_view s, std::size_t pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);

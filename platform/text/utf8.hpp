@@ -21,6 +21,10 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // sequence cut short). `pos` must be inside `s`.
 std::size_t sequence_length(std::string_view s, std::size_t pos);
 
+// When no well-formed sequence starts at `pos`: the length (at least 1) of
+// the maximal invalid subpart there, which one U+FFFD replaces.
+std::size_t invalid_subpart_length(std::string_view s, std::size_t pos);
+
 // Whether `s` is well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view s);
 

@@ -1,0 +1,154 @@
+#include "platform/json/writer.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "platform/json/number.hpp"
+#include "platform/json/reader.hpp"
+
+namespace {
+
+using jsonio::Style;
+using jsonio::Value;
+
+std::string number_text(double d) {
+  std::string out;
+  jsonio::append_double(out, d);
+  return out;
+}
+
+TEST(NumberText, ShortestDigitsAlwaysWithFractionOrExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {2.0, "2.0"},
+      {3.0, "3.0"},
+      {-1.5, "-1.5"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {123456.789, "123456.789"},
+      {100000.0, "100000.0"},
+      {9007199254740993.0, "9007199254740992.0"},
+      // the switch to an exponent: plain below 1e21, exponent from 1e21 on
+      {1e20, "100000000000000000000.0"},
+      {1e21, "1e21"},
+      {1.5e21, "1.5e21"},
+      {-2.5e300, "-2.5e300"},
+      // and at the small end: plain down to 1e-6, exponent below
+      {1e-6, "0.000001"},
+      {1.25e-6, "0.00000125"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {9223372036854775808.0, "9223372036854776000.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(number_text(c.value), c.text);
+    // reads back as the same double, bit for bit
+    auto back = jsonio::parse(c.text);
+    ASSERT_TRUE(back.ok()) << c.text;
+    ASSERT_TRUE(back->is_number_float()) << c.text;
+    EXPECT_EQ(std::signbit(back->get<double>()), std::signbit(c.value));
+    EXPECT_EQ(back->get<double>(), c.value) << c.text;
+  }
+}
+
+TEST(NumberText, NonFiniteIsNull) {
+  EXPECT_EQ(number_text(std::numeric_limits<double>::infinity()), "null");
+  EXPECT_EQ(number_text(-std::numeric_limits<double>::infinity()), "null");
+  EXPECT_EQ(number_text(std::nan("")), "null");
+  Value v = Value::array({std::nan(""), 1.0});
+  EXPECT_EQ(jsonio::write(v, Style::Compact), "[null,1.0]");
+}
+
+TEST(Writer, PrettyAndCompactLayout) {
+  Value v = Value::object();
+  v["b"] = Value::array({1, -2, true, nullptr, "x"});
+  v["a"] = Value::object();
+  v["c"] = Value::array();
+  v["d"] = Value::object({{"z", 1.5}, {"k", Value::array({Value::object()})}});
+  v["u"] = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(jsonio::write(v, Style::Compact),
+            R"({"a":{},"b":[1,-2,true,null,"x"],"c":[],"d":{"k":[{}],"z":1.5},"u":18446744073709551615})");
+  EXPECT_EQ(jsonio::write(v, Style::Pretty),
+            "{\n"
+            "  \"a\": {},\n"
+            "  \"b\": [\n"
+            "    1,\n"
+            "    -2,\n"
+            "    true,\n"
+            "    null,\n"
+            "    \"x\"\n"
+            "  ],\n"
+            "  \"c\": [],\n"
+            "  \"d\": {\n"
+            "    \"k\": [\n"
+            "      {}\n"
+            "    ],\n"
+            "    \"z\": 1.5\n"
+            "  },\n"
+            "  \"u\": 18446744073709551615\n"
+            "}");
+  EXPECT_EQ(jsonio::write(Value(5), Style::Pretty), "5");
+  EXPECT_EQ(jsonio::write(Value::array(), Style::Pretty), "[]");
+}
+
+TEST(Writer, StringEscapesAndInvalidUtf8) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"q\"b\\s/", R"("q\"b\\s/")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80 </script>", "\"caf\xC3\xA9 \xF0\x9F\x98\x80 </script>\""},
+      // invalid bytes never throw: each maximal invalid subpart is U+FFFD
+      {"/w/p\xFF" "q", "\"/w/p\xEF\xBF\xBDq\""},
+      {"\xE2\x82" "A\x80", "\"\xEF\xBF\xBD" "A\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    jsonio::append_string_literal(out, c.in);
+    EXPECT_EQ(out, c.out);
+  }
+  // the value builder repairs as well, keys are written the same way
+  jsonio::ValueBuilder b;
+  b.begin_object();
+  b.key("k\xFF");
+  b.string("v\xFF");
+  b.end_object();
+  EXPECT_EQ(jsonio::write(b.take(), Style::Compact), "{\"k\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\"}");
+}
+
+TEST(Writer, ValueBuilderMatchesTextWriter) {
+  auto drive = [](jsonio::Emitter& e) {
+    e.begin_object();
+    e.key("a");
+    e.begin_array();
+    e.signed_integer(-3);
+    e.unsigned_integer(3);
+    e.floating(3.0);
+    e.floating(std::nan(""));
+    e.string("s");
+    e.end_array();
+    e.key("b");
+    e.boolean(false);
+    e.end_object();
+  };
+  jsonio::ValueBuilder b;
+  drive(b);
+  std::string text;
+  jsonio::TextWriter w(text, Style::Compact);
+  drive(w);
+  EXPECT_EQ(jsonio::write(b.take(), Style::Compact), text);
+  EXPECT_EQ(text, R"({"a":[-3,3,3.0,null,"s"],"b":false})");
+}
+
+}  // namespace
