@@ -1,0 +1,20 @@
+// Small file-system helpers of the walker.
+#pragma once
+
+#include "platform/error/error.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace plugins::walker {
+
+// The whole content of a file; none when it does not exist; an error when it
+// exists but cannot be read.
+error::Result<std::optional<std::string>> read_file(const std::filesystem::path& file);
+
+// True when the path names an entry of any type (a dangling symbolic link
+// included).
+bool entry_exists(const std::filesystem::path& path);
+
+}  // namespace plugins::walker

@@ -1,0 +1,34 @@
+// The source files of one language under an analysis root.
+#pragma once
+
+#include "plugins/walker/walk.hpp"
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plugins::walker {
+
+// Walks `root` with the switches (see walk.hpp) and returns the regular files
+// whose extension (the text after the last "." of the name, when that dot is
+// not the name's first character) equals one of `extensions` byte for byte.
+// A directory below the root whose name equals one of `skip_dirs` is pruned
+// with everything below it; files of that name are still collected. Symbolic
+// links are never collected.
+//
+// Each path is the root joined with the file's path below it. The list is
+// sorted by the bytes of those paths, so that every run on every machine
+// returns the same list in the same order ("pkg.py" before
+// "pkg/__init__.py"). Never fails: unreadable directories and files are
+// skipped, and an unreadable root yields an empty list.
+std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
+                                                std::span<const std::string> skip_dirs, const Switches& switches,
+                                                std::span<const std::string> extensions);
+
+// As above, with the global excludes file found from `dirs`.
+std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
+                                                std::span<const std::string> skip_dirs, const Switches& switches,
+                                                std::span<const std::string> extensions, const UserDirs& dirs);
+
+}  // namespace plugins::walker

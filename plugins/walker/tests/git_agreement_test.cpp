@@ -1,0 +1,224 @@
+// Random trees with random ignore files at several depths, a repository
+// exclude file and a global excludes file: the walker must list exactly the
+// files that `git ls-files --others --exclude-standard` lists (symbolic links
+// and other extensions left out). git is the reference for the gitignore
+// rules; .ignore files and the hidden rule are covered by hand-written cases.
+#include "plugins/walker/source_files.hpp"
+
+#include "plugins/walker/tests/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plugins::walker::Switches;
+using plugins::walker::UserDirs;
+
+constexpr unsigned kFirstSeed = 1;
+constexpr unsigned kSeeds = 300;
+const std::vector<std::string> kExtensions = {"py", "c"};
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs git in `dir` with the test's HOME and XDG_CONFIG_HOME, no system
+// configuration and no inherited repository variables; returns its output.
+std::string git(const fs::path& dir, const UserDirs& user, const std::string& args, int* status = nullptr) {
+  const std::string command = "cd " + quote(dir.string()) +
+                              " && env -u GIT_DIR -u GIT_WORK_TREE -u GIT_INDEX_FILE -u GIT_COMMON_DIR"
+                              " -u GIT_CEILING_DIRECTORIES HOME=" + quote(user.home) +
+                              " XDG_CONFIG_HOME=" + quote(user.xdg_config_home) +
+                              " GIT_CONFIG_NOSYSTEM=1 git " + args + " 2>&1";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int rc = ::pclose(pipe);
+    if (status) *status = rc;
+  } else if (status) {
+    *status = -1;
+  }
+  return out;
+}
+
+bool wanted(const std::string& rel) {
+  const std::string name = rel.substr(rel.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::find(kExtensions.begin(), kExtensions.end(), name.substr(dot + 1)) != kExtensions.end();
+}
+
+class TreeMaker {
+ public:
+  explicit TreeMaker(unsigned seed) : rng_(seed) {}
+
+  void fill(const fs::path& dir, int depth, std::ostringstream& log) {
+    if (chance(depth == 0 ? 80 : 35)) write_ignore(dir / ".gitignore", log);
+    const int entries = 2 + static_cast<int>(pick(6)) + (depth == 0 ? 4 : 0);
+    for (int i = 0; i < entries; ++i) {
+      if (depth < 3 && chance(30)) {
+        const fs::path sub = dir / kDirs[pick(std::size(kDirs))];
+        if (fs::exists(fs::symlink_status(sub))) continue;
+        fs::create_directory(sub);
+        fill(sub, depth + 1, log);
+        continue;
+      }
+      const fs::path file = dir / (std::string(kBases[pick(std::size(kBases))]) + kExts[pick(std::size(kExts))]);
+      if (fs::exists(fs::symlink_status(file))) continue;
+      if (chance(6)) {
+        fs::create_symlink(kLinkTargets[pick(std::size(kLinkTargets))], file);
+      } else {
+        std::ofstream(file) << "x";
+      }
+    }
+  }
+
+  std::string ignore_text() {
+    std::string text;
+    const int lines = 1 + static_cast<int>(pick(5));
+    for (int i = 0; i < lines; ++i) text += line() + "\n";
+    return text;
+  }
+
+  void write_ignore(const fs::path& file, std::ostringstream& log) {
+    const std::string text = ignore_text();
+    std::ofstream(file) << text;
+    log << "--- " << file.string() << "\n" << text;
+  }
+
+  unsigned pick(size_t n) { return static_cast<unsigned>(rng_() % n); }
+  bool chance(unsigned percent) { return pick(100) < percent; }
+
+ private:
+  std::string segment() {
+    static const char* kSegments[] = {
+        "*",    "**",    "*.py",  "*.c",     "a*",      "?",     "??",     "[ab]*", "[!a]*", "*b*",
+        "[a-c].py", "x?y", "\\#c.py", "\\!n.c", "*.txt", "a",    "b",      "ab",    "src",   "build",
+        ".h",   "main.py", "x.c", "a.py",   "b.c",     ".dot.py", "a b.py", "[x].py", "\\[x].py", "d e",
+        "*.p?", "[[:alpha:]]*", "m*n.py", "*/", "a**",
+    };
+    return kSegments[pick(std::size(kSegments))];
+  }
+
+  std::string line() {
+    switch (pick(20)) {
+      case 0:
+        return "# a comment";
+      case 1:
+        return "";
+      default:
+        break;
+    }
+    std::string body;
+    const int parts = chance(70) ? 1 : 2 + static_cast<int>(pick(2));
+    for (int i = 0; i < parts; ++i) body += (i ? "/" : "") + segment();
+    if (chance(10)) body = "**/" + body;
+    else if (chance(25)) body = "/" + body;
+    if (chance(10)) body += "/**";
+    else if (chance(20)) body += "/";
+    if (chance(25)) body = "!" + body;
+    if (chance(5)) body += "  ";
+    return body;
+  }
+
+  static constexpr const char* kDirs[] = {"a", "b", "ab", "src", "build", ".h", "d e", "x"};
+  static constexpr const char* kBases[] = {"a", "b", "x", "ab", "main", ".dot", "#c", "!n", "a b", "[x]", "mon"};
+  static constexpr const char* kExts[] = {".py", ".c", ".txt", "", ".py"};
+  static constexpr const char* kLinkTargets[] = {"a.py", ".", "..", "missing.c"};
+
+  std::mt19937 rng_;
+};
+
+std::string explain(const fs::path& repo, const UserDirs& user, const std::set<std::string>& paths) {
+  std::string out;
+  for (const std::string& p : paths) {
+    const std::string why = git(repo, user, "check-ignore -v --no-index " + quote(p));
+    out += "  " + p + "  <- " + (why.empty() ? std::string("no pattern matches it\n") : why);
+  }
+  return out;
+}
+
+TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
+  walker_test::TempTree tree;
+  const UserDirs user{(tree / "home").string(), (tree / "xdg").string()};
+  fs::create_directories(user.home);
+  fs::create_directories(user.xdg_config_home);
+  const fs::path repo = tree / "repo";
+  fs::create_directories(repo);
+  int status = 0;
+  const std::string init = git(repo, user, "init -q", &status);
+  if (status != 0) GTEST_SKIP() << "git is not available: " << init;
+  const Switches switches{true, false, false};
+
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.path().filename() != ".git") fs::remove_all(entry.path());
+    for (const char* f : {"home/.gitconfig", "home/global", "xdg/git/ignore", "xdg/git/config"})
+      fs::remove(tree / f);
+    fs::create_directories(tree / "xdg/git");
+
+    TreeMaker maker(seed);
+    std::ostringstream log;
+    maker.fill(repo, 0, log);
+    const std::string exclude = maker.chance(50) ? maker.ignore_text() : "";
+    std::ofstream(repo / ".git/info/exclude") << exclude;
+    log << "--- info/exclude\n" << exclude;
+    switch (maker.pick(4)) {
+      case 1:
+        maker.write_ignore(tree / "xdg/git/ignore", log);
+        break;
+      case 2:
+        std::ofstream(tree / "home/.gitconfig") << "[core]\n\texcludesFile = ~/global\n";
+        maker.write_ignore(tree / "home/global", log);
+        break;
+      case 3:
+        std::ofstream(tree / "xdg/git/config") << "[Core]\n\tExcludesFile = \"" << (tree / "home/global").string()
+                                               << "\"\n";
+        maker.write_ignore(tree / "home/global", log);
+        break;
+      default:
+        break;
+    }
+
+    std::set<std::string> expected;
+    const std::string listed = git(repo, user, "ls-files -z --others --exclude-standard", &status);
+    ASSERT_EQ(status, 0) << listed;
+    for (size_t start = 0; start < listed.size();) {
+      const size_t end = listed.find('\0', start);
+      const std::string rel = listed.substr(start, end - start);
+      start = end + 1;
+      struct stat st;
+      if (wanted(rel) && ::lstat((repo / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) expected.insert(rel);
+    }
+
+    std::set<std::string> actual;
+    const std::string prefix = repo.string() + "/";
+    for (const fs::path& p : plugins::walker::source_files(repo, {}, switches, kExtensions, user))
+      actual.insert(p.string().substr(prefix.size()));
+
+    std::set<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                        std::inserter(missing, missing.end()));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                        std::inserter(extra, extra.end()));
+    ASSERT_TRUE(missing.empty() && extra.empty())
+        << "seed " << seed << "\nlisted by git only:\n" << explain(repo, user, missing)
+        << "listed by the walker only:\n" << explain(repo, user, extra) << "ignore files:\n" << log.str();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "plugins/walker/source_files.hpp"
+
+#include "plugins/walker/tests/temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plugins::walker::Switches;
+using plugins::walker::UserDirs;
+using walker_test::TempTree;
+using Paths = std::vector<std::string>;
+
+const Switches kAll{true, true, true};
+
+// A tree with its own HOME and XDG_CONFIG_HOME, so that the user's real git
+// configuration never reaches the walk.
+class SourceFiles : public ::testing::Test {
+ protected:
+  UserDirs dirs() const { return {(tree / "home").string(), (tree / "xdg").string()}; }
+
+  // The files found below `root` (a path inside the tree), relative to it.
+  Paths find(const std::string& root, const Switches& switches = kAll, const Paths& exts = {"py"},
+             const Paths& skip = {}) const {
+    const fs::path dir = tree / root;
+    Paths out;
+    for (const fs::path& p : plugins::walker::source_files(dir, skip, switches, exts, dirs())) {
+      const std::string s = p.string();
+      EXPECT_TRUE(s.starts_with(dir.string() + "/")) << s;
+      out.push_back(s.substr(dir.string().size() + 1));
+    }
+    return out;
+  }
+
+  TempTree tree;
+};
+
+TEST_F(SourceFiles, SkipDirectoriesPruneDirectoriesOnlyAndNeverTheRoot) {
+  tree.file("build/main.py");
+  tree.file("build/node_modules/dep.py");
+  tree.file("build/node_modules.py");
+  tree.file("build/Build/kept.py");
+  tree.file("build/sub/build/gone.py");
+  EXPECT_EQ(find("build", kAll, {"py"}, {"node_modules", "build"}),
+            (Paths{"Build/kept.py", "main.py", "node_modules.py"}));
+}
+
+TEST_F(SourceFiles, ExtensionIsTheTextAfterTheLastDot) {
+  tree.file("p/archive.tar.py");
+  tree.file("p/py");
+  tree.file("p/.py");
+  tree.file("p/.hidden.py");
+  tree.file("p/UPPER.PY");
+  tree.file("p/a.pyc");
+  tree.file("p/noext.");
+  EXPECT_EQ(find("p", {true, true, false}), (Paths{".hidden.py", "archive.tar.py"}));
+  EXPECT_EQ(find("p", {true, true, false}, {"py", "PY"}), (Paths{".hidden.py", "UPPER.PY", "archive.tar.py"}));
+}
+
+TEST_F(SourceFiles, ListIsSortedByPathBytes) {
+  tree.file("p/pkg/__init__.py");
+  tree.file("p/pkg.py");
+  tree.file("p/b.py");
+  tree.file("p/a/z.py");
+  tree.file("p/B.py");
+  EXPECT_EQ(find("p"), (Paths{"B.py", "a/z.py", "b.py", "pkg.py", "pkg/__init__.py"}));
+}
+
+TEST_F(SourceFiles, HiddenRule) {
+  tree.file("p/.venv/lib.py");
+  tree.file("p/.hidden.py");
+  tree.file("p/shown.py");
+  EXPECT_EQ(find("p"), (Paths{"shown.py"}));
+  EXPECT_EQ(find("p", {true, true, false}), (Paths{".hidden.py", ".venv/lib.py", "shown.py"}));
+  // a skip directory stays pruned whatever the hidden rule says
+  EXPECT_EQ(find("p", {true, true, false}, {"py"}, {".venv"}), (Paths{".hidden.py", "shown.py"}));
+}
+
+TEST_F(SourceFiles, GitDirectoryIsNeverWalked) {
+  tree.file("p/.git/hooks/x.py");
+  tree.file("p/sub/.git/y.py");
+  tree.file("p/a.py");
+  EXPECT_EQ(find("p", {false, false, false}), (Paths{"a.py"}));
+}
+
+TEST_F(SourceFiles, RootIsWalkedWhateverItsNameOrTheRulesAboveIt) {
+  tree.dir("repo/.git");
+  tree.file("repo/.gitignore", ".hidden/\nignored/\nbuild/\n");
+  tree.file("repo/.hidden/a.py");
+  tree.file("repo/ignored/b.py");
+  tree.file("repo/build/c.py");
+  EXPECT_EQ(find("repo/.hidden"), (Paths{"a.py"}));
+  EXPECT_EQ(find("repo/ignored"), (Paths{"b.py"}));
+  EXPECT_EQ(find("repo/build", kAll, {"py"}, {"build"}), (Paths{"c.py"}));
+}
+
+TEST_F(SourceFiles, GitRulesNeedAWorkTree) {
+  tree.file("p/.gitignore", "gen.py\n");
+  tree.file("p/.ignore", "local.py\n");
+  tree.file("p/gen.py");
+  tree.file("p/local.py");
+  tree.file("p/main.py");
+  // no .git anywhere: .gitignore has no effect, .ignore still does
+  EXPECT_EQ(find("p"), (Paths{"gen.py", "main.py"}));
+
+  tree.dir("p/.git");
+  EXPECT_EQ(find("p"), (Paths{"main.py"}));
+  EXPECT_EQ(find("p", {false, true, true}), (Paths{"gen.py", "main.py"}));
+  EXPECT_EQ(find("p", {true, false, true}), (Paths{"local.py", "main.py"}));
+}
+
+TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
+  tree.dir("top/.git");
+  tree.file("top/.gitignore", "*.py\n");   // above the root: never applies
+  tree.file("top/.ignore", "*.py\n");      // likewise
+  tree.file("top/root/.gitignore", "gen.py\n");
+  tree.file("top/root/gen.py");
+  tree.file("top/root/main.py");
+  EXPECT_EQ(find("top/root"), (Paths{"main.py"}));
+
+  tree.file("plain/.gitignore", "a.py\n");  // not in a work tree
+  tree.file("plain/a.py");
+  tree.file("plain/repo/.gitignore", "b.py\n");
+  tree.file("plain/repo/.git", "gitdir: ../../elsewhere\n");
+  tree.file("plain/repo/a.py");
+  tree.file("plain/repo/b.py");
+  EXPECT_EQ(find("plain"), (Paths{"a.py", "repo/a.py"}));
+}
+
+TEST_F(SourceFiles, RepositoryExcludeFileIsAnchoredAtTheTopOfTheWorkTree) {
+  tree.file("top/.git/info/exclude", "/root/gen/\nlocal_*.py\n");
+  tree.file("top/root/gen/a.py");
+  tree.file("top/root/local_x.py");
+  tree.file("top/root/sub/gen/b.py");
+  EXPECT_EQ(find("top/root"), (Paths{"sub/gen/b.py"}));
+  EXPECT_EQ(find("top"), (Paths{"root/sub/gen/b.py"}));
+}
+
+TEST_F(SourceFiles, ExcludeFileOfALinkedWorkTree) {
+  tree.file("main/.git/info/exclude", "skip.py\n");
+  tree.file("main/.git/worktrees/wt/commondir", "../..\n");
+  tree.file("wt/.git", "gitdir: " + (tree / "main/.git/worktrees/wt").string() + "\n");
+  tree.file("wt/skip.py");
+  tree.file("wt/keep.py");
+  EXPECT_EQ(find("wt"), (Paths{"keep.py"}));
+}
+
+TEST_F(SourceFiles, NestedRepositoryStopsTheOuterGitignoreButNotIgnoreFiles) {
+  tree.dir("outer/.git");
+  tree.file("outer/.gitignore", "*.gen.py\n");
+  tree.file("outer/.ignore", "*.tmp.py\n");
+  tree.file("outer/x.gen.py");
+  tree.file("outer/inner/.git/info/exclude", "only_inner.py\n");
+  tree.file("outer/inner/x.gen.py");
+  tree.file("outer/inner/x.tmp.py");
+  tree.file("outer/inner/only_inner.py");
+  tree.file("outer/only_inner.py");
+  EXPECT_EQ(find("outer"), (Paths{"inner/x.gen.py", "only_inner.py"}));
+}
+
+TEST_F(SourceFiles, IgnoreFilesWinOverGitRules) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "*.py\n!keep_git.py\n");
+  tree.file("p/.ignore", "!*.py\nkeep_git.py\n");
+  tree.file("p/a.py");
+  tree.file("p/keep_git.py");
+  EXPECT_EQ(find("p"), (Paths{"a.py"}));
+}
+
+TEST_F(SourceFiles, DeeperFilesWinAndIgnoredDirectoriesStayClosed) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "*.py\n!/src/\nvendor/\n");
+  tree.file("p/src/.gitignore", "!*.py\n");
+  tree.file("p/src/a.py");
+  tree.file("p/top.py");
+  tree.file("p/vendor/.gitignore", "!*.py\n");
+  tree.file("p/vendor/v.py");
+  EXPECT_EQ(find("p"), (Paths{"src/a.py"}));
+}
+
+TEST_F(SourceFiles, GlobalExcludesFile) {
+  tree.dir("p/.git");
+  tree.file("p/a.py");
+  tree.file("p/b.py");
+  tree.file("xdg/git/ignore", "a.py\n");
+  EXPECT_EQ(find("p"), (Paths{"b.py"}));
+  tree.file("home/.gitconfig", "[core]\n\texcludesFile = ~/my-ignore\n");
+  tree.file("home/my-ignore", "b.py\n");
+  EXPECT_EQ(find("p"), (Paths{"a.py"}));
+  EXPECT_EQ(find("p", {false, true, true}), (Paths{"a.py", "b.py"}));
+}
+
+TEST_F(SourceFiles, SymbolicLinksAreNeitherFollowedNorCollected) {
+  tree.file("p/real.py");
+  tree.symlink("real.py", "p/link.py");
+  tree.symlink(".", "p/loop");
+  tree.symlink("../outside", "p/out");
+  tree.file("outside/o.py");
+  EXPECT_EQ(find("p"), (Paths{"real.py"}));
+}
+
+TEST_F(SourceFiles, UnreadableDirectoryIsSkippedAndReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  tree.file("p/a.py");
+  tree.file("p/locked/b.py");
+  tree.file("p/z/c.py");
+  fs::permissions(tree / "p/locked", fs::perms::none);
+  EXPECT_EQ(find("p"), (Paths{"a.py", "z/c.py"}));
+
+  std::vector<std::string> errors;
+  plugins::walker::walk(
+      tree / "p", kAll, dirs(), [](const plugins::walker::Entry&) { return plugins::walker::Visit::enter; },
+      [&](const error::Error& e) { errors.push_back(e.message()); });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("cannot read directory '" + (tree / "p/locked").string() + "/': "))
+      << errors[0];
+}
+
+TEST_F(SourceFiles, MissingRootGivesNothing) {
+  EXPECT_EQ(find("absent"), Paths{});
+  tree.file("file.py");
+  EXPECT_EQ(find("file.py"), Paths{});
+}
+
+TEST_F(SourceFiles, WalkReportsEntriesWithTheirDepthAndObeysPruning) {
+  tree.file("p/a/b/c.py");
+  tree.file("p/a/skip/d.py");
+  tree.symlink("a", "p/l");
+  std::vector<std::string> seen;
+  plugins::walker::walk(tree / "p", kAll, dirs(), [&](const plugins::walker::Entry& e) {
+    seen.push_back(std::string(e.relative) + ":" + std::to_string(e.depth) + ":" +
+                   std::to_string(static_cast<int>(e.type)));
+    EXPECT_EQ(e.path, (tree / "p").string() + "/" + std::string(e.relative));
+    EXPECT_TRUE(e.relative.ends_with(e.name));
+    return e.name == "skip" ? plugins::walker::Visit::prune : plugins::walker::Visit::enter;
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (Paths{"a/b/c.py:3:0", "a/b:2:1", "a/skip:2:1", "a:1:1", "l:1:2"}));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "plugins/walker/walk.hpp"
+
+#include "plugins/walker/files.hpp"
+#include "plugins/walker/ignore_file.hpp"
+#include "plugins/walker/repository.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace plugins::walker {
+namespace fs = std::filesystem;
+namespace {
+
+EntryType type_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryType::file;
+  if (S_ISDIR(mode)) return EntryType::directory;
+  if (S_ISLNK(mode)) return EntryType::symlink;
+  return EntryType::other;
+}
+
+// One directory's entries, read in one go so that the directory is closed
+// before the walk goes deeper and its ignore files are known before any of
+// its entries is judged.
+struct Listing {
+  struct Item {
+    std::uint32_t offset;
+    std::uint32_t length;
+    EntryType type;
+  };
+  std::string names;
+  std::vector<Item> items;
+
+  std::string_view name(const Item& item) const { return std::string_view(names).substr(item.offset, item.length); }
+};
+
+class Walker {
+ public:
+  Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
+         const ErrorCallback& on_error)
+      : switches_(switches), dirs_(dirs), on_entry_(on_entry), on_error_(on_error) {
+    full_ = root.native();
+    if (!full_.empty() && full_.back() != '/') full_ += '/';
+    root_len_ = full_.size();
+  }
+
+  void run() {
+    if (full_.empty()) {
+      report(error::Error("cannot read directory '': empty path"));
+      return;
+    }
+    if (switches_.gitignore) {
+      if (auto tree = enclosing_work_tree(full_)) {
+        match_ = tree->prefix;
+        open_repository(tree->dot_git, tree->top, 0);
+      }
+    }
+    directory(1);
+  }
+
+ private:
+  struct Layer {
+    IgnoreRules rules;
+    size_t base;  // where paths relative to the file's directory start in match_
+  };
+  struct Repository {
+    size_t first_layer;  // its .gitignore files are gitignores_[first_layer..]
+    std::optional<IgnoreRules> exclude;
+    size_t base;  // its top in match_
+  };
+
+  void report(const error::Error& e) {
+    if (on_error_) on_error_(e);
+  }
+
+  std::optional<IgnoreRules> load(const fs::path& file) {
+    auto text = read_file(file);
+    if (!text) {
+      report(text.error());
+      return std::nullopt;
+    }
+    if (!*text) return std::nullopt;
+    return IgnoreRules::parse(**text);
+  }
+
+  void open_repository(const fs::path& dot_git, const fs::path& top, size_t base) {
+    Repository repo{gitignores_.size(), std::nullopt, base};
+    if (auto exclude = exclude_file(dot_git)) repo.exclude = load(*exclude);
+    repositories_.push_back(std::move(repo));
+    if (!global_loaded_) {
+      global_loaded_ = true;
+      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file);
+    }
+  }
+
+  bool read_listing(Listing& out) {
+    DIR* dir = ::opendir(full_.c_str());
+    if (!dir) {
+      report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+      return false;
+    }
+    const int fd = ::dirfd(dir);
+    while (true) {
+      errno = 0;
+      const dirent* d = ::readdir(dir);
+      if (!d) {
+        if (errno != 0) report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+        break;
+      }
+      const std::string_view name(d->d_name);
+      if (name == "." || name == "..") continue;
+      EntryType type;
+      switch (d->d_type) {
+        case DT_REG: type = EntryType::file; break;
+        case DT_DIR: type = EntryType::directory; break;
+        case DT_LNK: type = EntryType::symlink; break;
+        case DT_UNKNOWN: {
+          struct stat st;
+          if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            report(error::Error("cannot inspect '" + full_ + std::string(name) + "': " + std::strerror(errno)));
+            continue;
+          }
+          type = type_of_mode(st.st_mode);
+          break;
+        }
+        default: type = EntryType::other;
+      }
+      out.items.push_back({static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(name.size()), type});
+      out.names += name;
+    }
+    ::closedir(dir);
+    return true;
+  }
+
+  // Walks the directory whose path full_ (and match_, unless empty) hold,
+  // with a "/" at the end.
+  void directory(size_t depth) {
+    Listing listing;
+    if (!read_listing(listing)) return;
+
+    const Listing::Item* dot_git = nullptr;
+    const Listing::Item* dot_gitignore = nullptr;
+    const Listing::Item* dot_ignore = nullptr;
+    for (const auto& item : listing.items) {
+      const std::string_view name = listing.name(item);
+      if (name == ".git") dot_git = &item;
+      else if (name == ".gitignore" && item.type == EntryType::file) dot_gitignore = &item;
+      else if (name == ".ignore" && item.type == EntryType::file) dot_ignore = &item;
+    }
+
+    const size_t repositories_before = repositories_.size();
+    const size_t gitignores_before = gitignores_.size();
+    const size_t ignores_before = ignores_.size();
+    if (switches_.gitignore && dot_git) open_repository(full_ + ".git", full_, match_.size());
+    if (switches_.ignore_files && dot_ignore) {
+      if (auto rules = load(full_ + ".ignore"); rules && !rules->empty())
+        ignores_.push_back({std::move(*rules), match_.size()});
+    }
+    if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
+      if (auto rules = load(full_ + ".gitignore"); rules && !rules->empty())
+        gitignores_.push_back({std::move(*rules), match_.size()});
+    }
+
+    const size_t full_len = full_.size();
+    const size_t match_len = match_.size();
+    for (const auto& item : listing.items) {
+      const std::string_view name = listing.name(item);
+      if (name == ".git") continue;
+      if (switches_.hidden && name.front() == '.') continue;
+      full_ += name;
+      match_ += name;
+      const bool is_dir = item.type == EntryType::directory;
+      if (!ignored(name, is_dir)) {
+        const Entry entry{full_, std::string_view(full_).substr(root_len_), name, item.type, depth};
+        if (on_entry_(entry) == Visit::enter && is_dir) {
+          full_ += '/';
+          match_ += '/';
+          directory(depth + 1);
+        }
+      }
+      full_.resize(full_len);
+      match_.resize(match_len);
+    }
+
+    repositories_.resize(repositories_before);
+    gitignores_.resize(gitignores_before);
+    ignores_.resize(ignores_before);
+  }
+
+  // The current entry's path is at the end of match_.
+  bool ignored(std::string_view name, bool is_dir) const {
+    const std::string_view path(match_);
+    auto decide = [&](const IgnoreRules& rules, size_t base) {
+      return rules.check(path.substr(base), name, is_dir);
+    };
+    if (switches_.ignore_files) {
+      for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
+        if (const Verdict v = decide(it->rules, it->base); v != Verdict::none) return v == Verdict::ignore;
+      }
+    }
+    if (switches_.gitignore && !repositories_.empty()) {
+      const Repository& repo = repositories_.back();
+      for (size_t i = gitignores_.size(); i-- > repo.first_layer;) {
+        if (const Verdict v = decide(gitignores_[i].rules, gitignores_[i].base); v != Verdict::none)
+          return v == Verdict::ignore;
+      }
+      if (repo.exclude) {
+        if (const Verdict v = decide(*repo.exclude, repo.base); v != Verdict::none) return v == Verdict::ignore;
+      }
+      if (global_) {
+        if (const Verdict v = decide(*global_, repo.base); v != Verdict::none) return v == Verdict::ignore;
+      }
+    }
+    return false;
+  }
+
+  const Switches switches_;
+  const UserDirs& dirs_;
+  const EntryCallback& on_entry_;
+  const ErrorCallback& on_error_;
+
+  std::string full_;   // the root as given, then the relative path
+  size_t root_len_ = 0;
+  std::string match_;  // the root's path below its enclosing work tree, then the relative path
+  std::vector<Layer> ignores_;     // .ignore files, outermost first
+  std::vector<Layer> gitignores_;  // .gitignore files, outermost first
+  std::vector<Repository> repositories_;  // innermost last
+  std::optional<IgnoreRules> global_;
+  bool global_loaded_ = false;
+};
+
+}  // namespace
+
+void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
+          const ErrorCallback& on_error) {
+  Walker(root, switches, dirs, on_entry, on_error).run();
+}
+
+void walk(const fs::path& root, const Switches& switches, const EntryCallback& on_entry,
+          const ErrorCallback& on_error) {
+  walk(root, switches, user_dirs_from_environment(), on_entry, on_error);
+}
+
+}  // namespace plugins::walker

@@ -1,0 +1,72 @@
+// The directory walk under an analysis root, with git's ignore rules.
+//
+// The walk visits every entry below the root that the rules keep and hands
+// it to a callback, which may prune a directory. The rules, each switched on
+// separately:
+//  - hidden: an entry whose name begins with "." is skipped, a directory
+//    with everything below it;
+//  - ignore_files: `.ignore` files apply in the directory that holds them and
+//    below, everywhere;
+//  - gitignore: inside a git work tree (a `.git` entry in the directory, in a
+//    directory on the way down or in an ancestor of the root), `.gitignore`
+//    files, the repository's info/exclude file and the user's global
+//    excludes file apply. A directory with its own `.git` starts a new
+//    repository: the `.gitignore` files above it stop applying there.
+// Rules are decided in this order, the first that matches winning: the
+// `.ignore` files, deepest first; the `.gitignore` files of the current
+// repository, deepest first; its info/exclude; the global excludes file.
+// Within one file the last matching line wins (see ignore_file.hpp). An
+// ignored directory is not entered, so nothing below it can be kept again.
+//
+// Always: the root itself is walked whatever its name or the rules say;
+// ignore files of the root's ancestors never apply (an ancestor is looked at
+// only for a `.git` entry); entries named `.git` are never visited; symbolic
+// links are reported as such and never followed; patterns match
+// case-sensitively. An unreadable directory or ignore file is reported to the
+// error callback and skipped; the walk goes on. Entries come in directory
+// order, which the file system decides: sort where order matters.
+#pragma once
+
+#include "platform/error/error.hpp"
+#include "plugins/walker/git_config.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace plugins::walker {
+
+struct Switches {
+  bool gitignore = true;
+  bool ignore_files = true;
+  bool hidden = true;
+};
+
+enum class EntryType : std::uint8_t { file, directory, symlink, other };
+
+// One entry below the root. The views live until the callback returns.
+struct Entry {
+  std::string_view path;      // the root joined with `relative`
+  std::string_view relative;  // below the root, components joined by "/"
+  std::string_view name;      // the last component
+  EntryType type;             // the entry's own type; links are not followed
+  size_t depth;               // 1 for the root's children
+};
+
+enum class Visit : std::uint8_t { enter, prune };
+
+using EntryCallback = std::function<Visit(const Entry&)>;
+using ErrorCallback = std::function<void(const error::Error&)>;
+
+// Walks below `root`. For a directory, `prune` keeps the walk out of it;
+// for other entries the answer does not matter. The global excludes file is
+// found from `dirs` (see git_config.hpp).
+void walk(const std::filesystem::path& root, const Switches& switches, const UserDirs& dirs,
+          const EntryCallback& on_entry, const ErrorCallback& on_error = {});
+
+// As above, with HOME and XDG_CONFIG_HOME from the environment.
+void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry,
+          const ErrorCallback& on_error = {});
+
+}  // namespace plugins::walker
