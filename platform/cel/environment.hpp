@@ -1,0 +1,125 @@
+// The environment of a set of expressions and the activation that supplies
+// values for one evaluation.
+//
+// An Environment names the variables (each gets a slot, a small index) and
+// the host functions; compiling a text against it parses the text and
+// resolves every name to its slot once, so an evaluation never looks a name
+// up. An Activation holds one value per slot; evaluating a program reads the
+// slots directly. Reuse one Activation across evaluations (clear() or set()
+// the slots that change): it also keeps the evaluator's scratch space, so
+// repeated evaluations do not allocate.
+//
+//   cel::Environment env;
+//   env.define("log2", [](cel::HostArgs& a) -> error::Result<cel::Value> {
+//     auto x = a.number();
+//     if (!x) return std::move(x).error();
+//     return cel::Value::from_double(std::log2(*x));
+//   });
+//   cel::Slot eta1 = env.declare("eta1"), eta2 = env.declare("eta2");
+//   auto vocabulary = env.compile("eta1 + eta2");      // parse errors only
+//   cel::Activation act(env);
+//   act.set(eta1, cel::Value::from_double(3.0));
+//   act.set(eta2, cel::Value::from_double(4.0));
+//   error::Result<cel::Value> r = vocabulary->evaluate(act);   // 7.0
+//
+// Compiling is parsing only; nothing is type-checked. A name that is not
+// declared when a text is compiled is declared then (so it can still be bound
+// later); reading a variable that the activation does not bind, or calling a
+// function that is not defined, is an evaluation error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cel/host.hpp"
+#include "platform/cel/value.hpp"
+#include "platform/error/error.hpp"
+
+namespace cel {
+
+namespace detail {
+struct EnvState;
+struct Scratch;
+}  // namespace detail
+
+class Program;
+
+// A variable of an environment.
+struct Slot {
+  uint32_t index = 0;
+  friend bool operator==(Slot, Slot) = default;
+};
+
+class Environment {
+ public:
+  Environment();
+
+  // The slot of a variable, declaring it when it is new. Names may be
+  // qualified ("a.b"): a compiled "a.b" then reads that variable.
+  Slot declare(std::string_view name);
+  std::optional<Slot> find(std::string_view name) const;
+  std::string_view name(Slot slot) const;
+  size_t variable_count() const;
+
+  // Registers a host function under a name. A later definition of the same
+  // name replaces the earlier one, for programs already compiled too. A host
+  // function named like a standard function (size, int ...) takes its place
+  // in texts compiled after the definition.
+  void define(std::string_view name, HostFunction fn);
+
+  // The namespace in which names are resolved: with container "a.b", the
+  // name x reads the first declared of a.b.x, a.x and x; .x reads x only.
+  void set_container(std::string_view container);
+
+  // Most comprehension iterations one evaluation may run before it fails
+  // (default ten million); a guard against expressions that would run for
+  // hours.
+  void set_iteration_limit(uint64_t limit);
+
+  // Parses and resolves a text. Fails only on a syntax error (the message
+  // names the line and column) or an over-long or over-deep text.
+  error::Result<Program> compile(std::string_view text);
+
+ private:
+  friend class Activation;
+  std::shared_ptr<detail::EnvState> state_;
+};
+
+class Activation {
+ public:
+  explicit Activation(const Environment& env);
+  ~Activation();
+  Activation(Activation&&) noexcept;
+  Activation& operator=(Activation&&) noexcept;
+
+  // Binds a variable; binding it again replaces the value.
+  void set(Slot slot, Value value);
+  void unset(Slot slot);
+  // Unbinds every variable and drops the function overrides.
+  void clear();
+  bool is_set(Slot slot) const {
+    return slot.index < bound_.size() && bound_[slot.index] != 0;
+  }
+  const Value* get(Slot slot) const { return is_set(slot) ? &values_[slot.index] : nullptr; }
+
+  // Overrides a host function of the environment for evaluations with this
+  // activation alone (per-node data such as a node's dependency list).
+  void define(std::string_view name, HostFunction fn);
+  const HostFunction* override_for(uint32_t function) const;
+
+  const detail::EnvState& env() const { return *env_; }
+  detail::Scratch& scratch() const { return *scratch_; }
+
+ private:
+  std::shared_ptr<detail::EnvState> env_;
+  std::vector<Value> values_;
+  std::vector<uint8_t> bound_;
+  std::vector<std::pair<uint32_t, HostFunction>> overrides_;
+  std::unique_ptr<detail::Scratch> scratch_;
+};
+
+}  // namespace cel

@@ -1,0 +1,57 @@
+// Host functions: functions that the application registers by name and that
+// expressions call like standard functions. A host function pulls its
+// arguments one at a time; each is evaluated only when asked for, so an
+// argument a function never asks for is never evaluated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/cel/value.hpp"
+#include "platform/error/error.hpp"
+
+namespace cel {
+
+namespace detail {
+class Machine;
+struct HostSite;
+}  // namespace detail
+
+class HostArgs {
+ public:
+  // The next argument, which must be a double: an int or any other kind is a
+  // type error, a missing argument an argument-count error, and an argument
+  // whose evaluation fails gives that failure.
+  error::Result<double> number();
+  // The next argument, which must be a string. The text stays valid until
+  // the host function returns.
+  error::Result<std::string_view> text();
+  // The next argument, of any kind.
+  error::Result<Value> value();
+
+  // Number of arguments written at the call, asked for or not.
+  size_t size() const;
+  // The function's name, for messages.
+  std::string_view function() const;
+
+ private:
+  friend class detail::Machine;
+  HostArgs(detail::Machine& machine, const detail::HostSite& site, std::string_view name)
+      : machine_(&machine), site_(&site), name_(name) {}
+  // Evaluates the next argument: nullptr with `err` set when it is missing or
+  // fails.
+  const Value* next(error::Result<Value>* err);
+
+  detail::Machine* machine_;
+  const detail::HostSite* site_;
+  std::string_view name_;
+  uint32_t next_ = 0;
+};
+
+// Returns a value (typically a double or a bool) or an error, which becomes
+// an evaluation error of the expression (absorbed by && and || like any).
+using HostFunction = std::function<error::Result<Value>(HostArgs&)>;
+
+}  // namespace cel

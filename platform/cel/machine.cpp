@@ -1,0 +1,511 @@
+#include "platform/cel/machine.hpp"
+
+#include <re2/re2.h>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "platform/cel/functions.hpp"
+#include "platform/cel/operators.hpp"
+#include "platform/cel/program.hpp"
+
+namespace cel {
+
+namespace detail {
+
+namespace {
+
+// left && right once left is known not to be false.
+Value and_values(const Value& left, const Value& right) {
+  if (left.is_bool()) {  // true
+    if (right.is_bool() || right.is_error()) return right;
+  } else if (right.is_bool() && !right.as_bool()) {
+    return right;
+  } else if (left.is_error()) {
+    return left;
+  }
+  const Value args[] = {left, right};
+  return no_overload("_&&_", args);
+}
+
+// left || right once left is known not to be true.
+Value or_values(const Value& left, const Value& right) {
+  if (left.is_bool()) {  // false
+    if (right.is_bool() || right.is_error()) return right;
+  } else if (right.is_bool() && right.as_bool()) {
+    return right;
+  } else if (left.is_error()) {
+    return left;
+  }
+  const Value args[] = {left, right};
+  return no_overload("_||_", args);
+}
+
+bool is_false(const Value& v) { return v.is_bool() && !v.as_bool(); }
+bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
+
+// The common case of arithmetic and comparison on two doubles, without the
+// general dispatch.
+bool double_fast_path(Op op, double x, double y, Value& out) {
+  switch (op) {
+    case Op::kAdd: out = Value::from_double(x + y); return true;
+    case Op::kSub: out = Value::from_double(x - y); return true;
+    case Op::kMul: out = Value::from_double(x * y); return true;
+    case Op::kDiv: out = Value::from_double(x / y); return true;
+    case Op::kLt: out = Value::from_bool(x < y); return true;
+    case Op::kLe: out = Value::from_bool(x <= y); return true;
+    case Op::kGt: out = Value::from_bool(x > y); return true;
+    case Op::kGe: out = Value::from_bool(x >= y); return true;
+    case Op::kEq: out = Value::from_bool(x == y); return true;
+    case Op::kNe: out = Value::from_bool(x != y); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Machine::Machine(const Code& code, const Activation& act, Scratch& scratch)
+    : code_(code),
+      act_(act),
+      scratch_(scratch),
+      stack_(scratch.stack.data()),
+      locals_(scratch.locals.data()),
+      budget_(code.env->iteration_limit) {}
+
+Value Machine::unbound(uint32_t slot) const {
+  return Value::error("unbound variable '" + code_.env->variables[slot] + "'");
+}
+
+void Machine::run(uint32_t pc) {
+  const Instr* code = code_.code.data();
+  for (;;) {
+    const Instr& in = code[pc];
+    switch (in.op) {
+      case OpCode::kConst:
+        push(code_.constants[in.a]);
+        ++pc;
+        break;
+      case OpCode::kVar: {
+        const Value* v = act_.get(Slot{in.a});
+        push(v != nullptr ? *v : unbound(in.a));
+        ++pc;
+        break;
+      }
+      case OpCode::kLocal:
+        push(locals_[in.a]);
+        ++pc;
+        break;
+      case OpCode::kSelect: {
+        Value& t = top();
+        t = select_field(t, code_.constants[in.a], in.x != 0);
+        ++pc;
+        break;
+      }
+      case OpCode::kUnary: {
+        Value& t = top();
+        t = apply_unary(static_cast<Op>(in.x), t);
+        ++pc;
+        break;
+      }
+      case OpCode::kBinary: {
+        Value right = pop();
+        Value& left = top();
+        auto op = static_cast<Op>(in.x);
+        if (!(left.is_double() && right.is_double() &&
+              double_fast_path(op, left.as_double(), right.as_double(), left))) {
+          left = apply_binary(op, left, right);
+        }
+        ++pc;
+        break;
+      }
+      case OpCode::kAndJump: pc = is_false(top()) ? in.a : pc + 1; break;
+      case OpCode::kOrJump: pc = is_true(top()) ? in.a : pc + 1; break;
+      case OpCode::kAndJoin: {
+        Value right = pop();
+        Value& left = top();
+        left = and_values(left, right);
+        ++pc;
+        break;
+      }
+      case OpCode::kOrJoin: {
+        Value right = pop();
+        Value& left = top();
+        left = or_values(left, right);
+        ++pc;
+        break;
+      }
+      case OpCode::kCondJump: {
+        Value cond = pop();
+        if (cond.is_bool()) {
+          pc = cond.as_bool() ? pc + 1 : in.a;
+        } else {
+          push(cond.is_error() ? std::move(cond)
+                               : no_overload("_?_:_", std::span<const Value>(&cond, 1)));
+          pc = in.b;
+        }
+        break;
+      }
+      case OpCode::kJump: pc = in.a; break;
+      case OpCode::kList: {
+        std::vector<Value> items;
+        items.reserve(in.a);
+        Value* first = stack_ + sp_ - in.a;
+        const Value* error = nullptr;
+        for (uint32_t i = 0; i < in.a && error == nullptr; ++i) {
+          if (first[i].is_error()) error = &first[i];
+        }
+        Value result;
+        if (error != nullptr) {
+          result = *error;
+        } else {
+          for (uint32_t i = 0; i < in.a; ++i) items.push_back(std::move(first[i]));
+          result = Value::from_list(std::move(items));
+        }
+        while (sp_ > static_cast<uint32_t>(first - stack_)) pop();
+        push(std::move(result));
+        ++pc;
+        break;
+      }
+      case OpCode::kMap: {
+        Value* first = stack_ + sp_ - 2 * in.a;
+        Value result;
+        for (uint32_t i = 0; i < 2 * in.a; ++i) {
+          if (first[i].is_error()) {
+            result = first[i];
+            break;
+          }
+        }
+        if (!result.is_error()) {
+          std::vector<std::pair<Value, Value>> entries;
+          entries.reserve(in.a);
+          for (uint32_t i = 0; i < in.a; ++i) {
+            entries.emplace_back(std::move(first[2 * i]), std::move(first[2 * i + 1]));
+          }
+          result = Value::from_map(std::move(entries));
+        }
+        while (sp_ > static_cast<uint32_t>(first - stack_)) pop();
+        push(std::move(result));
+        ++pc;
+        break;
+      }
+      case OpCode::kBuiltin: {
+        Value* args = stack_ + sp_ - in.a;
+        Value result;
+        for (uint32_t i = 0; i < in.a; ++i) {
+          if (args[i].is_error()) {
+            result = args[i];
+            break;
+          }
+        }
+        if (!result.is_error()) {
+          auto b = static_cast<Builtin>(in.x);
+          std::shared_ptr<const re2::RE2> dynamic;
+          const re2::RE2* regex = nullptr;
+          std::string_view regex_error;
+          if (b == Builtin::kMatches) {
+            if (in.b != 0) {
+              const RegexEntry& e = code_.regexes[in.b - 1];
+              regex = e.re.get();
+              regex_error = e.error;
+            } else if (in.a == 2 && args[1].is_string()) {
+              dynamic = code_.env->regex(args[1].text());
+              regex = dynamic.get();
+              if (!dynamic->ok()) {
+                regex_error = dynamic->error();
+                regex = nullptr;
+              }
+            }
+          }
+          result = call_builtin(b, std::span<const Value>(args, in.a), regex, regex_error);
+        }
+        while (sp_ > static_cast<uint32_t>(args - stack_)) pop();
+        push(std::move(result));
+        ++pc;
+        break;
+      }
+      case OpCode::kHost:
+        call_host(in);
+        pc = code_.hosts[in.a].resume;
+        break;
+      case OpCode::kError:
+        push(code_.constants[in.a]);
+        ++pc;
+        break;
+      case OpCode::kEnd: return;
+      case OpCode::kLoopBegin: {
+        Value range = pop();
+        if (range.is_list() || range.is_map()) {
+          LoopState& st = scratch_.loops[in.a];
+          st.range = std::move(range);
+          st.next = 0;
+          ++pc;
+        } else {
+          push(range.is_error() ? std::move(range)
+                                : Value::error("a comprehension needs a list or a map, not " +
+                                               std::string(kind_name(range.kind()))));
+          pc = in.b;
+        }
+        break;
+      }
+      case OpCode::kLoopNext: next_element(in, pc); break;
+      case OpCode::kLoopEnd:
+        scratch_.loops[in.a].range = Value();
+        ++pc;
+        break;
+      case OpCode::kAccuInit: {
+        Value& accu = locals_[in.a];
+        switch (in.x) {
+          case 0: accu = Value::from_bool(true); break;
+          case 1: accu = Value::from_bool(false); break;
+          case 2: accu = Value::from_int(0); break;
+          case 3: accu = Value::from_list({}); break;
+          default: accu = Value::from_map({}); break;
+        }
+        ++pc;
+        break;
+      }
+      case OpCode::kAllStep: {
+        Value p = pop();
+        Value& accu = locals_[in.a];
+        accu = and_values(accu, p);
+        pc = is_false(accu) ? in.b : pc + 1;
+        break;
+      }
+      case OpCode::kExistsStep: {
+        Value p = pop();
+        Value& accu = locals_[in.a];
+        accu = or_values(accu, p);
+        pc = is_true(accu) ? in.b : pc + 1;
+        break;
+      }
+      case OpCode::kCountStep: {
+        Value p = pop();
+        Value& accu = locals_[in.a];
+        if (p.is_bool()) {
+          if (p.as_bool()) accu = Value::from_int(accu.as_int() + 1);
+          ++pc;
+        } else {
+          accu = p.is_error() ? std::move(p)
+                              : no_overload("exists_one", std::span<const Value>(&p, 1));
+          pc = in.b;
+        }
+        break;
+      }
+      case OpCode::kFilter: {
+        Value p = pop();
+        if (p.is_bool()) {
+          pc = p.as_bool() ? pc + 1 : in.b;
+        } else {
+          locals_[in.a] = p.is_error() ? std::move(p)
+                                       : no_overload("filter", std::span<const Value>(&p, 1));
+          pc = in.c;
+        }
+        break;
+      }
+      case OpCode::kAppend: {
+        Value v = pop();
+        Value& accu = locals_[in.a];
+        if (v.is_error()) {
+          accu = std::move(v);
+          pc = in.b;
+          break;
+        }
+        if (!accu.unique()) accu = Value::from_list(std::vector<Value>(accu.items().begin(), accu.items().end()));
+        accu.mutable_list()->items.push_back(std::move(v));
+        ++pc;
+        break;
+      }
+      case OpCode::kInsert: {
+        Value v = pop();
+        Value& accu = locals_[in.a];
+        const Value& key = locals_[in.c];
+        if (v.is_error()) {
+          accu = std::move(v);
+          pc = in.b;
+          break;
+        }
+        if (!is_key_kind(key.kind())) {
+          accu = Value::error("unsupported key type " + std::string(kind_name(key.kind())));
+          pc = in.b;
+          break;
+        }
+        if (!accu.unique()) {
+          Value copy = Value::from_map({});
+          for (const auto& [k, e] : accu.map().entries) copy.mutable_map()->insert(k, e);
+          accu = std::move(copy);
+        }
+        if (!accu.mutable_map()->insert(key, std::move(v))) {
+          accu = Value::error("Failed with repeated key " + debug_string(key));
+          pc = in.b;
+          break;
+        }
+        ++pc;
+        break;
+      }
+      case OpCode::kOneResult: {
+        Value& t = top();
+        if (t.is_int()) t = Value::from_bool(t.as_int() == 1);
+        ++pc;
+        break;
+      }
+    }
+  }
+}
+
+void Machine::next_element(const Instr& in, uint32_t& pc) {
+  LoopState& st = scratch_.loops[in.a];
+  const LoopVars& vars = code_.loops[in.c];
+  size_t size = st.range.is_list() ? st.range.items().size() : st.range.map_size();
+  if (st.next >= size) {
+    pc = in.b;
+    return;
+  }
+  if (budget_-- == 0) throw IterationLimit{};
+  uint32_t i = st.next++;
+  if (st.range.is_list()) {
+    const Value& item = st.range.items()[i];
+    if (vars.second == kNoLocal) {
+      locals_[vars.first] = item;
+    } else {
+      locals_[vars.first] = Value::from_int(i);
+      locals_[vars.second] = item;
+    }
+  } else {
+    const auto& entry = st.range.map().entries[i];
+    locals_[vars.first] = entry.first;
+    if (vars.second != kNoLocal) locals_[vars.second] = entry.second;
+  }
+  ++pc;
+}
+
+void Machine::call_host(const Instr& in) {
+  const HostSite& site = code_.hosts[in.a];
+  const auto& entry = code_.env->functions[site.function];
+  const HostFunction* fn = act_.override_for(site.function);
+  if (fn == nullptr && entry.fn) fn = &entry.fn;
+  uint32_t base = sp_;
+  Value result;
+  if (fn == nullptr) {
+    result = Value::error("unbound function '" + entry.name + "'");
+  } else {
+    HostArgs args(*this, site, entry.name);
+    try {
+      error::Result<Value> r = (*fn)(args);
+      result = r.ok() ? std::move(*r) : Value::error(r.error().message());
+    } catch (const std::exception& e) {
+      result = Value::error("function '" + entry.name + "' failed: " + e.what());
+    }
+  }
+  while (sp_ > base) pop();
+  push(std::move(result));
+}
+
+}  // namespace detail
+
+// --- host arguments ---------------------------------------------------------
+
+const Value* HostArgs::next(error::Result<Value>* err) {
+  if (next_ >= site_->args.size()) {
+    *err = error::Error("function '" + std::string(name_) + "' is missing argument " +
+                        std::to_string(next_ + 1) + " (called with " +
+                        std::to_string(site_->args.size()) + ")");
+    return nullptr;
+  }
+  machine_->run(site_->args[next_++]);
+  const Value* v = &machine_->top();
+  if (v->is_error()) {
+    *err = error::Error(std::string(v->text()));
+    return nullptr;
+  }
+  return v;
+}
+
+error::Result<double> HostArgs::number() {
+  error::Result<Value> err = Value();
+  const Value* v = next(&err);
+  if (v == nullptr) return std::move(err).error();
+  if (!v->is_double()) {
+    return error::Error("function '" + std::string(name_) + "' argument " +
+                        std::to_string(next_) + " must be a double, not " +
+                        std::string(kind_name(v->kind())));
+  }
+  return v->as_double();
+}
+
+error::Result<std::string_view> HostArgs::text() {
+  error::Result<Value> err = Value();
+  const Value* v = next(&err);
+  if (v == nullptr) return std::move(err).error();
+  if (!v->is_string()) {
+    return error::Error("function '" + std::string(name_) + "' argument " +
+                        std::to_string(next_) + " must be a string, not " +
+                        std::string(kind_name(v->kind())));
+  }
+  return v->text();
+}
+
+error::Result<Value> HostArgs::value() {
+  error::Result<Value> err = Value();
+  const Value* v = next(&err);
+  if (v == nullptr) return err;
+  return *v;
+}
+
+size_t HostArgs::size() const { return site_->args.size(); }
+
+std::string_view HostArgs::function() const { return name_; }
+
+// --- evaluation ---------------------------------------------------------------
+
+error::Result<Value> Program::evaluate(const Activation& act) const {
+  const detail::Code& code = *code_;
+  if (&act.env() != code.env.get()) {
+    return error::Error("the activation belongs to another environment");
+  }
+  // A host function that evaluates another program with the same activation
+  // gets scratch space of its own.
+  detail::Scratch* scratch = &act.scratch();
+  std::unique_ptr<detail::Scratch> own;
+  if (scratch->busy) {
+    own = std::make_unique<detail::Scratch>();
+    scratch = own.get();
+  }
+  if (scratch->stack.size() < code.max_stack + 1) scratch->stack.resize(code.max_stack + 1);
+  if (scratch->locals.size() < code.max_locals) scratch->locals.resize(code.max_locals);
+  if (scratch->loops.size() < code.max_loops) scratch->loops.resize(code.max_loops);
+  scratch->busy = true;
+
+  detail::Machine machine(code, act, *scratch);
+  Value result;
+  std::string failure;
+  try {
+    machine.run(0);
+    result = std::move(machine.top());
+  } catch (const detail::IterationLimit&) {
+    failure = "evaluation stopped after " + std::to_string(code.env->iteration_limit) +
+              " comprehension iterations";
+  } catch (const std::bad_alloc&) {
+    failure = "evaluation ran out of memory";
+  } catch (const std::length_error&) {
+    failure = "evaluation ran out of memory";
+  }
+  // Release what the evaluation held, so that values do not outlive it. A
+  // normal run leaves the stack empty; a stopped one may not.
+  if (!failure.empty()) {
+    for (uint32_t i = 0; i <= code.max_stack; ++i) scratch->stack[i] = Value();
+  }
+  for (uint32_t i = 0; i < code.max_locals; ++i) scratch->locals[i] = Value();
+  for (uint32_t i = 0; i < code.max_loops; ++i) scratch->loops[i].range = Value();
+  scratch->busy = false;
+
+  if (!failure.empty()) return error::Error(std::move(failure));
+  if (result.is_error()) return error::Error(std::string(result.text()));
+  return result;
+}
+
+const std::vector<std::string>& Program::variables() const { return code_->variables; }
+const std::vector<std::string>& Program::functions() const { return code_->functions; }
+std::string_view Program::source() const { return code_->source; }
+
+}  // namespace cel

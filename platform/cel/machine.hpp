@@ -1,0 +1,45 @@
+// The stack machine that runs compiled code. It never recurses on the shape
+// of an expression: the only nested runs are the argument blocks of host
+// functions, whose nesting the parser's depth cap bounds.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/cel/code.hpp"
+#include "platform/cel/environment.hpp"
+
+namespace cel::detail {
+
+class Machine {
+ public:
+  Machine(const Code& code, const Activation& act, Scratch& scratch);
+
+  // Runs from `pc` to the next kEnd; the result is left on top of the stack.
+  void run(uint32_t pc);
+
+  Value& top() { return stack_[sp_ - 1]; }
+  uint32_t depth() const { return sp_; }
+
+ private:
+  friend class cel::HostArgs;
+
+  Value pop() { return std::move(stack_[--sp_]); }
+  void push(Value v) { stack_[sp_++] = std::move(v); }
+  void call_host(const Instr& in);
+  void next_element(const Instr& in, uint32_t& pc);
+  Value unbound(uint32_t slot) const;
+
+  const Code& code_;
+  const Activation& act_;
+  Scratch& scratch_;
+  Value* stack_;
+  Value* locals_;
+  uint32_t sp_ = 0;
+  uint64_t budget_;
+};
+
+// Thrown past everything (not a std::exception) when an evaluation runs more
+// comprehension iterations than its environment allows.
+struct IterationLimit {};
+
+}  // namespace cel::detail

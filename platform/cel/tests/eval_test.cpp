@@ -1,0 +1,138 @@
+// Evaluation of expressions against bound variables: the semantics that the
+// metric formulas and check rules lean on. The conformance runner covers the
+// language at large.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cel/cel.hpp"
+
+namespace cel {
+namespace {
+
+class EvalTest : public ::testing::Test {
+ protected:
+  EvalTest() : act_(env_) {
+    bind("i", Value::from_int(3));
+    bind("d", Value::from_double(2.5));
+    bind("s", Value::from_string("src/lib.rs"));
+    bind("b", Value::from_bool(true));
+    std::vector<std::string> deps = {"ext:serde", "src/a.rs"};
+    bind("deps", Value::from_strings(deps));
+    bind("m", Value::from_map({{Value::from_string("k"), Value::from_int(1)}}));
+  }
+  void bind(std::string_view name, Value v) { act_.set(env_.declare(name), std::move(v)); }
+
+  // The result as debug_string renders it, or "error: " and the message.
+  std::string eval(std::string_view text) {
+    auto program = env_.compile(text);
+    if (!program) return "compile error: " + program.error().message();
+    auto result = program->evaluate(act_);
+    if (!result) return "error: " + result.error().message();
+    return debug_string(*result);
+  }
+
+  Environment env_;
+  Activation act_;
+};
+
+struct Case {
+  const char* text;
+  const char* expected;
+};
+
+TEST_F(EvalTest, OperatorsAndConversions) {
+  const Case cases[] = {
+      {"i > 2.5", "true"},  // an int attribute against a double
+      {"i == 3.0", "true"},
+      {"i < 3u", "false"},
+      {"i + 1", "4"},
+      {"d * 2.0 - 1.0", "4.0"},
+      {"d + 1", "error: no matching overload for '_+_' applied to (double, int)"},
+      {"i / 0", "error: division by zero"},
+      {"i % 0", "error: modulus by zero"},
+      {"d / 0.0", "+Inf"},
+      {"9223372036854775807 + i", "error: integer overflow"},
+      {"-9223372036854775808 / -1", "error: integer overflow"},
+      {"double(i) * d", "7.5"},
+      {"int('12') + i", "15"},
+      {"string(d) + '/' + string(i)", "\"2.5/3\""},
+      {"type(i) == int && type(s) == string", "true"},
+      {"[i, d, s]", "[3, 2.5, \"src/lib.rs\"]"},
+      {"{'a': i}.a", "3"},
+      {"m.k", "1"},
+      {"m.z", "error: no such key: z"},
+      {"has(m.k) && !has(m.z)", "true"},
+      {"i.z", "error: type 'int' does not support field selection (field 'z')"},
+      {"[1, 2][i]", "error: invalid_argument: index 3 out of range for a list of size 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+}
+
+TEST_F(EvalTest, LogicAbsorbsErrorsTheCelWay) {
+  const Case cases[] = {
+      {"missing || true", "true"},
+      {"true || missing", "true"},
+      {"missing && false", "false"},
+      {"missing || false", "error: unbound variable 'missing'"},
+      {"false || missing", "error: unbound variable 'missing'"},
+      {"1 / 0 > 1 || i == 3", "true"},
+      {"b ? 'yes' : missing", "\"yes\""},
+      {"!b ? missing : 'no'", "\"no\""},
+      {"missing ? 1 : 2", "error: unbound variable 'missing'"},
+      {"s ? 1 : 2", "error: no matching overload for '_?_:_' applied to (string)"},
+      {"'x' && false", "false"},
+      {"'x' && true", "error: no matching overload for '_&&_' applied to (string, bool)"},
+      // An unknown function fails when it is called, not when compiled.
+      {"unknown_fn(1)", "error: unbound function 'unknown_fn'"},
+      {"unknown_fn(1) || true", "true"},
+      // A failing constant expression is not folded away into a compile error.
+      {"1 / 0 == 0 || true", "true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+}
+
+TEST_F(EvalTest, StringsListsAndMacros) {
+  const Case cases[] = {
+      {"s.startsWith('src/') && s.endsWith('.rs') && s.contains('lib')", "true"},
+      {"s.matches('^src/[a-z]+\\\\.rs$')", "true"},
+      {"s.matches('lib')", "true"},  // unanchored
+      {"matches(s, 'x$')", "false"},
+      {"s.matches(s.substring)", "error: type 'string' does not support field selection (field 'substring')"},
+      {"'a.b'.matches(s)", "false"},  // a pattern computed at run time
+      {"'x'.matches('[')", "error: invalid regular expression \"[\": missing ]: ["},
+      {"'x'.matches(m.k)", "error: no matching overload for 'matches' applied to (string, int)"},
+      {"size(s) + size(deps) + size(m)", "13"},
+      {"'src/a.rs' in deps && !('src/b.rs' in deps)", "true"},
+      {"'k' in m", "true"},
+      {"deps.exists(p, p.startsWith('ext:'))", "true"},
+      {"deps.all(p, p.contains('/'))", "false"},
+      {"deps.exists_one(p, p.contains(':'))", "true"},
+      {"deps.filter(p, p.contains('/'))", "[\"src/a.rs\"]"},
+      {"deps.map(p, size(p))", "[9, 8]"},
+      {"deps.map(p, p.startsWith('src'), p + '!')", "[\"src/a.rs!\"]"},
+      {"deps.transformMap(k, v, size(v))", "{0: 9, 1: 8}"},
+      {"deps.map(p, deps.filter(q, q != p))", "[[\"src/a.rs\"], [\"ext:serde\"]]"},
+      {"[1, 2].exists(x, x == i) || [3].exists(i, i == 3)", "true"},  // i shadowed
+      {"deps + ['x']", "[\"ext:serde\", \"src/a.rs\", \"x\"]"},
+      {"i.all(x, true)", "error: a comprehension needs a list or a map, not int"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+}
+
+TEST_F(EvalTest, ContainerResolvesQualifiedNames) {
+  Environment env;
+  env.set_container("app.rules");
+  Slot qualified = env.declare("app.rules.limit");
+  Slot plain = env.declare("limit");
+  Activation act(env);
+  act.set(qualified, Value::from_int(10));
+  act.set(plain, Value::from_int(20));
+  EXPECT_EQ(env.compile("limit")->evaluate(act)->as_int(), 10);
+  EXPECT_EQ(env.compile(".limit")->evaluate(act)->as_int(), 20);
+  EXPECT_EQ(env.compile("app.rules.limit")->evaluate(act)->as_int(), 10);
+}
+
+}  // namespace
+}  // namespace cel

@@ -1,0 +1,183 @@
+// Host functions and the environment/activation contract that the metric
+// engine builds on: lazy arguments, argument errors, replacement, per
+// activation overrides, slots, and the names a program reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/cel/cel.hpp"
+
+namespace cel {
+namespace {
+
+error::Result<Value> pow_fn(HostArgs& a) {
+  auto x = a.number();
+  if (!x) return std::move(x).error();
+  auto y = a.number();
+  if (!y) return std::move(y).error();
+  return Value::from_double(std::pow(*x, *y));
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() {
+    env_.define("pow", pow_fn);
+    // Counts how often it runs, to show which arguments were evaluated.
+    env_.define("tick", [this](HostArgs&) -> error::Result<Value> {
+      ++ticks_;
+      return Value::from_double(1.0);
+    });
+    x_ = env_.declare("x");
+  }
+
+  std::string eval(std::string_view text, const Activation& act) {
+    auto program = env_.compile(text);
+    if (!program) return "compile error: " + program.error().message();
+    auto result = program->evaluate(act);
+    if (!result) return "error: " + result.error().message();
+    return debug_string(*result);
+  }
+
+  Environment env_;
+  Slot x_;
+  int ticks_ = 0;
+};
+
+TEST_F(HostTest, ArgumentsAreCheckedAsTheFunctionAsksForThem) {
+  Activation act(env_);
+  act.set(x_, Value::from_double(3.0));
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"pow(x, 2.0)", "9.0"},
+      {"pow(x, 2)", "error: function 'pow' argument 2 must be a double, not int"},
+      {"pow(x)", "error: function 'pow' is missing argument 2 (called with 1)"},
+      {"pow(nope, 2.0)", "error: unbound variable 'nope'"},
+      {"pow(x, 2.0, nope)", "9.0"},  // extra arguments are never evaluated
+      {"pow(x, 2) > 1.0 || true", "true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.text, act), c.expected) << c.text;
+}
+
+TEST_F(HostTest, ArgumentsNotAskedForAreNotEvaluated) {
+  env_.define("first", [](HostArgs& a) -> error::Result<Value> {
+    auto v = a.number();
+    if (!v) return std::move(v).error();
+    return Value::from_double(*v);
+  });
+  Activation act(env_);
+  EXPECT_EQ(eval("first(tick(), tick(), tick())", act), "1.0");
+  EXPECT_EQ(ticks_, 1);
+}
+
+TEST_F(HostTest, ALaterDefinitionReplacesTheEarlierOneForCompiledPrograms) {
+  auto program = env_.compile("f(2.0)");
+  ASSERT_TRUE(program);
+  Activation act(env_);
+  EXPECT_EQ(program->evaluate(act).error().message(), "unbound function 'f'");
+  env_.define("f", [](HostArgs&) -> error::Result<Value> { return Value::from_double(1.0); });
+  EXPECT_EQ(program->evaluate(act)->as_double(), 1.0);
+  env_.define("f", [](HostArgs& a) -> error::Result<Value> {
+    auto v = a.number();
+    if (!v) return std::move(v).error();
+    return Value::from_bool(*v > 1.0);
+  });
+  EXPECT_TRUE(program->evaluate(act)->as_bool());
+}
+
+TEST_F(HostTest, HostErrorsAndExceptionsBecomeEvaluationErrors) {
+  env_.define("fails", [](HostArgs&) -> error::Result<Value> { return error::Error("no data"); });
+  env_.define("throws", [](HostArgs&) -> error::Result<Value> { throw std::runtime_error("boom"); });
+  Activation act(env_);
+  EXPECT_EQ(eval("fails()", act), "error: no data");
+  EXPECT_EQ(eval("fails() || true", act), "true");
+  EXPECT_EQ(eval("throws()", act), "error: function 'throws' failed: boom");
+}
+
+TEST_F(HostTest, TextArgumentsAndActivationOverrides) {
+  env_.define("depends_on", [](HostArgs& a) -> error::Result<Value> {
+    auto t = a.text();
+    if (!t) return std::move(t).error();
+    return Value::from_bool(false);
+  });
+  auto program = env_.compile("depends_on('serde')");
+  ASSERT_TRUE(program);
+  Activation act(env_);
+  EXPECT_FALSE(program->evaluate(act)->as_bool());
+  std::string seen;
+  act.define("depends_on", [&seen](HostArgs& a) -> error::Result<Value> {
+    auto t = a.text();
+    if (!t) return std::move(t).error();
+    seen = std::string(*t);
+    return Value::from_bool(true);
+  });
+  EXPECT_TRUE(program->evaluate(act)->as_bool());
+  EXPECT_EQ(seen, "serde");
+  act.clear();
+  EXPECT_FALSE(program->evaluate(act)->as_bool());
+  EXPECT_EQ(eval("depends_on(1.0)", act),
+            "error: function 'depends_on' argument 1 must be a string, not double");
+}
+
+TEST_F(HostTest, ProgramsListTheVariablesAndFunctionsTheyRead) {
+  auto program = env_.compile(
+      "eta2 > 0.0 ? pow(effort, 2.0 / 3.0) / 3000.0 : [1].exists(x, x > 0) && size(path) > 0");
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->variables(), (std::vector<std::string>{"effort", "eta2", "path"}));
+  EXPECT_EQ(program->functions(), (std::vector<std::string>{"pow"}));
+  // Names first read by a compiled text are declared, so they can be bound.
+  ASSERT_TRUE(env_.find("effort").has_value());
+}
+
+TEST_F(HostTest, ActivationSlotsAreBoundUnboundAndRebound) {
+  auto program = env_.compile("x + 1.0");
+  ASSERT_TRUE(program);
+  Activation act(env_);
+  EXPECT_EQ(program->evaluate(act).error().message(), "unbound variable 'x'");
+  act.set(x_, Value::from_double(1.0));
+  EXPECT_EQ(program->evaluate(act)->as_double(), 2.0);
+  act.set(x_, Value::from_double(5.0));
+  EXPECT_EQ(program->evaluate(act)->as_double(), 6.0);
+  act.unset(x_);
+  EXPECT_FALSE(program->evaluate(act));
+  // A slot declared after the activation was made can still be bound.
+  Slot late = env_.declare("late");
+  auto reads_late = env_.compile("late");
+  act.set(late, Value::from_int(4));
+  EXPECT_EQ(reads_late->evaluate(act)->as_int(), 4);
+
+  Environment other;
+  Activation foreign(other);
+  EXPECT_EQ(program->evaluate(foreign).error().message(),
+            "the activation belongs to another environment");
+}
+
+TEST_F(HostTest, AHostFunctionMayEvaluateAnotherProgramWithTheSameActivation) {
+  auto inner = env_.compile("[1, 2, 3].map(v, v * 2)");
+  ASSERT_TRUE(inner);
+  Activation act(env_);
+  env_.define("nested", [&](HostArgs&) -> error::Result<Value> {
+    auto r = inner->evaluate(act);
+    if (!r) return std::move(r).error();
+    return Value::from_double(static_cast<double>(r->items().size()));
+  });
+  EXPECT_EQ(eval("[10].map(a, nested())", act), "[3.0]");
+}
+
+TEST_F(HostTest, IterationLimitStopsRunawayComprehensions) {
+  env_.set_iteration_limit(1000);
+  Activation act(env_);
+  EXPECT_EQ(eval("[0,1,2,3,4,5,6,7,8,9].all(a, [0,1,2,3,4,5,6,7,8,9].all(b, true))", act), "true");
+  EXPECT_EQ(eval("[0,1,2,3,4,5,6,7,8,9].all(a, [0,1,2,3,4,5,6,7,8,9].all(b, "
+                 "[0,1,2,3,4,5,6,7,8,9].all(c, true)))",
+                 act),
+            "error: evaluation stopped after 1000 comprehension iterations");
+  // The activation is usable again afterwards.
+  EXPECT_EQ(eval("[1].map(a, a)", act), "[1]");
+}
+
+}  // namespace
+}  // namespace cel
