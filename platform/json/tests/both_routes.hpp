@@ -49,4 +49,16 @@ void expect_refused(const std::string& text, const std::string& message) {
   EXPECT_EQ(t.substr(0, message.size() + 9), message + " at line ") << text << "\n  text route: " << t;
 }
 
+// A record array with more elements than the record has fields: the value
+// route counts them, the text route's reader finds trailing characters.
+template <class T>
+void expect_too_long(const std::string& text, std::size_t count) {
+  auto r = decode_both<T>(text);
+  ASSERT_FALSE(r.value.ok()) << text;
+  ASSERT_FALSE(r.text.ok()) << text;
+  EXPECT_EQ(r.value.error().message(),
+            "invalid length " + std::to_string(count) + ", expected fewer elements in array") << text;
+  EXPECT_EQ(r.text.error().message().rfind("trailing characters at line ", 0), 0u) << r.text.error().message();
+}
+
 }  // namespace jsonio::testing
