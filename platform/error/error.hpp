@@ -19,7 +19,7 @@ class Error {
 
   // Wraps the error in an outer context ("building the effective config for
   // language rust"); the context comes first when the chain is printed.
-  Error&& context(std::string outer) && {
+  Error context(std::string outer) && {
     chain_.insert(chain_.begin(), std::move(outer));
     return std::move(*this);
   }
@@ -72,7 +72,7 @@ class [[nodiscard]] Result {
   Error&& error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
 
   // Adds an outer context to an error; a value passes through.
-  Result&& context(std::string outer) && {
+  Result context(std::string outer) && {
     if (!ok()) std::get<1>(v_).context(std::move(outer));
     return std::move(*this);
   }
@@ -94,7 +94,7 @@ class [[nodiscard]] Result<void> {
   const Error& error() const& { assert(failed_); return err_; }
   Error&& error() && { assert(failed_); return std::move(err_); }
 
-  Result&& context(std::string outer) && {
+  Result context(std::string outer) && {
     if (failed_) err_.context(std::move(outer));
     return std::move(*this);
   }
