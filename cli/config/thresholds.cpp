@@ -1,0 +1,87 @@
+#include "cli/config/thresholds.hpp"
+
+#include "cli/config/numbers.hpp"
+
+namespace cli::config {
+
+namespace {
+
+bool is_key_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool is_suffix(char c) { return c == 'K' || c == 'M' || c == 'G' || c == 'k' || c == 'm' || c == 'g'; }
+
+// "12K", "1.5M", "5_000k": digits, "_" and at most one ".", with at least
+// one digit, then one suffix letter.
+bool is_suffixed_number(std::string_view value) {
+  if (value.size() < 2 || !is_suffix(value.back())) return false;
+  int digits = 0;
+  int dots = 0;
+  for (char c : value.substr(0, value.size() - 1)) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      if (++dots > 1) return false;
+    } else if (c != '_') {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
+// Whether the line is a table header, and then whether its name contains
+// "thresholds".
+bool header(std::string_view line, bool& in_thresholds) {
+  std::string_view rest = trim(line);
+  if (rest.empty() || rest.front() != '[') return false;
+  while (!rest.empty() && rest.front() == '[') rest.remove_prefix(1);
+  const std::string_view name = rest.substr(0, rest.find(']'));
+  in_thresholds = name.find("thresholds") != std::string_view::npos;
+  return true;
+}
+
+std::string rewrite(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::string(line);
+  const std::string_view key = line.substr(0, eq);
+  for (char c : trim(key)) {
+    if (!is_key_char(c)) return std::string(line);
+  }
+  const std::string_view after = line.substr(eq + 1);
+  const std::size_t hash = after.find('#');
+  const std::string_view value_part = after.substr(0, hash);
+  const std::string_view comment = hash == std::string_view::npos ? std::string_view() : after.substr(hash);
+  const std::string_view value = trim(value_part);
+  if (!is_suffixed_number(value)) return std::string(line);
+  const std::size_t lead = static_cast<std::size_t>(value.data() - value_part.data());
+  const std::string_view before_ws = value_part.substr(0, lead);
+  const std::string_view after_ws = value_part.substr(lead + value.size());
+  std::string out;
+  out.reserve(line.size() + 2);
+  out.append(key).append("=").append(before_ws).append("\"").append(value).append("\"").append(after_ws).append(comment);
+  return out;
+}
+
+}  // namespace
+
+std::string quote_suffixed_thresholds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool in_thresholds = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (header(line, in_thresholds) || !in_thresholds) {
+      out.append(line);
+    } else {
+      out.append(rewrite(line));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace cli::config
