@@ -44,7 +44,7 @@ std::optional<TypeId> type_denotation(std::string_view name) {
 class Compiler {
  public:
   Compiler(const Ast& ast, EnvState& env, Code& out)
-      : ast_(ast), env_(env), out_(out), folded_(ast.nodes.size()), fold_done_(ast.nodes.size()) {}
+      : ast_(ast), env_(env), out_(out), folded_(ast.nodes.size()), fold_state_(ast.nodes.size(), 0) {}
 
   void run() {
     emit_node(ast_.root);
@@ -74,7 +74,7 @@ class Compiler {
   }
 
   void emit_node(int32_t id) {
-    if (auto v = fold(id)) {
+    if (const Value* v = fold(id)) {
       push_const(*v);
       return;
     }
@@ -301,7 +301,7 @@ class Compiler {
       for (int32_t k : n.kids) emit_node(k);
       uint32_t regex = 0;
       if (t.builtin == Builtin::kMatches && n.kids.size() == 2) {
-        auto pattern = fold(n.kids[1]);
+        const Value* pattern = fold(n.kids[1]);
         if (pattern && pattern->is_string()) regex = compile_regex(pattern->text()) + 1;
       }
       emit({OpCode::kBuiltin, uint8_t(t.builtin), 0, uint32_t(n.kids.size()), regex},
@@ -430,65 +430,69 @@ class Compiler {
   // The value of a node whose inputs are all constants, computed now; none
   // for anything that reads a variable or a host function, or that fails
   // (the failure is left to run time, where && and || may absorb it).
-  std::optional<Value> fold(int32_t id) {
-    if (fold_done_[id]) return folded_[id];
-    fold_done_[id] = true;
-    std::optional<Value> v = fold_now(ast_.nodes[id]);
-    if (v && v->is_error()) v.reset();
-    folded_[id] = v;
-    return v;
+  const Value* fold(int32_t id) {
+    if (fold_state_[id] == 0) {
+      Value v;
+      bool ok = fold_now(ast_.nodes[id], v) && !v.is_error();
+      fold_state_[id] = ok ? 2 : 1;
+      if (ok) folded_[id] = std::move(v);
+    }
+    return fold_state_[id] == 2 ? &folded_[id] : nullptr;
   }
 
-  std::optional<Value> fold_now(const Node& n) {
+  bool fold_now(const Node& n, Value& out) {
     switch (n.kind) {
-      case NodeKind::kLiteral: return n.literal;
+      case NodeKind::kLiteral: out = n.literal; return true;
       case NodeKind::kList: {
         std::vector<Value> items;
         for (int32_t k : n.kids) {
-          auto v = fold(k);
-          if (!v) return std::nullopt;
-          items.push_back(std::move(*v));
+          const Value* v = fold(k);
+          if (v == nullptr) return false;
+          items.push_back(*v);
         }
-        return Value::from_list(std::move(items));
+        out = Value::from_list(std::move(items));
+        return true;
       }
       case NodeKind::kMap: {
         std::vector<std::pair<Value, Value>> entries;
         for (size_t i = 0; i + 1 < n.kids.size(); i += 2) {
-          auto k = fold(n.kids[i]);
-          auto v = fold(n.kids[i + 1]);
-          if (!k || !v) return std::nullopt;
-          entries.emplace_back(std::move(*k), std::move(*v));
+          const Value* k = fold(n.kids[i]);
+          const Value* v = fold(n.kids[i + 1]);
+          if (k == nullptr || v == nullptr) return false;
+          entries.emplace_back(*k, *v);
         }
-        return Value::from_map(std::move(entries));
+        out = Value::from_map(std::move(entries));
+        return true;
       }
       case NodeKind::kCall: break;
-      default: return std::nullopt;
+      default: return false;
     }
     std::vector<Value> args;
     for (int32_t k : n.kids) {
-      auto v = fold(k);
-      if (!v) return std::nullopt;
-      args.push_back(std::move(*v));
+      const Value* v = fold(k);
+      if (v == nullptr) return false;
+      args.push_back(*v);
     }
     switch (n.op) {
       case Op::kNeg:
-      case Op::kNot: return apply_unary(n.op, args[0]);
+      case Op::kNot: out = apply_unary(n.op, args[0]); return true;
       case Op::kAnd:
       case Op::kOr:
-      case Op::kCond: return std::nullopt;
+      case Op::kCond: return false;
       case Op::kNone: break;
-      default: return apply_binary(n.op, args[0], args[1]);
+      default: out = apply_binary(n.op, args[0], args[1]); return true;
     }
     Target t = resolve_call(n);
-    if (t.kind != Target::kBuiltin || !is_foldable(t.builtin)) return std::nullopt;
-    return call_builtin(t.builtin, args);
+    if (t.kind != Target::kBuiltin || !is_foldable(t.builtin)) return false;
+    out = call_builtin(t.builtin, args);
+    return true;
   }
 
   const Ast& ast_;
   EnvState& env_;
   Code& out_;
-  std::vector<std::optional<Value>> folded_;
-  std::vector<bool> fold_done_;
+  std::vector<Value> folded_;
+  std::vector<uint8_t> fold_state_;  // 0 not tried, 1 not constant, 2 in folded_
   int depth_ = 0;
   uint32_t locals_ = 0;
   uint32_t loops_ = 0;

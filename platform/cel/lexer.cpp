@@ -236,7 +236,9 @@ Token Lexer::next() {
         // The whole UTF-8 sequence of the character.
         size_t len = 1;
         while (pos_ + len < src_.size() && (static_cast<unsigned char>(src_[pos_ + len]) & 0xC0) == 0x80) ++len;
-        shown = "'" + std::string(src_.substr(pos_, len)) + "'";
+        shown = "'";
+        shown.append(src_.substr(pos_, len));
+        shown += '\'';
       }
       return error(start, "unexpected character " + shown);
     }

@@ -66,7 +66,9 @@ std::string decode_base64(const std::string& in) {
 // A JSON VALUE as a CEL value; false when it has no CEL form here.
 bool to_value(const json& j, cel::Value& out) {
   if (!j.is_object() || j.size() != 1) return false;
-  const auto& [key, v] = *j.items().begin();
+  auto entry = j.begin();
+  const std::string& key = entry.key();
+  const json& v = entry.value();
   if (key == "int") {
     out = cel::Value::from_int(std::stoll(v.get<std::string>()));
   } else if (key == "uint") {
