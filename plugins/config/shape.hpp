@@ -23,8 +23,10 @@ error::Result<T> decode_shape(const toml::table& table, std::string_view key, De
   if (node == nullptr) return T{};
   T out{};
   if (auto err = decode(*node, out)) {
-    return error::Error(std::move(*err).in_key(key).text())
-        .context(label.empty() ? "[" + std::string(key) + "] shape" : std::string(label));
+    std::string context = label.empty() ? "[" + std::string(key) + "] shape" : std::string(label);
+    error::Error failure(std::move(*err).in_key(key).text());
+    failure.context(std::move(context));
+    return failure;
   }
   return out;
 }
