@@ -1,0 +1,126 @@
+#include "graph/nodepath.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace graph {
+namespace {
+
+constexpr std::string_view kTargetPrefix = "{target}/";
+
+// Whether `prefix` is a path prefix of `path`, component by component; if
+// so, `rest` is what follows its components, without the separators.
+bool path_prefix(std::string_view prefix, std::string_view path, std::string_view& rest) {
+  if (prefix.empty()) return false;
+  if ((prefix.front() == '/') != (!path.empty() && path.front() == '/')) return false;
+  std::size_t i = 0, j = 0;
+  while (true) {
+    while (i < prefix.size() && prefix[i] == '/') ++i;
+    while (j < path.size() && path[j] == '/') ++j;
+    if (i == prefix.size()) {
+      rest = path.substr(j);
+      return true;
+    }
+    const std::size_t ie = std::min(prefix.find('/', i), prefix.size());
+    const std::size_t je = std::min(path.find('/', j), path.size());
+    if (prefix.substr(i, ie - i) != path.substr(j, je - j)) return false;
+    i = ie;
+    j = je;
+  }
+}
+
+struct Root {
+  std::string_view name;
+  std::string_view path;
+};
+
+// The roots, longest path first, equal lengths by name.
+std::vector<Root> ordered_roots(const Roots& roots) {
+  std::vector<Root> out;
+  out.reserve(roots.size());
+  for (const auto& [name, path] : roots) out.push_back({name, path});
+  std::stable_sort(out.begin(), out.end(), [](const Root& a, const Root& b) { return a.path.size() > b.path.size(); });
+  return out;
+}
+
+std::string relativize(std::string_view id, std::string_view target, const std::vector<Root>& roots) {
+  if (id.empty()) return {};
+  std::string_view rest;
+  if (path_prefix(target, id, rest)) return std::string(kTargetPrefix) + std::string(rest);
+  for (const Root& root : roots) {
+    if (path_prefix(root.path, id, rest)) {
+      std::string out;
+      out.reserve(root.name.size() + 3 + rest.size());
+      out += '{';
+      out += root.name;
+      out += "}/";
+      out += rest;
+      return out;
+    }
+  }
+  return std::string(id);
+}
+
+}  // namespace
+
+std::string relativize_id(std::string_view id, std::string_view target, const Roots& roots) {
+  return relativize(id, target, ordered_roots(roots));
+}
+
+void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
+                          const Roots& roots) {
+  const std::vector<Root> ordered = ordered_roots(roots);
+  std::unordered_map<std::string, std::string> renamed;
+  for (const api::Node& n : nodes) {
+    if (n.kind == "external") continue;
+    std::string id = relativize(n.id, target, ordered);
+    if (id != n.id) renamed.emplace(n.id, std::move(id));
+  }
+  auto rename = [&](std::string& id) {
+    if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+  };
+  for (api::Node& n : nodes) {
+    rename(n.id);
+    if (n.parent) rename(*n.parent);
+    auto path = n.attributes.find("path");
+    if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
+      std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
+      if (rel.empty() || rel == n.id) n.attributes.erase(path);
+      else path->second = std::move(rel);
+    }
+  }
+  for (api::Edge& e : edges) {
+    rename(e.source);
+    rename(e.target);
+  }
+}
+
+namespace nodepath {
+
+std::string node_path(const api::Node& node) {
+  auto path = node.attributes.find("path");
+  if (path != node.attributes.end() && std::holds_alternative<std::string>(path->second))
+    return std::get<std::string>(path->second);
+  std::string_view id = node.id;
+  if (id.substr(0, kTargetPrefix.size()) == kTargetPrefix) id.remove_prefix(kTargetPrefix.size());
+  return std::string(id);
+}
+
+PathParts split_node_path(std::string_view path) {
+  PathParts parts;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (slash != std::string_view::npos) parts.dir = std::string(path.substr(0, slash));
+  parts.name = std::string(name);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) {
+    parts.stem = std::string(name.substr(0, dot));
+    parts.ext = std::string(name.substr(dot + 1));
+  } else {
+    parts.stem = parts.name;
+  }
+  return parts;
+}
+
+}  // namespace nodepath
+}  // namespace graph

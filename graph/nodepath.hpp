@@ -1,0 +1,53 @@
+// Node ids relative to the project, and a node's path and its parts.
+//
+// Plugins name file nodes by absolute path. Before a language's graph goes
+// into the snapshot, ids under the analysis root become "{target}/" and the
+// path below it, and ids under one of the language's named source roots
+// become "{name}/" and the path below that root, so that a snapshot does not
+// depend on where the project lies on disk. Prefixes are whole path
+// components: /w/p is a prefix of /w/p/a.rs and of /w/p, not of /w/px/a.rs.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/node.hpp"
+
+namespace graph {
+
+// Root name to root path.
+using Roots = std::map<std::string, std::string>;
+
+// `id` rewritten: under the target, "{target}/" and the rest; else under
+// the root with the longest path (equal lengths by name), "{name}/" and
+// the rest; else unchanged. An empty id stays empty.
+std::string relativize_id(std::string_view id, std::string_view target, const Roots& roots);
+
+// Rewrites the ids of the nodes that are not of kind "external", and every
+// parent, edge source and edge target that names such a node. A node's
+// "path" text is rewritten too, and dropped when it comes out empty or
+// equal to the node's new id.
+void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
+                          const Roots& roots);
+
+namespace nodepath {
+
+// The node's "path" text when it has one, else its id without a leading
+// "{target}/".
+std::string node_path(const api::Node& node);
+
+struct PathParts {
+  std::string name;  // after the last "/"
+  std::string stem;  // the name before its last "." (a leading dot does not count)
+  std::string ext;   // after that ".", without it
+  std::string dir;   // before the last "/"
+
+  friend bool operator==(const PathParts&, const PathParts&) = default;
+};
+
+PathParts split_node_path(std::string_view path);
+
+}  // namespace nodepath
+}  // namespace graph

@@ -1,0 +1,28 @@
+// Facts about the run that made a snapshot: the state of the analysed tree
+// under git, and how long each pipeline stage took.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace graph {
+
+struct GitInfo {
+  std::string branch;                 // the branch HEAD points to
+  std::string commit;                 // abbreviated commit id
+  std::uint32_t dirty_files = 0;      // files with uncommitted changes
+  std::optional<std::string> origin;  // the remote named origin, when there is one
+
+  friend bool operator==(const GitInfo&, const GitInfo&) = default;
+};
+
+struct StageTime {
+  std::string stage;   // "{language}: {stage}", such as "go: parse"
+  std::uint64_t ms = 0;  // whole milliseconds, fractions cut off
+  std::string detail;  // one line on what the stage produced; may be empty
+
+  friend bool operator==(const StageTime&, const StageTime&) = default;
+};
+
+}  // namespace graph

@@ -1,0 +1,202 @@
+#include "graph/snapshot_json.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+namespace jsonio {
+
+bool Codec<datetime::UtcTime>::read(Input& in, datetime::UtcTime& out) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::String) return in.invalid_type("an RFC 3339 formatted date and time string");
+  std::string_view text;
+  if (!in.read_string(text)) return false;
+  auto t = datetime::parse_rfc3339(text);
+  if (!t.ok()) return in.fail(t.error().message());
+  out = *t;
+  return true;
+}
+
+void Codec<datetime::UtcTime>::write(Emitter& e, const datetime::UtcTime& t) {
+  std::string text;
+  text.reserve(40);
+  datetime::append_rfc3339(text, t);
+  e.string(text);
+}
+
+}  // namespace jsonio
+
+namespace graph {
+namespace {
+
+using jsonio::field;
+using jsonio::Presence;
+using jsonio::When;
+
+// The nodes and edges of a level, in canonical order when the emitter asks
+// for it (the order canonicalize_snapshot_json gives the generic value).
+void write_nodes(jsonio::Emitter& e, const std::vector<api::Node>& nodes) {
+  if (!e.canonical()) {
+    jsonio::Codec<std::vector<api::Node>>::write(e, nodes);
+    return;
+  }
+  std::vector<const api::Node*> order(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) order[i] = &nodes[i];
+  std::stable_sort(order.begin(), order.end(), [](const api::Node* a, const api::Node* b) { return a->id < b->id; });
+  e.begin_array();
+  for (const api::Node* n : order) jsonio::Codec<api::Node>::write(e, *n);
+  e.end_array();
+}
+
+void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
+  if (!e.canonical()) {
+    jsonio::Codec<std::vector<api::Edge>>::write(e, edges);
+    return;
+  }
+  std::vector<const api::Edge*> order(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
+  std::stable_sort(order.begin(), order.end(), [](const api::Edge* a, const api::Edge* b) {
+    if (int c = a->source.compare(b->source)) return c < 0;
+    if (int c = a->target.compare(b->target)) return c < 0;
+    return a->kind < b->kind;
+  });
+  e.begin_array();
+  for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
+  e.end_array();
+}
+
+}  // namespace
+
+const jsonio::RecordTable<GitInfo>& record_table(std::type_identity<GitInfo>) {
+  static const jsonio::RecordTable<GitInfo> table(
+      "GitInfo", {
+                     field<&GitInfo::branch>("branch"),
+                     field<&GitInfo::commit>("commit"),
+                     field<&GitInfo::dirty_files>("dirty_files"),
+                     field<&GitInfo::origin, When::Present>("origin", Presence::OptionalDefaulted),
+                 });
+  return table;
+}
+
+const jsonio::RecordTable<StageTime>& record_table(std::type_identity<StageTime>) {
+  static const jsonio::RecordTable<StageTime> table(
+      "StageTime", {
+                       field<&StageTime::stage>("stage"),
+                       field<&StageTime::ms>("ms"),
+                       field<&StageTime::detail, When::NotEmpty>("detail", Presence::Defaulted),
+                   });
+  return table;
+}
+
+const jsonio::RecordTable<CycleGroup>& record_table(std::type_identity<CycleGroup>) {
+  static const jsonio::RecordTable<CycleGroup> table("CycleGroup", {
+                                                                       field<&CycleGroup::kind>("kind"),
+                                                                       field<&CycleGroup::nodes>("nodes"),
+                                                                   });
+  return table;
+}
+
+const jsonio::RecordTable<LevelUi>& record_table(std::type_identity<LevelUi>) {
+  static const jsonio::RecordTable<LevelUi> table(
+      "LevelUi", {
+                     field<&LevelUi::default_sort, When::Present>("default_sort", Presence::OptionalDefaulted),
+                     field<&LevelUi::sort>("sort"),
+                     field<&LevelUi::size>("size"),
+                     field<&LevelUi::filter>("filter", Presence::Defaulted),
+                     field<&LevelUi::card>("card"),
+                     field<&LevelUi::columns>("columns"),
+                     field<&LevelUi::summary>("summary"),
+                     field<&LevelUi::grouping, When::Present>("grouping", Presence::OptionalDefaulted),
+                 });
+  return table;
+}
+
+const jsonio::RecordTable<LevelGraph>& record_table(std::type_identity<LevelGraph>) {
+  static const jsonio::RecordTable<LevelGraph> table = [] {
+    auto nodes = field<&LevelGraph::nodes>("nodes");
+    nodes.write = [](jsonio::Emitter& e, const LevelGraph& g) { write_nodes(e, g.nodes); };
+    auto edges = field<&LevelGraph::edges>("edges");
+    edges.write = [](jsonio::Emitter& e, const LevelGraph& g) { write_edges(e, g.edges); };
+    return jsonio::RecordTable<LevelGraph>("LevelGraph", {
+                                                             field<&LevelGraph::edge_kinds>("edge_kinds"),
+                                                             field<&LevelGraph::node_attributes>("node_attributes"),
+                                                             field<&LevelGraph::edge_attributes>("edge_attributes"),
+                                                             field<&LevelGraph::attribute_groups>("attribute_groups"),
+                                                             field<&LevelGraph::node_kinds>("node_kinds"),
+                                                             field<&LevelGraph::cycle_kinds>("cycle_kinds"),
+                                                             nodes,
+                                                             edges,
+                                                             field<&LevelGraph::cycles>("cycles"),
+                                                             field<&LevelGraph::stats>("stats"),
+                                                             field<&LevelGraph::ui>("ui"),
+                                                         });
+  }();
+  return table;
+}
+
+const jsonio::RecordTable<LanguageSnapshot>& record_table(std::type_identity<LanguageSnapshot>) {
+  static const jsonio::RecordTable<LanguageSnapshot> table(
+      "LanguageSnapshot",
+      {
+          field<&LanguageSnapshot::graphs>("graphs"),
+          field<&LanguageSnapshot::principles, When::NotEmpty>("principles", Presence::Defaulted),
+          field<&LanguageSnapshot::prompt>("prompt", Presence::Defaulted),
+      });
+  return table;
+}
+
+const jsonio::RecordTable<Snapshot>& record_table(std::type_identity<Snapshot>) {
+  static const jsonio::RecordTable<Snapshot> table(
+      "Snapshot", {
+                      field<&Snapshot::schema_version>("schema_version"),
+                      field<&Snapshot::generated_at>("generated_at"),
+                      field<&Snapshot::command>("command"),
+                      field<&Snapshot::workspace>("workspace"),
+                      field<&Snapshot::target>("target"),
+                      field<&Snapshot::plugins>("plugins"),
+                      field<&Snapshot::config_file, When::Present>("config_file", Presence::OptionalDefaulted),
+                      field<&Snapshot::versions>("versions"),
+                      field<&Snapshot::roots, When::NotEmpty>("roots", Presence::Defaulted),
+                      field<&Snapshot::git, When::Present>("git", Presence::Optional),
+                      field<&Snapshot::timings, When::NotEmpty>("timings", Presence::Defaulted),
+                      field<&Snapshot::languages>("languages"),
+                  });
+  return table;
+}
+
+const jsonio::RecordTable<Violation>& record_table(std::type_identity<Violation>) {
+  static const jsonio::RecordTable<Violation> table(
+      "Violation", {
+                       field<&Violation::language>("language"),
+                       field<&Violation::rule>("rule"),
+                       field<&Violation::group>("group"),
+                       field<&Violation::graph>("graph"),
+                       field<&Violation::location>("location"),
+                       field<&Violation::line>("line", Presence::Optional),
+                       field<&Violation::message>("message"),
+                       field<&Violation::weight>("weight"),
+                       field<&Violation::why, When::Present>("why", Presence::OptionalDefaulted),
+                       field<&Violation::fix, When::Present>("fix", Presence::OptionalDefaulted),
+                   });
+  return table;
+}
+
+jsonio::Value snapshot_to_value(const Snapshot& snapshot) { return jsonio::to_value(snapshot); }
+
+error::Result<Snapshot> snapshot_from_value(const jsonio::Value& value) {
+  return jsonio::from_value<Snapshot>(value);
+}
+
+error::Result<Snapshot> snapshot_from_text(std::string_view text) { return jsonio::from_text<Snapshot>(text); }
+
+std::string write_snapshot(const Snapshot& snapshot, jsonio::Style style) {
+  std::string out;
+  jsonio::TextWriter writer(out, style);
+  writer.set_canonical(true);
+  jsonio::Codec<Snapshot>::write(writer, snapshot);
+  return out;
+}
+
+jsonio::Value violation_to_value(const Violation& v) { return jsonio::to_value(v); }
+
+}  // namespace graph
