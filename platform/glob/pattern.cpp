@@ -278,7 +278,79 @@ error::Result<Pattern> Pattern::compile(std::string_view text, Flavor flavor) {
   std::string problem = Compiler(text, flavor).compile(p.ops_, p.sets_);
   if (!problem.empty()) return error::Error(std::move(problem));
   p.choose_shape();
+  if (p.shape_ == Shape::general) {
+    p.find_required_text();
+    p.close_states();
+  }
   return p;
+}
+
+// Finds the runs of literal ops that every match passes through: a run is
+// required when no fork or jump leaps from before its start to beyond it.
+void Pattern::find_required_text() {
+  const size_t n = ops_.size();
+  auto required = [&](size_t start) {
+    for (size_t i = 0; i < start; ++i) {
+      const Op& op = ops_[i];
+      if ((op.kind == OpKind::fork || op.kind == OpKind::jump) && op.arg > start) return false;
+    }
+    return true;
+  };
+  auto text_of = [&](size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) append_char(out, ops_[i].arg, utf8_);
+    return out;
+  };
+  auto literal = [&](size_t i) { return ops_[i].kind == OpKind::literal; };
+
+  size_t head_end = 0;
+  while (head_end < n && literal(head_end)) ++head_end;
+  head_ = text_of(0, head_end);
+
+  size_t tail_start = n;
+  while (tail_start > head_end && literal(tail_start - 1)) --tail_start;
+  while (tail_start < n && !required(tail_start)) ++tail_start;  // a later start may still be required
+  tail_ = text_of(tail_start, n);
+
+  for (size_t i = head_end; i < tail_start;) {
+    if (!literal(i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < tail_start && literal(end)) ++end;
+    for (size_t start = i; start < end; ++start) {
+      if (!required(start)) continue;
+      if (end - start > needle_.size()) needle_ = text_of(start, end);
+      break;
+    }
+    i = end;
+  }
+}
+
+void Pattern::close_states() {
+  const size_t accept = ops_.size();
+  if (accept + 1 > 64) return;
+  closure_.assign(accept + 1, 0);
+  closure_[accept] = std::uint64_t{1} << accept;
+  for (size_t i = accept; i-- > 0;) {
+    std::uint64_t reach = std::uint64_t{1} << i;
+    const Op& op = ops_[i];
+    switch (op.kind) {
+      case OpKind::fork:
+        reach |= closure_[i + 1] | closure_[op.arg];
+        break;
+      case OpKind::jump:
+        reach |= closure_[op.arg];
+        break;
+      case OpKind::star:
+        reach |= closure_[i + 1];
+        break;
+      default:
+        break;
+    }
+    closure_[i] = reach;
+  }
 }
 
 // Recognises the shapes that a direct comparison answers: a plain text, a
@@ -313,6 +385,8 @@ bool Pattern::matches(std::string_view path) const {
     case Shape::exact:
       return path == literal_;
     case Shape::suffix:
+      // the last byte first: it rejects most paths without a call to memcmp
+      if (!literal_.empty() && (path.empty() || path.back() != literal_.back())) return false;
       return path.ends_with(literal_) &&
              (star_crosses_ || path.substr(0, path.size() - literal_.size()).find('/') == std::string_view::npos);
     case Shape::prefix:
@@ -321,7 +395,42 @@ bool Pattern::matches(std::string_view path) const {
     case Shape::general:
       break;
   }
-  return run(path);
+  if (!path.starts_with(head_) || !path.ends_with(tail_) || path.size() < head_.size() + tail_.size()) return false;
+  if (!needle_.empty() && path.find(needle_, head_.size()) == std::string_view::npos) return false;
+  return closure_.empty() ? run(path) : run_small(path);
+}
+
+bool Pattern::run_small(std::string_view path) const {
+  const size_t accept = ops_.size();
+  std::uint64_t cur = closure_[0];
+  for (size_t pos = 0; pos < path.size();) {
+    const std::uint32_t c = next_char(path, pos, utf8_);
+    const bool stops = slash_stops_ && c == '/';
+    std::uint64_t next = 0;
+    for (std::uint64_t bits = cur & ~(std::uint64_t{1} << accept); bits; bits &= bits - 1) {
+      const size_t i = static_cast<size_t>(std::countr_zero(bits));
+      const Op& op = ops_[i];
+      switch (op.kind) {
+        case OpKind::literal:
+          if (op.arg == c) next |= closure_[i + 1];
+          break;
+        case OpKind::any:
+          if (!stops) next |= closure_[i + 1];
+          break;
+        case OpKind::set:
+          if (in_set(sets_[op.arg], c)) next |= closure_[i + 1];
+          break;
+        case OpKind::star:
+          if (!stops || op.arg == 1) next |= closure_[i];
+          break;
+        default:
+          break;
+      }
+    }
+    if (!next) return false;
+    cur = next;
+  }
+  return (cur >> accept) & 1;
 }
 
 bool Pattern::in_set(const CharSet& set, std::uint32_t c) const {

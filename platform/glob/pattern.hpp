@@ -26,7 +26,8 @@
 // Matching simulates the compiled automaton over a bit set of states: time is
 // linear in the path length times the pattern size, with no backtracking, and
 // nothing is allocated for patterns of up to 255 states. Plain literals,
-// `*suffix` and `prefix*` patterns take a direct comparison instead.
+// `*suffix` and `prefix*` patterns take a direct comparison instead, and the
+// automaton only runs on paths that hold the pattern's fixed texts.
 #pragma once
 
 #include "platform/error/error.hpp"
@@ -70,14 +71,23 @@ class Pattern {
   enum class Shape : std::uint8_t { exact, suffix, prefix, general };
 
   bool run(std::string_view path) const;
+  bool run_small(std::string_view path) const;
   bool in_set(const CharSet& set, std::uint32_t c) const;
   void choose_shape();
+  void find_required_text();
+  void close_states();
 
   std::string text_;
   std::vector<Op> ops_;
   std::vector<CharSet> sets_;
   Shape shape_ = Shape::general;
   std::string literal_;       // the fixed text of the exact, suffix and prefix shapes
+  // General shape: texts every match starts with, ends with and contains,
+  // checked before the automaton runs.
+  std::string head_, tail_, needle_;
+  // For automata of up to 64 states: the states each state reaches without
+  // reading a character, itself included.
+  std::vector<std::uint64_t> closure_;
   bool star_crosses_ = true;  // suffix and prefix shapes: may their star match "/"?
   bool utf8_ = true;          // characters are UTF-8 sequences, not bytes
   bool slash_stops_ = false;  // `?`, `*` and classes never match "/"

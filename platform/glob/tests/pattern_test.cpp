@@ -102,6 +102,14 @@ TEST(GlobPattern, AlternativesAndEscapes) {
       {"{src,lib}/**/*.rs", "lib.rs", false},
       {"{**/a,b}", "x/a", true},
       {"{**/a,b}", "a", true},
+      {"*{ab,b}", "b", true},  // the alternatives leave no fixed tail
+      {"{a,b}c{d,e}", "bce", true},
+      {"{a,b}c{d,e}", "bc", false},
+      {"ab*ba", "aba", false},  // fixed head and tail may not overlap
+      {"ab*ba", "abba", true},
+      {"**/gen/*.py", "src/gen/a.py", true},
+      {"**/gen/*.py", "src/gen/a.pyc", false},
+      {"**/gen/*.py", "gen/x/a.py", true},
       {"\\*", "*", true},
       {"\\*", "a", false},
       {"\\{a\\}", "{a}", true},
