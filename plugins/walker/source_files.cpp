@@ -4,9 +4,9 @@
 
 namespace plugins::walker {
 
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
-                                                std::span<const std::string> skip_dirs, const Switches& switches,
-                                                std::span<const std::string> extensions, const UserDirs& dirs) {
+std::vector<std::string> source_files(const std::filesystem::path& root,
+                                     std::span<const std::string> skip_dirs, const Switches& switches,
+                                     std::span<const std::string> extensions, const UserDirs& dirs) {
   const std::vector<std::string> skip(skip_dirs.begin(), skip_dirs.end());
   auto listed = [](std::span<const std::string> list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
@@ -22,15 +22,12 @@ std::vector<std::filesystem::path> source_files(const std::filesystem::path& roo
     return Visit::enter;
   });
   std::sort(found.begin(), found.end());
-  std::vector<std::filesystem::path> paths;
-  paths.reserve(found.size());
-  for (std::string& path : found) paths.emplace_back(std::move(path));
-  return paths;
+  return found;
 }
 
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
-                                                std::span<const std::string> skip_dirs, const Switches& switches,
-                                                std::span<const std::string> extensions) {
+std::vector<std::string> source_files(const std::filesystem::path& root,
+                                     std::span<const std::string> skip_dirs, const Switches& switches,
+                                     std::span<const std::string> extensions) {
   return source_files(root, skip_dirs, switches, extensions, user_dirs_from_environment());
 }
 

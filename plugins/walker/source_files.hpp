@@ -17,18 +17,20 @@ namespace plugins::walker {
 // with everything below it; files of that name are still collected. Symbolic
 // links are never collected.
 //
-// Each path is the root joined with the file's path below it. The list is
+// Each path is the root joined with the file's path below it, as text (a
+// node id as it stands; it converts to std::filesystem::path where a file
+// is opened). The list is
 // sorted by the bytes of those paths, so that every run on every machine
 // returns the same list in the same order ("pkg.py" before
 // "pkg/__init__.py"). Never fails: unreadable directories and files are
 // skipped, and an unreadable root yields an empty list.
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
-                                                std::span<const std::string> skip_dirs, const Switches& switches,
-                                                std::span<const std::string> extensions);
+std::vector<std::string> source_files(const std::filesystem::path& root,
+                                     std::span<const std::string> skip_dirs, const Switches& switches,
+                                     std::span<const std::string> extensions);
 
 // As above, with the global excludes file found from `dirs`.
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& root,
-                                                std::span<const std::string> skip_dirs, const Switches& switches,
-                                                std::span<const std::string> extensions, const UserDirs& dirs);
+std::vector<std::string> source_files(const std::filesystem::path& root,
+                                     std::span<const std::string> skip_dirs, const Switches& switches,
+                                     std::span<const std::string> extensions, const UserDirs& dirs);
 
 }  // namespace plugins::walker

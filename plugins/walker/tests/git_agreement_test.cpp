@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,31 +30,49 @@ constexpr unsigned kFirstSeed = 1;
 constexpr unsigned kSeeds = 300;
 const std::vector<std::string> kExtensions = {"py", "c"};
 
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // Runs git in `dir` with the test's HOME and XDG_CONFIG_HOME, no system
-// configuration and no inherited repository variables; returns its output.
-std::string git(const fs::path& dir, const UserDirs& user, const std::string& args, int* status = nullptr) {
-  const std::string command = "cd " + quote(dir.string()) +
-                              " && env -u GIT_DIR -u GIT_WORK_TREE -u GIT_INDEX_FILE -u GIT_COMMON_DIR"
-                              " -u GIT_CEILING_DIRECTORIES HOME=" + quote(user.home) +
-                              " XDG_CONFIG_HOME=" + quote(user.xdg_config_home) +
-                              " GIT_CONFIG_NOSYSTEM=1 git " + args + " 2>&1";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    const int rc = ::pclose(pipe);
-    if (status) *status = rc;
-  } else if (status) {
-    *status = -1;
+// configuration and no inherited GIT_* variables; returns its output (standard
+// error included) and sets `status` to its exit status.
+std::string git(const fs::path& dir, const UserDirs& user, const std::vector<std::string>& args,
+                int* status = nullptr) {
+  std::vector<std::string> env = {"HOME=" + user.home, "XDG_CONFIG_HOME=" + user.xdg_config_home,
+                                  "GIT_CONFIG_NOSYSTEM=1"};
+  for (char** e = environ; *e; ++e) {
+    const std::string_view var(*e);
+    if (!var.starts_with("GIT_") && !var.starts_with("HOME=") && !var.starts_with("XDG_CONFIG_HOME="))
+      env.emplace_back(var);
   }
-  return out;
+  std::vector<std::string> argv = {"git", "-C", dir.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> out;
+    for (auto& s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+  };
+  auto argv_p = pointers(argv);
+  auto env_p = pointers(env);
+
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "pipe failed";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, "git", &actions, nullptr, argv_p.data(), env_p.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
+  ::close(pipe_fds[0]);
+  int wait_status = -1;
+  if (rc == 0) ::waitpid(pid, &wait_status, 0);
+  if (status) *status = rc == 0 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return rc == 0 ? out : "cannot start git";
 }
 
 bool wanted(const std::string& rel) {
@@ -146,7 +166,7 @@ class TreeMaker {
 std::string explain(const fs::path& repo, const UserDirs& user, const std::set<std::string>& paths) {
   std::string out;
   for (const std::string& p : paths) {
-    const std::string why = git(repo, user, "check-ignore -v --no-index " + quote(p));
+    const std::string why = git(repo, user, {"check-ignore", "-v", "--no-index", p});
     out += "  " + p + "  <- " + (why.empty() ? std::string("no pattern matches it\n") : why);
   }
   return out;
@@ -160,7 +180,7 @@ TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
   const fs::path repo = tree / "repo";
   fs::create_directories(repo);
   int status = 0;
-  const std::string init = git(repo, user, "init -q", &status);
+  const std::string init = git(repo, user, {"init", "-q"}, &status);
   if (status != 0) GTEST_SKIP() << "git is not available: " << init;
   const Switches switches{true, false, false};
 
@@ -195,7 +215,7 @@ TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
     }
 
     std::set<std::string> expected;
-    const std::string listed = git(repo, user, "ls-files -z --others --exclude-standard", &status);
+    const std::string listed = git(repo, user, {"ls-files", "-z", "--others", "--exclude-standard"}, &status);
     ASSERT_EQ(status, 0) << listed;
     for (size_t start = 0; start < listed.size();) {
       const size_t end = listed.find('\0', start);
@@ -207,8 +227,8 @@ TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
 
     std::set<std::string> actual;
     const std::string prefix = repo.string() + "/";
-    for (const fs::path& p : plugins::walker::source_files(repo, {}, switches, kExtensions, user))
-      actual.insert(p.string().substr(prefix.size()));
+    for (const std::string& p : plugins::walker::source_files(repo, {}, switches, kExtensions, user))
+      actual.insert(p.substr(prefix.size()));
 
     std::set<std::string> missing, extra;
     std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),

@@ -30,8 +30,7 @@ class SourceFiles : public ::testing::Test {
              const Paths& skip = {}) const {
     const fs::path dir = tree / root;
     Paths out;
-    for (const fs::path& p : plugins::walker::source_files(dir, skip, switches, exts, dirs())) {
-      const std::string s = p.string();
+    for (const std::string& s : plugins::walker::source_files(dir, skip, switches, exts, dirs())) {
       EXPECT_TRUE(s.starts_with(dir.string() + "/")) << s;
       out.push_back(s.substr(dir.string().size() + 1));
     }

@@ -1,0 +1,131 @@
+// Walk speed on a generated tree of 100,000 files (a git work tree with a
+// typical .gitignore at the top and one in every top-level directory), next
+// to a bare readdir walk of the same tree; and the cost of one ignore-glob
+// set lookup. Prints figures; the tree lives in a temporary directory.
+#include "platform/glob/glob_set.hpp"
+#include "plugins/walker/source_files.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTop = 20, kMid = 10, kLeaf = 10, kFiles = 50;  // 100,000 files
+const char* const kExts[] = {"py", "txt", "c", "pyc", "md"};
+
+const char* const kTopIgnore =
+    "# build output\n*.pyc\n__pycache__/\nbuild/\ndist/\n*.egg-info/\n.venv/\nnode_modules/\n*.log\n"
+    "!important.log\n/docs/_build/\n**/gen/*.py\n*.tmp\n*.swp\n.DS_Store\ncoverage/\n.tox/\n*.so\n"
+    "*.o\n*.a\ntarget/\n/out/\n[Tt]emp/\n*~\n";
+
+size_t make_tree(const fs::path& root) {
+  fs::create_directories(root / ".git/info");
+  std::ofstream(root / ".git/info/exclude") << "*.local\n";
+  std::ofstream(root / ".gitignore") << kTopIgnore;
+  size_t files = 0;
+  for (int t = 0; t < kTop; ++t) {
+    const fs::path top = root / ("pkg" + std::to_string(t));
+    fs::create_directories(top);
+    std::ofstream(top / ".gitignore") << "*.bak\n/scratch/\n!keep.pyc\n";
+    for (int m = 0; m < kMid; ++m) {
+      for (int l = 0; l < kLeaf; ++l) {
+        const fs::path leaf = top / ("mod" + std::to_string(m)) / ("sub" + std::to_string(l));
+        fs::create_directories(leaf);
+        for (int f = 0; f < kFiles; ++f) {
+          std::ofstream(leaf / ("file_" + std::to_string(f) + "." + kExts[f % std::size(kExts)]));
+          ++files;
+        }
+      }
+    }
+  }
+  return files;
+}
+
+size_t bare_walk(const std::string& dir) {
+  size_t files = 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> subdirs;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == ".." || name == ".git") continue;
+    if (e->d_type == DT_DIR) subdirs.push_back(dir + "/" + e->d_name);
+    else if (e->d_type == DT_REG) ++files;
+  }
+  ::closedir(d);
+  for (const auto& s : subdirs) files += bare_walk(s);
+  return files;
+}
+
+template <class Fn>
+double median_seconds(int runs, Fn&& fn) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    fn();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  std::string base = (fs::temp_directory_path() / "vorlix-bench-walker-XXXXXX").string();
+  if (!::mkdtemp(base.data())) return 1;
+  const fs::path root = fs::path(base) / "tree";
+  const plugins::walker::UserDirs dirs{base + "/home", base + "/xdg"};
+  std::printf("generating the tree ...\n");
+  const size_t files = make_tree(root);
+
+  const std::vector<std::string> py = {"py"};
+  const std::vector<std::string> skip = {"node_modules", ".venv", "__pycache__"};
+  constexpr int kRuns = 7;
+  size_t found_on = 0, found_off = 0, found_bare = 0;
+  const double on = median_seconds(kRuns, [&] {
+    found_on = plugins::walker::source_files(root, skip, {true, true, true}, py, dirs).size();
+  });
+  const double off = median_seconds(kRuns, [&] {
+    found_off = plugins::walker::source_files(root, skip, {false, false, false}, py, dirs).size();
+  });
+  const double bare = median_seconds(kRuns, [&] { found_bare = bare_walk(root.string()); });
+
+  std::printf("tree: %zu files\n", files);
+  std::printf("%-40s %8.1f ms  %10.0f files/s  (%zu found)\n", "source_files, all rules on", on * 1e3, files / on,
+              found_on);
+  std::printf("%-40s %8.1f ms  %10.0f files/s  (%zu found)\n", "source_files, all rules off", off * 1e3,
+              files / off, found_off);
+  std::printf("%-40s %8.1f ms  %10.0f files/s  (%zu files)\n", "bare readdir walk (reference)", bare * 1e3,
+              files / bare, found_bare);
+
+  // Ignore globs as the projection applies them: one set, every node path.
+  const std::vector<std::string> globs_list = {"src/gen/**", "**/*_pb2.py", "{build,dist}/**", "tests/**/fixtures/*",
+                                               "*.[ch]"};
+  auto set = globs::GlobSet::compile(globs_list);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 100000; ++i)
+    paths.push_back("pkg" + std::to_string(i % 20) + "/mod" + std::to_string(i % 10) + "/sub" +
+                    std::to_string(i % 7) + "/file_" + std::to_string(i) + ".py");
+  size_t hits = 0;
+  const double glob = median_seconds(kRuns, [&] {
+    hits = 0;
+    for (const auto& p : paths) hits += set->matches(p);
+  });
+  std::printf("%-40s %8.1f ms  %10.0f paths/s  (%zu hits)\n", "glob set of 5 patterns, 100,000 paths", glob * 1e3,
+              paths.size() / glob, hits);
+
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return 0;
+}
