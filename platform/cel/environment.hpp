@@ -54,6 +54,7 @@ struct Slot {
   friend bool operator==(Slot, Slot) = default;
 };
 
+// A handle: copies share one set of tables.
 class Environment {
  public:
   Environment();

@@ -459,6 +459,7 @@ std::string_view HostArgs::function() const { return name_; }
 // --- evaluation ---------------------------------------------------------------
 
 error::Result<Value> Program::evaluate(const Activation& act) const {
+  if (!code_) return error::Error("empty program");
   const detail::Code& code = *code_;
   if (&act.env() != code.env.get()) {
     return error::Error("the activation belongs to another environment");
@@ -504,8 +505,16 @@ error::Result<Value> Program::evaluate(const Activation& act) const {
   return result;
 }
 
-const std::vector<std::string>& Program::variables() const { return code_->variables; }
-const std::vector<std::string>& Program::functions() const { return code_->functions; }
-std::string_view Program::source() const { return code_->source; }
+namespace {
+const std::vector<std::string> kNoNames;
+}
+
+const std::vector<std::string>& Program::variables() const {
+  return code_ ? code_->variables : kNoNames;
+}
+const std::vector<std::string>& Program::functions() const {
+  return code_ ? code_->functions : kNoNames;
+}
+std::string_view Program::source() const { return code_ ? std::string_view(code_->source) : ""; }
 
 }  // namespace cel

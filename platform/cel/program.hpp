@@ -19,6 +19,9 @@ struct Code;
 
 class Program {
  public:
+  // An empty program, which evaluates to an error; compile() makes real ones.
+  Program() = default;
+
   // The value of the expression, or the evaluation error (an unbound
   // variable, an undefined function, no matching overload, division by
   // zero, overflow ...). The activation must come from the same environment.

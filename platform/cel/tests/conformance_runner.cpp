@@ -34,6 +34,16 @@ const std::map<std::string, std::string> kSkipped = {
 const std::map<std::string, std::string> kKnownFailures = {
 };
 
+// Cases that name time zones of the system's zone database; skipped where
+// the database is not installed.
+const std::set<std::string> kNeedZoneDatabase = {
+    "timestamps/timestamp_selectors_tz/getDate",
+    "timestamps/timestamp_selectors_tz/getDayOfMonth_name_pos",
+    "timestamps/timestamp_selectors_tz/getDayOfMonth_name_neg",
+    "timestamps/timestamp_selectors_tz/getDayOfYear",
+    "timestamps/timestamp_selectors_tz/getMinutes",
+};
+
 const char* kFiles[] = {"basic",     "comparisons", "conversions", "dynamic",     "fields",
                         "fp_math",   "integer_math", "lists",      "logic",       "macros",
                         "macros2",   "namespace",   "parse",       "plumbing",    "string",
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  bool zone_database = std::filesystem::exists("/usr/share/zoneinfo/UTC");
   Tally total;
   std::vector<std::string> regressions, fixed, failures;
   std::set<std::string> seen;
@@ -269,6 +280,9 @@ int main(int argc, char** argv) {
         if (auto it = kSkipped.find(id); it != kSkipped.end()) {
           outcome = Outcome::kSkip;
           why = it->second;
+        } else if (!zone_database && kNeedZoneDatabase.count(id)) {
+          outcome = Outcome::kSkip;
+          why = "no time zone database in /usr/share/zoneinfo";
         } else {
           try {
             outcome = run_case(t, why);
@@ -304,6 +318,9 @@ int main(int argc, char** argv) {
   }
   for (const auto& [id, reason] : kSkipped) {
     if (!seen.count(id)) std::cout << "note: skip entry " << id << " names no case\n";
+  }
+  for (const auto& id : kNeedZoneDatabase) {
+    if (!seen.count(id)) std::cout << "note: zone case " << id << " names no case\n";
   }
   for (const auto& [id, reason] : kKnownFailures) {
     if (!seen.count(id)) std::cout << "note: known failure " << id << " names no case\n";

@@ -149,6 +149,7 @@ TEST_F(HostTest, ActivationSlotsAreBoundUnboundAndRebound) {
   act.set(late, Value::from_int(4));
   EXPECT_EQ(reads_late->evaluate(act)->as_int(), 4);
 
+  EXPECT_EQ(Program().evaluate(act).error().message(), "empty program");
   Environment other;
   Activation foreign(other);
   EXPECT_EQ(program->evaluate(foreign).error().message(),
