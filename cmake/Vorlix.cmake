@@ -61,3 +61,18 @@ function(vorlix_folder_library name prefix)
     endforeach()
   endif()
 endfunction()
+
+# vorlix_language(DIR [DEPS ...])
+# The library vorlix_lang_<DIR> of one language folder under plugins/languages,
+# with its tests; it links the common plugin libraries, the shared C-family
+# and ECMAScript folders when they hold code, and DEPS.
+function(vorlix_language dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(deps ${lang_common} ${ARG_DEPS})
+  foreach(shared cfamily ecmascript)
+    if(TARGET vorlix_lang_${shared} AND NOT dir STREQUAL shared)
+      list(APPEND deps vorlix_lang_${shared})
+    endif()
+  endforeach()
+  vorlix_folder_library(vorlix_lang_${dir} lang_${dir} ${deps})
+endfunction()
