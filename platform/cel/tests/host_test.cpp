@@ -182,3 +182,34 @@ TEST_F(HostTest, IterationLimitStopsRunawayComprehensions) {
 
 }  // namespace
 }  // namespace cel
+
+namespace cel {
+namespace {
+
+// A check-rule predicate: an int attribute against a double that a host
+// function computes; NaN (no population) makes every comparison false.
+TEST(CheckPredicateTest, IntAttributesCompareWithHostDoubles) {
+  Environment env;
+  env.define("agg", [](HostArgs& a) -> error::Result<Value> {
+    auto metric = a.text();
+    if (!metric) return std::move(metric).error();
+    return Value::from_double(*metric == "sloc" ? 100.0 : std::nan(""));
+  });
+  Slot sloc = env.declare("sloc");
+  Slot path = env.declare("path");
+  auto big = env.compile("sloc > agg('sloc', 'p90', 'all') && path.startsWith('src/')");
+  auto unknown = env.compile("sloc > agg('nope', 'avg', 'all') || sloc <= agg('nope', 'avg', 'all')");
+  auto absent = env.compile("fan_in == 0");
+  ASSERT_TRUE(big && unknown && absent);
+  Activation act(env);
+  act.set(sloc, Value::from_int(120));
+  act.set(path, Value::from_string("src/main.rs"));
+  EXPECT_TRUE(big->evaluate(act)->as_bool());
+  EXPECT_FALSE(unknown->evaluate(act)->as_bool());
+  EXPECT_FALSE(absent->evaluate(act));  // an attribute the node lacks: no hit
+  act.set(sloc, Value::from_int(80));
+  EXPECT_FALSE(big->evaluate(act)->as_bool());
+}
+
+}  // namespace
+}  // namespace cel
