@@ -1,0 +1,144 @@
+#include "graph/nodepath.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using api::Edge;
+using api::Node;
+using graph::nodepath::PathParts;
+
+const graph::Roots kRoots{{"std", "/opt/tc/lib/src"}, {"target", "/w/p"}};
+
+Node file(std::string id) { return Node{std::move(id), "file", "n", std::nullopt, {}}; }
+
+TEST(RelativizeId, PrefixesAreWholeComponents) {
+  const struct {
+    const char* id;
+    const char* expected;
+  } cases[] = {
+      {"/w/p/src/a.rs", "{target}/src/a.rs"},
+      {"/w/p", "{target}/"},
+      {"/w/p/", "{target}/"},
+      {"/w/px/a.rs", "/w/px/a.rs"},
+      {"/w", "/w"},
+      {"/opt/tc/lib/src/core/lib.rs", "{std}/core/lib.rs"},
+      {"/opt/tc/lib/srcx/lib.rs", "/opt/tc/lib/srcx/lib.rs"},
+      {"w/p/a.rs", "w/p/a.rs"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(graph::relativize_id(c.id, "/w/p", kRoots), c.expected) << c.id;
+}
+
+TEST(RelativizeId, TargetFirstThenLongestRoot) {
+  graph::Roots roots = kRoots;
+  roots["deep"] = "/opt/tc/lib/src/core";
+  EXPECT_EQ(graph::relativize_id("/opt/tc/lib/src/core/lib.rs", "/w/p", roots), "{deep}/lib.rs");
+  EXPECT_EQ(graph::relativize_id("/opt/tc/lib/src/alloc/lib.rs", "/w/p", roots), "{std}/alloc/lib.rs");
+  // a root inside the target still loses to the target
+  roots["inner"] = "/w/p/vendor";
+  EXPECT_EQ(graph::relativize_id("/w/p/vendor/x.rs", "/w/p", roots), "{target}/vendor/x.rs");
+  // equal lengths: by name
+  const graph::Roots twins{{"b", "/r/1"}, {"a", "/r/1"}};
+  EXPECT_EQ(graph::relativize_id("/r/1/x", "/w/p", twins), "{a}/x");
+}
+
+TEST(RelativizeToTarget, NodesParentsEdgesAndPaths) {
+  std::vector<Node> nodes = {
+      file("/w/p/src/a.rs"),
+      file("/w/p/src/b.rs"),
+      file("/w/p"),
+      Node{"/w/p/vendor/x", "external", "x", std::nullopt, {}},
+      file("/opt/tc/lib/src/core/lib.rs"),
+      file("/w/px/a.rs"),
+  };
+  nodes[0].parent = "/w/p/src";
+  nodes[1].parent = "/w/p";
+  nodes.push_back(file("/w/p/src"));
+  std::vector<Edge> edges = {
+      Edge{"/w/p/src/a.rs", "/w/p/src/b.rs", "uses", std::nullopt, {}},
+      Edge{"/w/p/src/a.rs", "/w/p/vendor/x", "uses", std::nullopt, {}},
+      Edge{"/w/p/src/a.rs", "/w/p/src/gone.rs", "uses", std::nullopt, {}},
+  };
+  graph::relativize_to_target(nodes, edges, "/w/p", kRoots);
+  EXPECT_EQ(nodes[0].id, "{target}/src/a.rs");
+  EXPECT_EQ(nodes[0].parent, "{target}/src");
+  EXPECT_EQ(nodes[1].parent, "{target}/");
+  EXPECT_EQ(nodes[2].id, "{target}/");
+  EXPECT_EQ(nodes[3].id, "/w/p/vendor/x");
+  EXPECT_EQ(nodes[4].id, "{std}/core/lib.rs");
+  EXPECT_EQ(nodes[5].id, "/w/px/a.rs");
+  EXPECT_EQ(edges[0].source, "{target}/src/a.rs");
+  EXPECT_EQ(edges[0].target, "{target}/src/b.rs");
+  EXPECT_EQ(edges[1].target, "/w/p/vendor/x");
+  // an edge end that is no node's id keeps its text
+  EXPECT_EQ(edges[2].target, "/w/p/src/gone.rs");
+}
+
+TEST(RelativizeToTarget, PathAttribute) {
+  const struct {
+    api::AttrValue path;
+    std::optional<api::AttrValue> expected;
+  } cases[] = {
+      {std::string("/w/p/src/a.rs"), std::nullopt},
+      {std::string("/w/p/gen/a.rs"), std::string("{target}/gen/a.rs")},
+      {std::string(""), std::nullopt},
+      {std::string("rel/a.rs"), std::string("rel/a.rs")},
+      {std::int64_t{3}, std::int64_t{3}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Node> nodes = {file("/w/p/src/a.rs")};
+    nodes[0].attributes["path"] = c.path;
+    std::vector<Edge> edges;
+    graph::relativize_to_target(nodes, edges, "/w/p", kRoots);
+    const auto it = nodes[0].attributes.find("path");
+    if (c.expected) {
+      ASSERT_NE(it, nodes[0].attributes.end());
+      EXPECT_EQ(it->second, *c.expected);
+    } else {
+      EXPECT_EQ(it, nodes[0].attributes.end());
+    }
+  }
+}
+
+TEST(NodePath, FromPathAttributeOrId) {
+  const struct {
+    const char* id;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"{target}/src/lib.rs", nullptr, "src/lib.rs"},
+      {"{target}/", nullptr, ""},
+      {"{target}", nullptr, "{target}"},
+      {"{std}/core/lib.rs", nullptr, "{std}/core/lib.rs"},
+      {"{target}/x", "gen/x.py", "gen/x.py"},
+  };
+  for (const auto& c : cases) {
+    Node n = file(c.id);
+    if (c.path) n.attributes["path"] = std::string(c.path);
+    EXPECT_EQ(graph::nodepath::node_path(n), c.expected) << c.id;
+  }
+  Node numeric = file("{target}/a");
+  numeric.attributes["path"] = std::int64_t{1};
+  EXPECT_EQ(graph::nodepath::node_path(numeric), "a");
+}
+
+TEST(SplitNodePath, NameStemExtDir) {
+  const struct {
+    const char* path;
+    PathParts parts;
+  } cases[] = {
+      {"src/lib.rs", {"lib.rs", "lib", "rs", "src"}},
+      {"Makefile", {"Makefile", "Makefile", "", ""}},
+      {"src/.gitignore", {".gitignore", ".gitignore", "", "src"}},
+      {"a/b.tar.gz", {"b.tar.gz", "b.tar", "gz", "a"}},
+      {"file.", {"file.", "file", "", ""}},
+      {"dir/", {"", "", "", "dir"}},
+      {"/abs", {"abs", "abs", "", ""}},
+      {".a.b", {".a.b", ".a", "b", ""}},
+      {"", {"", "", "", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(graph::nodepath::split_node_path(c.path), c.parts) << c.path;
+}
+
+}  // namespace
