@@ -64,12 +64,12 @@ endfunction()
 
 # vorlix_language(DIR [DEPS ...])
 # The library vorlix_lang_<DIR> of one language folder under plugins/languages,
-# with its tests; it links the common plugin libraries, the shared C-family
-# and ECMAScript folders when they hold code, and DEPS.
+# with its tests; it links the common plugin libraries, the folders shared by
+# several languages (shared/, cfamily/, ecmascript/) when they hold code, and DEPS.
 function(vorlix_language dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(deps ${lang_common} ${ARG_DEPS})
-  foreach(shared cfamily ecmascript)
+  foreach(shared shared cfamily ecmascript)
     if(TARGET vorlix_lang_${shared} AND NOT dir STREQUAL shared)
       list(APPEND deps vorlix_lang_${shared})
     endif()
