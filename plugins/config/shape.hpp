@@ -23,7 +23,12 @@ error::Result<T> decode_shape(const toml::table& table, std::string_view key, De
   if (node == nullptr) return T{};
   T out{};
   if (auto err = decode(*node, out)) {
-    std::string context = label.empty() ? "[" + std::string(key) + "] shape" : std::string(label);
+    std::string context(label);
+    if (context.empty()) {
+      context += '[';
+      context += key;
+      context += "] shape";
+    }
     error::Error failure(std::move(*err).in_key(key).text());
     failure.context(std::move(context));
     return failure;
