@@ -21,7 +21,8 @@
 // Always: the root itself is walked whatever its name or the rules say;
 // ignore files of the root's ancestors never apply (an ancestor is looked at
 // only for a `.git` entry); entries named `.git` are never visited; symbolic
-// links are reported as such and never followed; patterns match
+// links are reported as such and never followed, and an ignore file that is
+// a symbolic link is not read (git refuses those too); patterns match
 // case-sensitively. An unreadable directory or ignore file is reported to the
 // error callback and skipped; the walk goes on. Entries come in directory
 // order, which the file system decides: sort where order matters.

@@ -204,6 +204,15 @@ TEST_F(SourceFiles, SymbolicLinksAreNeitherFollowedNorCollected) {
   EXPECT_EQ(find("p"), (Paths{"real.py"}));
 }
 
+TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
+  tree.dir("p/.git");
+  tree.file("p/rules", "a.py\n");
+  tree.symlink("rules", "p/.gitignore");
+  tree.symlink("rules", "p/.ignore");
+  tree.file("p/a.py");
+  EXPECT_EQ(find("p"), (Paths{"a.py"}));
+}
+
 TEST_F(SourceFiles, UnreadableDirectoryIsSkippedAndReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   tree.file("p/a.py");
