@@ -2,7 +2,6 @@
 
 #include "plugins/walker/files.hpp"
 
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -11,9 +10,14 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 10;
 
+// Git names are ASCII; the locale has no say.
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_key_char(char c) { return is_alpha(c) || (c >= '0' && c <= '9') || c == '-'; }
+
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -43,9 +47,9 @@ class ConfigReader {
         skip_line();
       } else if (c == '[') {
         if (!header()) return;
-      } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      } else if (is_alpha(c)) {
         const size_t start = pos_;
-        while (pos_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[pos_])) || t_[pos_] == '-')) ++pos_;
+        while (pos_ < t_.size() && is_key_char(t_[pos_])) ++pos_;
         const std::string key = lower(t_.substr(start, pos_ - start));
         while (pos_ < t_.size() && is_blank(t_[pos_])) ++pos_;
         if (pos_ < t_.size() && t_[pos_] == '=') {

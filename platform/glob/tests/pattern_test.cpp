@@ -190,7 +190,7 @@ TEST(GlobPattern, MalformedPatternsAreErrorsNamingTheFault) {
   }
 }
 
-TEST(GlobPattern, ManyStatesNeedNoSmallBuffer) {
+TEST(GlobPattern, PatternsOfManyStates) {
   std::string pattern, path;
   for (int i = 0; i < 300; ++i) {
     pattern += "{a,b}";
