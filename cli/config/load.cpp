@@ -1,0 +1,217 @@
+#include "cli/config/load.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "cli/config/file_metrics.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/config/overrides.hpp"
+#include "cli/config/schema.hpp"
+#include "cli/config/thresholds.hpp"
+#include "platform/toml/decode.hpp"
+#include "platform/toml/document.hpp"
+#include "plugin-api/log.hpp"
+#include "plugin-api/merge.hpp"
+
+namespace cli::config {
+
+namespace {
+
+constexpr std::string_view kFileName = "vorlix.toml";
+constexpr std::string_view kManifestName = "Cargo.toml";
+
+error::Result<std::string> read_whole(const std::filesystem::path& path) {
+  auto failure = [&](int code) {
+    return error::Error(std::generic_category().message(code)).context("reading " + path.string());
+  };
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return failure(errno);
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const int code = std::ferror(file) ? (errno ? errno : EIO) : 0;
+  std::fclose(file);
+  if (code) return failure(code);
+  return text;
+}
+
+error::Result<toml::table> parse_file(const std::filesystem::path& path, std::string_view text) {
+  auto table = tomlio::parse(quote_suffixed_thresholds(text));
+  if (!table.ok()) return std::move(table).error().context("parsing " + path.string());
+  return table;
+}
+
+std::string canonical_or_joined(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto canonical = std::filesystem::canonical(path, ec);
+  return ec ? path.string() : canonical.string();
+}
+
+bool file_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::status(path, ec)) && !ec;
+}
+
+struct Layers {
+  std::vector<toml::table> tables;
+  std::optional<std::string> source;
+};
+
+// The vorlix table of a manifest: "workspace.metadata.vorlix", else
+// "package.metadata.vorlix"; nothing when neither exists.
+error::Result<std::optional<toml::table>> manifest_table(const std::filesystem::path& manifest) {
+  auto text = read_whole(manifest);
+  if (!text.ok()) return std::move(text).error();
+  auto parsed = parse_file(manifest, *text);
+  if (!parsed.ok()) return std::move(parsed).error();
+  const toml::node* found = (*parsed)["workspace"]["metadata"]["vorlix"].node();
+  if (!found) found = (*parsed)["package"]["metadata"]["vorlix"].node();
+  if (!found) return std::optional<toml::table>();
+  const toml::table* table = found->as_table();
+  if (!table) return error::Error("[*.metadata.vorlix] in " + manifest.string() + " must be a table");
+  return std::optional<toml::table>(*table);
+}
+
+error::Result<Layers> discover(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) cwd.clear();
+  const std::filesystem::path places[] = {cwd, dir};
+  Layers layers;
+  for (const auto& place : places) {
+    const auto file = place / kFileName;
+    if (!file_exists(file)) continue;
+    auto table = read_config_file(file);
+    if (!table.ok()) return std::move(table).error();
+    layers.tables.push_back(std::move(table).value());
+    layers.source = canonical_or_joined(file);
+    return layers;
+  }
+  for (const auto& place : places) {
+    const auto manifest = place / kManifestName;
+    if (!file_exists(manifest)) continue;
+    auto table = manifest_table(manifest);
+    if (!table.ok()) return std::move(table).error();
+    if (!*table) continue;
+    normalize_layer(**table);
+    layers.tables.push_back(std::move(**table));
+    layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
+    return layers;
+  }
+  return layers;
+}
+
+// Every per-language table keyed by its canonical language name; tables
+// whose keys meet merge in key order, the later key winning.
+void rekey_lang_tables(PluginsConfig& plugins) {
+  std::map<std::string, toml::table> rekeyed;
+  for (auto& [key, table] : plugins.lang_tables) {
+    std::string canonical = key == "base" ? key : resolve_language_alias(key);
+    auto present = rekeyed.find(canonical);
+    if (present == rekeyed.end()) {
+      rekeyed.emplace(std::move(canonical), std::move(table));
+    } else {
+      present->second = api::deep_merge(std::move(present->second), std::move(table));
+    }
+  }
+  plugins.lang_tables = std::move(rekeyed);
+}
+
+error::Result<void> validate_thresholds(const Config& config) {
+  for (const auto& [lang, table] : config.plugins.lang_tables) {
+    auto settings = effective_lang_config(config, lang);
+    if (!settings.ok()) return std::move(settings).error();
+    for (const auto& [metric, limit] : settings->rules.thresholds.file) {
+      if (is_file_metric(metric) || settings->metrics.contains(metric)) continue;
+      return error::Error("unknown threshold metric " + tomlio::quoted(metric) + " under [plugins." + lang +
+                          "]; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
+                          "fan_out, mi, volume, bugs) or a custom [plugins." +
+                          lang + ".metrics." + metric + "] / [plugins.base.metrics." + metric + "]");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void normalize_layer(toml::table& layer) {
+  if (toml::array* list = layer["plugins"].as_array()) {
+    toml::table plugins;
+    plugins.insert("enabled", std::move(*list));
+    layer.insert_or_assign("plugins", std::move(plugins));
+  }
+  if (toml::table* plugins = layer["plugins"].as_table()) {
+    for (auto&& [key, value] : *plugins) {
+      if (toml::table* lang = value.as_table()) normalize_test_spellings(*lang);
+    }
+  }
+}
+
+error::Result<toml::table> read_config_file(const std::filesystem::path& path) {
+  auto text = read_whole(path);
+  if (!text.ok()) return std::move(text).error();
+  auto table = parse_file(path, *text);
+  if (table.ok()) normalize_layer(*table);
+  return table;
+}
+
+error::Result<ProjectConfig> load_project_config(const std::filesystem::path& dir,
+                                                 std::span<const std::string> config_args,
+                                                 std::span<const std::string> ignore_globs,
+                                                 std::span<const std::string> cycle_rules,
+                                                 std::span<const std::string> thresholds) {
+  std::vector<std::string> inline_overrides;
+  std::vector<std::string> files;
+  for (const std::string& arg : config_args) {
+    (arg.find('=') != std::string::npos ? inline_overrides : files).push_back(arg);
+  }
+
+  Layers layers;
+  if (!files.empty()) {
+    std::string source;
+    for (const std::string& file : files) {
+      auto table = read_config_file(file);
+      if (!table.ok()) return std::move(table).error();
+      layers.tables.push_back(std::move(table).value());
+      if (!source.empty()) source += " ⊕ ";
+      source += file;
+    }
+    layers.source = std::move(source);
+  } else {
+    auto found = discover(dir);
+    if (!found.ok()) return std::move(found).error();
+    layers = std::move(found).value();
+  }
+  api::log_verbose(layers.source ? "config: " + *layers.source : "config: built-in defaults (no config file found)");
+
+  toml::table table = embedded_defaults();
+  for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
+
+  if (table.contains("plugin")) {
+    return error::Error(
+        "`plugin = \"x\"` is no longer supported; use `plugins = [\"x\"]` instead (version 5.0 schema)");
+  }
+  auto decoded = decode_config(table);
+  if (!decoded.ok()) return std::move(decoded).error().context("applying project config over the built-in defaults");
+  Config config = std::move(decoded).value();
+
+  if (auto applied = apply_config_overrides(config, inline_overrides); !applied.ok()) return std::move(applied).error();
+  if (auto applied = apply_rule_overrides(config, ignore_globs, cycle_rules, thresholds); !applied.ok()) {
+    return std::move(applied).error();
+  }
+  for (std::string& name : config.plugins.enabled) name = resolve_language_alias(name);
+  rekey_lang_tables(config.plugins);
+
+  if (auto valid = validate_thresholds(config); !valid.ok()) return std::move(valid).error();
+  if (layers.source) {
+    if (auto version = check_schema_version(config.version, *layers.source); !version.ok()) {
+      return std::move(version).error();
+    }
+  }
+  return ProjectConfig{std::move(config), std::move(layers.source), std::move(table)};
+}
+
+}  // namespace cli::config

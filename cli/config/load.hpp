@@ -1,0 +1,56 @@
+// Building the project configuration of one command: the embedded defaults,
+// the project's configuration layer(s) deep-merged over them, the result
+// decoded, then the command-line overrides.
+//
+// The project layer is, in this order of preference:
+//  1. the `--config` files, in command-line order (later wins);
+//  2. `vorlix.toml` in the current directory, else in the analysed directory;
+//  3. the `[workspace.metadata.vorlix]` (else `[package.metadata.vorlix]`)
+//     table of a `Cargo.toml` in the current, else the analysed directory.
+// A project layer must declare `version = "5.0"`.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cli/config/model.hpp"
+#include "platform/error/error.hpp"
+
+namespace cli::config {
+
+struct ProjectConfig {
+  // The decoded configuration after the command-line overrides, language
+  // names made canonical.
+  Config config;
+  // Where the project layer came from: the `--config` paths joined by " ⊕ ",
+  // the canonical path of the discovered `vorlix.toml`, or the canonical
+  // manifest path followed by "#metadata.vorlix"; nothing with the defaults
+  // alone.
+  std::optional<std::string> source;
+  // The defaults with the project layers merged over them, before any
+  // command-line override.
+  toml::table table;
+};
+
+// `config_args` are the `--config` values (files and KEY=VALUE overrides,
+// in command-line order); the others the `--ignore`, `--cycle-rule` and
+// `--threshold` values.
+error::Result<ProjectConfig> load_project_config(const std::filesystem::path& dir,
+                                                 std::span<const std::string> config_args,
+                                                 std::span<const std::string> ignore_globs,
+                                                 std::span<const std::string> cycle_rules,
+                                                 std::span<const std::string> thresholds);
+
+// One configuration file: read whole ("reading <path>"), K/M/G values under
+// thresholds headers quoted, parsed ("parsing <path>"), and made uniform
+// (see `normalize_layer`).
+error::Result<toml::table> read_config_file(const std::filesystem::path& path);
+
+// Makes a project layer uniform before it is merged: a top-level `plugins`
+// array becomes `[plugins] enabled`, and the other spellings of `tests` in
+// each language table's `ignore` section become `tests`.
+void normalize_layer(toml::table& layer);
+
+}  // namespace cli::config

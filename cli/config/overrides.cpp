@@ -1,0 +1,205 @@
+#include "cli/config/overrides.hpp"
+
+#include <cmath>
+
+#include "cli/config/numbers.hpp"
+#include "platform/toml/decode.hpp"
+
+namespace cli::config {
+
+namespace {
+
+constexpr std::string_view kTemplatesPrefix = "templates.languages.";
+constexpr std::string_view kPluginsPrefix = "plugins.";
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  while (true) {
+    const std::size_t at = text.find(separator);
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
+    text.remove_prefix(at + 1);
+  }
+}
+
+error::Result<bool> switch_value(std::string_view value) {
+  if (value == "on" || value == "true") return true;
+  if (value == "off" || value == "false") return false;
+  return error::Error("expected on|off, got " + tomlio::quoted(value));
+}
+
+toml::table& lang_table(Config& config, std::string_view lang) {
+  return config.plugins.lang_tables[std::string(lang)];
+}
+
+// A limit as TOML: an integer when whole and below 2^63 in magnitude.
+std::unique_ptr<toml::node> limit_node(double limit) {
+  if (std::isfinite(limit) && limit == std::trunc(limit) && std::fabs(limit) < 9223372036854775808.0) {
+    return std::make_unique<toml::value<std::int64_t>>(static_cast<std::int64_t>(limit));
+  }
+  return std::make_unique<toml::value<double>>(limit);
+}
+
+error::Result<void> apply_one(Config& config, std::string_view text) {
+  const std::size_t eq = text.find('=');
+  std::string_view key = text.substr(0, eq);
+  const std::string_view value = text.substr(eq + 1);
+  if (key == "ignore.test_modules" || key == "ignore.test-modules") key = "ignore.tests";
+
+  if (key == "output.json.enabled" || key == "output.html.enabled") {
+    auto flag = switch_value(value);
+    if (!flag.ok()) return std::move(flag).error();
+    (key == "output.json.enabled" ? config.output.json : config.output.html).enabled = *flag;
+    return {};
+  }
+  if (key == "output.json.path" || key == "output.html.path") {
+    (key == "output.json.path" ? config.output.json : config.output.html).path = std::string(value);
+    return {};
+  }
+  if (key == "templates.prompt") {
+    config.templates.prompt = std::string(value);
+    return {};
+  }
+  if (key == "plugins.enabled" || key == "plugins") {
+    config.plugins.enabled.clear();
+    for (std::string_view piece : split(value, ',')) {
+      piece = trim(piece);
+      if (!piece.empty()) config.plugins.enabled.emplace_back(piece);
+    }
+    return {};
+  }
+  if (key.starts_with(kTemplatesPrefix)) {
+    const std::string_view rest = key.substr(kTemplatesPrefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) {
+      return error::Error("--config templates key must be templates.languages.<lang>.<ID>, got: " + std::string(key));
+    }
+    config.templates.languages[std::string(rest.substr(0, dot))].insert_or_assign(std::string(rest.substr(dot + 1)),
+                                                                                   std::string(value));
+    return {};
+  }
+  if (key.starts_with(kPluginsPrefix)) {
+    const std::string_view rest = key.substr(kPluginsPrefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) {
+      return error::Error("--config plugins key must be plugins.<lang>.<path>, got: " + std::string(key));
+    }
+    set_at_path(lang_table(config, rest.substr(0, dot)), rest.substr(dot + 1), override_scalar(value));
+    return {};
+  }
+  const std::size_t dot = key.find('.');
+  if (dot == std::string_view::npos || !is_lang_config_key(key.substr(0, dot))) {
+    return error::Error("unknown config key " + tomlio::quoted(key));
+  }
+  set_at_path(lang_table(config, "base"), key, override_scalar(value));
+  return {};
+}
+
+error::Result<void> apply_cycle_rule(Config& config, std::string_view text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return error::Error("--cycle-rule must be key=value, got: " + std::string(text));
+  const std::string_view kind = text.substr(0, eq);
+  const std::string_view value = text.substr(eq + 1);
+  std::unique_ptr<toml::node> budget;
+  if (value == "on" || value == "true") {
+    budget = std::make_unique<toml::value<bool>>(true);
+  } else if (value == "off" || value == "false") {
+    budget = std::make_unique<toml::value<bool>>(false);
+  } else {
+    auto count = parse_u32(value);
+    if (!count.ok()) {
+      return std::move(count).error().context("cycle rule must be on|off or a non-negative integer, got " +
+                                              tomlio::quoted(value));
+    }
+    if (*count == 0) {
+      budget = std::make_unique<toml::value<bool>>(true);
+    } else {
+      budget = std::make_unique<toml::value<std::int64_t>>(*count);
+    }
+  }
+  if (kind != "mutual" && kind != "chain") {
+    return error::Error("unknown cycle kind " + tomlio::quoted(kind) + "; expected mutual|chain");
+  }
+  set_at_path(lang_table(config, "base"), "rules.cycles." + std::string(kind), std::move(budget));
+  return {};
+}
+
+error::Result<void> apply_threshold(Config& config, std::string_view text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return error::Error("--threshold must be key=value, got: " + std::string(text));
+  const std::string_view key = text.substr(0, eq);
+  auto limit = parse_limit(text.substr(eq + 1));
+  if (!limit.ok()) return std::move(limit).error().context("in --threshold " + std::string(text));
+  const auto pieces = split(key, '.');
+  if (pieces.size() != 2) return error::Error("threshold must be file.METRIC, got: " + std::string(key));
+  if (pieces[0] != "file") {
+    return error::Error("unknown threshold scope " + tomlio::quoted(pieces[0]) + "; the only scope is `file`");
+  }
+  // The metric name is one segment, whatever it holds.
+  table_at(lang_table(config, "base"), "rules.thresholds.file").insert_or_assign(pieces[1], std::move(*limit_node(*limit)));
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<toml::node> override_scalar(std::string_view value) {
+  if (value == "true" || value == "on") return std::make_unique<toml::value<bool>>(true);
+  if (value == "false" || value == "off") return std::make_unique<toml::value<bool>>(false);
+  if (value.find(',') != std::string_view::npos) {
+    auto array = std::make_unique<toml::array>();
+    for (std::string_view piece : split(value, ',')) array->push_back(std::string(trim(piece)));
+    return array;
+  }
+  if (value.find('.') != std::string_view::npos) {
+    if (auto number = parse_f64(value); number.ok()) return std::make_unique<toml::value<double>>(*number);
+    return std::make_unique<toml::value<std::string>>(std::string(value));
+  }
+  if (auto number = parse_i64(value); number.ok()) return std::make_unique<toml::value<std::int64_t>>(*number);
+  return std::make_unique<toml::value<std::string>>(std::string(value));
+}
+
+toml::table& table_at(toml::table& table, std::string_view dotted) {
+  toml::table* current = &table;
+  for (std::string_view segment : split(dotted, '.')) {
+    toml::node* next = current->get(segment);
+    if (!next || !next->is_table()) {
+      current->insert_or_assign(segment, toml::table{});
+      next = current->get(segment);
+    }
+    current = next->as_table();
+  }
+  return *current;
+}
+
+void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value) {
+  const std::size_t dot = dotted.rfind('.');
+  toml::table& parent = dot == std::string_view::npos ? table : table_at(table, dotted.substr(0, dot));
+  parent.insert_or_assign(dotted.substr(dot == std::string_view::npos ? 0 : dot + 1), std::move(*value));
+}
+
+error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides) {
+  for (const std::string& text : overrides) {
+    if (auto applied = apply_one(config, text); !applied.ok()) return applied;
+  }
+  return {};
+}
+
+error::Result<void> apply_rule_overrides(Config& config, std::span<const std::string> ignore_globs,
+                                         std::span<const std::string> cycle_rules,
+                                         std::span<const std::string> thresholds) {
+  if (!ignore_globs.empty()) {
+    toml::table& ignore = table_at(lang_table(config, "base"), "ignore");
+    if (!ignore.get_as<toml::array>("paths")) ignore.insert_or_assign("paths", toml::array{});
+    toml::array* paths = ignore.get_as<toml::array>("paths");
+    for (const std::string& glob : ignore_globs) paths->push_back(glob);
+  }
+  for (const std::string& rule : cycle_rules) {
+    if (auto applied = apply_cycle_rule(config, rule); !applied.ok()) return applied;
+  }
+  for (const std::string& threshold : thresholds) {
+    if (auto applied = apply_threshold(config, threshold); !applied.ok()) return applied;
+  }
+  return {};
+}
+
+}  // namespace cli::config

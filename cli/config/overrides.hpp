@@ -1,0 +1,46 @@
+// Command-line changes to the decoded configuration, applied after the
+// configuration files: inline `--config KEY=VALUE` overrides first, then the
+// `--ignore` globs, `--cycle-rule` and `--threshold` values, so those win
+// over an inline override of the same key.
+//
+// A few keys set typed fields (output.json/html path and switch, the
+// templates, the enabled list); every other key is written into the raw
+// `[plugins.base]` or `[plugins.<lang>]` table, where it is decoded and
+// checked later with the language's settings.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/config/model.hpp"
+#include "platform/error/error.hpp"
+
+namespace cli::config {
+
+// The value of an inline override as TOML: "true"/"on" and "false"/"off" a
+// boolean; a text with "," an array of trimmed strings; a text with "." a
+// float when it reads as one; else an integer when it reads as one; else
+// the text as a string.
+std::unique_ptr<toml::node> override_scalar(std::string_view value);
+
+// The table at a dotted path inside `table` (split at every "."), created
+// where missing and replacing whatever is not a table.
+toml::table& table_at(toml::table& table, std::string_view dotted);
+
+// Sets `value` at a dotted path inside `table` (split at every "."),
+// creating intermediate tables and replacing what is not a table.
+void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value);
+
+// Applies each `KEY=VALUE`, in order; stops at the first that fails.
+error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides);
+
+// Appends the ignore globs to `[plugins.base] ignore.paths`, then sets the
+// cycle rules (KIND=on|off|N) and the thresholds (file.METRIC=N) in
+// `[plugins.base] rules`; stops at the first failure.
+error::Result<void> apply_rule_overrides(Config& config, std::span<const std::string> ignore_globs,
+                                         std::span<const std::string> cycle_rules,
+                                         std::span<const std::string> thresholds);
+
+}  // namespace cli::config

@@ -1,0 +1,262 @@
+#include "cli/config/load.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "cli/config/languages.hpp"
+#include "cli/config/schema.hpp"
+#include "cli/config/tests/test_plugins.hpp"
+#include "platform/toml/document.hpp"
+
+namespace cli::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two scratch directories, "cwd" (made the current directory) and
+// "project" (the analysed directory); the current directory is restored.
+class Load : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::register_test_plugins(); }
+
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("vorlix-load-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "cwd");
+    fs::create_directories(root_ / "project");
+    root_ = fs::canonical(root_);
+    saved_ = fs::current_path();
+    fs::current_path(root_ / "cwd");
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::remove_all(root_);
+  }
+
+  fs::path write(const fs::path& relative, std::string_view text) {
+    const fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path project() const { return root_ / "project"; }
+
+  error::Result<ProjectConfig> load(std::vector<std::string> config_args = {}, std::vector<std::string> ignore = {},
+                                    std::vector<std::string> cycles = {}, std::vector<std::string> thresholds = {}) {
+    return load_project_config(project(), config_args, ignore, cycles, thresholds);
+  }
+
+  std::string failure(std::vector<std::string> config_args = {}, std::vector<std::string> cycles = {},
+                      std::vector<std::string> thresholds = {}) {
+    auto loaded = load(std::move(config_args), {}, std::move(cycles), std::move(thresholds));
+    return loaded.ok() ? "(loaded)" : loaded.error().message();
+  }
+
+  fs::path root_;
+  fs::path saved_;
+};
+
+TEST_F(Load, DefaultsAloneNeedNoVersion) {
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_FALSE(loaded->source);
+  EXPECT_EQ(loaded->table, embedded_defaults());
+  EXPECT_EQ(loaded->config, *decode_config(embedded_defaults()));
+}
+
+TEST_F(Load, CurrentDirectoryFileWinsOverTheAnalysedOne) {
+  write("cwd/vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"golang\"]\n");
+  write("project/vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"rust\"]\n");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, (root_ / "cwd/vorlix.toml").string());
+  EXPECT_EQ(loaded->config.plugins.enabled, std::vector<std::string>{"go"});
+
+  fs::remove(root_ / "cwd/vorlix.toml");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->source, (project() / "vorlix.toml").string());
+  EXPECT_EQ(loaded->config.plugins.enabled, std::vector<std::string>{"rust"});
+}
+
+TEST_F(Load, ExplicitFilesLayerInOrderAndSkipDiscovery) {
+  write("project/vorlix.toml", "this is not toml");
+  const fs::path a = write("a.toml", "version = \"5.0\"\n[output.json]\npath = \"a.json\"\nenabled = false\n");
+  const fs::path b = write("b.toml", "version = \"5.0\"\n[output.json]\npath = \"b.json\"\n");
+  auto loaded = load({a.string(), "output.html.enabled=off", b.string()});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, a.string() + " ⊕ " + b.string());
+  EXPECT_EQ(loaded->config.output.json, (OutputArtifact{"b.json", false}));
+  EXPECT_EQ(loaded->config.output.html.enabled, false);
+  // The table is the layering before the inline override.
+  EXPECT_EQ(loaded->table["output"]["html"]["enabled"].value<bool>(), true);
+  EXPECT_EQ(loaded->table["output"]["json"]["path"].value<std::string>(), "b.json");
+}
+
+TEST_F(Load, InlineOverridesDoNotSuppressDiscovery) {
+  write("project/vorlix.toml", "version = \"5.0\"\n[plugins.base.rules.cycles]\nchain = 4\n");
+  auto loaded = load({"rules.cycles.mutual=off"});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_TRUE(loaded->source);
+  auto base = effective_lang_config(loaded->config, "base");
+  ASSERT_TRUE(base.ok());
+  EXPECT_EQ(base->rules.cycles, (CycleRules{CycleBudget::off(), CycleBudget::allow(4)}));
+}
+
+TEST_F(Load, ManifestTables) {
+  write("cwd/Cargo.toml", "[package]\nname = \"x\"\n");
+  write("project/Cargo.toml",
+        "[workspace.metadata]\nother = 1\n[package.metadata.vorlix]\nversion = \"5.0\"\n"
+        "[package.metadata.vorlix.plugins.base.rules.thresholds.file]\nsloc = 2K\n");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, (project() / "Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(effective_lang_config(loaded->config, "base")->rules.thresholds.file.at("sloc"), 2000);
+
+  write("cwd/Cargo.toml", "[workspace.metadata.vorlix]\nversion = \"5.0\"\n[workspace.metadata.vorlix.output.json]\n"
+                          "enabled = false\n");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, (root_ / "cwd/Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(loaded->config.output.json.enabled, false);
+
+  write("cwd/Cargo.toml", "[workspace.metadata]\nvorlix = 3\n");
+  EXPECT_EQ(failure(), "[*.metadata.vorlix] in " + (root_ / "cwd/Cargo.toml").string() + " must be a table");
+  write("cwd/Cargo.toml", "[workspace\n");
+  EXPECT_EQ(failure().rfind("parsing " + (root_ / "cwd/Cargo.toml").string() + ": ", 0), 0u) << failure();
+}
+
+TEST_F(Load, FileFailures) {
+  EXPECT_EQ(failure({"missing.toml"}), "reading missing.toml: No such file or directory");
+  write("bad.toml", "[plugins.base.rules]\nfile.sloc = 5K\n");
+  EXPECT_EQ(failure({(root_ / "bad.toml").string()}).rfind("parsing " + (root_ / "bad.toml").string() + ": ", 0), 0u);
+  fs::create_directories(root_ / "cwd/vorlix.toml");
+  EXPECT_EQ(failure(), "reading " + (root_ / "cwd/vorlix.toml").string() + ": Is a directory");
+}
+
+TEST_F(Load, SuffixedThresholdsAndTestSpellingsInAFile) {
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.base.rules.thresholds.file]
+hk = 1.5M  # big
+sloc = 800
+[plugins.python.ignore]
+test_modules = false
+)");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  auto base = effective_lang_config(loaded->config, "base");
+  EXPECT_EQ(base->rules.thresholds.file, (std::map<std::string, double>{{"hk", 1.5e6}, {"sloc", 800}}));
+  EXPECT_FALSE(effective_lang_config(loaded->config, "python")->ignore.tests);
+  EXPECT_TRUE(effective_lang_config(loaded->config, "go")->ignore.tests);
+  EXPECT_FALSE(loaded->table["plugins"]["python"]["ignore"].as_table()->contains("test_modules"));
+}
+
+TEST_F(Load, AListOfPluginsIsTheEnabledList) {
+  write("project/vorlix.toml", "version = \"5.0\"\nplugins = [\"py\"]\n");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->config.plugins.enabled, std::vector<std::string>{"python"});
+  // The defaults' language tables survive.
+  EXPECT_TRUE(loaded->config.plugins.lang_tables.contains("md"));
+  EXPECT_TRUE(effective_lang_config(loaded->config, "base")->ignore.gitignore);
+}
+
+TEST_F(Load, AliasTablesMergeUnderTheCanonicalName) {
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.javascript.rules.cycles]
+mutual = 1
+chain = 2
+[plugins.js.rules.cycles]
+mutual = 5
+)");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_FALSE(loaded->config.plugins.lang_tables.contains("javascript"));
+  auto js = effective_lang_config(loaded->config, "js");
+  EXPECT_EQ(js->rules.cycles, (CycleRules{CycleBudget::allow(5), CycleBudget::allow(2)}));
+}
+
+TEST_F(Load, Refusals) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> cycles;
+    std::vector<std::string> thresholds;
+    std::string message;  // "{}" stands for the file's path
+  };
+  const Row rows[] = {
+      {"plugin = \"rust\"\nversion = \"5.0\"", {}, {},
+       "`plugin = \"x\"` is no longer supported; use `plugins = [\"x\"]` instead (version 5.0 schema)"},
+      {"version = \"5.0\"\n[output.json]\nformat = 1", {}, {},
+       "applying project config over the built-in defaults: unknown field `format`, expected `path` or "
+       "`enabled`\nin `output.json`"},
+      {"version = \"5.0\"\n[plugins.rust.levels]\nfunctions = 1", {}, {},
+       "building the effective config for language \"rust\": invalid type: integer `1`, expected a boolean\n"
+       "in `levels.functions`"},
+      {"[plugins.base.rules.thresholds.file]\nsloccc = 1", {}, {},
+       "unknown threshold metric \"sloccc\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.sloccc] / "
+       "[plugins.base.metrics.sloccc]"},
+      {"version = \"5.0\"", {}, {"file.churn=3"},
+       "unknown threshold metric \"churn\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.churn] / "
+       "[plugins.base.metrics.churn]"},
+      {"version = \"5.0\"", {"both=on"}, {}, "unknown cycle kind \"both\"; expected mutual|chain"},
+      {"[output.json]\nenabled = true", {}, {},
+       "config {} is missing the required `version`. Add `version = \"5.0\"` (the config-schema version this vorlix "
+       "supports)."},
+      {"version = \"5.1\"", {}, {},
+       "config {} declares schema `version = \"5.1\"`, but this vorlix expects \"5.0\" — upgrade vorlix to a "
+       "version that supports it."},
+  };
+  for (const Row& row : rows) {
+    const fs::path file = write("project/vorlix.toml", row.file);
+    std::string expected = row.message;
+    if (auto at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, file.string());
+    EXPECT_EQ(failure({}, row.cycles, row.thresholds), expected) << row.file;
+  }
+}
+
+TEST_F(Load, CustomMetricsAreThresholdKeys) {
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.go.metrics.churn]
+formula_cel = "sloc * 2.0"
+[plugins.go.rules.thresholds.file]
+churn = 10
+)");
+  EXPECT_TRUE(load().ok());
+  auto with_base = load({}, {}, {}, {"file.churn=3"});
+  ASSERT_FALSE(with_base.ok());
+  EXPECT_NE(with_base.error().message().find("under [plugins.base]"), std::string::npos);
+}
+
+TEST(SchemaVersion, ParseAndAdvice) {
+  EXPECT_EQ(parse_schema_version("5.0"), (std::pair<std::uint32_t, std::uint32_t>{5, 0}));
+  EXPECT_EQ(parse_schema_version("5"), (std::pair<std::uint32_t, std::uint32_t>{5, 0}));
+  EXPECT_EQ(parse_schema_version("+6.1.9"), (std::pair<std::uint32_t, std::uint32_t>{6, 1}));
+  for (const char* text : {"x", "", "5.", " 5.0", "-5.0", "5.0x", "4294967296.0"}) {
+    EXPECT_FALSE(parse_schema_version(text)) << text;
+  }
+  struct Row {
+    const char* version;
+    const char* advice;
+  };
+  for (const Row& row : {Row{"5", "migrate the config, or upgrade vorlix"},
+                         Row{"5.00", "migrate the config, or upgrade vorlix"},
+                         Row{"4.9", "migrate the config to the new schema"},
+                         Row{"5.1", "upgrade vorlix to a version that supports it"},
+                         Row{"6.0", "upgrade vorlix to a version that supports it"},
+                         Row{"x", "migrate the config, or upgrade vorlix"}}) {
+    auto checked = check_schema_version(std::string(row.version), "f.toml");
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error().message(), "config f.toml declares schema `version = \"" + std::string(row.version) +
+                                             "\"`, but this vorlix expects \"5.0\" — " + row.advice + ".");
+  }
+  EXPECT_TRUE(check_schema_version(std::string("5.0"), "f").ok());
+}
+
+}  // namespace
+}  // namespace cli::config

@@ -1,0 +1,181 @@
+#include "cli/config/overrides.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/toml/document.hpp"
+#include "plugin-api/merge.hpp"
+
+namespace cli::config {
+namespace {
+
+Config defaults() {
+  auto config = decode_config(embedded_defaults());
+  EXPECT_TRUE(config.ok());
+  return std::move(config).value();
+}
+
+toml::table parse(std::string_view text) {
+  auto table = tomlio::parse(text);
+  EXPECT_TRUE(table.ok()) << text;
+  return std::move(table).value();
+}
+
+// The `[plugins.base]` table after the overrides, less what the defaults hold.
+toml::table base_after(const std::vector<std::string>& overrides) {
+  Config config = defaults();
+  auto applied = apply_config_overrides(config, overrides);
+  EXPECT_TRUE(applied.ok()) << applied.error().message();
+  return config.plugins.lang_tables["base"];
+}
+
+TEST(ConfigOverrides, ScalarReading) {
+  struct Row {
+    const char* value;
+    const char* toml;  // the value as a TOML line "v = …"
+  };
+  const Row rows[] = {
+      {"true", "v = true"},           {"on", "v = true"},           {"off", "v = false"},
+      {"False", "v = 'False'"},       {"1_000", "v = '1_000'"},     {"1.5", "v = 1.5"},
+      {"800", "v = 800"},             {"-3", "v = -3"},             {"+3", "v = 3"},
+      {"a/**,b/**", "v = ['a/**', 'b/**']"}, {" x , ,y", "v = ['x', '', 'y']"}, {"v1.2", "v = 'v1.2'"},
+      {"", "v = ''"},                 {"99999999999999999999", "v = '99999999999999999999'"},
+      {"1e3", "v = '1e3'"},           {"1.e3", "v = 1000.0"},
+  };
+  for (const Row& row : rows) {
+    toml::table got;
+    got.insert("v", std::move(*override_scalar(row.value)));
+    EXPECT_EQ(got, parse(row.toml)) << row.value;
+  }
+}
+
+TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
+  toml::table base = base_after({"ignore.test_modules=false", "rules.cycles.mutual=off",
+                                 "rules.thresholds.file.sloc=1_000", "rules.thresholds.file.hk=1.5",
+                                 "levels.functions=on", "ignore.paths=a/**,b/**", "report.columns=kind,sloc"});
+  EXPECT_EQ(base["ignore"]["tests"].value<bool>(), false);
+  EXPECT_FALSE(base["ignore"].as_table()->contains("test_modules"));
+  EXPECT_EQ(base["rules"]["cycles"]["mutual"].value<bool>(), false);
+  EXPECT_EQ(base["rules"]["cycles"]["chain"].value<bool>(), true);
+  EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<std::string>(), "1_000");
+  EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<double>(), 1.5);
+  EXPECT_EQ(base["levels"]["functions"].value<bool>(), true);
+  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse("a = ['a/**', 'b/**']")["a"].as_array());
+
+  Config config = defaults();
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.base.ignore.hidden=false",
+                                                                      "plugins.rust.ignore.paths=x=y",
+                                                                      "plugins.py.a..b=1"})
+                  .ok());
+  EXPECT_EQ(config.plugins.lang_tables["base"]["ignore"]["hidden"].value<bool>(), false);
+  EXPECT_EQ(config.plugins.lang_tables["rust"]["ignore"]["paths"].value<std::string>(), "x=y");
+  EXPECT_EQ(config.plugins.lang_tables["py"]["a"][""]["b"].value<std::int64_t>(), 1);
+}
+
+TEST(ConfigOverrides, TypedFields) {
+  Config config = defaults();
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{
+                                                 "output.json.enabled=off", "output.html.path=out/{ts}.html",
+                                                 "templates.prompt=p.md", "plugins=rust, go,",
+                                                 "templates.languages.rust.intro.v2=Hello=you"})
+                  .ok());
+  EXPECT_EQ(config.output.json.enabled, false);
+  EXPECT_EQ(config.output.html.path, "out/{ts}.html");
+  EXPECT_EQ(config.templates.prompt, "p.md");
+  EXPECT_EQ(config.plugins.enabled, (std::vector<std::string>{"rust", "go"}));
+  EXPECT_EQ(config.templates.languages.at("rust").at("intro.v2"), "Hello=you");
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.enabled="}).ok());
+  EXPECT_TRUE(config.plugins.enabled.empty());
+}
+
+TEST(ConfigOverrides, Refusals) {
+  struct Row {
+    const char* override;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"output.sarif.enabled=on", "unknown config key \"output.sarif.enabled\""},
+      {"version=5.0", "unknown config key \"version\""},
+      {"colour.x=1", "unknown config key \"colour.x\""},
+      {"output.json.enabled=yes", "expected on|off, got \"yes\""},
+      {"plugins.rust=1", "--config plugins key must be plugins.<lang>.<path>, got: plugins.rust"},
+      {"templates.languages.rust=x", "--config templates key must be templates.languages.<lang>.<ID>, got: "
+                                     "templates.languages.rust"},
+  };
+  for (const Row& row : rows) {
+    Config config = defaults();
+    auto applied = apply_config_overrides(config, std::vector<std::string>{"output.json.path=kept", row.override});
+    ASSERT_FALSE(applied.ok()) << row.override;
+    EXPECT_EQ(applied.error().message(), row.message);
+    EXPECT_EQ(config.output.json.path, "kept");  // the ones before it stay applied
+  }
+}
+
+TEST(RuleOverrides, CycleRulesAndThresholds) {
+  Config config = defaults();
+  ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"gen/**"}, std::vector<std::string>{"chain=0", "mutual=3"},
+                                   std::vector<std::string>{"file.hk=1.5M", "file.sloc=800.5", "file.big=1e30"})
+                  .ok());
+  toml::table& base = config.plugins.lang_tables["base"];
+  EXPECT_EQ(base["rules"]["cycles"]["chain"].value<bool>(), true);
+  EXPECT_TRUE(base["rules"]["cycles"]["mutual"].is_integer());
+  EXPECT_EQ(base["rules"]["cycles"]["mutual"].value<std::int64_t>(), 3);
+  EXPECT_TRUE(base["rules"]["thresholds"]["file"]["hk"].is_integer());
+  EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<std::int64_t>(), 1500000);
+  EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<double>(), 800.5);
+  EXPECT_TRUE(base["rules"]["thresholds"]["file"]["big"].is_floating_point());
+  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse("a = ['gen/**']")["a"].as_array());
+  // md keeps its own cycle rules.
+  EXPECT_EQ(config.plugins.lang_tables["md"]["rules"]["cycles"]["mutual"].value<bool>(), false);
+}
+
+TEST(RuleOverrides, IgnoreGlobsAppend) {
+  Config config = defaults();
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"ignore.paths=a,b"}).ok());
+  ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c", "d"}, {}, {}).ok());
+  EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
+            *parse("a = ['a', 'b', 'c', 'd']")["a"].as_array());
+  config = defaults();
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"ignore.paths=solo"}).ok());
+  ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c"}, {}, {}).ok());
+  EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(), *parse("a = ['c']")["a"].as_array());
+}
+
+TEST(RuleOverrides, Refusals) {
+  struct Row {
+    std::vector<std::string> cycle_rules;
+    std::vector<std::string> thresholds;
+    std::vector<std::string> chain;
+  };
+  const Row rows[] = {
+      {{"mutual"}, {}, {"--cycle-rule must be key=value, got: mutual"}},
+      {{"mutual=-1"},
+       {},
+       {"cycle rule must be on|off or a non-negative integer, got \"-1\"", "invalid digit found in string"}},
+      {{"mutual="},
+       {},
+       {"cycle rule must be on|off or a non-negative integer, got \"\"", "cannot parse integer from empty string"}},
+      {{"chain=4294967296"},
+       {},
+       {"cycle rule must be on|off or a non-negative integer, got \"4294967296\"",
+        "number too large to fit in target type"}},
+      {{"both=on"}, {}, {"unknown cycle kind \"both\"; expected mutual|chain"}},
+      {{"both=x"}, {}, {"cycle rule must be on|off or a non-negative integer, got \"x\"", "invalid digit found in string"}},
+      {{}, {"file.sloc"}, {"--threshold must be key=value, got: file.sloc"}},
+      {{}, {"sloc=800"}, {"threshold must be file.METRIC, got: sloc"}},
+      {{}, {"file.a.b=800"}, {"threshold must be file.METRIC, got: file.a.b"}},
+      {{}, {"dir.sloc=800"}, {"unknown threshold scope \"dir\"; the only scope is `file`"}},
+      {{},
+       {"file.hk=5KB"},
+       {"in --threshold file.hk=5KB", "invalid number \"5KB\" (expected e.g. 500000, 5_000_000, 5K, 1.5M)",
+        "invalid float literal"}},
+  };
+  for (const Row& row : rows) {
+    Config config = defaults();
+    auto applied = apply_rule_overrides(config, {}, row.cycle_rules, row.thresholds);
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error().chain(), row.chain);
+  }
+}
+
+}  // namespace
+}  // namespace cli::config
