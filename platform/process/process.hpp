@@ -1,0 +1,67 @@
+// Child processes run to completion with their output captured.
+//
+// A child is started from an argument vector, never through a shell; its
+// standard input is /dev/null, and its standard output and standard error
+// are read together (poll) until both close, so a child that fills one
+// pipe while the parent waits on the other cannot hang. The program is
+// looked up on the search path by the parent, among absolute directories
+// only: a relative entry of PATH ("", ".", "bin") would resolve against
+// the child's working directory, which may be a tree that is being read
+// rather than trusted.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error/error.hpp"
+
+namespace process {
+
+struct Command {
+  // A path (with a "/") or a name to look up on PATH.
+  std::string program;
+  std::vector<std::string> args;
+  // The child's working directory; the parent's when absent.
+  std::optional<std::filesystem::path> cwd;
+  // Changes to the inherited environment, applied in order: a value sets
+  // the variable, no value removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+};
+
+// How a child ended: its exit code, or the signal that ended it.
+struct ExitStatus {
+  bool signaled = false;
+  int code = 0;  // exit code, or signal number when `signaled`
+
+  bool success() const { return !signaled && code == 0; }
+  // "exit status: 1" or "signal: 9 (SIGKILL)".
+  std::string describe() const;
+
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+struct Output {
+  ExitStatus status;
+  std::string out;  // standard output, as bytes
+  std::string err;  // standard error, as bytes
+  std::chrono::nanoseconds elapsed{0};
+};
+
+// The absolute path of an executable regular file named `name` in one of
+// the absolute directories of `path_list` (a PATH value), or nothing.
+std::optional<std::filesystem::path> find_on_path(std::string_view name, std::string_view path_list);
+// The same with the process's PATH.
+std::optional<std::filesystem::path> find_program(std::string_view name);
+
+// Runs the command to completion. Fails only when the child cannot be
+// started (program not found, not executable, working directory missing):
+// the message is the system's text, as "No such file or directory". A child
+// that runs and fails is a success of `run`, with its status.
+error::Result<Output> run(const Command& command);
+
+}  // namespace process

@@ -1,0 +1,131 @@
+#include "platform/process/process.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+process::Command sh(std::string script) { return process::Command{"sh", {"-c", std::move(script)}, {}, {}}; }
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("vorlix-process-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter_++));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+void write_script(const fs::path& path, mode_t mode) {
+  std::ofstream(path) << "#!/bin/sh\necho ran\n";
+  ::chmod(path.c_str(), mode);
+}
+
+TEST(ProcessRun, StatusAndBothStreams) {
+  const struct {
+    std::string script;
+    process::ExitStatus status;
+    std::string out, err, describe;
+  } cases[] = {
+      {"printf out; printf err >&2", {false, 0}, "out", "err", "exit status: 0"},
+      {"printf partial; exit 3", {false, 3}, "partial", "", "exit status: 3"},
+      {"kill -9 $$", {true, 9}, "", "", "signal: 9 (SIGKILL)"},
+      // Standard input is /dev/null: a reader sees its end at once.
+      {"cat; echo done", {false, 0}, "done\n", "", "exit status: 0"},
+  };
+  for (const auto& c : cases) {
+    auto r = process::run(sh(c.script));
+    ASSERT_TRUE(r.ok()) << c.script << ": " << r.error().message();
+    EXPECT_EQ(r->status, c.status) << c.script;
+    EXPECT_EQ(r->status.success(), c.status == process::ExitStatus{}) << c.script;
+    EXPECT_EQ(r->status.describe(), c.describe) << c.script;
+    EXPECT_EQ(r->out, c.out) << c.script;
+    EXPECT_EQ(r->err, c.err) << c.script;
+  }
+}
+
+// Far more than a pipe holds on both streams: reading one stream to its end
+// before the other would hang.
+TEST(ProcessRun, LargeOutputOnBothStreamsDoesNotHang) {
+  auto r = process::run(sh("i=0; while [ $i -lt 4 ]; do head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero; "
+                           "i=$((i+1)); done"));
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r->out.size(), 1'200'000u);
+  EXPECT_EQ(r->err.size(), 1'200'000u);
+}
+
+TEST(ProcessRun, ArgumentsReachTheChildVerbatim) {
+  auto r = process::run(process::Command{"printf", {"[%s]\n", "a b", "$HOME", "*", "", "'q'"}, {}, {}});
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r->out, "[a b]\n[$HOME]\n[*]\n[]\n['q']\n");
+}
+
+TEST(ProcessRun, WorkingDirectoryAndEnvironment) {
+  TempDir dir;
+  ::setenv("VORLIX_PROCESS_DROP", "x", 1);
+  process::Command c = sh("pwd; echo ${VORLIX_PROCESS_SET-unset} ${VORLIX_PROCESS_DROP-unset}");
+  c.cwd = dir.path();
+  c.env = {{"VORLIX_PROCESS_SET", "set"}, {"VORLIX_PROCESS_DROP", std::nullopt}};
+  auto r = process::run(c);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r->out, fs::canonical(dir.path()).string() + "\nset unset\n");
+  ::unsetenv("VORLIX_PROCESS_DROP");
+}
+
+TEST(ProcessRun, FailsToStart) {
+  TempDir dir;
+  process::Command missing_program{"vorlix-no-such-program", {}, {}, {}};
+  process::Command missing_dir = sh("true");
+  missing_dir.cwd = dir.path() / "absent";
+  write_script(dir.path() / "plain", 0644);
+  process::Command not_executable{(dir.path() / "plain").string(), {}, {}, {}};
+  const struct {
+    const char* what;
+    process::Command command;
+    std::string message;
+  } cases[] = {
+      {"program", missing_program, "No such file or directory"},
+      {"working directory", missing_dir, "No such file or directory"},
+      {"permission", not_executable, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    auto r = process::run(c.command);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error().message(), c.message) << c.what;
+  }
+}
+
+// A program is found in absolute PATH directories only, as an executable
+// regular file.
+TEST(ProcessFind, SearchPath) {
+  TempDir dir;
+  const fs::path bin = dir.path() / "bin";
+  fs::create_directories(bin / "tool-dir");
+  write_script(bin / "tool", 0755);
+  write_script(bin / "plain", 0644);
+  const std::string abs = bin.string();
+  const fs::path cwd = fs::current_path();
+  fs::current_path(bin);
+  EXPECT_EQ(process::find_on_path("tool", abs), bin / "tool");
+  EXPECT_EQ(process::find_on_path("tool", "/nonexistent:" + abs), bin / "tool");
+  EXPECT_EQ(process::find_on_path("tool", ".:bin::"), std::nullopt);  // relative entries never count
+  EXPECT_EQ(process::find_on_path("plain", abs), std::nullopt);
+  EXPECT_EQ(process::find_on_path("tool-dir", abs), std::nullopt);
+  EXPECT_EQ(process::find_on_path("", abs), std::nullopt);
+  fs::current_path(cwd);
+}
+
+}  // namespace
