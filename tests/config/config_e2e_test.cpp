@@ -1,0 +1,189 @@
+// Runs the vorlix binary from chosen working directories and reads back the
+// full-configuration dump it writes.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/toml/document.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = FIXTURES;
+
+std::string shell_quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+class ConfigE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = fs::temp_directory_path() / ("vorlix-config-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+    scratch_ = fs::canonical(scratch_);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  // Runs `vorlix args…` in `cwd`.
+  Outcome vorlix(const fs::path& cwd, const std::vector<std::string>& args) {
+    std::string command = "cd " + shell_quote(cwd.string()) + " && " + shell_quote(VORLIX_BINARY);
+    for (const std::string& arg : args) command += " " + shell_quote(arg);
+    const fs::path err = scratch_ / "stderr.txt";
+    command += " >/dev/null 2>" + shell_quote(err.string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(err)};
+  }
+
+  // Exports from `cwd` for the input `input`, with more arguments after.
+  Outcome dump(const fs::path& cwd, const fs::path& input, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"report", input.string(), "--export-full-config", out().string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return vorlix(cwd, args);
+  }
+
+  fs::path out() const { return scratch_ / "full.toml"; }
+
+  toml::table project_table() {
+    auto document = tomlio::parse(read(out()));
+    EXPECT_TRUE(document.ok()) << (document.ok() ? "" : document.error().message());
+    if (!document.ok()) return {};
+    const toml::table* project = document->get_as<toml::table>("project");
+    EXPECT_TRUE(project);
+    return project ? *project : toml::table{};
+  }
+
+  std::string provenance() {
+    const std::string text = read(out());
+    const std::string marker = "= built-in defaults ⊕ ";
+    const auto at = text.find(marker);
+    if (at == std::string::npos) return "(no header)";
+    const auto start = at + marker.size();
+    return text.substr(start, text.find('\n', start) - start);
+  }
+
+  fs::path scratch_;
+};
+
+TEST_F(ConfigE2e, NoConfigurationAnywhere) {
+  const Outcome run = dump(scratch_, kFixtures / "empty", {"--output.mode", "verbose"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(provenance(), "built-in defaults (no project config file found)");
+  EXPECT_NE(run.err.find("config: built-in defaults (no config file found)\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("✓ wrote full config ("), std::string::npos) << run.err;
+  const toml::table project = project_table();
+  EXPECT_EQ(project["output"]["scorecard"]["path"].value<std::string>(), "stdout");
+  EXPECT_EQ(project["plugins"]["md"]["rules"]["cycles"]["chain"].value<bool>(), false);
+  EXPECT_TRUE(project["plugins"]["base"]["rules"]["thresholds"]["file"].is_table());
+}
+
+TEST_F(ConfigE2e, TheCurrentDirectoryFileWins) {
+  const fs::path cwd = kFixtures / "two_files" / "cwd";
+  const fs::path project = kFixtures / "two_files" / "project";
+  ASSERT_EQ(dump(cwd, project).status, 0);
+  EXPECT_EQ(provenance(), fs::canonical(cwd / "vorlix.toml").string());
+  EXPECT_EQ(project_table()["output"]["json"]["path"].value<std::string>(), "from-cwd.json");
+
+  const Outcome run = dump(scratch_, project);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(provenance(), fs::canonical(project / "vorlix.toml").string());
+  const toml::table table = project_table();
+  EXPECT_EQ(table["output"]["json"]["path"].value<std::string>(), "from-project.json");
+  EXPECT_EQ(table["output"]["json"]["enabled"].value<bool>(), true);  // inherited
+  EXPECT_EQ(table["plugins"]["base"]["rules"]["thresholds"]["file"]["sloc"].value<std::string>(), "1.5K");
+}
+
+TEST_F(ConfigE2e, ManifestMetadataTable) {
+  const fs::path manifest = kFixtures / "manifest";
+  const Outcome run = dump(scratch_, manifest);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(provenance(), fs::canonical(manifest / "Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(project_table()["plugins"]["base"]["rules"]["cycles"]["chain"].value<std::int64_t>(), 3);
+}
+
+TEST_F(ConfigE2e, ExplicitFilesInCommandLineOrderAndOverrides) {
+  const fs::path layers = kFixtures / "layers";
+  const Outcome run = dump(kFixtures / "two_files" / "cwd", kFixtures / "two_files" / "project",
+                       {"--config", (layers / "a.toml").string(), "--config", "output.json.path=inline.json",
+                        "--config", (layers / "b.toml").string(), "--ignore", "gen/**"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(provenance(), (layers / "a.toml").string() + " ⊕ " + (layers / "b.toml").string());
+  const toml::table table = project_table();
+  EXPECT_EQ(table["output"]["json"]["path"].value<std::string>(), "b.json");
+  EXPECT_EQ(table["output"]["json"]["enabled"].value<bool>(), false);
+  EXPECT_EQ(table["output"]["html"]["path"].value<std::string>(), "a.html");
+  EXPECT_EQ(table["plugins"]["base"]["ignore"]["paths"].as_array()->size(), 0u);
+}
+
+TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> more;
+    std::string message;  // after "error: configuration error: "; "{}" is the file's path
+  };
+  const std::vector<Row> rows = {
+      {"old_version.toml", {},
+       "config {} declares schema `version = \"4.9\"`, but this vorlix expects \"5.0\" — migrate the config to the "
+       "new schema."},
+      {"no_version.toml", {},
+       "config {} is missing the required `version`. Add `version = \"5.0\"` (the config-schema version this vorlix "
+       "supports)."},
+      {"unknown_key.toml", {},
+       "applying project config over the built-in defaults: unknown field `colour`, expected `path` or "
+       "`enabled`\nin `output.json`"},
+      {"unknown_metric.toml", {},
+       "unknown threshold metric \"slocc\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.slocc] / "
+       "[plugins.base.metrics.slocc]"},
+      {"two_spellings.toml", {},
+       "building the effective config for language \"rust\": duplicate field `tests`\nin `ignore`"},
+      {"bad_limit.toml", {}, "parsing {}: "},
+      {"old_version.toml", {"--config", "output.html.enabled=maybe"}, "expected on|off, got \"maybe\""},
+      {"missing.toml", {}, "reading {}: No such file or directory"},
+  };
+  for (const Row& row : rows) {
+    const std::string file = (kFixtures / "errors" / row.file).string();
+    std::vector<std::string> more = {"--config", file};
+    more.insert(more.end(), row.more.begin(), row.more.end());
+    const Outcome run = dump(scratch_, kFixtures / "empty", more);
+    EXPECT_EQ(run.status, 1) << row.file;
+    std::string expected = "error: configuration error: " + row.message;
+    if (auto at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, file);
+    const auto at = run.err.find("] error: ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(at + 2, expected.size()), expected) << run.err;
+    EXPECT_EQ(run.err.find("✓"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out())) << row.file;
+  }
+}
+
+}  // namespace
