@@ -1,0 +1,53 @@
+// The generic tree-sitter measuring engine: what a language plugin calls.
+//
+//   const auto& dialect = plugins::c::dialect::build();   // once-built per process
+//   std::optional<api::AstMetrics> m = engine::file_metrics(bytes, dialect);
+//   std::vector<engine::FunctionUnit> units = engine::function_units(bytes, dialect);
+//
+// Both parse the text once with the dialect's grammar. `file_metrics`
+// measures the whole tree; `function_units` lists every function unit of the
+// file in pre-order (a unit inside another is a unit of its own, listed after
+// it, and counts in both) and measures each one over its own subtree. A tree
+// with syntax errors is measured as parsed. Both give nothing when the grammar
+// cannot be used (missing, or of an ABI version outside 13 to 15), the text is
+// longer than 4 GiB, or the parse yields no tree.
+//
+// The templates are defined in walks.hpp; each language's dialect.cpp
+// instantiates them for its dialect type, so callers need only this header
+// and the language's dialect header.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/plugin.hpp"
+#include "plugins/engine/dialect.hpp"
+
+namespace plugins::engine {
+
+struct FunctionUnit {
+  std::string kind;          // the dialect's [units] string for this unit
+  std::string name;          // the unit's name, "<anonymous>" when it has none
+  api::AstMetrics metrics;   // measured over the unit's subtree
+  std::uint32_t start_line = 0;  // 1-based first line
+  std::uint32_t end_line = 0;    // 1-based last line
+
+  friend bool operator==(const FunctionUnit&, const FunctionUnit&) = default;
+};
+
+// The name of a unit that has none.
+inline constexpr std::string_view kAnonymous = "<anonymous>";
+
+// The sixteen counts of the whole file (`tloc` is 0: only the Rust plugin
+// fills it).
+template <MeasuringDialect D>
+std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect);
+
+// Every function unit of the file with its counts, in pre-order.
+template <MeasuringDialect D>
+std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect);
+
+}  // namespace plugins::engine

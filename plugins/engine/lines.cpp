@@ -1,0 +1,57 @@
+#include "plugins/engine/lines.hpp"
+
+#include <algorithm>
+
+namespace plugins::engine {
+
+void LineState::reset(std::uint32_t first_row, std::uint32_t last_row) {
+  first_row_ = first_row;
+  const std::size_t words = (last_row >= first_row ? (last_row - first_row) / 64 : 0) + 1;
+  rows_.assign(words, 0);
+  code_rows_ = 0;
+  last_comment_end_.reset();
+  lone_ = 0;
+  inline_ = 0;
+  statements_ = 0;
+}
+
+bool LineState::is_code_row(std::uint32_t row) const {
+  if (row < first_row_) return false;
+  const std::size_t at = row - first_row_;
+  const std::size_t word = at / 64;
+  return word < rows_.size() && ((rows_[word] >> (at % 64)) & 1U) != 0;
+}
+
+void LineState::mark(std::uint32_t row) {
+  // A node of the measured subtree never starts before the subtree's first
+  // row; should one do so, its row is simply not recorded.
+  if (row < first_row_) return;
+  const std::size_t at = row - first_row_;
+  const std::size_t word = at / 64;
+  if (word >= rows_.size()) rows_.resize(std::max(word + 1, rows_.size() * 2), 0);
+  const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+  if ((rows_[word] & bit) == 0) {
+    rows_[word] |= bit;
+    ++code_rows_;
+  }
+}
+
+void LineState::comment(std::uint32_t s, std::uint32_t e) {
+  if (is_code_row(s)) {
+    inline_ += 1;
+    if (e != s) lone_ += std::uint64_t{e} - std::uint64_t{s};
+  } else {
+    lone_ += std::uint64_t{e} - std::uint64_t{s} + 1;
+    last_comment_end_ = e;
+  }
+}
+
+void LineState::code(std::uint32_t s) {
+  if (last_comment_end_ == s && !is_code_row(s)) {
+    lone_ -= 1;
+    inline_ += 1;
+  }
+  mark(s);
+}
+
+}  // namespace plugins::engine

@@ -1,0 +1,177 @@
+// The engine's walks through a test dialect with tables of its own: line
+// counts, Halstead tallies, boolean runs at function boundaries, function
+// units, and what a text that cannot be measured yields.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/engine/tests/test_dialect.hpp"
+#include "plugins/engine/walks.hpp"
+
+namespace plugins::engine {
+namespace {
+
+using testing::test_dialect;
+using testing::TestDialect;
+
+api::AstMetrics file(std::string_view text, const TestDialect& d = test_dialect()) {
+  auto m = file_metrics(text, d);
+  EXPECT_TRUE(m.has_value());
+  return m.value_or(api::AstMetrics{});
+}
+
+struct LineCase {
+  const char* name;
+  std::string text;
+  double sloc, cloc, blank, lloc;
+};
+
+TEST(Lines, CodeCommentAndBlankRows) {
+  const LineCase cases[] = {
+      {"trailing comment", "x = 1; // note\n", 1, 1, 0, 1},
+      {"block comment before code on its row", "/* a */ x = 1;\n", 1, 1, 0, 1},
+      {"three-row block comment alone", "/*\n a\n */\nx = 1;\n", 1, 3, 0, 1},
+      {"block comment after code over three rows", "x = 1; /* a\n b\n c */\ny = 2;\n", 2, 3, 0, 2},
+      {"blank lines", "x = 1;\n\n\ny = 2;\n", 2, 0, 2, 2},
+      {"CRLF line ends", "x = 1;\r\n\r\ny = 2;\r\n", 2, 0, 1, 2},
+      {"leading blank lines count", "\n\nx = 1;\n", 1, 0, 2, 1},
+      {"blank lines only", "\n\n\n", 0, 0, 3, 0},
+      {"no final line break", "x = 1;", 1, 0, -1, 1},
+      {"comment-only lines", "// a\n// b\n", 0, 2, 0, 0},
+      {"statements nest", "if (a) { b(); c(); }\n", 1, 0, 0, 3},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const api::AstMetrics m = file(c.text);
+    EXPECT_EQ(m.sloc, c.sloc);
+    EXPECT_EQ(m.cloc, c.cloc);
+    EXPECT_EQ(m.blank, c.blank);
+    EXPECT_EQ(m.lloc, c.lloc);
+  }
+}
+
+TEST(Measure, EmptyTextCountsOnlyTheFileSpace) {
+  api::AstMetrics expected;
+  expected.spaces = 1;
+  EXPECT_EQ(file(""), expected);
+}
+
+struct HalsteadCase {
+  const char* text;
+  double eta1, eta2, n1, n2;
+};
+
+TEST(Halstead, DistinctKindsAndTexts) {
+  const HalsteadCase cases[] = {
+      {"", 0, 0, 0, 0},
+      {"x = x + 1;", 3, 2, 3, 3},
+      // The member expression is an operand, and so are its parts.
+      {"a.b;", 2, 3, 2, 3},
+      // Texts are case-sensitive; two `;` are one operator seen twice.
+      {"foo; Foo;", 1, 2, 2, 2},
+      // Bytes that are not UTF-8 count as the empty text, so the first two
+      // strings are one operand; the third keeps its quotes.
+      {"'\xff'; '\xfe'; '';", 1, 2, 3, 3},
+  };
+  for (const HalsteadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const api::AstMetrics m = file(c.text);
+    EXPECT_EQ(m.eta1, c.eta1);
+    EXPECT_EQ(m.eta2, c.eta2);
+    EXPECT_EQ(m.n1, c.n1);
+    EXPECT_EQ(m.n2, c.n2);
+  }
+}
+
+TEST(Cognitive, BooleanRunIsFreshInsideAFunctionAndRestoredAfterIt) {
+  // The test dialect never ends a run at a statement, so a run crosses
+  // statements but not function boundaries.
+  EXPECT_EQ(file("a || b; c || d;").cognitive, 1);
+  EXPECT_EQ(file("a || b; function f() { c || d; }").cognitive, 2);
+  EXPECT_EQ(file("a || b; function f() { c && d; } e || g;").cognitive, 2);
+  EXPECT_EQ(file("if (a && b || c) {}").cognitive, 3);
+}
+
+TEST(Units, NestedUnitsComeOuterFirstAndCountInBoth) {
+  const std::string text =
+      "function outer(a, b) {\n"
+      "  function inner(c) {\n"
+      "    if (c) { return c; }\n"
+      "  }\n"
+      "\n"
+      "  return inner(a);\n"
+      "}\n";
+  const auto units = function_units(text, test_dialect());
+  ASSERT_EQ(units.size(), 2U);
+
+  const FunctionUnit& outer = units[0];
+  EXPECT_EQ(outer.name, "outer");
+  EXPECT_EQ(outer.kind, "fn");
+  EXPECT_EQ(outer.start_line, 1U);
+  EXPECT_EQ(outer.end_line, 7U);
+  EXPECT_EQ(outer.metrics.spaces, 2);
+  EXPECT_EQ(outer.metrics.args, 3);
+  EXPECT_EQ(outer.metrics.branches, 1);
+  EXPECT_EQ(outer.metrics.exits, 2);
+  EXPECT_EQ(outer.metrics.cognitive, 1);
+  EXPECT_EQ(outer.metrics.sloc, 6);
+  EXPECT_EQ(outer.metrics.blank, 1);
+  EXPECT_EQ(outer.metrics.span_sloc, 6);
+
+  // The inner unit is measured alone, but its ancestors are the whole tree's.
+  const FunctionUnit& inner = units[1];
+  EXPECT_EQ(inner.name, "inner");
+  EXPECT_EQ(inner.kind, "nested");
+  EXPECT_EQ(inner.start_line, 2U);
+  EXPECT_EQ(inner.end_line, 4U);
+  EXPECT_EQ(inner.metrics.spaces, 1);
+  EXPECT_EQ(inner.metrics.args, 1);
+  EXPECT_EQ(inner.metrics.exits, 1);
+  EXPECT_EQ(inner.metrics.sloc, 3);
+  EXPECT_EQ(inner.metrics.blank, 0);
+  EXPECT_EQ(inner.metrics.span_sloc, 2);
+}
+
+TEST(Units, OneLineUnit) {
+  const auto units = function_units("x();\nfunction f() {}\n", test_dialect());
+  ASSERT_EQ(units.size(), 1U);
+  EXPECT_EQ(units[0].start_line, 2U);
+  EXPECT_EQ(units[0].end_line, 2U);
+  EXPECT_EQ(units[0].metrics.span_sloc, 0);
+  EXPECT_EQ(units[0].metrics.blank, 0);
+  EXPECT_EQ(units[0].metrics.sloc, 1);
+}
+
+TEST(Units, FoundAroundASyntaxError) {
+  const auto units = function_units("function a() {}\n) ) )\nfunction b() {}\n", test_dialect());
+  ASSERT_EQ(units.size(), 2U);
+  EXPECT_EQ(units[0].name, "a");
+  EXPECT_EQ(units[1].name, "b");
+  EXPECT_TRUE(file_metrics(") ) )", test_dialect()).has_value());
+}
+
+TEST(Kinds, AnUnresolvedKindNeverMatchesAnErrorNode) {
+  // Error nodes carry 0xFFFF, the value of a kind the grammar lacks.
+  TestDialect d = test_dialect();
+  d.if_statement = KindId();
+  d.binary_expression = KindId();
+  const std::string broken = "if (a && b) { ) } if (c) { ] }";
+  EXPECT_EQ(file(broken, d).cognitive, 0);
+  EXPECT_GT(file(broken).cognitive, 0);
+}
+
+TEST(Grammar, UnusableGrammarYieldsNothing) {
+  TestDialect d = test_dialect();
+  d.language = nullptr;
+  EXPECT_FALSE(file_metrics("x;", d).has_value());
+  EXPECT_TRUE(function_units("function f() {}", d).empty());
+
+  for (const std::uint32_t version : {12U, 16U}) EXPECT_FALSE(abi_supported(version)) << version;
+  for (const std::uint32_t version : {13U, 14U, 15U}) EXPECT_TRUE(abi_supported(version)) << version;
+  for (const std::string_view name : grammars::names()) {
+    EXPECT_TRUE(abi_supported(ts_language_abi_version(grammars::by_name(name)))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace plugins::engine
