@@ -40,9 +40,10 @@ void write_nodes(jsonio::Emitter& e, const std::vector<api::Node>& nodes) {
     jsonio::Codec<std::vector<api::Node>>::write(e, nodes);
     return;
   }
+  auto by_id = [](const api::Node* a, const api::Node* b) { return a->id < b->id; };
   std::vector<const api::Node*> order(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) order[i] = &nodes[i];
-  std::stable_sort(order.begin(), order.end(), [](const api::Node* a, const api::Node* b) { return a->id < b->id; });
+  if (!std::is_sorted(order.begin(), order.end(), by_id)) std::stable_sort(order.begin(), order.end(), by_id);
   e.begin_array();
   for (const api::Node* n : order) jsonio::Codec<api::Node>::write(e, *n);
   e.end_array();
@@ -53,16 +54,47 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
     jsonio::Codec<std::vector<api::Edge>>::write(e, edges);
     return;
   }
-  std::vector<const api::Edge*> order(edges.size());
-  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
-  std::stable_sort(order.begin(), order.end(), [](const api::Edge* a, const api::Edge* b) {
+  auto by_ends = [](const api::Edge* a, const api::Edge* b) {
     if (int c = a->source.compare(b->source)) return c < 0;
     if (int c = a->target.compare(b->target)) return c < 0;
     return a->kind < b->kind;
-  });
+  };
+  std::vector<const api::Edge*> order(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
+  // The pipeline leaves edges sorted already; then there is nothing to do.
+  if (!std::is_sorted(order.begin(), order.end(), by_ends)) std::stable_sort(order.begin(), order.end(), by_ends);
   e.begin_array();
   for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
   e.end_array();
+}
+
+// An estimate, on the high side, of the written size of a snapshot, so that
+// its text goes into one buffer that never has to be regrown and copied.
+// Room reserved beyond what is written costs no memory: its pages are never
+// touched. Nodes and edges make up nearly all of a snapshot.
+std::size_t estimated_size(const Snapshot& s, jsonio::Style style) {
+  const std::size_t per_member = style == jsonio::Style::Pretty ? 28 : 6;  // quotes, colon, comma, indentation
+  std::size_t n = std::size_t{64} << 10;
+  auto values = [&](const api::AttrMap& attrs) {
+    for (const auto& [name, value] : attrs) {
+      n += name.size() + per_member + 24;
+      if (const auto* text = std::get_if<std::string>(&value)) n += text->size() + text->size() / 8;
+    }
+  };
+  for (const auto& [lang, language] : s.languages) {
+    for (const auto& [level, g] : language.graphs) {
+      for (const api::Node& node : g.nodes) {
+        n += node.id.size() + node.kind.size() + node.name.size() + (node.parent ? node.parent->size() : 0) +
+             5 * per_member + 32;
+        values(node.attributes);
+      }
+      for (const api::Edge& edge : g.edges) {
+        n += edge.source.size() + edge.target.size() + edge.kind.size() + 5 * per_member + 48;
+        values(edge.attributes);
+      }
+    }
+  }
+  return n + n / 8;
 }
 
 }  // namespace
@@ -191,6 +223,7 @@ error::Result<Snapshot> snapshot_from_text(std::string_view text) { return jsoni
 
 std::string write_snapshot(const Snapshot& snapshot, jsonio::Style style) {
   std::string out;
+  out.reserve(estimated_size(snapshot, style));
   jsonio::TextWriter writer(out, style);
   writer.set_canonical(true);
   jsonio::Codec<Snapshot>::write(writer, snapshot);
