@@ -44,15 +44,15 @@ std::string invalid_value(std::string_view met, std::string_view expected) {
 }
 
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names) {
-  std::string out = "unknown variant `" + std::string(name) + "`, expected ";
-  if (names.size() == 1) {
-    out += "`" + std::string(names[0]) + "`";
-    return out;
-  }
-  out += "one of ";
+  std::string out = "unknown variant `";
+  out.append(name);
+  out.append("`, expected ");
+  if (names.size() != 1) out.append("one of ");
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ", ";
-    out += "`" + std::string(names[i]) + "`";
+    if (i) out.append(", ");
+    out.push_back('`');
+    out.append(names[i]);
+    out.push_back('`');
   }
   return out;
 }
