@@ -1,0 +1,104 @@
+// The C++ dialect over the shipped C++ tables: method and function units,
+// qualified names, lambdas, parameter kinds and the cognitive rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/languages/cpp/dialect.hpp"
+
+namespace plugins::cpp {
+namespace {
+
+api::AstMetrics file(std::string_view text) {
+  auto m = engine::file_metrics(text, dialect::build());
+  EXPECT_TRUE(m.has_value());
+  return m.value_or(api::AstMetrics{});
+}
+
+TEST(CppDialect, UnitKindsAndNames) {
+  const std::string text =
+      "struct A {\n"
+      "  void f() {}\n"
+      "};\n"
+      "void A::g() {}\n"
+      "class B { int h() { return 1; } };\n"
+      "union U { int u() { return 1; } };\n"
+      "void outer() {\n"
+      "  struct Local { void m() {} };\n"
+      "  auto l = [](int x) { return x; };\n"
+      "}\n";
+  const auto units = engine::function_units(text, dialect::build());
+  struct Expected {
+    const char* name;
+    const char* kind;
+    std::uint32_t line;
+  };
+  const Expected expected[] = {{"f", "method", 2},     {"A::g", "function", 4}, {"h", "method", 5},
+                               {"u", "function", 6},   {"outer", "function", 7}, {"m", "method", 8}};
+  ASSERT_EQ(units.size(), std::size(expected));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(units[i].name, expected[i].name);
+    EXPECT_EQ(units[i].kind, expected[i].kind);
+    EXPECT_EQ(units[i].start_line, expected[i].line);
+  }
+  // The lambda is no unit, but a closure of `outer` whose argument counts.
+  const api::AstMetrics& outer = units[4].metrics;
+  EXPECT_EQ(outer.closures, 1);
+  EXPECT_EQ(outer.args, 1);
+  EXPECT_EQ(outer.exits, 1);
+  EXPECT_EQ(outer.spaces, 3);  // outer, m and the lambda
+}
+
+TEST(CppDialect, ParameterKinds) {
+  struct Case {
+    const char* code;
+    double args;
+  };
+  const Case cases[] = {
+      {"void f(int a, ...) {}", 1},  // a plain ellipsis is no parameter here
+      {"template <class... T> void g(T... xs) {}", 1},
+      {"void h(int a = 1, int b = 2) {}", 2},
+      {"int (*k(int a))(int) { return 0; }", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto units = engine::function_units(c.code, dialect::build());
+    ASSERT_EQ(units.size(), 1U);
+    EXPECT_EQ(units[0].metrics.args, c.args);
+  }
+}
+
+TEST(CppDialect, Cognitive) {
+  struct Case {
+    const char* code;
+    double expected;
+  };
+  const Case cases[] = {
+      {"void f(int a, int b) { if (a) {} else if (b) {} else {} }", 4},
+      {"void f(int n) { for (int i = 0; i < n; i++) { if (i) {} } }", 3},
+      {"void f(int a, int b, int c) { if (a && b && c) {} }", 2},
+      {"void f(int a, int b, int c) { if (a && b || c) {} }", 3},
+      {"void f(bool a, bool b, bool c, bool d) { bool x = a || b; bool y = c || d; }", 1},
+      {"void f(int x) { try { g(); } catch (...) { if (x) {} } }", 3},
+      {"void f(const V& v) { for (int x : v) {} }", 1},
+      {"void f() { auto g = [](int x) { if (x) {} }; }", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(file(c.code).cognitive, c.expected);
+  }
+}
+
+TEST(CppDialect, HalsteadCountsThisAndNullptrAsOperands) {
+  const api::AstMetrics m = file("void f() { this->x = nullptr; }");
+  EXPECT_EQ(m.eta1, 5);  // ( { -> = ;
+  EXPECT_EQ(m.n1, 5);
+  // void f this x nullptr; the named `null` node and its `nullptr` token are
+  // one text counted twice.
+  EXPECT_EQ(m.eta2, 5);
+  EXPECT_EQ(m.n2, 6);
+}
+
+}  // namespace
+}  // namespace plugins::cpp
