@@ -1,0 +1,46 @@
+// The git facts of an analysed tree: branch, abbreviated commit, number of
+// changed files and the origin URL, from `git` run in the tree (each run a
+// timed step), or from the `--git.*` overrides of the command line.
+//
+// An origin written as a URL loses its credentials before it is stored:
+// "https://user:token@host/repo.git" is kept as "https://host/repo.git",
+// also when it comes from `--git.origin`. The scp-like form
+// "git@host:path" has no credentials and stays as it is.
+#pragma once
+
+#include <span>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "graph/run_facts.hpp"
+
+namespace cli::pipeline {
+
+struct GitOverrides {
+  std::optional<std::string> branch = {};
+  std::optional<std::string> commit = {};
+  std::optional<std::uint32_t> dirty_files = {};
+  std::optional<std::string> origin = {};
+};
+
+// Branch and commit from the overrides or from git; no facts when either
+// cannot be had. With branch, commit and count all overridden no git
+// command runs.
+std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides);
+
+// `git <args>` in `dir`: its standard output, repaired as UTF-8 and trimmed,
+// or nothing when git cannot start or ends unsuccessfully.
+std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args);
+
+// `url` without the "user[:password]@" part of its authority when it has
+// the form "scheme://authority/…"; any other text unchanged.
+std::string strip_url_credentials(std::string_view url);
+
+// The origin as a snapshot stores it: without credentials; an empty text is
+// no origin.
+std::optional<std::string> stored_origin(const std::optional<std::string>& origin);
+
+}  // namespace cli::pipeline

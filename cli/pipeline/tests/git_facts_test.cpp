@@ -1,0 +1,123 @@
+#include "cli/pipeline/git_facts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/pipeline/tests/temp_tree.hpp"
+#include "platform/process/process.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::pipeline {
+namespace {
+
+using cli::testing::TempTree;
+
+void git(const TempTree& tree, std::vector<std::string> args) {
+  std::vector<std::string> full = {"-c", "user.name=t", "-c", "user.email=t@example.com", "-c",
+                                   "init.defaultBranch=main", "-c", "commit.gpgsign=false"};
+  full.insert(full.end(), args.begin(), args.end());
+  auto r = process::run(process::Command{"git", full, tree.root(), {}});
+  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
+}
+
+// A checkout with one commit on "main" holding a.txt and b.txt.
+void make_checkout(const TempTree& tree) {
+  git(tree, {"init", "-q"});
+  tree.write("a.txt", "a\n");
+  tree.write("b.txt", "b\n");
+  git(tree, {"add", "."});
+  git(tree, {"commit", "-q", "-m", "first"});
+}
+
+// Runs the collection at verbose level and returns the facts and the log.
+std::pair<std::optional<graph::GitInfo>, std::string> collect(const TempTree& tree, const GitOverrides& o) {
+  api::set_verbosity(api::kVerbose);
+  ::testing::internal::CaptureStderr();
+  auto info = collect_git_info(tree.root(), o);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  api::set_verbosity(api::kSummary);
+  return {std::move(info), std::move(log)};
+}
+
+TEST(GitFacts, OutsideACheckout) {
+  TempTree tree("git");
+  // Without overrides there are no facts; branch alone is not enough.
+  EXPECT_EQ(collect(tree, {}).first, std::nullopt);
+  EXPECT_EQ(collect(tree, {.branch = "main"}).first, std::nullopt);
+
+  // All three overridden: exactly those values, and git never runs.
+  auto [info, log] = collect(tree, {.branch = "main", .commit = "abc", .dirty_files = 0});
+  EXPECT_EQ(info, (graph::GitInfo{"main", "abc", 0, std::nullopt}));
+  EXPECT_EQ(log.find("↳ git"), std::string::npos) << log;
+}
+
+TEST(GitFacts, FromACheckout) {
+  TempTree tree("git");
+  make_checkout(tree);
+  tree.write("a.txt", "changed\n");
+  tree.write("b.txt", "changed\n");
+  tree.write("new.txt", "untracked\n");
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->commit.size(), 12u) << info->commit;
+  EXPECT_EQ(info->dirty_files, 3u);
+  EXPECT_EQ(info->origin, std::nullopt);  // no remote
+  for (const char* step : {"git rev-parse --abbrev-ref HEAD", "git rev-parse --short=12 HEAD",
+                           "git status --porcelain", "git config --get remote.origin.url"}) {
+    EXPECT_NE(log.find(std::string("↳ ") + step + " — "), std::string::npos) << step << "\n" << log;
+  }
+
+  // A count override skips the status command.
+  auto [counted, log2] = collect(tree, {.dirty_files = 5});
+  ASSERT_TRUE(counted.has_value());
+  EXPECT_EQ(counted->dirty_files, 5u);
+  EXPECT_EQ(log2.find("git status"), std::string::npos) << log2;
+}
+
+// Credentials in an origin URL are never stored, whichever road it comes by.
+TEST(GitFacts, OriginWithoutCredentials) {
+  TempTree tree("git");
+  make_checkout(tree);
+  git(tree, {"remote", "add", "origin", "https://ci-bot:s3cret@git.example.com/group/repo.git"});
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->origin, "https://git.example.com/group/repo.git");
+  EXPECT_EQ(log.find("s3cret"), std::string::npos);
+
+  // An override wins over git (which then does not run for the origin)
+  // and loses its credentials too.
+  auto [overridden, log2] = collect(tree, {.origin = "https://tok@host.example/x.git"});
+  ASSERT_TRUE(overridden.has_value());
+  EXPECT_EQ(overridden->origin, "https://host.example/x.git");
+  EXPECT_EQ(log2.find("remote.origin.url"), std::string::npos);
+  auto all = collect(tree, {.branch = "b", .commit = "c", .dirty_files = 1, .origin = "ssh://u:p@h/r"}).first;
+  EXPECT_EQ(all->origin, "ssh://h/r");
+}
+
+TEST(GitFacts, StripUrlCredentials) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"https://user:token@github.com/o/r.git", "https://github.com/o/r.git"},
+      {"https://token@github.com/o/r.git", "https://github.com/o/r.git"},
+      {"ssh://git@host:2222/r.git", "ssh://host:2222/r.git"},
+      {"https://a@b@host/r", "https://host/r"},  // the last "@" of the authority ends the user part
+      {"https://host/path@v1", "https://host/path@v1"},  // an "@" in the path is not a credential
+      {"https://u:p@host", "https://host"},
+      {"https://u:p@host?x=1", "https://host?x=1"},
+      {"git@github.com:o/r.git", "git@github.com:o/r.git"},  // scp-like form unchanged
+      {"/srv/repos/r.git", "/srv/repos/r.git"},
+      {"file:///srv/r.git", "file:///srv/r.git"},
+      {"://u@h/r", "://u@h/r"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_url_credentials(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace cli::pipeline
