@@ -1,0 +1,43 @@
+#include "plugins/languages/shared/measure.hpp"
+
+#include "plugins/languages/shared/source.hpp"
+
+namespace plugins::shared {
+
+void for_each_source(std::span<const api::Node> nodes,
+                     const std::function<void(const api::Node&, std::string_view)>& visit) {
+  for (const api::Node& node : nodes) {
+    if (node.kind != "file") continue;
+    const error::Result<std::string> bytes = read_source(node.id);
+    if (!bytes) continue;
+    visit(node, *bytes);
+  }
+}
+
+std::vector<api::FileMeasurement> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure) {
+  std::vector<api::FileMeasurement> out;
+  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
+    if (std::optional<api::AstMetrics> counts = measure(file, bytes)) out.emplace_back(file.id, *counts);
+  });
+  return out;
+}
+
+std::string unit_id(std::string_view file_id, std::string_view name, std::uint32_t first_line) {
+  std::string id;
+  const std::string line = std::to_string(first_line);
+  id.reserve(file_id.size() + name.size() + line.size() + 2);
+  id.append(file_id).append(1, '#').append(name).append(1, '@').append(line);
+  return id;
+}
+
+api::Node unit_node(const api::Node& file, std::string_view kind, std::string_view name,
+                    std::uint32_t first_line) {
+  api::Node node;
+  node.id = unit_id(file.id, name, first_line);
+  node.kind = kind;
+  node.name = name;
+  node.parent = file.id;
+  return node;
+}
+
+}  // namespace plugins::shared

@@ -1,0 +1,41 @@
+// The `metrics` and `functions` operations every grammar-based plugin shares:
+// each node of kind "file" is read again, as raw bytes, and handed to the
+// language's measuring hook; nodes of other kinds ("external") are never
+// read, and a file that cannot be read is passed over without a message.
+// Nothing is kept from one file to the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/plugin.hpp"
+
+namespace plugins::shared {
+
+// Calls `visit(file_node, bytes)` for every readable node of kind "file", in
+// order. The bytes live until `visit` returns.
+void for_each_source(std::span<const api::Node> nodes,
+                     const std::function<void(const api::Node&, std::string_view)>& visit);
+
+// Measures one file: its counts, or nothing when the grammar cannot be set or
+// the parse fails.
+using MeasureFile = std::function<std::optional<api::AstMetrics>(const api::Node& file, std::string_view bytes)>;
+
+// (node id, counts) for every file node measured, in node order.
+std::vector<api::FileMeasurement> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure);
+
+// The id of a function unit: the file node's id, "#", the unit's name, "@"
+// and its first line (1-based), as in "/w/src/a.c#parse@12".
+std::string unit_id(std::string_view file_id, std::string_view name, std::uint32_t first_line);
+
+// The functions-level node of a unit: that id, the unit's kind and name, the
+// file node as parent, no attributes.
+api::Node unit_node(const api::Node& file, std::string_view kind, std::string_view name,
+                    std::uint32_t first_line);
+
+}  // namespace plugins::shared

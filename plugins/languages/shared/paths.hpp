@@ -1,0 +1,27 @@
+// The relative path of a listed source file, as the test-file rules and the
+// module maps of every language read it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plugins::shared {
+
+// The path of `path` below `root` as text: invalid UTF-8 replaced by U+FFFD,
+// every backslash replaced by "/". Paths listed by the walker are the root's
+// text joined with the relative path, which is taken off directly; any other
+// path is compared component by component. Nothing for a path that does not
+// lie below the root, or is the root itself.
+std::optional<std::string> relative_text(std::string_view path, const std::filesystem::path& root);
+
+// The last "/"-separated component of a relative path text (the whole text
+// when it has no "/").
+std::string_view file_name(std::string_view relative);
+
+// A language's test-file rule: is the file at `path`, listed under `root`, a
+// test file.
+using TestRule = bool (*)(std::string_view path, const std::filesystem::path& root);
+
+}  // namespace plugins::shared

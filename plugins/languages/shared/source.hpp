@@ -1,0 +1,21 @@
+// Reading a source file whole, as raw bytes: no text encoding is required.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+
+namespace plugins::shared {
+
+// The file's bytes, or "cannot read '<path>': <reason>" (the path shown with
+// invalid UTF-8 replaced, the reason the operating system's text). A missing
+// file and a directory are failures like any other.
+error::Result<std::string> read_source(const std::filesystem::path& file);
+
+// The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.
+std::int64_t line_count(std::string_view bytes);
+
+}  // namespace plugins::shared

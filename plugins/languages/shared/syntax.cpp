@@ -1,0 +1,25 @@
+#include "plugins/languages/shared/syntax.hpp"
+
+#include <limits>
+#include <string>
+
+namespace plugins::shared {
+
+error::Result<Parser> Parser::for_grammar(const TSLanguage* grammar) {
+  if (grammar == nullptr) return error::Error("grammar is not available in this build");
+  Parser parser(ts_parser_new());
+  if (!ts_parser_set_language(parser.parser_.get(), grammar)) {
+    return error::Error("grammar ABI version " + std::to_string(ts_language_abi_version(grammar)) +
+                        " is not supported (supported: " + std::to_string(TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION) +
+                        " to " + std::to_string(TREE_SITTER_LANGUAGE_VERSION) + ")");
+  }
+  return parser;
+}
+
+Tree Parser::parse(std::string_view bytes) const {
+  // Tree-sitter takes a 32-bit length: a larger file has no tree.
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  return Tree(ts_parser_parse_string(parser_.get(), nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())));
+}
+
+}  // namespace plugins::shared

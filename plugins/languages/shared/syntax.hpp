@@ -1,0 +1,48 @@
+// Owning handles of the tree-sitter parser and syntax tree, so that neither
+// outlives the file it was made for.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include <tree_sitter/api.h>
+
+#include "platform/error/error.hpp"
+
+namespace plugins::shared {
+
+struct TreeDeleter {
+  void operator()(TSTree* tree) const { ts_tree_delete(tree); }
+};
+using Tree = std::unique_ptr<TSTree, TreeDeleter>;
+
+// A parser bound to one grammar, reused from file to file: each parse starts
+// from scratch.
+class Parser {
+ public:
+  // A parser for `grammar`, or the reason it cannot be set (no grammar, or
+  // an ABI version this runtime does not read).
+  static error::Result<Parser> for_grammar(const TSLanguage* grammar);
+
+  // The tree of `bytes`, or null when the parse yields none. A tree with
+  // syntax errors is a tree.
+  Tree parse(std::string_view bytes) const;
+
+ private:
+  struct ParserDeleter {
+    void operator()(TSParser* parser) const { ts_parser_delete(parser); }
+  };
+  explicit Parser(TSParser* parser) : parser_(parser) {}
+
+  std::unique_ptr<TSParser, ParserDeleter> parser_;
+};
+
+// The source text of a node.
+inline std::string_view node_text(TSNode node, std::string_view source) {
+  const uint32_t start = ts_node_start_byte(node);
+  const uint32_t end = ts_node_end_byte(node);
+  if (start > end || end > source.size()) return {};
+  return source.substr(start, end - start);
+}
+
+}  // namespace plugins::shared

@@ -1,0 +1,47 @@
+#include "plugins/languages/shared/source.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using plugins::shared::line_count;
+using plugins::shared::read_source;
+
+TEST(SharedReadSource, ReturnsTheBytesUnchanged) {
+  shared_test::TempTree tree;
+  const std::string bytes("\x00\xff\xfe import os\r\n\x80", 17);
+  tree.file("bin.py", bytes);
+  EXPECT_EQ(*read_source(tree.root() / "bin.py"), bytes);
+  std::string large(200000, 'x');
+  tree.file("large.py", large);
+  EXPECT_EQ(*read_source(tree.root() / "large.py"), large);
+  tree.file("empty.py");
+  EXPECT_EQ(*read_source(tree.root() / "empty.py"), "");
+}
+
+TEST(SharedReadSource, FailsWithThePathAndTheReason) {
+  shared_test::TempTree tree;
+  const auto missing = read_source(tree.root() / "missing.py");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "cannot read '" + tree.path("missing.py") + "': No such file or directory");
+  tree.dir("dir.py");
+  const auto directory = read_source(tree.root() / "dir.py");
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error().message(), "cannot read '" + tree.path("dir.py") + "': Is a directory");
+  const auto bad_name = read_source(tree.root() / "bad\xff.py");
+  ASSERT_FALSE(bad_name);
+  EXPECT_NE(bad_name.error().message().find("bad\xEF\xBF\xBD.py"), std::string::npos);
+}
+
+TEST(SharedLineCount, IsLineFeedsPlusOne) {
+  EXPECT_EQ(line_count(""), 1);
+  EXPECT_EQ(line_count("x = 1\n"), 2);
+  EXPECT_EQ(line_count("a\r\nb\rc"), 2);
+}
+
+}  // namespace
