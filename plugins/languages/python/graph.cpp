@@ -1,0 +1,167 @@
+#include "plugins/languages/python/graph.hpp"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/text/utf8.hpp"
+#include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/python/import_scan.hpp"
+#include "plugins/languages/python/modules.hpp"
+#include "plugins/languages/python/resolve.hpp"
+#include "plugins/languages/python/settings.hpp"
+#include "plugins/languages/python/test_files.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/source.hpp"
+#include "plugins/languages/shared/syntax.hpp"
+#include "plugins/walker/source_files.hpp"
+
+namespace plugins::python::structure {
+namespace {
+
+// One listed file with its dotted name.
+struct Listed {
+  std::string path;
+  std::string module;
+};
+
+std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_tests,
+                                 const walker::Switches& switches) {
+  const Settings& s = config();
+  std::vector<Listed> listed;
+  for (std::string& file : walker::source_files(root, s.skip_dirs, switches, s.extensions)) {
+    if (skip_tests && py_is_test_path(file, root)) continue;
+    std::optional<std::string> module = file_to_module_path(root, file);
+    if (!module) continue;
+    listed.push_back(Listed{std::move(file), std::move(*module)});
+  }
+  return listed;
+}
+
+// Packages kept below a top-level `src` directory that is not a package.
+bool has_src_layout(const std::filesystem::path& root) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root / "src", ec)) return false;
+  return !std::filesystem::exists(root / "src" / imports::config().package_init_file, ec);
+}
+
+std::string_view visibility(std::string_view module, const Settings& s) {
+  const size_t dot = module.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? module : module.substr(dot + 1);
+  if (last.size() >= 2 && last.starts_with("__") && !last.ends_with("__")) return s.private_word;
+  if (last.starts_with('_')) return s.restricted_word;
+  return s.public_word;
+}
+
+api::Node file_node(std::string id, std::string_view module, std::int64_t loc, const Settings& s) {
+  api::Node node;
+  node.name = std::string(shared::file_name(id));
+  node.id = std::move(id);
+  node.kind = "file";
+  node.attributes.emplace("loc", loc);
+  node.attributes.emplace("visibility", std::string(visibility(module, s)));
+  return node;
+}
+
+api::Node external_node(std::string id, std::string_view package) {
+  api::Node node;
+  node.id = std::move(id);
+  node.kind = "external";
+  node.name = std::string(package);
+  node.attributes.emplace("external", true);
+  return node;
+}
+
+// Builds the graph file by file; the checks of the built-in table run once,
+// before the first node or edge that needs them.
+class Builder {
+ public:
+  Builder(const ModuleIndex& index, bool src_layout) : index_(index), src_layout_(src_layout), settings_(config()) {}
+
+  error::Result<void> add_file(const shared::Parser& parser, const Listed& file) {
+    error::Result<std::string> bytes = shared::read_source(file.path);
+    if (!bytes) return std::move(bytes).error();
+    std::vector<PythonImport> found;
+    {
+      const shared::Tree tree = parser.parse(*bytes);
+      if (!tree) return error::Error("parse failed: " + text::display_path(file.path));
+      imports(ts_tree_root_node(tree.get()), *bytes, found);
+    }
+    if (!file_checked_) {
+      require_node_attribute("visibility");
+      require_node_attribute("loc");
+      file_checked_ = true;
+    }
+    std::string id = text::repair_utf8(file.path);
+    const imports::Importer importer{file.module, is_package_init(file.path)};
+    graph_.nodes.push_back(file_node(id, file.module, shared::line_count(*bytes), settings_));
+    for (const PythonImport& one : found) add_import(id, importer, one);
+    return {};
+  }
+
+  api::FileGraph take() && { return std::move(graph_); }
+
+ private:
+  void add_import(const std::string& id, const imports::Importer& importer, const PythonImport& one) {
+    std::vector<std::string_view> targets = imports::resolve(one.module, one.names, importer, index_);
+    const bool absolute = !one.module.empty() && !one.module.starts_with('.');
+    if (targets.empty() && absolute && src_layout_)
+      targets = imports::resolve("src." + one.module, one.names, importer, index_);
+    if (targets.empty()) {
+      if (absolute) add_external(id, one);
+      return;
+    }
+    for (std::string_view target : targets) {
+      if (target != id) add_edge(id, std::string(target), one.line);
+    }
+  }
+
+  void add_external(const std::string& id, const PythonImport& one) {
+    const std::string_view package = std::string_view(one.module).substr(0, one.module.find('.'));
+    std::string external = settings_.external_prefix + std::string(package);
+    if (externals_.insert(external).second) {
+      require_node_attribute("external");
+      graph_.nodes.push_back(external_node(external, package));
+    }
+    add_edge(id, std::move(external), one.line);
+  }
+
+  void add_edge(const std::string& source, std::string target, std::uint32_t line) {
+    if (!edge_checked_) {
+      require_uses_edge_kind();
+      edge_checked_ = true;
+    }
+    graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
+  }
+
+  const ModuleIndex& index_;
+  const bool src_layout_;
+  const Settings& settings_;
+  api::FileGraph graph_;
+  std::set<std::string, std::less<>> externals_;
+  bool file_checked_ = false;
+  bool edge_checked_ = false;
+};
+
+}  // namespace
+
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches) {
+  const std::vector<Listed> files = list_modules(root, skip_tests, switches);
+  if (files.empty()) return api::FileGraph{};
+  // The index rule of module_index(), over the names already computed.
+  ModuleIndex index;
+  for (const Listed& file : files) index.insert_or_assign(file.module, text::repair_utf8(file.path));
+
+  error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
+  if (!parser) return std::move(parser).error();
+  Builder builder(index, has_src_layout(root));
+  for (const Listed& file : files) {
+    if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
+  }
+  return std::move(builder).take();
+}
+
+}  // namespace plugins::python::structure

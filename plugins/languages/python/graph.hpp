@@ -1,0 +1,41 @@
+// The file graph of a Python project: one node per source file, one node per
+// external top-level package, one `uses` edge per import that names a
+// project file or an outside package.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/error/error.hpp"
+#include "plugin-api/plugin.hpp"
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::python::structure {
+
+// Builds the graph of the `.py` files under `root` (the built-in table's
+// `extensions` and `skip_dirs`, walked with `switches`; test files dropped
+// when `skip_tests` is set).
+//
+// File node: id = the listed path as text, kind "file", name = its last
+// component; attributes `loc` (line feeds plus one) and `visibility` (from
+// the last part of the dotted name: "__x" private, "_x" or "__x__"
+// restricted, else public). A file without a dotted name (an init file
+// directly under the root) has no node and its imports are not read.
+//
+// Each import is resolved against the project's modules (resolve.hpp). A
+// project whose root holds a `src` directory that is not itself a package
+// (no src/__init__.py) keeps its packages below src/: an absolute import
+// found nowhere else is looked up once more as "src." + the module. An
+// absolute import that names no project file becomes the external node
+// "ext:" + its top-level package (attribute `external` true), one node per
+// package and one edge per import; a relative import that names nothing is
+// dropped. An edge of a file to itself is never made; duplicates stay (the
+// pipeline removes them).
+//
+// Fails when a listed file cannot be read ("cannot read '<path>': <reason>"),
+// when the grammar cannot be set, or when a parse yields no tree ("parse
+// failed: <path>"); no partial graph is returned. Source bytes need not be
+// UTF-8, and a tree with syntax errors is read as it stands.
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches);
+
+}  // namespace plugins::python::structure

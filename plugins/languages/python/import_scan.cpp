@@ -1,0 +1,141 @@
+#include "plugins/languages/python/import_scan.hpp"
+
+#include <string>
+
+#include "platform/text/utf8.hpp"
+#include "plugins/config/roles.hpp"
+#include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/python/settings.hpp"
+#include "plugins/languages/shared/syntax.hpp"
+
+namespace plugins::python::structure {
+namespace {
+
+// The [structure] kinds and [fields] names resolved against the grammar once.
+struct ImportKinds {
+  config::KindSet import_statement;
+  config::KindSet import_from_statement;
+  config::KindSet dotted_name;
+  config::KindSet aliased_import;
+  TSFieldId name_field = 0;
+  TSFieldId module_name_field = 0;
+};
+
+config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
+  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
+}
+
+TSFieldId field_id(const TSLanguage* grammar, const std::string& name) {
+  if (grammar == nullptr) return 0;
+  return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
+}
+
+const ImportKinds& kinds() {
+  static const ImportKinds resolved = [] {
+    const Settings& s = config();
+    const TSLanguage* grammar = grammars::by_name("python");
+    ImportKinds k;
+    k.import_statement = named_kind(grammar, s.import_statement);
+    k.import_from_statement = named_kind(grammar, s.import_from_statement);
+    k.dotted_name = named_kind(grammar, s.dotted_name);
+    k.aliased_import = named_kind(grammar, s.aliased_import);
+    k.name_field = field_id(grammar, s.name_field);
+    k.module_name_field = field_id(grammar, s.module_name_field);
+    return k;
+  }();
+  return resolved;
+}
+
+// A tree cursor freed on every way out.
+class Cursor {
+ public:
+  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor* get() { return &cursor_; }
+
+ private:
+  TSTreeCursor cursor_;
+};
+
+std::uint32_t line_of(TSNode node) { return ts_node_start_point(node).row + 1; }
+
+// The imported module of one child of an import statement: the child itself,
+// or the `name` of an aliased import, when it is a dotted name.
+TSNode imported_name(TSNode child, const ImportKinds& k) {
+  if (k.aliased_import.contains(ts_node_symbol(child))) child = ts_node_child_by_field_id(child, k.name_field);
+  if (ts_node_is_null(child) || !k.dotted_name.contains(ts_node_symbol(child))) return TSNode{};
+  return child;
+}
+
+// Calls `visit(name_node)` for each dotted name among the statement's
+// children, read with the spare cursor.
+template <class Visit>
+void for_each_name(TSNode statement, TSTreeCursor* children, const ImportKinds& k, Visit&& visit) {
+  ts_tree_cursor_reset(children, statement);
+  if (!ts_tree_cursor_goto_first_child(children)) return;
+  do {
+    const TSNode name = imported_name(ts_tree_cursor_current_node(children), k);
+    if (!ts_node_is_null(name)) visit(name);
+  } while (ts_tree_cursor_goto_next_sibling(children));
+}
+
+void plain_import(TSNode statement, std::string_view source, TSTreeCursor* children, const ImportKinds& k,
+                  std::vector<PythonImport>& out) {
+  const std::uint32_t line = line_of(statement);
+  for_each_name(statement, children, k, [&](TSNode name) {
+    const std::string_view text = shared::node_text(name, source);
+    if (text::is_valid_utf8(text)) out.push_back(PythonImport{std::string(text), {}, line});
+  });
+}
+
+void from_import(TSNode statement, std::string_view source, TSTreeCursor* children, const ImportKinds& k,
+                 std::vector<PythonImport>& out) {
+  const TSNode module = ts_node_child_by_field_id(statement, k.module_name_field);
+  if (ts_node_is_null(module)) return;
+  const std::string_view module_text = shared::node_text(module, source);
+  if (module_text.empty() || !text::is_valid_utf8(module_text)) return;
+  PythonImport found{std::string(module_text), {}, line_of(statement)};
+  const std::uint32_t module_start = ts_node_start_byte(module);
+  for_each_name(statement, children, k, [&](TSNode name) {
+    if (ts_node_start_byte(name) == module_start) return;
+    const std::string_view text = shared::node_text(name, source);
+    if (text::is_valid_utf8(text)) found.names.emplace_back(text);
+  });
+  out.push_back(std::move(found));
+}
+
+}  // namespace
+
+void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out) {
+  if (ts_node_is_null(node)) return;
+  const ImportKinds& k = kinds();
+  Cursor walk(node);
+  Cursor children(node);
+  if (!ts_tree_cursor_goto_first_child(walk.get())) return;
+  size_t depth = 1;
+  while (true) {
+    const TSNode current = ts_tree_cursor_current_node(walk.get());
+    const TSSymbol symbol = ts_node_symbol(current);
+    bool descend = true;
+    if (k.import_statement.contains(symbol)) {
+      plain_import(current, source, children.get(), k, out);
+      descend = false;
+    } else if (k.import_from_statement.contains(symbol)) {
+      from_import(current, source, children.get(), k, out);
+      descend = false;
+    }
+    if (descend && ts_tree_cursor_goto_first_child(walk.get())) {
+      ++depth;
+      continue;
+    }
+    while (!ts_tree_cursor_goto_next_sibling(walk.get())) {
+      if (depth == 1) return;
+      ts_tree_cursor_goto_parent(walk.get());
+      --depth;
+    }
+  }
+}
+
+}  // namespace plugins::python::structure

@@ -1,0 +1,22 @@
+// Which Python files are test files, dropped from the graph while the
+// skip-tests switch is set.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace plugins::python {
+
+// Whether the file at `path`, listed under `root`, is a test file. Only the
+// path below the root counts (as text, backslashes read as "/"); it is a test
+// file when, tried in this order,
+//   - one of its components, the file name included, is a `test_dirs` entry;
+//   - the file name is a `test_files` entry;
+//   - the file name ends with a source extension (".py") and starts with a
+//     `test_prefixes` entry;
+//   - the file name ends with a `test_suffixes` entry.
+// Comparisons are exact and case-sensitive. A path outside the root is not a
+// test file.
+bool py_is_test_path(std::string_view path, const std::filesystem::path& root);
+
+}  // namespace plugins::python

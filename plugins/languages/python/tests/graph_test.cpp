@@ -1,0 +1,244 @@
+#include "plugins/languages/python/graph.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Builds the graph of a temporary tree and shows it with paths relative to
+// the tree: nodes as "id kind name attributes", edges as "source > target @line".
+class PythonGraph : public ::testing::Test {
+ protected:
+  error::Result<api::FileGraph> build(bool skip_tests = true) const {
+    return plugins::python::structure::build(tree.root(), skip_tests, plugins::walker::Switches{});
+  }
+
+  std::string local(std::string id) const {
+    const std::string prefix = tree.root().string() + "/";
+    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
+  }
+
+  static std::string shown(const api::AttrValue& value) {
+    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    return "?";
+  }
+
+  Lines nodes(const api::FileGraph& graph) const {
+    Lines out;
+    for (const api::Node& n : graph.nodes) {
+      std::string line = local(n.id) + " " + n.kind + " " + n.name;
+      for (const auto& [key, value] : n.attributes) line += " " + key + "=" + shown(value);
+      if (n.parent) line += " parent";
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  Lines edges(const api::FileGraph& graph) const {
+    Lines out;
+    for (const api::Edge& e : graph.edges) {
+      EXPECT_EQ(e.kind, "uses");
+      EXPECT_TRUE(e.attributes.empty());
+      out.push_back(local(e.source) + " > " + local(e.target) + " @" + (e.line ? std::to_string(*e.line) : "-"));
+    }
+    return out;
+  }
+
+  Lines edges_of(bool skip_tests = true) const {
+    const auto graph = build(skip_tests);
+    EXPECT_TRUE(graph) << graph.error().message();
+    return graph ? edges(*graph) : Lines{};
+  }
+
+  shared_test::TempTree tree;
+};
+
+TEST_F(PythonGraph, FileAndExternalNodes) {
+  tree.file("app.py", "import os\nimport numpy.linalg as la\n");
+  tree.file("pkg/__init__.py");
+  tree.file("pkg/_impl.py", "import os\n");
+  tree.file("pkg/__secret.py");
+  tree.file("pkg/__main__.py");
+  tree.file("pkg/_.py");
+  tree.file("_pkg/__init__.py");
+  tree.file("__init__.py", "import ignored\n");
+  tree.file("notes.txt", "import os\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "_pkg/__init__.py file __init__.py loc=1 visibility=restricted",
+                               "app.py file app.py loc=3 visibility=public",
+                               "ext:os external os external=true",
+                               "ext:numpy external numpy external=true",
+                               "pkg/_.py file _.py loc=1 visibility=restricted",
+                               "pkg/__init__.py file __init__.py loc=1 visibility=public",
+                               "pkg/__main__.py file __main__.py loc=1 visibility=restricted",
+                               "pkg/__secret.py file __secret.py loc=1 visibility=private",
+                               "pkg/_impl.py file _impl.py loc=2 visibility=restricted",
+                           }));
+  EXPECT_EQ(edges(*graph), (Lines{"app.py > ext:os @1", "app.py > ext:numpy @2", "pkg/_impl.py > ext:os @1"}));
+}
+
+TEST_F(PythonGraph, AbsoluteImportsOfProjectModules) {
+  tree.file("main.py",
+            "import pkg.mod\n"
+            "import pkg.missing\n"
+            "from pkg import a, b\n"
+            "from pkg.mod import *\n"
+            "from __future__ import annotations\n");
+  tree.file("pkg/__init__.py");
+  tree.file("pkg/a.py");
+  tree.file("pkg/mod.py");
+  EXPECT_EQ(edges_of(), (Lines{
+                            "main.py > pkg/mod.py @1",
+                            "main.py > ext:pkg @2",  // only the full dotted name is looked up
+                            "main.py > pkg/a.py @3",
+                            "main.py > pkg/__init__.py @3",
+                            "main.py > pkg/mod.py @4",
+                        }));
+}
+
+TEST_F(PythonGraph, RelativeImportsAtSeveralDepths) {
+  tree.file("x.py");
+  tree.file("pkg/__init__.py", "from . import x\nfrom .util import z\nfrom .. import x\n");
+  tree.file("pkg/x.py");
+  tree.file("pkg/mod.py", "from . import x\nfrom . import mod\nfrom . import missing\nfrom .missing import f\n");
+  tree.file("pkg/util/__init__.py");
+  tree.file("pkg/util/z.py");
+  tree.file("pkg/sub/mod.py", "from .. import x\nfrom ..util import z\nfrom ...x import q\n");
+  EXPECT_EQ(edges_of(), (Lines{
+                            // In the package init file one dot is the package itself:
+                            // pkg.x, then pkg (itself, no edge); pkg.util.z, then pkg.util.
+                            "pkg/__init__.py > pkg/x.py @1",
+                            "pkg/__init__.py > pkg/util/z.py @2",
+                            "pkg/__init__.py > pkg/util/__init__.py @2",
+                            "pkg/__init__.py > x.py @3",
+                            "pkg/mod.py > pkg/x.py @1",
+                            "pkg/mod.py > pkg/__init__.py @1",
+                            "pkg/mod.py > pkg/__init__.py @2",  // itself skipped, the package kept
+                            "pkg/mod.py > pkg/__init__.py @3",
+                            "pkg/sub/mod.py > pkg/x.py @1",
+                            "pkg/sub/mod.py > pkg/__init__.py @1",
+                            "pkg/sub/mod.py > pkg/util/z.py @2",
+                            "pkg/sub/mod.py > pkg/util/__init__.py @2",
+                            "pkg/sub/mod.py > x.py @3",
+                        }));
+}
+
+TEST_F(PythonGraph, ARelativeImportThatFindsNothingIsDropped) {
+  tree.file("lone/mod.py", "from . import missing\nfrom .missing import f\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph->nodes.size(), 1u);
+  EXPECT_TRUE(graph->edges.empty());
+}
+
+TEST_F(PythonGraph, APackageWinsOverAModuleOfTheSameName) {
+  tree.file("util.py");
+  tree.file("util/__init__.py");
+  tree.file("main.py", "import util\n");
+  EXPECT_EQ(edges_of(), (Lines{"main.py > util/__init__.py @1"}));
+}
+
+TEST_F(PythonGraph, SourceLayoutKeepsTheProjectsOwnPackages) {
+  tree.file("src/pkg/__init__.py", "from pkg.core import run\n");
+  tree.file("src/pkg/core.py", "import pkg.helpers\nimport requests\n");
+  tree.file("src/pkg/helpers.py", "from pkg import core\n");
+  tree.file("tests/test_core.py", "import pkg.core\n");
+  EXPECT_EQ(edges_of(false), (Lines{
+                                 "src/pkg/__init__.py > src/pkg/core.py @1",
+                                 "src/pkg/core.py > src/pkg/helpers.py @1",
+                                 "src/pkg/core.py > ext:requests @2",
+                                 "src/pkg/helpers.py > src/pkg/core.py @1",
+                                 "src/pkg/helpers.py > src/pkg/__init__.py @1",
+                                 "tests/test_core.py > src/pkg/core.py @1",
+                             }));
+}
+
+TEST_F(PythonGraph, ASourceDirectoryThatIsAPackageIsNoSourceLayout) {
+  tree.file("src/__init__.py");
+  tree.file("src/pkg/__init__.py");
+  tree.file("main.py", "import pkg\nimport src.pkg\n");
+  EXPECT_EQ(edges_of(), (Lines{"main.py > ext:pkg @1", "main.py > src/pkg/__init__.py @2"}));
+}
+
+TEST_F(PythonGraph, TestFilesFollowTheSkipTestsSwitch) {
+  tree.file("app.py", "import helpers\n");
+  tree.file("helpers.py");
+  tree.file("tests/test_app.py", "import app\n");
+  tree.file("conftest.py", "import app\n");
+  tree.file("helpers_test.py", "import helpers\n");
+  EXPECT_EQ(edges_of(true), (Lines{"app.py > helpers.py @1"}));
+  EXPECT_EQ(edges_of(false), (Lines{
+                                 "app.py > helpers.py @1",
+                                 "conftest.py > app.py @1",
+                                 "helpers_test.py > helpers.py @1",
+                                 "tests/test_app.py > app.py @1",
+                             }));
+}
+
+TEST_F(PythonGraph, AnImportCycleGivesEdgesBothWays) {
+  tree.file("a.py", "import b\n");
+  tree.file("b.py", "from c import f\n");
+  tree.file("c.py", "import a\nimport a\n");
+  EXPECT_EQ(edges_of(), (Lines{"a.py > b.py @1", "b.py > c.py @1", "c.py > a.py @1", "c.py > a.py @2"}));
+}
+
+TEST_F(PythonGraph, SyntaxErrorsBinaryAndNonUtf8FilesAreStillRead) {
+  tree.file("broken.py", "import os\ndef f(:\n  return ]\nimport json\n");
+  tree.file("binary.py", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\n\xff\xfe\x00\x01", 16));
+  tree.file("latin.py", "# caf\xe9\nimport sys\ns = '\xe9t\xe9'\n");
+  tree.file("caf\xe9.py", "import os\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "binary.py file binary.py loc=2 visibility=public",
+                               "broken.py file broken.py loc=5 visibility=public",
+                               "ext:os external os external=true",
+                               "ext:json external json external=true",
+                               "caf\xEF\xBF\xBD.py file caf\xEF\xBF\xBD.py loc=2 visibility=public",
+                               "latin.py file latin.py loc=4 visibility=public",
+                               "ext:sys external sys external=true",
+                           }));
+  EXPECT_EQ(edges(*graph), (Lines{"broken.py > ext:os @1", "broken.py > ext:json @4",
+                                  "caf\xEF\xBF\xBD.py > ext:os @1", "latin.py > ext:sys @2"}));
+}
+
+TEST_F(PythonGraph, AnUnreadableFileFailsTheBuildNamingIt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  tree.file("ok.py");
+  tree.file("locked.py", "import os\n");
+  std::filesystem::permissions(tree.root() / "locked.py", std::filesystem::perms::none);
+  const auto graph = build();
+  ASSERT_FALSE(graph);
+  EXPECT_EQ(graph.error().message(), "cannot read '" + tree.path("locked.py") + "': Permission denied");
+}
+
+TEST_F(PythonGraph, SkippedDirectoriesAndOtherExtensionsAreNotRead) {
+  tree.file("venv/lib/site.py", "import os\n");
+  tree.file("__pycache__/m.py");
+  tree.file("node_modules/x.py");
+  tree.file("pkg/mod.pyi", "import os\n");
+  tree.file("main.py");
+  const auto graph = build();
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(nodes(*graph), (Lines{"main.py file main.py loc=1 visibility=public"}));
+}
+
+TEST_F(PythonGraph, AnEmptyTreeGivesAnEmptyGraph) {
+  const auto graph = build();
+  ASSERT_TRUE(graph);
+  EXPECT_TRUE(graph->nodes.empty());
+  EXPECT_TRUE(graph->edges.empty());
+}
+
+}  // namespace
