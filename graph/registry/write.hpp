@@ -1,0 +1,60 @@
+// Writing a measured unit's counts and the catalogue's derived metrics onto
+// its node, and, after the coupling pass, the graph-derived fields.
+//
+// The catalogue's `[fields]` formulas are compiled once per process into two
+// registries: the field registry, whose formulas read only measured counts
+// and other fields (evaluated for every measured unit by `write_metrics`),
+// and the graph field registry, whose formulas read a coupling or cycle value
+// (`hk`; evaluated by `write_derived`). Every value is truncated with
+// `truncate_metric`; a value equal to its truncated floor is not stored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "graph/builtin/catalogue.hpp"
+#include "graph/registry/registry.hpp"
+#include "plugin-api/node.hpp"
+#include "plugin-api/plugin.hpp"
+
+namespace graph::registry {
+
+// One of the two catalogue registries: the definitions and their compiled
+// form. Built on first use, never changed.
+struct CatalogueRegistry {
+  MetricDefs defs;
+  MetricRegistry registry;
+};
+
+// The fields that read no coupling value, in evaluation order cyclomatic,
+// length, vocabulary, volume, effort, mi, mi_sei, bugs, time. A compile
+// failure stops the program ("metrics/builtin.toml fields compile: …").
+const CatalogueRegistry& field_registry();
+// The fields that read fan_in, fan_out, fan_out_external or cycle (hk).
+const CatalogueRegistry& graph_field_registry();
+
+// The definition of a catalogue field: its formula and floor, scope node,
+// value type "float", nothing else.
+MetricDef field_metric_def(std::string formula_cel, double omit_at);
+// The split between the two registries, one `[fields]` entry at a time: an
+// entry without a formula goes nowhere.
+std::optional<std::pair<std::string, MetricDef>> uncoupled_field_metric(const std::string& key,
+                                                                         const builtin::FieldDef& field);
+std::optional<std::pair<std::string, MetricDef>> coupled_field_metric(const std::string& key,
+                                                                       const builtin::FieldDef& field);
+
+// Stores truncate_metric(x) under `key`, or removes `key` when that is the
+// integer 0 (zero, infinite, NaN).
+void insert_metric(api::AttrMap& attributes, const std::string& key, double x);
+
+// Writes a unit's counts onto its node (zero counts removed; sloc, lloc, cloc
+// and blank only when sloc > 0) and evaluates the field registry over all
+// sixteen counts. What the plugin dispatch is given as its metrics writer.
+void write_metrics(api::Node& node, const api::AstMetrics& metrics);
+
+// Evaluates the graph field registry over the node's numbers (the sixteen
+// counts and three coupling counts read as 0.0 where the node has none).
+void write_derived(api::Node& node);
+
+}  // namespace graph::registry
