@@ -1,0 +1,90 @@
+// The Go dialect over the shipped Go tables: functions and methods, the
+// cognitive rules (else through the alternative field, boolean runs that
+// assignments do not end, function literals) and switch arms as branches.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/languages/go/dialect.hpp"
+
+namespace plugins::go {
+namespace {
+
+api::AstMetrics file(std::string_view text) {
+  auto m = engine::file_metrics(text, dialect::build());
+  EXPECT_TRUE(m.has_value());
+  return m.value_or(api::AstMetrics{});
+}
+
+std::string in_func(std::string_view body) { return "package p\nfunc f() {\n" + std::string(body) + "\n}\n"; }
+
+TEST(GoDialect, Cognitive) {
+  struct Case {
+    const char* body;
+    double expected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"if a {}", 1},
+      {"for {\n if a {}\n}", 3},
+      {"g := func() {\n if a {}\n}\n_ = g", 2},
+      {"if a {} else {}", 2},
+      {"if a {} else if b {} else {}", 4},
+      {"if a && b && c {}", 2},
+      {"if a && b || c {}", 3},
+      {"if a && b || c && d {}", 4},
+      {"if a || b && c || d {}", 3},
+      // Calls are expression statements, which end the run ...
+      {"g(x && y)\ng(x && y)", 2},
+      // ... assignments are not.
+      {"p := x && y\nq := z && w\n_, _ = p, q", 1},
+      {"switch x {\ncase 1:\ncase 2:\ncase 3:\ndefault:\n}", 1},
+      {"h := x && y\nk := func() bool { return z && w }\nm := h || k()\n_ = m", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(file(in_func(c.body)).cognitive, c.expected);
+  }
+}
+
+TEST(GoDialect, SwitchArmsAreBranches) {
+  const api::AstMetrics m = file(in_func("switch x {\ncase 1:\ncase 2:\ncase 3:\ndefault:\n}"));
+  EXPECT_EQ(m.branches, 3);
+  EXPECT_EQ(m.cognitive, 1);
+}
+
+TEST(GoDialect, FunctionsMethodsAndLiterals) {
+  const std::string text =
+      "package p\n"
+      "\n"
+      "func (r T) M(a, b int, c string) {}\n"
+      "func F() {\n"
+      "  g := func(x int) int { return x }\n"
+      "  _ = g\n"
+      "}\n";
+  const auto units = engine::function_units(text, dialect::build());
+  ASSERT_EQ(units.size(), 2U);
+  EXPECT_EQ(units[0].name, "M");
+  EXPECT_EQ(units[0].kind, "method");
+  EXPECT_EQ(units[0].start_line, 3U);
+  EXPECT_EQ(units[0].metrics.args, 2);  // parameter declarations, not names
+  EXPECT_EQ(units[1].name, "F");
+  EXPECT_EQ(units[1].kind, "function");
+  EXPECT_EQ(units[1].metrics.closures, 1);
+  EXPECT_EQ(units[1].metrics.args, 1);
+  EXPECT_EQ(units[1].metrics.exits, 1);
+  EXPECT_EQ(units[1].metrics.spaces, 2);
+}
+
+TEST(GoDialect, HalsteadAndLines) {
+  const api::AstMetrics m = file("package p\n\n// x is one.\nvar x = 1 // inline\n");
+  EXPECT_EQ(m.sloc, 2);
+  EXPECT_EQ(m.cloc, 2);
+  EXPECT_EQ(m.blank, 1);
+  EXPECT_EQ(m.lloc, 1);
+  EXPECT_EQ(m.eta1, 3);  // package var =
+  EXPECT_EQ(m.eta2, 3);  // p x 1
+}
+
+}  // namespace
+}  // namespace plugins::go
