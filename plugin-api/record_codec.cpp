@@ -1,5 +1,6 @@
 #include "plugin-api/record_codec.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace jsonio {
@@ -51,6 +52,11 @@ void Codec<api::AttrValue>::write(Emitter& e, const api::AttrValue& v) {
     case 2: e.floating(std::get<double>(v)); return;
     default: e.string(std::get<std::string>(v)); return;
   }
+}
+
+bool Codec<api::AttrValue>::has_json_form(const api::AttrValue& v) {
+  const double* d = std::get_if<double>(&v);
+  return d == nullptr || std::isfinite(*d);
 }
 
 }  // namespace jsonio

@@ -55,10 +55,16 @@ namespace jsonio {
 // An attribute value: a boolean, an integer in the signed 64-bit range, any
 // other number as a double (larger integers, fractions, exponents, -0), or
 // a text. Null, arrays and objects fit none.
+//
+// A double that is not finite has no JSON form: on its own it is written as
+// null, but as a named value of a node or an edge, or an entry of a level's
+// statistics, it is left out, since a null there would make the written
+// snapshot unreadable.
 template <>
 struct Codec<api::AttrValue> {
   static bool read(Input& in, api::AttrValue& out);
   static void write(Emitter& e, const api::AttrValue& v);
+  static bool has_json_form(const api::AttrValue& v);
 };
 
 }  // namespace jsonio

@@ -137,6 +137,16 @@ Field<typename detail::member_traits<decltype(M)>::record> field(std::string_vie
   return f;
 }
 
+// Whether a value has a JSON form of its own. A codec may say that some of
+// its values have none (an attribute value that is not a finite number):
+// such a value is left out where it is a member of a map or a record's
+// named values, rather than written as null that would not read back.
+template <class T>
+bool has_json_form(const T& v) {
+  if constexpr (requires { Codec<T>::has_json_form(v); }) return Codec<T>::has_json_form(v);
+  else return true;
+}
+
 // --- reading and writing records ---
 
 template <class R>
@@ -228,11 +238,13 @@ void write_record_with_extras(Emitter& e, const R& r, const RecordTable<R>& t, c
   e.begin_object();
   auto it = extras.begin();
   const auto end = extras.end();
+  using V = typename Map::mapped_type;
   for (std::size_t i : t.write_order) {
     const Field<R>& f = t.fields[i];
     for (; it != end && std::string_view(it->first) < f.key; ++it) {
+      if (!has_json_form(it->second)) continue;
       e.key(it->first);
-      Codec<typename Map::mapped_type>::write(e, it->second);
+      Codec<V>::write(e, it->second);
     }
     if (it != end && std::string_view(it->first) == f.key) ++it;
     if (f.written && !f.written(r)) continue;
@@ -240,8 +252,9 @@ void write_record_with_extras(Emitter& e, const R& r, const RecordTable<R>& t, c
     f.write(e, r);
   }
   for (; it != end; ++it) {
+    if (!has_json_form(it->second)) continue;
     e.key(it->first);
-    Codec<typename Map::mapped_type>::write(e, it->second);
+    Codec<V>::write(e, it->second);
   }
   e.end_object();
 }
@@ -447,6 +460,7 @@ struct Codec<std::map<std::string, T>> {
   static void write(Emitter& e, const std::map<std::string, T>& m) {
     e.begin_object();
     for (const auto& [k, v] : m) {
+      if (!has_json_form(v)) continue;
       e.key(k);
       Codec<T>::write(e, v);
     }

@@ -175,6 +175,23 @@ TEST(NodeJson, ValuesNamedLikeFixedKeysNeverReplaceTheFields) {
   EXPECT_EQ(compact(e), R"({"kind":"uses","source":"a","target":"b"})");
 }
 
+TEST(NodeJson, ValuesThatAreNotFiniteAreLeftOut) {
+  // Written as null they would make the node unreadable; left out, the
+  // written node reads back (without them).
+  Node n{"a", "file", "a", std::nullopt, {}};
+  n.attributes["ratio"] = std::nan("");
+  n.attributes["big"] = HUGE_VAL;
+  n.attributes["ok"] = 1.5;
+  const std::string text = compact(n);
+  EXPECT_EQ(text, R"({"id":"a","kind":"file","name":"a","ok":1.5})");
+  EXPECT_EQ(expect_read<Node>(text).attributes.size(), 1u);
+  Edge e{"a", "b", "k", std::nullopt, {{"w", -HUGE_VAL}}};
+  EXPECT_EQ(compact(e), R"({"kind":"k","source":"a","target":"b"})");
+  const api::AttrMap stats{{"mean", std::nan("")}, {"n", std::int64_t{3}}};
+  EXPECT_EQ(compact(stats), R"({"n":3})");
+  EXPECT_EQ(jsonio::write(jsonio::to_value(stats), Style::Compact), R"({"n":3})");
+}
+
 TEST(NodeJson, ListsOfNodes) {
   const auto nodes = expect_read<std::vector<Node>>(R"([{"id":"b","kind":"f","name":"b"},{"id":"a","kind":"f","name":"a"}])");
   ASSERT_EQ(nodes.size(), 2u);
