@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/config/tests/test_plugins.hpp"
+#include "cli/language_list.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/merge.hpp"
 
@@ -48,6 +49,12 @@ TEST_F(Languages, AliasesAreExactAndUnknownNamesPassThrough) {
                          Row{"cobol", "cobol"}, Row{"", ""}}) {
     EXPECT_EQ(resolve_language_alias(row.name), row.canonical) << row.name;
   }
+}
+
+TEST_F(Languages, ListOfTheRegisteredLanguages) {
+  EXPECT_EQ(cli::language_list(),
+            "c, cpp (c++, cxx), csharp (cs, c#), go (golang), js (javascript), md (markdown), python (py), rust, ts "
+            "(typescript)");
 }
 
 TEST_F(Languages, SelectionOrderAndPrecedence) {
