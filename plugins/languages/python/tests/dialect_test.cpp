@@ -111,6 +111,7 @@ TEST(PythonDialect, Lines) {
       {"f(\n    \"\"\"a\n    b\"\"\"\n)\n", 3, 0, 1, 1},
       {"if a:\n    x = 1\n    y = 2\n", 3, 0, 0, 3},
       {"x = 1  # note\n\n# alone\n", 1, 2, 1, 1},
+      {"x = 1\r\n\r\ny = 2\r\n", 2, 0, 1, 2},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.code);

@@ -123,6 +123,7 @@ TEST(RustDialect, DocCommentsCountAsOneLine) {
       {"// plain\nfn f() {}\n", 1, 1, 0},
       {"fn f() {} /// doc\n", 1, 1, 0},
       {"//! a\n//! b\n\nfn f() {}\n", 1, 2, 1},
+      {"/// a\r\n\r\nfn f() {}\r\n", 1, 1, 1},
       // At the end of a file without a final line break the doc comment
       // still counts; the missing break leaves the span one row short.
       {"fn f() {}\n/// doc", 1, 1, -1},
