@@ -1,0 +1,51 @@
+// What a project leaves out of a language's graph: the nodes whose path
+// matches an ignore glob of `[ignore] paths`, and, with `dev_only_crates`,
+// the external crates the workspace reaches only through development
+// dependencies (found with `cargo metadata`). Every edge that touches a
+// removed node goes with it. The other ignore switches act earlier, in the
+// plugins' source walks.
+//
+// A node's path for the globs is its id without a leading "{root}" prefix
+// and the slashes after it ("{target}/src/a.rs" is matched as "src/a.rs");
+// external nodes ("ext:name[@version]") are never glob-matched.
+//
+// `cargo metadata` runs on a tree that is being analysed, not trusted: it
+// is started from the root directory "/", with the tree's manifest named by
+// `--manifest-path`, so that neither the tree's `.cargo/config.toml` nor its
+// `rust-toolchain.toml` can choose what runs; `RUSTC_WRAPPER` and
+// `RUSTC_WORKSPACE_WRAPPER` are removed from its environment and `RUSTC` is
+// set to the `rustc` found on the search path.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "cli/config/model.hpp"
+#include "platform/error/error.hpp"
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+#include "plugin-api/plugin.hpp"
+
+namespace cli::pipeline {
+
+// Removes the ignored nodes and their edges, keeping the order of the rest;
+// returns how many nodes went. With neither globs nor dev-only crates the
+// graph is untouched and no process runs. On failure the graph is unchanged.
+error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const config::IgnoreConfig& ignore,
+                                              const std::filesystem::path& root);
+
+// The path an ignore glob is matched against.
+std::string_view ignore_match_path(std::string_view id);
+
+// Runs `cargo metadata --format-version 1` for the manifest that governs
+// `dir` (as a timed step named `label`), as described above.
+error::Result<process::Output> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir);
+
+// The names of the packages of a `cargo metadata` document that no
+// workspace member reaches through normal or build dependencies.
+error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& metadata);
+
+}  // namespace cli::pipeline

@@ -1,0 +1,220 @@
+#include "cli/pipeline/ignore_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/pipeline/tests/temp_tree.hpp"
+
+namespace cli::pipeline {
+namespace {
+
+api::Node node(std::string id, std::string kind = "file") {
+  api::Node n;
+  n.id = std::move(id);
+  n.kind = std::move(kind);
+  n.name = n.id;
+  return n;
+}
+
+api::Edge edge(std::string s, std::string t) { return api::Edge{std::move(s), std::move(t), "uses", {}, {}}; }
+
+std::vector<std::string> ids(const api::FileGraph& g) {
+  std::vector<std::string> out;
+  for (const auto& n : g.nodes) out.push_back(n.id);
+  return out;
+}
+
+api::FileGraph sample() {
+  api::FileGraph g;
+  g.nodes = {node("{target}/src/main.rs"), node("{target}/src/gen/a.rs"), node("ext:gen", "external"),
+             node("{std}/core/lib.rs"), node("{target}/src/lib.rs")};
+  g.edges = {edge("{target}/src/main.rs", "{target}/src/gen/a.rs"), edge("{target}/src/gen/a.rs", "ext:gen"),
+             edge("{target}/src/main.rs", "{target}/src/lib.rs"), edge("{target}/src/main.rs", "ext:gen")};
+  return g;
+}
+
+TEST(IgnoreRules, MatchPath) {
+  EXPECT_EQ(ignore_match_path("{target}/src/a.rs"), "src/a.rs");
+  EXPECT_EQ(ignore_match_path("{std}//core/x.rs"), "core/x.rs");
+  EXPECT_EQ(ignore_match_path("src/a.rs"), "src/a.rs");
+  EXPECT_EQ(ignore_match_path("{unclosed/a.rs"), "{unclosed/a.rs");
+  EXPECT_EQ(ignore_match_path("{target}"), "");
+}
+
+TEST(IgnoreRules, Globs) {
+  const struct {
+    std::vector<std::string> paths;
+    std::vector<std::string> kept;
+    size_t edges;
+  } cases[] = {
+      // The node and every edge to or from it go; the external ext:gen is
+      // never matched against the globs.
+      {{"src/gen/**"}, {"{target}/src/main.rs", "ext:gen", "{std}/core/lib.rs", "{target}/src/lib.rs"}, 2},
+      // "*" crosses "/"; matching is on the whole path.
+      {{"*.rs"}, {"ext:gen"}, 0},
+      {{"gen/**"}, {"{target}/src/main.rs", "{target}/src/gen/a.rs", "ext:gen", "{std}/core/lib.rs",
+                    "{target}/src/lib.rs"}, 4},
+      // Root prefixes other than {target} are removed too.
+      {{"core/*"}, {"{target}/src/main.rs", "{target}/src/gen/a.rs", "ext:gen", "{target}/src/lib.rs"}, 4},
+      {{"SRC/**"}, {"{target}/src/main.rs", "{target}/src/gen/a.rs", "ext:gen", "{std}/core/lib.rs",
+                    "{target}/src/lib.rs"}, 4},  // case-sensitive
+  };
+  for (const auto& c : cases) {
+    api::FileGraph g = sample();
+    config::IgnoreConfig ignore;
+    ignore.paths = c.paths;
+    auto removed = apply_ignore_rules(g, ignore, "/nonexistent");
+    ASSERT_TRUE(removed.ok()) << c.paths[0];
+    EXPECT_EQ(*removed, 5 - c.kept.size()) << c.paths[0];
+    EXPECT_EQ(ids(g), c.kept) << c.paths[0];
+    EXPECT_EQ(g.edges.size(), c.edges) << c.paths[0];
+  }
+}
+
+TEST(IgnoreRules, NothingToDoLeavesTheGraphAsItIs) {
+  api::FileGraph g = sample();
+  auto removed = apply_ignore_rules(g, config::IgnoreConfig{}, "/nonexistent");
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(*removed, 0u);
+  EXPECT_EQ(g, sample());
+}
+
+TEST(IgnoreRules, InvalidGlobFailsBeforeAnythingElse) {
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.paths = {"src/**", "[unclosed"};
+  ignore.dev_only_crates = true;  // cargo is not run: the glob fails first
+  auto removed = apply_ignore_rules(g, ignore, "/nonexistent");
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().chain().front(), "invalid glob: [unclosed");
+  EXPECT_EQ(g, sample());
+}
+
+// cargo's resolve graph: the member app depends normally on serde (0.9 and
+// 1.0), on proptest only for development, on cc only for building; proptest
+// pulls in rand; serde 0.9 is reached only from proptest.
+constexpr const char* kMetadata = R"({
+  "packages": [
+    {"id": "app 0.1.0", "name": "app"},
+    {"id": "lib2 0.1.0", "name": "lib2"},
+    {"id": "serde 1.0", "name": "serde"},
+    {"id": "serde 0.9", "name": "serde"},
+    {"id": "proptest 1.0", "name": "proptest"},
+    {"id": "rand 0.8", "name": "rand"},
+    {"id": "cc 1.0", "name": "cc"},
+    {"id": "shared 1.0", "name": "shared"},
+    {"name": "no-id"}
+  ],
+  "workspace_members": ["app 0.1.0", "lib2 0.1.0", 7],
+  "resolve": {"nodes": [
+    {"id": "app 0.1.0", "deps": [
+      {"pkg": "serde 1.0", "dep_kinds": [{"kind": null}]},
+      {"pkg": "proptest 1.0", "dep_kinds": [{"kind": "dev"}]},
+      {"pkg": "cc 1.0", "dep_kinds": [{"kind": "build"}]},
+      {"pkg": "shared 1.0", "dep_kinds": [{"kind": "dev"}]},
+      {"pkg": "ignored", "dep_kinds": "not an array"}
+    ]},
+    {"id": "lib2 0.1.0", "deps": [
+      {"pkg": "shared 1.0", "dep_kinds": [{"kind": "dev"}, {"kind": null}]}
+    ]},
+    {"id": "proptest 1.0", "deps": [
+      {"pkg": "rand 0.8", "dep_kinds": [{"kind": null}]},
+      {"pkg": "serde 0.9", "dep_kinds": []}
+    ]},
+    {"id": "serde 1.0", "deps": []},
+    {"id": "serde 0.9", "deps": []},
+    {"id": "rand 0.8", "deps": []},
+    {"id": "cc 1.0", "deps": []},
+    {"id": "shared 1.0", "deps": []},
+    {"id": "no-deps"}
+  ]}
+})";
+
+TEST(IgnoreRules, DevOnlyCrateNames) {
+  auto names = dev_only_crate_names(jsonio::Value::parse(kMetadata));
+  ASSERT_TRUE(names.ok()) << names.error().message();
+  // shared is a dev dependency of app but a normal one of lib2; serde is
+  // normal in one version and dev-only in another, so its name is listed.
+  EXPECT_EQ(*names, (std::set<std::string>{"proptest", "rand", "serde"}));
+}
+
+TEST(IgnoreRules, DevOnlyCrateNamesNeedTheThreeArrays) {
+  const struct {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"workspace_members": [], "resolve": {"nodes": []}})", "packages array"},
+      {R"({"packages": {}, "workspace_members": [], "resolve": {"nodes": []}})", "packages array"},
+      {R"({"packages": [], "resolve": {"nodes": []}})", "workspace_members array"},
+      {R"({"packages": [], "workspace_members": [], "resolve": null})", "resolve.nodes array"},
+      {R"({"packages": [], "workspace_members": []})", "resolve.nodes array"},
+      {R"([])", "packages array"},
+  };
+  for (const auto& c : cases) {
+    auto names = dev_only_crate_names(jsonio::Value::parse(c.json));
+    ASSERT_FALSE(names.ok()) << c.json;
+    EXPECT_EQ(names.error().message(), c.message) << c.json;
+  }
+}
+
+// With a PATH that holds no cargo, the run fails with the install hint and
+// the graph stays as it was.
+TEST(IgnoreRules, DevOnlyCratesWithoutCargo) {
+  cli::testing::TempTree empty("nocargo");
+  const char* saved = std::getenv("PATH");
+  const std::string old_path = saved ? saved : "";
+  ::setenv("PATH", empty.root().c_str(), 1);
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, empty.root());
+  ::setenv("PATH", old_path.c_str(), 1);
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().message(), "cargo metadata failed — is cargo installed?: No such file or directory");
+  EXPECT_EQ(g, sample());
+}
+
+// A real workspace whose own cargo configuration names a compiler wrapper
+// and a toolchain that does not exist: the dev-only crate is found and
+// removed, and nothing the tree names is run.
+TEST(IgnoreRules, DevOnlyCratesFromARealWorkspace) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  // The crates outside the workspace directory, so that they are not
+  // members themselves.
+  cli::testing::TempTree tree("cargo");
+  const auto ws = tree / "ws";
+  tree.write("ws/Cargo.toml", "[workspace]\nmembers = [\"app\"]\nresolver = \"2\"\n");
+  tree.write("ws/app/Cargo.toml",
+             "[package]\nname = \"app\"\nversion = \"0.1.0\"\nedition = \"2021\"\n"
+             "[dependencies]\nhelper = { path = \"../../helper\" }\n"
+             "[dev-dependencies]\ndevhelper = { path = \"../../devhelper\" }\n");
+  for (const char* name : {"helper", "devhelper"}) {
+    tree.write(std::string(name) + "/Cargo.toml", std::string("[package]\nname = \"") + name +
+                                                      "\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+    tree.write(std::string(name) + "/src/lib.rs", "");
+  }
+  tree.write("ws/app/src/lib.rs", "");
+  const auto marker = tree / "WRAPPER_RAN";
+  const auto wrapper = tree.write("ws/wrapper.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexec \"$@\"\n");
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  tree.write("ws/.cargo/config.toml", "[build]\nrustc-wrapper = \"" + wrapper.string() + "\"\n");
+  tree.write("ws/rust-toolchain.toml", "[toolchain]\nchannel = \"vorlix-no-such-toolchain\"\n");
+
+  api::FileGraph g;
+  g.nodes = {node("{target}/app/src/lib.rs"), node("ext:helper", "external"), node("ext:devhelper@0.1.0", "external")};
+  g.edges = {edge("{target}/app/src/lib.rs", "ext:helper"), edge("{target}/app/src/lib.rs", "ext:devhelper@0.1.0")};
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, ws);
+  ASSERT_TRUE(removed.ok()) << removed.error().message();
+  EXPECT_EQ(*removed, 1u);
+  EXPECT_EQ(ids(g), (std::vector<std::string>{"{target}/app/src/lib.rs", "ext:helper"}));
+  EXPECT_EQ(g.edges.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "cargo ran the tree's compiler wrapper";
+}
+
+}  // namespace
+}  // namespace cli::pipeline
