@@ -1,0 +1,165 @@
+// Edge normalisation and fan-in / fan-out.
+#include "graph/coupling/coupling.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace graph::coupling {
+namespace {
+
+using I = std::int64_t;
+
+api::Node node(std::string id, std::string kind = "file", api::AttrMap attrs = {}) {
+  api::Node n;
+  n.id = std::move(id);
+  n.kind = std::move(kind);
+  n.attributes = std::move(attrs);
+  return n;
+}
+
+api::Edge edge(std::string s, std::string t, std::string kind = "uses", std::optional<uint32_t> line = {}) {
+  api::Edge e;
+  e.source = std::move(s);
+  e.target = std::move(t);
+  e.kind = std::move(kind);
+  e.line = line;
+  return e;
+}
+
+std::vector<std::string> ids(const api::FileGraph& g) {
+  std::vector<std::string> out;
+  for (const auto& n : g.nodes) out.push_back(n.id);
+  return out;
+}
+
+std::vector<std::string> edge_texts(const api::FileGraph& g) {
+  std::vector<std::string> out;
+  for (const auto& e : g.edges)
+    out.push_back(e.source + ">" + e.target + ":" + e.kind + (e.line ? "@" + std::to_string(*e.line) : ""));
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(NormalizeEdges, DropsSelfEdgesDuplicatesAndUnreferencedExternals) {
+  struct Case {
+    const char* name;
+    api::FileGraph graph;
+    Strings nodes;
+    Strings edges;
+  };
+  const Case cases[] = {
+      {"self-edge, the node's only edge", {{node("a")}, {edge("a", "a")}}, {"a"}, {}},
+      {"duplicates keep the first, with its line",
+       {{node("a"), node("b")}, {edge("a", "b", "uses", 7), edge("a", "b", "uses", 3)}},
+       {"a", "b"},
+       {"a>b:uses@7"}},
+      {"different kinds are kept",
+       {{node("a"), node("b")}, {edge("a", "b", "uses"), edge("a", "b", "imports")}},
+       {"a", "b"},
+       {"a>b:imports", "a>b:uses"}},
+      {"external targeted only by a self-edge is removed",
+       {{node("x", "external"), node("a")}, {edge("x", "x")}},
+       {"a"},
+       {}},
+      {"external only a source is removed, its edges stay",
+       {{node("x", "external"), node("a")}, {edge("x", "a")}},
+       {"a"},
+       {"x>a:uses"}},
+      {"targeted external stays; external attribute true counts as external",
+       {{node("serde", "external"), node("m", "module", {{"external", true}}),
+         node("t", "module", {{"external", std::string("true")}}), node("a")},
+        {edge("a", "serde")}},
+       {"a", "serde", "t"},
+       {"a>serde:uses"}},
+      {"sorted by id and by source, target, kind",
+       {{node("b"), node("a/x"), node("a")},
+        {edge("b", "a", "z"), edge("a/x", "b"), edge("a", "b"), edge("b", "a", "y"), edge("a", "a/x")}},
+       {"a", "a/x", "b"},
+       {"a>a/x:uses", "a>b:uses", "a/x>b:uses", "b>a:y", "b>a:z"}},
+  };
+  for (const Case& c : cases) {
+    api::FileGraph g = c.graph;
+    normalize_edges(g);
+    EXPECT_EQ(ids(g), c.nodes) << c.name;
+    EXPECT_EQ(edge_texts(g), c.edges) << c.name;
+  }
+}
+
+// fan_in / fan_out / fan_out_external of each internal node, absent as 0.
+std::map<std::string, std::string> counts(const api::FileGraph& g) {
+  std::map<std::string, std::string> out;
+  for (const auto& n : g.nodes) {
+    std::string text;
+    for (const char* key : {"fan_in", "fan_out", "fan_out_external"}) {
+      auto it = n.attributes.find(key);
+      text += it == n.attributes.end() ? "-" : std::to_string(std::get<I>(it->second));
+      text += key == std::string("fan_out_external") ? "" : "/";
+    }
+    out[n.id] = text;
+  }
+  return out;
+}
+
+TEST(AnnotateCoupling, CountsDistinctFlowNeighbours) {
+  struct Case {
+    const char* name;
+    api::FileGraph graph;
+    FlowKinds flow;
+    std::map<std::string, std::string> want;  // in/out/external
+  };
+  const Case cases[] = {
+      {"two flow kinds between the same nodes count once",
+       {{node("a"), node("b")}, {edge("a", "b", "uses"), edge("a", "b", "imports")}},
+       {"uses", "imports"},
+       {{"a", "-/1/-"}, {"b", "1/-/-"}}},
+      {"a kind outside the flow set counts nothing",
+       {{node("a"), node("b")}, {edge("a", "b", "mentions")}},
+       {"uses"},
+       {{"a", "-/-/-"}, {"b", "-/-/-"}}},
+      {"edges from externals count nowhere",
+       {{node("x", "external"), node("b")}, {edge("x", "b")}},
+       {"uses"},
+       {{"b", "-/-/-"}, {"x", "-/-/-"}}},
+      {"three edges to two external nodes",
+       {{node("a"), node("x", "external"), node("y", "other", {{"external", true}})},
+        {edge("a", "x"), edge("a", "x", "imports"), edge("a", "y")}},
+       {"uses", "imports"},
+       {{"a", "-/-/2"}, {"x", "-/-/-"}, {"y", "-/-/-"}}},
+      {"an edge to a missing node is an ordinary outgoing edge",
+       {{node("a")}, {edge("a", "ghost")}},
+       {"uses"},
+       {{"a", "-/1/-"}}},
+      {"hub",
+       {{node("a"), node("b"), node("c"), node("hub")},
+        {edge("a", "hub"), edge("b", "hub"), edge("c", "hub"), edge("hub", "a")}},
+       {"uses"},
+       {{"a", "1/1/-"}, {"b", "-/1/-"}, {"c", "-/1/-"}, {"hub", "3/1/-"}}},
+  };
+  for (const Case& c : cases) {
+    api::FileGraph g = c.graph;
+    annotate_coupling(g, c.flow);
+    EXPECT_EQ(counts(g), c.want) << c.name;
+  }
+}
+
+TEST(AnnotateCoupling, EmptyFlowSetClearsEarlierCountsButLeavesExternals) {
+  api::FileGraph g{{node("a", "file", {{"fan_in", I{4}}, {"fan_out", I{2}}, {"fan_out_external", I{1}}}),
+                    node("x", "external", {{"fan_in", I{9}}})},
+                   {edge("a", "x")}};
+  annotate_coupling(g, {});
+  EXPECT_EQ(g.nodes[0].attributes, api::AttrMap{});
+  EXPECT_EQ(g.nodes[1].attributes, (api::AttrMap{{"fan_in", I{9}}}));
+  EXPECT_EQ(g.edges.size(), 1u);
+}
+
+TEST(SetCountAttr, ZeroRemoves) {
+  api::Node n = node("a", "file", {{"fan_in", I{3}}});
+  set_count_attr(n, "fan_in", 0);
+  set_count_attr(n, "fan_out", 2);
+  EXPECT_EQ(n.attributes, (api::AttrMap{{"fan_out", I{2}}}));
+}
+
+}  // namespace
+}  // namespace graph::coupling
