@@ -1,0 +1,174 @@
+#include "cli/report/artifacts.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::report {
+
+namespace {
+
+constexpr std::string_view kNoHash = "000000000000";
+
+bool is_ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// One "-" per character that is not an ASCII letter or digit (an invalid
+// byte counts as one character); letters lower-cased when `lower`.
+std::string map_characters(std::string_view s, bool lower) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (is_ascii_alnum(c)) {
+      out += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    out += '-';
+    const size_t len = text::sequence_length(s, i);
+    i += len == 0 ? text::invalid_subpart_length(s, i) : len;
+  }
+  return out;
+}
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+}
+
+std::string two(int v) {
+  char buf[3] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10), 0};
+  return buf;
+}
+
+std::string local_stamp(datetime::UtcTime t) {
+  const datetime::CivilTime c = datetime::to_local(t).civil;
+  std::string year = std::to_string(c.year);
+  while (year.size() < 4) year.insert(year.begin(), '0');
+  return year + two(c.month) + two(c.day) + "-" + two(c.hour) + two(c.minute) + two(c.second);
+}
+
+// Expands the sized hashes "{git-hash-N}" from left to right; stops at the
+// first occurrence that is not well formed, leaving the rest as it is.
+void expand_sized_hashes(std::string& s, std::string_view hash) {
+  constexpr std::string_view kOpen = "{git-hash-";
+  size_t pos = 0;
+  while (true) {
+    const size_t at = s.find(kOpen, pos);
+    if (at == std::string::npos) return;
+    const size_t digits_at = at + kOpen.size();
+    const size_t close = s.find('}', digits_at);
+    if (close == std::string::npos) return;
+    std::string_view d(s.data() + digits_at, close - digits_at);
+    if (d.empty() || d == "+" || d == "-") return;
+    if (d.front() == '+') d.remove_prefix(1);
+    if (d.empty()) return;
+    for (char c : d) {
+      if (c < '0' || c > '9') return;
+    }
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), n);
+    if (ec != std::errc() || end != d.data() + d.size()) return;
+    const std::string_view inserted = hash.substr(0, n < hash.size() ? static_cast<size_t>(n) : hash.size());
+    s.replace(at, close + 1 - at, inserted);
+    pos = at + inserted.size();
+  }
+}
+
+error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
+
+// The mode a newly created file gets: 0666 less the process umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+error::Result<void> write_to_stdout(std::string_view text, std::string_view kind) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return os_error(errno ? errno : EIO).context("writing " + std::string(kind) + " to standard output");
+  }
+  return {};
+}
+
+// Writes `text` to a fresh temporary file in the target's directory and
+// renames it over the target; the temporary is removed on any failure.
+int write_replacing(const std::filesystem::path& target, std::string_view text) {
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string temp = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  int failure = 0;
+  struct stat existing;
+  const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                          ? (existing.st_mode & 07777)
+                          : new_file_mode();
+  if (::fchmod(fd, mode) != 0) failure = errno;
+  for (size_t done = 0; failure == 0 && done < text.size();) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno != EINTR) failure = errno;
+      continue;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
+  if (failure != 0) ::unlink(temp.c_str());
+  return failure;
+}
+
+}  // namespace
+
+std::string project_name(std::string_view target) {
+  while (target.size() > 1 && target.back() == '/') target.remove_suffix(1);
+  const size_t slash = target.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? target : target.substr(slash + 1);
+  if (last.empty() || last == "." || last == ".." || !text::is_valid_utf8(last)) return "snapshot";
+  return map_characters(last, true);
+}
+
+std::string path_safe_hash(const std::optional<std::string>& git_hash) {
+  return git_hash ? map_characters(*git_hash, false) : std::string(kNoHash);
+}
+
+std::string expand_output_path(std::string_view path_template, std::string_view project_dir,
+                               const std::optional<std::string>& git_hash, datetime::UtcTime generated_at) {
+  std::string out(path_template);
+  if (out.find('{') == std::string::npos) return out;
+  const std::string hash = path_safe_hash(git_hash);
+  replace_all(out, "{project-dir}", project_name(project_dir));
+  replace_all(out, "{ts}", local_stamp(generated_at));
+  replace_all(out, "{git-hash}", hash);
+  expand_sized_hashes(out, hash);
+  return out;
+}
+
+error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind) {
+  if (path == "stdout" || path == "-") return write_to_stdout(text, kind);
+  const std::filesystem::path target(path);
+  const std::filesystem::path parent = target.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) return os_error(ec.value()).context("creating directory " + text::display_path(parent));
+  }
+  if (const int failure = write_replacing(target, text)) {
+    return os_error(failure).context("writing " + std::string(kind) + " to " + std::string(path));
+  }
+  api::log_info(std::string(kind) + "-report=" + std::string(path));
+  return {};
+}
+
+}  // namespace cli::report

@@ -1,0 +1,43 @@
+// Where `report` writes its artifacts, and the writing itself.
+//
+// A path template may hold the placeholders
+//   {project-dir}  the last component of the snapshot's target, lower case,
+//                  every character but a-z and 0-9 as "-" ("snapshot" when
+//                  there is no usable name);
+//   {ts}           the snapshot's time of generation in local time,
+//                  "%Y%m%d-%H%M%S";
+//   {git-hash}     the commit of the snapshot's git facts, "000000000000"
+//                  when it has none;
+//   {git-hash-N}   the first N characters of that value.
+// The values come from the snapshot, so re-rendering a stored snapshot gives
+// the names it got when it was written. A commit read back from a snapshot
+// file (or given with --git.commit) could otherwise steer the path ("../x"):
+// every character of it but an ASCII letter or digit is inserted as "-"; a
+// real hash is unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+#include "platform/time/time.hpp"
+
+namespace cli::report {
+
+std::string expand_output_path(std::string_view path_template, std::string_view project_dir,
+                               const std::optional<std::string>& git_hash, datetime::UtcTime generated_at);
+
+// The name {project-dir} stands for.
+std::string project_name(std::string_view target);
+// The value {git-hash} stands for.
+std::string path_safe_hash(const std::optional<std::string>& git_hash);
+
+// Writes `text` to standard output when `path` is exactly "stdout" or "-"
+// (nothing is logged); otherwise creates the missing parent directories,
+// writes a temporary file beside the target and renames it over the
+// target, so that no partial artifact is ever left behind, and logs
+// "<kind>-report=<path>" at summary level.
+error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
+
+}  // namespace cli::report

@@ -1,0 +1,168 @@
+#include "cli/report/artifacts.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "cli/pipeline/tests/temp_tree.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::report {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::testing::read_file;
+using cli::testing::TempTree;
+
+// 2025-01-01T11:00:00Z, read in a zone one hour east of UTC.
+constexpr datetime::UtcTime kGenerated{1735729200, 0};
+
+class ArtifactPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+    ::setenv("TZ", "XXX-1", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(ArtifactPaths, Expansion) {
+  const std::optional<std::string> hash = "a1b2c3d4e5f6";
+  const struct {
+    const char* templ;
+    const char* target;
+    std::optional<std::string> hash;
+    const char* out;
+  } cases[] = {
+      {".vorlix/{ts}-{git-hash-3}.json", "/w/p", hash, ".vorlix/20250101-120000-a1b.json"},
+      {".vorlix/{ts}-{git-hash-3}.json", "/w/p", std::nullopt, ".vorlix/20250101-120000-000.json"},
+      {"{git-hash}", "/w/p", std::nullopt, "000000000000"},
+      {"{git-hash}/{git-hash}", "/w/p", hash, "a1b2c3d4e5f6/a1b2c3d4e5f6"},
+      {"{project-dir}.html", "/work/My_Proj.x2", hash, "my-proj-x2.html"},
+      {"{project-dir}.html", "/", hash, "snapshot.html"},
+      {"{project-dir}.html", "/work/\xC3\x9C" "ber", hash, "-ber.html"},
+      {"{project-dir}.html", "/work/bad\xFF", hash, "snapshot.html"},
+      {"{project-dir}.html", "/work/p/..", hash, "snapshot.html"},
+      {"{project-dir}.html", "/work/p/", hash, "p.html"},
+      {"{git-hash-+4}", "/w/p", hash, "a1b2"},
+      {"{git-hash-99}", "/w/p", hash, "a1b2c3d4e5f6"},
+      {"{git-hash-0}x", "/w/p", hash, "x"},
+      {"{git-hash-99999999999999999999}", "/w/p", hash, "{git-hash-99999999999999999999}"},
+      {"{git-hash-x}-{git-hash-3}", "/w/p", hash, "{git-hash-x}-{git-hash-3}"},
+      {"{git-hash-3}-{git-hash-x}-{git-hash-2}", "/w/p", hash, "a1b-{git-hash-x}-{git-hash-2}"},
+      {"{git-hash-+}{git-hash-1}", "/w/p", hash, "{git-hash-+}{git-hash-1}"},
+      {"{git-hash-", "/w/p", hash, "{git-hash-"},
+      {"{TS}-{ts }", "/w/p", hash, "{TS}-{ts }"},
+      {"report.json", "/w/p", hash, "report.json"},
+      {"stdout", "/w/p", hash, "stdout"},
+      // A commit is inserted with everything but letters and digits made
+      // "-", so that it cannot steer the path.
+      {"out/{git-hash}.json", "/w/p", "../../x", "out/------x.json"},
+      {"out/{git-hash-4}.json", "/w/p", "/etc/passwd", "out/-etc.json"},
+      {"{git-hash}", "/w/p", "{git-hash-3}", "-git-hash-3-"},
+      {"{git-hash}", "/w/p", "ABCdef123", "ABCdef123"},
+      {"{git-hash}", "/w/p", "\xC3\xA9t\xC3\xA9", "-t-"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand_output_path(c.templ, c.target, c.hash, kGenerated), c.out) << c.templ << " " << c.target;
+  }
+}
+
+class WriteArtifact : public ::testing::Test {
+ protected:
+  void SetUp() override { api::set_verbosity(api::kSummary); }
+  // Every name in the tree, so that a stray temporary file shows.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(tree.root())) {
+      out.push_back(fs::relative(e.path(), tree.root()).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  TempTree tree{"artifacts"};
+};
+
+TEST_F(WriteArtifact, ToStandardOutput) {
+  for (const char* path : {"stdout", "-"}) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_artifact(path, "{\"a\": 1}\n", "json").ok());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "{\"a\": 1}\n");
+  }
+}
+
+TEST_F(WriteArtifact, CreatesDirectoriesReplacesAndLogs) {
+  const std::string path = (tree / "out/sub/r.json").string();
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact(path, "first", "json").ok());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("] json-report=" + path + "\n"), std::string::npos) << log;
+  EXPECT_EQ(read_file(path), "first");
+
+  // A second write replaces the file whole and keeps its permissions.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact(path, "2nd", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(path), "2nd");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(names(), (std::vector<std::string>{"out", "out/sub", "out/sub/r.json"}));
+}
+
+TEST_F(WriteArtifact, NewFileGetsTheUsualMode) {
+  const mode_t old = ::umask(022);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / "r.html").string(), "<html>", "html").ok());
+  ::testing::internal::GetCapturedStderr();
+  ::umask(old);
+  EXPECT_EQ(fs::status(tree / "r.html").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(WriteArtifact, FailuresLeaveNothingBehind) {
+  tree.write("file", "x");
+  fs::create_directories(tree / "dir.json");
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {(tree / "file/r.json").string(), "creating directory " + (tree / "file").string() + ": Not a directory"},
+      {(tree / "dir.json").string(), "writing json to " + (tree / "dir.json").string() + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    auto r = write_artifact(c.path, "text", "json");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // no report line
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"dir.json", "file"}));
+}
+
+TEST_F(WriteArtifact, UnwritableDirectory) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  fs::create_directories(tree / "ro");
+  fs::permissions(tree / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = write_artifact((tree / "ro/r.json").string(), "text", "json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().cause(), "Permission denied");
+}
+
+}  // namespace
+}  // namespace cli::report
