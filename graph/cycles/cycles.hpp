@@ -1,0 +1,25 @@
+// Dependency cycles of a language's file graph: the strongly connected
+// components of two or more nodes in the graph of flow edges. Two members
+// make a "mutual" cycle, three or more a "chain".
+#pragma once
+
+#include <vector>
+
+#include "graph/coupling/coupling.hpp"
+#include "graph/level_graph.hpp"
+#include "plugin-api/plugin.hpp"
+
+namespace graph::cycles {
+
+// Finds the cycles and sets the attribute `cycle` ("mutual" or "chain") on
+// their members, removing it from every other node; returns one group per
+// cycle, members in the order they were collected. A component whose
+// members all have a crate key (their `crate` text, else the part of their
+// id before "/src/") is reported only when the keys are equal; a member
+// without one makes the component count whatever the others hold.
+//
+// Both depth-first passes keep their own stacks, so a long dependency chain
+// cannot overflow the call stack; time is linear in nodes plus edges.
+std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::FlowKinds& flow);
+
+}  // namespace graph::cycles
