@@ -22,12 +22,15 @@
 //      (cli/CMakeLists.txt links the plugins library when it exists).
 
 #include "plugin-api/registry.hpp"
+#include "plugins/languages/python/plugin.hpp"
 
 namespace cli {
 namespace {
 
 void register_builtin_plugins() {
-  // One entry per language, in the order above; none is built yet.
+  // One entry per language, in the order above.
+  static api::PluginRegistration python{plugins::python::plugin()};
+  api::register_plugin(python);
 }
 
 struct BuiltinPlugins {

@@ -1,0 +1,36 @@
+#include "plugins/languages/shared/plugin.hpp"
+
+#include "plugins/config/principles.hpp"
+#include "plugins/languages/shared/measure.hpp"
+
+namespace plugins::shared {
+
+toml::table GrammarPlugin::config() const { return config::builtin_copy(chain()); }
+
+std::vector<api::LevelView> GrammarPlugin::levels(const toml::table& lang) const {
+  return shared::levels(lang, level_set());
+}
+
+std::vector<api::FileMeasurement> GrammarPlugin::metrics(const toml::table&, std::span<const api::Node> nodes) const {
+  return measure_files(nodes, [this](const api::Node& file, std::string_view bytes) { return measure(file, bytes); });
+}
+
+std::vector<api::FunctionMeasurement> GrammarPlugin::functions(const toml::table&,
+                                                               std::span<const api::Node> nodes) const {
+  std::vector<api::FunctionMeasurement> out;
+  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
+    for (engine::FunctionUnit& unit : units(file, bytes))
+      out.emplace_back(unit_node(file, unit.kind, unit.name, unit.start_line), unit.metrics);
+  });
+  return out;
+}
+
+std::vector<api::Principle> GrammarPlugin::principles(const toml::table& lang, const api::WalkOptions&) const {
+  return config::principles(lang);
+}
+
+api::AttributeSpecs GrammarPlugin::apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const {
+  return config::apply_spec_overrides(std::move(specs), lang);
+}
+
+}  // namespace plugins::shared

@@ -1,0 +1,78 @@
+// The operations every grammar-based language plugin shares, as a base class
+// the language's plugin object derives from.
+//
+// A language plugs in its parameters by overriding:
+//   name()        its id ("python")
+//   chain()       the embedded layers of its built-in table
+//   detect()      by markers (detect_by_markers), by a walk (detect_by_walk),
+//                 or a test of its own
+//   structure()   its structure builder
+//   measure(), units()   the engine with its dialect: OnceBuiltDialect for a
+//                 dialect built once per process; a language that builds a
+//                 dialect per file overrides both itself
+//   level_set()   only when it lacks the functions level
+// and inherits the rest:
+//   config        a copy of the built-in table (built once per process)
+//   levels        "files" and "functions" from the effective table
+//   metrics       each readable file node measured by measure()
+//   functions     each unit of each readable file node as a functions-level
+//                 node ("<file id>#<name>@<first line>", parent the file)
+//   principles    the table's [[principles]] with their documentation links
+//   apply_spec_overrides   the table's [specs] descriptions
+//   versions, roots, report_override   as LanguagePlugin has them (none,
+//                 none, the table's [report] patches)
+// The plugin object has no fields; what it builds once lives in
+// function-local statics of the language's code.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/plugin.hpp"
+#include "plugins/config/layers.hpp"
+#include "plugins/engine/engine.hpp"
+#include "plugins/languages/shared/levels.hpp"
+
+namespace plugins::shared {
+
+class GrammarPlugin : public api::LanguagePlugin {
+ public:
+  toml::table config() const override;
+  std::vector<api::LevelView> levels(const toml::table& lang) const override;
+  std::vector<api::FileMeasurement> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
+  std::vector<api::FunctionMeasurement> functions(const toml::table& lang,
+                                                  std::span<const api::Node> nodes) const override;
+  std::vector<api::Principle> principles(const toml::table& lang, const api::WalkOptions& walk) const override;
+  api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override;
+
+ protected:
+  // The chain of the language's built-in table.
+  virtual config::Chain chain() const = 0;
+  // The levels the language produces.
+  virtual Levels level_set() const { return Levels::files_and_functions; }
+  // The counts of one file's bytes; nothing when the grammar cannot be set or
+  // the parse fails.
+  virtual std::optional<api::AstMetrics> measure(const api::Node& file, std::string_view bytes) const = 0;
+  // The function units of one file's bytes, in the engine's order; empty
+  // when the parse fails.
+  virtual std::vector<engine::FunctionUnit> units(const api::Node& file, std::string_view bytes) const = 0;
+};
+
+// A language whose dialect is built once per process and shared by every
+// file: `dialect()` returns the once-built value.
+template <class D>
+class OnceBuiltDialect : public GrammarPlugin {
+ protected:
+  virtual const D& dialect() const = 0;
+
+  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes) const final {
+    return engine::file_metrics(bytes, dialect());
+  }
+  std::vector<engine::FunctionUnit> units(const api::Node&, std::string_view bytes) const final {
+    return engine::function_units(bytes, dialect());
+  }
+};
+
+}  // namespace plugins::shared
