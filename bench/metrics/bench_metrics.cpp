@@ -1,26 +1,36 @@
-// The metric engine over generated graphs, with the figures printed:
+// The metric engine over generated data, with the figures printed (seconds
+// of processor time):
 //   - write_metrics over 100,000 measured units (nine catalogue formulas each);
 //   - a project's node formulas over 100,000 nodes;
 //   - edge normalisation, coupling and cycles over 100,000 nodes and 500,000
 //     edges.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "graph/coupling/coupling.hpp"
+#include "graph/cycles/cycles.hpp"
 #include "graph/registry/eval.hpp"
 #include "graph/registry/write.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this process: steadier than the wall clock on a busy
+// machine.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+};
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(double start) { return Clock::now() - start; }
 
 constexpr int kNodes = 100000;
 
@@ -117,9 +127,62 @@ void bench_write_metrics() {
               kNodes * defs.size() / p);
 }
 
+// 100,000 file nodes in 1,000 directories and 500,000 flow edges, mostly
+// within a directory (so cycles form), with duplicates and self-edges, plus
+// 200 external libraries.
+api::FileGraph big_graph() {
+  std::mt19937_64 rng(7);
+  api::FileGraph g;
+  g.nodes = file_nodes();
+  for (int i = 0; i < 200; ++i) {
+    api::Node ext;
+    ext.id = "crate" + std::to_string(i);
+    ext.kind = "external";
+    g.nodes.push_back(std::move(ext));
+  }
+  std::uniform_int_distribution<int> any(0, kNodes - 1), near(-150, 150), lib(0, 199), pick(0, 9);
+  g.edges.reserve(500000);
+  for (int i = 0; i < 500000; ++i) {
+    const int s = any(rng);
+    const int r = pick(rng);
+    std::string target = r == 0   ? g.nodes[kNodes + lib(rng)].id
+                         : r <= 6 ? g.nodes[std::clamp(s + near(rng), 0, kNodes - 1)].id
+                                  : g.nodes[any(rng)].id;
+    api::Edge e;
+    e.source = g.nodes[s].id;
+    e.target = std::move(target);
+    e.kind = r == 9 ? "mentions" : "uses";
+    g.edges.push_back(std::move(e));
+  }
+  return g;
+}
+
+void bench_graph() {
+  api::FileGraph g = big_graph();
+  const size_t edges_in = g.edges.size();
+  const graph::coupling::FlowKinds flow = {"uses"};
+  auto start = Clock::now();
+  graph::coupling::normalize_edges(g);
+  const double norm = seconds_since(start);
+  start = Clock::now();
+  auto cycles = graph::cycles::annotate_cycles(g, flow);
+  const double cyc = seconds_since(start);
+  start = Clock::now();
+  graph::coupling::annotate_coupling(g, flow);
+  const double cpl = seconds_since(start);
+  size_t members = 0;
+  for (const auto& c : cycles) members += c.nodes.size();
+  std::printf("graph: %zu nodes, %zu edges (%zu after normalisation)\n", g.nodes.size(), edges_in, g.edges.size());
+  std::printf("  normalize_edges %.3f s, annotate_cycles %.3f s (%zu cycles, %zu members), annotate_coupling %.3f s\n",
+              norm, cyc, cycles.size(), members, cpl);
+}
+
 }  // namespace
 
-int main() {
-  bench_write_metrics();
+// With an argument, runs only that part: "graph" or "formulas".
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "graph") bench_graph();
+  if (only.empty() || only == "formulas") bench_write_metrics();
   return 0;
 }

@@ -8,33 +8,6 @@
 namespace graph::coupling {
 namespace {
 
-struct EdgeKey {
-  std::string_view source, target, kind;
-  friend bool operator==(const EdgeKey&, const EdgeKey&) = default;
-};
-
-struct EdgeKeyHash {
-  size_t operator()(const EdgeKey& k) const {
-    const std::hash<std::string_view> h;
-    size_t seed = h(k.source);
-    seed ^= h(k.target) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    seed ^= h(k.kind) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    return seed;
-  }
-};
-
-// Reorders `items` by `less` (stable), moving each element once.
-template <class T, class Less>
-void stable_sort_by(std::vector<T>& items, Less less) {
-  std::vector<uint32_t> order(items.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(items[a], items[b]); });
-  std::vector<T> sorted;
-  sorted.reserve(items.size());
-  for (uint32_t i : order) sorted.push_back(std::move(items[i]));
-  items = std::move(sorted);
-}
-
 const std::string kFanIn = "fan_in";
 const std::string kFanOut = "fan_out";
 const std::string kFanOutExternal = "fan_out_external";
@@ -54,33 +27,74 @@ void prune_unreferenced_externals(std::vector<api::Node>& nodes,
 
 void normalize_edges(api::FileGraph& graph) {
   std::vector<api::Edge>& edges = graph.edges;
-  std::vector<bool> keep(edges.size(), false);
-  {
-    std::unordered_set<EdgeKey, EdgeKeyHash> seen;
-    seen.reserve(edges.size());
-    for (size_t i = 0; i < edges.size(); ++i) {
-      const api::Edge& e = edges[i];
-      if (e.source == e.target) continue;
-      keep[i] = seen.insert({e.source, e.target, e.kind}).second;
+  // Every distinct text (node id, edge end, edge kind) gets a number, then
+  // its rank in byte order: sorting and comparing numbers instead of texts
+  // keeps the sorts cheap however long the ids are.
+  std::unordered_map<std::string_view, uint32_t> numbers;
+  numbers.reserve(graph.nodes.size() + edges.size());
+  std::vector<std::string_view> texts;
+  auto number = [&](std::string_view text) {
+    auto [it, added] = numbers.try_emplace(text, static_cast<uint32_t>(texts.size()));
+    if (added) texts.push_back(text);
+    return it->second;
+  };
+  struct Key {
+    uint32_t source, target, kind, index;
+  };
+  std::vector<Key> keys(edges.size());
+  const std::string* last_source = nullptr;
+  uint32_t last_number = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const api::Edge& e = edges[i];
+    // Plugins emit a file's edges together: reuse the number of a repeated source.
+    if (!last_source || *last_source != e.source) {
+      last_source = &e.source;
+      last_number = number(e.source);
     }
+    keys[i] = {last_number, number(e.target), number(e.kind), static_cast<uint32_t>(i)};
   }
+  std::vector<uint32_t> node_numbers(graph.nodes.size());
+  for (size_t i = 0; i < graph.nodes.size(); ++i) node_numbers[i] = number(graph.nodes[i].id);
+  std::vector<uint32_t> by_text(texts.size());
+  std::iota(by_text.begin(), by_text.end(), 0u);
+  std::sort(by_text.begin(), by_text.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+  std::vector<uint32_t> rank(texts.size());
+  for (uint32_t r = 0; r < by_text.size(); ++r) rank[by_text[r]] = r;
+
+  // Sorted by (source, target, kind) and then by position, the first of
+  // several duplicates leads its run: keeping it keeps the first one.
+  for (Key& k : keys) k = {rank[k.source], rank[k.target], rank[k.kind], k.index};
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.source != b.source) return a.source < b.source;
+    if (a.target != b.target) return a.target < b.target;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.index < b.index;
+  });
+  std::vector<uint8_t> targeted(texts.size(), 0);
   std::vector<api::Edge> kept;
   kept.reserve(edges.size());
-  for (size_t i = 0; i < edges.size(); ++i) {
-    if (keep[i]) kept.push_back(std::move(edges[i]));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Key& k = keys[i];
+    if (k.source == k.target) continue;
+    if (i > 0 && keys[i - 1].source == k.source && keys[i - 1].target == k.target && keys[i - 1].kind == k.kind)
+      continue;
+    targeted[k.target] = 1;
+    kept.push_back(std::move(edges[k.index]));
   }
-  {
-    std::unordered_set<std::string_view> targets;
-    targets.reserve(kept.size());
-    for (const api::Edge& e : kept) targets.insert(e.target);
-    prune_unreferenced_externals(graph.nodes, targets);
+
+  // Nodes: drop the external ones no kept edge points to, sort the rest by id.
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // (rank of id, position)
+  order.reserve(graph.nodes.size());
+  for (uint32_t i = 0; i < graph.nodes.size(); ++i) {
+    const uint32_t r = rank[node_numbers[i]];
+    if (is_external(graph.nodes[i]) && !targeted[r]) continue;
+    order.emplace_back(r, i);
   }
-  stable_sort_by(graph.nodes, [](const api::Node& a, const api::Node& b) { return a.id < b.id; });
-  stable_sort_by(kept, [](const api::Edge& a, const api::Edge& b) {
-    if (int c = a.source.compare(b.source)) return c < 0;
-    if (int c = a.target.compare(b.target)) return c < 0;
-    return a.kind < b.kind;
-  });
+  std::sort(order.begin(), order.end());
+  std::vector<api::Node> nodes;
+  nodes.reserve(order.size());
+  for (const auto& [r, i] : order) nodes.push_back(std::move(graph.nodes[i]));
+  graph.nodes = std::move(nodes);
   edges = std::move(kept);
 }
 
@@ -111,9 +125,15 @@ void annotate_coupling(api::FileGraph& graph, const FlowKinds& flow) {
   // (source, target) pairs of the counted edges, made distinct by sorting.
   std::vector<uint64_t> internal_pairs, external_pairs;
   if (!flow.empty()) {
+    const std::string* last_source = nullptr;
+    uint64_t s = 0;
     for (const api::Edge& e : graph.edges) {
       if (!flow.contains(e.kind)) continue;
-      const uint64_t s = number(e.source);
+      // Edges come sorted by source: reuse the number of a repeated source.
+      if (!last_source || *last_source != e.source) {
+        last_source = &e.source;
+        s = number(e.source);
+      }
       const uint64_t t = number(e.target);
       if (external[t]) external_pairs.push_back(s << 32 | t);
       else if (!external[s]) internal_pairs.push_back(s << 32 | t);

@@ -88,13 +88,19 @@ std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::F
     index.reserve(n);
     for (uint32_t i = 0; i < n; ++i) index.insert_or_assign(nodes[i].id, i);  // a later id wins
     arcs.reserve(graph.edges.size());
+    // Edges come sorted by source: look a repeated source up once.
+    const std::string* last_source = nullptr;
+    auto source = index.end();
     for (const api::Edge& e : graph.edges) {
       if (e.source == e.target || !flow.contains(e.kind)) continue;
-      auto s = index.find(e.source);
-      if (s == index.end()) continue;
-      auto t = index.find(e.target);
-      if (t == index.end()) continue;
-      arcs.emplace_back(s->second, t->second);
+      if (!last_source || *last_source != e.source) {
+        last_source = &e.source;
+        source = index.find(e.source);
+      }
+      if (source == index.end()) continue;
+      auto target = index.find(e.target);
+      if (target == index.end()) continue;
+      arcs.emplace_back(source->second, target->second);
     }
   }
   const Adjacency succ = successors(n, arcs);
