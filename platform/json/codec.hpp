@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -76,6 +77,7 @@ struct RecordTable {
   RecordTable(std::string_view name, std::vector<Field<R>> fields, bool array_form = true,
               Extras<R> extras = {})
       : fields(std::move(fields)), array_form(array_form), extras(extras) {
+    assert(this->fields.size() <= 32 && "the reader tracks the fields met in 32 bits");
     struct_name = "struct " + std::string(name);
     array_name = struct_name + " with " + std::to_string(this->fields.size()) +
                  (this->fields.size() == 1 ? " element" : " elements");
