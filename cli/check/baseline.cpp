@@ -1,0 +1,44 @@
+#include "cli/check/baseline.hpp"
+
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace cli::check {
+namespace {
+
+using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
+
+Key key_of(const graph::Violation& v) { return {v.language, v.rule, v.location}; }
+
+}  // namespace
+
+std::string_view verdict_name(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::degraded: return "degraded";
+    case Verdict::improved: return "improved";
+    case Verdict::neutral: break;
+  }
+  return "neutral";
+}
+
+BaselineComparison compare_with_baseline(std::span<const graph::Violation> current,
+                                         std::span<const graph::Violation> baseline) {
+  std::set<Key> before;
+  for (const graph::Violation& v : baseline) before.insert(key_of(v));
+  std::set<Key> now;
+  for (const graph::Violation& v : current) now.insert(key_of(v));
+
+  BaselineComparison out;
+  for (const graph::Violation& v : current) {
+    if (!before.contains(key_of(v))) out.new_violations.push_back(v);
+  }
+  for (const Key& key : before) {
+    if (!now.contains(key)) ++out.fixed;
+  }
+  if (!out.new_violations.empty()) out.verdict = Verdict::degraded;
+  else if (out.fixed > 0) out.verdict = Verdict::improved;
+  return out;
+}
+
+}  // namespace cli::check

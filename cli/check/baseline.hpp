@@ -1,0 +1,34 @@
+// Relative mode of the gate: which of today's violations are new against a
+// baseline, how many of the baseline's are gone, and the verdict.
+//
+// A violation is known by its key (language, rule, location); message,
+// weight and line play no part, so a cycle that only grows, or a metric
+// that only worsens, at the same place is not new.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "graph/violation.hpp"
+
+namespace cli::check {
+
+enum class Verdict { degraded, improved, neutral };
+
+// "degraded", "improved", "neutral".
+std::string_view verdict_name(Verdict verdict);
+
+struct BaselineComparison {
+  std::vector<graph::Violation> new_violations;  // in their current order
+  std::size_t fixed = 0;  // distinct baseline keys that no current violation has
+  Verdict verdict = Verdict::neutral;
+};
+
+// Degraded with at least one new violation, else improved when something
+// was fixed, else neutral.
+BaselineComparison compare_with_baseline(std::span<const graph::Violation> current,
+                                         std::span<const graph::Violation> baseline);
+
+}  // namespace cli::check

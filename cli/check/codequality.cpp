@@ -1,0 +1,61 @@
+#include "cli/check/codequality.hpp"
+
+#include <cstdint>
+#include <set>
+
+#include "cli/check/focus.hpp"
+#include "platform/json/writer.hpp"
+
+namespace cli::check::codequality {
+namespace {
+
+// 64-bit FNV-1a: small, fixed, and the same on every platform.
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string hex16(std::uint64_t value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kHex[value & 15];
+  return out;
+}
+
+}  // namespace
+
+std::string fingerprint_of(const graph::Violation& v) { return v.language + ":" + v.rule + ":" + v.location; }
+
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint) {
+  const auto relative = relative_location(v.location);
+  jsonio::Value issue = jsonio::Value::object();
+  issue["check_name"] = v.rule;
+  issue["description"] = v.location.empty() ? v.message : v.location + ": " + v.message;
+  issue["fingerprint"] = std::move(fingerprint);
+  issue["location"]["lines"]["begin"] = static_cast<std::uint64_t>(v.line.value_or(1));
+  issue["location"]["path"] = relative ? std::string(*relative) : v.location;
+  issue["severity"] = "major";
+  return issue;
+}
+
+std::string render(std::span<const graph::Violation> violations) {
+  jsonio::Value issues = jsonio::Value::array();
+  std::set<std::string> used;
+  for (const graph::Violation& v : violations) {
+    std::string fingerprint = fingerprint_of(v);
+    if (used.contains(fingerprint)) {
+      const std::string hashed = fingerprint + ":" + hex16(fnv1a(v.message));
+      fingerprint = hashed;
+      for (unsigned n = 2; used.contains(fingerprint); ++n) fingerprint = hashed + ":" + std::to_string(n);
+    }
+    used.insert(fingerprint);
+    issues.push_back(issue_object(v, std::move(fingerprint)));
+  }
+  return jsonio::write(issues, jsonio::Style::Pretty);
+}
+
+}  // namespace cli::check::codequality

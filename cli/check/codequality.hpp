@@ -1,0 +1,26 @@
+// The violations as a GitLab Code Quality report: a JSON array of issues,
+// one per violation in the order given, keys in byte order, pretty form.
+//
+// GitLab folds issues of equal fingerprint into one, so a fingerprint that
+// an earlier issue of the report already has gets a suffix: ":" and 16 hex
+// digits of a hash of the message, and a counter (":2", ":3", …) should the
+// messages also be the same. The first issue keeps the plain fingerprint.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "graph/violation.hpp"
+#include "platform/json/value.hpp"
+
+namespace cli::check::codequality {
+
+std::string render(std::span<const graph::Violation> violations);
+
+// One issue with the given fingerprint.
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint);
+
+// "{language}:{rule}:{location}".
+std::string fingerprint_of(const graph::Violation& v);
+
+}  // namespace cli::check::codequality

@@ -1,0 +1,235 @@
+#include "cli/check/findings.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "cli/check/focus.hpp"
+#include "cli/check/links.hpp"
+#include "graph/snapshot_json.hpp"
+#include "platform/json/writer.hpp"
+
+namespace cli::check {
+namespace {
+
+std::optional<RuleDoc> doc_of(const graph::Violation& v, const FindingsContext& context) {
+  if (context.specs == nullptr) return std::nullopt;
+  return rule_doc(v.rule, v.language, *context.specs);
+}
+
+// The violation's own text, else the one of its rule documentation.
+std::optional<std::string> own_or_doc(const std::optional<std::string>& own, const std::optional<RuleDoc>& doc,
+                                      std::optional<std::string> RuleDoc::*field) {
+  if (own) return own;
+  if (doc) return (*doc).*field;
+  return std::nullopt;
+}
+
+void append_row(std::string& out, std::string_view label, std::string_view text) {
+  out.append("  ").append(label);
+  out.append(label.size() < 7 ? 7 - label.size() : 0, ' ');
+  out.append(text).push_back('\n');
+}
+
+void append_verdict(std::string& out, const std::optional<Verdict>& verdict) {
+  if (verdict) out.append("\nBaseline verdict: ").append(verdict_name(*verdict)).push_back('\n');
+}
+
+void append_tune(std::string& out, const graph::Violation& v) {
+  static constexpr std::string_view kCycle = "cycle.";
+  static constexpr std::string_view kThreshold = "threshold.";
+  std::string_view section;
+  std::string_view rest;
+  std::string_view value;
+  if (v.rule.starts_with(kCycle)) {
+    section = "cycles.";
+    rest = std::string_view(v.rule).substr(kCycle.size());
+    value = "=off";
+  } else if (v.rule.starts_with(kThreshold)) {
+    section = "thresholds.";
+    rest = std::string_view(v.rule).substr(kThreshold.size());
+    value = "=N";
+  } else {
+    return;
+  }
+  std::string key = "plugins." + v.language + ".rules.";
+  key.append(section).append(rest);
+  out.append("  tune   set with --config ").append(key).append(value);
+  out.append("   ·   ").append(key).append(" in vorlix.toml (or plugins.base for all)\n");
+}
+
+// The violation's keys in the order of its fields (the record codec writes
+// them in byte order).
+void write_in_record_order(jsonio::Emitter& out, const graph::Violation& v) {
+  out.begin_object();
+  out.key("language");
+  out.string(v.language);
+  out.key("rule");
+  out.string(v.rule);
+  out.key("group");
+  out.string(v.group);
+  out.key("graph");
+  out.string(v.graph);
+  out.key("location");
+  out.string(v.location);
+  out.key("line");
+  if (v.line) out.unsigned_integer(*v.line);
+  else out.null();
+  out.key("message");
+  out.string(v.message);
+  out.key("weight");
+  out.floating(v.weight);  // null when not finite
+  if (v.why) {
+    out.key("why");
+    out.string(*v.why);
+  }
+  if (v.fix) {
+    out.key("fix");
+    out.string(*v.fix);
+  }
+  out.end_object();
+}
+
+}  // namespace
+
+std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context) {
+  std::string out;
+  const std::string scope = context.project + " (" + context.plugins + " plugin)" + context.focus;
+  if (context.count == 0) {
+    out.append("✓ vorlix check: no violations in ").append(scope).append(".\n");
+    append_verdict(out, context.verdict);
+    return out;
+  }
+  const bool partial = shown.size() < context.count;
+  out.append("vorlix check — ").append(std::to_string(context.count)).append(" violation(s) in ");
+  out.append(scope).push_back('\n');
+  if (partial) {
+    out.append("  showing the ").append(std::to_string(shown.size()));
+    out.append(" worst by severity; run without --top to see all\n");
+  }
+  out.append("Each finding below is self-contained — copy a block into an AI assistant to act on it.\n");
+  out.append("Full rule reference: ").append(rule_reference_url()).append("\n\n");
+
+  std::vector<std::pair<std::string_view, std::size_t>> groups;  // first-occurrence order
+  for (const graph::Violation& v : shown) {
+    const std::optional<RuleDoc> doc = doc_of(v, context);
+    out.append(v.rule).append("  ·  ").append(v.language).append("  ·  ").append(v.group);
+    out.append("  ·  ").append(v.graph).append(" graph\n");
+    if (!v.location.empty()) append_row(out, "where", v.location);
+    append_row(out, "issue", v.message);
+    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_row(out, "why", *why);
+    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_row(out, "fix", *fix);
+    append_tune(out, v);
+    append_row(out, "ref", group_reference_url(v.group));
+    out.push_back('\n');
+
+    auto group = groups.begin();
+    while (group != groups.end() && group->first != v.group) ++group;
+    if (group == groups.end()) groups.emplace_back(v.group, 1);
+    else ++group->second;
+  }
+  out.append("Summary (").append(partial ? "shown" : "total").append("): ");
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (i) out.append("  ");
+    out.append(groups[i].first).append("×").append(std::to_string(groups[i].second));
+  }
+  out.push_back('\n');
+  append_verdict(out, context.verdict);
+  return out;
+}
+
+std::string escape_annotation_data(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '%': out.append("%25"); break;
+      case '\r': out.append("%0D"); break;
+      case '\n': out.append("%0A"); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string escape_annotation_property(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '%': out.append("%25"); break;
+      case '\r': out.append("%0D"); break;
+      case '\n': out.append("%0A"); break;
+      case ':': out.append("%3A"); break;
+      case ',': out.append("%2C"); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string render_github(std::span<const graph::Violation> shown) {
+  std::string out;
+  for (const graph::Violation& v : shown) {
+    out.append("::error ");
+    if (const auto relative = relative_location(v.location)) {
+      out.append("file=").append(escape_annotation_property(*relative));
+      out.append(",line=").append(std::to_string(v.line.value_or(1))).append(",");
+    }
+    out.append("title=").append(escape_annotation_property("vorlix " + v.rule + " (" + v.graph + ")"));
+    out.append("::");
+    out.append(escape_annotation_data(v.location.empty() ? v.message : v.location + ": " + v.message));
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict) {
+  if (!verdict) {
+    std::string out;
+    jsonio::TextWriter writer(out, jsonio::Style::Pretty);
+    writer.begin_array();
+    for (const graph::Violation& v : shown) write_in_record_order(writer, v);
+    writer.end_array();
+    out.push_back('\n');
+    return out;
+  }
+  jsonio::Value violations = jsonio::Value::array();
+  for (const graph::Violation& v : shown) violations.push_back(graph::violation_to_value(v));
+  jsonio::Value document = jsonio::Value::object();
+  document["verdict"] = std::string(verdict_name(*verdict));
+  document["violations"] = std::move(violations);
+  std::string out = jsonio::write(document, jsonio::Style::Pretty);
+  out.push_back('\n');
+  return out;
+}
+
+std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context) {
+  if (context.count == 0) return {};
+  std::string out;
+  out.append("# Fix ").append(std::to_string(context.count)).append(" vorlix violation(s) in ");
+  out.append(context.project).append("\n\n");
+  out.append(
+      "The modules below violate the rules configured in `vorlix.toml`. Fix each one, keeping existing behavior "
+      "and public APIs intact.\n\n");
+  for (const graph::Violation& v : shown) {
+    const std::optional<RuleDoc> doc = doc_of(v, context);
+    const std::string& title = doc && doc->title ? *doc->title : v.rule;
+    out.append("## ").append(title).append(" (").append(v.group).append(")\n");
+    std::string_view module = v.location;
+    if (const auto relative = relative_location(v.location)) module = *relative;
+    if (!module.empty()) {
+      out.append("- **Module:** `").append(module).append("`");
+      if (v.line) out.append(" (line ").append(std::to_string(*v.line)).append(")");
+      out.push_back('\n');
+    }
+    out.append("- **Issue:** ").append(v.message).push_back('\n');
+    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) out.append("- **Why:** ").append(*why).push_back('\n');
+    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) out.append("- **Fix:** ").append(*fix).push_back('\n');
+    out.append("- **Reference:** ").append(group_reference_url(v.group)).append("\n\n");
+  }
+  out.append("## Task\n\n");
+  out.append("Address each finding above. After the fix, re-run `vorlix check .` until the gate passes.\n");
+  return out;
+}
+
+}  // namespace cli::check

@@ -1,0 +1,48 @@
+// The findings formats of the gate that are plain text: `human` (for people
+// and for pasting into an AI assistant), `github` (workflow annotations),
+// `json` and `prompt` (a Markdown fix prompt). Each writer returns the text
+// to print on standard output, covering only the shown violations, in the
+// order given (ranked).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/check/baseline.hpp"
+#include "cli/check/rule_docs.hpp"
+#include "graph/violation.hpp"
+
+namespace cli::check {
+
+// What the writers say about the run beside the violations.
+struct FindingsContext {
+  std::size_t count = 0;  // every violation after filtering, before --top
+  std::string project;    // the target name
+  std::string plugins;    // the languages run, joined by ", "
+  std::string focus;      // " (focused on …)" or empty
+  std::optional<Verdict> verdict;  // only against a baseline
+  const RuleSpecs* specs = nullptr;  // rule documentation; none when null
+};
+
+std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context);
+
+// One "::error …::…" line per violation; nothing when none is shown.
+std::string render_github(std::span<const graph::Violation> shown);
+
+// Without a verdict: the array of violations, keys in record order. With
+// one: {"verdict": …, "violations": […]}, keys in byte order throughout.
+// Pretty form, then a newline.
+std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict);
+
+// Nothing at all when the count is 0.
+std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context);
+
+// The workflow-command escapes: a message (data) escapes "%", CR and LF;
+// a property value also ":" and ",".
+std::string escape_annotation_data(std::string_view text);
+std::string escape_annotation_property(std::string_view text);
+
+}  // namespace cli::check

@@ -1,0 +1,75 @@
+// Narrowing the gate to some places and some rules.
+//
+// `--focus-path` values become patterns matched against the place of a
+// violation: the part of its location after "{target}/" (R) and that part
+// joined onto the target path (F). A value inside the target also gets its
+// target-relative form (Q), so "src", "./src/", the input path followed by
+// "/src" and the absolute path all select the same files.
+//
+// `--focus` values select by rule id, by the id's last dot-separated segment
+// or by group, case-sensitively.
+//
+// The scorecard and the fix prompt of `report` use the same path filter.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph/violation.hpp"
+
+namespace cli::check {
+
+// The prefix of the location of a project file.
+inline constexpr std::string_view kTargetPrefix = "{target}/";
+
+struct FocusPattern {
+  std::string path;                      // P: the value, normalised
+  std::optional<std::string> relative;   // Q: its target-relative form
+
+  friend bool operator==(const FocusPattern&, const FocusPattern&) = default;
+};
+
+struct FocusFilter {
+  std::vector<FocusPattern> patterns;  // empty: filters nothing
+  std::string target;                  // the target path, trailing "/" removed
+
+  friend bool operator==(const FocusFilter&, const FocusFilter&) = default;
+};
+
+// One pattern per value that does not normalise to nothing, in value order.
+// `cwd` is the directory relative paths are taken against when the value
+// and the target path cannot be compared as written.
+FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd);
+// The same against the process's current directory.
+FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target);
+
+// Whether `pattern` selects the file at target-relative path `relative`
+// whose full path is `full`.
+bool focus_path_matches(const FocusPattern& pattern, std::string_view relative, std::string_view full);
+
+// Whether some pattern of the filter selects the target-relative path.
+bool location_in_focus(const FocusFilter& filter, std::string_view relative);
+
+// The location without "{target}/" when it has that prefix and more; else
+// nothing.
+std::optional<std::string_view> relative_location(std::string_view location);
+
+// Keeps the violations that have a place some pattern selects; a filter
+// without patterns keeps everything.
+void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& violations);
+
+// Whether some value equals the violation's rule, its group or the rule's
+// last dot-separated segment.
+bool rule_in_focus(std::span<const std::string> values, const graph::Violation& v);
+
+// Keeps the violations that `rule_in_focus` selects; no values keep all.
+void apply_rule_focus(std::span<const std::string> values, std::vector<graph::Violation>& violations);
+
+// " (focused on path a, b; rule X)" from the values as typed; empty when
+// neither list has a value.
+std::string focus_text(std::span<const std::string> paths, std::span<const std::string> rules);
+
+}  // namespace cli::check

@@ -1,0 +1,58 @@
+// The gate itself, once the input is resolved: relative mode against a
+// baseline, the focus filters, ranking, the chosen findings format, the
+// suggested configuration, and the verdict on the exit status.
+//
+// Everything it prints is returned as one text, so that nothing reaches
+// standard output before the input has been read successfully.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/args.hpp"
+#include "cli/check/suggest.hpp"
+#include "graph/snapshot.hpp"
+#include "graph/violation.hpp"
+
+namespace cli::check {
+
+struct GateOptions {
+  std::vector<std::string> focus_path;
+  std::vector<std::string> focus;
+  OutputFormat format = OutputFormat::human;
+  std::optional<std::uint64_t> top;
+  bool exit_zero = false;
+  bool suggest_config = false;
+};
+
+struct GateOutcome {
+  std::string output;    // the text for standard output
+  std::size_t count = 0;  // violations after baseline and focus, before --top
+  // "N violation(s) found" / "N new violation(s) vs baseline" when the gate
+  // fails.
+  std::optional<std::string> failure;
+};
+
+// `current` are the snapshot's violations in build order; `baseline`, when
+// given, the baseline snapshot's violations recomputed with today's rules.
+GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
+                     std::vector<graph::Violation> current,
+                     const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options);
+
+// Largest weight first by the IEEE total order (+infinity before every
+// finite weight), equal weights in their given order.
+void rank_violations(std::vector<graph::Violation>& violations);
+
+// The last component of the target path; "workspace" when it has none or
+// it is not valid UTF-8.
+std::string target_name(std::string_view target);
+
+// The languages run, joined by ", ".
+std::string plugin_text(std::span<const std::string> plugins);
+
+}  // namespace cli::check

@@ -1,0 +1,58 @@
+#include "cli/check/rule_docs.hpp"
+
+namespace cli::check {
+namespace {
+
+std::string replace_lang(std::string text, std::string_view language) {
+  static constexpr std::string_view kToken = "{lang}";
+  std::size_t at = 0;
+  while ((at = text.find(kToken, at)) != std::string::npos) {
+    text.replace(at, kToken.size(), language);
+    at += language.size();
+  }
+  return text;
+}
+
+std::optional<std::string> with_lang(const std::optional<std::string>& text, std::string_view language) {
+  if (!text) return std::nullopt;
+  return replace_lang(*text, language);
+}
+
+}  // namespace
+
+RuleSpecs collect_rule_specs(const std::map<std::string, graph::LanguageSnapshot>& languages) {
+  RuleSpecs specs;
+  for (const auto& [id, language] : languages) {
+    const auto files = language.graphs.find("files");
+    if (files == language.graphs.end()) continue;
+    for (const auto& [key, spec] : files->second.node_attributes) specs.metrics.insert_or_assign(key, spec);
+    for (const auto& [kind, spec] : files->second.cycle_kinds) specs.cycle_kinds.insert_or_assign(kind, spec);
+  }
+  return specs;
+}
+
+std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language, const RuleSpecs& specs) {
+  static constexpr std::string_view kCycle = "cycle.";
+  if (rule.starts_with(kCycle)) {
+    const auto spec = specs.cycle_kinds.find(std::string(rule.substr(kCycle.size())));
+    if (spec == specs.cycle_kinds.end()) return std::nullopt;
+    return RuleDoc{spec->second.label, spec->second.description, with_lang(spec->second.remediation, language)};
+  }
+  const std::size_t dot = rule.rfind('.');
+  const std::string key(dot == std::string_view::npos ? rule : rule.substr(dot + 1));
+  const auto found = specs.metrics.find(key);
+  if (found == specs.metrics.end()) return std::nullopt;
+  const api::AttributeSpec& spec = found->second;
+  RuleDoc doc;
+  doc.title = spec.name ? spec.name : spec.label;
+  doc.why = spec.description;
+  if (spec.remediation) {
+    doc.fix = replace_lang(*spec.remediation, language);
+  } else {
+    doc.fix = "Run `vorlix report --plugins " + std::string(language) + " --prompt " + key +
+              "` to generate an AI fix-prompt.";
+  }
+  return doc;
+}
+
+}  // namespace cli::check

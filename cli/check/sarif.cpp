@@ -1,0 +1,123 @@
+#include "cli/check/sarif.hpp"
+
+#include <cmath>
+#include <set>
+
+#include "cli/check/focus.hpp"
+#include "cli/check/links.hpp"
+#include "cli/version.hpp"
+#include "platform/json/writer.hpp"
+
+namespace cli::check::sarif {
+namespace {
+
+bool segment_byte(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    // unreserved
+    case '-': case '.': case '_': case '~':
+    // sub-delims
+    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case ':': case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
+jsonio::Value text_object(std::string text) {
+  jsonio::Value object = jsonio::Value::object();
+  object["text"] = std::move(text);
+  return object;
+}
+
+jsonio::Value weight_value(double weight) {
+  if (!std::isfinite(weight)) return nullptr;
+  return weight;
+}
+
+}  // namespace
+
+std::string uri_from_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  bool first_segment = true;
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '/') {
+      first_segment = false;
+      out.push_back('/');
+    } else if (segment_byte(c) && !(c == ':' && first_segment)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+jsonio::Value result_object(const graph::Violation& v) {
+  jsonio::Value result = jsonio::Value::object();
+  result["level"] = "error";
+  if (const auto relative = relative_location(v.location)) {
+    jsonio::Value physical = jsonio::Value::object();
+    physical["artifactLocation"]["uri"] = uri_from_path(*relative);
+    physical["region"]["startLine"] = static_cast<std::uint64_t>(v.line.value_or(1));
+    jsonio::Value location = jsonio::Value::object();
+    location["physicalLocation"] = std::move(physical);
+    result["locations"] = jsonio::Value::array({std::move(location)});
+  }
+  result["message"] = text_object(v.location.empty() ? v.message : v.location + ": " + v.message);
+  result["partialFingerprints"]["vorlixRuleLocation/v1"] = v.language + ":" + v.rule + ":" + v.location;
+  jsonio::Value properties = jsonio::Value::object();
+  properties["graph"] = v.graph;
+  properties["group"] = v.group;
+  properties["weight"] = weight_value(v.weight);
+  result["properties"] = std::move(properties);
+  result["ruleId"] = v.rule;
+  return result;
+}
+
+jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
+  const std::optional<RuleDoc> doc = rule_doc(v.rule, v.language, specs);
+  std::string why;
+  if (doc && doc->why) why = *doc->why;
+  else if (v.why) why = *v.why;
+  jsonio::Value rule = jsonio::Value::object();
+  rule["fullDescription"] = text_object(std::move(why));
+  rule["helpUri"] = group_reference_url(v.group);
+  rule["id"] = v.rule;
+  rule["properties"]["group"] = v.group;
+  rule["shortDescription"] = text_object(doc && doc->title ? *doc->title : v.rule);
+  return rule;
+}
+
+std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs) {
+  jsonio::Value rules = jsonio::Value::array();
+  std::set<std::string_view> seen;
+  for (const graph::Violation& v : violations) {
+    if (seen.insert(v.rule).second) rules.push_back(rule_object(v, specs));
+  }
+  jsonio::Value results = jsonio::Value::array();
+  for (const graph::Violation& v : violations) results.push_back(result_object(v));
+
+  jsonio::Value driver = jsonio::Value::object();
+  driver["informationUri"] = information_uri();
+  driver["name"] = std::string(program_name());
+  driver["rules"] = std::move(rules);
+  driver["version"] = std::string(program_version());
+  jsonio::Value run = jsonio::Value::object();
+  run["results"] = std::move(results);
+  run["tool"]["driver"] = std::move(driver);
+
+  jsonio::Value log = jsonio::Value::object();
+  log["$schema"] = std::string(kSchemaUri);
+  log["runs"] = jsonio::Value::array({std::move(run)});
+  log["version"] = "2.1.0";
+  return jsonio::write(log, jsonio::Style::Pretty);
+}
+
+}  // namespace cli::check::sarif

@@ -1,0 +1,33 @@
+// The violations as a SARIF 2.1.0 log: one run of one tool, one result per
+// violation, one rule per distinct rule id (in order of first occurrence).
+// The log is a generic JSON value, so its keys come out in byte order, and
+// it is written in the pretty form.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/check/rule_docs.hpp"
+#include "graph/violation.hpp"
+#include "platform/json/value.hpp"
+
+namespace cli::check::sarif {
+
+// The published schema of the format.
+inline constexpr std::string_view kSchemaUri =
+    "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
+
+std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs);
+
+jsonio::Value result_object(const graph::Violation& v);
+jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs);
+
+// A relative file path as a URI reference: every byte that a path segment
+// does not allow is percent-encoded (blanks, "%", "#", "?", non-ASCII
+// bytes, …), "/" separates segments, and a ":" in the first segment is
+// encoded too so that it cannot read as a scheme. Ordinary paths come back
+// unchanged.
+std::string uri_from_path(std::string_view path);
+
+}  // namespace cli::check::sarif

@@ -1,0 +1,158 @@
+#include "cli/check/suggest.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "cli/config/file_metrics.hpp"
+
+namespace cli::check {
+namespace {
+
+using graph::LevelGraph;
+
+struct LanguageLevel {
+  const std::string* language;
+  const LevelGraph* level;
+};
+
+void append_line(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key);
+  if (key.size() < 12) out.append(12 - key.size(), ' ');
+  out.append("= ").append(value).push_back('\n');
+}
+
+bool qualifies(const LevelGraph& level, const std::string& key) {
+  const auto spec = level.node_attributes.find(key);
+  if (spec == level.node_attributes.end()) return false;
+  const api::AttributeSpec& s = spec->second;
+  return (s.value_type == api::ValueType::Int || s.value_type == api::ValueType::Float) &&
+         s.direction != api::Direction::HigherBetter && config::is_file_metric(key);
+}
+
+// The metrics that get a line: each level's view columns in order, then
+// every other key of the levels' attributes in key order; a key appears
+// once, and only when it qualifies in some level.
+std::vector<std::string> metric_list(const std::vector<LanguageLevel>& levels) {
+  std::vector<std::string> list;
+  std::set<std::string, std::less<>> listed;
+  for (const LanguageLevel& l : levels) {
+    for (const std::string& key : l.level->ui.columns) {
+      if (!listed.contains(key) && qualifies(*l.level, key)) {
+        listed.insert(key);
+        list.push_back(key);
+      }
+    }
+  }
+  std::set<std::string> rest;
+  for (const LanguageLevel& l : levels) {
+    for (const auto& [key, spec] : l.level->node_attributes) {
+      if (!listed.contains(key) && qualifies(*l.level, key)) rest.insert(key);
+    }
+  }
+  list.insert(list.end(), rest.begin(), rest.end());
+  return list;
+}
+
+double numeric(const api::Node& node, const std::string& key) {
+  const auto value = node.attributes.find(key);
+  if (value == node.attributes.end()) return 0.0;
+  if (const auto* d = std::get_if<double>(&value->second)) return *d;
+  if (const auto* i = std::get_if<std::int64_t>(&value->second)) return static_cast<double>(*i);
+  return 0.0;
+}
+
+std::string budget_line_value(const std::vector<LanguageLevel>& levels, const RulesByLanguage& rules,
+                              std::string_view kind, config::CycleBudget config::CycleRules::*budget) {
+  bool on = false;
+  if (levels.size() == 1) {
+    // One language: the budget of the first rules entry.
+    on = !rules.empty() && (rules.begin()->second.cycles.*budget).on;
+  } else {
+    for (const LanguageLevel& l : levels) {
+      const auto entry = rules.find(*l.language);
+      if (entry != rules.end() && (entry->second.cycles.*budget).on) on = true;
+    }
+  }
+  if (!on) return "false";
+  std::size_t most = 0;
+  for (const LanguageLevel& l : levels) {
+    const auto count = static_cast<std::size_t>(
+        std::count_if(l.level->cycles.begin(), l.level->cycles.end(),
+                      [&](const graph::CycleGroup& group) { return group.kind == kind; }));
+    most = std::max(most, count);
+  }
+  return std::to_string(most);
+}
+
+}  // namespace
+
+std::uint64_t round_limit(double value) {
+  if (std::isnan(value) || value <= 0.0) return 0;
+  const double rounded = std::round(value);
+  if (rounded >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(rounded);
+}
+
+std::string group_digits(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('_');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
+                             const RulesByLanguage& rules) {
+  std::vector<LanguageLevel> levels;
+  for (const auto& [id, language] : languages) {
+    const auto files = language.graphs.find("files");
+    if (files != language.graphs.end()) levels.push_back({&id, &files->second});
+  }
+  if (levels.empty()) return {};
+
+  std::string out;
+  out.append("\nCurrent config — copy the blocks below into vorlix.toml:\n\n");
+  out.append("# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n");
+  out.append("[plugins.base.rules.cycles]\n");
+  append_line(out, "mutual", budget_line_value(levels, rules, "mutual", &config::CycleRules::mutual));
+  append_line(out, "chain", budget_line_value(levels, rules, "chain", &config::CycleRules::chain));
+  out.append("\n# thresholds: the worst single file (max) per metric\n");
+
+  const auto internal = [](const api::Node& node) { return node.kind != "external"; };
+  const bool any_file = std::any_of(levels.begin(), levels.end(), [&](const LanguageLevel& l) {
+    return std::any_of(l.level->nodes.begin(), l.level->nodes.end(), internal);
+  });
+  if (!any_file) return out;
+
+  std::string lines;
+  for (const std::string& key : metric_list(levels)) {
+    double most = 0.0;
+    for (const LanguageLevel& l : levels) {
+      for (const api::Node& node : l.level->nodes) {
+        if (!internal(node)) continue;
+        const double value = numeric(node, key);
+        if (value > most) most = value;  // NaN never replaces
+      }
+    }
+    const std::uint64_t limit = round_limit(most);
+    if (limit != 0) append_line(lines, key, group_digits(limit));
+  }
+  if (lines.empty()) return out;
+  out.append("\n[plugins.base.rules.thresholds.file]\n").append(lines);
+  return out;
+}
+
+void print_suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
+                            const RulesByLanguage& rules) {
+  std::cout << suggested_config(languages, rules) << std::flush;
+}
+
+}  // namespace cli::check

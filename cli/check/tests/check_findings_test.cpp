@@ -1,0 +1,242 @@
+// The text findings formats: human, github, json and prompt, byte for byte.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "cli/check/findings.hpp"
+#include "cli/check/links.hpp"
+#include "cli/check/tests/check_testing.hpp"
+
+namespace {
+
+using cli::check::FindingsContext;
+using cli::check::RuleSpecs;
+using cli::check::Verdict;
+using check_testing::violation;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::string base() { return cli::check::doc_base(); }
+
+RuleSpecs sample_specs() {
+  RuleSpecs specs;
+  api::AttributeSpec sloc;
+  sloc.name = "Source lines";
+  sloc.description = "Long files are hard to read.";
+  specs.metrics.emplace("sloc", sloc);
+  api::CycleKindSpec mutual;
+  mutual.label = "Mutual dependency";
+  mutual.description = "Two modules import each other.";
+  mutual.remediation = "Move the shared part into a new {lang} module.";
+  specs.cycle_kinds.emplace("mutual", mutual);
+  return specs;
+}
+
+std::vector<graph::Violation> sample_violations() {
+  auto cycle = violation("cycle.mutual", "CYC", "{target}/src/a.py", 2, "mutual cycle between {target}/src/a.py ↔ {target}/src/b.py");
+  cycle.line = 12;
+  auto sloc = violation("threshold.file.sloc", "SIZ", "{target}/src/big.py", 1.224,
+                        "Source lines 612 exceeds limit 500 (1.2× over budget)");
+  auto check = violation("check.no_print", "LNT", "{target}/src/a.py", 1.0, "a.py prints");
+  check.why = "Output belongs to the logger.";
+  auto broken = violation("check.bad", "LNT", "", kInf, "check `bad`: invalid `when` predicate: oops");
+  return {broken, cycle, sloc, check};
+}
+
+FindingsContext context_for(std::size_t count, const RuleSpecs& specs) {
+  FindingsContext context;
+  context.count = count;
+  context.project = "proj";
+  context.plugins = "python";
+  context.specs = &specs;
+  return context;
+}
+
+TEST(HumanFindings, FullReport) {
+  const RuleSpecs specs = sample_specs();
+  const auto vs = sample_violations();
+  const std::string ref = base() + "/vorlix-cli/ERRORS.md";
+  const std::string expected =
+      "vorlix check — 4 violation(s) in proj (python plugin)\n"
+      "Each finding below is self-contained — copy a block into an AI assistant to act on it.\n"
+      "Full rule reference: " + ref + "\n\n"
+      "check.bad  ·  python  ·  LNT  ·  files graph\n"
+      "  issue  check `bad`: invalid `when` predicate: oops\n"
+      "  ref    " + ref + "#group-lnt\n\n"
+      "cycle.mutual  ·  python  ·  CYC  ·  files graph\n"
+      "  where  {target}/src/a.py\n"
+      "  issue  mutual cycle between {target}/src/a.py ↔ {target}/src/b.py\n"
+      "  why    Two modules import each other.\n"
+      "  fix    Move the shared part into a new python module.\n"
+      "  tune   set with --config plugins.python.rules.cycles.mutual=off   ·   plugins.python.rules.cycles.mutual in vorlix.toml (or plugins.base for all)\n"
+      "  ref    " + ref + "#group-cyc\n\n"
+      "threshold.file.sloc  ·  python  ·  SIZ  ·  files graph\n"
+      "  where  {target}/src/big.py\n"
+      "  issue  Source lines 612 exceeds limit 500 (1.2× over budget)\n"
+      "  why    Long files are hard to read.\n"
+      "  fix    Run `vorlix report --plugins python --prompt sloc` to generate an AI fix-prompt.\n"
+      "  tune   set with --config plugins.python.rules.thresholds.file.sloc=N   ·   plugins.python.rules.thresholds.file.sloc in vorlix.toml (or plugins.base for all)\n"
+      "  ref    " + ref + "#group-siz\n\n"
+      "check.no_print  ·  python  ·  LNT  ·  files graph\n"
+      "  where  {target}/src/a.py\n"
+      "  issue  a.py prints\n"
+      "  why    Output belongs to the logger.\n"
+      "  ref    " + ref + "#group-lnt\n\n"
+      "Summary (total): LNT×2  CYC×1  SIZ×1\n";
+  EXPECT_EQ(cli::check::render_human(vs, context_for(4, specs)), expected);
+}
+
+TEST(HumanFindings, TopShowsFewerThanCounted) {
+  const RuleSpecs specs;
+  const auto vs = sample_violations();
+  auto context = context_for(5, specs);
+  context.focus = " (focused on rule LNT)";
+  context.verdict = Verdict::degraded;
+  const std::string text = cli::check::render_human(std::span(vs).first(2), context);
+  EXPECT_TRUE(text.starts_with("vorlix check — 5 violation(s) in proj (python plugin) (focused on rule LNT)\n"
+                               "  showing the 2 worst by severity; run without --top to see all\n"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\n\nSummary (shown): LNT×1  CYC×1\n\nBaseline verdict: degraded\n")) << text;
+
+  // --top 0: a header and an empty summary.
+  const std::string none = cli::check::render_human({}, context_for(3, specs));
+  EXPECT_NE(none.find("  showing the 0 worst by severity"), std::string::npos);
+  EXPECT_TRUE(none.ends_with("ERRORS.md\n\nSummary (shown): \n")) << none;
+}
+
+TEST(HumanFindings, NoViolations) {
+  const RuleSpecs specs;
+  auto context = context_for(0, specs);
+  context.plugins = "go, python";
+  EXPECT_EQ(cli::check::render_human({}, context), "✓ vorlix check: no violations in proj (go, python plugin).\n");
+  context.verdict = Verdict::improved;
+  context.focus = " (focused on path src)";
+  EXPECT_EQ(cli::check::render_human({}, context),
+            "✓ vorlix check: no violations in proj (go, python plugin) (focused on path src).\n"
+            "\nBaseline verdict: improved\n");
+}
+
+TEST(GithubFindings, AnnotationLines) {
+  const auto vs = sample_violations();
+  EXPECT_EQ(cli::check::render_github(vs),
+            "::error title=vorlix check.bad (files)::check `bad`: invalid `when` predicate: oops\n"
+            "::error file=src/a.py,line=12,title=vorlix cycle.mutual (files)::{target}/src/a.py: mutual cycle "
+            "between {target}/src/a.py ↔ {target}/src/b.py\n"
+            "::error file=src/big.py,line=1,title=vorlix threshold.file.sloc (files)::{target}/src/big.py: Source "
+            "lines 612 exceeds limit 500 (1.2× over budget)\n"
+            "::error file=src/a.py,line=1,title=vorlix check.no_print (files)::{target}/src/a.py: a.py prints\n");
+  EXPECT_EQ(cli::check::render_github({}), "");
+}
+
+TEST(GithubFindings, EscapesWhatWouldBreakTheCommand) {
+  // A file name and a message that would end the line or the properties.
+  auto v = violation("check.odd,rule", "LNT", "{target}/we:ird,name%\n.py", 1, "50% done\r\n::error ::injected");
+  EXPECT_EQ(cli::check::render_github(std::span(&v, 1)),
+            "::error file=we%3Aird%2Cname%25%0A.py,line=1,title=vorlix check.odd%2Crule (files)::{target}/we:ird,"
+            "name%25%0A.py: 50%25 done%0D%0A::error ::injected\n");
+  EXPECT_EQ(cli::check::escape_annotation_data("a:b,c"), "a:b,c");
+  EXPECT_EQ(cli::check::escape_annotation_property("a:b,c%"), "a%3Ab%2Cc%25");
+}
+
+TEST(JsonFindings, RecordOrderWithoutBaseline) {
+  auto vs = sample_violations();
+  const std::span<const graph::Violation> two(vs.data(), 2);
+  EXPECT_EQ(cli::check::render_json(two, std::nullopt),
+            "[\n"
+            "  {\n"
+            "    \"language\": \"python\",\n"
+            "    \"rule\": \"check.bad\",\n"
+            "    \"group\": \"LNT\",\n"
+            "    \"graph\": \"files\",\n"
+            "    \"location\": \"\",\n"
+            "    \"line\": null,\n"
+            "    \"message\": \"check `bad`: invalid `when` predicate: oops\",\n"
+            "    \"weight\": null\n"
+            "  },\n"
+            "  {\n"
+            "    \"language\": \"python\",\n"
+            "    \"rule\": \"cycle.mutual\",\n"
+            "    \"group\": \"CYC\",\n"
+            "    \"graph\": \"files\",\n"
+            "    \"location\": \"{target}/src/a.py\",\n"
+            "    \"line\": 12,\n"
+            "    \"message\": \"mutual cycle between {target}/src/a.py ↔ {target}/src/b.py\",\n"
+            "    \"weight\": 2.0\n"
+            "  }\n"
+            "]\n");
+  EXPECT_EQ(cli::check::render_json({}, std::nullopt), "[]\n");
+
+  auto explained = vs[3];
+  explained.fix = "Use logging.";
+  explained.weight = 1.224;
+  EXPECT_TRUE(cli::check::render_json(std::span(&explained, 1), std::nullopt)
+                  .ends_with("    \"weight\": 1.224,\n"
+                             "    \"why\": \"Output belongs to the logger.\",\n"
+                             "    \"fix\": \"Use logging.\"\n"
+                             "  }\n"
+                             "]\n"));
+}
+
+TEST(JsonFindings, SortedKeysWithBaseline) {
+  auto v = sample_violations()[3];
+  v.fix = "Use logging.";
+  EXPECT_EQ(cli::check::render_json(std::span(&v, 1), Verdict::degraded),
+            "{\n"
+            "  \"verdict\": \"degraded\",\n"
+            "  \"violations\": [\n"
+            "    {\n"
+            "      \"fix\": \"Use logging.\",\n"
+            "      \"graph\": \"files\",\n"
+            "      \"group\": \"LNT\",\n"
+            "      \"language\": \"python\",\n"
+            "      \"line\": null,\n"
+            "      \"location\": \"{target}/src/a.py\",\n"
+            "      \"message\": \"a.py prints\",\n"
+            "      \"rule\": \"check.no_print\",\n"
+            "      \"weight\": 1.0,\n"
+            "      \"why\": \"Output belongs to the logger.\"\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+  EXPECT_EQ(cli::check::render_json({}, Verdict::neutral), "{\n  \"verdict\": \"neutral\",\n  \"violations\": []\n}\n");
+}
+
+TEST(PromptFindings, MarkdownBlocks) {
+  const RuleSpecs specs = sample_specs();
+  const auto vs = sample_violations();
+  const std::string ref = base() + "/vorlix-cli/ERRORS.md";
+  EXPECT_EQ(cli::check::render_prompt(vs, context_for(7, specs)),
+            "# Fix 7 vorlix violation(s) in proj\n\n"
+            "The modules below violate the rules configured in `vorlix.toml`. Fix each one, keeping existing "
+            "behavior and public APIs intact.\n\n"
+            "## check.bad (LNT)\n"
+            "- **Issue:** check `bad`: invalid `when` predicate: oops\n"
+            "- **Reference:** " + ref + "#group-lnt\n\n"
+            "## Mutual dependency (CYC)\n"
+            "- **Module:** `src/a.py` (line 12)\n"
+            "- **Issue:** mutual cycle between {target}/src/a.py ↔ {target}/src/b.py\n"
+            "- **Why:** Two modules import each other.\n"
+            "- **Fix:** Move the shared part into a new python module.\n"
+            "- **Reference:** " + ref + "#group-cyc\n\n"
+            "## Source lines (SIZ)\n"
+            "- **Module:** `src/big.py`\n"
+            "- **Issue:** Source lines 612 exceeds limit 500 (1.2× over budget)\n"
+            "- **Why:** Long files are hard to read.\n"
+            "- **Fix:** Run `vorlix report --plugins python --prompt sloc` to generate an AI fix-prompt.\n"
+            "- **Reference:** " + ref + "#group-siz\n\n"
+            "## check.no_print (LNT)\n"
+            "- **Module:** `src/a.py`\n"
+            "- **Issue:** a.py prints\n"
+            "- **Why:** Output belongs to the logger.\n"
+            "- **Reference:** " + ref + "#group-lnt\n\n"
+            "## Task\n\n"
+            "Address each finding above. After the fix, re-run `vorlix check .` until the gate passes.\n");
+  EXPECT_EQ(cli::check::render_prompt({}, context_for(0, specs)), "");
+  // A location outside the target is the module as it stands.
+  const auto external = violation("check.x", "LNT", "ext:os", 1);
+  EXPECT_NE(cli::check::render_prompt(std::span(&external, 1), context_for(1, specs)).find("- **Module:** `ext:os`\n"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The suggested configuration: cycle counts per kind and the worst file per
+// metric, one language and several.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "cli/check/suggest.hpp"
+#include "cli/check/tests/check_testing.hpp"
+
+namespace {
+
+using api::Direction;
+using api::ValueType;
+using check_testing::file_node;
+using check_testing::metric_spec;
+using cli::check::suggested_config;
+using cli::config::CycleBudget;
+using cli::config::RulesConfig;
+
+constexpr std::string_view kHead =
+    "\nCurrent config — copy the blocks below into vorlix.toml:\n\n"
+    "# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n"
+    "[plugins.base.rules.cycles]\n";
+constexpr std::string_view kThresholds = "\n# thresholds: the worst single file (max) per metric\n";
+
+RulesConfig budgets(CycleBudget mutual, CycleBudget chain) {
+  RulesConfig rules;
+  rules.cycles.mutual = mutual;
+  rules.cycles.chain = chain;
+  return rules;
+}
+
+graph::LevelGraph sample_level() {
+  graph::LevelGraph level;
+  level.node_attributes["sloc"] = metric_spec(ValueType::Int);
+  level.node_attributes["cognitive"] = metric_spec();
+  level.node_attributes["hk"] = metric_spec();
+  level.node_attributes["mi"] = metric_spec(ValueType::Float, Direction::HigherBetter);
+  level.node_attributes["fan_in"] = metric_spec(ValueType::Int);
+  level.node_attributes["path"] = metric_spec(ValueType::Str);
+  level.node_attributes["project_metric"] = metric_spec();  // not a file metric
+  level.node_attributes["longest_name_metric"] = metric_spec();
+  level.ui.columns = {"sloc", "hk", "sloc", "mi", "unknown"};
+  level.nodes = {
+      file_node("{target}/a.py", {{"sloc", std::int64_t{1500}}, {"cognitive", 24.5}, {"hk", 150000.0},
+                                  {"mi", 99.0}, {"fan_in", 0.4}, {"project_metric", 50.0}}),
+      file_node("{target}/b.py", {{"sloc", std::int64_t{999}}, {"cognitive", std::nan("")}, {"hk", true},
+                                  {"fan_in", std::int64_t{0}}}),
+      file_node("ext:os", {{"sloc", std::int64_t{1000000}}}, "external"),
+  };
+  level.cycles = {{"chain", {"a", "b", "c"}}, {"mutual", {"a", "b"}}, {"chain", {"d", "e", "f"}}};
+  return level;
+}
+
+TEST(SuggestedConfig, OneLanguage) {
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  languages.emplace("python", check_testing::language_with(sample_level()));
+  const cli::check::RulesByLanguage rules = {{"python", budgets(CycleBudget::off(), CycleBudget::allow(0))}};
+  EXPECT_EQ(suggested_config(languages, rules),
+            std::string(kHead) +
+                "mutual      = false\n"
+                "chain       = 2\n" +
+                std::string(kThresholds) +
+                "\n[plugins.base.rules.thresholds.file]\n"
+                // The view's columns first, once each, then the other
+                // metrics in key order; mi (higher is better), fan_in (0.4
+                // rounds to 0) and metrics outside the file list are left out.
+                "sloc        = 1_500\n"
+                "hk          = 150_000\n"
+                "cognitive   = 25\n");
+}
+
+TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
+  auto level = sample_level();
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  languages.emplace("python", check_testing::language_with(level));
+  // Without rules both kinds read as off.
+  EXPECT_TRUE(suggested_config(languages, {}).starts_with(std::string(kHead) + "mutual      = false\nchain       = false\n"));
+
+  // Only external nodes: the output ends after the thresholds comment.
+  level.nodes.erase(level.nodes.begin(), level.nodes.begin() + 2);
+  languages["python"] = check_testing::language_with(level);
+  const cli::check::RulesByLanguage on = {{"python", budgets(CycleBudget::allow(0), CycleBudget::allow(5))}};
+  EXPECT_EQ(suggested_config(languages, on),
+            std::string(kHead) + "mutual      = 1\nchain       = 2\n" + std::string(kThresholds));
+
+  // Every maximum rounds to 0: no thresholds block.
+  level.nodes = {file_node("{target}/a.py", {{"sloc", std::int64_t{0}}, {"cognitive", 0.4}})};
+  languages["python"] = check_testing::language_with(level);
+  EXPECT_TRUE(suggested_config(languages, on).ends_with(std::string(kThresholds)));
+
+  // No "files" level anywhere: nothing at all.
+  languages["python"].graphs.clear();
+  EXPECT_EQ(suggested_config(languages, on), "");
+}
+
+TEST(SuggestedConfig, EveryLanguagePassesTheSuggestedLimits) {
+  graph::LevelGraph go = sample_level();
+  go.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}, {"mutual", {"e", "f"}}};
+  go.ui.columns = {"fan_in"};
+  go.nodes = {file_node("{target}/main.go", {{"sloc", std::int64_t{2000}}, {"cognitive", 3.0},
+                                             {"fan_in", std::int64_t{7}}, {"mi", 150.0}})};
+  graph::LevelGraph python = sample_level();
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  languages.emplace("go", check_testing::language_with(go));
+  languages.emplace("python", check_testing::language_with(python));
+  const cli::check::RulesByLanguage rules = {{"go", budgets(CycleBudget::allow(0), CycleBudget::off())},
+                                            {"python", budgets(CycleBudget::off(), CycleBudget::allow(0))}};
+  EXPECT_EQ(suggested_config(languages, rules),
+            std::string(kHead) +
+                "mutual      = 3\n"   // go's three, though python's mutual is off
+                "chain       = 2\n"   // python's two, though go's chain is off
+                + std::string(kThresholds) +
+                "\n[plugins.base.rules.thresholds.file]\n"
+                "fan_in      = 7\n"
+                "sloc        = 2_000\n"
+                "hk          = 150_000\n"
+                "cognitive   = 25\n");
+
+  // Off in every language: false.
+  const cli::check::RulesByLanguage off = {{"go", budgets(CycleBudget::off(), CycleBudget::off())},
+                                          {"python", budgets(CycleBudget::off(), CycleBudget::off())}};
+  EXPECT_TRUE(suggested_config(languages, off).starts_with(std::string(kHead) + "mutual      = false\nchain       = false\n"));
+}
+
+TEST(SuggestedConfig, LongKeysAndRounding) {
+  graph::LevelGraph level;
+  level.node_attributes["fan_out_external"] = metric_spec();
+  level.node_attributes["span_sloc"] = metric_spec();
+  level.nodes = {file_node("{target}/a.py", {{"fan_out_external", 2.5}, {"span_sloc", 1e30}})};
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  languages.emplace("python", check_testing::language_with(level));
+  const std::string text = suggested_config(languages, {});
+  EXPECT_NE(text.find("\nfan_out_external= 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nspan_sloc   = 18_446_744_073_709_551_615\n"), std::string::npos) << text;
+
+  struct Case {
+    double value;
+    std::uint64_t limit;
+  };
+  const Case cases[] = {{0.4, 0},  {0.5, 1},   {24.5, 25}, {24.49, 24},  {-3.0, 0},
+                        {std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint64_t>::max()},
+                        {std::nan(""), 0}};
+  for (const Case& c : cases) EXPECT_EQ(cli::check::round_limit(c.value), c.limit) << c.value;
+  EXPECT_EQ(cli::check::group_digits(0), "0");
+  EXPECT_EQ(cli::check::group_digits(999), "999");
+  EXPECT_EQ(cli::check::group_digits(1500), "1_500");
+  EXPECT_EQ(cli::check::group_digits(150000), "150_000");
+  EXPECT_EQ(cli::check::group_digits(1234567), "1_234_567");
+}
+
+}  // namespace

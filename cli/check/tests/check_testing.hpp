@@ -1,0 +1,128 @@
+// Small builders for the gate's tests: violations, nodes and levels made by
+// hand, and a JSON-schema check that runs Python's jsonschema module.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graph/snapshot.hpp"
+#include "graph/violation.hpp"
+#include "platform/process/process.hpp"
+
+namespace check_testing {
+
+inline graph::Violation violation(std::string rule, std::string group, std::string location, double weight,
+                                  std::string message = "m", std::string language = "python") {
+  graph::Violation v;
+  v.language = std::move(language);
+  v.rule = std::move(rule);
+  v.group = std::move(group);
+  v.graph = "files";
+  v.location = std::move(location);
+  v.message = std::move(message);
+  v.weight = weight;
+  return v;
+}
+
+inline api::Node file_node(std::string id, api::AttrMap attributes = {}, std::string kind = "file") {
+  api::Node node;
+  node.name = id;
+  node.id = std::move(id);
+  node.kind = std::move(kind);
+  node.attributes = std::move(attributes);
+  return node;
+}
+
+inline api::AttributeSpec metric_spec(api::ValueType type = api::ValueType::Float,
+                                      api::Direction direction = api::Direction::LowerBetter) {
+  api::AttributeSpec spec;
+  spec.value_type = type;
+  spec.direction = direction;
+  return spec;
+}
+
+inline graph::LanguageSnapshot language_with(graph::LevelGraph files) {
+  graph::LanguageSnapshot language;
+  language.graphs.emplace("files", std::move(files));
+  return language;
+}
+
+// The outcome of validating one JSON document against a schema.
+struct SchemaCheck {
+  bool skipped = false;
+  std::string detail;  // why it was skipped, or the validator's complaints
+  bool valid = false;
+};
+
+// Validates `document` (JSON text) against the schema file with the
+// validator the schema's "$schema" names. Skips when the schema file,
+// python3 or its jsonschema module is missing.
+inline SchemaCheck validate_json(const std::filesystem::path& schema, const std::string& document) {
+  SchemaCheck check;
+  if (!std::filesystem::exists(schema)) {
+    check.skipped = true;
+    check.detail = "schema not found: " + schema.string();
+    return check;
+  }
+  if (!process::find_program("python3")) {
+    check.skipped = true;
+    check.detail = "python3 not found";
+    return check;
+  }
+  const std::filesystem::path doc =
+      std::filesystem::temp_directory_path() /
+      ("vorlix-check-schema-" + std::to_string(std::hash<std::string>{}(document)) + ".json");
+  std::ofstream(doc, std::ios::binary) << document;
+  static constexpr const char* kScript = R"PY(
+import json, sys
+try:
+    import jsonschema
+except ImportError:
+    print("python3 module jsonschema is not installed")
+    sys.exit(77)
+schema = json.load(open(sys.argv[1], encoding="utf-8"))
+document = json.load(open(sys.argv[2], encoding="utf-8"))
+validator = jsonschema.validators.validator_for(schema)(schema)
+errors = sorted(validator.iter_errors(document), key=lambda e: list(e.absolute_path))
+for e in errors:
+    print("/".join(str(p) for p in e.absolute_path), ":", e.message)
+sys.exit(1 if errors else 0)
+)PY";
+  auto run = process::run({"python3", {"-c", kScript, schema.string(), doc.string()}, std::nullopt, {}});
+  std::filesystem::remove(doc);
+  if (!run) {
+    check.skipped = true;
+    check.detail = run.error().message();
+    return check;
+  }
+  check.detail = run->out + run->err;
+  if (!run->status.signaled && run->status.code == 77) {
+    check.skipped = true;
+    return check;
+  }
+  check.valid = run->status.success();
+  return check;
+}
+
+inline std::filesystem::path sarif_schema() {
+  return std::filesystem::path(VORLIX_SHARED_DIR) / "schemas" / "sarif-schema-2.1.0.json";
+}
+
+inline std::filesystem::path codequality_schema() {
+  return std::filesystem::path(VORLIX_SOURCE_DIR) / "tests" / "check" / "codequality.schema.json";
+}
+
+}  // namespace check_testing
+
+// Expects `document` to satisfy the schema, or skips the test with the
+// reason when the validator cannot run.
+#define EXPECT_SCHEMA_VALID(schema, document)                              \
+  do {                                                                     \
+    const auto schema_check_ = check_testing::validate_json(schema, document); \
+    if (schema_check_.skipped) GTEST_SKIP() << schema_check_.detail;       \
+    EXPECT_TRUE(schema_check_.valid) << schema_check_.detail << "\n" << (document); \
+  } while (0)
