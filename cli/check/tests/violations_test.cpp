@@ -1,0 +1,186 @@
+#include "cli/check/violations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "cli/config/file_metrics.hpp"
+
+namespace cli::check {
+namespace {
+
+api::Node node(std::string id, api::AttrMap attrs = {}, std::string kind = "file") {
+  return api::Node{std::move(id), std::move(kind), "n", std::nullopt, std::move(attrs)};
+}
+
+std::map<std::string, graph::LanguageSnapshot> one_language(graph::LevelGraph files, std::string lang = "python") {
+  graph::LanguageSnapshot s;
+  s.graphs["files"] = std::move(files);
+  return {{std::move(lang), std::move(s)}};
+}
+
+config::RulesConfig cycle_rules(config::CycleBudget mutual, config::CycleBudget chain) {
+  config::RulesConfig r;
+  r.cycles = {mutual, chain};
+  return r;
+}
+
+std::vector<std::string> messages(const std::vector<graph::Violation>& vs) {
+  std::vector<std::string> out;
+  for (const auto& v : vs) out.push_back(v.message);
+  return out;
+}
+
+graph::CycleGroup cycle(std::string kind, int members) {
+  graph::CycleGroup g{std::move(kind), {}};
+  for (int i = 1; i <= members; ++i) g.nodes.push_back("m" + std::to_string(i));
+  return g;
+}
+
+TEST(Violations, CycleMessagesAndBudgets) {
+  const auto on = config::CycleBudget::allow(0);
+  const struct {
+    std::vector<graph::CycleGroup> cycles;
+    config::RulesConfig rules;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{cycle("chain", 3)}, cycle_rules(on, on), {"chain cycle: m1 → m2 → m3 → (back to start)"}},
+      {{cycle("chain", 7)}, cycle_rules(on, on), {"chain cycle: m1 → m2 → m3 → m4 → … (7 nodes total)"}},
+      {{cycle("mutual", 2)}, cycle_rules(on, on), {"mutual cycle between m1 ↔ m2"}},
+      {{cycle("lib", 6)}, cycle_rules(on, on), {"cycle: m1 ↔ m2 ↔ m3 ↔ m4 (+2 more)"}},
+      {{cycle("lib", 2)}, config::RulesConfig{}, {"cycle: m1 ↔ m2"}},  // no budget for other kinds
+      {{cycle("mutual", 2), cycle("mutual", 2), cycle("mutual", 2)},
+       cycle_rules(config::CycleBudget::allow(1), on),
+       std::vector<std::string>(3, "mutual cycle between m1 ↔ m2  (over budget: 3 > 1)")},
+      {{cycle("mutual", 2), cycle("mutual", 2), cycle("mutual", 2)}, cycle_rules(config::CycleBudget::allow(3), on), {}},
+      // A group that was not dropped is measured against an allowance of 0.
+      {{cycle("chain", 3)}, config::RulesConfig{}, {"chain cycle: m1 → m2 → m3 → (back to start)"}},
+  };
+  for (const auto& c : cases) {
+    graph::LevelGraph g;
+    g.cycles = c.cycles;
+    const auto vs = build_violations(one_language(g), {{"python", c.rules}});
+    EXPECT_EQ(messages(vs), c.messages) << c.cycles.front().kind;
+    for (const auto& v : vs) {
+      EXPECT_EQ(v.group, "CYC");
+      EXPECT_EQ(v.language, "python");
+      EXPECT_EQ(v.graph, "files");
+      EXPECT_EQ(v.weight, static_cast<double>(c.cycles.front().nodes.size()));
+    }
+  }
+}
+
+TEST(Violations, CycleLocation) {
+  graph::LevelGraph g;
+  g.cycles = {graph::CycleGroup{"mutual", {"b", "a"}}, graph::CycleGroup{"mutual", {"c", "d"}},
+              graph::CycleGroup{"mutual", {}}};
+  g.edges = {api::Edge{"x", "a", "uses", 1, {}}, api::Edge{"a", "b", "uses", 7, {}}, api::Edge{"b", "a", "uses", 9, {}}};
+  const auto vs = build_violations(one_language(g), {{"python", cycle_rules(config::CycleBudget::allow(0), {})}});
+  ASSERT_EQ(vs.size(), 3u);
+  EXPECT_EQ(vs[0].location, "a");
+  EXPECT_EQ(vs[0].line, 7u);
+  EXPECT_EQ(vs[0].rule, "cycle.mutual");
+  EXPECT_EQ(vs[1].location, "c");  // no edge inside: the first member
+  EXPECT_EQ(vs[1].line, std::nullopt);
+  EXPECT_EQ(vs[2].location, "");
+}
+
+TEST(Violations, Thresholds) {
+  const std::string sloc_label = config::find_file_metric("sloc")->label;
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    api::AttrValue value;
+    double limit;
+    std::optional<std::string> message;
+    double weight;
+  } cases[] = {
+      {std::int64_t{612}, 500, sloc_label + " 612 exceeds limit 500 (1.2× over budget)", 1.224},
+      {12.5, 5, sloc_label + " 12.50 exceeds limit 5.00 (2.5× over budget)", 2.5},
+      {std::int64_t{3}, 0, sloc_label + " 3 exceeds limit 0 (inf× over budget)", inf},
+      {std::int64_t{500}, 500, std::nullopt, 0},  // equal is within the limit
+      {std::nan(""), 1, std::nullopt, 0},
+      {std::string("612"), 1, std::nullopt, 0},
+      {true, 0, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    graph::LevelGraph g;
+    g.nodes = {node("{target}/a.py", {{"sloc", c.value}})};
+    config::RulesConfig r;
+    r.thresholds.file = {{"sloc", c.limit}};
+    const auto vs = build_violations(one_language(g), {{"python", r}});
+    ASSERT_EQ(vs.size(), c.message ? 1u : 0u) << c.limit;
+    if (!c.message) continue;
+    EXPECT_EQ(vs[0].message, *c.message);
+    EXPECT_EQ(vs[0].weight, c.weight);
+    EXPECT_EQ(vs[0].rule, "threshold.file.sloc");
+    EXPECT_EQ(vs[0].group, config::find_file_metric("sloc")->category);
+    EXPECT_EQ(vs[0].location, "{target}/a.py");
+  }
+}
+
+TEST(Violations, MetricsOutsideTheFileListAndExternalNodes) {
+  graph::LevelGraph g;
+  api::AttributeSpec coupled;
+  coupled.group = "coupling";
+  api::AttributeSpec lines;
+  lines.group = "loc";
+  g.node_attributes = {{"x_coupled", coupled}, {"x_lines", lines}};
+  g.nodes = {node("ext:a", {{"x_coupled", 9.0}}, "external"), node("b", {{"x_coupled", 9.0}, {"external", true}}),
+             node("c", {{"x_coupled", 9.0}, {"x_lines", 9.0}, {"x_other", 9.0}})};
+  config::RulesConfig r;
+  r.thresholds.file = {{"x_coupled", 1}, {"x_lines", 1}, {"x_other", 1}};
+  const auto vs = build_violations(one_language(g), {{"python", r}});
+  ASSERT_EQ(vs.size(), 3u);
+  EXPECT_EQ(vs[0].group, "CPL");
+  EXPECT_EQ(vs[1].group, "SIZ");
+  EXPECT_EQ(vs[2].group, "CPX");
+  EXPECT_EQ(vs[2].message, "x_other 9 exceeds limit 1 (9.0× over budget)");
+}
+
+TEST(Violations, OrderAcrossLanguages) {
+  graph::LevelGraph with_cycle;
+  with_cycle.cycles = {cycle("mutual", 2)};
+  with_cycle.nodes = {node("z", {{"sloc", std::int64_t{9}}})};
+  auto languages = one_language(with_cycle, "rust");
+  languages.merge(one_language(with_cycle, "go"));
+  languages["md"] = graph::LanguageSnapshot{};  // no files level: nothing
+  config::RulesConfig r = cycle_rules(config::CycleBudget::allow(0), {});
+  r.thresholds.file = {{"sloc", 1}};
+  const auto vs = build_violations(languages, {{"go", r}, {"rust", r}});
+  ASSERT_EQ(vs.size(), 4u);
+  EXPECT_EQ(vs[0].language, "go");
+  EXPECT_EQ(vs[0].rule, "cycle.mutual");
+  EXPECT_EQ(vs[1].rule, "threshold.file.sloc");
+  EXPECT_EQ(vs[2].language, "rust");
+  // A language without rules gets empty ones: its cycle is still reported.
+  EXPECT_EQ(build_violations(languages, {}).size(), 2u);
+}
+
+TEST(Violations, DropDisabledCycleKinds) {
+  std::vector<graph::CycleGroup> cycles = {cycle("mutual", 2), cycle("chain", 3), cycle("other", 2)};
+  std::vector<api::Node> nodes = {node("a", {{"cycle", std::string("chain")}}),
+                                  node("b", {{"cycle", std::string("mutual")}}), node("c", {{"cycle", 1.0}})};
+  drop_disabled_cycle_kinds(cycles, nodes, {config::CycleBudget::allow(0), config::CycleBudget::off()});
+  ASSERT_EQ(cycles.size(), 2u);
+  EXPECT_EQ(cycles[0].kind, "mutual");
+  EXPECT_EQ(cycles[1].kind, "other");
+  EXPECT_FALSE(nodes[0].attributes.contains("cycle"));
+  EXPECT_TRUE(nodes[1].attributes.contains("cycle"));
+  EXPECT_TRUE(nodes[2].attributes.contains("cycle"));
+
+  // Both on: nothing changes.
+  auto before = nodes;
+  drop_disabled_cycle_kinds(cycles, nodes, {config::CycleBudget::allow(0), config::CycleBudget::allow(2)});
+  EXPECT_EQ(cycles.size(), 2u);
+  EXPECT_EQ(nodes, before);
+}
+
+TEST(Violations, CycleRuleGroup) {
+  EXPECT_EQ(cycle_rule_group("cycle.mutual"), "CYC");
+  EXPECT_EQ(cycle_rule_group("threshold.file.sloc"), config::find_file_metric("sloc")->category);
+  EXPECT_EQ(cycle_rule_group("threshold.file.nothing"), "?");
+}
+
+}  // namespace
+}  // namespace cli::check

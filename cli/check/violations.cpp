@@ -1,0 +1,192 @@
+#include "cli/check/violations.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_set>
+
+#include "cli/config/file_metrics.hpp"
+
+namespace cli::check {
+
+namespace {
+
+constexpr size_t kShownMembers = 4;
+
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+std::string join(const std::vector<std::string>& members, size_t count, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out += sep;
+    out += members[i];
+  }
+  return out;
+}
+
+std::string cycle_message(const graph::CycleGroup& cycle) {
+  const size_t total = cycle.nodes.size();
+  const size_t shown = std::min(total, kShownMembers);
+  const bool cut = shown < total;
+  if (cycle.kind == "mutual") return "mutual cycle between " + join(cycle.nodes, shown, " ↔ ");
+  if (cycle.kind == "chain") {
+    return "chain cycle: " + join(cycle.nodes, shown, " → ") +
+           (cut ? " → … (" + std::to_string(total) + " nodes total)" : " → (back to start)");
+  }
+  return "cycle: " + join(cycle.nodes, shown, " ↔ ") + (cut ? " (+" + std::to_string(total - shown) + " more)" : "");
+}
+
+std::uint32_t allowance(std::string_view kind, const config::CycleRules& rules) {
+  if (kind == "mutual" && rules.mutual.on) return rules.mutual.max;
+  if (kind == "chain" && rules.chain.on) return rules.chain.max;
+  return 0;
+}
+
+std::string cycle_rule(std::string_view kind) {
+  if (kind == "mutual") return "cycle.mutual";
+  if (kind == "chain") return "cycle.chain";
+  return "cycle.unknown";
+}
+
+void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& rules,
+                      std::vector<graph::Violation>& out) {
+  std::map<std::string_view, size_t> per_kind;
+  for (const auto& cycle : level.cycles) ++per_kind[cycle.kind];
+  for (const auto& cycle : level.cycles) {
+    const std::uint32_t allowed = allowance(cycle.kind, rules);
+    const size_t count = per_kind[cycle.kind];
+    if (allowed >= count) continue;
+    graph::Violation v;
+    v.rule = cycle_rule(cycle.kind);
+    v.group = cycle_rule_group(v.rule);
+    v.graph = "files";
+    v.message = cycle_message(cycle);
+    if (allowed != 0) {
+      v.message += "  (over budget: " + std::to_string(count) + " > " + std::to_string(allowed) + ")";
+    }
+    const std::unordered_set<std::string_view> members(cycle.nodes.begin(), cycle.nodes.end());
+    for (const api::Edge& edge : level.edges) {
+      if (members.contains(edge.source) && members.contains(edge.target)) {
+        v.location = edge.source;
+        v.line = edge.line;
+        break;
+      }
+    }
+    if (v.location.empty() && !cycle.nodes.empty()) v.location = cycle.nodes.front();
+    v.weight = static_cast<double>(cycle.nodes.size());
+    out.push_back(std::move(v));
+  }
+}
+
+bool is_external(const api::Node& node) {
+  if (node.kind == "external") return true;
+  const auto it = node.attributes.find("external");
+  return it != node.attributes.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
+}
+
+std::optional<double> number(const api::AttrMap& attrs, const std::string& key) {
+  const auto it = attrs.find(key);
+  if (it == attrs.end()) return std::nullopt;
+  if (const auto* d = std::get_if<double>(&it->second)) return *d;
+  if (const auto* i = std::get_if<std::int64_t>(&it->second)) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+// What a threshold violation of `metric` says and where it belongs.
+struct MetricFacts {
+  std::string label;
+  std::string group;
+};
+
+MetricFacts metric_facts(const std::string& metric, const api::AttributeSpecs& specs) {
+  if (auto file_metric = config::find_file_metric(metric)) return {file_metric->label, file_metric->category};
+  std::string group = "CPX";
+  if (const auto spec = specs.find(metric); spec != specs.end() && spec->second.group) {
+    if (*spec->second.group == "coupling") group = "CPL";
+    if (*spec->second.group == "loc") group = "SIZ";
+  }
+  return {metric, group};
+}
+
+bool whole(double x) { return x == std::trunc(x); }
+
+void threshold_violations(const api::Node& node, const config::ThresholdRules& thresholds,
+                          const std::map<std::string, MetricFacts>& facts, std::vector<graph::Violation>& out) {
+  for (const auto& [metric, limit] : thresholds.file) {
+    const std::optional<double> value = number(node.attributes, metric);
+    if (!value || !(*value > limit)) continue;
+    const double ratio = limit > 0 ? *value / limit : std::numeric_limits<double>::infinity();
+    const int decimals = whole(*value) && whole(limit) ? 0 : 2;
+    const MetricFacts& f = facts.at(metric);
+    graph::Violation v;
+    v.rule = "threshold.file." + metric;
+    v.group = f.group;
+    v.graph = "files";
+    v.location = node.id;
+    v.message = f.label + " " + fixed(*value, decimals) + " exceeds limit " + fixed(limit, decimals) + " (" +
+                fixed(ratio, 1) + "× over budget)";
+    v.weight = ratio;
+    out.push_back(std::move(v));
+  }
+}
+
+}  // namespace
+
+std::string cycle_rule_group(std::string_view rule) {
+  if (rule.starts_with("cycle.")) return "CYC";
+  const size_t dot = rule.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? rule : rule.substr(dot + 1);
+  if (auto metric = config::find_file_metric(last)) return metric->category;
+  return "?";
+}
+
+void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vector<api::Node>& nodes,
+                               const config::CycleRules& rules) {
+  const bool mutual_off = !rules.mutual.on;
+  const bool chain_off = !rules.chain.on;
+  if (!mutual_off && !chain_off) return;
+  const auto disabled = [&](std::string_view kind) {
+    return (mutual_off && kind == "mutual") || (chain_off && kind == "chain");
+  };
+  std::erase_if(cycles, [&](const graph::CycleGroup& c) { return disabled(c.kind); });
+  for (api::Node& node : nodes) {
+    const auto it = node.attributes.find("cycle");
+    if (it == node.attributes.end()) continue;
+    if (const auto* kind = std::get_if<std::string>(&it->second); kind && disabled(*kind)) {
+      node.attributes.erase(it);
+    }
+  }
+}
+
+std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
+                                               const RulesByLanguage& rules) {
+  std::vector<graph::Violation> result;
+  const config::RulesConfig no_rules;
+  for (const auto& [lang, snapshot] : languages) {
+    const auto level_it = snapshot.graphs.find("files");
+    if (level_it == snapshot.graphs.end()) continue;
+    const graph::LevelGraph& level = level_it->second;
+    const auto rules_it = rules.find(lang);
+    const config::RulesConfig& r = rules_it != rules.end() ? rules_it->second : no_rules;
+
+    std::vector<graph::Violation> found;
+    cycle_violations(level, r.cycles, found);
+
+    std::map<std::string, MetricFacts> facts;
+    for (const auto& [metric, limit] : r.thresholds.file) facts.emplace(metric, metric_facts(metric, level.node_attributes));
+    for (const api::Node& node : level.nodes) {
+      if (is_external(node)) continue;
+      threshold_violations(node, r.thresholds, facts, found);
+    }
+
+    for (graph::Violation& v : found) v.language = lang;
+    result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  return result;
+}
+
+}  // namespace cli::check

@@ -1,0 +1,40 @@
+// The violations of a run: every language's "files" level judged by that
+// language's rules (cycle budgets, per-file metric limits, check rules),
+// and the removal of the cycle kinds the rules switch off.
+//
+// Rule ids and groups: "cycle.mutual", "cycle.chain", "cycle.unknown"
+// (group "CYC"); "threshold.file.<metric>" (the metric's category: "CPX",
+// "SIZ" or "CPL"); "check.<name>" (the check's group, else "LNT").
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/config/rules.hpp"
+#include "graph/snapshot.hpp"
+#include "graph/violation.hpp"
+
+namespace cli::check {
+
+// Language id → its effective rules.
+using RulesByLanguage = std::map<std::string, config::RulesConfig>;
+
+// Removes the cycles of every kind whose budget is off, and the `cycle`
+// attribute of the nodes that names such a kind.
+void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vector<api::Node>& nodes,
+                               const config::CycleRules& rules);
+
+// The violations of every language's "files" level, languages in id order;
+// within one: cycles (list order), check rules that do not compile (name
+// order), then per node its threshold and check violations. A language
+// without rules is judged by empty ones. Never fails.
+std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
+                                               const RulesByLanguage& rules);
+
+// "CYC" for a "cycle." rule id, else the category of the file metric its
+// last segment names, else "?".
+std::string cycle_rule_group(std::string_view rule);
+
+}  // namespace cli::check
