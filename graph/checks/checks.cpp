@@ -1,0 +1,246 @@
+#include "graph/checks/checks.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "graph/checks/text.hpp"
+#include "graph/nodepath.hpp"
+#include "graph/registry/math.hpp"
+#include "graph/registry/words.hpp"
+
+namespace graph::checks {
+namespace {
+
+using cel::HostArgs;
+using cel::Value;
+
+void sort_unique(std::vector<std::string>& list) {
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+std::string check_path(const api::Node& node) {
+  if (node.kind == "external" || node.id.starts_with("ext:")) return node.id;
+  return nodepath::node_path(node);
+}
+
+const std::vector<std::string>& list_of(const std::unordered_map<std::string, std::vector<std::string>>& map,
+                                        const std::string& key) {
+  static const std::vector<std::string> kNone;
+  auto it = map.find(key);
+  return it == map.end() ? kNone : it->second;
+}
+
+// depends_on / depended_on_by: whether an entry of the list contains the
+// text (an empty text: whether the list has an entry).
+cel::HostFunction contains_in(const std::vector<std::string>& list) {
+  return [list = &list](HostArgs& args) -> error::Result<Value> {
+    auto needle = args.text();
+    if (!needle) return std::move(needle).error();
+    const bool found = std::any_of(list->begin(), list->end(),
+                                   [&](const std::string& entry) { return entry.find(*needle) != std::string::npos; });
+    return Value::from_bool(found);
+  };
+}
+
+cel::HostFunction memo_agg(const CheckEnv& env) {
+  return [env = &env](HostArgs& args) -> error::Result<Value> {
+    auto metric = args.text();
+    if (!metric) return std::move(metric).error();
+    auto reducer = args.text();
+    if (!reducer) return std::move(reducer).error();
+    auto population = args.text();
+    if (!population) return std::move(population).error();
+    const auto key = std::make_tuple(*metric, *reducer, *population);
+    {
+      std::lock_guard<std::mutex> lock(env->agg_memo->mutex);
+      auto it = env->agg_memo->values.find(key);
+      if (it != env->agg_memo->values.end()) return Value::from_double(it->second);
+    }
+    const double value = stats::agg_value(*env->populations, *metric, *reducer, *population);
+    {
+      std::lock_guard<std::mutex> lock(env->agg_memo->mutex);
+      env->agg_memo->values.insert_or_assign(
+          std::make_tuple(std::string(*metric), std::string(*reducer), std::string(*population)), value);
+    }
+    return Value::from_double(value);
+  };
+}
+
+Value to_value(const api::AttrValue& v) {
+  if (const auto* b = std::get_if<bool>(&v)) return Value::from_bool(*b);
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return Value::from_int(*i);
+  if (const auto* d = std::get_if<double>(&v)) return Value::from_double(*d);
+  return Value::from_string(std::get<std::string>(v));
+}
+
+}  // namespace
+
+bool references_word(std::string_view text, std::string_view word) { return registry::references_key(text, word); }
+
+std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement) {
+  return registry::replace_word(text, word, replacement);
+}
+
+std::string CheckError::text() const { return "check `" + id + "`: invalid `when` predicate: " + message; }
+
+std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const builtin::CheckDef& def,
+                                                      const Helpers& helpers) {
+  std::string text = def.when;
+  if (!helpers.empty()) {
+    const size_t passes = helpers.size() + 1;
+    bool changed = false;
+    for (size_t pass = 0; pass < passes; ++pass) {
+      changed = false;
+      for (const auto& [name, body] : helpers) {
+        if (!references_word(text, name)) continue;
+        text = replace_word(text, name, "(" + body + ")");
+        changed = true;
+      }
+      if (!changed) break;
+    }
+    if (changed) return CheckError{std::string(id), "`[rules.defs]` helpers reference each other in a cycle"};
+  }
+  CompiledCheck check;
+  registry::register_math_functions(check.environment);
+  auto program = check.environment.compile(text);
+  if (!program) return CheckError{std::string(id), program.error().message()};
+  check.id = std::string(id);
+  check.when = def.when;
+  check.message = def.message;
+  check.group = def.group;
+  check.why = def.why;
+  check.fix = def.fix;
+  check.title = def.title;
+  check.program = std::move(*program);
+  check.uses_deps = references_word(text, "deps");
+  check.uses_rdeps = references_word(text, "rdeps");
+  check.uses_files = references_word(text, "files");
+  check.uses_siblings = references_word(text, "siblings");
+  for (const std::string& name : check.program.variables()) {
+    if (auto slot = check.environment.find(name)) check.inputs.push_back({name, *slot});
+  }
+  return check;
+}
+
+CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::Edge> edges,
+                         const api::AttributeSpecs& node_attributes) {
+  CheckEnv env;
+  std::unordered_map<std::string, std::string> path_of;
+  std::vector<std::string> files;
+  std::vector<stats::ValueMap> values;
+  std::set<std::string> names;
+  for (const api::Node& node : nodes) {
+    std::string path = check_path(node);
+    if (node.kind != "external") {
+      files.push_back(path);
+      env.siblings[nodepath::split_node_path(path).dir].push_back(path);
+      values.push_back(stats::numeric_values(node.attributes));
+      for (const auto& [name, v] : values.back()) names.insert(name);
+    }
+    path_of.insert_or_assign(node.id, std::move(path));
+  }
+  sort_unique(files);
+  for (auto& [dir, list] : env.siblings) sort_unique(list);
+  env.file_set = std::make_shared<const std::unordered_set<std::string>>(files.begin(), files.end());
+  env.files = std::make_shared<const std::vector<std::string>>(std::move(files));
+
+  stats::Floors floors;
+  for (const std::string& name : names) {
+    auto spec = node_attributes.find(name);
+    floors.emplace(name, spec == node_attributes.end() ? 0.0 : spec->second.omit_at);
+  }
+  const std::vector<std::string> keys(names.begin(), names.end());
+  env.populations = std::make_shared<const stats::Populations>(stats::collect_populations(values, keys, floors));
+
+  auto path_or_id = [&](const std::string& id) -> const std::string& {
+    auto it = path_of.find(id);
+    return it == path_of.end() ? id : it->second;
+  };
+  for (const api::Edge& e : edges) {
+    env.deps[e.source].push_back(path_or_id(e.target));
+    env.rdeps[e.target].push_back(path_or_id(e.source));
+  }
+  for (auto& [id, list] : env.deps) sort_unique(list);
+  for (auto& [id, list] : env.rdeps) sort_unique(list);
+  env.agg_memo = std::make_shared<AggMemo>();
+  return env;
+}
+
+std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env) {
+  cel::Activation act(check.environment);
+  const std::vector<std::string>& deps = list_of(env.deps, node.id);
+  const std::vector<std::string>& rdeps = list_of(env.rdeps, node.id);
+  act.define("agg", memo_agg(env));
+  act.define("depends_on", contains_in(deps));
+  act.define("depended_on_by", contains_in(rdeps));
+  act.define("file_exists", [files = env.file_set.get()](HostArgs& args) -> error::Result<Value> {
+    auto path = args.text();
+    if (!path) return std::move(path).error();
+    return Value::from_bool(files->contains(std::string(*path)));
+  });
+
+  // Only the names the predicate reads are bound: both sequences are in
+  // byte order, so the node's attributes are walked once.
+  std::optional<std::string> path;
+  std::optional<nodepath::PathParts> parts;
+  auto attr = node.attributes.begin();
+  for (const registry::Input& in : check.inputs) {
+    const std::string& name = in.name;
+    if (name == "path" || name == "name" || name == "stem" || name == "ext" || name == "dir") {
+      if (!path) {
+        path = nodepath::node_path(node);
+        parts = nodepath::split_node_path(*path);
+      }
+      const std::string& text = name == "path"   ? *path
+                                : name == "name" ? parts->name
+                                : name == "stem" ? parts->stem
+                                : name == "ext"  ? parts->ext
+                                                 : parts->dir;
+      act.set(in.slot, Value::from_string(text));
+      continue;
+    }
+    if (name == "deps" && check.uses_deps) {
+      act.set(in.slot, Value::from_strings(deps));
+      continue;
+    }
+    if (name == "rdeps" && check.uses_rdeps) {
+      act.set(in.slot, Value::from_strings(rdeps));
+      continue;
+    }
+    if (name == "files" && check.uses_files) {
+      act.set(in.slot, Value::from_strings(*env.files));
+      continue;
+    }
+    if (name == "siblings" && check.uses_siblings) {
+      if (!path) {
+        path = nodepath::node_path(node);
+        parts = nodepath::split_node_path(*path);
+      }
+      std::vector<std::string> others;
+      auto dir = env.siblings.find(parts->dir);
+      if (dir != env.siblings.end()) {
+        for (const std::string& p : dir->second) {
+          if (p != *path) others.push_back(p);
+        }
+      }
+      act.set(in.slot, Value::from_strings(others));
+      continue;
+    }
+    while (attr != node.attributes.end() && attr->first < name) ++attr;
+    if (attr != node.attributes.end() && attr->first == name) act.set(in.slot, to_value(attr->second));
+  }
+
+  auto result = check.program.evaluate(act);
+  if (!result || !result->is_bool() || !result->as_bool()) return std::nullopt;
+  CheckHit hit;
+  hit.id = check.id;
+  hit.message = render_check_text(check.message, node);
+  hit.group = check.group.value_or("LNT");
+  if (check.why) hit.why = render_check_text(*check.why, node);
+  if (check.fix) hit.fix = render_check_text(*check.fix, node);
+  hit.title = check.title;
+  return hit;
+}
+
+}  // namespace graph::checks

@@ -1,0 +1,130 @@
+// Check rules of the gate: a CEL `when` predicate evaluated for every
+// internal node of the "files" level, with the project's `[rules.defs]`
+// helpers expanded into it, and the texts of a finding where it holds.
+//
+// The gate compiles every check (compile_check, in id order), builds one
+// CheckEnv from the level, and calls check_context for each internal node
+// with every compiled check.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "graph/builtin/definitions.hpp"
+#include "graph/level_graph.hpp"
+#include "graph/registry/registry.hpp"
+#include "graph/stats/aggregate.hpp"
+#include "platform/cel/cel.hpp"
+#include "plugin-api/node.hpp"
+
+namespace graph::checks {
+
+// Helper name → CEL text, visited in byte order of names.
+using Helpers = std::map<std::string, std::string>;
+
+struct CompiledCheck {
+  std::string id;
+  std::string when;  // as written, before expansion
+  std::string message;
+  std::optional<std::string> group;
+  std::optional<std::string> why;
+  std::optional<std::string> fix;
+  std::optional<std::string> title;
+  cel::Program program;  // the expanded predicate
+  // Whether the expanded predicate mentions the list variables.
+  bool uses_deps = false;
+  bool uses_rdeps = false;
+  bool uses_files = false;
+  bool uses_siblings = false;
+
+  // The environment the program was compiled in, with the math functions,
+  // and the names the predicate reads (sorted) with their slots.
+  cel::Environment environment;
+  std::vector<registry::Input> inputs;
+};
+
+struct CheckError {
+  std::string id;
+  std::string message;
+
+  // "check `{id}`: invalid `when` predicate: {message}"
+  std::string text() const;
+
+  friend bool operator==(const CheckError&, const CheckError&) = default;
+};
+
+// What a predicate that holds yields.
+struct CheckHit {
+  std::string id;
+  std::string message;  // rendered for the node
+  std::string group;    // the check's group, "LNT" when it has none
+  std::optional<std::string> why;    // rendered
+  std::optional<std::string> fix;    // rendered
+  std::optional<std::string> title;  // as written
+
+  friend bool operator==(const CheckHit&, const CheckHit&) = default;
+};
+
+// Expands the helpers into `when` (in passes, each visiting the helpers in
+// name order and replacing each whole-word mention by "(" body ")"; at most
+// one pass more than there are helpers), compiles the result and notes the
+// list variables it mentions. Helpers that keep expanding into each other,
+// or a text that does not parse, give a CheckError.
+std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const builtin::CheckDef& def,
+                                                      const Helpers& helpers);
+
+// The `agg` results of one CheckEnv, computed once per (metric, reducer,
+// population).
+struct AggMemo {
+  std::mutex mutex;
+  std::map<std::tuple<std::string, std::string, std::string>, double, std::less<>> values;
+};
+
+// What every evaluation over one level shares. The check path of a node is
+// its id when it is of kind "external" or its id starts with "ext:", else its
+// node path. Every list is sorted and holds no duplicates.
+struct CheckEnv {
+  // Node id → the check paths of the targets of its edges (any kind).
+  std::unordered_map<std::string, std::vector<std::string>> deps;
+  // Node id → the check paths of the sources of the edges into it.
+  std::unordered_map<std::string, std::vector<std::string>> rdeps;
+  // The check paths of the nodes not of kind "external".
+  std::shared_ptr<const std::vector<std::string>> files;
+  std::shared_ptr<const std::unordered_set<std::string>> file_set;
+  // Directory → the paths in `files` whose directory part it is.
+  std::unordered_map<std::string, std::vector<std::string>> siblings;
+  std::shared_ptr<const stats::Populations> populations;
+  std::shared_ptr<AggMemo> agg_memo;
+
+  // Built once per level graph; cannot fail. The omit floor of a metric's
+  // population is the `omit_at` of its node attribute specification.
+  static CheckEnv build(std::span<const api::Node> nodes, std::span<const api::Edge> edges,
+                        const api::AttributeSpecs& node_attributes);
+  static CheckEnv build(const LevelGraph& level) {
+    return build(level.nodes, level.edges, level.node_attributes);
+  }
+};
+
+// Evaluates a check against a node: its attributes and the texts path, name,
+// stem, ext and dir are variables, the list variables deps, rdeps, files and
+// siblings are bound when the predicate mentions them, and the host
+// functions are the math functions, agg, depends_on, depended_on_by and
+// file_exists. Only the boolean true is a hit; false, another type and an
+// evaluation error are none. Never fails.
+std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env);
+
+// The whole-word test and replacement of helper names (see registry/words).
+bool references_word(std::string_view text, std::string_view word);
+std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement);
+
+}  // namespace graph::checks
