@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <limits>
 #include <unordered_set>
 
 #include "cli/config/file_metrics.hpp"
+#include "graph/checks/checks.hpp"
 
 namespace cli::check {
 
@@ -134,6 +136,46 @@ void threshold_violations(const api::Node& node, const config::ThresholdRules& t
   }
 }
 
+// Compiles the checks in name order; one that does not compile is at once a
+// violation without a place.
+std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConfig& rules,
+                                                         std::vector<graph::Violation>& out) {
+  std::vector<graph::checks::CompiledCheck> compiled;
+  for (const auto& [name, def] : rules.checks) {
+    auto result = graph::checks::compile_check(name, def, rules.defs);
+    if (auto* check = std::get_if<graph::checks::CompiledCheck>(&result)) {
+      compiled.push_back(std::move(*check));
+      continue;
+    }
+    graph::Violation v;
+    v.rule = "check." + name;
+    v.group = "LNT";
+    v.graph = "files";
+    v.message = std::get<graph::checks::CheckError>(result).text();
+    v.weight = std::numeric_limits<double>::infinity();
+    out.push_back(std::move(v));
+  }
+  return compiled;
+}
+
+void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
+                      const graph::checks::CheckEnv& env, std::vector<graph::Violation>& out) {
+  for (const auto& check : checks) {
+    std::optional<graph::checks::CheckHit> hit = graph::checks::check_context(check, node, env);
+    if (!hit) continue;
+    graph::Violation v;
+    v.rule = "check." + check.id;
+    v.group = std::move(hit->group);
+    v.graph = "files";
+    v.location = node.id;
+    v.message = std::move(hit->message);
+    v.weight = 1.0;
+    v.why = std::move(hit->why);
+    v.fix = std::move(hit->fix);
+    out.push_back(std::move(v));
+  }
+}
+
 }  // namespace
 
 std::string cycle_rule_group(std::string_view rule) {
@@ -175,12 +217,16 @@ std::vector<graph::Violation> build_violations(const std::map<std::string, graph
 
     std::vector<graph::Violation> found;
     cycle_violations(level, r.cycles, found);
+    const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, found);
+    std::optional<graph::checks::CheckEnv> env;
+    if (!checks.empty()) env = graph::checks::CheckEnv::build(level);
 
     std::map<std::string, MetricFacts> facts;
     for (const auto& [metric, limit] : r.thresholds.file) facts.emplace(metric, metric_facts(metric, level.node_attributes));
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
+      if (env) check_violations(node, checks, *env, found);
     }
 
     for (graph::Violation& v : found) v.language = lang;

@@ -157,6 +157,38 @@ TEST(Violations, OrderAcrossLanguages) {
   EXPECT_EQ(build_violations(languages, {}).size(), 2u);
 }
 
+TEST(Violations, CheckRules) {
+  graph::LevelGraph g;
+  g.nodes = {node("{target}/big.py", {{"sloc", std::int64_t{9}}}), node("{target}/small.py", {{"sloc", std::int64_t{2}}}),
+             node("ext:os", {{"sloc", std::int64_t{9}}}, "external")};
+  config::RulesConfig r;
+  r.thresholds.file = {{"sloc", 5}};
+  r.defs = {{"is_big", "sloc > 5"}};
+  graph::builtin::CheckDef big{"is_big", "{name} is big", "TST", "why {name}", "fix it", "Big"};
+  graph::builtin::CheckDef plain{"sloc > 1", "{stem} has code", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  graph::builtin::CheckDef broken{"sloc >", "never", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  r.checks = {{"big", big}, {"broken", broken}, {"plain", plain}};
+  const auto vs = build_violations(one_language(g), {{"python", r}});
+
+  std::vector<std::string> rules;
+  for (const auto& v : vs) rules.push_back(v.rule + " @" + v.location);
+  EXPECT_EQ(rules, (std::vector<std::string>{"check.broken @", "threshold.file.sloc @{target}/big.py",
+                                             "check.big @{target}/big.py", "check.plain @{target}/big.py",
+                                             "check.plain @{target}/small.py"}));
+  ASSERT_EQ(vs.size(), 5u);
+  EXPECT_EQ(vs[0].group, "LNT");
+  EXPECT_TRUE(std::isinf(vs[0].weight));
+  EXPECT_TRUE(vs[0].message.starts_with("check `broken`: invalid `when` predicate: ")) << vs[0].message;
+  EXPECT_EQ(vs[2].message, "big.py is big");
+  EXPECT_EQ(vs[2].group, "TST");
+  EXPECT_EQ(vs[2].why, "why big.py");
+  EXPECT_EQ(vs[2].fix, "fix it");
+  EXPECT_EQ(vs[2].weight, 1.0);
+  EXPECT_EQ(vs[4].message, "small has code");
+  EXPECT_EQ(vs[4].group, "LNT");
+  EXPECT_EQ(vs[4].why, std::nullopt);
+}
+
 TEST(Violations, DropDisabledCycleKinds) {
   std::vector<graph::CycleGroup> cycles = {cycle("mutual", 2), cycle("chain", 3), cycle("other", 2)};
   std::vector<api::Node> nodes = {node("a", {{"cycle", std::string("chain")}}),
