@@ -127,9 +127,10 @@ void bench_write_metrics() {
               kNodes * defs.size() / p);
 }
 
-// 100,000 file nodes in 1,000 directories and 500,000 flow edges, mostly
-// within a directory (so cycles form), with duplicates and self-edges, plus
-// 200 external libraries.
+// 100,000 file nodes in 1,000 directories and 500,000 flow edges, five per
+// file on average and emitted file by file as plugins do, mostly within a
+// directory (so cycles form), with duplicates and self-edges, plus 200
+// external libraries.
 api::FileGraph big_graph() {
   std::mt19937_64 rng(7);
   api::FileGraph g;
@@ -140,19 +141,21 @@ api::FileGraph big_graph() {
     ext.kind = "external";
     g.nodes.push_back(std::move(ext));
   }
-  std::uniform_int_distribution<int> any(0, kNodes - 1), near(-150, 150), lib(0, 199), pick(0, 9);
+  std::uniform_int_distribution<int> any(0, kNodes - 1), near(-150, 150), lib(0, 199), pick(0, 9), fan(0, 10);
   g.edges.reserve(500000);
-  for (int i = 0; i < 500000; ++i) {
-    const int s = any(rng);
-    const int r = pick(rng);
-    std::string target = r == 0   ? g.nodes[kNodes + lib(rng)].id
-                         : r <= 6 ? g.nodes[std::clamp(s + near(rng), 0, kNodes - 1)].id
-                                  : g.nodes[any(rng)].id;
-    api::Edge e;
-    e.source = g.nodes[s].id;
-    e.target = std::move(target);
-    e.kind = r == 9 ? "mentions" : "uses";
-    g.edges.push_back(std::move(e));
+  for (int s = 0; g.edges.size() < 500000; s = (s + 1) % kNodes) {
+    for (int k = fan(rng); k > 0 && g.edges.size() < 500000; --k) {
+      const int r = pick(rng);
+      std::string target = r == 0   ? g.nodes[kNodes + lib(rng)].id
+                           : r <= 6 ? g.nodes[std::clamp(s + near(rng), 0, kNodes - 1)].id
+                                    : g.nodes[any(rng)].id;
+      api::Edge e;
+      e.source = g.nodes[s].id;
+      e.target = std::move(target);
+      e.kind = r == 9 ? "mentions" : "uses";
+      e.line = static_cast<uint32_t>(k);
+      g.edges.push_back(std::move(e));
+    }
   }
   return g;
 }

@@ -1,12 +1,45 @@
 #include "graph/coupling/coupling.hpp"
 
+#include "graph/coupling/text_index.hpp"
+
 #include <algorithm>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 
 namespace graph::coupling {
 namespace {
+
+// Keeps the elements at the positions `order` lists, in that order, moving
+// them in place: no second copy of a large list is made.
+template <class T>
+void keep_in_order(std::vector<T>& items, const std::vector<uint32_t>& order) {
+  const size_t n = items.size();
+  // from[j]: the position whose element ends at j; the dropped elements fill
+  // the places after the kept ones.
+  std::vector<uint32_t> from(order);
+  from.reserve(n);
+  {
+    std::vector<uint8_t> kept(n, 0);
+    for (uint32_t i : order) kept[i] = 1;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!kept[i]) from.push_back(i);
+    }
+  }
+  std::vector<uint8_t> done(n, 0);
+  for (uint32_t start = 0; start < n; ++start) {
+    if (done[start] || from[start] == start) continue;
+    T held = std::move(items[start]);
+    uint32_t j = start;
+    while (from[j] != start) {
+      items[j] = std::move(items[from[j]]);
+      done[j] = 1;
+      j = from[j];
+    }
+    items[j] = std::move(held);
+    done[j] = 1;
+  }
+  items.resize(order.size());
+}
 
 const std::string kFanIn = "fan_in";
 const std::string kFanOut = "fan_out";
@@ -30,14 +63,8 @@ void normalize_edges(api::FileGraph& graph) {
   // Every distinct text (node id, edge end, edge kind) gets a number, then
   // its rank in byte order: sorting and comparing numbers instead of texts
   // keeps the sorts cheap however long the ids are.
-  std::unordered_map<std::string_view, uint32_t> numbers;
-  numbers.reserve(graph.nodes.size() + edges.size());
-  std::vector<std::string_view> texts;
-  auto number = [&](std::string_view text) {
-    auto [it, added] = numbers.try_emplace(text, static_cast<uint32_t>(texts.size()));
-    if (added) texts.push_back(text);
-    return it->second;
-  };
+  TextIndex index(graph.nodes.size() + edges.size() / 4);
+  auto number = [&](std::string_view text) { return index.number(text); };
   struct Key {
     uint32_t source, target, kind, index;
   };
@@ -55,6 +82,7 @@ void normalize_edges(api::FileGraph& graph) {
   }
   std::vector<uint32_t> node_numbers(graph.nodes.size());
   for (size_t i = 0; i < graph.nodes.size(); ++i) node_numbers[i] = number(graph.nodes[i].id);
+  const std::vector<std::string_view>& texts = index.texts();
   std::vector<uint32_t> by_text(texts.size());
   std::iota(by_text.begin(), by_text.end(), 0u);
   std::sort(by_text.begin(), by_text.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
@@ -71,31 +99,31 @@ void normalize_edges(api::FileGraph& graph) {
     return a.index < b.index;
   });
   std::vector<uint8_t> targeted(texts.size(), 0);
-  std::vector<api::Edge> kept;
-  kept.reserve(edges.size());
+  std::vector<uint32_t> edge_order;
+  edge_order.reserve(edges.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const Key& k = keys[i];
     if (k.source == k.target) continue;
     if (i > 0 && keys[i - 1].source == k.source && keys[i - 1].target == k.target && keys[i - 1].kind == k.kind)
       continue;
     targeted[k.target] = 1;
-    kept.push_back(std::move(edges[k.index]));
+    edge_order.push_back(k.index);
   }
 
   // Nodes: drop the external ones no kept edge points to, sort the rest by id.
-  std::vector<std::pair<uint32_t, uint32_t>> order;  // (rank of id, position)
-  order.reserve(graph.nodes.size());
+  std::vector<std::pair<uint32_t, uint32_t>> ranked;  // (rank of id, position)
+  ranked.reserve(graph.nodes.size());
   for (uint32_t i = 0; i < graph.nodes.size(); ++i) {
     const uint32_t r = rank[node_numbers[i]];
     if (is_external(graph.nodes[i]) && !targeted[r]) continue;
-    order.emplace_back(r, i);
+    ranked.emplace_back(r, i);
   }
-  std::sort(order.begin(), order.end());
-  std::vector<api::Node> nodes;
-  nodes.reserve(order.size());
-  for (const auto& [r, i] : order) nodes.push_back(std::move(graph.nodes[i]));
-  graph.nodes = std::move(nodes);
-  edges = std::move(kept);
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<uint32_t> node_order;
+  node_order.reserve(ranked.size());
+  for (const auto& [r, i] : ranked) node_order.push_back(i);
+  keep_in_order(graph.nodes, node_order);
+  keep_in_order(edges, edge_order);
 }
 
 void set_count_attr(api::Node& node, const std::string& name, std::int64_t count) {
@@ -109,13 +137,12 @@ void set_count_attr(api::Node& node, const std::string& name, std::int64_t count
 void annotate_coupling(api::FileGraph& graph, const FlowKinds& flow) {
   // Every distinct id (of a node or of an edge end) gets a number; an id is
   // external when any node with that id is.
-  std::unordered_map<std::string_view, uint32_t> ids;
-  ids.reserve(graph.nodes.size());
+  TextIndex ids(graph.nodes.size());
   std::vector<uint8_t> external;
   auto number = [&](std::string_view id) {
-    auto [it, added] = ids.try_emplace(id, static_cast<uint32_t>(external.size()));
-    if (added) external.push_back(0);
-    return it->second;
+    const uint32_t n = ids.number(id);
+    if (n == external.size()) external.push_back(0);
+    return n;
   };
   std::vector<uint32_t> node_ids(graph.nodes.size());
   for (size_t i = 0; i < graph.nodes.size(); ++i) {

@@ -1,9 +1,10 @@
 #include "graph/cycles/cycles.hpp"
 
+#include "graph/coupling/text_index.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace graph::cycles {
@@ -84,23 +85,33 @@ std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::F
 
   std::vector<std::pair<uint32_t, uint32_t>> arcs;
   if (!graph.edges.empty() && !flow.empty()) {
-    std::unordered_map<std::string_view, uint32_t> index;
-    index.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) index.insert_or_assign(nodes[i].id, i);  // a later id wins
+    // Node position by id; of several nodes with one id the later wins.
+    coupling::TextIndex ids(n);
+    std::vector<uint32_t> position;
+    position.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t k = ids.number(nodes[i].id);
+      if (k == position.size()) position.push_back(i);
+      else position[k] = i;
+    }
+    auto index_of = [&](const std::string& id) {
+      const uint32_t k = ids.find(id);
+      return k == coupling::TextIndex::kNone ? coupling::TextIndex::kNone : position[k];
+    };
     arcs.reserve(graph.edges.size());
     // Edges come sorted by source: look a repeated source up once.
     const std::string* last_source = nullptr;
-    auto source = index.end();
+    uint32_t source = coupling::TextIndex::kNone;
     for (const api::Edge& e : graph.edges) {
       if (e.source == e.target || !flow.contains(e.kind)) continue;
       if (!last_source || *last_source != e.source) {
         last_source = &e.source;
-        source = index.find(e.source);
+        source = index_of(e.source);
       }
-      if (source == index.end()) continue;
-      auto target = index.find(e.target);
-      if (target == index.end()) continue;
-      arcs.emplace_back(source->second, target->second);
+      if (source == coupling::TextIndex::kNone) continue;
+      const uint32_t target = index_of(e.target);
+      if (target == coupling::TextIndex::kNone) continue;
+      arcs.emplace_back(source, target);
     }
   }
   const Adjacency succ = successors(n, arcs);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "graph/coupling/text_index.hpp"
 
 namespace graph::coupling {
 namespace {
@@ -85,6 +91,57 @@ TEST(NormalizeEdges, DropsSelfEdgesDuplicatesAndUnreferencedExternals) {
     EXPECT_EQ(ids(g), c.nodes) << c.name;
     EXPECT_EQ(edge_texts(g), c.edges) << c.name;
   }
+}
+
+// The same result built the plain way: a set of seen keys, then stable sorts
+// of the texts themselves.
+api::FileGraph reference_normalize(api::FileGraph g) {
+  std::set<std::tuple<std::string, std::string, std::string>> seen;
+  std::vector<api::Edge> kept;
+  for (const auto& e : g.edges) {
+    if (e.source == e.target || !seen.insert({e.source, e.target, e.kind}).second) continue;
+    kept.push_back(e);
+  }
+  std::unordered_set<std::string_view> targets;
+  for (const auto& e : kept) targets.insert(e.target);
+  prune_unreferenced_externals(g.nodes, targets);
+  std::stable_sort(g.nodes.begin(), g.nodes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.source, a.target, a.kind) < std::tie(b.source, b.target, b.kind);
+  });
+  g.edges = std::move(kept);
+  return g;
+}
+
+TEST(NormalizeEdges, MatchesThePlainWayOnRandomGraphs) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 50; ++round) {
+    std::uniform_int_distribution<int> pick(0, 12), kind(0, 2), lines(0, 5);
+    api::FileGraph g;
+    for (int i = 0; i < 10; ++i) {
+      // Repeated ids, ids that prefix each other, some externals.
+      g.nodes.push_back(node("n" + std::to_string(pick(rng)) + (i % 3 ? "" : "/x"), i % 4 ? "file" : "external",
+                             {{"i", std::int64_t{i}}}));
+    }
+    for (int i = 0; i < 40; ++i) {
+      g.edges.push_back(edge("n" + std::to_string(pick(rng)), "n" + std::to_string(pick(rng)) + (i % 5 ? "" : "/x"),
+                             kind(rng) ? "uses" : "use", static_cast<uint32_t>(lines(rng))));
+    }
+    api::FileGraph got = g;
+    normalize_edges(got);
+    EXPECT_EQ(got, reference_normalize(g)) << "round " << round;
+  }
+}
+
+TEST(TextIndex, NumbersTextsInOrderOfFirstSightAndGrows) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1000; ++i) texts.push_back("t" + std::to_string(i % 700));
+  TextIndex index(4);
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(index.number(texts[i]), i % 700);
+  EXPECT_EQ(index.size(), 700u);
+  EXPECT_EQ(index.find("t699"), 699u);
+  EXPECT_EQ(index.find("t700"), TextIndex::kNone);
+  EXPECT_EQ(index.text(5), "t5");
 }
 
 // fan_in / fan_out / fan_out_external of each internal node, absent as 0.

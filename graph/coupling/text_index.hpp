@@ -1,0 +1,76 @@
+// Numbers for the distinct texts of a graph (node ids, edge ends, kinds):
+// an open-addressing table in two flat arrays, so that numbering a million
+// edge ends costs one allocation rather than one per text. The texts are
+// views: what they point into must outlive the index and stay in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace graph::coupling {
+
+class TextIndex {
+ public:
+  // Room for about `expected` texts before the table grows.
+  explicit TextIndex(size_t expected = 16) { rehash(capacity_for(expected)); }
+
+  // The number of `text`, given on first sight in order 0, 1, 2 ...
+  uint32_t number(std::string_view text) {
+    const size_t h = std::hash<std::string_view>{}(text);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == kEmpty) {
+        const auto n = static_cast<uint32_t>(texts_.size());
+        texts_.push_back(text);
+        hashes_.push_back(h);
+        slots_[i] = n;
+        if (texts_.size() * 2 > slots_.size()) rehash(slots_.size() * 2);
+        return n;
+      }
+      if (hashes_[slot] == h && texts_[slot] == text) return slot;
+    }
+  }
+
+  // The number of `text`, or kNone when it has none.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t find(std::string_view text) const {
+    const size_t h = std::hash<std::string_view>{}(text);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const uint32_t slot = slots_[i];
+      if (slot == kEmpty) return kNone;
+      if (hashes_[slot] == h && texts_[slot] == text) return slot;
+    }
+  }
+
+  size_t size() const { return texts_.size(); }
+  std::string_view text(uint32_t number) const { return texts_[number]; }
+  const std::vector<std::string_view>& texts() const { return texts_; }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  static size_t capacity_for(size_t expected) {
+    size_t cap = 16;
+    while (cap < expected * 2) cap *= 2;
+    return cap;
+  }
+
+  void rehash(size_t capacity) {
+    slots_.assign(capacity, kEmpty);
+    mask_ = capacity - 1;
+    for (uint32_t n = 0; n < texts_.size(); ++n) {
+      size_t i = hashes_[n] & mask_;
+      while (slots_[i] != kEmpty) i = (i + 1) & mask_;
+      slots_[i] = n;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  size_t mask_ = 0;
+  std::vector<std::string_view> texts_;
+  std::vector<size_t> hashes_;
+};
+
+}  // namespace graph::coupling
