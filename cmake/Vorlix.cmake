@@ -23,6 +23,9 @@ function(vorlix_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # Test code itself is not worth optimising: it is most of the build time and
+  # little of the run time, which the optimised libraries take.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
