@@ -1,0 +1,325 @@
+#include "cli/pipeline/language_run.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <unordered_set>
+#include <utility>
+
+#include "cli/check/violations.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/dispatch.hpp"
+#include "cli/pipeline/ignore_rules.hpp"
+#include "cli/pipeline/projection.hpp"
+#include "graph/builtin/specs.hpp"
+#include "graph/coupling/coupling.hpp"
+#include "graph/cycles/cycles.hpp"
+#include "graph/prompt/prompt.hpp"
+#include "graph/registry/eval.hpp"
+#include "graph/registry/truncate.hpp"
+#include "graph/registry/write.hpp"
+#include "graph/stats/level_stats.hpp"
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::pipeline {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Times one stage and appends its StageTime when it ends.
+class Stage {
+ public:
+  Stage(std::string_view lang, std::string_view word, std::vector<graph::StageTime>& timings)
+      : label_(std::string(lang) + ": " + std::string(word)), timings_(timings), start_(Clock::now()) {}
+  void end(std::string detail) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+    const auto ns = static_cast<std::uint64_t>(elapsed);
+    const std::uint64_t ms = ns / 1'000'000'000 * 1000 + (ns % 1'000'000'000) / 1'000'000;
+    timings_.push_back(graph::StageTime{std::move(label_), ms, std::move(detail)});
+  }
+
+ private:
+  std::string label_;
+  std::vector<graph::StageTime>& timings_;
+  Clock::time_point start_;
+};
+
+bool is_internal(const api::Node& node) { return node.kind != "external"; }
+
+std::optional<api::LevelView> take_level(std::vector<api::LevelView>& levels, std::string_view name) {
+  for (auto it = levels.begin(); it != levels.end(); ++it) {
+    if (it->name == name) {
+      api::LevelView view = std::move(*it);
+      levels.erase(it);
+      return view;
+    }
+  }
+  return std::nullopt;
+}
+
+graph::coupling::FlowKinds flow_kinds(const std::optional<api::LevelView>& files) {
+  graph::coupling::FlowKinds flow;
+  if (!files) return flow;
+  for (const auto& [kind, spec] : files->edge_kinds) {
+    if (spec.flow) flow.insert(kind);
+  }
+  return flow;
+}
+
+// The statistics keys: the catalogue's plain means and the coupling means,
+// patched by the plugin, then by the project.
+std::vector<std::string> mean_keys(const api::ReportOverride& plugin_patch, const api::ReportOverride& project_patch) {
+  std::vector<std::string> keys = graph::builtin::builtin_mean_stat_keys();
+  for (const char* extra : {"fan_in", "fan_out", "hk"}) keys.emplace_back(extra);
+  keys = plugin_patch.stats.apply(keys);
+  return project_patch.stats.apply(keys);
+}
+
+// The omit floor of every known metric: the catalogue's (with the plugin's
+// overrides), the coupling metrics', the project's.
+graph::stats::Floors omit_floors(std::string_view lang, const toml::table& table,
+                                 const std::map<std::string, graph::builtin::MetricDef>& project) {
+  graph::stats::Floors floors;
+  for (const auto& [key, spec] : plugin_apply_spec_overrides(lang, table, graph::builtin::builtin_node_attributes().first)) {
+    floors.insert_or_assign(key, spec.omit_at);
+  }
+  for (const auto& [key, spec] : graph::builtin::builtin_coupling_attributes().first) {
+    floors.insert_or_assign(key, spec.omit_at);
+  }
+  for (const auto& [key, def] : project) floors.insert_or_assign(key, def.omit_at);
+  return floors;
+}
+
+void warn_unproductive_metrics(const config::LangConfig& settings, const api::AttrMap& stats,
+                               std::span<const api::Node> nodes) {
+  for (const auto& [key, def] : settings.metrics) {
+    bool produced = false;
+    if (def.scope == graph::builtin::Scope::Graph) {
+      produced = stats.contains(key);
+    } else {
+      for (const api::Node& node : nodes) {
+        if (is_internal(node) && node.attributes.contains(key)) {
+          produced = true;
+          break;
+        }
+      }
+    }
+    if (!produced) {
+      api::log_info("⚠ metric `" + key +
+                    "` produced no value on any node — check its formula (a misspelled input key?) or whether it is "
+                    "always at its no-signal value");
+    }
+  }
+}
+
+ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
+  ThresholdTiers tiers;
+  for (const auto& [metric, gate] : settings.rules.thresholds.file) {
+    double info = gate;
+    if (const auto def = settings.metrics.find(metric); def != settings.metrics.end() && def->second.info) {
+      info = *def->second.info;
+      if (info >= gate) {
+        api::log_info("⚠ `[metrics." + metric + "]` info (" + shortest_number(info) + ") ≥ gate threshold (" +
+                      shortest_number(gate) + "); dropping the info tier for `" + metric + "` (the gate wins)");
+        info = gate;
+      }
+    }
+    tiers.emplace(metric, std::make_pair(info, gate));
+  }
+  return tiers;
+}
+
+error::Result<api::PromptTemplate> language_prompt(const std::optional<std::string>& override_path) {
+  if (!override_path) return graph::prompt::prompt_template();
+  const fs::path path(*override_path);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text;
+  int failure = file ? 0 : errno;
+  if (file) {
+    char buffer[1 << 14];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    if (std::ferror(file)) failure = errno ? errno : EIO;
+    std::fclose(file);
+  }
+  if (failure == 0 && !text::is_valid_utf8(text)) {
+    return error::Error("stream did not contain valid UTF-8")
+        .context("reading [templates] prompt override " + text::display_path(path));
+  }
+  if (failure != 0) {
+    return error::Error(std::generic_category().message(failure))
+        .context("reading [templates] prompt override " + text::display_path(path));
+  }
+  return graph::prompt::prompt_template_from_str(text);
+}
+
+}  // namespace
+
+std::string shortest_number(double value) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+void disambiguate_unit_ids(std::vector<api::Node>& units) {
+  std::unordered_set<std::string> taken;
+  taken.reserve(units.size());
+  for (const api::Node& unit : units) taken.insert(unit.id);
+  if (taken.size() == units.size()) return;
+  std::unordered_set<std::string_view> seen;
+  std::vector<size_t> repeats;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (!seen.insert(units[i].id).second) repeats.push_back(i);
+  }
+  for (size_t i : repeats) {
+    for (int n = 2;; ++n) {
+      std::string candidate = units[i].id + "~" + std::to_string(n);
+      if (taken.insert(candidate).second) {
+        units[i].id = std::move(candidate);
+        break;
+      }
+    }
+  }
+}
+
+void prune_roots(graph::Roots& roots, std::span<const std::span<const api::Node>> node_lists) {
+  std::erase_if(roots, [&](const auto& root) {
+    if (root.first == "target") return false;
+    const std::string token = "{" + root.first + "}";
+    for (std::span<const api::Node> nodes : node_lists) {
+      for (const api::Node& node : nodes) {
+        if (node.id.find(token) != std::string::npos) return false;
+        const auto path = node.attributes.find("path");
+        if (path != node.attributes.end()) {
+          const auto* text = std::get_if<std::string>(&path->second);
+          if (text && text->find(token) != std::string::npos) return false;
+        }
+      }
+    }
+    return true;
+  });
+}
+
+error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& input_dir, const api::WalkOptions& walk,
+                                        const toml::table& table, const config::LangConfig& settings,
+                                        const std::optional<std::string>& prompt_override) {
+  LanguageRun run;
+  const std::string target = text::display_path(input_dir);
+
+  // Parse.
+  Stage parse(lang, "parse", run.timings);
+  auto structure = plugin_structure(lang, table, input_dir, walk);
+  if (!structure.ok()) return std::move(structure).error().context("plugin '" + std::string(lang) + "' failed");
+  api::FileGraph graph = std::move(structure->graph);
+  std::vector<api::LevelView> levels = std::move(structure->levels);
+  size_t files = 0;
+  for (const api::Node& node : graph.nodes) {
+    if (node.kind == "file") ++files;
+    if (is_internal(node)) run.has_internal_nodes = true;
+  }
+  parse.end(std::to_string(graph.nodes.size()) + " nodes from " + std::to_string(files) + " files");
+
+  // Complexity.
+  Stage complexity(lang, "complexity", run.timings);
+  const std::uint64_t annotated =
+      plugin_annotate_metrics(lang, table, graph.nodes, graph::registry::write_metrics);
+  complexity.end(std::to_string(annotated) + " nodes annotated");
+
+  // Projection.
+  Stage projection(lang, "projection", run.timings);
+  graph::coupling::normalize_edges(graph);
+
+  graph::Roots roots;
+  for (auto& [name, path] : plugin_roots(lang, table, input_dir)) roots.insert_or_assign(std::move(name), std::move(path));
+  roots.insert_or_assign("target", target);
+
+  const bool functions_on = settings.levels.functions;
+  const size_t file_node_count = graph.nodes.size();
+  if (functions_on) {
+    std::vector<api::Node> units = plugin_functions(lang, table, graph.nodes, graph::registry::write_metrics);
+    disambiguate_unit_ids(units);
+    graph.nodes.insert(graph.nodes.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
+  }
+  graph::relativize_to_target(graph.nodes, graph.edges, target, roots);
+  std::vector<api::Node> units;
+  if (functions_on) {
+    units.assign(std::make_move_iterator(graph.nodes.begin() + static_cast<std::ptrdiff_t>(file_node_count)),
+                 std::make_move_iterator(graph.nodes.end()));
+    graph.nodes.resize(file_node_count);
+  }
+
+  auto ignored = apply_ignore_rules(graph, settings.ignore, input_dir);
+  if (!ignored.ok()) return std::move(ignored).error();
+  if (functions_on) {
+    std::unordered_set<std::string_view> kept;
+    kept.reserve(graph.nodes.size());
+    for (const api::Node& node : graph.nodes) kept.insert(node.id);
+    std::erase_if(units, [&](const api::Node& unit) { return !unit.parent || !kept.contains(*unit.parent); });
+  }
+
+  std::optional<api::LevelView> functions_level = take_level(levels, "functions");
+  std::optional<api::LevelView> files_level = take_level(levels, "files");
+  const graph::coupling::FlowKinds flow = flow_kinds(files_level);
+
+  std::vector<graph::CycleGroup> cycles = graph::cycles::annotate_cycles(graph, flow);
+  check::drop_disabled_cycle_kinds(cycles, graph.nodes, settings.rules.cycles);
+  graph::coupling::annotate_coupling(graph, flow);
+  for (api::Node& node : graph.nodes) {
+    if (is_internal(node)) graph::registry::write_derived(node);
+  }
+
+  std::optional<graph::registry::MetricRegistry> registry;
+  api::AttributeSpecs project_specs;
+  if (!settings.metrics.empty()) {
+    auto compiled = graph::registry::MetricRegistry::compile(settings.metrics);
+    if (!compiled.ok()) return std::move(compiled).error().context("compiling [metrics] formulas");
+    registry = std::move(*compiled);
+    graph::registry::NodeMetricEvaluator evaluator(settings.metrics, *registry);
+    for (api::Node& node : graph.nodes) {
+      if (is_internal(node)) evaluator.eval(node);
+    }
+    for (const auto& [key, def] : settings.metrics) project_specs.emplace(key, def.to_attribute_spec());
+  }
+
+  const api::ReportOverride patches[] = {plugin_report_override(lang, table),
+                                         api::ReportOverride::from_table(settings.report)};
+  const std::vector<std::string> stat_keys = mean_keys(patches[0], patches[1]);
+  api::AttrMap stats = graph::stats::mean_stats(graph.nodes, stat_keys);
+
+  if (registry && !registry->graph_programs().empty()) {
+    const graph::stats::Floors floors = omit_floors(lang, table, settings.metrics);
+    const graph::stats::Populations populations = graph::stats::level_populations(graph.nodes, floors);
+    for (const auto& [key, value] : graph::stats::eval_stats(*registry, populations)) {
+      stats.insert_or_assign(key, graph::registry::truncate_metric(value));
+    }
+  }
+  warn_unproductive_metrics(settings, stats, graph.nodes);
+
+  const size_t node_count = graph.nodes.size();
+  const size_t edge_count = graph.edges.size();
+  const ThresholdTiers tiers = threshold_tiers(settings);
+
+  graph::LevelGraph files_graph =
+      project_levels(std::move(files_level), LevelData{std::move(graph.nodes), std::move(graph.edges), std::move(cycles), std::move(stats)},
+                     tiers, project_specs, lang, table, patches);
+  const std::span<const api::Node> files_nodes = files_graph.nodes;
+  prune_roots(roots, std::span<const std::span<const api::Node>>(&files_nodes, 1));
+  projection.end("nodes=" + std::to_string(node_count) + " edges=" + std::to_string(edge_count));
+
+  run.graphs.emplace("files", std::move(files_graph));
+  if (functions_on && !units.empty()) {
+    run.graphs.emplace("functions", project_levels(std::move(functions_level), LevelData{std::move(units), {}, {}, {}},
+                                                   tiers, project_specs, lang, table, patches));
+  }
+  run.principles = config::merge_principles(plugin_principles(lang, table, walk), settings.principles);
+  auto prompt = language_prompt(prompt_override);
+  if (!prompt.ok()) return std::move(prompt).error();
+  run.prompt = std::move(*prompt);
+  run.versions = plugin_versions(lang, table, input_dir, walk);
+  run.roots = std::move(roots);
+  return run;
+}
+
+}  // namespace cli::pipeline

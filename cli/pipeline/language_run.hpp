@@ -1,0 +1,66 @@
+// One language of an analysis run, through three timed stages:
+//   parse       the plugin's file graph (`structure`) and level views;
+//   complexity  every file measured and its catalogue metrics written;
+//   projection  edges normalised, function units added (when the
+//               "functions" level is on), ids made relative to the project,
+//               ignore rules, cycles, coupling, derived and project metrics,
+//               statistics, and each level projected into a level graph.
+// Then the language's principles, prompt template and tool versions.
+//
+// Function units are told apart from file nodes by where they came from
+// (the plugin's `functions` operation), never by a "#" in their id: a real
+// path may hold one ("C#/x.py"). Two units of one file with the same name
+// on the same line (two anonymous functions, say) would share the id
+// "<file>#<name>@<line>"; the first keeps it and each later one gets
+// "~2", "~3", … appended, the first number not yet taken.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/config/model.hpp"
+#include "graph/level_graph.hpp"
+#include "graph/nodepath.hpp"
+#include "graph/run_facts.hpp"
+#include "platform/error/error.hpp"
+#include "plugin-api/plugin.hpp"
+#include "plugin-api/principle.hpp"
+
+namespace cli::pipeline {
+
+struct LanguageRun {
+  std::vector<api::Principle> principles;
+  api::PromptTemplate prompt;
+  std::vector<api::ToolVersion> versions;
+  std::vector<graph::StageTime> timings;  // parse, complexity, projection
+  std::map<std::string, graph::LevelGraph> graphs;
+  graph::Roots roots;
+  // Whether the plugin's file graph held a node of a kind other than
+  // "external" (decided before any filter).
+  bool has_internal_nodes = false;
+};
+
+error::Result<LanguageRun> run_language(std::string_view lang, const std::filesystem::path& input_dir,
+                                        const api::WalkOptions& walk, const toml::table& plugin_table,
+                                        const config::LangConfig& settings,
+                                        const std::optional<std::string>& prompt_override);
+
+// Keeps "target" and every root whose name, in braces, occurs in the id or
+// the "path" text of one of the nodes.
+void prune_roots(graph::Roots& roots, std::span<const std::span<const api::Node>> node_lists);
+
+// Gives every id that repeats an earlier one in `units` a "~N" suffix (see
+// above).
+void disambiguate_unit_ids(std::vector<api::Node>& units);
+
+// A number in its shortest form that reads back as the same value, whole
+// numbers without a fraction ("800", "0.1").
+std::string shortest_number(double value);
+
+}  // namespace cli::pipeline

@@ -1,0 +1,225 @@
+#include "cli/pipeline/language_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include "graph/prompt/prompt.hpp"
+#include "plugin-api/log.hpp"
+#include "plugin-api/registry.hpp"
+#include "plugin-api/tests/fake_plugin.hpp"
+
+namespace cli::pipeline {
+namespace {
+
+using api::testing::FakePlugin;
+
+api::Node node(std::string id, std::string kind = "file", std::optional<std::string> parent = std::nullopt) {
+  api::Node n{std::move(id), std::move(kind), "n", std::move(parent), {}};
+  n.name = n.id.substr(n.id.rfind('/') + 1);
+  return n;
+}
+
+api::AstMetrics counts(double sloc) {
+  api::AstMetrics m;
+  m.sloc = sloc;
+  m.eta1 = 2;
+  m.eta2 = 3;
+  m.n1 = 4;
+  m.n2 = 5;
+  return m;
+}
+
+// The plugin "runlang": three files under /w/p (one in a folder "C#"), one
+// under its root "std", an external node used twice, a duplicated edge and
+// a self-edge; every file measured; two anonymous functions on one line.
+FakePlugin& plugin() {
+  static FakePlugin* p = [] {
+    auto* f = new FakePlugin("runlang");
+    f->graph.nodes = {node("/w/p/a.py"), node("/w/p/C#/b.py"), node("/w/p/gen/c.py"), node("/opt/std/os.py"),
+                      node("ext:requests", "external")};
+    f->graph.edges = {
+        api::Edge{"/w/p/a.py", "/w/p/C#/b.py", "uses", 1, {}}, api::Edge{"/w/p/C#/b.py", "/w/p/a.py", "uses", 2, {}},
+        api::Edge{"/w/p/a.py", "/w/p/C#/b.py", "uses", 9, {}}, api::Edge{"/w/p/a.py", "/w/p/a.py", "uses", 3, {}},
+        api::Edge{"/w/p/a.py", "ext:requests", "uses", 4, {}}, api::Edge{"/w/p/gen/c.py", "/opt/std/os.py", "uses", 1, {}}};
+    f->file_metrics = {{"/w/p/a.py", counts(10)}, {"/w/p/C#/b.py", counts(20)}, {"/w/p/gen/c.py", counts(30)}};
+    f->function_metrics = {{node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(1)},
+                           {node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(2)},
+                           {node("/w/p/a.py#<anonymous>@3~2", "function", "/w/p/a.py"), counts(3)},
+                           {node("/w/p/gen/c.py#f@1", "function", "/w/p/gen/c.py"), counts(4)}};
+    f->named_roots = {{"std", "/opt/std"}, {"unused", "/opt/unused"}};
+    api::LevelView files;
+    files.name = "files";
+    files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
+    files.node_kinds = api::default_node_kinds();
+    api::LevelView functions;
+    functions.name = "functions";
+    functions.node_kinds = {{"function", api::NodeKindSpec{}}};
+    f->level_views = {files, functions};
+    f->principle_list = {api::Principle{"SRP", "S", "t", "p", std::nullopt, "sloc", {}}};
+    f->tool_versions = {{"tool", "1.0"}};
+    static api::PluginRegistration entry{*f};
+    api::register_plugin(entry);
+    return f;
+  }();
+  return *p;
+}
+
+const api::Node& find(const std::vector<api::Node>& nodes, std::string_view id) {
+  for (const auto& n : nodes) {
+    if (n.id == id) return n;
+  }
+  static const api::Node none;
+  ADD_FAILURE() << "no node " << id;
+  return none;
+}
+
+std::vector<std::string> ids(const std::vector<api::Node>& nodes) {
+  std::vector<std::string> out;
+  for (const auto& n : nodes) out.push_back(n.id);
+  return out;
+}
+
+class LanguageRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugin();
+    api::set_verbosity(api::kSummary);
+  }
+  error::Result<LanguageRun> run(std::string_view lang = "runlang",
+                                 const std::optional<std::string>& prompt = std::nullopt) {
+    ::testing::internal::CaptureStderr();
+    auto r = run_language(lang, "/w/p", api::WalkOptions{}, toml::table{}, settings, prompt);
+    log = ::testing::internal::GetCapturedStderr();
+    return r;
+  }
+  config::LangConfig settings;
+  std::string log;
+};
+
+TEST_F(LanguageRunTest, StagesAndFileLevel) {
+  auto r = run();
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_TRUE(r->has_internal_nodes);
+  ASSERT_EQ(r->timings.size(), 3u);
+  EXPECT_EQ(r->timings[0].stage, "runlang: parse");
+  EXPECT_EQ(r->timings[0].detail, "5 nodes from 4 files");
+  EXPECT_EQ(r->timings[1].stage, "runlang: complexity");
+  EXPECT_EQ(r->timings[1].detail, "3 nodes annotated");
+  EXPECT_EQ(r->timings[2].stage, "runlang: projection");
+  EXPECT_EQ(r->timings[2].detail, "nodes=5 edges=4");
+
+  ASSERT_EQ(r->graphs.size(), 1u);  // the functions level is off
+  const graph::LevelGraph& files = r->graphs.at("files");
+  // Sorted by the plugin's ids, before they were made relative.
+  EXPECT_EQ(ids(files.nodes), (std::vector<std::string>{"{std}/os.py", "{target}/C#/b.py", "{target}/a.py",
+                                                          "{target}/gen/c.py", "ext:requests"}));
+  ASSERT_EQ(files.edges.size(), 4u);
+  EXPECT_EQ(files.edges[0].line, 2u);
+  // The mutual cycle a.py ↔ b.py is found, but its rule is off.
+  EXPECT_TRUE(files.cycles.empty());
+  // The catalogue metrics and coupling are written.
+  const api::Node& a = find(files.nodes, "{target}/a.py");
+  EXPECT_TRUE(a.attributes.contains("sloc"));
+  EXPECT_TRUE(a.attributes.contains("volume"));
+  EXPECT_EQ(a.attributes.at("fan_out_external"), api::AttrValue{std::int64_t{1}});
+  EXPECT_FALSE(a.attributes.contains("cycle"));
+  EXPECT_TRUE(files.stats.contains("sloc"));
+  EXPECT_EQ(r->roots, (graph::Roots{{"std", "/opt/std"}, {"target", "/w/p"}}));
+  EXPECT_EQ(r->principles.size(), 1u);
+  EXPECT_EQ(r->prompt, graph::prompt::prompt_template());
+  EXPECT_EQ(r->versions, (std::vector<api::ToolVersion>{{"tool", "1.0"}}));
+}
+
+TEST_F(LanguageRunTest, FunctionUnitsIgnoreRulesAndCycleRules) {
+  settings.levels.functions = true;
+  settings.ignore.paths = {"gen/**"};
+  settings.rules.cycles.mutual = config::CycleBudget::allow(0);
+  auto r = run();
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const graph::LevelGraph& files = r->graphs.at("files");
+  // A "#" in a file's path does not make it a function unit.
+  EXPECT_EQ(ids(files.nodes),
+            (std::vector<std::string>{"{std}/os.py", "{target}/C#/b.py", "{target}/a.py", "ext:requests"}));
+  EXPECT_EQ(r->timings[2].detail, "nodes=4 edges=3");
+  EXPECT_EQ(find(files.nodes, "{target}/a.py").attributes.at("cycle"), api::AttrValue{std::string("mutual")});
+  ASSERT_EQ(files.cycles.size(), 1u);
+  EXPECT_EQ(files.cycles[0].kind, "mutual");
+  // gen/c.py went with the ignore rule, and its unit with it; the repeated
+  // id got the first free suffix.
+  ASSERT_TRUE(r->graphs.contains("functions"));
+  const graph::LevelGraph& functions = r->graphs.at("functions");
+  EXPECT_EQ(ids(functions.nodes), (std::vector<std::string>{"{target}/a.py#<anonymous>@3",
+                                                              "{target}/a.py#<anonymous>@3~3",
+                                                              "{target}/a.py#<anonymous>@3~2"}));
+  EXPECT_EQ(functions.nodes[1].parent, "{target}/a.py");
+  EXPECT_EQ(functions.nodes[1].attributes.at("sloc"), api::AttrValue{std::int64_t{2}});
+  EXPECT_TRUE(functions.edges.empty());
+  EXPECT_TRUE(functions.stats.empty());
+  EXPECT_EQ(functions.node_kinds.count("function"), 1u);
+}
+
+TEST_F(LanguageRunTest, ProjectMetricsAndTiers) {
+  graph::builtin::MetricDef doubled;
+  doubled.formula_cel = "sloc * 2.0";
+  doubled.info = 900;
+  graph::builtin::MetricDef never;
+  never.formula_cel = "no_such_input + 1";
+  graph::builtin::MetricDef total;
+  total.formula_cel = "agg('doubled', 'sum', 'not_empty')";
+  total.scope = graph::builtin::Scope::Graph;
+  settings.metrics = {{"doubled", doubled}, {"never", never}, {"total", total}};
+  settings.rules.thresholds.file = {{"doubled", 800}, {"sloc", 500}};
+  auto r = run();
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const graph::LevelGraph& files = r->graphs.at("files");
+  EXPECT_EQ(find(files.nodes, "{target}/a.py").attributes.at("doubled"), api::AttrValue{std::int64_t{20}});
+  EXPECT_EQ(files.stats.at("total"), api::AttrValue{std::int64_t{120}});
+  EXPECT_EQ(files.node_attributes.at("doubled").thresholds, (api::Thresholds{800, 800}));
+  EXPECT_EQ(files.node_attributes.at("sloc").thresholds, (api::Thresholds{500, 500}));
+  EXPECT_NE(log.find("⚠ `[metrics.doubled]` info (900) ≥ gate threshold (800); dropping the info tier for "
+                     "`doubled` (the gate wins)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("⚠ metric `never` produced no value on any node"), std::string::npos) << log;
+  EXPECT_EQ(log.find("metric `doubled` produced"), std::string::npos) << log;
+  EXPECT_EQ(log.find("metric `total` produced"), std::string::npos) << log;
+}
+
+TEST_F(LanguageRunTest, Failures) {
+  graph::builtin::MetricDef broken;
+  broken.formula_cel = "sloc +";
+  const struct {
+    const char* what;
+    std::string lang;
+    std::map<std::string, graph::builtin::MetricDef> metrics;
+    std::vector<std::string> ignore;
+    std::optional<std::string> prompt;
+    std::string front;
+  } cases[] = {
+      {"unknown plugin", "nope", {}, {}, std::nullopt, "plugin 'nope' failed"},
+      {"formula", "runlang", {{"broken", broken}}, {}, std::nullopt, "compiling [metrics] formulas"},
+      {"glob", "runlang", {}, {"[x"}, std::nullopt, "invalid glob: [x"},
+      {"prompt", "runlang", {}, {}, "/nonexistent/prompt.md", "reading [templates] prompt override /nonexistent/prompt.md"},
+  };
+  for (const auto& c : cases) {
+    settings.metrics = c.metrics;
+    settings.ignore.paths = c.ignore;
+    auto r = run(c.lang, c.prompt);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error().chain().front(), c.front) << c.what << ": " << r.error().message();
+  }
+}
+
+TEST(LanguageRunHelpers, DisambiguateUnitIds) {
+  std::vector<api::Node> units = {node("f#a@1"), node("f#a@1"), node("f#a@1~2"), node("f#a@1"), node("f#b@2")};
+  disambiguate_unit_ids(units);
+  EXPECT_EQ(ids(units), (std::vector<std::string>{"f#a@1", "f#a@1~3", "f#a@1~2", "f#a@1~4", "f#b@2"}));
+}
+
+TEST(LanguageRunHelpers, ShortestNumber) {
+  EXPECT_EQ(shortest_number(800), "800");
+  EXPECT_EQ(shortest_number(0.1), "0.1");
+  EXPECT_EQ(shortest_number(2.5e-7), "2.5e-07");
+}
+
+}  // namespace
+}  // namespace cli::pipeline
