@@ -320,7 +320,7 @@ TEST(Lists, NestingLimitOnTheTextRoute) {
   using Deep = std::vector<std::vector<std::vector<int>>>;
   EXPECT_TRUE(jsonio::from_text<Deep>("[[[1]]]").ok());
   // a skipped value still counts its nesting
-  std::string deep = R"({"branch":"m","x":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  std::string deep = R"({"branch":"m","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   auto r = jsonio::from_text<Facts>(deep);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "recursion limit exceeded at line 1 column 145");
