@@ -101,18 +101,21 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
        "Usage: vorlix check \\[OPTIONS\\] \\[INPUT\\]\n\nFor more information, try '--help'\\.\n"},
       {{"check", "--version"}, {}, 2, "", "error: unexpected argument '--version' found\n[\\s\\S]*"},
       {{"--output.mode", "verbose"}, {}, 2, "", "error: a subcommand is required but one was not provided\n[\\s\\S]*"},
-      {{"report"}, {}, 1, "", log_line("error: the report command is not yet available")},
+      {{"report", "--index", "1"}, {}, 1, "",
+       log_line("error: --index is not supported; use --top N instead \\(--top 1 = the single worst module\\)")},
       {{"check"}, {}, 1, "", log_line("error: the check command is not yet available")},
       {{"docs", "rust"}, {}, 1, "", log_line("error: the docs command is not yet available")},
       // The error line is written whatever the verbosity.
-      {{"--output.mode", "quiet", "report"}, {}, 1, "", log_line("error: the report command is not yet available")},
+      {{"--output.mode", "quiet", "report", "--top", "3"}, {}, 1, "",
+       log_line("error: --focus/--focus-path/--severity/--top apply only with --output\\.scorecard \\(for a "
+                "fix-prompt use --prompt <ID>\\)")},
       // At verbose level the start line carries the arguments as given,
       // unquoted, with the global option where it stood.
       {{"--output.mode", "verbose", "check", "my dir"}, {}, 1, "",
        log_line("▶ vorlix --output\\.mode verbose check my dir") +
            log_line("error: the check command is not yet available")},
-      {{"report", "--output.mode=verbose"}, {}, 1, "",
-       log_line("▶ vorlix report --output\\.mode=verbose") + log_line("error: the report command is not yet available")},
+      {{"report", "--output.mode=verbose", "--index=2"}, {}, 1, "",
+       log_line("▶ vorlix report --output\\.mode=verbose --index=2") + log_line("error: --index is not supported; [^\n]*")},
       // docs never writes a start line.
       {{"docs", "--output.mode", "verbose"}, {}, 1, "", log_line("error: the docs command is not yet available")},
       // Colour on a pipe only when forced.

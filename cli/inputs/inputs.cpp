@@ -1,0 +1,140 @@
+#include "cli/inputs/inputs.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "cli/config/languages.hpp"
+#include "cli/config/load.hpp"
+#include "graph/snapshot_json.hpp"
+#include "platform/json/reader.hpp"
+#include "platform/text/utf8.hpp"
+#include "viewer/extract.hpp"
+
+namespace cli::inputs {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> extension_of(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (!text::is_valid_utf8(ext)) return std::nullopt;
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+// The whole file, or the system's error code.
+std::variant<std::string, int> read_bytes(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return errno;
+  std::string bytes;
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const int failure = std::ferror(file) ? (errno ? errno : EIO) : 0;
+  std::fclose(file);
+  if (failure) return failure;
+  return bytes;
+}
+
+error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
+
+error::Result<void> check_schema(const fs::path& path, std::string_view version) {
+  if (version == graph::kSchemaVersion) return {};
+  return error::Error("snapshot " + text::display_path(path) + " has schema_version " + std::string(version) +
+                      ", but this build reads version " + std::string(graph::kSchemaVersion) +
+                      "; regenerate it with `vorlix report`");
+}
+
+error::Result<graph::Snapshot> load_page(const fs::path& path) {
+  const std::string shown = text::display_path(path);
+  auto bytes = read_bytes(path);
+  if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading " + shown);
+  const std::string& html = std::get<std::string>(bytes);
+  if (!text::is_valid_utf8(html)) return error::Error("stream did not contain valid UTF-8").context("reading " + shown);
+  for (const char* id : {"cs-current", "cs-baseline"}) {
+    auto found = viewer::extract_embedded_snapshot(html, id);
+    if (!found.ok()) return std::move(found).error();
+    if (!found->has_value()) continue;
+    graph::Snapshot snapshot = std::move(**found);
+    if (auto ok = check_schema(path, snapshot.schema_version); !ok.ok()) return std::move(ok).error();
+    return snapshot;
+  }
+  return error::Error("no embedded snapshot found in " + shown);
+}
+
+error::Result<graph::Snapshot> load_json(const fs::path& path) {
+  const std::string shown = text::display_path(path);
+  auto bytes = read_bytes(path);
+  if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading snapshot " + shown);
+  auto value = jsonio::parse(std::get<std::string>(bytes));
+  if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);
+  std::string version;
+  if (value->is_object()) {
+    const auto it = value->find("schema_version");
+    if (it != value->end() && it->is_string()) version = it->get<std::string>();
+  }
+  if (auto ok = check_schema(path, version); !ok.ok()) return std::move(ok).error();
+  auto snapshot = graph::snapshot_from_value(*value);
+  if (!snapshot.ok()) return std::move(snapshot).error().context("parsing snapshot " + shown);
+  return snapshot;
+}
+
+}  // namespace
+
+bool is_snapshot_input(const fs::path& path) {
+  const auto ext = extension_of(path);
+  return ext && (*ext == "json" || *ext == "htm" || *ext == "html");
+}
+
+bool is_html_input(const fs::path& path) {
+  const auto ext = extension_of(path);
+  return ext && (*ext == "htm" || *ext == "html");
+}
+
+error::Result<graph::Snapshot> load_snapshot(const fs::path& path) {
+  return is_html_input(path) ? load_page(path) : load_json(path);
+}
+
+error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
+                                            std::span<const std::string> thresholds) {
+  if (!is_snapshot_input(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds);
+  const std::string shown = text::display_path(args.input);
+  if (!args.plugins.empty()) {
+    return error::Error("--plugins does not apply to a snapshot input (" + shown + "): there is nothing to analyze");
+  }
+  if (!args.ignore_paths.empty()) {
+    return error::Error("--ignore does not apply to a snapshot input (" + shown + "): there is nothing to analyze");
+  }
+  auto snapshot = load_snapshot(args.input);
+  if (!snapshot.ok()) return std::move(snapshot).error();
+
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  if (ec) return os_error(ec.value());
+  auto project = config::load_project_config(cwd, args.config, {}, cycle_rules, thresholds);
+  if (!project.ok()) return std::move(project).error().context("configuration error");
+
+  check::RulesByLanguage rules;
+  for (const auto& [lang, language] : snapshot->languages) {
+    auto settings = config::effective_lang_config(project->config, lang);
+    if (!settings.ok()) return std::move(settings).error();
+    rules.emplace(lang, std::move(settings->rules));
+  }
+  std::map<std::string, graph::LanguageSnapshot> judged = snapshot->languages;
+  for (auto& [lang, language] : judged) {
+    const auto files = language.graphs.find("files");
+    if (files == language.graphs.end()) continue;
+    check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, rules.at(lang).cycles);
+  }
+  std::vector<graph::Violation> violations = check::build_violations(judged, rules);
+  return AnalysisResult{std::move(*snapshot), std::move(violations), project->config.output, std::move(rules)};
+}
+
+}  // namespace cli::inputs

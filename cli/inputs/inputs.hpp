@@ -1,0 +1,37 @@
+// What `report` and `check` analyse: a source directory, handed to the
+// pipeline, or a snapshot written earlier (a `.json` file or an `.html`
+// report page), read back and judged by the rules of the current
+// directory's project configuration.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "cli/args.hpp"
+#include "cli/pipeline/pipeline.hpp"
+#include "graph/snapshot.hpp"
+#include "platform/error/error.hpp"
+
+namespace cli::inputs {
+
+using pipeline::AnalysisResult;
+
+// Whether the path names a snapshot: the extension of its last component
+// (after a "." that is not the first character) is "json", "htm" or
+// "html" in any ASCII case.
+bool is_snapshot_input(const std::filesystem::path& path);
+// Whether the path is read as a report page: extension "html" or "htm".
+bool is_html_input(const std::filesystem::path& path);
+
+// `cycle_rules` and `thresholds` are the `check` options of those names
+// (empty for `report`).
+error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
+                                            std::span<const std::string> thresholds);
+
+// Reads one snapshot: from a report page its current snapshot (else its
+// baseline), from any other path JSON. The schema version must be the one
+// this build writes.
+error::Result<graph::Snapshot> load_snapshot(const std::filesystem::path& path);
+
+}  // namespace cli::inputs

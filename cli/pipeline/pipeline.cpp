@@ -1,0 +1,144 @@
+#include "cli/pipeline/pipeline.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+#include <unordered_set>
+
+#include "cli/app.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/config/load.hpp"
+#include "cli/pipeline/git_facts.hpp"
+#include "cli/pipeline/language_run.hpp"
+#include "cli/version.hpp"
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::pipeline {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+error::Error os_error(const std::error_code& ec) { return error::Error(std::generic_category().message(ec.value())); }
+
+}  // namespace
+
+std::string process_command_text() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = raw.find('\0');  // the program path is left out
+  while (start != std::string::npos && start + 1 < raw.size()) {
+    const size_t end = raw.find('\0', start + 1);
+    args.emplace_back(raw.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
+    start = end;
+  }
+  return text::repair_utf8(command_text(args));
+}
+
+error::Result<void> check_one_language_per_file(const std::map<std::string, graph::LanguageSnapshot>& languages) {
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [lang, snapshot] : languages) {
+    for (const auto& [level, graph] : snapshot.graphs) {
+      for (const api::Node& node : graph.nodes) {
+        if (node.kind == "external") continue;
+        if (!seen.insert(node.id).second) {
+          return error::Error("internal error: file " + node.id +
+                              " was analysed by more than one language; adjust `extensions` / `plugins` so each "
+                              "file maps to exactly one language");
+        }
+      }
+    }
+  }
+  return {};
+}
+
+error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
+                                           std::span<const std::string> thresholds) {
+  std::error_code ec;
+  const fs::path input = fs::canonical(args.input, ec);
+  if (ec) return os_error(ec).context("input not found: " + text::display_path(args.input));
+  if (!fs::is_directory(input, ec)) {
+    return error::Error("input is not a directory: " + text::display_path(args.input));
+  }
+  const fs::path workspace = fs::current_path(ec);
+  if (ec) return os_error(ec);
+
+  auto loaded = config::load_project_config(input, args.config, args.ignore_paths, cycle_rules, thresholds);
+  if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
+  const config::ProjectConfig& project = *loaded;
+  const config::Config& cfg = project.config;
+  const std::string command = process_command_text();
+
+  auto base = config::effective_lang_config(cfg, "base");
+  if (!base.ok()) return std::move(base).error();
+  const api::WalkOptions base_walk = config::walk_options(base->ignore);
+
+  const config::PluginTables tables = config::plugin_tables(cfg);
+  const std::vector<std::string> chosen =
+      config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
+  config::PluginTables chosen_tables;
+  for (const std::string& lang : chosen) {
+    if (auto table = tables.find(lang); table != tables.end()) chosen_tables.insert(*table);
+  }
+  if (auto conflicts = config::check_extension_conflicts(chosen, chosen_tables); !conflicts.ok()) {
+    return std::move(conflicts).error();
+  }
+
+  const std::string target = text::display_path(input);
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  graph::Roots roots = {{"target", target}};
+  std::map<std::string, std::string> versions = {{std::string(program_name()), std::string(program_version())}};
+  std::vector<std::string> plugins;
+  std::vector<graph::StageTime> timings;
+  check::RulesByLanguage rules;
+
+  const toml::table no_table;
+  for (const std::string& lang : chosen) {
+    const auto table_it = chosen_tables.find(lang);
+    const toml::table& table = table_it != chosen_tables.end() ? table_it->second : no_table;
+    auto settings = config::effective_lang_config(cfg, lang);
+    if (!settings.ok()) return std::move(settings).error();
+    const api::WalkOptions walk = config::walk_options(settings->ignore);
+    auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt);
+    if (!run.ok()) return std::move(run).error();
+    if (!run->has_internal_nodes) {
+      api::log_info("⚠ plugin '" + lang + "' produced no nodes — skipping (no source files found?)");
+      continue;
+    }
+    for (auto& [name, path] : run->roots) roots.insert_or_assign(name, std::move(path));
+    for (auto& [tool, version] : run->versions) versions.insert_or_assign(std::move(tool), std::move(version));
+    timings.insert(timings.end(), std::make_move_iterator(run->timings.begin()),
+                   std::make_move_iterator(run->timings.end()));
+    plugins.push_back(lang);
+    rules.insert_or_assign(lang, std::move(settings->rules));
+    languages.insert_or_assign(lang, graph::LanguageSnapshot{std::move(run->graphs), std::move(run->principles),
+                                                             std::move(run->prompt)});
+  }
+  if (languages.empty() && !chosen.empty()) {
+    return error::Error("all detected languages produced empty graphs in " + target +
+                        " — no source files were analysed");
+  }
+  if (auto unique = check_one_language_per_file(languages); !unique.ok()) return std::move(unique).error();
+
+  std::vector<std::span<const api::Node>> node_lists;
+  for (const auto& [lang, snapshot] : languages) {
+    for (const auto& [level, graph] : snapshot.graphs) node_lists.emplace_back(graph.nodes);
+  }
+  prune_roots(roots, node_lists);
+
+  std::vector<graph::Violation> violations = check::build_violations(languages, rules);
+  std::optional<graph::GitInfo> git = collect_git_info(
+      input, GitOverrides{args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin});
+  std::sort(plugins.begin(), plugins.end());
+
+  graph::Snapshot snapshot = graph::Snapshot::create(command, text::display_path(workspace), target, std::move(plugins),
+                                                     project.source, std::move(versions), std::move(roots),
+                                                     std::move(git), std::move(timings), std::move(languages));
+  return AnalysisResult{std::move(snapshot), std::move(violations), cfg.output, std::move(rules)};
+}
+
+}  // namespace cli::pipeline

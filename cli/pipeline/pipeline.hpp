@@ -1,0 +1,43 @@
+// The analysis of a source directory, from the input path to a complete
+// snapshot: the project configuration, the choice of languages, each
+// language's run, the violations and the git facts.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/args.hpp"
+#include "cli/check/violations.hpp"
+#include "cli/config/model.hpp"
+#include "graph/snapshot.hpp"
+#include "graph/violation.hpp"
+#include "platform/error/error.hpp"
+
+namespace cli::pipeline {
+
+// What `report` and `check` work from, whether analysed now or read back
+// from a snapshot file.
+struct AnalysisResult {
+  graph::Snapshot snapshot;
+  std::vector<graph::Violation> violations;
+  config::OutputConfig output;  // the project's artifact settings
+  check::RulesByLanguage rules;  // the effective rules of each language kept
+};
+
+// `cycle_rules` and `thresholds` are the `check` options of those names
+// (empty for `report`), handed to the configuration loader.
+error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
+                                           std::span<const std::string> thresholds);
+
+// Fails when two languages produced a node of the same id (external nodes
+// aside).
+error::Result<void> check_one_language_per_file(const std::map<std::string, graph::LanguageSnapshot>& languages);
+
+// The command text of this process: "vorlix" and its arguments, joined by
+// blanks, as `main` forms it.
+std::string process_command_text();
+
+}  // namespace cli::pipeline
