@@ -1,0 +1,178 @@
+#include "cli/inputs/inputs.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cli/pipeline/tests/scoped_cwd.hpp"
+#include "cli/pipeline/tests/temp_tree.hpp"
+#include "graph/snapshot_json.hpp"
+
+namespace cli::inputs {
+namespace {
+
+using cli::testing::ScopedCwd;
+using cli::testing::TempTree;
+
+api::Node node(std::string id, std::string cycle = "") {
+  api::Node n{std::move(id), "file", "n", std::nullopt, {}};
+  if (!cycle.empty()) n.attributes["cycle"] = cycle;
+  return n;
+}
+
+// A snapshot of one language whose "files" level holds a mutual cycle.
+graph::Snapshot sample() {
+  graph::LevelGraph files;
+  files.nodes = {node("{target}/a.py", "mutual"), node("{target}/b.py", "mutual")};
+  files.edges = {api::Edge{"{target}/a.py", "{target}/b.py", "uses", 1, {}},
+                 api::Edge{"{target}/b.py", "{target}/a.py", "uses", 1, {}}};
+  files.cycles = {graph::CycleGroup{"mutual", {"{target}/a.py", "{target}/b.py"}}};
+  graph::LanguageSnapshot python;
+  python.graphs["files"] = files;
+  graph::Snapshot s =
+      graph::Snapshot::create("vorlix report", "/w", "/w/p", {"python"}, std::nullopt, {{"vorlix", "5.0.4"}},
+                              {{"target", "/w/p"}}, graph::GitInfo{"main", "abcdef123456", 1, std::nullopt}, {},
+                              {{"python", python}});
+  s.generated_at = datetime::UtcTime{1735729200, 123000000};
+  return s;
+}
+
+std::string page(const std::string& current, const std::string& baseline) {
+  return "<script id=\"cs-baseline\">" + baseline + "</script><script id=\"cs-current\">" + current + "</script>";
+}
+
+class InputsTest : public ::testing::Test {
+ protected:
+  error::Result<graph::Snapshot> load(std::string_view rel) { return load_snapshot(tree / rel); }
+  std::string path(std::string_view rel) const { return (tree / rel).string(); }
+  TempTree tree{"inputs"};
+  const std::string json = graph::write_snapshot(sample(), jsonio::Style::Pretty);
+};
+
+TEST(SnapshotInput, ByExtension) {
+  const struct {
+    const char* path;
+    bool snapshot;
+    bool html;
+  } cases[] = {
+      {"old.JSON", true, false}, {"page.Html", true, true}, {"dir/p.htm", true, true}, {"snap", false, false},
+      {".json", false, false},   {"json", false, false},    {"snap.json.bak", false, false},
+      {"a.b/snap", false, false}, {"snap.\xFFjson", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_snapshot_input(c.path), c.snapshot) << c.path;
+    EXPECT_EQ(is_html_input(c.path), c.html) << c.path;
+  }
+}
+
+TEST_F(InputsTest, ReadsBothRoutes) {
+  tree.write("snap.json", json);
+  tree.write("any.txt", json);
+  const std::string body = graph::write_snapshot(sample(), jsonio::Style::Compact);
+  tree.write("page.html", page(body, "null"));
+  tree.write("baseline-only.HTM", page(" null ", body));
+  for (const char* name : {"snap.json", "any.txt", "page.html", "baseline-only.HTM"}) {
+    auto s = load(name);
+    ASSERT_TRUE(s.ok()) << name << ": " << s.error().message();
+    EXPECT_EQ(*s, sample()) << name;
+  }
+}
+
+TEST_F(InputsTest, Failures) {
+  const std::string body = graph::write_snapshot(sample(), jsonio::Style::Compact);
+  std::string old_body = body;
+  old_body.replace(old_body.find("\"5.0\""), 5, "\"4.0\"");
+  tree.write("v4.json", R"({"schema_version": "4.0", "nonsense": true})");
+  tree.write("v5num.json", R"({"schema_version": 5})");
+  tree.write("noversion.json", R"({"target": "/x"})");
+  tree.write("array.json", "[]");
+  tree.write("broken.json", "{\"schema_version\": ");
+  tree.write("undecodable.json", R"({"schema_version": "5.0", "plugins": 3})");
+  tree.write("none.html", "<html></html>");
+  tree.write("broken-current.html", page(body.substr(0, 20), body));
+  tree.write("old.html", page(old_body, "null"));
+  tree.write("latin1.html", "<p>\xE9</p>");
+  const auto schema = [&](const char* name, const char* version) {
+    return "snapshot " + path(name) + " has schema_version " + version +
+           ", but this build reads version 5.0; regenerate it with `vorlix report`";
+  };
+  const struct {
+    const char* name;
+    std::string front;  // the outermost message
+  } cases[] = {
+      {"missing.json", "reading snapshot " + path("missing.json")},
+      {"missing.html", "reading " + path("missing.html")},
+      {"v4.json", schema("v4.json", "4.0")},
+      {"v5num.json", schema("v5num.json", "")},
+      {"noversion.json", schema("noversion.json", "")},
+      {"array.json", schema("array.json", "")},
+      {"broken.json", "parsing snapshot " + path("broken.json")},
+      {"undecodable.json", "parsing snapshot " + path("undecodable.json")},
+      {"none.html", "no embedded snapshot found in " + path("none.html")},
+      {"broken-current.html", "parsing embedded snapshot `cs-current`"},
+      {"old.html", schema("old.html", "4.0")},
+      {"latin1.html", "reading " + path("latin1.html")},
+  };
+  for (const auto& c : cases) {
+    auto s = load(c.name);
+    ASSERT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.error().chain().front(), c.front) << c.name << ": " << s.error().message();
+  }
+}
+
+// --plugins and --ignore are refused before the file is looked at.
+TEST_F(InputsTest, AnalysisOptionsRefused) {
+  AnalyzeArgs args;
+  args.input = "nowhere/snap.json";
+  args.plugins = {"go"};
+  args.ignore_paths = {"x/**"};
+  auto r = resolve_input(args, {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(),
+            "--plugins does not apply to a snapshot input (nowhere/snap.json): there is nothing to analyze");
+  args.plugins.clear();
+  r = resolve_input(args, {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(),
+            "--ignore does not apply to a snapshot input (nowhere/snap.json): there is nothing to analyze");
+}
+
+// The rules are those of the directory the command runs in; the snapshot
+// comes back as it was read.
+TEST_F(InputsTest, JudgedByTheWorkingDirectoryRules) {
+  tree.write("snap.json", json);
+  tree.write("strict/vorlix.toml", "version = \"5.0\"\n");
+  tree.write("lenient/vorlix.toml", "version = \"5.0\"\n[plugins.base.rules.cycles]\nmutual = false\n");
+  tree.write("broken/vorlix.toml", "version = \"4.0\"\n");
+  AnalyzeArgs args;
+  args.input = tree / "snap.json";
+  {
+    ScopedCwd cwd(tree / "strict");
+    auto r = resolve_input(args, {}, {});
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    ASSERT_EQ(r->violations.size(), 1u);
+    EXPECT_EQ(r->violations[0].rule, "cycle.mutual");
+    EXPECT_TRUE(r->rules.at("python").cycles.mutual.on);
+  }
+  {
+    ScopedCwd cwd(tree / "lenient");
+    auto r = resolve_input(args, {}, {});
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_TRUE(r->violations.empty());
+    EXPECT_EQ(r->snapshot, sample());  // cycles and cycle marks untouched
+  }
+  {
+    ScopedCwd cwd(tree / "lenient");
+    const std::vector<std::string> rules = {"mutual=on"};
+    auto r = resolve_input(args, rules, {});
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->violations.size(), 1u);
+  }
+  {
+    ScopedCwd cwd(tree / "broken");
+    auto r = resolve_input(args, {}, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().chain().front(), "configuration error");
+  }
+}
+
+}  // namespace
+}  // namespace cli::inputs
