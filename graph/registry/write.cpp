@@ -105,21 +105,6 @@ const Prepared& prepared_graph_fields() {
   return p;
 }
 
-// The evaluation contexts of the two catalogue registries, reused from unit
-// to unit so that an evaluation allocates nothing: scratch space of this
-// thread, cleared before every use, never observable between calls.
-cel::Activation& fields_context() {
-  thread_local cel::Activation act(prepared_fields().catalogue.registry.environment());
-  act.clear();
-  return act;
-}
-
-cel::Activation& graph_fields_context() {
-  thread_local cel::Activation act(prepared_graph_fields().catalogue.registry.environment());
-  act.clear();
-  return act;
-}
-
 void store_results(const Prepared& p, cel::Activation& act, api::AttrMap& attributes) {
   const ProgramList& list = p.catalogue.registry.node_programs();
   run_programs(list, act, [&](size_t i, double v) { store_result(attributes, list[i].key, v, p.floors[i]); });
@@ -160,7 +145,11 @@ void insert_metric(api::AttrMap& attributes, const std::string& key, double x) {
   }
 }
 
-void write_metrics(api::Node& node, const api::AstMetrics& m) {
+MetricWriter::MetricWriter()
+    : fields_(prepared_fields().catalogue.registry.environment()),
+      graph_fields_(prepared_graph_fields().catalogue.registry.environment()) {}
+
+void MetricWriter::write(api::Node& node, const api::AstMetrics& m) {
   const auto& c = counts();
   // cognitive, exits, args, closures, eta1, eta2, n1, n2, spaces, branches,
   // span_sloc; then sloc, lloc, cloc, blank only for a unit with source
@@ -173,15 +162,17 @@ void write_metrics(api::Node& node, const api::AstMetrics& m) {
   insert_metric(node.attributes, c[14].key, m.tloc);
 
   const Prepared& p = prepared_fields();
-  cel::Activation& act = fields_context();
+  cel::Activation& act = fields_;
+  act.clear();
   for (const auto& [slot, count] : p.count_inputs) act.set(slot, cel::Value::from_double(m.*count));
   store_results(p, act, node.attributes);
 }
 
-void write_derived(api::Node& node) {
+void MetricWriter::derive(api::Node& node) {
   const Prepared& p = prepared_graph_fields();
   if (p.catalogue.defs.empty()) return;
-  cel::Activation& act = graph_fields_context();
+  cel::Activation& act = graph_fields_;
+  act.clear();
   auto attr = node.attributes.begin();
   for (const auto& [in, zero_default] : p.derived_inputs) {
     while (attr != node.attributes.end() && attr->first < in.name) ++attr;
@@ -196,5 +187,9 @@ void write_derived(api::Node& node) {
   }
   store_results(p, act, node.attributes);
 }
+
+void write_metrics(api::Node& node, const api::AstMetrics& metrics) { MetricWriter().write(node, metrics); }
+
+void write_derived(api::Node& node) { MetricWriter().derive(node); }
 
 }  // namespace graph::registry

@@ -48,13 +48,30 @@ std::optional<std::pair<std::string, MetricDef>> coupled_field_metric(const std:
 // integer 0 (zero, infinite, NaN).
 void insert_metric(api::AttrMap& attributes, const std::string& key, double x);
 
-// Writes a unit's counts onto its node (zero counts removed; sloc, lloc, cloc
-// and blank only when sloc > 0) and evaluates the field registry over all
-// sixteen counts. What the plugin dispatch is given as its metrics writer.
-void write_metrics(api::Node& node, const api::AstMetrics& metrics);
+// Writes measured counts and catalogue metrics onto nodes. One writer serves
+// a whole level: it keeps the evaluation contexts of the two registries, so
+// that writing a node allocates nothing beyond the node's own attributes.
+class MetricWriter {
+ public:
+  MetricWriter();
 
-// Evaluates the graph field registry over the node's numbers (the sixteen
-// counts and three coupling counts read as 0.0 where the node has none).
+  // Writes a unit's counts onto its node (zero counts removed; sloc, lloc,
+  // cloc and blank only when sloc > 0) and evaluates the field registry over
+  // all sixteen counts.
+  void write(api::Node& node, const api::AstMetrics& metrics);
+  void operator()(api::Node& node, const api::AstMetrics& metrics) { write(node, metrics); }
+
+  // Evaluates the graph field registry over the node's numbers (the sixteen
+  // counts and three coupling counts read as 0.0 where the node has none).
+  void derive(api::Node& node);
+
+ private:
+  cel::Activation fields_;
+  cel::Activation graph_fields_;
+};
+
+// One-off forms of MetricWriter::write and MetricWriter::derive.
+void write_metrics(api::Node& node, const api::AstMetrics& metrics);
 void write_derived(api::Node& node);
 
 }  // namespace graph::registry
