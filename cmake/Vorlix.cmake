@@ -29,7 +29,9 @@ function(vorlix_test name)
   target_compile_definitions(${name} PRIVATE
     VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+  # Test names carry their executable, so equal suite names in two
+  # executables never collide.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES LABELS ${ARG_LABEL}
                ENVIRONMENT "VORLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
