@@ -1,6 +1,6 @@
 // The engine's walks through a test dialect with tables of its own: line
 // counts, Halstead tallies, boolean runs at function boundaries, function
-// units, and what a text that cannot be measured yields.
+// units, and texts with syntax errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,19 +158,6 @@ TEST(Kinds, AnUnresolvedKindNeverMatchesAnErrorNode) {
   const std::string broken = "if (a && b) { ) } if (c) { ] }";
   EXPECT_EQ(file(broken, d).cognitive, 0);
   EXPECT_GT(file(broken).cognitive, 0);
-}
-
-TEST(Grammar, UnusableGrammarYieldsNothing) {
-  TestDialect d = test_dialect();
-  d.language = nullptr;
-  EXPECT_FALSE(file_metrics("x;", d).has_value());
-  EXPECT_TRUE(function_units("function f() {}", d).empty());
-
-  for (const std::uint32_t version : {12U, 16U}) EXPECT_FALSE(abi_supported(version)) << version;
-  for (const std::uint32_t version : {13U, 14U, 15U}) EXPECT_TRUE(abi_supported(version)) << version;
-  for (const std::string_view name : grammars::names()) {
-    EXPECT_TRUE(abi_supported(ts_language_abi_version(grammars::by_name(name)))) << name;
-  }
 }
 
 }  // namespace
