@@ -13,12 +13,10 @@
 #include <map>
 #include <string>
 
-#include "cli/config/rules.hpp"
+#include "cli/check/violations.hpp"
 #include "graph/snapshot.hpp"
 
 namespace cli::check {
-
-using RulesByLanguage = std::map<std::string, config::RulesConfig>;
 
 // The text of the blocks; empty when no language has a "files" level.
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,

@@ -103,7 +103,10 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
       {{"--output.mode", "verbose"}, {}, 2, "", "error: a subcommand is required but one was not provided\n[\\s\\S]*"},
       {{"report", "--index", "1"}, {}, 1, "",
        log_line("error: --index is not supported; use --top N instead \\(--top 1 = the single worst module\\)")},
-      {{"check"}, {}, 1, "", log_line("error: the check command is not yet available")},
+      // check in a directory without any language: nothing to judge.
+      {{"check"}, {}, 0, "✓ vorlix check: no violations in vorlix-main-test-\\d+ \\( plugin\\)\\.\n",
+       log_line("notice: no supported language detected in [^\n]*") + "[\\s\\S]*" +
+           log_line("✓ vorlix check — \\d+\\.\\d\\d\\ds")},
       {{"docs", "rust"}, {}, 1, "", log_line("error: the docs command is not yet available")},
       // The error line is written whatever the verbosity.
       {{"--output.mode", "quiet", "report", "--top", "3"}, {}, 1, "",
@@ -113,7 +116,7 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
       // unquoted, with the global option where it stood.
       {{"--output.mode", "verbose", "check", "my dir"}, {}, 1, "",
        log_line("▶ vorlix --output\\.mode verbose check my dir") +
-           log_line("error: the check command is not yet available")},
+           log_line("error: input not found: my dir: No such file or directory")},
       {{"report", "--output.mode=verbose", "--index=2"}, {}, 1, "",
        log_line("▶ vorlix report --output\\.mode=verbose --index=2") + log_line("error: --index is not supported; [^\n]*")},
       // docs never writes a start line.

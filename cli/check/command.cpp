@@ -1,0 +1,55 @@
+// `vorlix check`: resolves the input, recomputes a baseline's violations
+// with today's rules, runs the gate and prints its findings. The gate's
+// failure ("N violation(s) found") is an ordinary error, which `main`
+// prints after the findings.
+#include <iostream>
+
+#include "cli/check/gate.hpp"
+#include "cli/check/violations.hpp"
+#include "cli/commands.hpp"
+#include "cli/inputs/inputs.hpp"
+
+namespace cli {
+namespace {
+
+// The baseline's violations under the current rules: its disabled cycle
+// kinds dropped first, as the current snapshot's were.
+std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, const check::RulesByLanguage& rules) {
+  for (auto& [id, language] : baseline.languages) {
+    const auto files = language.graphs.find("files");
+    if (files == language.graphs.end()) continue;
+    const auto entry = rules.find(id);
+    const config::CycleRules cycles = entry == rules.end() ? config::CycleRules{} : entry->second.cycles;
+    check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, cycles);
+  }
+  return check::build_violations(baseline.languages, rules);
+}
+
+}  // namespace
+
+error::Result<void> run_check(Check options) {
+  auto analysis = inputs::resolve_input(options.analyze, options.cycle_rules, options.thresholds);
+  if (!analysis.ok()) return std::move(analysis).error();
+
+  std::optional<std::vector<graph::Violation>> baseline;
+  if (options.baseline) {
+    auto loaded = inputs::load_snapshot(*options.baseline);
+    if (!loaded.ok()) return std::move(loaded).error();
+    baseline = baseline_violations(std::move(*loaded), analysis->rules);
+  }
+
+  check::GateOptions gate;
+  gate.focus_path = std::move(options.focus_path);
+  gate.focus = std::move(options.focus);
+  gate.format = options.output_format;
+  gate.top = options.top;
+  gate.exit_zero = options.exit_zero;
+  gate.suggest_config = options.suggest_config;
+  const check::GateOutcome outcome =
+      check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
+  std::cout << outcome.output << std::flush;
+  if (outcome.failure) return error::Error(*outcome.failure);
+  return {};
+}
+
+}  // namespace cli

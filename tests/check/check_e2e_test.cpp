@@ -1,0 +1,334 @@
+// `vorlix check` on small Python projects: the findings as printed, the exit
+// statuses, relative mode against a baseline snapshot, a snapshot given as
+// the input, and the suggested configuration fed back into the gate.
+//
+// The golden files hold the exact human and prompt findings of the `gate`
+// fixture. To regenerate them on purpose, run with
+// VORLIX_REGENERATE_GOLDEN=1 (see CMakeLists.txt) and review the diff.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/check/tests/check_testing.hpp"
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+#include "platform/toml/document.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = FIXTURES;
+const fs::path kGolden = GOLDEN;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Fixed git facts keep the runs independent of the repository around them.
+const std::vector<std::string> kGitFacts = {"--git.branch", "main", "--git.commit", "0123456789ab",
+                                            "--git.dirty-files", "0"};
+
+class CheckE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = fs::temp_directory_path() / ("vorlix-check-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+    scratch_ = fs::canonical(scratch_);
+    project_ = scratch_ / "gate";
+    fs::copy(kFixtures / "gate", project_, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  Outcome vorlix(const fs::path& cwd, std::vector<std::string> args) {
+    auto run = process::run({VORLIX_BINARY, std::move(args), cwd, {{"NO_COLOR", "1"}}});
+    EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
+    if (!run.ok()) return {};
+    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
+  }
+
+  // `check` on the project from inside it, with more arguments.
+  Outcome check(std::vector<std::string> more = {}) { return check_input(project_.string(), std::move(more)); }
+
+  Outcome check_input(const std::string& input, std::vector<std::string> more) {
+    std::vector<std::string> args = {"check", input};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return vorlix(project_, args);
+  }
+
+  // The JSON snapshot of `dir`, written by `report` (no page), run from the
+  // project so that it sees the same configuration.
+  fs::path snapshot_of(const fs::path& dir, const std::string& name) {
+    const fs::path out = scratch_ / name;
+    std::vector<std::string> args = {"report", dir.string(), "--output.json.path", out.string(),
+                                     "--config", "output.html.enabled=false"};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(project_, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(out)) << run.err;
+    return out;
+  }
+
+  // Compares with the golden file, or rewrites it when asked to.
+  void expect_golden(const std::string& name, const std::string& actual) {
+    const fs::path path = kGolden / name;
+    if (std::getenv("VORLIX_REGENERATE_GOLDEN") != nullptr) {
+      write(path, actual);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(path)) << path << " is missing; regenerate it (see CMakeLists.txt)";
+    EXPECT_EQ(actual, read(path)) << "golden " << name;
+  }
+
+  fs::path scratch_;
+  fs::path project_;
+};
+
+// The violations of a `--output-format json` run as "rule@location".
+std::vector<std::string> rule_locations(const std::string& json) {
+  std::vector<std::string> out;
+  const jsonio::Value value = jsonio::Value::parse(json);
+  const jsonio::Value& list = value.is_object() ? value["violations"] : value;
+  for (const auto& v : list) out.push_back(v["rule"].get<std::string>() + "@" + v["location"].get<std::string>());
+  return out;
+}
+
+bool error_line(const std::string& err, const std::string& message) {
+  return err.find("error: " + message + "\n") != std::string::npos;
+}
+
+TEST_F(CheckE2e, GoldenHumanAndPromptFindings) {
+  const Outcome human = check();
+  EXPECT_EQ(human.status, 1) << human.err;
+  expect_golden("gate.human.txt", human.out);
+  const Outcome prompt = check({"--output-format", "prompt"});
+  EXPECT_EQ(prompt.status, 1) << prompt.err;
+  expect_golden("gate.prompt.md", prompt.out);
+}
+
+TEST_F(CheckE2e, ViolationsRankedWithRuleIdsAndGroups) {
+  const Outcome run = check({"--output-format", "json"});
+  EXPECT_EQ(run.status, 1);
+  const jsonio::Value list = jsonio::Value::parse(run.out);
+  ASSERT_EQ(list.size(), 4u) << run.out;
+  struct Expected {
+    const char* rule;
+    const char* group;
+    const char* location;
+  };
+  const Expected expected[] = {
+      {"check.broken", "LNT", ""},  // does not compile: weight +infinity, ranked first
+      {"cycle.mutual", "CYC", "{target}/pkg/a.py"},
+      {"threshold.file.sloc", "SIZ", "{target}/pkg/big.py"},
+      {"check.vague_name", "NAM", "{target}/pkg/big.py"},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(list[i]["rule"], expected[i].rule);
+    EXPECT_EQ(list[i]["group"], expected[i].group);
+    EXPECT_EQ(list[i]["location"], expected[i].location);
+    EXPECT_EQ(list[i]["language"], "python");
+    EXPECT_EQ(list[i]["graph"], "files");
+  }
+  EXPECT_TRUE(list[0]["weight"].is_null());
+  EXPECT_TRUE(list[0]["message"].get<std::string>().starts_with("check `broken`: invalid `when` predicate: "));
+  EXPECT_EQ(list[1]["message"], "mutual cycle between {target}/pkg/a.py ↔ {target}/pkg/b.py");
+  EXPECT_EQ(list[1]["line"], 1);
+  EXPECT_EQ(list[3]["message"], "pkg/big.py has a name that says nothing about its purpose");
+  EXPECT_EQ(list[3]["why"], "A module is found by its name.");
+  EXPECT_EQ(list[3]["fix"], "Rename big.py after what it does.");
+
+  // Keys in record order, from `language` to `fix`.
+  const std::regex key(R"re(\n    "([a-z]+)": )re");
+  std::vector<std::string> keys;
+  const std::string last = run.out.substr(run.out.rfind("\n  {"));
+  for (std::sregex_iterator it(last.begin(), last.end(), key), end; it != end; ++it) keys.push_back((*it)[1]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"language", "rule", "group", "graph", "location", "line", "message",
+                                            "weight", "why", "fix"}));
+}
+
+TEST_F(CheckE2e, ExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* error;  // the error line, when the gate fails
+  };
+  const Case cases[] = {
+      {{}, 1, "4 violation(s) found"},
+      {{"--exit-zero"}, 0, nullptr},
+      {{"--top", "1"}, 1, "4 violation(s) found"},
+      {{"--top", "0", "--output-format", "github"}, 1, "4 violation(s) found"},
+      {{"--focus", "CYC"}, 1, "1 violation(s) found"},
+      {{"--focus", "vague_name", "--focus", "sloc"}, 1, "2 violation(s) found"},
+      {{"--focus-path", "pkg/a.py"}, 1, "1 violation(s) found"},
+      {{"--focus", "no_such_rule"}, 0, nullptr},
+      {{"--focus", "CYC", "--exit-zero", "--output-format", "sarif"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = check(c.args);
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(run.status, c.status) << line << run.err;
+    if (c.error) EXPECT_TRUE(error_line(run.err, c.error)) << line << run.err;
+    else EXPECT_EQ(run.err.find("error:"), std::string::npos) << line << run.err;
+  }
+
+  // The same findings print whether or not the gate fails.
+  EXPECT_EQ(check({"--exit-zero"}).out, check().out);
+  const Outcome top0 = check({"--top", "0"});
+  EXPECT_NE(top0.out.find("vorlix check — 4 violation(s) in gate (python plugin)\n"
+                          "  showing the 0 worst by severity; run without --top to see all\n"),
+            std::string::npos)
+      << top0.out;
+  EXPECT_EQ(top0.out.find("  issue  "), std::string::npos);
+
+  const Outcome clean = check({"--focus", "no_such_rule"});
+  EXPECT_EQ(clean.out, "✓ vorlix check: no violations in gate (python plugin) (focused on rule no_such_rule).\n");
+}
+
+TEST_F(CheckE2e, GithubAnnotations) {
+  const Outcome run = check({"--output-format", "github"});
+  EXPECT_EQ(run.status, 1);
+  std::istringstream lines(run.out);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 4u) << run.out;
+  EXPECT_TRUE(got[0].starts_with("::error title=vorlix check.broken (files)::check `broken`: invalid `when` predicate: "))
+      << got[0];
+  EXPECT_EQ(got[1],
+            "::error file=pkg/a.py,line=1,title=vorlix cycle.mutual (files)::{target}/pkg/a.py: mutual cycle between "
+            "{target}/pkg/a.py ↔ {target}/pkg/b.py");
+  EXPECT_TRUE(got[2].starts_with("::error file=pkg/big.py,line=1,title=vorlix threshold.file.sloc (files)::"
+                                 "{target}/pkg/big.py: Source lines "))
+      << got[2];
+}
+
+TEST_F(CheckE2e, SarifAndCodeQualityAreValid) {
+  const Outcome sarif = check({"--output-format", "sarif"});
+  EXPECT_EQ(sarif.status, 1);
+  const jsonio::Value log = jsonio::Value::parse(sarif.out);
+  EXPECT_EQ(log["runs"][0]["results"].size(), 4u);
+  EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), sarif.out);
+
+  const Outcome quality = check({"--output-format", "codequality"});
+  EXPECT_EQ(quality.status, 1);
+  const jsonio::Value issues = jsonio::Value::parse(quality.out);
+  ASSERT_EQ(issues.size(), 4u);
+  EXPECT_EQ(issues[1]["location"]["path"], "pkg/a.py");
+  EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality.out);
+}
+
+TEST_F(CheckE2e, BaselineOfTheSameTreeFailsNothing) {
+  const fs::path same = snapshot_of(project_, "same.json");
+  const Outcome run = check({"--baseline", same.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "✓ vorlix check: no violations in gate (python plugin).\n\nBaseline verdict: neutral\n");
+
+  const Outcome json = check({"--baseline", same.string(), "--output-format", "json"});
+  EXPECT_EQ(json.out, "{\n  \"verdict\": \"neutral\",\n  \"violations\": []\n}\n");
+}
+
+TEST_F(CheckE2e, BaselineWithoutTheCycleFindsOneNewViolation) {
+  // The baseline: the same project before pkg/b.py imported pkg/a.py.
+  const fs::path before = scratch_ / "before" / "gate";
+  fs::create_directories(before.parent_path());
+  fs::copy(project_, before, fs::copy_options::recursive);
+  write(before / "pkg" / "b.py", "def second():\n    return 2\n");
+  const fs::path baseline = snapshot_of(before, "before.json");
+
+  const Outcome run = check({"--baseline", baseline.string(), "--output-format", "json"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(error_line(run.err, "1 new violation(s) vs baseline")) << run.err;
+  EXPECT_EQ(rule_locations(run.out), std::vector<std::string>{"cycle.mutual@{target}/pkg/a.py"});
+  const jsonio::Value document = jsonio::Value::parse(run.out);
+  EXPECT_EQ(document["verdict"], "degraded");
+  // With a baseline the keys come sorted.
+  EXPECT_LT(run.out.find("\"graph\""), run.out.find("\"language\""));
+
+  const Outcome human = check({"--baseline", baseline.string()});
+  EXPECT_TRUE(human.out.starts_with("vorlix check — 1 violation(s) in gate (python plugin)\n")) << human.out;
+  EXPECT_TRUE(human.out.ends_with("\nSummary (total): CYC×1\n\nBaseline verdict: degraded\n")) << human.out;
+}
+
+TEST_F(CheckE2e, SnapshotInputGivesTheSameViolations) {
+  const fs::path snapshot = snapshot_of(project_, "now.json");
+  const Outcome from_tree = check({"--output-format", "json"});
+  const Outcome from_snapshot = check_input(snapshot.string(), {"--output-format", "json"});
+  EXPECT_EQ(from_snapshot.status, 1) << from_snapshot.err;
+  EXPECT_EQ(from_snapshot.out, from_tree.out);
+  EXPECT_TRUE(error_line(from_snapshot.err, "4 violation(s) found")) << from_snapshot.err;
+}
+
+// The threshold metrics of the suggested blocks, with their limits.
+std::map<std::string, double> suggested_limits(const toml::table& blocks) {
+  std::map<std::string, double> limits;
+  const auto* file = blocks["plugins"]["base"]["rules"]["thresholds"]["file"].as_table();
+  if (file == nullptr) return limits;
+  for (const auto& [key, value] : *file) limits[std::string(key.str())] = value.value<double>().value_or(NAN);
+  return limits;
+}
+
+TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
+  const Outcome run = check({"--suggest-config", "--exit-zero"});
+  EXPECT_EQ(run.status, 0);
+  const std::size_t at = run.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n\nCurrent config — copy the blocks below into vorlix.toml:\n\n# cycles"),
+            std::string::npos);
+  const std::string blocks = run.out.substr(at);
+  EXPECT_NE(blocks.find("[plugins.base.rules.cycles]\nmutual      = 1\nchain       = 0\n"), std::string::npos)
+      << blocks;
+  auto parsed = tomlio::parse(blocks);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message() << "\n" << blocks;
+  const std::map<std::string, double> limits = suggested_limits(*parsed);
+  EXPECT_EQ(limits.count("sloc"), 1u) << blocks;
+
+  // The gate with only those blocks (the project's own file is not read
+  // when --config names a file).
+  const fs::path config = scratch_ / "suggested.toml";
+  write(config, "version = \"5.0\"\n" + blocks);
+  const Outcome gated = check({"--config", config.string(), "--output-format", "json"});
+
+  // What may still fail: a metric whose worst value has a fraction below
+  // one half was rounded down, so the files above the rounded limit breach.
+  const jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
+  std::set<std::string> expected;
+  for (const auto& node : snapshot["languages"]["python"]["graphs"]["files"]["nodes"]) {
+    if (node["kind"] == "external") continue;
+    for (const auto& [metric, limit] : limits) {
+      if (!node.contains(metric) || !node[metric].is_number()) continue;
+      if (node[metric].get<double>() > limit) expected.insert("threshold.file." + metric + "@" + node["id"].get<std::string>());
+    }
+  }
+  const auto got_list = rule_locations(gated.out);
+  const std::set<std::string> got(got_list.begin(), got_list.end());
+  EXPECT_EQ(got, expected) << gated.out;
+  for (const std::string& v : got) EXPECT_TRUE(v.starts_with("threshold.file.")) << v;
+  EXPECT_EQ(gated.status, expected.empty() ? 0 : 1) << gated.err;
+}
+
+}  // namespace
