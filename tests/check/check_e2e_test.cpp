@@ -187,6 +187,8 @@ TEST_F(CheckE2e, ExitStatuses) {
       {{"--focus-path", "pkg/a.py"}, 1, "1 violation(s) found"},
       {{"--focus", "no_such_rule"}, 0, nullptr},
       {{"--focus", "CYC", "--exit-zero", "--output-format", "sarif"}, 0, nullptr},
+      {{"--cycle-rule", "mutual=off"}, 1, "3 violation(s) found"},
+      {{"--threshold", "file.sloc=1K", "--focus", "SIZ"}, 0, nullptr},
   };
   for (const Case& c : cases) {
     const Outcome run = check(c.args);
@@ -272,6 +274,29 @@ TEST_F(CheckE2e, BaselineWithoutTheCycleFindsOneNewViolation) {
   const Outcome human = check({"--baseline", baseline.string()});
   EXPECT_TRUE(human.out.starts_with("vorlix check — 1 violation(s) in gate (python plugin)\n")) << human.out;
   EXPECT_TRUE(human.out.ends_with("\nSummary (total): CYC×1\n\nBaseline verdict: degraded\n")) << human.out;
+}
+
+TEST_F(CheckE2e, UnreadableBaselinePrintsNothing) {
+  const Outcome missing = check({"--baseline", (scratch_ / "missing.json").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("error: reading snapshot " + (scratch_ / "missing.json").string()), std::string::npos)
+      << missing.err;
+
+  write(scratch_ / "bad.json", "{\"schema_version\": \"4.0\"}");
+  const Outcome old = check({"--baseline", (scratch_ / "bad.json").string(), "--output-format", "json"});
+  EXPECT_EQ(old.status, 1);
+  EXPECT_EQ(old.out, "");
+  EXPECT_NE(old.err.find("has schema_version 4.0"), std::string::npos) << old.err;
+}
+
+TEST_F(CheckE2e, BaselineJudgedByTodaysRules) {
+  // The baseline has the cycle; with the mutual rule switched off today,
+  // neither side reports it, so the fix is not counted either.
+  const fs::path same = snapshot_of(project_, "same.json");
+  const Outcome run = check({"--baseline", same.string(), "--cycle-rule", "mutual=off"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with("\nBaseline verdict: neutral\n")) << run.out;
 }
 
 TEST_F(CheckE2e, SnapshotInputGivesTheSameViolations) {
