@@ -106,7 +106,10 @@ error::Result<void> write_to_stdout(std::string_view text, std::string_view kind
 int write_replacing(const std::filesystem::path& target, std::string_view text) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string temp = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string name = target.filename().string();
+  name.insert(name.begin(), '.');
+  name.append(".tmp-XXXXXX");
+  std::string temp = (dir / name).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return errno;
   int failure = 0;

@@ -1,0 +1,179 @@
+// `vorlix report` on a real Python tree (by default the standard library of
+// the machine's Python) against tree-sitter's bare parse of the very files
+// the report analysed: read each file, parse it, drop the tree.
+//
+//   bench_pipeline [TREE] [RUNS]
+//
+// Prints the files and lines analysed, the best wall time of RUNS runs
+// (default 5) of each measurement, the peak resident memory of the report
+// process, the ratio of report to bare parse, and the report's own stage
+// timings. The report runs with the files level alone and with the
+// functions level; a parse followed by one full walk of each tree is
+// printed for scale.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+#include "plugins/grammars/grammars.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+size_t walked_nodes = 0;  // keeps the walks from being optimised away
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::path default_tree() {
+  for (const char* candidate : {"/usr/lib/python3.11", "/usr/lib/python3.12", "/usr/lib/python3.10", "/usr/lib/python3.9"}) {
+    if (fs::is_directory(candidate)) return candidate;
+  }
+  return "/usr/lib/python3";
+}
+
+struct ReportRun {
+  double seconds = 0;
+  long peak_kib = 0;
+  jsonio::Value snapshot;
+};
+
+// One `vorlix report`, its wall time and its peak resident memory. The peak
+// is taken by /usr/bin/time, which starts vorlix from a small process: a
+// child spawned straight from this one would count this process's own
+// memory as its high-water mark.
+ReportRun report(const fs::path& tree, const fs::path& out, bool functions) {
+  std::vector<std::string> args = {"report", tree.string(), "--plugins", "python", "--output.json.path", out.string(),
+                                   "--git.branch", "bench", "--git.commit", "000000000000", "--git.dirty-files", "0"};
+  if (functions) {
+    args.push_back("--config");
+    args.push_back("plugins.base.levels.functions=true");
+  }
+  const bool timed = fs::exists("/usr/bin/time");
+  process::Command command{VORLIX_BINARY, args, out.parent_path(), {}};
+  if (timed) {
+    command.args.insert(command.args.begin(), {"-f", "vorlix-peak-kib=%M", VORLIX_BINARY});
+    command.program = "/usr/bin/time";
+  }
+  const auto start = Clock::now();
+  auto r = process::run(command);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!r.ok() || !r->status.success()) {
+    std::fprintf(stderr, "vorlix report failed: %s\n", r.ok() ? r->err.c_str() : r.error().message().c_str());
+    std::exit(1);
+  }
+  long peak = -1;
+  if (const size_t at = r->err.rfind("vorlix-peak-kib="); timed && at != std::string::npos) {
+    peak = std::atol(r->err.c_str() + at + std::string("vorlix-peak-kib=").size());
+  }
+  return {seconds, peak, jsonio::Value::parse(read(out))};
+}
+
+// Visits every node of a tree with a cursor; returns how many there were.
+size_t walk(TSTree* tree) {
+  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+  size_t nodes = 0;
+  bool more = true;
+  while (more) {
+    ++nodes;
+    if (ts_tree_cursor_goto_first_child(&cursor)) continue;
+    while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+      if (!ts_tree_cursor_goto_parent(&cursor)) {
+        more = false;
+        break;
+      }
+    }
+  }
+  ts_tree_cursor_delete(&cursor);
+  return nodes;
+}
+
+// Reads, parses and drops every file (with `walks` full walks over each
+// tree); the best wall time.
+double bare_parse(const std::vector<fs::path>& files, int runs, size_t& lines, int walks = 0) {
+  const TSLanguage* python = plugins::grammars::by_name("python");
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    lines = 0;
+    const auto start = Clock::now();
+    TSParser* parser = ts_parser_new();
+    ts_parser_set_language(parser, python);
+    for (const fs::path& file : files) {
+      const std::string bytes = read(file);
+      lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+      TSTree* tree = ts_parser_parse_string(parser, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()));
+      for (int w = 0; w < walks; ++w) walked_nodes += walk(tree);
+      ts_tree_delete(tree);
+    }
+    ts_parser_delete(parser);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// The file nodes of a snapshot as paths below the tree.
+std::vector<fs::path> analysed_files(const jsonio::Value& snapshot, const fs::path& tree) {
+  std::vector<fs::path> files;
+  for (const auto& node : snapshot["languages"]["python"]["graphs"]["files"]["nodes"]) {
+    if (node["kind"] != "file") continue;
+    const std::string id = node["id"].get<std::string>();
+    files.push_back(tree / id.substr(std::string("{target}/").size()));
+  }
+  return files;
+}
+
+void print_report(const char* what, const ReportRun& run, double parse) {
+  std::printf("  vorlix report, %-22s %.3f s, peak RSS %6.1f MiB, ratio %.2f\n", what, run.seconds,
+              static_cast<double>(run.peak_kib) / 1024.0, run.seconds / parse);
+  for (const auto& stage : run.snapshot["timings"]) {
+    std::printf("      %-22s %6lld ms  %s\n", stage["stage"].get<std::string>().c_str(),
+                static_cast<long long>(stage["ms"].get<std::int64_t>()), stage["detail"].get<std::string>().c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path tree = argc > 1 ? fs::path(argv[1]) : default_tree();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const fs::path scratch = fs::temp_directory_path() / ("vorlix-bench-pipeline-" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+
+  // The measurements take turns, so that a busy moment of the machine does
+  // not fall on one of them alone; each keeps its best run.
+  ReportRun files_only, with_functions;
+  files_only.seconds = with_functions.seconds = 1e30;
+  double parse = 1e30, parse_walk = 1e30;
+  size_t lines = 0;
+  std::vector<fs::path> files;
+  for (int run = 0; run < runs; ++run) {
+    ReportRun a = report(tree, scratch / "snapshot.json", false);
+    if (files.empty()) files = analysed_files(a.snapshot, tree);
+    if (a.seconds < files_only.seconds) files_only = std::move(a);
+    parse = std::min(parse, bare_parse(files, 1, lines));
+    parse_walk = std::min(parse_walk, bare_parse(files, 1, lines, 1));
+    ReportRun b = report(tree, scratch / "snapshot.json", true);
+    if (b.seconds < with_functions.seconds) with_functions = std::move(b);
+  }
+
+  std::printf("%s: %zu files, %zu lines (best of %d runs each)\n", tree.c_str(), files.size(), lines, runs);
+  std::printf("  tree-sitter bare parse                %.3f s\n", parse);
+  std::printf("  bare parse and one full cursor walk   %.3f s\n", parse_walk);
+  print_report("files level", files_only, parse);
+  print_report("files and functions", with_functions, parse);
+  fs::remove_all(scratch);
+  return walked_nodes == 0 ? 1 : 0;
+}
