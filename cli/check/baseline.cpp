@@ -1,8 +1,9 @@
 #include "cli/check/baseline.hpp"
 
-#include <set>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 namespace cli::check {
 namespace {
@@ -10,6 +11,18 @@ namespace {
 using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
 
 Key key_of(const graph::Violation& v) { return {v.language, v.rule, v.location}; }
+
+// Membership only: the order of these sets never reaches the output.
+struct KeyHash {
+  std::size_t operator()(const Key& key) const {
+    const std::hash<std::string_view> hash;
+    std::size_t h = hash(std::get<0>(key));
+    h = h * 1000003u ^ hash(std::get<1>(key));
+    return h * 1000003u ^ hash(std::get<2>(key));
+  }
+};
+
+using KeySet = std::unordered_set<Key, KeyHash>;
 
 }  // namespace
 
@@ -24,9 +37,9 @@ std::string_view verdict_name(Verdict verdict) {
 
 BaselineComparison compare_with_baseline(std::span<const graph::Violation> current,
                                          std::span<const graph::Violation> baseline) {
-  std::set<Key> before;
+  KeySet before(baseline.size());
   for (const graph::Violation& v : baseline) before.insert(key_of(v));
-  std::set<Key> now;
+  KeySet now(current.size());
   for (const graph::Violation& v : current) now.insert(key_of(v));
 
   BaselineComparison out;

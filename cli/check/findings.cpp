@@ -108,6 +108,14 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   }
   out.append("Each finding below is self-contained — copy a block into an AI assistant to act on it.\n");
   out.append("Full rule reference: ").append(rule_reference_url()).append("\n\n");
+  // One growth of the text instead of a copy at every doubling: a block is
+  // its violation's texts plus some 400 bytes of labels, hints and links.
+  std::size_t estimate = out.size() + 64;
+  for (const graph::Violation& v : shown) {
+    estimate += 400 + 2 * v.rule.size() + 3 * v.language.size() + v.location.size() + v.message.size() +
+                (v.why ? v.why->size() : 0) + (v.fix ? v.fix->size() : 0);
+  }
+  out.reserve(estimate);
 
   std::vector<std::pair<std::string_view, std::size_t>> groups;  // first-occurrence order
   for (const graph::Violation& v : shown) {
