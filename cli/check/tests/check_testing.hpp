@@ -2,6 +2,8 @@
 // hand, and a JSON-schema check that runs Python's jsonschema module.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +77,8 @@ inline SchemaCheck validate_json(const std::filesystem::path& schema, const std:
   }
   const std::filesystem::path doc =
       std::filesystem::temp_directory_path() /
-      ("vorlix-check-schema-" + std::to_string(std::hash<std::string>{}(document)) + ".json");
+      ("vorlix-check-schema-" + std::to_string(::getpid()) + "-" +
+       std::to_string(std::hash<std::string>{}(document)) + ".json");
   std::ofstream(doc, std::ios::binary) << document;
   static constexpr const char* kScript = R"PY(
 import json, sys
