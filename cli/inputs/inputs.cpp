@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "cli/config/languages.hpp"
@@ -127,13 +128,21 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
     if (!settings.ok()) return std::move(settings).error();
     rules.emplace(lang, std::move(settings->rules));
   }
-  std::map<std::string, graph::LanguageSnapshot> judged = snapshot->languages;
-  for (auto& [lang, language] : judged) {
-    const auto files = language.graphs.find("files");
-    if (files == language.graphs.end()) continue;
-    check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, rules.at(lang).cycles);
+  // The violations are judged on a copy without the cycle kinds the rules
+  // switch off; the snapshot itself is returned as it was read. Without such
+  // a kind there is nothing to drop and no copy is made.
+  bool any_off = false;
+  for (const auto& [lang, r] : rules) any_off = any_off || !r.cycles.mutual.on || !r.cycles.chain.on;
+  std::optional<std::map<std::string, graph::LanguageSnapshot>> judged;
+  if (any_off) {
+    judged = snapshot->languages;
+    for (auto& [lang, language] : *judged) {
+      const auto files = language.graphs.find("files");
+      if (files == language.graphs.end()) continue;
+      check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, rules.at(lang).cycles);
+    }
   }
-  std::vector<graph::Violation> violations = check::build_violations(judged, rules);
+  std::vector<graph::Violation> violations = check::build_violations(judged ? *judged : snapshot->languages, rules);
   return AnalysisResult{std::move(*snapshot), std::move(violations), project->config.output, std::move(rules)};
 }
 
