@@ -200,6 +200,7 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
 
 // A remote's credentials never reach the snapshot or the log.
 TEST(Pipeline, GitFactsFromACheckout) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
   Scratch repo;
   fs::copy(kFixtures / "flat", repo.path(), fs::copy_options::recursive);
   const auto git = [&](std::vector<std::string> args) {

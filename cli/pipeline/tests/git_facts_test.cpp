@@ -54,6 +54,7 @@ TEST(GitFacts, OutsideACheckout) {
 }
 
 TEST(GitFacts, FromACheckout) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
   TempTree tree("git");
   make_checkout(tree);
   tree.write("a.txt", "changed\n");
@@ -80,6 +81,7 @@ TEST(GitFacts, FromACheckout) {
 
 // Credentials in an origin URL are never stored, whichever road it comes by.
 TEST(GitFacts, OriginWithoutCredentials) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
   TempTree tree("git");
   make_checkout(tree);
   git(tree, {"remote", "add", "origin", "https://ci-bot:s3cret@git.example.com/group/repo.git"});
