@@ -221,10 +221,14 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   }
   parse.end(std::to_string(graph.nodes.size()) + " nodes from " + std::to_string(files) + " files");
 
-  // Complexity.
+  // Complexity. One writer serves the whole run, so writing a node's metrics
+  // reuses its evaluation contexts.
   Stage complexity(lang, "complexity", run.timings);
-  const std::uint64_t annotated =
-      plugin_annotate_metrics(lang, table, graph.nodes, graph::registry::write_metrics);
+  graph::registry::MetricWriter metric_writer;
+  const cli::MetricsWriter write_metrics = [&metric_writer](api::Node& node, const api::AstMetrics& counts) {
+    metric_writer.write(node, counts);
+  };
+  const std::uint64_t annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
   complexity.end(std::to_string(annotated) + " nodes annotated");
 
   // Projection.
@@ -238,7 +242,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   const bool functions_on = settings.levels.functions;
   const size_t file_node_count = graph.nodes.size();
   if (functions_on) {
-    std::vector<api::Node> units = plugin_functions(lang, table, graph.nodes, graph::registry::write_metrics);
+    std::vector<api::Node> units = plugin_functions(lang, table, graph.nodes, write_metrics);
     disambiguate_unit_ids(units);
     graph.nodes.insert(graph.nodes.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
   }
@@ -267,7 +271,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   check::drop_disabled_cycle_kinds(cycles, graph.nodes, settings.rules.cycles);
   graph::coupling::annotate_coupling(graph, flow);
   for (api::Node& node : graph.nodes) {
-    if (is_internal(node)) graph::registry::write_derived(node);
+    if (is_internal(node)) metric_writer.derive(node);
   }
 
   std::optional<graph::registry::MetricRegistry> registry;
