@@ -4,13 +4,15 @@
 //   template std::optional<api::AstMetrics> engine::file_metrics(std::string_view, const Dialect&);
 //   template std::vector<engine::FunctionUnit> engine::function_units(std::string_view, const Dialect&);
 //
-// One measurement is one pre-order walk over the measured node's subtree
-// that feeds four independent accumulators at once: the structural counts,
-// the cognitive score, the line counts and the Halstead tallies. Each only
-// sees the nodes in pre-order with their ancestors, so fusing the four walks
-// changes no count. The walk moves a tree cursor and keeps the ancestors on
-// an explicit stack (`Path`); nothing recurses, so the depth of a tree is
-// bounded by memory, not by the call stack.
+// A measurement feeds four independent accumulators with the nodes of the
+// measured subtree in pre-order: the structural counts, the cognitive score,
+// the line counts and the Halstead tallies. Each only sees the nodes in
+// pre-order with their ancestors, so one walk serves all four and changes no
+// count; and one walk of the tree serves every function unit, each node
+// being fed to the measurements of all the units around it. The walk moves a
+// tree cursor and keeps the ancestors on an explicit stack (`Path`); nothing
+// recurses, so the depth of a tree is bounded by memory, not by the call
+// stack.
 #pragma once
 
 #include <cstdint>
@@ -71,135 +73,167 @@ struct CogFrame {
 // first to its last, both included.
 enum class Span { File, Unit };
 
-// The memory of one parse's measurements, reused from one unit to the next.
-struct Workspace {
-  Workspace(std::string_view text, TSNode root, std::uint32_t symbol_count)
-      : path(text), cursor(ts_tree_cursor_new(root)), symbols(symbol_count) {
-    path.push(root);
-  }
-  ~Workspace() { ts_tree_cursor_delete(&cursor); }
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
+enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
 
-  Path path;
-  TSTreeCursor cursor;  // the measuring walk's
-  std::uint32_t symbols;
-  std::vector<CogFrame> cog;
-  LineState lines;
-  HalsteadTally halstead;
+// What the walk learns about a node once, whatever the number of
+// measurements open around it: the answers of the dialect's hooks that do not
+// depend on a measurement's own state.
+struct NodeFacts {
+  TSSymbol kind = 0;
+  bool space = false;     // counted as a space
+  bool boundary = false;  // a function or closure: the boolean run starts afresh inside
+  FnClass fn = FnClass::Neither;
+  std::uint32_t args = 0;
+  std::uint32_t branches = 0;
+  std::uint32_t exits = 0;
+  LineClass line = LineClass::Code;
+  HalClass hal = HalClass::Neither;
 };
 
-// Measures the path's node over its subtree.
 template <MeasuringDialect D>
-api::AstMetrics measure(Workspace& w, const D& d, std::uint32_t initial_spaces, Span span) {
-  Path& path = w.path;
+NodeFacts facts_of(const D& d, const Path& path) {
   const config::Roles& roles = d.roles;
-  const TSNode root = path.node();
-  const std::uint32_t first_row = ts_node_start_point(root).row;
-  const std::uint32_t last_row = ts_node_end_point(root).row;
+  NodeFacts f;
+  f.kind = path.symbol();
+  f.space = roles.space_kinds.contains(f.kind);
+  f.boundary = f.space || roles.closure_space_kinds.contains(f.kind);
+  f.fn = d.fn_or_closure(path);
+  if (f.fn != FnClass::Neither) f.args = d.args(path);
+  f.branches = (roles.branch_kinds.contains(f.kind) ? 1U : 0U) + d.extra_branches(path);
+  f.exits = (roles.exit_kinds.contains(f.kind) ? 1U : 0U) + d.extra_exits(path);
+  if (roles.noop_kinds.contains(f.kind)) {
+    f.line = LineClass::Noop;
+  } else if (roles.comment_kinds.contains(f.kind)) {
+    f.line = LineClass::Comment;
+  } else if (roles.statement_kinds.contains(f.kind)) {
+    f.line = LineClass::Statement;
+  }
+  f.hal = d.hal_classify(path);
+  return f;
+}
 
-  std::uint64_t spaces = initial_spaces;
-  std::uint64_t branches = 0;
-  std::uint64_t exits = 0;
-  std::uint64_t args = 0;
-  std::uint64_t closures = 0;
-  CogTally tally;
-  w.cog.clear();
-  w.lines.reset(first_row, last_row);
-  w.halstead.reset(w.symbols);
-  ts_tree_cursor_reset(&w.cursor, root);
+// One measurement in progress, of a file or of a function unit: the four
+// accumulators (structural counts, cognitive score, lines, Halstead) fed
+// with every node of the measured subtree in pre-order. Its memory is kept
+// from one measurement to the next.
+class Measurement {
+ public:
+  void start(TSNode root, std::uint32_t initial_spaces, Span span, std::uint32_t symbols) {
+    first_row_ = ts_node_start_point(root).row;
+    last_row_ = ts_node_end_point(root).row;
+    span_ = span;
+    spaces_ = initial_spaces;
+    branches_ = exits_ = args_ = closures_ = 0;
+    tally_ = CogTally{};
+    cog_.clear();
+    lines_.reset(first_row_, last_row_);
+    halstead_.reset(symbols);
+  }
 
-  const auto enter = [&] {
-    const TSNode node = path.node();
-    const TSSymbol kind = path.symbol();
-
+  template <MeasuringDialect D>
+  void enter(const D& d, const Path& path, const NodeFacts& f) {
     // Structural counts.
-    const bool space = roles.space_kinds.contains(kind);
-    if (space) ++spaces;
-    switch (d.fn_or_closure(path)) {
-      case FnClass::Function:
-        args += d.args(path);
-        break;
-      case FnClass::Closure:
-        ++closures;
-        args += d.args(path);
-        break;
-      case FnClass::Neither:
-        break;
-    }
-    if (roles.branch_kinds.contains(kind)) ++branches;
-    branches += d.extra_branches(path);
-    if (roles.exit_kinds.contains(kind)) ++exits;
-    exits += d.extra_exits(path);
+    if (f.space) ++spaces_;
+    if (f.fn == FnClass::Closure) ++closures_;
+    args_ += f.args;
+    branches_ += f.branches;
+    exits_ += f.exits;
 
     // Cognitive complexity: the rule step, then a fresh boolean run inside
-    // a function or closure.
-    const CogNesting in = w.cog.empty() ? CogNesting{} : w.cog.back().children;
-    CogFrame frame{d.cog_step(path, in, tally)};
-    if (space || roles.closure_space_kinds.contains(kind)) {
-      frame.saved_run = tally.run;
+    // a function or closure, put back after its children.
+    const CogNesting in = cog_.empty() ? CogNesting{} : cog_.back().children;
+    CogFrame frame{d.cog_step(path, in, tally_)};
+    if (f.boundary) {
+      frame.saved_run = tally_.run;
       frame.boundary = true;
-      tally.reset_run();
+      tally_.reset_run();
     }
-    w.cog.push_back(frame);
+    cog_.push_back(frame);
 
     // Lines.
-    if (!d.loc_node(path, w.lines)) {
-      if (roles.noop_kinds.contains(kind)) {
-        // passed over
-      } else if (roles.comment_kinds.contains(kind)) {
-        w.lines.comment(ts_node_start_point(node).row, ts_node_end_point(node).row);
-      } else if (roles.statement_kinds.contains(kind)) {
-        w.lines.statement();
-      } else {
-        w.lines.code(ts_node_start_point(node).row);
+    if (!d.loc_node(path, lines_)) {
+      switch (f.line) {
+        case LineClass::Noop:
+          break;
+        case LineClass::Comment:
+          lines_.comment(ts_node_start_point(path.node()).row, ts_node_end_point(path.node()).row);
+          break;
+        case LineClass::Statement:
+          lines_.statement();
+          break;
+        case LineClass::Code:
+          lines_.code(ts_node_start_point(path.node()).row);
+          break;
       }
     }
 
     // Halstead.
-    switch (d.hal_classify(path)) {
-      case HalClass::Operator:
-        w.halstead.add_operator(kind);
-        break;
-      case HalClass::Operand:
-        w.halstead.add_operand(path.text_of(node));
-        break;
-      case HalClass::Neither:
-        break;
+    if (f.hal == HalClass::Operator) {
+      halstead_.add_operator(f.kind);
+    } else if (f.hal == HalClass::Operand) {
+      halstead_.add_operand(path.text_of(path.node()));
     }
-  };
-  const auto leave = [&] {
-    const CogFrame& frame = w.cog.back();
-    if (frame.boundary) tally.run = frame.saved_run;
-    w.cog.pop_back();
-  };
-  preorder(w.cursor, path, enter, leave);
+  }
 
-  const std::uint64_t rows = last_row >= first_row ? last_row - first_row : 0;
-  const std::uint64_t blank_span = span == Span::File ? last_row : rows + 1;
-  const std::uint64_t sloc = w.lines.code_rows();
-  const std::uint64_t lone = w.lines.lone_comment_lines();
-  const HalsteadCounts& hal = w.halstead.counts();
+  void leave() {
+    const CogFrame& frame = cog_.back();
+    if (frame.boundary) tally_.run = frame.saved_run;
+    cog_.pop_back();
+  }
 
-  api::AstMetrics m;
-  m.eta1 = static_cast<double>(hal.eta1);
-  m.eta2 = static_cast<double>(hal.eta2);
-  m.n1 = static_cast<double>(hal.n1);
-  m.n2 = static_cast<double>(hal.n2);
-  m.spaces = static_cast<double>(spaces);
-  m.branches = static_cast<double>(branches);
-  m.cognitive = static_cast<double>(tally.score);
-  m.exits = static_cast<double>(exits);
-  m.args = static_cast<double>(args);
-  m.closures = static_cast<double>(closures);
-  m.sloc = static_cast<double>(sloc);
-  m.lloc = static_cast<double>(w.lines.statements());
-  m.cloc = static_cast<double>(static_cast<std::int64_t>(lone + w.lines.inline_comment_lines()));
-  m.blank = static_cast<double>(static_cast<std::int64_t>(blank_span - sloc - lone));
-  m.tloc = 0;
-  m.span_sloc = static_cast<double>(rows);
-  return m;
-}
+  api::AstMetrics finish() const {
+    const std::uint64_t rows = last_row_ >= first_row_ ? last_row_ - first_row_ : 0;
+    const std::uint64_t blank_span = span_ == Span::File ? last_row_ : rows + 1;
+    const std::uint64_t sloc = lines_.code_rows();
+    const std::uint64_t lone = lines_.lone_comment_lines();
+    const HalsteadCounts& hal = halstead_.counts();
+
+    api::AstMetrics m;
+    m.eta1 = static_cast<double>(hal.eta1);
+    m.eta2 = static_cast<double>(hal.eta2);
+    m.n1 = static_cast<double>(hal.n1);
+    m.n2 = static_cast<double>(hal.n2);
+    m.spaces = static_cast<double>(spaces_);
+    m.branches = static_cast<double>(branches_);
+    m.cognitive = static_cast<double>(tally_.score);
+    m.exits = static_cast<double>(exits_);
+    m.args = static_cast<double>(args_);
+    m.closures = static_cast<double>(closures_);
+    m.sloc = static_cast<double>(sloc);
+    m.lloc = static_cast<double>(lines_.statements());
+    m.cloc = static_cast<double>(static_cast<std::int64_t>(lone + lines_.inline_comment_lines()));
+    m.blank = static_cast<double>(static_cast<std::int64_t>(blank_span - sloc - lone));
+    m.tloc = 0;
+    m.span_sloc = static_cast<double>(rows);
+    return m;
+  }
+
+ private:
+  std::uint32_t first_row_ = 0;
+  std::uint32_t last_row_ = 0;
+  Span span_ = Span::File;
+  std::uint64_t spaces_ = 0;
+  std::uint64_t branches_ = 0;
+  std::uint64_t exits_ = 0;
+  std::uint64_t args_ = 0;
+  std::uint64_t closures_ = 0;
+  CogTally tally_;
+  std::vector<CogFrame> cog_;
+  LineState lines_;
+  HalsteadTally halstead_;
+};
+
+// A parse's walk: the ancestors of the node at hand and the cursor that
+// moves through the tree.
+struct Walk {
+  Walk(std::string_view text, TSNode root) : path(text), cursor(ts_tree_cursor_new(root)) { path.push(root); }
+  ~Walk() { ts_tree_cursor_delete(&cursor); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  Path path;
+  TSTreeCursor cursor;
+};
 
 // The unit's name: the text of the node the dialect names, when it is
 // UTF-8; "<anonymous>" otherwise.
@@ -211,25 +245,47 @@ inline std::string unit_name(const Path& path, std::optional<TSNode> name) {
   return std::string(kAnonymous);
 }
 
-// Appends every unit of the path's node's subtree, each measured on its own.
+// Every unit of the tree, each measured over its own subtree, in one walk:
+// a unit's measurement opens at its node and closes after its last
+// descendant, and every node is fed to all the measurements open around it,
+// so a node inside k units counts in each of them while the tree is walked
+// once. A unit's slot in the list is taken when it opens, so the list is in
+// pre-order of the units' nodes.
 template <MeasuringDialect D>
-void collect_units(Workspace& w, const D& d, std::vector<FunctionUnit>& units) {
-  Path& path = w.path;
-  TSTreeCursor cursor = ts_tree_cursor_new(path.node());
-  preorder(cursor, path,
+void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<FunctionUnit>& units) {
+  struct Open {
+    std::size_t depth;  // the path's size at the unit's node
+    std::size_t slot;   // its index in `units`
+  };
+  std::vector<Measurement> measurements;  // measurements[i] belongs to open[i]
+  std::vector<Open> open;
+  Path& path = walk.path;
+  preorder(walk.cursor, path,
            [&] {
-             if (!d.is_unit(path.symbol())) return;
-             const TSNode node = path.node();
-             FunctionUnit unit;
-             unit.metrics = measure(w, d, 0, Span::Unit);
-             unit.name = unit_name(path, d.fn_name(path));
-             unit.kind = std::string(d.fn_kind(path));
-             unit.start_line = ts_node_start_point(node).row + 1;
-             unit.end_line = ts_node_end_point(node).row + 1;
-             units.push_back(std::move(unit));
+             if (d.is_unit(path.symbol())) {
+               const TSNode node = path.node();
+               FunctionUnit unit;
+               unit.name = unit_name(path, d.fn_name(path));
+               unit.kind = std::string(d.fn_kind(path));
+               unit.start_line = ts_node_start_point(node).row + 1;
+               unit.end_line = ts_node_end_point(node).row + 1;
+               open.push_back(Open{path.size(), units.size()});
+               units.push_back(std::move(unit));
+               if (measurements.size() < open.size()) measurements.emplace_back();
+               measurements[open.size() - 1].start(node, 0, Span::Unit, symbols);
+             }
+             if (open.empty()) return;
+             const NodeFacts facts = facts_of(d, path);
+             for (std::size_t i = 0; i < open.size(); ++i) measurements[i].enter(d, path, facts);
            },
-           [] {});
-  ts_tree_cursor_delete(&cursor);
+           [&] {
+             if (open.empty()) return;
+             for (std::size_t i = 0; i < open.size(); ++i) measurements[i].leave();
+             if (open.back().depth == path.size()) {
+               units[open.back().slot].metrics = measurements[open.size() - 1].finish();
+               open.pop_back();
+             }
+           });
 }
 
 }  // namespace detail
@@ -238,8 +294,14 @@ template <MeasuringDialect D>
 std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect) {
   auto tree = ParsedTree::parse(dialect.language, text);
   if (!tree) return std::nullopt;
-  detail::Workspace w(text, tree->root(), ts_language_symbol_count(dialect.language));
-  return detail::measure(w, dialect, D::kFileSpaces, detail::Span::File);
+  detail::Walk walk(text, tree->root());
+  detail::Measurement measurement;
+  measurement.start(tree->root(), D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
+  detail::preorder(
+      walk.cursor, walk.path,
+      [&] { measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path)); },
+      [&] { measurement.leave(); });
+  return measurement.finish();
 }
 
 template <MeasuringDialect D>
@@ -247,8 +309,8 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
   std::vector<FunctionUnit> units;
   auto tree = ParsedTree::parse(dialect.language, text);
   if (!tree) return units;
-  detail::Workspace w(text, tree->root(), ts_language_symbol_count(dialect.language));
-  detail::collect_units(w, dialect, units);
+  detail::Walk walk(text, tree->root());
+  detail::collect_units(walk, dialect, ts_language_symbol_count(dialect.language), units);
   return units;
 }
 

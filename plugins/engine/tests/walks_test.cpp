@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plugins/engine/tests/test_dialect.hpp"
 #include "plugins/engine/walks.hpp"
@@ -130,6 +131,62 @@ TEST(Units, NestedUnitsComeOuterFirstAndCountInBoth) {
   EXPECT_EQ(inner.metrics.sloc, 3);
   EXPECT_EQ(inner.metrics.blank, 0);
   EXPECT_EQ(inner.metrics.span_sloc, 2);
+}
+
+// Every unit measured on its own, one walk per unit over its subtree with
+// the whole tree's ancestors: what the single walk of `function_units` must
+// match, however the units nest.
+std::vector<api::AstMetrics> each_unit_alone(std::string_view text, const TestDialect& d) {
+  std::vector<api::AstMetrics> out;
+  auto tree = ParsedTree::parse(d.language, text);
+  if (!tree) return out;
+  detail::Walk walk(text, tree->root());
+  const std::uint32_t symbols = ts_language_symbol_count(d.language);
+  detail::preorder(
+      walk.cursor, walk.path,
+      [&] {
+        if (!d.is_unit(walk.path.symbol())) return;
+        detail::Measurement m;
+        m.start(walk.path.node(), 0, detail::Span::Unit, symbols);
+        TSTreeCursor cursor = ts_tree_cursor_new(walk.path.node());
+        detail::preorder(
+            cursor, walk.path, [&] { m.enter(d, walk.path, detail::facts_of(d, walk.path)); }, [&] { m.leave(); });
+        ts_tree_cursor_delete(&cursor);
+        out.push_back(m.finish());
+      },
+      [] {});
+  return out;
+}
+
+TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
+  const std::string text =
+      "// units three deep, with siblings\n"
+      "function a(x, y) {\n"
+      "  if (x && y || x) { return 1; }\n"
+      "  function b(z) {\n"
+      "    /* inner\n"
+      "       comment */\n"
+      "    const g = (q) => { if (q || z) {} };\n"
+      "    function c() { if (z) { if (z && q) {} } }\n"
+      "    return g;\n"
+      "  }\n"
+      "\n"
+      "  function d() { return x.y + 1; }  // trailing\n"
+      "  return b;\n"
+      "}\n"
+      "function e() {}\n"
+      "x = a || b;\n";
+  const auto units = function_units(text, test_dialect());
+  const auto alone = each_unit_alone(text, test_dialect());
+  ASSERT_EQ(units.size(), 5U);
+  ASSERT_EQ(alone.size(), units.size());
+  const char* const names[] = {"a", "b", "c", "d", "e"};
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(units[i].name, names[i]);
+    EXPECT_EQ(units[i].metrics, alone[i]);
+  }
+  EXPECT_GT(units[0].metrics.cognitive, units[1].metrics.cognitive);
 }
 
 TEST(Units, OneLineUnit) {
