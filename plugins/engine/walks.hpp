@@ -59,9 +59,13 @@ void preorder(TSTreeCursor& cursor, Path& path, Enter&& enter, Leave&& leave) {
   }
 }
 
-// What the cognitive walk keeps per node on the path: the state handed to
-// the children, and the run to put back after them at a function boundary.
+// What the cognitive walk keeps for a node whose children get another state
+// than the node itself got, or that is a function boundary: the node's depth
+// on the path, the state handed to its children, and the run to put back
+// after them at a boundary. Nodes that change nothing (most of them) keep no
+// frame, so a long expression chain costs no memory here.
 struct CogFrame {
+  std::size_t depth = 0;
   CogNesting children;
   std::uint32_t saved_run = CogTally::kNoRun;
   bool boundary = false;
@@ -142,13 +146,16 @@ class Measurement {
     // Cognitive complexity: the rule step, then a fresh boolean run inside
     // a function or closure, put back after its children.
     const CogNesting in = cog_.empty() ? CogNesting{} : cog_.back().children;
-    CogFrame frame{d.cog_step(path, in, tally_)};
-    if (f.boundary) {
-      frame.saved_run = tally_.run;
-      frame.boundary = true;
-      tally_.reset_run();
+    const CogNesting out = d.cog_step(path, in, tally_);
+    if (f.boundary || !(out == in)) {
+      CogFrame frame{path.size(), out};
+      if (f.boundary) {
+        frame.saved_run = tally_.run;
+        frame.boundary = true;
+        tally_.reset_run();
+      }
+      cog_.push_back(frame);
     }
-    cog_.push_back(frame);
 
     // Lines.
     if (!d.loc_node(path, lines_)) {
@@ -175,9 +182,10 @@ class Measurement {
     }
   }
 
-  void leave() {
-    const CogFrame& frame = cog_.back();
-    if (frame.boundary) tally_.run = frame.saved_run;
+  // After the children of the path's node.
+  void leave(const Path& path) {
+    if (cog_.empty() || cog_.back().depth != path.size()) return;
+    if (cog_.back().boundary) tally_.run = cog_.back().saved_run;
     cog_.pop_back();
   }
 
@@ -245,12 +253,25 @@ inline std::string unit_name(const Path& path, std::optional<TSNode> name) {
   return std::string(kAnonymous);
 }
 
+// Measures the subtree of the path's node alone, with a walk of its own.
+template <MeasuringDialect D>
+void measure_alone(const D& d, Path& path, TSTreeCursor& cursor, Measurement& m) {
+  ts_tree_cursor_reset(&cursor, path.node());
+  preorder(
+      cursor, path, [&] { m.enter(d, path, facts_of(d, path)); }, [&] { m.leave(path); });
+}
+
+// At most this many unit measurements are open at once; a unit nested
+// deeper is measured alone, with a walk over its own subtree.
+inline constexpr std::size_t kMaxOpenUnits = 32;
+
 // Every unit of the tree, each measured over its own subtree, in one walk:
 // a unit's measurement opens at its node and closes after its last
 // descendant, and every node is fed to all the measurements open around it,
 // so a node inside k units counts in each of them while the tree is walked
 // once. A unit's slot in the list is taken when it opens, so the list is in
-// pre-order of the units' nodes.
+// pre-order of the units' nodes. Units nested more than `kMaxOpenUnits` deep
+// are measured alone, which bounds the memory of pathologically nested code.
 template <MeasuringDialect D>
 void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<FunctionUnit>& units) {
   struct Open {
@@ -259,6 +280,8 @@ void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<Fu
   };
   std::vector<Measurement> measurements;  // measurements[i] belongs to open[i]
   std::vector<Open> open;
+  Measurement alone;
+  TSTreeCursor alone_cursor = ts_tree_cursor_new(walk.path.node());
   Path& path = walk.path;
   preorder(walk.cursor, path,
            [&] {
@@ -269,10 +292,16 @@ void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<Fu
                unit.kind = std::string(d.fn_kind(path));
                unit.start_line = ts_node_start_point(node).row + 1;
                unit.end_line = ts_node_end_point(node).row + 1;
-               open.push_back(Open{path.size(), units.size()});
+               if (open.size() < kMaxOpenUnits) {
+                 open.push_back(Open{path.size(), units.size()});
+                 if (measurements.size() < open.size()) measurements.emplace_back();
+                 measurements[open.size() - 1].start(node, 0, Span::Unit, symbols);
+               } else {
+                 alone.start(node, 0, Span::Unit, symbols);
+                 measure_alone(d, path, alone_cursor, alone);
+                 unit.metrics = alone.finish();
+               }
                units.push_back(std::move(unit));
-               if (measurements.size() < open.size()) measurements.emplace_back();
-               measurements[open.size() - 1].start(node, 0, Span::Unit, symbols);
              }
              if (open.empty()) return;
              const NodeFacts facts = facts_of(d, path);
@@ -280,12 +309,13 @@ void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<Fu
            },
            [&] {
              if (open.empty()) return;
-             for (std::size_t i = 0; i < open.size(); ++i) measurements[i].leave();
+             for (std::size_t i = 0; i < open.size(); ++i) measurements[i].leave(path);
              if (open.back().depth == path.size()) {
                units[open.back().slot].metrics = measurements[open.size() - 1].finish();
                open.pop_back();
              }
            });
+  ts_tree_cursor_delete(&alone_cursor);
 }
 
 }  // namespace detail
@@ -300,7 +330,7 @@ std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dial
   detail::preorder(
       walk.cursor, walk.path,
       [&] { measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path)); },
-      [&] { measurement.leave(); });
+      [&] { measurement.leave(walk.path); });
   return measurement.finish();
 }
 

@@ -150,7 +150,7 @@ std::vector<api::AstMetrics> each_unit_alone(std::string_view text, const TestDi
         m.start(walk.path.node(), 0, detail::Span::Unit, symbols);
         TSTreeCursor cursor = ts_tree_cursor_new(walk.path.node());
         detail::preorder(
-            cursor, walk.path, [&] { m.enter(d, walk.path, detail::facts_of(d, walk.path)); }, [&] { m.leave(); });
+            cursor, walk.path, [&] { m.enter(d, walk.path, detail::facts_of(d, walk.path)); }, [&] { m.leave(walk.path); });
         ts_tree_cursor_delete(&cursor);
         out.push_back(m.finish());
       },
@@ -187,6 +187,28 @@ TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
     EXPECT_EQ(units[i].metrics, alone[i]);
   }
   EXPECT_GT(units[0].metrics.cognitive, units[1].metrics.cognitive);
+}
+
+TEST(Units, DeeplyNestedUnitsAreMeasuredAloneBeyondTheOpenLimit) {
+  // More units nested than are measured at once in the one walk.
+  const std::size_t depth = detail::kMaxOpenUnits + 8;
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "function f" + std::to_string(i) + "(a) { if (a || b) {}\n";
+  text += "x = a && b;\n" + std::string(depth, '}') + "\n";
+  const auto units = function_units(text, test_dialect());
+  const auto alone = each_unit_alone(text, test_dialect());
+  ASSERT_EQ(units.size(), depth);
+  ASSERT_EQ(alone.size(), depth);
+  for (std::size_t i = 0; i < depth; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(units[i].name, "f" + std::to_string(i));
+    EXPECT_EQ(units[i].kind, i == 0 ? "fn" : "nested");
+    EXPECT_EQ(units[i].metrics, alone[i]);
+    EXPECT_EQ(units[i].metrics.spaces, depth - i);
+    // Each if and each `a || b` below the unit adds 1, and so does the
+    // innermost `a && b`.
+    EXPECT_EQ(units[i].metrics.cognitive, 2 * (depth - i) + 1);
+  }
 }
 
 TEST(Units, OneLineUnit) {
