@@ -25,9 +25,11 @@ bool Dialect::is_else_if(const engine::Path& path, std::size_t up) const {
 }
 
 std::uint32_t Dialect::count_assign_ancestors(const engine::Path& path, const KindSet& ancestors,
-                                              const KindSet& stop) const {
+                                              const KindSet& stop, std::uint32_t enough) const {
   std::uint32_t count = 0;
-  for (std::size_t up = 1; const engine::Frame* frame = path.ancestor(up); ++up) {
+  for (std::size_t up = 1; count < enough; ++up) {
+    const engine::Frame* frame = path.ancestor(up);
+    if (frame == nullptr) break;
     if (stop.contains(frame->symbol)) break;
     if (ancestors.contains(frame->symbol) && !is_else_if(path, up)) ++count;
   }
@@ -35,12 +37,12 @@ std::uint32_t Dialect::count_assign_ancestors(const engine::Path& path, const Ki
 }
 
 bool Dialect::expression_is_function(const engine::Path& path) const {
-  return count_assign_ancestors(path, func_assign_anc, func_stop) != 0 ||
+  return count_assign_ancestors(path, func_assign_anc, func_stop, 1) != 0 ||
          engine::has_child_in(path, path.node(), identifier);
 }
 
 bool Dialect::arrow_is_function(const engine::Path& path) const {
-  if (count_assign_ancestors(path, arrow_assign_anc, arrow_stop) != 0) return true;
+  if (count_assign_ancestors(path, arrow_assign_anc, arrow_stop, 1) != 0) return true;
   const engine::Frame* parent = path.parent();
   return parent != nullptr && engine::has_child_in(path, parent->node, property_identifier);
 }

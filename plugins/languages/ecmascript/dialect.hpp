@@ -16,6 +16,7 @@
 //   auto metrics = engine::file_metrics(bytes, ecmascript::dialect::typescript());
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -83,9 +84,10 @@ struct Dialect : engine::Dialect {
   bool is_else_if(const engine::Path& path, std::size_t up) const;
   // The ancestors of the path's node, from its parent up to the root of the
   // whole tree, that are in `ancestors` and are no `else if`, counted until
-  // the first one in `stop` (not counted).
-  std::uint32_t count_assign_ancestors(const engine::Path& path, const KindSet& ancestors,
-                                       const KindSet& stop) const;
+  // the first one in `stop` (not counted), or until the count reaches
+  // `enough`.
+  std::uint32_t count_assign_ancestors(const engine::Path& path, const KindSet& ancestors, const KindSet& stop,
+                                       std::uint32_t enough = UINT32_MAX) const;
   // A function expression that is assigned, stored in a property or named
   // is a function; otherwise a closure.
   bool expression_is_function(const engine::Path& path) const;
