@@ -72,8 +72,9 @@ void bench_write_metrics() {
   auto ms = measurements(rng);
   auto nodes = file_nodes();
   graph::registry::field_registry();  // built once, outside the timing
+  graph::registry::MetricWriter writer;  // one per level, as the pipeline does
   auto start = Clock::now();
-  for (int i = 0; i < kNodes; ++i) graph::registry::write_metrics(nodes[i], ms[i]);
+  for (int i = 0; i < kNodes; ++i) writer.write(nodes[i], ms[i]);
   const double s = seconds_since(start);
   const size_t formulas = graph::registry::field_registry().registry.node_programs().size();
   std::printf("write_metrics: %d units in %.3f s: %.0f units/s, %.0f formula evaluations/s\n", kNodes, s,
@@ -81,7 +82,7 @@ void bench_write_metrics() {
   double again = 1e9;
   for (int round = 0; round < 5; ++round) {
     start = Clock::now();
-    for (int i = 0; i < kNodes; ++i) graph::registry::write_metrics(nodes[i], ms[i]);
+    for (int i = 0; i < kNodes; ++i) writer.write(nodes[i], ms[i]);
     again = std::min(again, seconds_since(start));
   }
   std::printf("write_metrics again, attributes in place (best of 5): %.3f s: %.0f units/s, %.0f formula evaluations/s\n",
@@ -93,7 +94,7 @@ void bench_write_metrics() {
     n.attributes["fan_out"] = std::int64_t{2};
   }
   start = Clock::now();
-  for (auto& n : nodes) graph::registry::write_derived(n);
+  for (auto& n : nodes) writer.derive(n);
   const double d = seconds_since(start);
   std::printf("write_derived: %d nodes in %.3f s: %.0f nodes/s\n", kNodes, d, kNodes / d);
 
