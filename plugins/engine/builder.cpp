@@ -1,6 +1,7 @@
 #include "plugins/engine/builder.hpp"
 
 #include "plugin-api/texts.hpp"
+#include "plugins/config/lookup.hpp"
 
 namespace plugins::engine {
 
@@ -25,6 +26,22 @@ config::RoleCfg decode_role_cfg(const toml::table& table, std::string_view stop_
   auto cfg = config::RoleCfg::from_toml(table);
   if (!cfg) api::embedded_fault(stop_message, cfg.error().message());
   return std::move(cfg).value();
+}
+
+UnitKinds read_unit_kinds(const toml::table& table, std::string_view method_stop, std::string_view default_stop) {
+  const auto units = config::units(table);
+  UnitKinds kinds;
+  kinds.method = require(units, "method", method_stop);
+  kinds.fallback = require(units, "default", default_stop);
+  return kinds;
+}
+
+ConfiguredField read_field(const TSLanguage* grammar, const toml::table& table, std::string_view key,
+                           std::string_view stop_message) {
+  ConfiguredField field;
+  field.name = require(string_entries(table, "fields"), key, stop_message);
+  field.id = field_id(grammar, field.name);
+  return field;
 }
 
 config::KindSet kinds_of(std::initializer_list<config::KindId> ids) {

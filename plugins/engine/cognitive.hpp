@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <tree_sitter/api.h>
 
@@ -62,6 +63,16 @@ void boolean_scan(const Path& path, CogTally& tally, IsOperator&& is_operator) {
     if (is_operator(kind)) tally.boolean_operator(kind);
     return false;
   });
+}
+
+// An `else` keyword under a statement whose `alternative_field` child is an
+// `if_statement` leads to an `else if`, where the inner if counts itself: it
+// adds nothing. Any other `else` adds 1.
+inline void else_via_alternative(const Path& path, CogTally& tally, TSFieldId alternative_field,
+                                 KindId if_statement) {
+  const Frame* parent = path.parent();
+  const auto alternative = parent != nullptr ? field_child(parent->node, alternative_field) : std::nullopt;
+  if (!alternative || !if_statement.matches(ts_node_symbol(*alternative))) tally.plain();
 }
 
 // The children of a closure are one closure deeper.

@@ -31,6 +31,7 @@
 #include "plugins/config/roles.hpp"
 #include "plugins/engine/cognitive.hpp"
 #include "plugins/engine/lines.hpp"
+#include "plugins/engine/nodes.hpp"
 #include "plugins/engine/path.hpp"
 
 namespace plugins::engine {
@@ -56,6 +57,17 @@ struct Dialect {
     if (roles.operands.contains(kind)) return HalClass::Operand;
     return HalClass::Neither;
   }
+};
+
+// A dialect whose units carry their name in the grammar's `name` field and
+// their parameters in its `parameters` field: the `fn_name` and `args` hooks
+// over those two fields. `dialect_over` (builder.hpp) sets their ids.
+struct FieldNamedDialect : Dialect {
+  TSFieldId name_field = 0;
+  TSFieldId parameters_field = 0;
+
+  std::optional<TSNode> fn_name(const Path& path) const { return field_child(path.node(), name_field); }
+  std::uint32_t args(const Path& path) const { return count_params(path, parameters_field, roles.non_arg_kinds); }
 };
 
 template <class D>

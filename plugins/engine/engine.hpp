@@ -13,8 +13,9 @@
 // longer than 4 GiB, or the parse yields no tree.
 //
 // The templates are defined in walks.hpp; each language's dialect.cpp
-// instantiates them for its dialect type, so callers need only this header
-// and the language's dialect header.
+// instantiates them for its dialect type (VORLIX_ENGINE_WALKS there,
+// VORLIX_ENGINE_EXTERN_WALKS in its header), so callers need only this
+// header and the language's dialect header.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,10 @@ template <MeasuringDialect D>
 std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect);
 
 }  // namespace plugins::engine
+
+// Declares, at global scope, that the two walks for the dialect type D are
+// instantiated in its dialect.cpp (by VORLIX_ENGINE_WALKS, walks.hpp).
+#define VORLIX_ENGINE_EXTERN_WALKS(D)                                                                       \
+  extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, \
+                                                                                             const D&)

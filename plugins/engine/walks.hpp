@@ -1,8 +1,7 @@
 // The definitions of the engine's templates. Include this only where a
-// dialect type instantiates them (its dialect.cpp):
+// dialect type instantiates them (its dialect.cpp), at global scope:
 //
-//   template std::optional<api::AstMetrics> engine::file_metrics(std::string_view, const Dialect&);
-//   template std::vector<engine::FunctionUnit> engine::function_units(std::string_view, const Dialect&);
+//   VORLIX_ENGINE_WALKS(plugins::go::Dialect);
 //
 // A measurement feeds four independent accumulators with the nodes of the
 // measured subtree in pre-order: the structural counts, the cognitive score,
@@ -345,3 +344,9 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
 }
 
 }  // namespace plugins::engine
+
+// Instantiates, at global scope, the two walks for the dialect type D; its
+// header declares them with VORLIX_ENGINE_EXTERN_WALKS (engine.hpp).
+#define VORLIX_ENGINE_WALKS(D)                                                                       \
+  template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, const D&)

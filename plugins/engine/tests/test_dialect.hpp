@@ -6,21 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/engine.hpp"
 #include "plugins/engine/nodes.hpp"
 #include "plugins/grammars/grammars.hpp"
 
 namespace plugins::engine::testing {
 
-struct TestDialect : Dialect {
+struct TestDialect : FieldNamedDialect {
   KindId function_declaration;
   KindId arrow_function;
   KindId if_statement;
   KindId binary_expression;
   KindId amp_amp;
   KindId pipe_pipe;
-  TSFieldId name_field = 0;
-  TSFieldId parameters_field = 0;
 
   bool is_unit(TSSymbol kind) const { return function_declaration.matches(kind); }
   // "nested" when the unit lies inside another function declaration, seen
@@ -28,13 +27,11 @@ struct TestDialect : Dialect {
   std::string_view fn_kind(const Path& path) const {
     return has_ancestor_of_kind(path, function_declaration) ? "nested" : "fn";
   }
-  std::optional<TSNode> fn_name(const Path& path) const { return field_child(path.node(), name_field); }
   FnClass fn_or_closure(const Path& path) const {
     if (function_declaration.matches(path.symbol())) return FnClass::Function;
     if (arrow_function.matches(path.symbol())) return FnClass::Closure;
     return FnClass::Neither;
   }
-  std::uint32_t args(const Path& path) const { return count_params(path, parameters_field, roles.non_arg_kinds); }
   CogNesting cog_step(const Path& path, CogNesting in, CogTally& tally) const {
     const TSSymbol kind = path.symbol();
     if (if_statement.matches(kind)) return tally.nest(in);
@@ -74,17 +71,13 @@ inline const TestDialect& test_dialect() {
     cfg.loc.comment_kinds = named({"comment"});
     cfg.loc.statement_kinds = named({"expression_statement", "return_statement", "if_statement"});
 
-    TestDialect d;
-    d.language = grammars::by_name("javascript");
-    d.roles = config::Roles::resolve(d.language, cfg);
+    auto d = dialect_over<TestDialect>(grammars::by_name("javascript"), cfg);
     d.function_declaration = d.roles.one("function_declaration");
     d.arrow_function = d.roles.one("arrow_function");
     d.if_statement = d.roles.one("if_statement");
     d.binary_expression = d.roles.one("binary_expression");
     d.amp_amp = d.roles.one("amp_amp");
     d.pipe_pipe = d.roles.one("pipe_pipe");
-    d.name_field = field_id(d.language, "name");
-    d.parameters_field = field_id(d.language, "parameters");
     return d;
   }();
   return dialect;

@@ -25,31 +25,22 @@ struct Dialect : cfamily::Dialect {
   KindId parameter_declaration;
   KindId variadic_parameter;
 
-  std::string_view fn_kind(const engine::Path&) const { return default_kind; }
+  std::string_view fn_kind(const engine::Path&) const { return unit_kinds.fallback; }
   engine::FnClass fn_or_closure(const engine::Path& path) const {
     return function_definition.matches(path.symbol()) ? engine::FnClass::Function : engine::FnClass::Neither;
   }
 };
 
+// The once-built role tables (C-family and C layers over the base) and
+// dialect (see engine/builder.hpp). They stop the program with "cfamily ⊕
+// c/config.toml [roles]/[halstead]/[loc] parse", "[units].default" or
+// "[fields].declarator".
 namespace dialect {
-
-// The C role tables (C-family and C layers over the base), decoded once.
-// Stops the program with "cfamily ⊕ c/config.toml [roles]/[halstead]/[loc]
-// parse" when they do not decode.
 const config::RoleCfg& role_cfg();
-
-// The C dialect built from a merged C table and its role tables. Stops the
-// program with "[units].default" or "[fields].declarator" when that key is
-// missing.
 Dialect make(const toml::table& table, const config::RoleCfg& roles);
-
-// The C dialect of the built-in configuration, built once per process.
 const Dialect& build();
 
 }  // namespace dialect
 }  // namespace plugins::c
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::c::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::c::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::c::Dialect);

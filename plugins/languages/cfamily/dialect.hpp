@@ -10,7 +10,9 @@
 
 #include <tree_sitter/api.h>
 
+#include "platform/toml/toml.hpp"
 #include "plugins/config/kinds.hpp"
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/dialect.hpp"
 #include "plugins/engine/nodes.hpp"
 
@@ -20,9 +22,8 @@ using config::KindId;
 using config::KindSet;
 
 struct Dialect : engine::Dialect {
-  std::string default_kind;           // [units].default
-  std::string declarator_field_name;  // [fields].declarator
-  TSFieldId declarator_field = 0;
+  engine::UnitKinds unit_kinds;               // C has no methods: it reads only `default`
+  engine::ConfiguredField declarator_field;  // [fields].declarator
 
   KindId function_definition;
   KindId function_declarator;
@@ -51,5 +52,11 @@ struct Dialect : engine::Dialect {
 
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
 };
+
+// Reads into a C or C++ dialect being built what the two share: the
+// [fields] declarator of the merged table (stops the program with
+// "[fields].declarator" when it is missing) and the kind ids above from the
+// dialect's resolved role tables.
+void read_shared(Dialect& d, const toml::table& table);
 
 }  // namespace plugins::cfamily

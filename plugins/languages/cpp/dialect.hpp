@@ -20,7 +20,6 @@ namespace plugins::cpp {
 struct Dialect : cfamily::Dialect {
   using KindId = config::KindId;
 
-  std::string method_kind;  // [units].method
   KindId lambda_expression;
   KindId class_specifier;
   KindId struct_specifier;
@@ -48,25 +47,16 @@ struct Dialect : cfamily::Dialect {
   }
 };
 
+// The once-built role tables (C-family and C++ layers over the base) and
+// dialect (see engine/builder.hpp). They stop the program with "cfamily ⊕
+// cpp/config.toml [roles]/[halstead]/[loc] parse", "[units].method",
+// "[units].default" or "[fields].declarator".
 namespace dialect {
-
-// The C++ role tables (C-family and C++ layers over the base), decoded once.
-// Stops the program with "cfamily ⊕ cpp/config.toml [roles]/[halstead]/[loc]
-// parse" when they do not decode.
 const config::RoleCfg& role_cfg();
-
-// The C++ dialect built from a merged C++ table and its role tables. Stops
-// the program with "[units].method", "[units].default" or
-// "[fields].declarator" when that key is missing.
 Dialect make(const toml::table& table, const config::RoleCfg& roles);
-
-// The C++ dialect of the built-in configuration, built once per process.
 const Dialect& build();
 
 }  // namespace dialect
 }  // namespace plugins::cpp
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::cpp::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::cpp::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::cpp::Dialect);

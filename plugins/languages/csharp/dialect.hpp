@@ -11,19 +11,18 @@
 
 #include "platform/toml/toml.hpp"
 #include "plugins/config/role_cfg.hpp"
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/dialect.hpp"
 #include "plugins/engine/engine.hpp"
 #include "plugins/engine/nodes.hpp"
 
 namespace plugins::csharp {
 
-struct Dialect : engine::Dialect {
+struct Dialect : engine::FieldNamedDialect {
   using KindId = config::KindId;
 
-  std::string method_kind;
-  std::string default_kind;
-  std::string alternative_field_name;  // [fields].alternative
-  TSFieldId alternative_field = 0;
+  engine::UnitKinds unit_kinds;
+  engine::ConfiguredField alternative_field;  // [fields].alternative
 
   KindId method_declaration;
   KindId constructor_declaration;
@@ -43,8 +42,6 @@ struct Dialect : engine::Dialect {
   KindId amp_amp;
   KindId pipe_pipe;
 
-  TSFieldId name_field = 0;
-  TSFieldId parameters_field = 0;
   config::KindSet nesting_kinds;
 
   bool is_unit(TSSymbol kind) const {
@@ -52,10 +49,7 @@ struct Dialect : engine::Dialect {
            local_function_statement.matches(kind);
   }
   std::string_view fn_kind(const engine::Path& path) const {
-    return local_function_statement.matches(path.symbol()) ? default_kind : method_kind;
-  }
-  std::optional<TSNode> fn_name(const engine::Path& path) const {
-    return engine::field_child(path.node(), name_field);
+    return local_function_statement.matches(path.symbol()) ? unit_kinds.fallback : unit_kinds.method;
   }
   engine::FnClass fn_or_closure(const engine::Path& path) const {
     const TSSymbol kind = path.symbol();
@@ -70,24 +64,15 @@ struct Dialect : engine::Dialect {
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
 };
 
+// The once-built role tables and dialect (see engine/builder.hpp). They stop
+// the program with "csharp/config.toml [roles]/[halstead]/[loc] parse",
+// "[units].method", "[units].default" or "[fields].alternative".
 namespace dialect {
-
-// The C# role tables, decoded once. Stops the program with
-// "csharp/config.toml [roles]/[halstead]/[loc] parse" when they do not decode.
 const config::RoleCfg& role_cfg();
-
-// The C# dialect built from a merged C# table and its role tables. Stops the
-// program with "[units].method", "[units].default" or "[fields].alternative"
-// when that key is missing.
 Dialect make(const toml::table& table, const config::RoleCfg& roles);
-
-// The C# dialect of the built-in configuration, built once per process.
 const Dialect& build();
 
 }  // namespace dialect
 }  // namespace plugins::csharp
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::csharp::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::csharp::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::csharp::Dialect);

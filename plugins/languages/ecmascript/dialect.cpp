@@ -66,7 +66,7 @@ std::uint32_t Dialect::args(const engine::Path& path) const {
   if (!engine::field_child(path.node(), parameters_field) && engine::field_child(path.node(), parameter_field)) {
     return 1;
   }
-  return engine::count_params(path, parameters_field, roles.non_arg_kinds);
+  return FieldNamedDialect::args(path);
 }
 
 engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNesting in,
@@ -100,9 +100,7 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
 namespace dialect {
 
 const config::RoleCfg& role_cfg() {
-  static const config::RoleCfg cfg = engine::decode_role_cfg(config::builtin(config::Chain::ECMAScript),
-                                                             "ecmascript/config.toml [roles]/[halstead]/[loc] parse");
-  return cfg;
+  return engine::builtin_role_cfg<config::Chain::ECMAScript>("ecmascript/config.toml [roles]/[halstead]/[loc] parse");
 }
 
 const std::map<std::string, std::string>& units() {
@@ -111,9 +109,7 @@ const std::map<std::string, std::string>& units() {
 }
 
 Dialect build(const TSLanguage* grammar, bool else_if_via_else_clause) {
-  Dialect d;
-  d.language = grammar;
-  d.roles = config::Roles::resolve(grammar, role_cfg());
+  auto d = engine::dialect_over<Dialect>(grammar, role_cfg());
   d.method_kind = engine::require(units(), "method", "[units] key");
   d.arrow_kind = engine::require(units(), "arrow", "[units] key");
   d.generator_kind = engine::require(units(), "generator", "[units] key");
@@ -143,8 +139,6 @@ Dialect build(const TSLanguage* grammar, bool else_if_via_else_clause) {
   d.kw_else = r.group("kw_else");
 
   d.else_if_via_else_clause = else_if_via_else_clause;
-  d.name_field = engine::field_id(grammar, "name");
-  d.parameters_field = engine::field_id(grammar, "parameters");
   d.parameter_field = engine::field_id(grammar, "parameter");
   d.units = engine::kinds_of({d.function_declaration, d.method_definition, d.function_expression, d.arrow_function,
                               d.generator_function, d.generator_function_declaration});
@@ -169,7 +163,4 @@ const Dialect& tsx() {
 }  // namespace dialect
 }  // namespace plugins::ecmascript
 
-template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                      const plugins::ecmascript::Dialect&);
-template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::ecmascript::Dialect&);
+VORLIX_ENGINE_WALKS(plugins::ecmascript::Dialect);

@@ -30,7 +30,7 @@
 
 namespace plugins::ecmascript {
 
-struct Dialect : engine::Dialect {
+struct Dialect : engine::FieldNamedDialect {
   using KindId = config::KindId;
   using KindSet = config::KindSet;
 
@@ -65,16 +65,11 @@ struct Dialect : engine::Dialect {
 
   bool else_if_via_else_clause = false;
 
-  TSFieldId name_field = 0;
-  TSFieldId parameters_field = 0;
   TSFieldId parameter_field = 0;
   KindSet units;  // the six unit kinds
 
   bool is_unit(TSSymbol kind) const { return units.contains(kind); }
   std::string_view fn_kind(const engine::Path& path) const;
-  std::optional<TSNode> fn_name(const engine::Path& path) const {
-    return engine::field_child(path.node(), name_field);
-  }
   engine::FnClass fn_or_closure(const engine::Path& path) const;
   std::uint32_t args(const engine::Path& path) const;
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
@@ -121,7 +116,4 @@ const Dialect& tsx();
 }  // namespace dialect
 }  // namespace plugins::ecmascript
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::ecmascript::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::ecmascript::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::ecmascript::Dialect);

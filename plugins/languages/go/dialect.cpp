@@ -1,7 +1,6 @@
 #include "plugins/languages/go/dialect.hpp"
 
 #include "plugins/config/layers.hpp"
-#include "plugins/config/lookup.hpp"
 #include "plugins/engine/builder.hpp"
 #include "plugins/engine/walks.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -13,10 +12,7 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
   const TSSymbol kind = path.symbol();
   if (nesting_kinds.contains(kind)) return tally.nest(in);
   if (kw_else.matches(kind)) {
-    // `else if`: the inner if counts itself.
-    const engine::Frame* parent = path.parent();
-    const auto alternative = parent != nullptr ? engine::field_child(parent->node, alternative_field) : std::nullopt;
-    if (!alternative || !if_statement.matches(ts_node_symbol(*alternative))) tally.plain();
+    engine::else_via_alternative(path, tally, alternative_field.id, if_statement);
     return in;
   }
   if (expression_statement.matches(kind)) {
@@ -34,21 +30,13 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
 namespace dialect {
 
 const config::RoleCfg& role_cfg() {
-  static const config::RoleCfg cfg =
-      engine::decode_role_cfg(config::builtin(config::Chain::Go), "go/config.toml [roles]/[halstead]/[loc] parse");
-  return cfg;
+  return engine::builtin_role_cfg<config::Chain::Go>("go/config.toml [roles]/[halstead]/[loc] parse");
 }
 
 Dialect make(const toml::table& table, const config::RoleCfg& roles) {
-  Dialect d;
-  d.language = grammars::by_name("go");
-  d.roles = config::Roles::resolve(d.language, roles);
-  const auto units = config::units(table);
-  d.method_kind = engine::require(units, "method", "[units] key");
-  d.default_kind = engine::require(units, "default", "[units] key");
-  d.alternative_field_name =
-      engine::require(engine::string_entries(table, "fields"), "alternative", "[fields].alternative");
-  d.alternative_field = engine::field_id(d.language, d.alternative_field_name);
+  auto d = engine::dialect_over<Dialect>(grammars::by_name("go"), roles);
+  d.unit_kinds = engine::read_unit_kinds(table, "[units] key", "[units] key");
+  d.alternative_field = engine::read_field(d.language, table, "alternative", "[fields].alternative");
 
   const config::Roles& r = d.roles;
   d.function_declaration = r.one("function_declaration");
@@ -65,21 +53,14 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.amp_amp = r.one("amp_amp");
   d.pipe_pipe = r.one("pipe_pipe");
 
-  d.name_field = engine::field_id(d.language, "name");
-  d.parameters_field = engine::field_id(d.language, "parameters");
   d.nesting_kinds = engine::kinds_of({d.if_statement, d.for_statement, d.expression_switch_statement,
                                       d.type_switch_statement, d.select_statement});
   return d;
 }
 
-const Dialect& build() {
-  static const Dialect dialect = make(config::builtin(config::Chain::Go), role_cfg());
-  return dialect;
-}
+const Dialect& build() { return engine::builtin_dialect<config::Chain::Go, make, role_cfg>(); }
 
 }  // namespace dialect
 }  // namespace plugins::go
 
-template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const plugins::go::Dialect&);
-template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view,
-                                                                                    const plugins::go::Dialect&);
+VORLIX_ENGINE_WALKS(plugins::go::Dialect);

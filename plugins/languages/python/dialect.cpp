@@ -1,7 +1,6 @@
 #include "plugins/languages/python/dialect.hpp"
 
 #include "plugins/config/layers.hpp"
-#include "plugins/config/lookup.hpp"
 #include "plugins/engine/builder.hpp"
 #include "plugins/engine/walks.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -10,10 +9,10 @@ namespace plugins::python {
 
 std::string_view Dialect::fn_kind(const engine::Path& path) const {
   for (std::size_t up = 1; const engine::Frame* frame = path.ancestor(up); ++up) {
-    if (class_definition.matches(frame->symbol)) return method_kind;
+    if (class_definition.matches(frame->symbol)) return unit_kinds.method;
     if (function_definition.matches(frame->symbol)) break;
   }
-  return default_kind;
+  return unit_kinds.fallback;
 }
 
 std::uint32_t Dialect::extra_branches(const engine::Path& path) const {
@@ -86,18 +85,12 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
 namespace dialect {
 
 const config::RoleCfg& role_cfg() {
-  static const config::RoleCfg cfg =
-      engine::decode_role_cfg(config::builtin(config::Chain::Python), "python.toml [roles]/[halstead]/[loc] parse");
-  return cfg;
+  return engine::builtin_role_cfg<config::Chain::Python>("python.toml [roles]/[halstead]/[loc] parse");
 }
 
 Dialect make(const toml::table& table, const config::RoleCfg& roles) {
-  Dialect d;
-  d.language = grammars::by_name("python");
-  d.roles = config::Roles::resolve(d.language, roles);
-  const auto units = config::units(table);
-  d.method_kind = engine::require(units, "method", "[units] key");
-  d.default_kind = engine::require(units, "default", "[units] key");
+  auto d = engine::dialect_over<Dialect>(grammars::by_name("python"), roles);
+  d.unit_kinds = engine::read_unit_kinds(table, "[units] key", "[units] key");
 
   const config::Roles& r = d.roles;
   d.function_definition = r.one("function_definition");
@@ -125,22 +118,14 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.loc_string = r.special("loc_string");
   d.loc_expression_statement = r.special("loc_expression_statement");
 
-  d.name_field = engine::field_id(d.language, "name");
-  d.parameters_field = engine::field_id(d.language, "parameters");
   d.nesting_kinds = engine::kinds_of({d.for_statement, d.while_statement, d.if_statement, d.conditional_expression});
   d.run_ends = engine::kinds_of({d.expression_statement, d.expression_list, d.tuple});
   return d;
 }
 
-const Dialect& build() {
-  static const Dialect dialect = make(config::builtin(config::Chain::Python), role_cfg());
-  return dialect;
-}
+const Dialect& build() { return engine::builtin_dialect<config::Chain::Python, make, role_cfg>(); }
 
 }  // namespace dialect
 }  // namespace plugins::python
 
-template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                      const plugins::python::Dialect&);
-template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::python::Dialect&);
+VORLIX_ENGINE_WALKS(plugins::python::Dialect);

@@ -12,17 +12,17 @@
 
 #include "platform/toml/toml.hpp"
 #include "plugins/config/role_cfg.hpp"
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/dialect.hpp"
 #include "plugins/engine/engine.hpp"
 #include "plugins/engine/nodes.hpp"
 
 namespace plugins::python {
 
-struct Dialect : engine::Dialect {
+struct Dialect : engine::FieldNamedDialect {
   using KindId = config::KindId;
 
-  std::string method_kind;
-  std::string default_kind;
+  engine::UnitKinds unit_kinds;
 
   KindId function_definition;
   KindId class_definition;
@@ -49,24 +49,16 @@ struct Dialect : engine::Dialect {
   KindId loc_string;
   KindId loc_expression_statement;
 
-  TSFieldId name_field = 0;
-  TSFieldId parameters_field = 0;
   config::KindSet nesting_kinds;    // if, for, while, conditional expression
   config::KindSet run_ends;         // expression statements, lists and tuples
 
   bool is_unit(TSSymbol kind) const { return function_definition.matches(kind); }
   std::string_view fn_kind(const engine::Path& path) const;
-  std::optional<TSNode> fn_name(const engine::Path& path) const {
-    return engine::field_child(path.node(), name_field);
-  }
   engine::FnClass fn_or_closure(const engine::Path& path) const {
     const TSSymbol kind = path.symbol();
     if (function_definition.matches(kind)) return engine::FnClass::Function;
     if (lambda.matches(kind)) return engine::FnClass::Closure;
     return engine::FnClass::Neither;
-  }
-  std::uint32_t args(const engine::Path& path) const {
-    return engine::count_params(path, parameters_field, roles.non_arg_kinds);
   }
   // The `else` of a `for` or `while` loop is one more branch.
   std::uint32_t extra_branches(const engine::Path& path) const;
@@ -78,23 +70,15 @@ struct Dialect : engine::Dialect {
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
 };
 
+// The once-built role tables and dialect (see engine/builder.hpp). They stop
+// the program with "python.toml [roles]/[halstead]/[loc] parse" or "[units]
+// key".
 namespace dialect {
-
-// The Python role tables, decoded once. Stops the program with "python.toml
-// [roles]/[halstead]/[loc] parse" when they do not decode.
 const config::RoleCfg& role_cfg();
-
-// The Python dialect built from a merged Python table and its role tables.
-// Stops the program with "[units] key" when `method` or `default` is missing.
 Dialect make(const toml::table& table, const config::RoleCfg& roles);
-
-// The Python dialect of the built-in configuration, built once per process.
 const Dialect& build();
 
 }  // namespace dialect
 }  // namespace plugins::python
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::python::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::python::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::python::Dialect);

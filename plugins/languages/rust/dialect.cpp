@@ -1,7 +1,6 @@
 #include "plugins/languages/rust/dialect.hpp"
 
 #include "plugins/config/layers.hpp"
-#include "plugins/config/lookup.hpp"
 #include "plugins/engine/builder.hpp"
 #include "plugins/engine/walks.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -10,10 +9,10 @@ namespace plugins::rust {
 
 std::string_view Dialect::fn_kind(const engine::Path& path) const {
   for (std::size_t up = 1; const engine::Frame* frame = path.ancestor(up); ++up) {
-    if (impl_item.matches(frame->symbol) || trait_item.matches(frame->symbol)) return method_kind;
+    if (impl_item.matches(frame->symbol) || trait_item.matches(frame->symbol)) return unit_kinds.method;
     if (function_item.matches(frame->symbol)) break;
   }
-  return default_kind;
+  return unit_kinds.fallback;
 }
 
 bool Dialect::loc_node(const engine::Path& path, engine::LineState& lines) const {
@@ -86,18 +85,12 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
 namespace dialect {
 
 const config::RoleCfg& role_cfg() {
-  static const config::RoleCfg cfg =
-      engine::decode_role_cfg(config::builtin(config::Chain::Rust), "rust.toml [roles]/[halstead]/[loc] parse");
-  return cfg;
+  return engine::builtin_role_cfg<config::Chain::Rust>("rust.toml [roles]/[halstead]/[loc] parse");
 }
 
 Dialect make(const toml::table& table, const config::RoleCfg& roles) {
-  Dialect d;
-  d.language = grammars::by_name("rust");
-  d.roles = config::Roles::resolve(d.language, roles);
-  const auto units = config::units(table);
-  d.method_kind = engine::require(units, "method", "[units] key");
-  d.default_kind = engine::require(units, "default", "[units] key");
+  auto d = engine::dialect_over<Dialect>(grammars::by_name("rust"), roles);
+  d.unit_kinds = engine::read_unit_kinds(table, "[units] key", "[units] key");
 
   const config::Roles& r = d.roles;
   d.function_item = r.one("function_item");
@@ -122,23 +115,14 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.line_comment = r.special("line_comment");
   d.doc_comment = r.special("doc_comment");
 
-  d.return_type_field_name = engine::require(engine::string_entries(table, "fields"), "return_type",
-                                             "rust/config.toml [fields] is missing `return_type`");
-  d.return_type_field = engine::field_id(d.language, d.return_type_field_name);
-  d.name_field = engine::field_id(d.language, "name");
-  d.parameters_field = engine::field_id(d.language, "parameters");
+  d.return_type_field =
+      engine::read_field(d.language, table, "return_type", "rust/config.toml [fields] is missing `return_type`");
   return d;
 }
 
-const Dialect& build() {
-  static const Dialect dialect = make(config::builtin(config::Chain::Rust), role_cfg());
-  return dialect;
-}
+const Dialect& build() { return engine::builtin_dialect<config::Chain::Rust, make, role_cfg>(); }
 
 }  // namespace dialect
 }  // namespace plugins::rust
 
-template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                      const plugins::rust::Dialect&);
-template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::rust::Dialect&);
+VORLIX_ENGINE_WALKS(plugins::rust::Dialect);

@@ -14,17 +14,17 @@
 
 #include "platform/toml/toml.hpp"
 #include "plugins/config/role_cfg.hpp"
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/dialect.hpp"
 #include "plugins/engine/engine.hpp"
 #include "plugins/engine/nodes.hpp"
 
 namespace plugins::rust {
 
-struct Dialect : engine::Dialect {
+struct Dialect : engine::FieldNamedDialect {
   using KindId = config::KindId;
 
-  std::string method_kind;
-  std::string default_kind;
+  engine::UnitKinds unit_kinds;
 
   KindId function_item;
   KindId closure_expression;
@@ -49,28 +49,19 @@ struct Dialect : engine::Dialect {
   KindId line_comment;
   KindId doc_comment;
 
-  std::string return_type_field_name;  // [fields].return_type
-  TSFieldId return_type_field = 0;
-  TSFieldId name_field = 0;
-  TSFieldId parameters_field = 0;
+  engine::ConfiguredField return_type_field;  // [fields].return_type
 
   bool is_unit(TSSymbol kind) const { return function_item.matches(kind); }
   std::string_view fn_kind(const engine::Path& path) const;
-  std::optional<TSNode> fn_name(const engine::Path& path) const {
-    return engine::field_child(path.node(), name_field);
-  }
   engine::FnClass fn_or_closure(const engine::Path& path) const {
     const TSSymbol kind = path.symbol();
     if (function_item.matches(kind)) return engine::FnClass::Function;
     if (closure_expression.matches(kind)) return engine::FnClass::Closure;
     return engine::FnClass::Neither;
   }
-  std::uint32_t args(const engine::Path& path) const {
-    return engine::count_params(path, parameters_field, roles.non_arg_kinds);
-  }
   // A function with a declared return type exits with a value.
   std::uint32_t extra_exits(const engine::Path& path) const {
-    return function_item.matches(path.symbol()) && engine::field_child(path.node(), return_type_field) ? 1 : 0;
+    return function_item.matches(path.symbol()) && engine::field_child(path.node(), return_type_field.id) ? 1 : 0;
   }
   // Comments: a doc line comment includes its line break, so it ends on the
   // next row; it counts as the one line it stands on.
@@ -79,24 +70,15 @@ struct Dialect : engine::Dialect {
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
 };
 
+// The once-built role tables and dialect (see engine/builder.hpp). They stop
+// the program with "rust.toml [roles]/[halstead]/[loc] parse", "[units] key"
+// or "rust/config.toml [fields] is missing `return_type`".
 namespace dialect {
-
-// The Rust role tables, decoded once. Stops the program with "rust.toml
-// [roles]/[halstead]/[loc] parse" when they do not decode.
 const config::RoleCfg& role_cfg();
-
-// The Rust dialect built from a merged Rust table and its role tables. Stops
-// the program with "[units] key" when `method` or `default` is missing, and
-// with "rust/config.toml [fields] is missing `return_type`".
 Dialect make(const toml::table& table, const config::RoleCfg& roles);
-
-// The Rust dialect of the built-in configuration, built once per process.
 const Dialect& build();
 
 }  // namespace dialect
 }  // namespace plugins::rust
 
-extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view,
-                                                                             const plugins::rust::Dialect&);
-extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(
-    std::string_view, const plugins::rust::Dialect&);
+VORLIX_ENGINE_EXTERN_WALKS(plugins::rust::Dialect);
