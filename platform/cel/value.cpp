@@ -82,7 +82,9 @@ Value Value::from_map(std::vector<std::pair<Value, Value>> entries) {
     if (!is_key_kind(k.kind())) {
       return error("unsupported key type " + std::string(kind_name(k.kind())) + " in map");
     }
-    if (!data->insert(std::move(k), std::move(val))) {
+    // The key is copied (a reference count), not moved: the message below
+    // still needs it.
+    if (!data->insert(k, std::move(val))) {
       return error("Failed with repeated key " + debug_string(k) + " in map");
     }
   }

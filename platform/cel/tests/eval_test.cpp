@@ -66,6 +66,8 @@ TEST_F(EvalTest, OperatorsAndConversions) {
       {"has(m.k) && !has(m.z)", "true"},
       {"i.z", "error: type 'int' does not support field selection (field 'z')"},
       {"[1, 2][i]", "error: invalid_argument: index 3 out of range for a list of size 2"},
+      {"{'a': 1, 'a': 2}", "error: Failed with repeated key \"a\" in map"},
+      {"{i: 1, 3: 2}", "error: Failed with repeated key 3 in map"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
 }
