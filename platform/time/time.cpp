@@ -208,6 +208,11 @@ error::Result<UtcTime> parse_rfc3339(std::string_view text) {
   t.seconds = days_from_civil(year, static_cast<int>(month), static_cast<int>(day)) * kSecondsPerDay +
               hour * 3600 + minute * 60 + second - offset;
   t.nanos = nanos;
+  // An offset may carry the instant out of the years 0000..9999, whose UTC
+  // text (a fifth digit, a minus sign) could not be read back.
+  static const std::int64_t kFirst = days_from_civil(0, 1, 1) * kSecondsPerDay;
+  static const std::int64_t kEnd = days_from_civil(10000, 1, 1) * kSecondsPerDay;
+  if (t.seconds < kFirst || t.seconds >= kEnd) return fail(kOutOfRange);
   return t;
 }
 

@@ -52,6 +52,8 @@ TEST(Rfc3339, ReadsAnyOffsetIntoUtc) {
       {"2024-05-01T12:30:00.5+00:00", "2024-05-01T12:30:00.500Z"},
       {"2016-12-31T23:59:60Z", "2016-12-31T23:59:60Z"},
       {"2016-12-31T23:59:60.5Z", "2016-12-31T23:59:60.500Z"},
+      {"0000-01-01T00:30:00+00:30", "0000-01-01T00:00:00Z"},
+      {"9999-12-31T22:59:59.999999999-01:00", "9999-12-31T23:59:59.999999999Z"},
   };
   for (const auto& c : cases) {
     auto t = datetime::parse_rfc3339(c.text);
@@ -84,6 +86,9 @@ TEST(Rfc3339, RefusesMalformedText) {
       {"2024-05-01T12:60:00Z", "input is out of range"},
       {"2024-05-01T12:30:61Z", "input is out of range"},
       {"2024-05-01T12:30:00+24:00", "input is out of range"},
+      // In range as written, but not once in UTC: its text would not read back.
+      {"0000-01-01T00:00:00+00:01", "input is out of range"},
+      {"9999-12-31T23:30:00-01:00", "input is out of range"},
       {"2023-02-29T12:30:00Z", "no possible date and time matching input"},
       {"2024-04-31T12:30:00Z", "no possible date and time matching input"},
   };
