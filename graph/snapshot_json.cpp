@@ -1,7 +1,10 @@
 #include "graph/snapshot_json.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
+
+#include "platform/text/utf8.hpp"
 
 namespace jsonio {
 
@@ -33,6 +36,14 @@ using jsonio::field;
 using jsonio::Presence;
 using jsonio::When;
 
+// A text as it is written: itself when it is valid UTF-8, else its repaired
+// copy, kept in `store`. The canonical order is the order of the written
+// texts, so an id with invalid bytes sorts as the U+FFFD it becomes.
+std::string_view written_text(const std::string& s, std::deque<std::string>& store) {
+  if (text::is_valid_utf8(s)) return s;
+  return store.emplace_back(text::repair_utf8(s));
+}
+
 // The nodes and edges of a level, in canonical order when the emitter asks
 // for it (the order canonicalize_snapshot_json gives the generic value).
 void write_nodes(jsonio::Emitter& e, const std::vector<api::Node>& nodes) {
@@ -40,12 +51,18 @@ void write_nodes(jsonio::Emitter& e, const std::vector<api::Node>& nodes) {
     jsonio::Codec<std::vector<api::Node>>::write(e, nodes);
     return;
   }
-  auto by_id = [](const api::Node* a, const api::Node* b) { return a->id < b->id; };
-  std::vector<const api::Node*> order(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) order[i] = &nodes[i];
+  struct Entry {
+    std::string_view id;
+    const api::Node* node;
+  };
+  auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+  std::deque<std::string> repaired;
+  std::vector<Entry> order;
+  order.reserve(nodes.size());
+  for (const api::Node& n : nodes) order.push_back({written_text(n.id, repaired), &n});
   if (!std::is_sorted(order.begin(), order.end(), by_id)) std::stable_sort(order.begin(), order.end(), by_id);
   e.begin_array();
-  for (const api::Node* n : order) jsonio::Codec<api::Node>::write(e, *n);
+  for (const Entry& x : order) jsonio::Codec<api::Node>::write(e, *x.node);
   e.end_array();
 }
 
@@ -54,17 +71,25 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
     jsonio::Codec<std::vector<api::Edge>>::write(e, edges);
     return;
   }
-  auto by_ends = [](const api::Edge* a, const api::Edge* b) {
-    if (int c = a->source.compare(b->source)) return c < 0;
-    if (int c = a->target.compare(b->target)) return c < 0;
-    return a->kind < b->kind;
+  struct Entry {
+    std::string_view source, target, kind;
+    const api::Edge* edge;
   };
-  std::vector<const api::Edge*> order(edges.size());
-  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
+  auto by_ends = [](const Entry& a, const Entry& b) {
+    if (int c = a.source.compare(b.source)) return c < 0;
+    if (int c = a.target.compare(b.target)) return c < 0;
+    return a.kind < b.kind;
+  };
+  std::deque<std::string> repaired;
+  std::vector<Entry> order;
+  order.reserve(edges.size());
+  for (const api::Edge& x : edges)
+    order.push_back({written_text(x.source, repaired), written_text(x.target, repaired),
+                     written_text(x.kind, repaired), &x});
   // The pipeline leaves edges sorted already; then there is nothing to do.
   if (!std::is_sorted(order.begin(), order.end(), by_ends)) std::stable_sort(order.begin(), order.end(), by_ends);
   e.begin_array();
-  for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
+  for (const Entry& x : order) jsonio::Codec<api::Edge>::write(e, *x.edge);
   e.end_array();
 }
 

@@ -175,6 +175,27 @@ TEST(SnapshotRoundTrip, InvalidUtf8IsRepairedOnceAndThenStable) {
   EXPECT_EQ(graph::write_snapshot(*back, Style::Compact), first);
 }
 
+// Ids with invalid bytes sort as the U+FFFD they are written as: "a\x80"
+// comes out as "a\uFFFD", which sorts after "a\u00E9", not before it.
+TEST(SnapshotRoundTrip, InvalidUtf8IdsSortAsWritten) {
+  Snapshot s = rich_snapshot();
+  graph::LevelGraph& g = s.languages["rust"].graphs["files"];
+  g.nodes = {api::Node{"a\x80", "file", "raw", std::nullopt, {}},
+             api::Node{"a\xC3\xA9", "file", "accent", std::nullopt, {}}};
+  g.edges = {api::Edge{"a\x80", "b", "uses", std::nullopt, {}},
+             api::Edge{"a\xC3\xA9", "b\xFF", "uses", std::nullopt, {}},
+             api::Edge{"a\xC3\xA9", "b\xC3\xA9", "uses", std::nullopt, {}}};
+  g.cycles.clear();
+  for (Style style : {Style::Pretty, Style::Compact}) {
+    const std::string first = graph::write_snapshot(s, style);
+    EXPECT_EQ(first, via_value(s, style));
+    EXPECT_LT(first.find("\"accent\""), first.find("\"raw\""));
+    auto back = graph::snapshot_from_text(first);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(graph::write_snapshot(*back, style), first);
+  }
+}
+
 TEST(SnapshotRoundTrip, GeneratedAtFraction) {
   Snapshot s = rich_snapshot();
   const struct {
