@@ -132,6 +132,43 @@ int write_replacing(const std::filesystem::path& target, std::string_view text) 
   return failure;
 }
 
+// Writes `text` into an existing file that is not a regular file (a named
+// pipe, a terminal, /dev/null): such a path is opened and written like a
+// shell redirection would, never renamed over.
+int write_in_place(const std::filesystem::path& target, std::string_view text) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int failure = 0;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  return failure;
+}
+
+// Writes `text` to `target`: a new or regular file is replaced whole through
+// a temporary file; a symbolic link is written through, so the link stays
+// and its file gets the text; any other existing file is written in place.
+int write_file(const std::filesystem::path& target, std::string_view text) {
+  struct stat followed;
+  if (::stat(target.c_str(), &followed) != 0 || S_ISDIR(followed.st_mode)) return write_replacing(target, text);
+  if (!S_ISREG(followed.st_mode)) return write_in_place(target, text);
+  struct stat own;
+  if (::lstat(target.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (ec) return ec.value();
+    return write_replacing(resolved, text);
+  }
+  return write_replacing(target, text);
+}
+
 }  // namespace
 
 std::string project_name(std::string_view target) {
@@ -167,7 +204,7 @@ error::Result<void> write_artifact(std::string_view path, std::string_view text,
     std::filesystem::create_directories(parent, ec);
     if (ec) return os_error(ec.value()).context("creating directory " + text::display_path(parent));
   }
-  if (const int failure = write_replacing(target, text)) {
+  if (const int failure = write_file(target, text)) {
     return os_error(failure).context("writing " + std::string(kind) + " to " + std::string(path));
   }
   api::log_info(std::string(kind) + "-report=" + std::string(path));

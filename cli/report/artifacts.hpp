@@ -37,7 +37,10 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // (nothing is logged); otherwise creates the missing parent directories,
 // writes a temporary file beside the target and renames it over the
 // target, so that no partial artifact is ever left behind, and logs
-// "<kind>-report=<path>" at summary level.
+// "<kind>-report=<path>" at summary level. A symbolic link is written
+// through (the temporary goes beside the file it names); an existing path
+// that is no regular file (a named pipe, /dev/null) is opened and written
+// in place, never replaced.
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
 
 }  // namespace cli::report

@@ -1,7 +1,9 @@
 #include "cli/report/artifacts.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -153,6 +155,39 @@ TEST_F(WriteArtifact, FailuresLeaveNothingBehind) {
     EXPECT_EQ(r.error().message(), c.message);
   }
   EXPECT_EQ(names(), (std::vector<std::string>{"dir.json", "file"}));
+}
+
+// A path that names a pipe, or a link to the report file, is written
+// through: the pipe's reader gets the text and the link stays a link.
+TEST_F(WriteArtifact, WritesThroughPipesAndLinks) {
+  const fs::path pipe = tree / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ::testing::internal::CaptureStderr();
+  const auto piped = write_artifact(pipe.string(), "{\"a\": 1}\n", "json");
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(piped.ok()) << piped.error().message();
+  char buffer[64] = {};
+  const ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "{\"a\": 1}\n");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+  tree.write("reports/real.json", "old");
+  fs::create_symlink(tree / "reports/real.json", tree / "latest.json");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / "latest.json").string(), "new", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_symlink(tree / "latest.json"));
+  EXPECT_EQ(read_file(tree / "reports/real.json"), "new");
+  // No temporary file is left beside either target.
+  std::vector<std::string> listed;
+  for (const auto& e : fs::recursive_directory_iterator(tree.root())) {
+    listed.push_back(e.path().lexically_relative(tree.root()).string());
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"latest.json", "pipe.json", "reports", "reports/real.json"}));
 }
 
 TEST_F(WriteArtifact, UnwritableDirectory) {
