@@ -22,9 +22,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Runs git with the arguments; the step label names them all.
+// Runs git with the arguments; the step label names them all. The analysed
+// checkout's own configuration may name a file-system monitor, a program
+// that `git status` would start: it is switched off, so that reading the
+// facts runs no program the repository names.
 error::Result<process::Output> git(const std::filesystem::path& dir, std::span<const std::string_view> args) {
-  process::Command command{"git", {}, dir, {}};
+  process::Command command{"git", {"-c", "core.fsmonitor=false"}, dir, {}};
   std::string label = "git";
   for (std::string_view arg : args) {
     command.args.emplace_back(arg);

@@ -100,6 +100,27 @@ TEST(GitFacts, OriginWithoutCredentials) {
   EXPECT_EQ(all->origin, "ssh://h/r");
 }
 
+// The checkout's configuration names a file-system monitor that `git status`
+// would run; collecting the facts must not start it.
+TEST(GitFacts, RunsNoMonitorTheCheckoutNames) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  TempTree outside("git-marker");
+  const std::filesystem::path marker = outside / "monitor-ran";
+  const std::filesystem::path monitor = tree.write(".git/monitor.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+  std::filesystem::permissions(monitor, std::filesystem::perms::owner_all);
+  git(tree, {"config", "core.fsmonitor", monitor.string()});
+  tree.write("a.txt", "changed\n");
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 1u);
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "git status ran the checkout's fsmonitor";
+  // The step lines still name the commands as they are documented.
+  EXPECT_NE(log.find("↳ git status --porcelain — "), std::string::npos) << log;
+}
+
 TEST(GitFacts, StripUrlCredentials) {
   const struct {
     const char* in;
