@@ -308,6 +308,39 @@ TEST_F(CheckE2e, SnapshotInputGivesTheSameViolations) {
   EXPECT_TRUE(error_line(from_snapshot.err, "4 violation(s) found")) << from_snapshot.err;
 }
 
+// A report page carries its snapshot in a script element (with "</" written
+// "<\/"); `check page.HTML` reads it from there, the current side first.
+TEST_F(CheckE2e, ReportPageInputGivesTheSameViolations) {
+  const std::string json = read(snapshot_of(project_, "now.json"));
+  std::string escaped;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    escaped += json[i];
+    if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') escaped += '\\';
+  }
+  const auto page = [](const std::string& current, const std::string& baseline) {
+    return "<!doctype html><html><head>\n<script type=\"application/json\" id=\"cs-baseline\">" + baseline +
+           "</script>\n<script type=\"application/json\" id=\"cs-current\">\n" + current +
+           "\n</script>\n</head><body></body></html>\n";
+  };
+  write(scratch_ / "page.HTML", page(escaped, "null"));
+  write(scratch_ / "baseline-only.htm", page("null", escaped));
+
+  const Outcome from_tree = check({"--output-format", "json"});
+  for (const char* name : {"page.HTML", "baseline-only.htm"}) {
+    const Outcome from_page = check_input((scratch_ / name).string(), {"--output-format", "json"});
+    EXPECT_EQ(from_page.status, 1) << name << from_page.err;
+    EXPECT_EQ(from_page.out, from_tree.out) << name;
+    EXPECT_TRUE(error_line(from_page.err, "4 violation(s) found")) << name << from_page.err;
+  }
+
+  write(scratch_ / "empty.html", page("null", " "));
+  const Outcome empty = check_input((scratch_ / "empty.html").string(), {});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_TRUE(error_line(empty.err, "no embedded snapshot found in " + (scratch_ / "empty.html").string()))
+      << empty.err;
+}
+
 // The threshold metrics of the suggested blocks, with their limits.
 std::map<std::string, double> suggested_limits(const toml::table& blocks) {
   std::map<std::string, double> limits;
