@@ -1,5 +1,8 @@
 #include "cli/app.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,6 +35,16 @@ std::uint64_t print_finish_line(RunTimer timer) {
 
 std::string error_line(const error::Error& error) { return "error: " + error.message(); }
 
+error::Result<void> flush_standard_output() {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int cause = errno;
+  if (flushed && std::ferror(stdout) == 0) return {};
+  // After a failed write of the stream's own flush only the error flag is
+  // left; the cause is known only when this flush fails.
+  if (flushed) return error::Error("writing to standard output failed");
+  return error::Error(std::strerror(cause)).context("writing to standard output failed");
+}
+
 error::Result<void> run_command(Command command) {
   if (auto* report = std::get_if<Report>(&command)) {
     if (report->export_full_config) {
@@ -54,6 +67,9 @@ int run(Cli cli, std::span<const std::string> args) {
     timer = RunTimer{std::move(text), std::chrono::steady_clock::now()};
   }
   error::Result<void> result = run_command(std::move(cli.command));
+  // Output that never reached standard output (a full disk, a closed
+  // descriptor) fails the run, whatever the command said.
+  if (result) result = flush_standard_output();
   if (!result) {
     api::log_error(error_line(result.error()));
     return kFailureStatus;

@@ -36,6 +36,10 @@ std::uint64_t print_finish_line(RunTimer timer);
 // "error: " followed by the error's chain, outermost context first.
 std::string error_line(const error::Error& error);
 
+// Flushes standard output; an error when that or any earlier write to it
+// failed, so that lost machine output never ends in status 0.
+error::Result<void> flush_standard_output();
+
 // Runs the one command: report (or the full-configuration dump when
 // --export-full-config is given), check or docs.
 error::Result<void> run_command(Command command);

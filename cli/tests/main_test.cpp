@@ -36,9 +36,10 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs the binary in an empty directory with only PATH and `env` set; unless
-// `may_write`, the run must leave the directory empty.
+// `may_write`, the run must leave the directory empty. Standard output goes
+// to `stdout_path` when one is given (and is then not read back).
 Outcome run_vorlix(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   bool may_write = false) {
+                   bool may_write = false, const char* stdout_path = nullptr) {
   const fs::path dir = fs::temp_directory_path() / ("vorlix-main-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path out_file = dir / ".out", err_file = dir / ".err";
@@ -55,7 +56,7 @@ Outcome run_vorlix(const std::vector<std::string>& args, const std::vector<std::
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(stdout_path ? stdout_path : out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
     ::dup2(out, 1);
@@ -133,6 +134,17 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
     EXPECT_TRUE(std::regex_match(o.out, std::regex(c.out))) << what << "\nstdout:\n" << o.out;
     EXPECT_TRUE(std::regex_match(o.err, std::regex(c.err))) << what << "\nstderr:\n" << o.err;
   }
+}
+
+// Machine output that cannot be written fails the run: a full disk under
+// standard output is an error line and status 1, never a closing line.
+TEST(Program, LostStandardOutputFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const Outcome o = run_vorlix({"check"}, {}, false, "/dev/full");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_TRUE(std::regex_search(o.err, std::regex(log_line("error: writing to standard output failed(: No space left on device)?"))))
+      << o.err;
+  EXPECT_EQ(o.err.find("✓ vorlix check —"), std::string::npos) << o.err;
 }
 
 // --export-full-config runs the configuration dump instead of the report.
