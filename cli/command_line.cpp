@@ -1,7 +1,9 @@
 #include "cli/command_line.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -185,11 +187,17 @@ Cli parse_command_line(int argc, char** argv) {
   ParseResult result = parse_args(args, Colours{colour_enabled_for(1), colour_enabled_for(2)});
   if (auto* cli = std::get_if<Cli>(&result)) return std::move(*cli);
   const ParseExit& exit = std::get<ParseExit>(result);
-  std::fwrite(exit.out.data(), 1, exit.out.size(), stdout);
+  const bool written =
+      std::fwrite(exit.out.data(), 1, exit.out.size(), stdout) == exit.out.size() && std::fflush(stdout) == 0;
+  const int cause = errno;
   std::fwrite(exit.err.data(), 1, exit.err.size(), stderr);
-  std::fflush(stdout);
+  if (!written) {
+    // Help or version text that was lost is no success.
+    const std::string line = "error: writing to standard output failed: " + std::string(std::strerror(cause)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   std::fflush(stderr);
-  std::exit(exit.status);
+  std::exit(written ? exit.status : 1);
 }
 
 }  // namespace cli

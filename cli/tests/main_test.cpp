@@ -145,6 +145,12 @@ TEST(Program, LostStandardOutputFailsTheRun) {
   EXPECT_TRUE(std::regex_search(o.err, std::regex(log_line("error: writing to standard output failed(: No space left on device)?"))))
       << o.err;
   EXPECT_EQ(o.err.find("✓ vorlix check —"), std::string::npos) << o.err;
+
+  for (const char* request : {"--version", "--help"}) {
+    const Outcome lost = run_vorlix({request}, {}, false, "/dev/full");
+    EXPECT_EQ(lost.status, 1) << request;
+    EXPECT_EQ(lost.err, "error: writing to standard output failed: No space left on device\n") << request;
+  }
 }
 
 // --export-full-config runs the configuration dump instead of the report.
