@@ -1,8 +1,8 @@
 #include "graph/snapshot_json.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
+#include <unordered_map>
 
 #include "platform/text/utf8.hpp"
 
@@ -36,13 +36,24 @@ using jsonio::field;
 using jsonio::Presence;
 using jsonio::When;
 
-// A text as it is written: itself when it is valid UTF-8, else its repaired
-// copy, kept in `store`. The canonical order is the order of the written
-// texts, so an id with invalid bytes sorts as the U+FFFD it becomes.
-std::string_view written_text(const std::string& s, std::deque<std::string>& store) {
-  if (text::is_valid_utf8(s)) return s;
-  return store.emplace_back(text::repair_utf8(s));
-}
+// The texts that a level's nodes and edges are sorted by, as they are
+// written: the canonical order is the order of the written texts, so an id
+// with invalid bytes sorts as the U+FFFD it becomes. Only such texts (as a
+// rule there are none) get a repaired copy.
+class WrittenTexts {
+ public:
+  void add(const std::string& s) {
+    if (!text::is_valid_utf8(s)) repaired_.emplace(&s, text::repair_utf8(s));
+  }
+  std::string_view operator()(const std::string& s) const {
+    if (repaired_.empty()) return s;
+    const auto it = repaired_.find(&s);
+    return it == repaired_.end() ? std::string_view(s) : std::string_view(it->second);
+  }
+
+ private:
+  std::unordered_map<const std::string*, std::string> repaired_;
+};
 
 // The nodes and edges of a level, in canonical order when the emitter asks
 // for it (the order canonicalize_snapshot_json gives the generic value).
@@ -51,18 +62,14 @@ void write_nodes(jsonio::Emitter& e, const std::vector<api::Node>& nodes) {
     jsonio::Codec<std::vector<api::Node>>::write(e, nodes);
     return;
   }
-  struct Entry {
-    std::string_view id;
-    const api::Node* node;
-  };
-  auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
-  std::deque<std::string> repaired;
-  std::vector<Entry> order;
-  order.reserve(nodes.size());
-  for (const api::Node& n : nodes) order.push_back({written_text(n.id, repaired), &n});
+  WrittenTexts written;
+  for (const api::Node& n : nodes) written.add(n.id);
+  auto by_id = [&](const api::Node* a, const api::Node* b) { return written(a->id) < written(b->id); };
+  std::vector<const api::Node*> order(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) order[i] = &nodes[i];
   if (!std::is_sorted(order.begin(), order.end(), by_id)) std::stable_sort(order.begin(), order.end(), by_id);
   e.begin_array();
-  for (const Entry& x : order) jsonio::Codec<api::Node>::write(e, *x.node);
+  for (const api::Node* n : order) jsonio::Codec<api::Node>::write(e, *n);
   e.end_array();
 }
 
@@ -71,25 +78,23 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
     jsonio::Codec<std::vector<api::Edge>>::write(e, edges);
     return;
   }
-  struct Entry {
-    std::string_view source, target, kind;
-    const api::Edge* edge;
+  WrittenTexts written;
+  for (const api::Edge& x : edges) {
+    written.add(x.source);
+    written.add(x.target);
+    written.add(x.kind);
+  }
+  auto by_ends = [&](const api::Edge* a, const api::Edge* b) {
+    if (int c = written(a->source).compare(written(b->source))) return c < 0;
+    if (int c = written(a->target).compare(written(b->target))) return c < 0;
+    return written(a->kind) < written(b->kind);
   };
-  auto by_ends = [](const Entry& a, const Entry& b) {
-    if (int c = a.source.compare(b.source)) return c < 0;
-    if (int c = a.target.compare(b.target)) return c < 0;
-    return a.kind < b.kind;
-  };
-  std::deque<std::string> repaired;
-  std::vector<Entry> order;
-  order.reserve(edges.size());
-  for (const api::Edge& x : edges)
-    order.push_back({written_text(x.source, repaired), written_text(x.target, repaired),
-                     written_text(x.kind, repaired), &x});
+  std::vector<const api::Edge*> order(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
   // The pipeline leaves edges sorted already; then there is nothing to do.
   if (!std::is_sorted(order.begin(), order.end(), by_ends)) std::stable_sort(order.begin(), order.end(), by_ends);
   e.begin_array();
-  for (const Entry& x : order) jsonio::Codec<api::Edge>::write(e, *x.edge);
+  for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
   e.end_array();
 }
 
