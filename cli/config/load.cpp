@@ -13,6 +13,8 @@
 #include "platform/toml/document.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/merge.hpp"
+#include "plugin-api/registry.hpp"
+#include "plugins/config/check.hpp"
 
 namespace cli::config {
 
@@ -135,6 +137,30 @@ error::Result<void> validate_thresholds(const Config& config) {
   return {};
 }
 
+// The plugin operations read the graph schema tables, [units] and [specs] of
+// their table without a way to fail, and those tables can come from the
+// project. Each registered plugin's table is built as the language run builds
+// it and checked here, so that a wrongly shaped table is a configuration error
+// naming the key path, not a stop of the program. Only the keys a project can
+// reach are checked: `principles` never reaches a plugin table.
+error::Result<void> check_plugin_tables(const Config& config) {
+  static constexpr std::string_view kReadByPlugins[] = {"edge_kinds",      "node_kinds",       "node_attributes",
+                                                        "edge_attributes", "attribute_groups", "units",
+                                                        "specs"};
+  for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
+    const toml::table merged = merged_plugin_table(plugin->name(), config.plugins.lang_tables);
+    toml::table read;
+    for (std::string_view key : kReadByPlugins) {
+      if (const toml::node* value = merged.get(key)) read.insert(key, *value);
+    }
+    if (auto checked = plugins::config::check_language_table(read); !checked.ok()) {
+      return std::move(checked).error().context("building the plugin table for language " +
+                                                tomlio::quoted(plugin->name()));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void normalize_layer(toml::table& layer) {
@@ -206,6 +232,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   rekey_lang_tables(config.plugins);
 
   if (auto valid = validate_thresholds(config); !valid.ok()) return std::move(valid).error();
+  if (auto valid = check_plugin_tables(config); !valid.ok()) return std::move(valid).error();
   if (layers.source) {
     if (auto version = check_schema_version(config.version, *layers.source); !version.ok()) {
       return std::move(version).error();

@@ -3,9 +3,9 @@
 //
 // The plugin operations that read the graph schema, principles and metric
 // descriptions cannot return errors, yet those tables can come from the
-// project's configuration. The language run and the `docs` command call this
-// once, where they first build a language's effective table, so that a
-// wrongly shaped table written by a project ends the run as an ordinary
+// project's configuration. The project configuration loader calls this once
+// per command for every registered plugin's effective table, so that a
+// wrongly shaped table written by a project ends the command as an ordinary
 // configuration error (status 1) instead of reaching a plugin.
 #pragma once
 
@@ -20,7 +20,7 @@ namespace plugins::config {
 // key path from the language table down, for example
 //   [edge_kinds] shape: invalid type: integer `1`, expected struct EdgeKindSpec
 //   in `edge_kinds.uses`
-// Callers add the language ("building the effective config for language rust").
+// Callers add the language ("building the plugin table for language \"rust\"").
 error::Result<void> check_language_table(const toml::table& table);
 
 }  // namespace plugins::config

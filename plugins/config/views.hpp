@@ -7,10 +7,10 @@
 // error: "[edge_kinds] shape", then the decoder's message with the key path
 // from the language table down ("in `edge_kinds.uses.flow`"). The plain form
 // is what the plugin operations call: they cannot return errors, so a failure
-// stops the program. The pipeline runs `check_language_table` (check.hpp) on
-// every effective table before any plugin operation sees it, so a project's
-// wrongly shaped table ends the run as an ordinary error and the plain form
-// can only stop on a fault of the embedded layers.
+// stops the program. The configuration loader runs `check_language_table`
+// (check.hpp) on every plugin's effective table before any plugin operation
+// sees it, so a project's wrongly shaped table ends the run as an ordinary
+// error and the plain form can only stop on a fault of the embedded layers.
 #pragma once
 
 #include "platform/error/error.hpp"

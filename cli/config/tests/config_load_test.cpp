@@ -205,6 +205,24 @@ TEST_F(Load, Refusals) {
        "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.churn] / "
        "[plugins.base.metrics.churn]"},
       {"version = \"5.0\"", {"both=on"}, {}, "unknown cycle kind \"both\"; expected mutual|chain"},
+      // Tables that the plugin operations read: a wrong shape from the project
+      // is a configuration error, whichever of the project's tables it is in;
+      // one in [plugins.base] names the first plugin in registry order.
+      {"version = \"5.0\"\n[plugins.python.edge_kinds]\nuses = 1", {}, {},
+       "building the plugin table for language \"python\": [edge_kinds] shape: invalid type: integer `1`, "
+       "expected struct EdgeKindSpec\nin `edge_kinds.uses`"},
+      {"version = \"5.0\"\n[plugins.py.node_attributes.loc]\nlabel = \"Lines\"", {}, {},
+       "building the plugin table for language \"python\": [node_attributes] shape: missing field `value_type`\n"
+       "in `node_attributes.loc`"},
+      {"version = \"5.0\"\n[plugins.base.specs]\nsloc = \"x\"", {}, {},
+       "building the plugin table for language \"md\": [specs] shape: invalid type: string \"x\", expected struct "
+       "SpecOverride\nin `specs.sloc`"},
+      {"version = \"5.0\"\n[plugins.rust]\nunits = [\"fn\"]", {}, {},
+       "building the plugin table for language \"rust\": [units] shape: invalid type: sequence, expected a map\n"
+       "in `units`"},
+      {"version = \"5.0\"\n[plugins.go.node_kinds.function]\nexternal = \"no\"", {}, {},
+       "building the plugin table for language \"go\": [node_kinds] shape: invalid type: string \"no\", expected "
+       "a boolean\nin `node_kinds.function.external`"},
       {"[output.json]\nenabled = true", {}, {},
        "config {} is missing the required `version`. Add `version = \"5.0\"` (the config-schema version this vorlix "
        "supports)."},
@@ -231,6 +249,26 @@ churn = 10
   auto with_base = load({}, {}, {}, {"file.churn=3"});
   ASSERT_FALSE(with_base.ok());
   EXPECT_NE(with_base.error().message().find("under [plugins.base]"), std::string::npos);
+}
+
+TEST_F(Load, WellShapedPluginTablesPass) {
+  // The project's principles never reach a plugin table, and the plugins'
+  // own keys pass through unchecked.
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.base.principles.TEAM1]
+prompt = "x"
+[plugins.rust]
+extensions = "not a list"
+[plugins.rust.edge_kinds.uses]
+flow = true
+label = "uses"
+[plugins.rust.specs.sloc]
+description = "Production lines."
+[plugins.rust.units]
+default = "fn"
+)");
+  auto loaded = load();
+  EXPECT_TRUE(loaded.ok()) << loaded.error().message();
 }
 
 TEST(SchemaVersion, ParseAndAdvice) {
