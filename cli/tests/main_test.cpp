@@ -156,9 +156,12 @@ TEST(Program, LostStandardOutputFailsTheRun) {
 // --export-full-config runs the configuration dump instead of the report.
 TEST(Program, ExportFullConfigRunsInPlaceOfTheReport) {
   const Outcome o = run_vorlix({"report", "--export-full-config", "full.toml"}, {}, true);
-  EXPECT_TRUE(o.status == 0 || o.status == 1) << o.status;
+  EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.find("the report command"), std::string::npos) << o.err;
+  // The dump, like the report, ends with the closing line.
+  EXPECT_TRUE(std::regex_search(o.err, std::regex(log_line("✓ vorlix report --export-full-config full\\.toml — \\d+\\.\\d\\d\\ds"))))
+      << o.err;
 }
 
 TEST(Program, CommandTextJoinsTheArgumentsUnquoted) {
