@@ -1,5 +1,8 @@
 #include "cli/report/report.hpp"
 
+#include "cli/check/codequality.hpp"
+#include "cli/check/rule_docs.hpp"
+#include "cli/check/sarif.hpp"
 #include "cli/commands.hpp"
 #include "cli/inputs/inputs.hpp"
 #include "cli/report/artifacts.hpp"
@@ -66,10 +69,7 @@ error::Result<void> run_report(Report r) {
   const graph::Snapshot& snapshot = analysis->snapshot;
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
-  for (const auto& [wanted, kind] : {std::pair{chosen.sarif, "sarif"}, std::pair{chosen.codequality, "codequality"},
-                                     std::pair{chosen.scorecard, "scorecard"}}) {
-    if (wanted) return error::Error("the " + std::string(kind) + " report is not yet available");
-  }
+  if (chosen.scorecard) return error::Error("the scorecard report is not yet available");
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
@@ -93,6 +93,17 @@ error::Result<void> run_report(Report r) {
   if (chosen.html) {
     // The page is the viewer's; until it exists it is passed over.
     api::log_info("⚠ html report not yet available");
+  }
+  if (chosen.sarif) {
+    const std::string path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
+    const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
+    const std::string text = check::sarif::build_log(analysis->violations, specs) + "\n";
+    if (auto written = report::write_artifact(path, text, "sarif"); !written.ok()) return written;
+  }
+  if (chosen.codequality) {
+    const std::string path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
+    const std::string text = check::codequality::render(analysis->violations) + "\n";
+    if (auto written = report::write_artifact(path, text, "codequality"); !written.ok()) return written;
   }
   return {};
 }

@@ -2,10 +2,11 @@
 // the artifacts, expand their path templates from the snapshot's facts and
 // write them.
 //
-// Written now: the JSON snapshot. The HTML page, which a plain `report`
-// also writes, is passed over with a warning until the viewer exists; the
-// SARIF log, the Code Quality report, the scorecard and the fix prompt
-// (--prompt) are refused as not yet available.
+// Written now: the JSON snapshot, the SARIF log and the Code Quality report
+// (over every current violation, in the order they were found). The HTML
+// page, which a plain `report` also writes, is passed over with a warning
+// until the viewer exists; the scorecard and the fix prompt (--prompt) are
+// refused as not yet available.
 #pragma once
 
 #include <string>

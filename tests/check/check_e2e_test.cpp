@@ -244,6 +244,34 @@ TEST_F(CheckE2e, SarifAndCodeQualityAreValid) {
   EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality.out);
 }
 
+// `report` writes the same findings as SARIF and Code Quality files, in the
+// order they were found (the gate ranks them).
+TEST_F(CheckE2e, ReportWritesSarifAndCodeQuality) {
+  std::vector<std::string> args = {"report", project_.string(), "--config", "output.html.enabled=false",
+                                   "--output.json.path", (scratch_ / "s.json").string(),
+                                   "--output.sarif.path", (scratch_ / "out.sarif").string(),
+                                   "--output.codequality.path", (scratch_ / "cq.json").string()};
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  const Outcome run = vorlix(project_, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("] sarif-report=" + (scratch_ / "out.sarif").string() + "\n"), std::string::npos) << run.err;
+
+  const std::string sarif = read(scratch_ / "out.sarif");
+  EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), sarif);
+  const jsonio::Value log = jsonio::Value::parse(sarif);
+  std::vector<std::string> rules;
+  for (const auto& result : log["runs"][0]["results"]) {
+    rules.push_back(result["ruleId"].get<std::string>());
+  }
+  EXPECT_EQ(rules, (std::vector<std::string>{"cycle.mutual", "check.broken", "threshold.file.sloc",
+                                             "check.vague_name"}));
+
+  const std::string quality = read(scratch_ / "cq.json");
+  EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality);
+  EXPECT_EQ(jsonio::Value::parse(quality).size(), 4u);
+  EXPECT_TRUE(quality.ends_with("]\n"));
+}
+
 TEST_F(CheckE2e, BaselineOfTheSameTreeFailsNothing) {
   const fs::path same = snapshot_of(project_, "same.json");
   const Outcome run = check({"--baseline", same.string()});

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cli/check/sarif.hpp"
 #include "cli/commands.hpp"
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -138,6 +139,32 @@ TEST_F(RunReport, JsonOnStandardOutput) {
   EXPECT_EQ(written(), (std::vector<std::string>{"vorlix.toml"}));
 }
 
+// SARIF and Code Quality are written from the current violations, next to
+// the JSON snapshot, under their templates; a scorecard asked for as well
+// is refused before anything is written.
+TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
+  Report r = from_snapshot();
+  r.output_sarif = true;
+  r.output_codequality_path = "cq/{git-hash-7}.json";
+  auto result = run(r);
+  ASSERT_TRUE(result.ok()) << result.error().message();
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.json",
+                                                  ".vorlix/20250101-110000-a1b.sarif", "cq/a1b2c3d.json",
+                                                  "vorlix.toml"}));
+  EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.sarif"), check::sarif::build_log({}, {}) + "\n");
+  EXPECT_EQ(read_file(tree / "work/cq/a1b2c3d.json"), "[]\n");
+  EXPECT_NE(log.find("] sarif-report=.vorlix/20250101-110000-a1b.sarif\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] codequality-report=cq/a1b2c3d.json\n"), std::string::npos) << log;
+
+  std::filesystem::remove_all(tree / "work/.vorlix");
+  std::filesystem::remove_all(tree / "work/cq");
+  r.output_scorecard = true;
+  auto refused = run(r);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "the scorecard report is not yet available");
+  EXPECT_EQ(written(), (std::vector<std::string>{"vorlix.toml"}));
+}
+
 TEST_F(RunReport, RefusalsWriteNothing) {
   const auto with = [&](auto setter) {
     Report r = from_snapshot();
@@ -156,9 +183,6 @@ TEST_F(RunReport, RefusalsWriteNothing) {
       {"focus path without scorecard", with([](Report& r) { r.focus_path = {"src"}; }),
        "--focus/--focus-path/--severity/--top apply only with --output.scorecard (for a fix-prompt use --prompt <ID>)"},
       {"prompt", with([](Report& r) { r.prompt_id = "SRP"; r.index = 2; }), "--prompt is not yet available"},
-      {"sarif", with([](Report& r) { r.output_sarif = true; }), "the sarif report is not yet available"},
-      {"codequality", with([](Report& r) { r.output_codequality_path = "x"; }),
-       "the codequality report is not yet available"},
       {"scorecard", with([](Report& r) { r.output_scorecard = true; r.top = 2; }),
        "the scorecard report is not yet available"},
       {"baseline", with([&](Report& r) { r.baseline = tree / "in/missing.json"; }),
