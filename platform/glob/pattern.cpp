@@ -173,7 +173,12 @@ class Compiler {
     const bool run = pos_ - first >= 2;
     const bool slash_next = pos_ < t_.size() && t_[pos_] == '/';
     const bool component_start = first == sequence_start || t_[first - 1] == '/';
-    if (run && slash_next && (gitignore_ || component_start)) {
+    // git compares the text before the first wildcard on its own and matches
+    // the rest as a pattern of its own, so a run that starts right after that
+    // text also counts as starting the pattern ("x**/a" matches "xy/z/a");
+    // a run after an earlier wildcard is a single star ("?x**/a" does not).
+    const bool leads = component_start || (gitignore_ && first == t_.find_first_of("*?[\\"));
+    if (run && slash_next && leads) {
       // Zero or more directories: skip, or any text that ends with "/".
       const size_t fork = emit(OpKind::fork);
       emit(OpKind::star, 1);
@@ -183,7 +188,7 @@ class Compiler {
       return;
     }
     const bool at_end = pos_ == t_.size() || ends_alternative(pos_, depth);
-    emit(OpKind::star, run && at_end && gitignore_ ? 1 : 0);
+    emit(OpKind::star, run && at_end && gitignore_ && leads ? 1 : 0);
   }
 
   bool alternatives(int depth) {

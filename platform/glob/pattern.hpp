@@ -19,8 +19,10 @@
 // directories: `**/a` matches "a" and "x/y/a", `a/**/b` matches "a/b" and
 // "a/x/b". In the glob flavour that holds when the run starts the pattern, an
 // alternative or a path component (elsewhere `**` is `*`, which matches "/"
-// anyway). In the gitignore flavour it holds wherever the run is followed by
-// "/" (so `x**/a` matches "xa" and "xy/z/a"), a run at the end of the pattern
+// anyway). In the gitignore flavour it holds for a run that starts the
+// pattern or a path component, or follows the pattern's leading text before
+// its first wildcard (so `x**/a` matches "xa" and "xy/z/a", as in git, but
+// `?x**/a` does not match "yxz/w/a"); such a run at the end of the pattern
 // matches everything including "/", and any other run is a single `*`.
 //
 // Matching simulates the compiled automaton over a bit set of states: time is
