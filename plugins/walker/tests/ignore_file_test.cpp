@@ -55,6 +55,12 @@ TEST(IgnoreRules, ReadsLinesTheWayGitDoes) {
       {"a[b\nab\n", "ab", false, I},
       {"a[b\n", "a[b", false, N},
       {"ab\\\n", "ab\\", false, N},
+      // a ** run crosses "/" where git reads it as leading: at the start of a
+      // component or right after the text before the first wildcard
+      {"d/xa/b\n!d/*a**\n", "d/xa/b", false, I},
+      {"d/xa/b\n!d/xa**\n", "d/xa/b", false, K},
+      {"/d/x**/a\n", "d/xy/z/a", false, I},
+      {"/d/?x**/a\n", "d/yxz/w/a", false, N},
       // case matters
       {"*.LOG\n", "x.log", false, N},
   };
