@@ -1,5 +1,6 @@
 #include "platform/cel/value.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -137,28 +138,26 @@ size_t mix(uint64_t x) {
   return static_cast<size_t>(x);
 }
 
-// Numeric keys hash by value so that 1, 1u and 1.0 meet. False when the key
-// can match no map key (a fractional or out-of-range double, a list ...).
+// Numeric keys are compared as doubles when their kinds differ (an int
+// above 2^53 equals the double it rounds to), so they hash by the double
+// they convert to: 1, 1u and 1.0 meet, and so do 2^53+1 and 2^53 as a
+// double. Ints that round alike only share a bucket. False when the key can
+// match no map key (a fractional double, a list ...).
+size_t number_hash(double d) {
+  if (d == 0) d = 0;  // -0.0 meets 0
+  return mix(std::bit_cast<uint64_t>(d));
+}
+
 bool key_hash(const Value& key, size_t& out) {
   switch (key.kind()) {
     case Kind::kBool: out = key.as_bool() ? 0x1234567 : 0x7654321; return true;
-    case Kind::kInt: out = mix(static_cast<uint64_t>(key.as_int())); return true;
-    case Kind::kUint:
-      // A uint above the int range cannot meet an int; below it hashes like one.
-      out = mix(key.as_uint());
-      return true;
+    case Kind::kInt: out = number_hash(static_cast<double>(key.as_int())); return true;
+    case Kind::kUint: out = number_hash(static_cast<double>(key.as_uint())); return true;
     case Kind::kDouble: {
-      double d = key.as_double();
+      const double d = key.as_double();
       if (!(d == std::trunc(d))) return false;
-      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
-        out = mix(static_cast<uint64_t>(static_cast<int64_t>(d)));
-        return true;
-      }
-      if (d >= 0 && d < 18446744073709551616.0) {
-        out = mix(static_cast<uint64_t>(d));
-        return true;
-      }
-      return false;
+      out = number_hash(d);
+      return true;
     }
     case Kind::kString: out = std::hash<std::string_view>()(key.text()); return true;
     default: return false;

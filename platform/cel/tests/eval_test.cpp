@@ -72,6 +72,28 @@ TEST_F(EvalTest, OperatorsAndConversions) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
 }
 
+// Lookups mean the same in a small map, which is scanned, and in a large
+// one, which is hashed: numbers of other kinds meet as doubles do.
+TEST_F(EvalTest, MapLookupsAgreeAtEverySize) {
+  const std::string filler = "100: 0, 101: 0, 102: 0, 103: 0, 104: 0, 105: 0, 106: 0, 107: 0, 108: 0, ";
+  const std::pair<const char*, const char*> lookups[] = {
+      {"[9007199254740993: 'x'}[9007199254740992.0]", "\"x\""},
+      {"[9007199254740993: 'x'}[9007199254740992]", "error: no such key: 9007199254740992"},
+      {"[1: 'x'}[1u]", "\"x\""},
+      {"[1: 'x'}[1.0]", "\"x\""},
+      {"[0: 'x'}[-0.0]", "\"x\""},
+      {"[18446744073709551615u: 'x'}[18446744073709551616.0]", "\"x\""},
+      {"[1: 'x'}[1.5]", "error: no such key: 1.5"},
+  };
+  for (const auto& [text, expected] : lookups) {
+    std::string small = text;
+    small[0] = '{';
+    std::string large = std::string("{") + filler + (text + 1);
+    EXPECT_EQ(eval(small), expected) << small;
+    EXPECT_EQ(eval(large), expected) << large;
+  }
+}
+
 TEST_F(EvalTest, LogicAbsorbsErrorsTheCelWay) {
   const Case cases[] = {
       {"missing || true", "true"},
