@@ -105,7 +105,7 @@ class Compiler {
  public:
   Compiler(std::string_view text, Flavor flavor)
       : t_(text), braces_(flavor == Flavor::glob), gitignore_(flavor == Flavor::gitignore),
-        utf8_(flavor == Flavor::glob) {}
+        utf8_(flavor == Flavor::glob), first_wildcard_(text.find_first_of("*?[\\")) {}
 
   // Empty on success, else what is wrong with the pattern.
   std::string compile(std::vector<Op>& ops, std::vector<Pattern::CharSet>& sets) {
@@ -177,7 +177,7 @@ class Compiler {
     // the rest as a pattern of its own, so a run that starts right after that
     // text also counts as starting the pattern ("x**/a" matches "xy/z/a");
     // a run after an earlier wildcard is a single star ("?x**/a" does not).
-    const bool leads = component_start || (gitignore_ && first == t_.find_first_of("*?[\\"));
+    const bool leads = component_start || (gitignore_ && first == first_wildcard_);
     if (run && slash_next && leads) {
       // Zero or more directories: skip, or any text that ends with "/".
       const size_t fork = emit(OpKind::fork);
@@ -268,6 +268,7 @@ class Compiler {
   std::string_view t_;
   size_t pos_ = 0;
   bool braces_, gitignore_, utf8_;
+  size_t first_wildcard_;  // where the text before the first wildcard ends
   std::vector<Op>* ops_ = nullptr;
   std::vector<Pattern::CharSet>* sets_ = nullptr;
   std::string error_;
@@ -294,13 +295,16 @@ error::Result<Pattern> Pattern::compile(std::string_view text, Flavor flavor) {
 // required when no fork or jump leaps from before its start to beyond it.
 void Pattern::find_required_text() {
   const size_t n = ops_.size();
-  auto required = [&](size_t start) {
-    for (size_t i = 0; i < start; ++i) {
-      const Op& op = ops_[i];
-      if ((op.kind == OpKind::fork || op.kind == OpKind::jump) && op.arg > start) return false;
-    }
-    return true;
-  };
+  // reach[s]: the furthest target of any fork or jump before op s, so that
+  // the test below costs the same for every start (a long ignore-file line
+  // must not take quadratic time).
+  std::vector<std::uint32_t> reach(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const Op& op = ops_[i];
+    const bool leaps = op.kind == OpKind::fork || op.kind == OpKind::jump;
+    reach[i + 1] = leaps ? std::max(reach[i], op.arg) : reach[i];
+  }
+  auto required = [&](size_t start) { return reach[start] <= start; };
   auto text_of = [&](size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to; ++i) append_char(out, ops_[i].arg, utf8_);
