@@ -1,6 +1,11 @@
 #include "cli/pipeline/git_facts.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "cli/pipeline/step.hpp"
 #include "platform/text/utf8.hpp"
@@ -25,9 +30,11 @@ std::string_view trim(std::string_view s) {
 // Runs git with the arguments; the step label names them all. The analysed
 // checkout's own configuration may name a file-system monitor, a program
 // that `git status` would start: it is switched off, so that reading the
-// facts runs no program the repository names.
-error::Result<process::Output> git(const std::filesystem::path& dir, std::span<const std::string_view> args) {
-  process::Command command{"git", {"-c", "core.fsmonitor=false"}, dir, {}};
+// facts runs no program the repository names. `env` adds to the child's
+// environment.
+error::Result<process::Output> git(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                   process::Command::Env env = {}) {
+  process::Command command{"git", {"-c", "core.fsmonitor=false"}, dir, std::move(env)};
   std::string label = "git";
   for (std::string_view arg : args) {
     command.args.emplace_back(arg);
@@ -37,8 +44,65 @@ error::Result<process::Output> git(const std::filesystem::path& dir, std::span<c
   return run_step(label, command);
 }
 
+constexpr std::array<std::string_view, 6> kFilterKeys = {
+    "config", "--show-scope", "--includes", "-z", "--name-only", "--get-regexp"};
+
+// The content filters the checkout's own configuration defines
+// (`filter.<driver>.clean` or `.process` in its local or worktree files,
+// included files too). `git status` runs a filter's command when it has to
+// compare a file whose time stamps changed. Filters of the user's and the
+// system's configuration are the user's own and stay.
+std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& dir) {
+  std::array<std::string_view, kFilterKeys.size() + 1> args{};
+  std::copy(kFilterKeys.begin(), kFilterKeys.end(), args.begin());
+  args.back() = "^filter\\.";
+  auto listed = git(dir, args);
+  std::vector<std::string> drivers;
+  if (!listed.ok() || !listed->status.success()) return drivers;
+  // "scope NUL name NUL" per entry.
+  std::string_view rest = listed->out;
+  while (!rest.empty()) {
+    const size_t scope_end = rest.find('\0');
+    if (scope_end == std::string_view::npos) break;
+    const std::string_view scope = rest.substr(0, scope_end);
+    rest.remove_prefix(scope_end + 1);
+    const size_t name_end = rest.find('\0');
+    const std::string_view name = rest.substr(0, name_end);
+    rest.remove_prefix(name_end == std::string_view::npos ? rest.size() : name_end + 1);
+    if (scope != "local" && scope != "worktree") continue;
+    constexpr std::string_view kSection = "filter.";
+    const size_t key_dot = name.rfind('.');
+    if (!name.starts_with(kSection) || key_dot == std::string_view::npos || key_dot <= kSection.size()) continue;
+    std::string driver(name.substr(kSection.size(), key_dot - kSection.size()));
+    if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
+  }
+  return drivers;
+}
+
+// Environment entries that empty the clean and process commands of each
+// driver (an empty command filters nothing), after the configuration
+// entries the caller's environment already passes to git.
+process::Command::Env without_filters(const std::vector<std::string>& drivers) {
+  process::Command::Env env;
+  if (drivers.empty()) return env;
+  std::size_t count = 0;
+  if (const char* inherited = std::getenv("GIT_CONFIG_COUNT")) {
+    const std::string_view text = inherited;
+    std::from_chars(text.data(), text.data() + text.size(), count);
+  }
+  for (const std::string& driver : drivers) {
+    for (std::string_view key : {".clean", ".process"}) {
+      env.emplace_back("GIT_CONFIG_KEY_" + std::to_string(count), "filter." + driver + std::string(key));
+      env.emplace_back("GIT_CONFIG_VALUE_" + std::to_string(count), "");
+      ++count;
+    }
+  }
+  env.emplace_back("GIT_CONFIG_COUNT", std::to_string(count));
+  return env;
+}
+
 std::uint32_t count_changed_files(const std::filesystem::path& dir) {
-  auto status = git(dir, kStatus);
+  auto status = git(dir, kStatus, without_filters(checkout_filter_drivers(dir)));
   if (!status.ok() || !status->status.success()) return 0;
   const std::string text = text::repair_utf8(status->out);
   std::uint32_t count = 0;

@@ -30,7 +30,8 @@ struct Command {
   std::optional<std::filesystem::path> cwd;
   // Changes to the inherited environment, applied in order: a value sets
   // the variable, no value removes it.
-  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  Env env;
 };
 
 // How a child ended: its exit code, or the signal that ended it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,28 @@ TEST(GitFacts, RunsNoMonitorTheCheckoutNames) {
   EXPECT_EQ(info->dirty_files, 1u);
   EXPECT_FALSE(std::filesystem::exists(marker)) << "git status ran the checkout's fsmonitor";
   // The step lines still name the commands as they are documented.
+  EXPECT_NE(log.find("↳ git status --porcelain — "), std::string::npos) << log;
+}
+
+// The checkout's configuration names a clean filter for its files; `git
+// status` runs it for a file whose time stamp changed. Collecting the facts
+// must not run it, and the untouched content still counts as clean.
+TEST(GitFacts, RunsNoFilterTheCheckoutNames) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  tree.write(".gitattributes", "*.txt filter=mark\n");
+  make_checkout(tree);
+  TempTree outside("git-marker");
+  const std::filesystem::path marker = outside / "filter-ran";
+  git(tree, {"config", "filter.mark.clean", "touch '" + marker.string() + "'; cat"});
+  git(tree, {"config", "filter.mark.process", "touch '" + marker.string() + "'"});
+  const auto a = tree.root() / "a.txt";
+  std::filesystem::last_write_time(a, std::filesystem::last_write_time(a) + std::chrono::seconds(10));
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "git status ran the checkout's filter";
   EXPECT_NE(log.find("↳ git status --porcelain — "), std::string::npos) << log;
 }
 
