@@ -169,6 +169,9 @@ TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
       {"bad_limit.toml", {}, "parsing {}: "},
       {"old_version.toml", {"--config", "output.html.enabled=maybe"}, "expected on|off, got \"maybe\""},
       {"missing.toml", {}, "reading {}: No such file or directory"},
+      {"bad_schema.toml", {},
+       "building the plugin table for language \"python\": [edge_kinds] shape: invalid type: integer `1`, "
+       "expected struct EdgeKindSpec\nin `edge_kinds.uses`"},
   };
   for (const Row& row : rows) {
     const std::string file = (kFixtures / "errors" / row.file).string();
