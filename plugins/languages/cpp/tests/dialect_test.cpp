@@ -4,16 +4,13 @@
 
 #include <string>
 
+#include "plugins/engine/tests/measure.hpp"
 #include "plugins/languages/cpp/dialect.hpp"
 
 namespace plugins::cpp {
 namespace {
 
-api::AstMetrics file(std::string_view text) {
-  auto m = engine::file_metrics(text, dialect::build());
-  EXPECT_TRUE(m.has_value());
-  return m.value_or(api::AstMetrics{});
-}
+api::AstMetrics file(std::string_view text) { return engine::testing::measure(text, dialect::build()); }
 
 TEST(CppDialect, UnitKindsAndNames) {
   const std::string text =

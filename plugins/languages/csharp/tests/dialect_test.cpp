@@ -4,16 +4,13 @@
 
 #include <string>
 
+#include "plugins/engine/tests/measure.hpp"
 #include "plugins/languages/csharp/dialect.hpp"
 
 namespace plugins::csharp {
 namespace {
 
-api::AstMetrics file(std::string_view text) {
-  auto m = engine::file_metrics(text, dialect::build());
-  EXPECT_TRUE(m.has_value());
-  return m.value_or(api::AstMetrics{});
-}
+api::AstMetrics file(std::string_view text) { return engine::testing::measure(text, dialect::build()); }
 
 std::string in_method(std::string_view body) {
   return "class A {\n  void M(bool a, bool b, bool c, bool d, int x) {\n" + std::string(body) + "\n  }\n}\n";

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/engine/tests/measure.hpp"
 #include "plugins/languages/ecmascript/dialect.hpp"
 
 namespace plugins::ecmascript {
 namespace {
 
 api::AstMetrics file(std::string_view text, const Dialect& d = dialect::javascript()) {
-  auto m = engine::file_metrics(text, d);
-  EXPECT_TRUE(m.has_value());
-  return m.value_or(api::AstMetrics{});
+  return engine::testing::measure(text, d);
 }
 
 TEST(EcmaScriptDialect, UnitKindsAndNames) {

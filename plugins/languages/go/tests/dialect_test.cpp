@@ -5,16 +5,13 @@
 
 #include <string>
 
+#include "plugins/engine/tests/measure.hpp"
 #include "plugins/languages/go/dialect.hpp"
 
 namespace plugins::go {
 namespace {
 
-api::AstMetrics file(std::string_view text) {
-  auto m = engine::file_metrics(text, dialect::build());
-  EXPECT_TRUE(m.has_value());
-  return m.value_or(api::AstMetrics{});
-}
+api::AstMetrics file(std::string_view text) { return engine::testing::measure(text, dialect::build()); }
 
 std::string in_func(std::string_view body) { return "package p\nfunc f() {\n" + std::string(body) + "\n}\n"; }
 
