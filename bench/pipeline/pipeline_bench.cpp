@@ -1,8 +1,12 @@
-// `vorlix report` on a real Python tree (by default the standard library of
-// the machine's Python) against tree-sitter's bare parse of the very files
-// the report analysed: read each file, parse it, drop the tree.
+// `vorlix report` on a real source tree of one language (by default Python,
+// on the standard library of the machine's Python) against tree-sitter's bare
+// parse of the very files the report analysed: read each file, parse it with
+// the grammar the plugin uses for it, drop the tree.
 //
-//   bench_pipeline [TREE] [RUNS]
+//   bench_pipeline [LANG] [TREE] [RUNS]
+//
+// LANG is a language id (python, js, ts, go, c, cpp, csharp, rust); a first
+// argument that is no language id is taken as the tree, for Python.
 //
 // Prints the files and lines analysed, the best wall time of RUNS runs
 // (default 5) of each measurement, the peak resident memory of the report
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tree_sitter/api.h>
@@ -55,8 +60,8 @@ struct ReportRun {
 // is taken by /usr/bin/time, which starts vorlix from a small process: a
 // child spawned straight from this one would count this process's own
 // memory as its high-water mark.
-ReportRun report(const fs::path& tree, const fs::path& out, bool functions) {
-  std::vector<std::string> args = {"report", tree.string(), "--plugins", "python", "--output.json.path", out.string(),
+ReportRun report(const std::string& lang, const fs::path& tree, const fs::path& out, bool functions) {
+  std::vector<std::string> args = {"report", tree.string(), "--plugins", lang, "--output.json.path", out.string(),
                                    "--git.branch", "bench", "--git.commit", "000000000000", "--git.dirty-files", "0"};
   if (functions) {
     args.push_back("--config");
@@ -101,19 +106,27 @@ size_t walk(TSTree* tree) {
   return nodes;
 }
 
+// The grammar a language's plugin parses a file with.
+const TSLanguage* grammar_for(const std::string& lang, const fs::path& file) {
+  if (lang == "js") return plugins::grammars::by_name("javascript");
+  if (lang == "ts") return plugins::grammars::by_name(file.extension() == ".tsx" ? "tsx" : "typescript");
+  if (lang == "csharp") return plugins::grammars::by_name("c_sharp");
+  return plugins::grammars::by_name(lang);
+}
+
 // Reads, parses and drops every file (with `walks` full walks over each
 // tree); the best wall time.
-double bare_parse(const std::vector<fs::path>& files, int runs, size_t& lines, int walks = 0) {
-  const TSLanguage* python = plugins::grammars::by_name("python");
+double bare_parse(const std::string& lang, const std::vector<fs::path>& files, int runs, size_t& lines,
+                  int walks = 0) {
   double best = 1e30;
   for (int run = 0; run < runs; ++run) {
     lines = 0;
     const auto start = Clock::now();
     TSParser* parser = ts_parser_new();
-    ts_parser_set_language(parser, python);
     for (const fs::path& file : files) {
       const std::string bytes = read(file);
       lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+      ts_parser_set_language(parser, grammar_for(lang, file));
       TSTree* tree = ts_parser_parse_string(parser, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()));
       for (int w = 0; w < walks; ++w) walked_nodes += walk(tree);
       ts_tree_delete(tree);
@@ -125,9 +138,9 @@ double bare_parse(const std::vector<fs::path>& files, int runs, size_t& lines, i
 }
 
 // The file nodes of a snapshot as paths below the tree.
-std::vector<fs::path> analysed_files(const jsonio::Value& snapshot, const fs::path& tree) {
+std::vector<fs::path> analysed_files(const std::string& lang, const jsonio::Value& snapshot, const fs::path& tree) {
   std::vector<fs::path> files;
-  for (const auto& node : snapshot["languages"]["python"]["graphs"]["files"]["nodes"]) {
+  for (const auto& node : snapshot["languages"][lang]["graphs"]["files"]["nodes"]) {
     if (node["kind"] != "file") continue;
     const std::string id = node["id"].get<std::string>();
     files.push_back(tree / id.substr(std::string("{target}/").size()));
@@ -144,11 +157,20 @@ void print_report(const char* what, const ReportRun& run, double parse) {
   }
 }
 
+bool is_language(std::string_view word) {
+  for (std::string_view lang : {"python", "js", "ts", "go", "c", "cpp", "csharp", "rust"}) {
+    if (word == lang) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path tree = argc > 1 ? fs::path(argv[1]) : default_tree();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  int arg = 1;
+  const std::string lang = argc > arg && is_language(argv[arg]) ? argv[arg++] : "python";
+  const fs::path tree = argc > arg ? fs::path(argv[arg]) : default_tree();
+  const int runs = argc > arg + 1 ? std::max(1, std::atoi(argv[arg + 1])) : 5;
   const fs::path scratch = fs::temp_directory_path() / ("vorlix-bench-pipeline-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
 
@@ -160,16 +182,16 @@ int main(int argc, char** argv) {
   size_t lines = 0;
   std::vector<fs::path> files;
   for (int run = 0; run < runs; ++run) {
-    ReportRun a = report(tree, scratch / "snapshot.json", false);
-    if (files.empty()) files = analysed_files(a.snapshot, tree);
+    ReportRun a = report(lang, tree, scratch / "snapshot.json", false);
+    if (files.empty()) files = analysed_files(lang, a.snapshot, tree);
     if (a.seconds < files_only.seconds) files_only = std::move(a);
-    parse = std::min(parse, bare_parse(files, 1, lines));
-    parse_walk = std::min(parse_walk, bare_parse(files, 1, lines, 1));
-    ReportRun b = report(tree, scratch / "snapshot.json", true);
+    parse = std::min(parse, bare_parse(lang, files, 1, lines));
+    parse_walk = std::min(parse_walk, bare_parse(lang, files, 1, lines, 1));
+    ReportRun b = report(lang, tree, scratch / "snapshot.json", true);
     if (b.seconds < with_functions.seconds) with_functions = std::move(b);
   }
 
-  std::printf("%s: %zu files, %zu lines (best of %d runs each)\n", tree.c_str(), files.size(), lines, runs);
+  std::printf("%s (%s): %zu files, %zu lines (best of %d runs each)\n", tree.c_str(), lang.c_str(), files.size(), lines, runs);
   std::printf("  tree-sitter bare parse                %.3f s\n", parse);
   std::printf("  bare parse and one full cursor walk   %.3f s\n", parse_walk);
   print_report("files level", files_only, parse);
