@@ -1,4 +1,5 @@
-// `vorlix report` run as a user runs it, on small Python projects.
+// `vorlix report` run as a user runs it, on small Python projects and a
+// Markdown documentation tree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

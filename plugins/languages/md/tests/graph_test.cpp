@@ -66,19 +66,22 @@ TEST_F(MarkdownGraph, LinksBetweenDocuments) {
             "# Project\n"
             "[guide](docs/guide.md)\n"
             "[missing](docs/missing.md) [logo](img/logo.png) [docs](docs/) [icon](img/icon.png)\n"
-            "[web](https://example.com/x.md) [mail](mailto:a@example.com) [self](README.md) [top](#top)\n");
+            "[web](https://example.com/x.md) [mail](mailto:a@example.com) [self](README.md) [top](#top)\n"
+            // Resolved lexically, as a browser does: no "nodir" is needed.
+            "[icon again](nodir/../img/icon.png)\n");
   tree.file("img/icon.png", "png");
   tree.file("docs/guide.md",
             "## Guide\n"
             "[api](api.md) [errors](api.md#errors \"The errors\")\n"
             "[from the root](docs/api.md)\n"
-            "[back](../README.md) [dotted](./api.md) [around](../docs/api.md)\n");
+            "[back](../README.md) [dotted](./api.md) [around](../docs/api.md)\n"
+            "[from the root, dotted](./docs/api.md)\n");
   tree.file("docs/api.md", "text\n");
   const api::FileGraph graph = build();
   EXPECT_EQ(nodes(graph), (Lines{
-                              "README.md README.md broken_links=3 headings=1 links=9 loc=4 max_depth=1",
+                              "README.md README.md broken_links=3 headings=1 links=10 loc=5 max_depth=1",
                               "docs/api.md api.md loc=1",
-                              "docs/guide.md guide.md headings=1 links=6 loc=4 max_depth=2",
+                              "docs/guide.md guide.md headings=1 links=7 loc=5 max_depth=2",
                           }));
   EXPECT_EQ(edges(graph), (Lines{
                               "README.md > docs/guide.md",
@@ -90,9 +93,8 @@ TEST_F(MarkdownGraph, LinksBetweenDocuments) {
                               "docs/guide.md > README.md",
                               "docs/guide.md > docs/api.md",
                               "docs/guide.md > docs/api.md",
+                              "docs/guide.md > docs/api.md",
                           }));
-  // Each document's edges come right before its node.
-  ASSERT_EQ(graph.nodes.size(), 3u);
 }
 
 TEST_F(MarkdownGraph, CountsAndLines) {
