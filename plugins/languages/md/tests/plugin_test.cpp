@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/keys.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -14,14 +15,8 @@ const api::LanguagePlugin& md() { return plugins::md::plugin(); }
 
 toml::table effective(std::string_view overlay = "") { return api::deep_merge(md().config(), toml::parse(overlay)); }
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
-using Keys = std::vector<std::string>;
+using shared_test::Keys;
+using shared_test::keys;
 
 TEST(MarkdownPlugin, NameAndIndependentConfigCopies) {
   EXPECT_EQ(md().name(), "md");
