@@ -1,5 +1,5 @@
-// Owning handles of the tree-sitter parser and syntax tree, so that neither
-// outlives the file it was made for.
+// Owning handles of the tree-sitter parser, syntax tree and tree cursor, so
+// that none outlives the file it was made for.
 #pragma once
 
 #include <memory>
@@ -35,6 +35,19 @@ class Parser {
   explicit Parser(TSParser* parser) : parser_(parser) {}
 
   std::unique_ptr<TSParser, ParserDeleter> parser_;
+};
+
+// A tree cursor freed on every way out.
+class Cursor {
+ public:
+  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor* get() { return &cursor_; }
+
+ private:
+  TSTreeCursor cursor_;
 };
 
 // The source text of a node.
