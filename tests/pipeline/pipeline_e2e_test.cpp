@@ -137,6 +137,14 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       {"flat", "flat.json", {}},
       // The same with the functions level switched on for every language.
       {"flat", "flat-functions.json", {"--config", "plugins.base.levels.functions=true"}},
+      // C#: namespaces block, nested and file-scoped, usings resolved from
+      // the namespace they stand in, aliases, global:: and static usings, a
+      // namespace declared in several files, a skipped build directory and a
+      // chain cycle; test files dropped.
+      {"csharp", "csharp.json", {}},
+      // The same with the test files kept and the functions level on.
+      {"csharp", "csharp-tests-functions.json",
+       {"--config", "plugins.base.ignore.tests=false", "--config", "plugins.base.levels.functions=true"}},
   };
   for (const auto& c : cases) {
     Scratch cwd;
