@@ -25,21 +25,17 @@ struct ScanKinds {
   }
 };
 
-config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
-  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
-}
-
 const ScanKinds& kinds() {
   static const ScanKinds resolved = [] {
     const Settings& s = config();
     const TSLanguage* grammar = grammars::by_name("c_sharp");
     ScanKinds k;
-    k.using_directive = named_kind(grammar, s.using_directive);
-    k.namespace_declaration = named_kind(grammar, s.namespace_declaration);
-    k.file_scoped_namespace_declaration = named_kind(grammar, s.file_scoped_namespace_declaration);
-    k.qualified_name = named_kind(grammar, s.qualified_name);
-    k.identifier = named_kind(grammar, s.identifier);
-    k.alias_qualified_name = named_kind(grammar, s.alias_qualified_name);
+    k.using_directive = shared::named_kind(grammar, s.using_directive);
+    k.namespace_declaration = shared::named_kind(grammar, s.namespace_declaration);
+    k.file_scoped_namespace_declaration = shared::named_kind(grammar, s.file_scoped_namespace_declaration);
+    k.qualified_name = shared::named_kind(grammar, s.qualified_name);
+    k.identifier = shared::named_kind(grammar, s.identifier);
+    k.alias_qualified_name = shared::named_kind(grammar, s.alias_qualified_name);
     k.name_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.name_field);
     return k;
   }();

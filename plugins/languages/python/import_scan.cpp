@@ -21,10 +21,6 @@ struct ImportKinds {
   TSFieldId module_name_field = 0;
 };
 
-config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
-  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
-}
-
 TSFieldId field_id(const TSLanguage* grammar, const std::string& name) {
   if (grammar == nullptr) return 0;
   return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
@@ -35,10 +31,10 @@ const ImportKinds& kinds() {
     const Settings& s = config();
     const TSLanguage* grammar = grammars::by_name("python");
     ImportKinds k;
-    k.import_statement = named_kind(grammar, s.import_statement);
-    k.import_from_statement = named_kind(grammar, s.import_from_statement);
-    k.dotted_name = named_kind(grammar, s.dotted_name);
-    k.aliased_import = named_kind(grammar, s.aliased_import);
+    k.import_statement = shared::named_kind(grammar, s.import_statement);
+    k.import_from_statement = shared::named_kind(grammar, s.import_from_statement);
+    k.dotted_name = shared::named_kind(grammar, s.dotted_name);
+    k.aliased_import = shared::named_kind(grammar, s.aliased_import);
     k.name_field = field_id(grammar, s.name_field);
     k.module_name_field = field_id(grammar, s.module_name_field);
     return k;

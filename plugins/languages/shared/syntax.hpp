@@ -8,6 +8,7 @@
 #include <tree_sitter/api.h>
 
 #include "platform/error/error.hpp"
+#include "plugins/config/roles.hpp"
 
 namespace plugins::shared {
 
@@ -49,6 +50,10 @@ class Cursor {
  private:
   TSTreeCursor cursor_;
 };
+
+// The ids of the named node kind `kind` in the grammar (none for a kind the
+// grammar lacks or a null grammar).
+config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind);
 
 // The source text of a node.
 inline std::string_view node_text(TSNode node, std::string_view source) {

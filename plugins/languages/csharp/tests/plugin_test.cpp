@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -17,21 +18,9 @@ toml::table effective(std::string_view overlay = "") {
   return api::deep_merge(csharp().config(), toml::parse(overlay));
 }
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
+using shared_test::file_node;
+using shared_test::keys;
 using Keys = std::vector<std::string>;
-
-api::Node file_node(const std::string& id) {
-  api::Node node;
-  node.id = id;
-  node.kind = "file";
-  return node;
-}
 
 TEST(CSharpPlugin, NameAndConfig) {
   EXPECT_EQ(csharp().name(), "csharp");

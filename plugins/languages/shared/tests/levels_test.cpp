@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "plugins/languages/shared/tests/graph_lines.hpp"
+
 namespace {
 
 using plugins::shared::Levels;
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
+using shared_test::keys;
 using Keys = std::vector<std::string>;
 
 const toml::table kLang = toml::parse(R"(
