@@ -68,7 +68,7 @@ def ctags_namespaces(tree):
     return namespaces
 
 
-FILE_SCOPED = re.compile(r"^\s*namespace\s+([A-Za-z_@][\w.@]*)\s*;", re.M)
+FILE_SCOPED = re.compile(r"^\ufeff?\s*namespace\s+([A-Za-z_@][\w.@]*)\s*;", re.M)
 
 
 def file_scoped(tree, paths):

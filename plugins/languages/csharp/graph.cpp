@@ -116,8 +116,18 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
   for (const CSharpFileScan& scan : scans) ids.push_back(text::repair_utf8(scan.path));
 
   api::FileGraph graph;
-  std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   std::string candidate;
+  // A using names many files when many declare its namespace: room for all
+  // the edges is made once, so that none is moved as the list grows.
+  std::size_t edge_count = 0;
+  for (const CSharpFileScan& scan : scans) {
+    for (const CSharpUsing& one : scan.usings) {
+      const std::vector<std::uint32_t>* declaring = resolve(index, scan, one, candidate);
+      edge_count += declaring != nullptr ? declaring->size() : 1;
+    }
+  }
+  graph.edges.reserve(edge_count);
+  std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   for (std::uint32_t i = 0; i < scans.size(); ++i) {
     graph.nodes.push_back(file_node(ids[i], scans[i].loc, s));
     for (const CSharpUsing& one : scans[i].usings) {
