@@ -142,6 +142,14 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       // mail links, a directory, missing and unlisted targets, a cycle (no
       // cycle rule for Markdown by default) and a document that is not UTF-8.
       {"docs", "docs.json", {}},
+      // C#: namespaces block, nested and file-scoped, usings resolved from
+      // the namespace they stand in, aliases, global:: and static usings, a
+      // namespace declared in several files, a skipped build directory and a
+      // chain cycle; test files dropped.
+      {"csharp", "csharp.json", {}},
+      // The same with the test files kept and the functions level on.
+      {"csharp", "csharp-tests-functions.json",
+       {"--config", "plugins.base.ignore.tests=false", "--config", "plugins.base.levels.functions=true"}},
   };
   for (const auto& c : cases) {
     Scratch cwd;

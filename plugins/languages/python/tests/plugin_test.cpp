@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
-#include "plugins/languages/shared/tests/keys.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -18,15 +18,9 @@ toml::table effective(std::string_view overlay = "") {
   return api::deep_merge(python().config(), toml::parse(overlay));
 }
 
+using shared_test::file_node;
 using shared_test::Keys;
 using shared_test::keys;
-
-api::Node file_node(const std::string& id) {
-  api::Node node;
-  node.id = id;
-  node.kind = "file";
-  return node;
-}
 
 TEST(PythonPlugin, NameAndIndependentConfigCopies) {
   EXPECT_EQ(python().name(), "python");
