@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,40 @@ TEST(PythonPlugin, FunctionsAreUnitsOfTheirFile) {
   EXPECT_EQ(units[2].first.id, file + "#top@7");
   EXPECT_EQ(units[2].first.kind, "function");
   EXPECT_EQ(units[2].second.closures, 1);
+}
+
+// A file whose name is not valid UTF-8 gets a repaired id, which names no
+// file; it is measured all the same, at both levels, from the path it was
+// found at.
+TEST(PythonPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
+  shared_test::TempTree tree;
+  const std::string raw = "bad\xff.py";
+  tree.file(raw, "def f(x):\n    if x:\n        return 1\n    return 2\n");
+  tree.file("good.py", "import os\n");
+  const auto graph = python().structure(python().config(), tree.root(), api::WalkOptions{});
+  ASSERT_TRUE(graph) << graph.error().message();
+  const api::Node* bad = nullptr;
+  for (const api::Node& node : graph->nodes) {
+    if (node.kind == "file" && node.name != "good.py") bad = &node;
+    if (node.name == "good.py") {
+      EXPECT_EQ(node.found_path, "") << "a valid path is its own id";
+    }
+  }
+  ASSERT_NE(bad, nullptr);
+  const std::string repaired = tree.path("bad\xEF\xBF\xBD.py");
+  EXPECT_EQ(bad->id, repaired);
+  EXPECT_EQ(bad->name, "bad\xEF\xBF\xBD.py");
+  EXPECT_EQ(bad->found_path, tree.path(raw));
+
+  const auto measured = python().metrics(toml::table{}, graph->nodes);
+  const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == repaired; });
+  ASSERT_NE(it, measured.end()) << "the file was not measured";
+  EXPECT_EQ(it->second.exits, 2);
+  const auto units = python().functions(toml::table{}, graph->nodes);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].first.id, repaired + "#f@1");
+  EXPECT_EQ(units[0].first.parent, repaired);
+  EXPECT_EQ(units[0].second.exits, 2);
 }
 
 TEST(PythonPlugin, PrinciplesLinkToThePythonDocuments) {
