@@ -46,19 +46,6 @@ const ImportKinds& kinds() {
   return resolved;
 }
 
-// A tree cursor freed on every way out.
-class Cursor {
- public:
-  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
-  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor* get() { return &cursor_; }
-
- private:
-  TSTreeCursor cursor_;
-};
-
 std::uint32_t line_of(TSNode node) { return ts_node_start_point(node).row + 1; }
 
 // The imported module of one child of an import statement: the child itself,
@@ -111,8 +98,8 @@ void from_import(TSNode statement, std::string_view source, TSTreeCursor* childr
 void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out) {
   if (ts_node_is_null(node)) return;
   const ImportKinds& k = kinds();
-  Cursor walk(node);
-  Cursor children(node);
+  shared::Cursor walk(node);
+  shared::Cursor children(node);
   if (!ts_tree_cursor_goto_first_child(walk.get())) return;
   size_t depth = 1;
   while (true) {

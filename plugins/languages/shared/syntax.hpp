@@ -37,6 +37,19 @@ class Parser {
   std::unique_ptr<TSParser, ParserDeleter> parser_;
 };
 
+// A tree cursor freed on every way out.
+class Cursor {
+ public:
+  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor* get() { return &cursor_; }
+
+ private:
+  TSTreeCursor cursor_;
+};
+
 // The source text of a node.
 inline std::string_view node_text(TSNode node, std::string_view source) {
   const uint32_t start = ts_node_start_byte(node);
