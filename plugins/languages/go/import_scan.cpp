@@ -33,28 +33,9 @@ std::string_view unquoted(std::string_view literal) {
   return literal;
 }
 
-// Calls `visit(node)` for each node of the subtree below `top`, in
-// pre-order; `visit` answers whether to go below the node.
-template <class Visit>
-void descend(TSTreeCursor* cursor, TSNode top, Visit&& visit) {
-  ts_tree_cursor_reset(cursor, top);
-  if (!ts_tree_cursor_goto_first_child(cursor)) return;
-  size_t depth = 1;
-  while (true) {
-    if (visit(ts_tree_cursor_current_node(cursor)) && ts_tree_cursor_goto_first_child(cursor)) {
-      ++depth;
-      continue;
-    }
-    while (!ts_tree_cursor_goto_next_sibling(cursor)) {
-      if (--depth == 0) return;
-      ts_tree_cursor_goto_parent(cursor);
-    }
-  }
-}
-
 void literals(TSNode declaration, std::string_view source, TSTreeCursor* cursor, const ImportKinds& k,
               std::vector<GoImport>& out) {
-  descend(cursor, declaration, [&](TSNode node) {
+  shared::walk_below(cursor, declaration, [&](TSNode node) {
     if (!k.string_literal.contains(ts_node_symbol(node))) return true;
     const std::string_view path = unquoted(shared::node_text(node, source));
     if (!path.empty()) out.push_back(GoImport{path, ts_node_start_point(node).row + 1});
@@ -73,7 +54,7 @@ void imports(TSNode node, std::string_view source, std::vector<GoImport>& out) {
   // only, so a subtree without errors holds none below its top: only
   // subtrees with errors, where a declaration may have landed anywhere, are
   // searched further. The outcome is that of a search of every node.
-  descend(walk.get(), node, [&](TSNode child) {
+  shared::walk_below(walk.get(), node, [&](TSNode child) {
     if (k.import_declaration.contains(ts_node_symbol(child))) {
       literals(child, source, inner.get(), k, out);
       return false;

@@ -100,29 +100,18 @@ void imports(TSNode node, std::string_view source, std::vector<PythonImport>& ou
   const ImportKinds& k = kinds();
   shared::Cursor walk(node);
   shared::Cursor children(node);
-  if (!ts_tree_cursor_goto_first_child(walk.get())) return;
-  size_t depth = 1;
-  while (true) {
-    const TSNode current = ts_tree_cursor_current_node(walk.get());
+  shared::walk_below(walk.get(), node, [&](TSNode current) {
     const TSSymbol symbol = ts_node_symbol(current);
-    bool descend = true;
     if (k.import_statement.contains(symbol)) {
       plain_import(current, source, children.get(), k, out);
-      descend = false;
-    } else if (k.import_from_statement.contains(symbol)) {
+      return false;
+    }
+    if (k.import_from_statement.contains(symbol)) {
       from_import(current, source, children.get(), k, out);
-      descend = false;
+      return false;
     }
-    if (descend && ts_tree_cursor_goto_first_child(walk.get())) {
-      ++depth;
-      continue;
-    }
-    while (!ts_tree_cursor_goto_next_sibling(walk.get())) {
-      if (depth == 1) return;
-      ts_tree_cursor_goto_parent(walk.get());
-      --depth;
-    }
-  }
+    return true;
+  });
 }
 
 }  // namespace plugins::python::structure

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using shared_test::Lines;
 
 // Builds the graph of a temporary tree and shows it with paths relative to
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
@@ -20,43 +21,27 @@ class GoGraph : public ::testing::Test {
     return plugins::go::structure::build(tree.root(), skip_tests, plugins::walker::Switches{});
   }
 
-  std::string local(std::string id) const {
-    const std::string prefix = tree.root().string() + "/";
-    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-  }
-
-  static std::string shown(const api::AttrValue& value) {
-    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    return "?";
-  }
-
-  Lines nodes(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Node& n : graph.nodes) {
-      std::string line = local(n.id) + " " + n.kind + " " + n.name;
-      for (const auto& [key, value] : n.attributes) line += " " + key + "=" + shown(value);
-      if (n.parent) line += " parent";
-      out.push_back(line);
-    }
-    return out;
-  }
-
-  Lines edges(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Edge& e : graph.edges) {
-      EXPECT_EQ(e.kind, "uses");
-      EXPECT_TRUE(e.attributes.empty());
-      out.push_back(local(e.source) + " > " + local(e.target) + " @" + (e.line ? std::to_string(*e.line) : "-"));
-    }
-    return out;
-  }
+  Lines nodes(const api::FileGraph& graph) const { return shared_test::node_lines(graph, tree.root()); }
+  Lines edges(const api::FileGraph& graph) const { return shared_test::edge_lines(graph, tree.root()); }
 
   Lines edges_of(bool skip_tests = true) const {
     const auto graph = build(skip_tests);
     EXPECT_TRUE(graph) << graph.error().message();
     return graph ? edges(*graph) : Lines{};
+  }
+
+  // The message of a build that must fail.
+  std::string failure() const {
+    const auto graph = build();
+    EXPECT_FALSE(graph);
+    return graph ? "" : graph.error().message();
+  }
+
+  // The module m of the files a.go and b.go.
+  void two_files(std::string_view b) const {
+    tree.file("go.mod", "module m\n");
+    tree.file("a.go", "package a\n");
+    tree.file("b.go", b);
   }
 
   // The module shop/app: a.go in the root, the package util of three files.
@@ -198,23 +183,15 @@ TEST_F(GoGraph, SyntaxErrorsKeepTheirImports) {
 }
 
 TEST_F(GoGraph, AFileThatIsNotUtf8FailsTheWhole) {
-  tree.file("go.mod", "module m\n");
-  tree.file("a.go", "package a\n");
-  tree.file("b.go", "package b\n// \xff\xfe\n");
-  const auto graph = build();
-  ASSERT_FALSE(graph);
-  EXPECT_EQ(graph.error().message(), "cannot read '" + tree.path("b.go") + "': stream did not contain valid UTF-8");
+  two_files("package b\n// \xff\xfe\n");
+  EXPECT_EQ(failure(), "cannot read '" + tree.path("b.go") + "': stream did not contain valid UTF-8");
 }
 
 TEST_F(GoGraph, AnUnreadableFileFailsTheWhole) {
-  tree.file("go.mod", "module m\n");
-  tree.file("a.go", "package a\n");
-  tree.file("b.go", "package b\n");
+  two_files("package b\n");
   std::filesystem::permissions(tree.root() / "a.go", std::filesystem::perms::none);
   if (::access(tree.path("a.go").c_str(), R_OK) == 0) GTEST_SKIP() << "running with permission to read any file";
-  const auto graph = build();
-  ASSERT_FALSE(graph);
-  EXPECT_EQ(graph.error().message(), "cannot read '" + tree.path("a.go") + "': Permission denied");
+  EXPECT_EQ(failure(), "cannot read '" + tree.path("a.go") + "': Permission denied");
 }
 
 TEST_F(GoGraph, NoFilesNoGraph) {
