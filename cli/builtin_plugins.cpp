@@ -23,6 +23,7 @@
 
 #include "plugin-api/registry.hpp"
 #include "plugins/languages/csharp/plugin.hpp"
+#include "plugins/languages/go/plugin.hpp"
 #include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
 
@@ -35,6 +36,8 @@ void register_builtin_plugins() {
   api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration go{plugins::go::plugin()};
+  api::register_plugin(go);
   static api::PluginRegistration md{plugins::md::plugin()};
   api::register_plugin(md);
 }
