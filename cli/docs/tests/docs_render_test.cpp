@@ -170,5 +170,22 @@ TEST(DocNumbers, WorkedExampleTotalsAreTheEnginesCounts) {
   EXPECT_EQ(stated, counted);
 }
 
+// The before and after sketches of base/Cognitive.md score what the text
+// says they score.
+TEST(DocNumbers, CognitiveSketchesScoreAsStated) {
+  const std::string_view text = doc("base/Cognitive.md");
+  std::vector<double> scores;
+  for (auto open = text.find("```python\n"); open != std::string_view::npos; open = text.find("```python\n", open + 1)) {
+    const auto body = open + 10;
+    const auto measured =
+        plugins::engine::file_metrics(text.substr(body, text.find("```\n", body) - body), plugins::python::dialect::build());
+    ASSERT_TRUE(measured.has_value());
+    scores.push_back(measured->cognitive);
+  }
+  EXPECT_EQ(scores, (std::vector<double>{14, 5}));
+  EXPECT_NE(text.find(": 14 for twelve lines."), std::string_view::npos);
+  EXPECT_NE(text.find(": 5 in all, down from 14,"), std::string_view::npos);
+}
+
 }  // namespace
 }  // namespace cli::docs
