@@ -18,11 +18,6 @@
 
 namespace cli::config {
 
-namespace {
-
-constexpr std::string_view kFileName = "vorlix.toml";
-constexpr std::string_view kManifestName = "Cargo.toml";
-
 error::Result<std::string> read_whole(const std::filesystem::path& path) {
   auto failure = [&](int code) {
     return error::Error(std::generic_category().message(code)).context("reading " + path.string());
@@ -39,6 +34,11 @@ error::Result<std::string> read_whole(const std::filesystem::path& path) {
   if (code) return failure(code);
   return text;
 }
+
+namespace {
+
+constexpr std::string_view kFileName = "vorlix.toml";
+constexpr std::string_view kManifestName = "Cargo.toml";
 
 error::Result<toml::table> parse_file(const std::filesystem::path& path, std::string_view text) {
   auto table = tomlio::parse(quote_suffixed_thresholds(text));

@@ -1,10 +1,8 @@
 #include "cli/docs/render.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <system_error>
 
+#include "cli/config/load.hpp"
 #include "cli/docs/compose.hpp"
 #include "cli/docs/library.hpp"
 #include "cli/docs/names.hpp"
@@ -12,21 +10,6 @@
 
 namespace cli::docs {
 namespace {
-
-// The whole file, or the system's message for the failure.
-error::Result<std::string> read_whole(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return error::Error(std::generic_category().message(errno));
-  std::string text;
-  char buffer[1 << 14];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const int code = std::ferror(file) ? (errno ? errno : EIO) : 0;
-  std::fclose(file);
-  if (code) return error::Error(std::generic_category().message(code));
-  return text;
-}
 
 const std::string* override_file(const config::TemplatesConfig& templates, std::string_view folder,
                                  std::string_view id) {
@@ -86,7 +69,7 @@ error::Result<std::string> resolve(std::string_view path, const config::Template
   if (id.ends_with(".md")) id.remove_suffix(3);
 
   if (const std::string* file = override_file(templates, folder, id)) {
-    auto text = read_whole(*file);
+    auto text = config::read_whole(*file);
     if (!text.ok()) {
       return std::move(text).context("reading template override " + *file + " for " + std::string(folder) + "/" +
                                      std::string(id));
@@ -105,7 +88,7 @@ error::Result<std::string> resolve(std::string_view path, const config::Template
 
   std::string base_text;
   if (const std::string* file = override_file(templates, "base", id)) {
-    auto text = read_whole(*file);
+    auto text = config::read_whole(*file);
     if (!text.ok()) {
       return std::move(text).context("reading base template override " + *file + " for " + std::string(id));
     }
