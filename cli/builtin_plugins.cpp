@@ -22,6 +22,7 @@
 //      (cli/CMakeLists.txt links the plugins library when it exists).
 
 #include "plugin-api/registry.hpp"
+#include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
 
 namespace cli {
@@ -31,6 +32,8 @@ void register_builtin_plugins() {
   // One entry per language, in the order above.
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration md{plugins::md::plugin()};
+  api::register_plugin(md);
 }
 
 struct BuiltinPlugins {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/keys.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -17,14 +18,8 @@ toml::table effective(std::string_view overlay = "") {
   return api::deep_merge(python().config(), toml::parse(overlay));
 }
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
-using Keys = std::vector<std::string>;
+using shared_test::Keys;
+using shared_test::keys;
 
 api::Node file_node(const std::string& id) {
   api::Node node;
