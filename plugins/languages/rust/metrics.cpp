@@ -67,11 +67,18 @@ Stripped strip_test_code(std::string_view text) {
 }
 
 std::optional<api::AstMetrics> file_metrics(std::string_view text) {
-  return with_production(text, [](std::string_view kept, std::uint64_t removed) {
-    auto m = engine::file_metrics(kept, dialect::build());
-    if (m) m->tloc = static_cast<double>(removed);
-    return m;
-  });
+  const Dialect& d = dialect::build();
+  if (!engine::valid_utf8(text)) return engine::file_metrics(text, d);
+  const auto file = SourceFile::parse(text);
+  if (!file) return engine::file_metrics(text, d);
+  TestSpanCollector collector;
+  collector.walk(*file);
+  // Without test code the layer's tree is the tree the engine would parse.
+  if (collector.spans().empty()) return engine::tree_metrics(file->text(), file->root(), d);
+  const Stripped stripped = cut(file->text(), collector.spans());
+  auto m = engine::file_metrics(stripped.text, d);
+  if (m) m->tloc = static_cast<double>(stripped.removed);
+  return m;
 }
 
 std::vector<engine::FunctionUnit> function_units(std::string_view text) {

@@ -87,6 +87,20 @@ TEST(RustMetrics, Stripping) {
   }
 }
 
+TEST(RustMetrics, FileWithoutTestCodeIsMeasuredAsTheEngineMeasuresIt) {
+  const char* texts[] = {
+      "fn f(a: u8) -> u8 {\n    if a > 1 { a } else { 0 }\n}\n",
+      "// c\r\nfn f() {}\r\n\r\n",
+      kProduction.c_str(),
+      "fn broken( {\n",
+      "",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(file_metrics(text), engine::file_metrics(text, dialect::build()));
+  }
+}
+
 TEST(RustMetrics, TextThatIsNotUtf8IsMeasuredUnchanged) {
   const std::string text = "#[test]\nfn t() {}\n// \xff\n";
   const Stripped s = strip_test_code(text);
