@@ -41,7 +41,7 @@ Stripped cut(std::string_view text, const std::vector<LineSpan>& spans) {
     pos = broken ? eol + 1 : eol;
     ++line;
   }
-  if (out.text.empty()) out.text = "\n";
+  if (out.text.empty()) out.text.push_back('\n');
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/rust/blank.hpp"
 
@@ -27,7 +28,6 @@ Kinds make_kinds() {
   k.source_file = named("source_file");
   k.declaration_list = named("declaration_list");
   k.block = named("block");
-  k.error = 0xFFFF;
   k.attribute_item = named("attribute_item");
   k.inner_attribute_item = named("inner_attribute_item");
   k.attribute = named("attribute");
@@ -176,24 +176,6 @@ ItemKind kind_of(TSNode node) {
   return ItemKind::Unparsed;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::uint32_t hex_value(std::string_view digits) {
   std::uint32_t v = 0;
   for (const char c : digits) {
@@ -218,7 +200,7 @@ void unescape(std::string_view esc, std::string& out) {
       const std::size_t open = esc.find('{');
       const std::size_t close = esc.find('}');
       if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
-        append_utf8(out, hex_value(esc.substr(open + 1, close - open - 1)));
+        text::append_utf8(out, hex_value(esc.substr(open + 1, close - open - 1)));
       }
       return;
     }

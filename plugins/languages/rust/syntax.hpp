@@ -31,7 +31,7 @@ namespace plugins::rust {
 
 // The grammar's kind and field ids this layer keys on, resolved once.
 struct Kinds {
-  TSSymbol source_file, declaration_list, block, error;
+  TSSymbol source_file, declaration_list, block;
   TSSymbol attribute_item, inner_attribute_item, attribute, token_tree;
   TSSymbol line_comment, block_comment, outer_doc_comment_marker, inner_doc_comment_marker;
   TSSymbol function_item, function_signature_item, function_modifiers, mod_item, foreign_mod_item;
@@ -143,8 +143,9 @@ struct ItemList {
   }
 };
 
-// The items of a container (the root, or a declaration_list such as an
-// inline module's body), in source order, with their attributes.
+// The items of a container (the root, a declaration_list such as an inline
+// module's body, or a block), in source order, with their attributes. A
+// block's statements are listed too, as `Unparsed`.
 ItemList items(const SourceFile& file, TSNode container);
 
 // The inner attributes that open a body (`#![…]` and `//!` before its first

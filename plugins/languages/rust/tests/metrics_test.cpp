@@ -76,6 +76,8 @@ TEST(RustMetrics, Stripping) {
       {"mod m {\n    /// doc\n    #[test]\n    fn t() {}\n}\n", "mod m {\n}\n", 3},
       // A test impl block removes nothing.
       {"#[cfg(test)]\nimpl S {}\n", "#[cfg(test)]\nimpl S {}\n", 0},
+      // A file with syntax errors is read as recovered and stripped too.
+      {"fn a() { let x = try!(f()); }\n#[test]\nfn t() {}\n", "fn a() { let x = try!(f()); }\n", 2},
       // Overlapping lines count once: two test items on one line.
       {"#[test] fn a() {} #[test] fn b() {}\nfn c() {}\n", "fn c() {}\n", 1},
   };

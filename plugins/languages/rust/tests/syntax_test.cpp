@@ -95,6 +95,22 @@ TEST(RustSyntax, ItemsKindsNamesAndLines) {
   EXPECT_FALSE(mod_body(list.items[0]).has_value());
 }
 
+TEST(RustSyntax, ItemsOfABlock) {
+  const SourceFile file = parse("fn f() {\n    #![allow(x)]\n    #[cfg(test)]\n    mod m {}\n    let x = 1;\n    struct S;\n}\n");
+  const ItemList top = items(file, file.root());
+  ASSERT_EQ(top.items.size(), 1U);
+  EXPECT_EQ(top.attrs_of(top.items[0]).size(), 1U);  // the body's inner attribute
+  const TSNode body = ts_node_child_by_field_id(top.items[0].node, kinds().f_body);
+  const ItemList list = items(file, body);
+  ASSERT_EQ(list.items.size(), 3U);
+  EXPECT_EQ(list.items[0].kind, ItemKind::Mod);
+  EXPECT_EQ(list.outer_attrs_of(list.items[0]).size(), 1U);
+  EXPECT_EQ(item_lines(list, list.items[0]), (LineSpan{3, 4}));
+  EXPECT_EQ(list.items[1].kind, ItemKind::Unparsed);  // a statement
+  EXPECT_EQ(list.items[2].kind, ItemKind::Struct);
+  EXPECT_EQ(list.inner.size(), 1U);
+}
+
 TEST(RustSyntax, Visibility) {
   struct Case {
     const char* text;
