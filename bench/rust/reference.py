@@ -41,6 +41,7 @@ def main():
     print(out.stderr.strip())
 
     theirs = collections.defaultdict(lambda: (set(), set()))
+    aside = {"scoped": 0, "named": 0}
     tags = subprocess.run(
         ["ctags", "-f", "-", "--fields=+nKs", "--languages=Rust", "--kinds-Rust=sgti", "-R", root],
         check=True, capture_output=True, text=True).stdout
@@ -50,8 +51,12 @@ def main():
         name, path, *fields = line.split("\t")
         kind = next((f for f in fields if f in ("struct", "enum", "typedef", "interface")), None)
         scoped = any(f.startswith(("implementation:", "interface:")) for f in fields)
-        if kind == "typedef" and (scoped or (name in assoc[path] and name not in ours[path][0])):
-            continue  # an associated type (or a type of an extern block)
+        if kind == "typedef" and scoped:
+            aside["scoped"] += 1
+            continue  # an associated type
+        if kind == "typedef" and name in assoc[path] and name not in ours[path][0]:
+            aside["named"] += 1
+            continue  # an associated type whose scope ctags lost (or a type of an extern block)
         theirs[path][1 if kind == "interface" else 0].add(name)
 
     total = len(files | set(theirs))
@@ -70,6 +75,8 @@ def main():
     print(f"failed files: {len(failed)}")
     for path in failed:
         print(f"  {path}")
+    print(f"ctags type aliases set aside: {aside['scoped']} scoped to an impl or trait, "
+          f"{aside['named']} unscoped but named like an associated type of the file")
     print(f"files compared: {total}")
     for what in ("types", "traits"):
         print(f"  {what}: {agree[what]}/{total} files agree ({100.0 * agree[what] / max(total, 1):.2f}%)")
