@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "plugins/languages/rust/syntax.hpp"
+#include "plugins/languages/rust/tests/parse.hpp"
 #include "plugins/languages/rust/visitors.hpp"
 
 namespace plugins::rust {
 namespace {
 
-SourceFile parse(std::string_view text) {
-  auto file = SourceFile::parse(text);
-  EXPECT_TRUE(file.ok());
-  return std::move(file).value();
-}
+using testing::parse;
 
 std::string joined(const NameSet& set) {
   std::string out;
