@@ -107,6 +107,18 @@ void walk_item(Walker& walker, const ItemList& list, const Item& item, Visitor& 
   walker.run(item.node, outer, v);
 }
 
+template <class Visitor>
+void visit_alone(const SourceFile& file, const ItemList& list, const Item& item, Visitor& v) {
+  Walker walker(file);
+  walk_item(walker, list, item, v);
+}
+
+// The last segment of a path node (an identifier, or a scoped identifier's
+// name); a null node when it has none.
+TSNode last_segment(TSNode path) {
+  return ts_node_symbol(path) == kinds().scoped_identifier ? ts_node_child_by_field_id(path, kinds().f_name) : path;
+}
+
 struct AllFacts {
   PathCollector& paths;
   UnsafeCounter& unsafe;
@@ -215,8 +227,7 @@ bool TestSpanCollector::enter(const Walker& w) {
 // ---- UnsafeCounter ----
 
 void UnsafeCounter::visit(const SourceFile& file, const ItemList& list, const Item& item) {
-  Walker walker(file);
-  walk_item(walker, list, item, *this);
+  visit_alone(file, list, item, *this);
 }
 
 bool UnsafeCounter::enter(const Walker& w) {
@@ -240,8 +251,7 @@ bool UnsafeCounter::enter(const Walker& w) {
 // ---- NameCollector ----
 
 void NameCollector::visit(const SourceFile& file, const ItemList& list, const Item& item) {
-  Walker walker(file);
-  walk_item(walker, list, item, *this);
+  visit_alone(file, list, item, *this);
 }
 
 bool NameCollector::enter(const Walker& w) {
@@ -260,9 +270,7 @@ bool NameCollector::enter(const Walker& w) {
       case Derive::NotDerive: {
         const auto path = path_of_attribute(w.node());
         if (!path) break;
-        const TSNode name = ts_node_symbol(*path) == k.scoped_identifier
-                                ? ts_node_child_by_field_id(*path, k.f_name)
-                                : *path;
+        const TSNode name = last_segment(*path);
         if (ts_node_is_null(name)) break;
         const std::string_view text = file.text_of(name);
         if (text != "doc" && text != "cfg" && text != "warn" && text != "deny" && text != "allow" &&
@@ -275,8 +283,7 @@ bool NameCollector::enter(const Walker& w) {
   } else if (s == k.macro_invocation) {
     const TSNode path = ts_node_child_by_field_id(w.node(), k.f_macro);
     if (!ts_node_is_null(path)) {
-      const TSNode name =
-          ts_node_symbol(path) == k.scoped_identifier ? ts_node_child_by_field_id(path, k.f_name) : path;
+      const TSNode name = last_segment(path);
       if (!ts_node_is_null(name)) macros.insert(file.text_of(name));
     }
   } else if (s == k.macro_definition) {
@@ -294,8 +301,7 @@ bool NameCollector::enter(const Walker& w) {
 // ---- PathCollector ----
 
 void PathCollector::visit(const SourceFile& file, const ItemList& list, const Item& item) {
-  Walker walker(file);
-  walk_item(walker, list, item, *this);
+  visit_alone(file, list, item, *this);
 }
 
 void PathCollector::add(const PathSegments& segments) {
