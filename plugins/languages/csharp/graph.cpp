@@ -8,12 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/csharp/namespace_scan.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
+#include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -58,15 +60,17 @@ std::string shown_paths(std::span<const std::string> paths, const std::filesyste
   for (const std::string& path : paths) {
     if (!out.empty()) out += ", ";
     const std::optional<std::string> relative = shared::relative_text(path, root);
-    out += relative ? *relative : text::repair_utf8(path);
+    out += text::escape_controls(relative ? *relative : text::repair_utf8(path));
   }
   return out;
 }
 
-api::Node file_node(std::string id, std::int64_t loc, const Settings& s) {
+// The id is the path repaired as UTF-8; the path it was found at is kept for
+// measuring when the two differ.
+api::Node file_node(std::string_view path, std::int64_t loc, const Settings& s) {
   api::Node node;
-  node.name = std::string(shared::file_name(id));
-  node.id = std::move(id);
+  shared::set_file_path(node, path);
+  node.name = std::string(shared::file_name(node.id));
   node.kind = "file";
   node.attributes.emplace(s.loc_attribute, loc);
   return node;
@@ -129,7 +133,7 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
   graph.edges.reserve(edge_count);
   std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   for (std::uint32_t i = 0; i < scans.size(); ++i) {
-    graph.nodes.push_back(file_node(ids[i], scans[i].loc, s));
+    graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
     for (const CSharpUsing& one : scans[i].usings) {
       if (const std::vector<std::uint32_t>* declaring = resolve(index, scans[i], one, candidate)) {
         for (const std::uint32_t target : *declaring) {

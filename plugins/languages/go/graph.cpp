@@ -12,6 +12,7 @@
 #include "plugins/languages/go/module_path.hpp"
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
+#include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -79,8 +80,8 @@ class Builder {
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    std::string id = text::repair_utf8(file);
-    graph_.nodes.push_back(file_node(id, shared::line_count(*text)));
+    graph_.nodes.push_back(file_node(file, shared::line_count(*text)));
+    const std::string id = graph_.nodes.back().id;  // the list grows below
     for (const GoImport& one : found_) add_import(id, one);
     return {};
   }
@@ -88,10 +89,12 @@ class Builder {
   api::FileGraph take() && { return std::move(graph_); }
 
  private:
-  static api::Node file_node(std::string id, std::int64_t loc) {
+  // The id is the path repaired as UTF-8; the path it was found at is kept
+  // for measuring when the two differ.
+  static api::Node file_node(std::string_view path, std::int64_t loc) {
     api::Node node;
-    node.name = std::string(shared::file_name(id));
-    node.id = std::move(id);
+    shared::set_file_path(node, path);
+    node.name = std::string(shared::file_name(node.id));
     node.kind = "file";
     node.attributes.emplace("loc", loc);
     return node;

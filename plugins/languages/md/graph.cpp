@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/md/links.hpp"
@@ -17,7 +18,7 @@
 namespace plugins::md::structure {
 namespace {
 
-void skipped(std::string_view why) { api::log_info("⚠ md: document skipped: " + std::string(why)); }
+void skipped(std::string_view why) { api::log_info("⚠ md: document skipped: " + text::escape_controls(why)); }
 
 void put_count(api::Node& node, const std::string& key, std::int64_t value) {
   if (value > 0) node.attributes.emplace(key, value);

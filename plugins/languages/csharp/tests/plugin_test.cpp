@@ -7,6 +7,7 @@
 
 #include "plugin-api/merge.hpp"
 #include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/invalid_name.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -115,6 +116,13 @@ TEST(CSharpPlugin, MetricsAndFunctionsOfFileNodes) {
   EXPECT_EQ(units[2].first.id, tree.path("A.cs") + "#Local@4");
   EXPECT_EQ(units[2].first.kind, "function");
   EXPECT_EQ(units[2].first.parent, tree.path("A.cs"));
+}
+
+TEST(CSharpPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
+  shared_test::TempTree tree;
+  tree.file("bad\xff.cs", "class C {\n  int F(int x) {\n    if (x > 0) return 1;\n    return 2;\n  }\n}\n");
+  EXPECT_EQ(shared_test::measured_exits_of_invalid_name(csharp(), effective(), tree, "bad\xff.cs", "bad\xEF\xBF\xBD.cs"),
+            2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/invalid_name.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -126,6 +127,13 @@ TEST(GoPlugin, SpecOverridesUseTheGoWording) {
   specs["eta1"].description = "generic";
   const auto overridden = go().apply_spec_overrides(effective(), specs);
   EXPECT_NE(overridden.at("eta1").description->find("Go counts punctuation"), std::string::npos);
+}
+
+TEST(GoPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
+  shared_test::TempTree tree;
+  tree.file("go.mod", "module shop\n");
+  tree.file("bad\xff.go", "package shop\n\nfunc f(x int) int {\n\tif x > 0 {\n\t\treturn 1\n\t}\n\treturn 2\n}\n");
+  EXPECT_EQ(shared_test::measured_exits_of_invalid_name(go(), effective(), tree, "bad\xff.go", "bad\xEF\xBF\xBD.go"), 2);
 }
 
 }  // namespace
