@@ -22,15 +22,21 @@
 //      (cli/CMakeLists.txt links the plugins library when it exists).
 
 #include "plugin-api/registry.hpp"
+#include "plugins/languages/javascript/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/typescript/plugin.hpp"
 
 namespace cli {
 namespace {
 
 void register_builtin_plugins() {
   // One entry per language, in the order above.
+  static api::PluginRegistration js{plugins::javascript::plugin()};
+  api::register_plugin(js);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration ts{plugins::typescript::plugin()};
+  api::register_plugin(ts);
 }
 
 struct BuiltinPlugins {

@@ -1,4 +1,5 @@
-// `vorlix report` run as a user runs it, on small Python projects.
+// `vorlix report` run as a user runs it, on small Python, JavaScript and
+// TypeScript projects.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -137,6 +138,17 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       {"flat", "flat.json", {}},
       // The same with the functions level switched on for every language.
       {"flat", "flat-functions.json", {"--config", "plugins.base.levels.functions=true"}},
+      // TypeScript with a src directory and both markers, so JavaScript too:
+      // relative, `@/`, index and extension-replacing imports, a `.js`
+      // specifier for a `.ts` file, scoped and deep packages, require,
+      // re-exports, a dynamic import, test and generated files, .tsx and .TSX,
+      // a mutual cycle; with the functions level.
+      {"webapp", "webapp.json", {}},
+      {"webapp", "webapp-functions.json", {"--config", "plugins.base.levels.functions=true"}},
+      // JavaScript without src: .mjs/.cjs/.jsx, `.` as an import, an absolute
+      // path and a URL (no node), a default export of a string, a minified
+      // and a configuration file, a test directory, a file that is no UTF-8.
+      {"jsnosrc", "jsnosrc.json", {}},
   };
   for (const auto& c : cases) {
     Scratch cwd;
