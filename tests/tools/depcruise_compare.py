@@ -65,7 +65,7 @@ def run_depcruise(project, files):
     start = time.monotonic()
     out = subprocess.run(args, cwd=project, check=True, capture_output=True, text=True).stdout
     seconds = time.monotonic() - start
-    edges, externals = set(), set()
+    edges, externals, elsewhere = set(), set(), set()
     for module in json.loads(out)["modules"]:
         source = os.path.normpath(module["source"])
         if source not in files:
@@ -75,11 +75,16 @@ def run_depcruise(project, files):
             if dep.get("dynamic") or "dynamic-import" in types:
                 continue
             resolved = os.path.normpath(dep.get("resolved", ""))
+            if resolved == source:
+                continue  # the pipeline drops a file's edge to itself
             if resolved in files and not dep.get("couldNotResolve"):
                 edges.add((source, resolved))
+            elif dep.get("resolved") and not dep.get("couldNotResolve") and not dep.get("coreModule") \
+                    and os.path.exists(os.path.join(project, resolved)):
+                elsewhere.add((source, resolved))
             elif not dep["module"].startswith((".", "/", "@/")) and "://" not in dep["module"]:
                 externals.add((source, package_of(dep["module"])))
-    return seconds, edges, externals
+    return seconds, edges, externals, elsewhere
 
 
 def report(what, ours, theirs):
@@ -101,10 +106,15 @@ def main():
     lang = sys.argv[2]
     binary = sys.argv[3] if len(sys.argv) > 3 else os.path.join(REPO, "build", "cli", "vorlix")
     v_seconds, files, v_edges, v_ext = run_vorlix(binary, project, lang)
-    d_seconds, d_edges, d_ext = run_depcruise(project, files)
+    d_seconds, d_edges, d_ext, d_elsewhere = run_depcruise(project, files)
     print(f"{project} ({lang}): {len(files)} files; vorlix {v_seconds:.2f} s, dependency-cruiser {d_seconds:.2f} s")
     same = report("file edges", v_edges, d_edges)
     same = report("external packages per file", v_ext, d_ext) and same
+    if d_elsewhere:
+        print(f"set aside: {len(d_elsewhere)} dependency-cruiser edges to files vorlix does not keep"
+              " (another language's extension, a test or generated file, outside the source root):")
+        for item in sorted(d_elsewhere):
+            print(f"  {item}")
     packages = lambda pairs: {p for _, p in pairs}
     report("external packages", packages(v_ext), packages(d_ext))
     return 0 if same else 1
