@@ -13,6 +13,7 @@
 #include "plugins/languages/ecmascript/modules.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
+#include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -32,25 +33,6 @@ std::vector<std::string> kept_files(const std::filesystem::path& source_root, co
     return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root));
   });
   return files;
-}
-
-api::Node file_node(std::string id, std::int64_t loc) {
-  api::Node node;
-  node.name = std::string(shared::file_name(id));
-  node.id = std::move(id);
-  node.kind = "file";
-  node.attributes.emplace("loc", loc);
-  node.attributes.emplace("visibility", cfg::visibility_public());
-  return node;
-}
-
-api::Node external_node(std::string id, std::string_view package) {
-  api::Node node;
-  node.id = std::move(id);
-  node.kind = "external";
-  node.name = std::string(package);
-  node.attributes.emplace("external", true);
-  return node;
 }
 
 // One parser per grammar met, made on first use.
@@ -92,7 +74,7 @@ class Builder {
     if (files_.insert(id).second) {
       cfg::require_node_attribute("visibility");
       cfg::require_node_attribute("loc");
-      graph_.nodes.push_back(file_node(id, shared::line_count(*text)));
+      graph_.nodes.push_back(shared::file_node(id, shared::line_count(*text), cfg::visibility_public()));
     }
     for (const imports::Import& one : found) add_import(id, path, one);
     return true;
@@ -111,7 +93,7 @@ class Builder {
     std::string external = cfg::external_prefix() + std::string(*package);
     if (externals_.insert(external).second) {
       cfg::require_node_attribute("external");
-      graph_.nodes.push_back(external_node(external, *package));
+      graph_.nodes.push_back(shared::external_node(external, *package));
     }
     add_edge(id, std::move(external), one.line);
   }

@@ -23,27 +23,19 @@ struct Kinds {
   TSFieldId source_field = 0;
 };
 
-config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
-  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
-}
-
-TSFieldId field_id(const TSLanguage* grammar, std::string_view name) {
-  return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
-}
-
 Kinds resolve(const TSLanguage* grammar) {
   const SyntaxSettings& s = syntax();
   Kinds k;
   k.grammar = grammar;
-  k.import_statement = named_kind(grammar, s.import_statement);
-  k.export_statement = named_kind(grammar, s.export_statement);
-  k.call_expression = named_kind(grammar, s.call_expression);
-  k.string = named_kind(grammar, s.string);
-  k.function_field = field_id(grammar, s.function_field);
-  k.arguments_field = field_id(grammar, s.arguments_field);
+  k.import_statement = shared::named_kind(grammar, s.import_statement);
+  k.export_statement = shared::named_kind(grammar, s.export_statement);
+  k.call_expression = shared::named_kind(grammar, s.call_expression);
+  k.string = shared::named_kind(grammar, s.string);
+  k.function_field = shared::field_id(grammar, s.function_field);
+  k.arguments_field = shared::field_id(grammar, s.arguments_field);
   // Import and export statements name their module in this field in every
   // ECMAScript grammar; `export default` keeps its value elsewhere.
-  k.source_field = field_id(grammar, "source");
+  k.source_field = shared::field_id(grammar, "source");
   return k;
 }
 
@@ -59,19 +51,6 @@ const Kinds& kinds_for(const TSLanguage* grammar, Kinds& scratch) {
   scratch = resolve(grammar);
   return scratch;
 }
-
-// A tree cursor freed on every way out.
-class Cursor {
- public:
-  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
-  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor* get() { return &cursor_; }
-
- private:
-  TSTreeCursor cursor_;
-};
 
 std::optional<std::string_view> string_text(TSNode node, std::string_view text, const Kinds& k) {
   if (ts_node_is_null(node) || !k.string.contains(ts_node_symbol(node))) return std::nullopt;
@@ -116,8 +95,8 @@ std::vector<Import> extract(TSNode root, std::string_view text) {
   if (ts_node_is_null(root)) return out;
   Kinds scratch;
   const Kinds& k = kinds_for(ts_node_language(root), scratch);
-  Cursor walk(root);
-  Cursor children(root);
+  shared::Cursor walk(root);
+  shared::Cursor children(root);
   if (!ts_tree_cursor_goto_first_child(walk.get())) return out;
   size_t depth = 1;
   while (true) {

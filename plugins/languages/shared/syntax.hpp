@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <tree_sitter/api.h>
 
 #include "platform/error/error.hpp"
+#include "plugins/config/kinds.hpp"
 
 namespace plugins::shared {
 
@@ -36,6 +38,25 @@ class Parser {
 
   std::unique_ptr<TSParser, ParserDeleter> parser_;
 };
+
+// A tree cursor freed on every way out.
+class Cursor {
+ public:
+  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor* get() { return &cursor_; }
+
+ private:
+  TSTreeCursor cursor_;
+};
+
+// Every id of the grammar's named kind `kind`.
+config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind);
+
+// The id of the field `name`; 0 (no field) without a grammar or such a field.
+TSFieldId field_id(const TSLanguage* grammar, std::string_view name);
 
 // The source text of a node.
 inline std::string_view node_text(TSNode node, std::string_view source) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "plugin-api/log.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using shared_test::Lines;
 
 // Builds the graph of a temporary tree and shows it with paths relative to
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
@@ -28,36 +29,8 @@ class EcmaGraph : public ::testing::Test {
                       : plugins::ecmascript::structure::build_js(tree.root(), options);
   }
 
-  std::string local(std::string id) const {
-    const std::string prefix = tree.root().string() + "/";
-    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-  }
-
-  static std::string shown(const api::AttrValue& value) {
-    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    return "?";
-  }
-
-  Lines nodes(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Node& n : graph.nodes) {
-      std::string line = local(n.id) + " " + n.kind + " " + n.name;
-      for (const auto& [key, value] : n.attributes) line += " " + key + "=" + shown(value);
-      out.push_back(line);
-    }
-    return out;
-  }
-
-  Lines edges(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Edge& e : graph.edges) {
-      EXPECT_EQ(e.kind, "uses");
-      out.push_back(local(e.source) + " > " + local(e.target) + " @" + (e.line ? std::to_string(*e.line) : "-"));
-    }
-    return out;
-  }
+  Lines nodes(const api::FileGraph& graph) const { return lines.nodes(graph); }
+  Lines edges(const api::FileGraph& graph) const { return lines.edges(graph); }
 
   Lines edges_of(bool typescript, bool skip_tests = true) const {
     const auto graph = build(typescript, skip_tests);
@@ -66,6 +39,7 @@ class EcmaGraph : public ::testing::Test {
   }
 
   shared_test::TempTree tree;
+  shared_test::GraphLines lines{tree.root()};
   std::vector<std::string> js_ext = {"js", "jsx", "mjs", "cjs"};
   std::vector<std::string> ts_ext = {"ts", "tsx", "mts", "cts"};
   std::vector<std::string> ts_order = {"ts", "tsx", "mts", "cts", "js", "jsx"};
