@@ -35,23 +35,6 @@ std::vector<std::string> kept_files(const std::filesystem::path& source_root, co
   return files;
 }
 
-// One parser per grammar met, made on first use.
-class Parsers {
- public:
-  error::Result<const shared::Parser*> for_grammar(const TSLanguage* grammar) {
-    for (auto& [known, parser] : parsers_) {
-      if (known == grammar) return &parser;
-    }
-    error::Result<shared::Parser> made = shared::Parser::for_grammar(grammar);
-    if (!made) return std::move(made).error();
-    parsers_.emplace_back(grammar, std::move(*made));
-    return &parsers_.back().second;
-  }
-
- private:
-  std::vector<std::pair<const TSLanguage*, shared::Parser>> parsers_;
-};
-
 // Builds the graph file by file; the checks of the built-in table run each
 // time a node or edge that needs them is made.
 class Builder {
@@ -59,14 +42,16 @@ class Builder {
   explicit Builder(const Resolution& where) : where_(where) {}
 
   // False when the file was skipped.
-  error::Result<bool> add_file(Parsers& parsers, GrammarFor grammar_for, const std::string& path) {
-    error::Result<const shared::Parser*> parser = parsers.for_grammar(grammar_for(path));
+  // A parser of its own for each file: one kept from file to file parses
+  // more slowly.
+  error::Result<bool> add_file(GrammarFor grammar_for, const std::string& path) {
+    error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
     if (!parser) return std::move(parser).error();
     const error::Result<std::string> text = shared::read_source(path);
     if (!text || !text::is_valid_utf8(*text)) return false;
     std::vector<imports::Import> found;
     {
-      const shared::Tree tree = (*parser)->parse(*text);
+      const shared::Tree tree = parser->parse(*text);
       if (!tree) return false;
       found = imports::extract(ts_tree_root_node(tree.get()), *text);
     }
@@ -127,11 +112,10 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const std::vector<std::string> files = kept_files(source_root, options);
   const ModuleIndex index = module_index(files, root);
   const Resolution where{root, source_root, index, options.candidate_extensions};
-  Parsers parsers;
   Builder builder(where);
   std::vector<std::string> skipped;
   for (const std::string& file : files) {
-    error::Result<bool> added = builder.add_file(parsers, grammar_for, file);
+    error::Result<bool> added = builder.add_file(grammar_for, file);
     if (!added) return std::move(added).error();
     if (!*added) skipped.push_back(file);
   }
