@@ -10,6 +10,7 @@
 //   bench_ecmascript [FILE...]   with files, measures each of them (say a
 //                                minified bundle) with the JavaScript dialect
 //                                instead of the generated shapes
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,10 +27,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace ecma = plugins::ecmascript;
 
+// The best wall time of three runs; one run when it takes over 5 s.
 double seconds_of(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  double best = 1e300;
+  for (int i = 0; i < 3 && best > 0 && (i == 0 || best < 5); ++i) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 void measure(const char* shape, int size, const std::string& text) {
