@@ -4,6 +4,7 @@
 
 #include "platform/text/utf8.hpp"
 #include "plugins/config/roles.hpp"
+#include "plugins/engine/nodes.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -31,11 +32,11 @@ Kinds resolve(const TSLanguage* grammar) {
   k.export_statement = shared::named_kind(grammar, s.export_statement);
   k.call_expression = shared::named_kind(grammar, s.call_expression);
   k.string = shared::named_kind(grammar, s.string);
-  k.function_field = shared::field_id(grammar, s.function_field);
-  k.arguments_field = shared::field_id(grammar, s.arguments_field);
+  k.function_field = engine::field_id(grammar, s.function_field);
+  k.arguments_field = engine::field_id(grammar, s.arguments_field);
   // Import and export statements name their module in this field in every
   // ECMAScript grammar; `export default` keeps its value elsewhere.
-  k.source_field = shared::field_id(grammar, "source");
+  k.source_field = engine::field_id(grammar, "source");
   return k;
 }
 

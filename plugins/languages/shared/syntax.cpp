@@ -3,8 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "plugins/config/roles.hpp"
-
 namespace plugins::shared {
 
 error::Result<Parser> Parser::for_grammar(const TSLanguage* grammar) {
@@ -18,19 +16,14 @@ error::Result<Parser> Parser::for_grammar(const TSLanguage* grammar) {
   return parser;
 }
 
+config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind) {
+  return config::resolve_names(grammar, config::NameSet{.named = {std::string(kind)}, .anon = {}});
+}
+
 Tree Parser::parse(std::string_view bytes) const {
   // Tree-sitter takes a 32-bit length: a larger file has no tree.
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
   return Tree(ts_parser_parse_string(parser_.get(), nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())));
-}
-
-config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
-  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
-}
-
-TSFieldId field_id(const TSLanguage* grammar, std::string_view name) {
-  if (grammar == nullptr) return 0;
-  return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
 }
 
 }  // namespace plugins::shared
