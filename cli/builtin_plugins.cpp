@@ -24,18 +24,24 @@
 #include "plugin-api/registry.hpp"
 #include "plugins/languages/csharp/plugin.hpp"
 #include "plugins/languages/go/plugin.hpp"
+#include "plugins/languages/javascript/plugin.hpp"
 #include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/typescript/plugin.hpp"
 
 namespace cli {
 namespace {
 
 void register_builtin_plugins() {
   // One entry per language, in the order above.
+  static api::PluginRegistration js{plugins::javascript::plugin()};
+  api::register_plugin(js);
   static api::PluginRegistration csharp{plugins::csharp::plugin()};
   api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration ts{plugins::typescript::plugin()};
+  api::register_plugin(ts);
   static api::PluginRegistration go{plugins::go::plugin()};
   api::register_plugin(go);
   static api::PluginRegistration md{plugins::md::plugin()};

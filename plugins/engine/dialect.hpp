@@ -18,6 +18,9 @@
 //   bool loc_node(const Path&, LineState&)     * line rule of its own; true when handled (false)
 //   HalClass hal_classify(const Path&)         * operators, then operands
 //   CogNesting cog_step(const Path&, CogNesting, CogTally&)   the cognitive rules
+//   std::uint32_t carry(const Path&)           * facts about the node and its ancestors
+//                                                that its children read from the
+//                                                parent's frame instead of walking up (0)
 //   static constexpr std::uint32_t kFileSpaces * spaces a file starts with (1)
 #pragma once
 
@@ -45,6 +48,7 @@ struct Dialect {
 
   static constexpr std::uint32_t kFileSpaces = 1;
 
+  std::uint32_t carry(const Path&) const { return 0; }
   std::uint32_t extra_branches(const Path&) const { return 0; }
   std::uint32_t extra_exits(const Path&) const { return 0; }
   bool loc_node(const Path&, LineState&) const { return false; }
@@ -78,6 +82,7 @@ concept MeasuringDialect = std::derived_from<D, Dialect> &&
       { d.fn_name(path) } -> std::same_as<std::optional<TSNode>>;
       { d.fn_or_closure(path) } -> std::same_as<FnClass>;
       { d.args(path) } -> std::same_as<std::uint32_t>;
+      { d.carry(path) } -> std::same_as<std::uint32_t>;
       { d.extra_branches(path) } -> std::same_as<std::uint32_t>;
       { d.extra_exits(path) } -> std::same_as<std::uint32_t>;
       { d.loc_node(path, lines) } -> std::same_as<bool>;

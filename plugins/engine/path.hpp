@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace plugins::engine {
 struct Frame {
   TSNode node;
   TSSymbol symbol;  // ts_node_symbol(node): the public kind id
+  // What the dialect's `carry` hook answered for the node: facts about its
+  // ancestors that its children inherit, so that no hook walks up the path.
+  std::uint32_t carried = 0;
 };
 
 class Path {
@@ -30,7 +34,9 @@ class Path {
   Path(const Path&) = delete;
   Path& operator=(const Path&) = delete;
 
-  void push(TSNode node) { frames_.push_back(Frame{node, ts_node_symbol(node)}); }
+  void push(TSNode node) { frames_.push_back(Frame{node, ts_node_symbol(node), 0}); }
+  // Records the dialect's carried facts of the node at the end of the path.
+  void set_carried(std::uint32_t carried) { frames_.back().carried = carried; }
   void pop() { frames_.pop_back(); }
   std::size_t size() const { return frames_.size(); }
 

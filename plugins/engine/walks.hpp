@@ -115,6 +115,13 @@ NodeFacts facts_of(const D& d, const Path& path) {
   return f;
 }
 
+// Stores the dialect's carried facts on the node the walk just entered,
+// before any of its children is entered.
+template <MeasuringDialect D>
+void note_carried(const D& d, Path& path) {
+  path.set_carried(d.carry(path));
+}
+
 // One measurement in progress, of a file or of a function unit: the four
 // accumulators (structural counts, cognitive score, lines, Halstead) fed
 // with every node of the measured subtree in pre-order. Its memory is kept
@@ -257,7 +264,12 @@ template <MeasuringDialect D>
 void measure_alone(const D& d, Path& path, TSTreeCursor& cursor, Measurement& m) {
   ts_tree_cursor_reset(&cursor, path.node());
   preorder(
-      cursor, path, [&] { m.enter(d, path, facts_of(d, path)); }, [&] { m.leave(path); });
+      cursor, path,
+      [&] {
+        note_carried(d, path);
+        m.enter(d, path, facts_of(d, path));
+      },
+      [&] { m.leave(path); });
 }
 
 // At most this many unit measurements are open at once; a unit nested
@@ -284,6 +296,7 @@ void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<Fu
   Path& path = walk.path;
   preorder(walk.cursor, path,
            [&] {
+             note_carried(d, path);
              if (d.is_unit(path.symbol())) {
                const TSNode node = path.node();
                FunctionUnit unit;
@@ -326,7 +339,10 @@ api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialec
   measurement.start(root, D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
   detail::preorder(
       walk.cursor, walk.path,
-      [&] { measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path)); },
+      [&] {
+        detail::note_carried(dialect, walk.path);
+        measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path));
+      },
       [&] { measurement.leave(walk.path); });
   return measurement.finish();
 }

@@ -1,5 +1,5 @@
-// `vorlix report` run as a user runs it, on small Python projects and a
-// Markdown documentation tree.
+// `vorlix report` run as a user runs it, on small Python, JavaScript,
+// TypeScript, C# and Go projects and a Markdown documentation tree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -164,6 +164,17 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       {"go-nomod", "go-nomod.json", {"--plugins", "go"}},
       // A tab and back quotes on the module line.
       {"go-tab", "go-tab.json", {}},
+      // TypeScript with a src directory and both markers, so JavaScript too:
+      // relative, `@/`, index and extension-replacing imports, a `.js`
+      // specifier for a `.ts` file, scoped and deep packages, require,
+      // re-exports, a dynamic import, test and generated files, .tsx and .TSX,
+      // a mutual cycle; with the functions level.
+      {"webapp", "webapp.json", {}},
+      {"webapp", "webapp-functions.json", {"--config", "plugins.base.levels.functions=true"}},
+      // JavaScript without src: .mjs/.cjs/.jsx, `.` as an import, an absolute
+      // path and a URL (no node), a default export of a string, a minified
+      // and a configuration file, a test directory, a file that is no UTF-8.
+      {"jsnosrc", "jsnosrc.json", {}},
   };
   for (const auto& c : cases) {
     Scratch cwd;

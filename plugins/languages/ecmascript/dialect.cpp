@@ -24,25 +24,24 @@ bool Dialect::is_else_if(const engine::Path& path, std::size_t up) const {
   return parents.contains(parent->symbol);
 }
 
-std::uint32_t Dialect::count_assign_ancestors(const engine::Path& path, const KindSet& ancestors,
-                                              const KindSet& stop, std::uint32_t enough) const {
-  std::uint32_t count = 0;
-  for (std::size_t up = 1; count < enough; ++up) {
-    const engine::Frame* frame = path.ancestor(up);
-    if (frame == nullptr) break;
-    if (stop.contains(frame->symbol)) break;
-    if (ancestors.contains(frame->symbol) && !is_else_if(path, up)) ++count;
-  }
-  return count;
+std::uint32_t Dialect::carry(const engine::Path& path) const {
+  const TSSymbol kind = path.symbol();
+  const std::uint32_t above = inherited(path);
+  const auto assigned = [&](const KindSet& ancestors, const KindSet& stop, std::uint32_t bit) -> std::uint32_t {
+    if (stop.contains(kind)) return 0;
+    if (ancestors.contains(kind) && !is_else_if(path, 0)) return bit;
+    return above & bit;
+  };
+  return assigned(func_assign_anc, func_stop, kFuncAssigned) | assigned(arrow_assign_anc, arrow_stop, kArrowAssigned) |
+         (function_declaration.matches(kind) ? kInFunctionDeclaration : above & kInFunctionDeclaration);
 }
 
 bool Dialect::expression_is_function(const engine::Path& path) const {
-  return count_assign_ancestors(path, func_assign_anc, func_stop, 1) != 0 ||
-         engine::has_child_in(path, path.node(), identifier);
+  return (inherited(path) & kFuncAssigned) != 0 || engine::has_child_in(path, path.node(), identifier);
 }
 
 bool Dialect::arrow_is_function(const engine::Path& path) const {
-  if (count_assign_ancestors(path, arrow_assign_anc, arrow_stop, 1) != 0) return true;
+  if ((inherited(path) & kArrowAssigned) != 0) return true;
   const engine::Frame* parent = path.parent();
   return parent != nullptr && engine::has_child_in(path, parent->node, property_identifier);
 }
@@ -91,7 +90,8 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
     return in;
   }
   if (function_declaration.matches(kind)) {
-    return engine::CogNesting{0, in.depth + (engine::has_ancestor_of_kind(path, function_declaration) ? 1U : 0U), 0};
+    const bool nested = (inherited(path) & kInFunctionDeclaration) != 0;
+    return engine::CogNesting{0, in.depth + (nested ? 1U : 0U), 0};
   }
   if (arrow_function.matches(kind)) return engine::lambda_step(in);
   return in;

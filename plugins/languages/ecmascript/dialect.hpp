@@ -77,12 +77,25 @@ struct Dialect : engine::FieldNamedDialect {
   // Whether the ancestor `up` levels above the path's node (0: the node
   // itself) is an `else if`.
   bool is_else_if(const engine::Path& path, std::size_t up) const;
-  // The ancestors of the path's node, from its parent up to the root of the
-  // whole tree, that are in `ancestors` and are no `else if`, counted until
-  // the first one in `stop` (not counted), or until the count reaches
-  // `enough`.
-  std::uint32_t count_assign_ancestors(const engine::Path& path, const KindSet& ancestors, const KindSet& stop,
-                                       std::uint32_t enough = UINT32_MAX) const;
+
+  // The facts a node hands down to its children (`carry`), each answering
+  // for the node and its ancestors what a walk up the path would:
+  //  - kFuncAssigned: one of them, nearer than any in `func_stop`, is in
+  //    `func_assign_anc` (and no `else if`);
+  //  - kArrowAssigned: the same for `arrow_assign_anc` and `arrow_stop`;
+  //  - kInFunctionDeclaration: one of them is a function declaration.
+  // Each bit follows from the node's kind and its parent's bits, so a long
+  // chain of nested expressions costs no walk up for every function in it.
+  static constexpr std::uint32_t kFuncAssigned = 1;
+  static constexpr std::uint32_t kArrowAssigned = 2;
+  static constexpr std::uint32_t kInFunctionDeclaration = 4;
+  std::uint32_t carry(const engine::Path& path) const;
+  // The facts the parent of the path's node handed down.
+  static std::uint32_t inherited(const engine::Path& path) {
+    const engine::Frame* parent = path.parent();
+    return parent == nullptr ? 0 : parent->carried;
+  }
+
   // A function expression that is assigned, stored in a property or named
   // is a function; otherwise a closure.
   bool expression_is_function(const engine::Path& path) const;

@@ -1,0 +1,49 @@
+// The file graph of a JavaScript or TypeScript project: one `file` node per
+// kept source file, one `external` node per package, one `uses` edge per
+// import that names a project file or a package.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+#include "plugin-api/plugin.hpp"
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::ecmascript::structure {
+
+struct Options {
+  // Extensions of the walk and candidate extensions of resolution, without
+  // dots.
+  std::span<const std::string> walk_extensions;
+  std::span<const std::string> candidate_extensions;
+  // Drop test files.
+  bool skip_tests = true;
+  walker::Switches switches;
+};
+
+// The graph of the project at `root`. The source root (find_source_root) is
+// walked with the `skip_dirs` list; files with a skip suffix, and test files
+// when `skip_tests` is set, are dropped; the rest are indexed by module key
+// and read one by one.
+//
+// File node: id = the listed path as text, kind "file", name = its last
+// component, attributes `loc` (line feeds plus one) and `visibility`
+// ("public"). Each import resolves to a kept file (an edge unless it is the
+// importing file itself) or names a package: the node "ext:" + the package
+// (attribute `external` true), made once, and an edge. Anything else (an
+// unresolved relative import, an absolute path, a URL) gives nothing.
+// Duplicate edges stay; the pipeline removes them.
+//
+// A file that cannot be read, is not UTF-8 or yields no tree gets no node;
+// all such files are named in one warning. Fails only when the parser
+// refuses the grammar. A tree with syntax errors is read as it stands.
+//
+// build_js reads every file with the JavaScript grammar; build_ts with the
+// TSX grammar for ".tsx" files and the TypeScript grammar for the rest.
+error::Result<api::FileGraph> build_js(const std::filesystem::path& root, const Options& options);
+error::Result<api::FileGraph> build_ts(const std::filesystem::path& root, const Options& options);
+
+}  // namespace plugins::ecmascript::structure

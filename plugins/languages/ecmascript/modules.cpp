@@ -1,0 +1,134 @@
+#include "plugins/languages/ecmascript/modules.hpp"
+
+#include <system_error>
+
+#include "platform/text/utf8.hpp"
+#include "plugins/languages/ecmascript/settings.hpp"
+#include "plugins/languages/shared/paths.hpp"
+
+namespace plugins::ecmascript {
+namespace {
+
+bool is_relative(std::string_view specifier) {
+  return specifier.starts_with("./") || specifier.starts_with("../") || specifier == "." || specifier == "..";
+}
+
+// `base` joined with `rest`, normalised component by component: "." dropped,
+// ".." removing the last component gathered (none above the root).
+std::string normalised(std::string_view base, std::string_view rest) {
+  std::vector<std::string_view> parts;
+  const auto gather = [&](std::string_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t slash = std::min(text.find('/', start), text.size());
+      const std::string_view part = text.substr(start, slash - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = slash + 1;
+    }
+  };
+  gather(base);
+  gather(rest);
+  std::string out;
+  for (std::string_view part : parts) out.append(1, '/').append(part);
+  return out.empty() ? "/" : out;
+}
+
+// The path with the file name's extension replaced by `extension` (or
+// ".<extension>" appended when the name has none; a name whose only "." is
+// its first character has none).
+std::string with_extension(std::string_view path, std::string_view extension) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  const size_t keep = dot != std::string_view::npos && dot > name ? dot : path.size();
+  std::string out(path.substr(0, keep));
+  out.append(1, '.').append(extension);
+  return out;
+}
+
+const std::string* lookup(const ModuleIndex& index, const std::filesystem::path& root, std::string_view path) {
+  const std::optional<std::string> key = file_to_mod_path(root, path);
+  if (!key) return nullptr;
+  const auto found = index.find(*key);
+  return found == index.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::filesystem::path find_source_root(const std::filesystem::path& root) {
+  for (const std::string& dir : imports::config().source_dirs) {
+    std::error_code ec;
+    std::filesystem::path candidate = root / dir;
+    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+  }
+  return root;
+}
+
+std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, std::string_view path) {
+  std::optional<std::string> key = shared::relative_text(path, root);
+  if (!key) return std::nullopt;
+  const imports::ModuleSettings& s = imports::config();
+  const size_t slash = key->rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  for (const std::string& ext : s.module_strip_exts) {
+    if (std::string_view(*key).substr(name).ends_with(ext)) {
+      key->resize(key->size() - ext.size());
+      break;
+    }
+  }
+  if (std::string_view(*key).substr(name) == s.index_file) key->resize(name == 0 ? 0 : name - 1);
+  if (key->empty()) return std::nullopt;
+  return key;
+}
+
+ModuleIndex module_index(std::span<const std::string> files, const std::filesystem::path& root) {
+  ModuleIndex index;
+  index.reserve(files.size());
+  for (const std::string& file : files) {
+    if (std::optional<std::string> key = file_to_mod_path(root, file)) index.insert_or_assign(std::move(*key), text::repair_utf8(file));
+  }
+  return index;
+}
+
+std::optional<std::string> resolve_specifier(std::string_view specifier, std::string_view importer,
+                                             const Resolution& where) {
+  const imports::ModuleSettings& s = imports::config();
+  std::string path;
+  if (is_relative(specifier)) {
+    const size_t slash = importer.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    path = normalised(importer.substr(0, slash), specifier);
+  } else if (specifier.starts_with(s.alias_prefix)) {
+    path = normalised(where.source_root.native(), specifier.substr(s.alias_prefix.size()));
+  } else {
+    return std::nullopt;
+  }
+  if (where.extensions.empty()) return std::nullopt;
+  if (const std::string* hit = lookup(where.index, where.root, path)) return *hit;
+  for (const std::string& extension : where.extensions) {
+    if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return *hit;
+  }
+  for (const std::string& extension : where.extensions) {
+    const std::string candidate = path + "/" + s.index_file + "." + extension;
+    if (const std::string* hit = lookup(where.index, where.root, candidate)) return *hit;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> external_package(std::string_view specifier) {
+  const imports::ModuleSettings& s = imports::config();
+  if (specifier.empty() || is_relative(specifier) || specifier.starts_with(s.alias_prefix) ||
+      specifier.starts_with('/') || specifier.find("://") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const size_t first_end = specifier.find('/');
+  if (!specifier.starts_with('@') || first_end == std::string_view::npos) return specifier.substr(0, first_end);
+  const size_t second_end = specifier.find('/', first_end + 1);
+  return specifier.substr(0, second_end);
+}
+
+}  // namespace plugins::ecmascript

@@ -1,0 +1,69 @@
+// Module keys of the project's JavaScript and TypeScript files, and the
+// resolution of an import's specifier to a project file or to a package.
+//
+// A module key names a module relative to the project root, without its file
+// extension and without a trailing `index` component: "src/a/util.ts" and
+// "src/a/util/index.js" both have the key "src/a/util".
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plugins::ecmascript {
+
+// Hashes std::string and std::string_view alike, so the index is searched
+// with a view.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Module key -> the path text of the file that defines it.
+using ModuleIndex = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+// The first `source_dirs` entry that is a directory under `root` (links
+// followed), else `root` itself.
+std::filesystem::path find_source_root(const std::filesystem::path& root);
+
+// The module key of `path` below `root`: its components as text, the first
+// `module_strip_exts` entry the last one ends with cut off, then a last
+// component equal to `index_file` dropped. Nothing for a path outside the
+// root or one with no component left ("index.js" at the root).
+std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, std::string_view path);
+
+// The index of the kept files (their paths as text): of two files with one
+// key, the later wins.
+ModuleIndex module_index(std::span<const std::string> files, const std::filesystem::path& root);
+
+// Where resolution looks.
+struct Resolution {
+  const std::filesystem::path& root;
+  const std::filesystem::path& source_root;
+  const ModuleIndex& index;
+  // The extensions tried in turn, without dots ("ts", "tsx", ...).
+  std::span<const std::string> extensions;
+};
+
+// The path text of the project file `specifier` names from `importer`, or
+// nothing. "./", "../", "." and ".." resolve against the importer's
+// directory, the alias prefix ("@/") against the source root; anything else
+// names no project file. The joined path is normalised ("." dropped, ".."
+// going up), and its own key is looked up first, then the key of the path
+// with its extension replaced by each candidate extension, then of the path
+// joined with `index.<extension>` for each. No candidate extensions: no
+// target.
+std::optional<std::string> resolve_specifier(std::string_view specifier, std::string_view importer,
+                                             const Resolution& where);
+
+// The package a bare specifier names: its first component, or its first two
+// for a scope ("@scope/pkg/lib" -> "@scope/pkg"). Nothing for a relative or
+// alias specifier, the empty one, an absolute path ("/x") or a URL (one that
+// holds "://").
+std::optional<std::string_view> external_package(std::string_view specifier);
+
+}  // namespace plugins::ecmascript

@@ -1,0 +1,133 @@
+#include "plugins/languages/ecmascript/graph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plugin-api/log.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using shared_test::Lines;
+
+// Builds the graph of a temporary tree and shows it with paths relative to
+// the tree: nodes as "id kind name attributes", edges as "source > target @line".
+class EcmaGraph : public ::testing::Test {
+ protected:
+  error::Result<api::FileGraph> build(bool typescript, bool skip_tests = true) const {
+    const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
+                                                          .candidate_extensions = typescript ? ts_order : js_ext,
+                                                          .skip_tests = skip_tests,
+                                                          .switches = {}};
+    return typescript ? plugins::ecmascript::structure::build_ts(tree.root(), options)
+                      : plugins::ecmascript::structure::build_js(tree.root(), options);
+  }
+
+  Lines nodes(const api::FileGraph& graph) const { return lines.nodes(graph); }
+  Lines edges(const api::FileGraph& graph) const { return lines.edges(graph); }
+
+  Lines edges_of(bool typescript, bool skip_tests = true) const {
+    const auto graph = build(typescript, skip_tests);
+    EXPECT_TRUE(graph) << graph.error().message();
+    return graph ? edges(*graph) : Lines{};
+  }
+
+  shared_test::TempTree tree;
+  shared_test::GraphLines lines{tree.root()};
+  std::vector<std::string> js_ext = {"js", "jsx", "mjs", "cjs"};
+  std::vector<std::string> ts_ext = {"ts", "tsx", "mts", "cts"};
+  std::vector<std::string> ts_order = {"ts", "tsx", "mts", "cts", "js", "jsx"};
+};
+
+TEST_F(EcmaGraph, NodesAndExternals) {
+  tree.file("src/a.js", "import b from './b';\nimport fp from 'pkg/fp';\nconst s = require('@scope/pkg/lib');\n");
+  tree.file("src/b.js", "import 'pkg';\nimport x from '/abs/x.js';\nimport y from 'https://cdn.example.com/y.js';\n");
+  tree.file("src/empty.js");
+  tree.file("scripts/build.js", "import a from '../src/a';\n");  // outside src: not walked
+  const auto graph = build(false);
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "src/a.js file a.js loc=4 visibility=public",
+                               "ext:pkg external pkg external=true",
+                               "ext:@scope/pkg external @scope/pkg external=true",
+                               "src/b.js file b.js loc=4 visibility=public",
+                               "src/empty.js file empty.js loc=1 visibility=public",
+                           }));
+  EXPECT_EQ(edges(*graph), (Lines{
+                               "src/a.js > src/b.js @1",
+                               "src/a.js > ext:pkg @2",
+                               "src/a.js > ext:@scope/pkg @3",
+                               "src/b.js > ext:pkg @1",
+                           }));
+}
+
+TEST_F(EcmaGraph, TestAndSkipFiles) {
+  tree.file("src/a.ts", "import './a.test';\nimport './__tests__/h';\nimport './app.config';\nimport './b';\n");
+  tree.file("src/a.test.ts");
+  tree.file("src/__tests__/h.ts");
+  tree.file("src/app.config.ts");
+  tree.file("src/b.ts", "import './a';\nimport './b';\n");
+  tree.file("src/node_modules/m/index.ts");
+  EXPECT_EQ(edges_of(true), (Lines{"src/a.ts > src/b.ts @4", "src/b.ts > src/a.ts @1"}));
+  EXPECT_EQ(edges_of(true, false), (Lines{"src/a.ts > src/a.test.ts @1", "src/a.ts > src/__tests__/h.ts @2",
+                                         "src/a.ts > src/b.ts @4", "src/b.ts > src/a.ts @1"}));
+}
+
+TEST_F(EcmaGraph, ProjectWithoutSrc) {
+  tree.file("index.js", "import './lib/util';\n");
+  tree.file("lib/util.js", "import '@/index';\nimport '@/lib';\n");
+  tree.file("lib/index.js");
+  tree.file("vite.config.js");
+  const auto graph = build(false);
+  ASSERT_TRUE(graph) << graph.error().message();
+  // The root's index.js has no module key: nothing resolves to it.
+  EXPECT_EQ(edges(*graph), (Lines{"index.js > lib/util.js @1", "lib/util.js > lib/index.js @2"}));
+  EXPECT_EQ(graph->nodes.size(), 3U);
+}
+
+TEST_F(EcmaGraph, TypeScriptResolution) {
+  tree.file("src/app.tsx", "import { Button } from '@/components/Button';\nimport u from './util.js';\n"
+                           "import s from './user.service';\nimport c from './comp';\n");
+  tree.file("src/components/Button.tsx", "export const Button = () => <b />;\n");
+  tree.file("src/util.ts");
+  tree.file("src/user.ts");
+  tree.file("src/user.service.ts", "export * from './user';\nexport { x } from \"./legacy\";\n");
+  tree.file("src/legacy.js");
+  tree.file("src/comp/index.ts");
+  EXPECT_EQ(edges_of(true), (Lines{
+                                "src/app.tsx > src/components/Button.tsx @1",
+                                "src/app.tsx > src/util.ts @2",
+                                "src/app.tsx > src/user.service.ts @3",
+                                "src/app.tsx > src/comp/index.ts @4",
+                                "src/user.service.ts > src/user.ts @1",
+                            }));
+}
+
+TEST_F(EcmaGraph, UnreadableFilesAreNamedInOneWarning) {
+  tree.file("src/a.js", "import './bad';\nimport './locked';\n");
+  tree.file("src/bad.js", "const s = '\xff';\n");
+  tree.file("src/locked.js", "x");
+  std::filesystem::permissions(tree.root() / "src/locked.js", std::filesystem::perms::none);
+  const bool can_lock = ::access((tree.root() / "src/locked.js").c_str(), R_OK) != 0;
+  testing::internal::CaptureStderr();
+  const auto graph = build(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(graph) << graph.error().message();
+  // Both still are targets of the edges; neither has a node.
+  EXPECT_EQ(edges(*graph), (Lines{"src/a.js > src/bad.js @1", "src/a.js > src/locked.js @2"}));
+  EXPECT_EQ(nodes(*graph).size(), can_lock ? 1U : 2U);
+  const std::string want = can_lock ? "⚠ js: skipped 2 files that could not be read as UTF-8 text or parsed: "
+                                      "src/bad.js, src/locked.js\n"
+                                    : "⚠ js: skipped 1 file that could not be read as UTF-8 text or parsed: "
+                                      "src/bad.js\n";
+  EXPECT_TRUE(err.ends_with(want)) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace

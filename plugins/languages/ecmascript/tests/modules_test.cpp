@@ -1,0 +1,124 @@
+#include "plugins/languages/ecmascript/modules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plugins::ecmascript {
+namespace {
+
+const std::filesystem::path kRoot = "/w";
+
+TEST(EcmaScriptModules, ModuleKeys) {
+  const struct {
+    const char* path;
+    std::optional<std::string> key;
+  } cases[] = {
+      {"/w/src/a/util.ts", "src/a/util"},
+      {"/w/src/a/util/index.js", "src/a/util"},
+      {"/w/src/index.ts", "src"},
+      {"/w/src/Button.tsx", "src/Button"},
+      {"/w/src/a.d.ts", "src/a.d"},
+      {"/w/src/user.service.ts", "src/user.service"},
+      {"/w/src/x.mjs", "src/x"},
+      {"/w/src/x.TS", "src/x.TS"},
+      {"/w/index.js", std::nullopt},  // no component left
+      {"/elsewhere/a.ts", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_to_mod_path(kRoot, c.path), c.key) << c.path;
+}
+
+TEST(EcmaScriptModules, ExternalPackages) {
+  const struct {
+    const char* specifier;
+    std::optional<std::string_view> package;
+  } cases[] = {
+      {"pkg", "pkg"},
+      {"pkg/fp", "pkg"},
+      {"@scope/pkg/lib/parse", "@scope/pkg"},
+      {"@scope", "@scope"},
+      {"@scope/", "@scope/"},
+      {"node:fs", "node:fs"},
+      {"./a", std::nullopt},
+      {"../a", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"@/components/x", std::nullopt},
+      {"", std::nullopt},
+      {"/abs/path", std::nullopt},
+      {"https://cdn.example.com/x.js", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(external_package(c.specifier), c.package) << c.specifier;
+}
+
+class Resolve : public ::testing::Test {
+ protected:
+  std::optional<std::string> resolve(std::string_view specifier, std::string_view importer = "/w/src/a/x.ts",
+                                     const std::filesystem::path& source_root = "/w/src") const {
+    return resolve_specifier(specifier, importer, Resolution{kRoot, source_root, index, extensions});
+  }
+
+  void files(std::vector<std::string> listed) { index = module_index(listed, kRoot); }
+
+  ModuleIndex index;
+  std::vector<std::string> extensions = {"ts", "tsx", "mts", "cts", "js", "jsx"};
+};
+
+TEST_F(Resolve, RelativeAndIndexFiles) {
+  files({"/w/src/a/foo.ts", "/w/src/a/util.ts", "/w/src/index.ts", "/w/src/b/index.tsx", "/w/src/a/x.ts"});
+  EXPECT_EQ(resolve("./foo"), "/w/src/a/foo.ts");
+  EXPECT_EQ(resolve("./util.js"), "/w/src/a/util.ts");  // the extension is replaced
+  EXPECT_EQ(resolve("../b"), "/w/src/b/index.tsx");
+  EXPECT_EQ(resolve("../b/index"), "/w/src/b/index.tsx");
+  EXPECT_EQ(resolve("../index"), "/w/src/index.ts");
+  EXPECT_EQ(resolve("../"), "/w/src/index.ts");
+  EXPECT_EQ(resolve(".."), "/w/src/index.ts");
+  EXPECT_EQ(resolve("./x"), "/w/src/a/x.ts");  // the caller drops self-edges
+  EXPECT_EQ(resolve("./missing"), std::nullopt);
+  EXPECT_EQ(resolve("../../../outside"), std::nullopt);
+  EXPECT_EQ(resolve("pkg"), std::nullopt);
+  EXPECT_EQ(resolve("/w/src/a/foo"), std::nullopt);
+}
+
+TEST_F(Resolve, DotIsTheDirectory) {
+  files({"/w/src/a/index.ts", "/w/src/a/x.ts"});
+  EXPECT_EQ(resolve("."), "/w/src/a/index.ts");
+  EXPECT_EQ(resolve("./"), "/w/src/a/index.ts");
+}
+
+TEST_F(Resolve, OwnKeyFirst) {
+  // ./user.service binds to user.service.ts even beside a user.ts.
+  files({"/w/src/a/user.ts", "/w/src/a/user.service.ts"});
+  EXPECT_EQ(resolve("./user.service"), "/w/src/a/user.service.ts");
+  EXPECT_EQ(resolve("./user"), "/w/src/a/user.ts");
+  files({"/w/src/a/user.ts"});
+  EXPECT_EQ(resolve("./user.service"), "/w/src/a/user.ts");  // the candidates still replace ".service"
+}
+
+TEST_F(Resolve, LaterFileWinsAKey) {
+  files({"/w/src/a/foo.ts", "/w/src/a/foo/index.ts"});
+  EXPECT_EQ(resolve("./foo"), "/w/src/a/foo/index.ts");
+}
+
+TEST_F(Resolve, AliasAgainstTheSourceRoot) {
+  files({"/w/src/components/Button.tsx", "/w/components/Button.tsx"});
+  EXPECT_EQ(resolve("@/components/Button"), "/w/src/components/Button.tsx");
+  EXPECT_EQ(resolve("@/components/Button", "/w/components/x.ts", "/w"), "/w/components/Button.tsx");
+}
+
+TEST_F(Resolve, NoCandidateExtensionsNoTarget) {
+  files({"/w/src/a/foo.ts"});
+  extensions.clear();
+  EXPECT_EQ(resolve("./foo"), std::nullopt);
+  EXPECT_EQ(resolve("./foo.ts"), std::nullopt);
+}
+
+TEST_F(Resolve, ExtensionOfADotName) {
+  // A name whose only "." is its first character has no extension.
+  files({"/w/src/a/.hidden.ts"});
+  EXPECT_EQ(resolve("./.hidden"), "/w/src/a/.hidden.ts");
+}
+
+}  // namespace
+}  // namespace plugins::ecmascript
