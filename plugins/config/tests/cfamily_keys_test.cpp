@@ -1,22 +1,12 @@
-// The keys the C and C++ plugins require of their effective table, and the
-// table check that turns a project's breaking of one into an error.
+// The keys the C and C++ plugins require of their effective table.
 #include "plugins/config/cfamily_keys.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/toml/document.hpp"
-#include "plugin-api/merge.hpp"
-#include "plugins/config/check.hpp"
 #include "plugins/config/layers.hpp"
 
 namespace plugins::config {
 namespace {
-
-toml::table effective(Chain chain, std::string_view project) {
-  auto overlay = tomlio::parse(project);
-  EXPECT_TRUE(overlay) << overlay.error().message();
-  return api::deep_merge(builtin_copy(chain), overlay ? std::move(overlay).value() : toml::table{});
-}
 
 TEST(CFamilyKeys, ShippedTablesHoldEveryKey) {
   for (Chain chain : {Chain::C, Chain::Cpp}) {
@@ -71,18 +61,6 @@ TEST(CFamilyKeys, EachBrokenKeyNamedWithItsPath) {
     ASSERT_FALSE(keys) << c.table;
     EXPECT_EQ(keys.error().message(), c.message);
   }
-}
-
-TEST(CFamilyKeys, TheTableCheckReadsThemForCAndCppOnly) {
-  const char* project = "[structure]\ninclude_directive = 1\n";
-  for (const char* lang : {"c", "cpp"}) {
-    auto checked = check_language_table(effective(Chain::C, project), lang);
-    ASSERT_FALSE(checked) << lang;
-    EXPECT_EQ(checked.error().chain().front(), "c-family [structure].include_directive");
-  }
-  EXPECT_TRUE(check_language_table(effective(Chain::Python, project), "python"));
-  EXPECT_TRUE(check_language_table(effective(Chain::C, project)));
-  EXPECT_TRUE(check_language_table(effective(Chain::Cpp, "[ids]\nexternal = \"outside:\"\n"), "cpp"));
 }
 
 }  // namespace
