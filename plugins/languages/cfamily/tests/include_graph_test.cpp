@@ -89,7 +89,7 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
                                         "src/feeds.c (feeds.c) loc=3",
                                         // src/latin1.h is not UTF-8: no node
                                         "src/nul.c (nul.c) loc=1",
-                                        "ext:b\0.h (b\0.h) external"s,
+                                        "ext:b.h\0.bak (b.h\0.bak) external"s,
                                     }));
   EXPECT_EQ(edges(graph, kFixture), (Lines{
                                         "include/c.h > include/d.h @2",
@@ -112,7 +112,7 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
                                         "src/a.c > app/widget.hpp @19",     // a C++ header, on disk
                                         "src/a.c > src/b.h @20",            // "./b.h"
                                         "src/crlf.c > src/b.h @3",
-                                        "src/nul.c > ext:b\0.h @1"s,
+                                        "src/nul.c > ext:b.h\0.bak @1"s,  // no file on disk, though src/b.h is one
                                     }));
   EXPECT_NE(log.find("⚠ 1 file skipped, unreadable or not UTF-8 text: src/latin1.h\n"), std::string::npos) << log;
 }
