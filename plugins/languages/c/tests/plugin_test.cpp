@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/file_node.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -16,13 +17,6 @@ namespace {
 const api::LanguagePlugin& c() { return plugins::c::plugin(); }
 
 toml::table effective(std::string_view overlay = "") { return api::deep_merge(c().config(), toml::parse(overlay)); }
-
-api::Node file_node(const std::string& id) {
-  api::Node node;
-  node.id = id;
-  node.kind = "file";
-  return node;
-}
 
 TEST(CPlugin, NameAndTables) {
   EXPECT_EQ(c().name(), "c");
@@ -79,7 +73,8 @@ TEST(CPlugin, FilesAndFunctionsAreMeasuredWithTheBuiltInDialect) {
   api::Node external;
   external.id = "ext:stdio.h";
   external.kind = "external";
-  const std::vector<api::Node> nodes{external, file_node(tree.path("a.c")), file_node(tree.path("gone.c"))};
+  const std::vector<api::Node> nodes{external, shared_test::file_node(tree.path("a.c")),
+                                     shared_test::file_node(tree.path("gone.c"))};
   // The project's role tables never reach the dialect.
   const toml::table lang = effective("[roles]\nbranch_kinds.named = []\nexit_kinds.named = []");
   const auto measured = c().metrics(lang, nodes);

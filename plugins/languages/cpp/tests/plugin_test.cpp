@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/file_node.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -45,9 +46,7 @@ TEST(CppPlugin, MethodsAndFunctions) {
             "  void set(int v);\n"
             "};\n"
             "void W::set(int v) { if (v) throw v; }\n");
-  api::Node file;
-  file.id = tree.path("w.cpp");
-  file.kind = "file";
+  const api::Node file = shared_test::file_node(tree.path("w.cpp"));
   const auto units = cpp().functions(cpp().config(), std::vector<api::Node>{file});
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0].first.id, file.id + "#get@2");
