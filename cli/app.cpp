@@ -10,6 +10,7 @@
 #include "cli/command_line.hpp"
 #include "cli/commands.hpp"
 #include "cli/version.hpp"
+#include "platform/text/escape.hpp"
 #include "plugin-api/log.hpp"
 
 namespace cli {
@@ -29,7 +30,7 @@ std::uint64_t print_finish_line(RunTimer timer) {
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
   const auto s = static_cast<std::uint64_t>(secs.count());
   const auto ns = static_cast<std::uint32_t>(nanos.count());
-  api::log_info("✓ " + timer.label + " — " + api::format_secs(s, ns));
+  api::log_info("✓ " + text::escape_controls(timer.label) + " — " + api::format_secs(s, ns));
   return s * 1000 + ns / 1'000'000;
 }
 
@@ -63,7 +64,7 @@ int run(Cli cli, std::span<const std::string> args) {
 
   std::optional<RunTimer> timer;
   if (!std::holds_alternative<Docs>(cli.command)) {
-    api::log_verbose("▶ " + text);
+    api::log_verbose("▶ " + text::escape_controls(text));
     timer = RunTimer{std::move(text), std::chrono::steady_clock::now()};
   }
   error::Result<void> result = run_command(std::move(cli.command));

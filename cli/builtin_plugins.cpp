@@ -24,6 +24,8 @@
 #include "plugin-api/registry.hpp"
 #include "plugins/languages/c/plugin.hpp"
 #include "plugins/languages/cpp/plugin.hpp"
+#include "plugins/languages/csharp/plugin.hpp"
+#include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
 
 namespace cli {
@@ -35,8 +37,12 @@ void register_builtin_plugins() {
   api::register_plugin(c);
   static api::PluginRegistration cpp{plugins::cpp::plugin()};
   api::register_plugin(cpp);
+  static api::PluginRegistration csharp{plugins::csharp::plugin()};
+  api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration md{plugins::md::plugin()};
+  api::register_plugin(md);
 }
 
 struct BuiltinPlugins {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/language_list.hpp"
+#include "platform/text/escape.hpp"
 #include "plugin-api/registry.hpp"
 
 namespace cli {
@@ -21,7 +22,7 @@ error::Result<StructureResult> plugin_structure(std::string_view lang, const tom
                                                 const api::WalkOptions& walk) {
   const api::LanguagePlugin* plugin = find_plugin(lang);
   if (plugin == nullptr) {
-    return error::Error("unknown plugin " + std::string(lang) +
+    return error::Error("unknown plugin " + text::escape_controls(lang) +
                         "; built-in languages are: " + language_list());
   }
   error::Result<api::FileGraph> graph = plugin->structure(table, root, walk);

@@ -24,6 +24,11 @@ struct Node {
   std::string name;
   std::optional<std::string> parent;
   AttrMap attributes;
+  // A file node whose path is not valid UTF-8 has a repaired id that names
+  // no file; the path it was found at, as raw bytes, is kept here so the file
+  // can be read again to measure it. Empty when the id is the path. It never
+  // reaches a snapshot.
+  std::string found_path = {};
 
   friend bool operator==(const Node&, const Node&) = default;
 };

@@ -5,8 +5,11 @@
 //
 //   bench_pipeline [LANG] [TREE] [RUNS]
 //
-// LANG is a language id (python, js, ts, go, c, cpp, csharp, rust); a first
-// argument that is no language id is taken as the tree, for Python.
+// LANG is a language id (python, js, ts, go, c, cpp, csharp, rust, md); a
+// first argument that is no language id is taken as the tree, for Python.
+// Markdown has no grammar: its baseline is one `cmark` process given all the
+// files the report analysed (in batches, to stay within the argument limit),
+// its HTML output discarded; the tree defaults to npm's documentation.
 //
 // Prints the files and lines analysed, the best wall time of RUNS runs
 // (default 5) of each measurement, the peak resident memory of the report
@@ -43,7 +46,8 @@ std::string read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fs::path default_tree() {
+fs::path default_tree(const std::string& lang) {
+  if (lang == "md") return "/usr/lib/node_modules/npm/docs/content";
   for (const char* candidate : {"/usr/lib/python3.11", "/usr/lib/python3.12", "/usr/lib/python3.10", "/usr/lib/python3.9"}) {
     if (fs::is_directory(candidate)) return candidate;
   }
@@ -137,6 +141,31 @@ double bare_parse(const std::string& lang, const std::vector<fs::path>& files, i
   return best;
 }
 
+// `cmark` over `files`, a batch per process; the wall time and the peak
+// resident memory of the largest process.
+double cmark_parse(const std::vector<fs::path>& files, size_t& lines, long& peak_kib) {
+  constexpr size_t kBatch = 2000;
+  lines = 0;
+  for (const fs::path& file : files) {
+    const std::string bytes = read(file);
+    lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  }
+  const auto start = Clock::now();
+  for (size_t at = 0; at < files.size(); at += kBatch) {
+    process::Command command{"cmark", {}, fs::current_path(), {}};
+    if (fs::exists("/usr/bin/time")) command = {"/usr/bin/time", {"-f", "cmark-peak-kib=%M", "cmark"}, fs::current_path(), {}};
+    for (size_t i = at; i < std::min(files.size(), at + kBatch); ++i) command.args.push_back(files[i].string());
+    auto r = process::run(command);
+    if (!r.ok() || !r->status.success()) {
+      std::fprintf(stderr, "cmark failed: %s\n", r.ok() ? r->err.c_str() : r.error().message().c_str());
+      std::exit(1);
+    }
+    if (const size_t p = r->err.rfind("cmark-peak-kib="); p != std::string::npos)
+      peak_kib = std::max(peak_kib, std::atol(r->err.c_str() + p + std::string("cmark-peak-kib=").size()));
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // The file nodes of a snapshot as paths below the tree.
 std::vector<fs::path> analysed_files(const std::string& lang, const jsonio::Value& snapshot, const fs::path& tree) {
   std::vector<fs::path> files;
@@ -158,7 +187,7 @@ void print_report(const char* what, const ReportRun& run, double parse) {
 }
 
 bool is_language(std::string_view word) {
-  for (std::string_view lang : {"python", "js", "ts", "go", "c", "cpp", "csharp", "rust"}) {
+  for (std::string_view lang : {"python", "js", "ts", "go", "c", "cpp", "csharp", "rust", "md"}) {
     if (word == lang) return true;
   }
   return false;
@@ -169,7 +198,8 @@ bool is_language(std::string_view word) {
 int main(int argc, char** argv) {
   int arg = 1;
   const std::string lang = argc > arg && is_language(argv[arg]) ? argv[arg++] : "python";
-  const fs::path tree = argc > arg ? fs::path(argv[arg]) : default_tree();
+  const fs::path tree = argc > arg ? fs::path(argv[arg]) : default_tree(lang);
+  const bool markdown = lang == "md";
   const int runs = argc > arg + 1 ? std::max(1, std::atoi(argv[arg + 1])) : 5;
   const fs::path scratch = fs::temp_directory_path() / ("vorlix-bench-pipeline-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
@@ -180,22 +210,32 @@ int main(int argc, char** argv) {
   files_only.seconds = with_functions.seconds = 1e30;
   double parse = 1e30, parse_walk = 1e30;
   size_t lines = 0;
+  long cmark_peak_kib = 0;
   std::vector<fs::path> files;
   for (int run = 0; run < runs; ++run) {
     ReportRun a = report(lang, tree, scratch / "snapshot.json", false);
     if (files.empty()) files = analysed_files(lang, a.snapshot, tree);
     if (a.seconds < files_only.seconds) files_only = std::move(a);
-    parse = std::min(parse, bare_parse(lang, files, 1, lines));
-    parse_walk = std::min(parse_walk, bare_parse(lang, files, 1, lines, 1));
+    if (markdown) {
+      parse = std::min(parse, cmark_parse(files, lines, cmark_peak_kib));
+    } else {
+      parse = std::min(parse, bare_parse(lang, files, 1, lines));
+      parse_walk = std::min(parse_walk, bare_parse(lang, files, 1, lines, 1));
+    }
     ReportRun b = report(lang, tree, scratch / "snapshot.json", true);
     if (b.seconds < with_functions.seconds) with_functions = std::move(b);
   }
 
   std::printf("%s (%s): %zu files, %zu lines (best of %d runs each)\n", tree.c_str(), lang.c_str(), files.size(), lines, runs);
-  std::printf("  tree-sitter bare parse                %.3f s\n", parse);
-  std::printf("  bare parse and one full cursor walk   %.3f s\n", parse_walk);
+  if (markdown) {
+    std::printf("  cmark, one process for all files      %.3f s, peak RSS %6.1f MiB\n", parse,
+                static_cast<double>(cmark_peak_kib) / 1024.0);
+  } else {
+    std::printf("  tree-sitter bare parse                %.3f s\n", parse);
+    std::printf("  bare parse and one full cursor walk   %.3f s\n", parse_walk);
+  }
   print_report("files level", files_only, parse);
   print_report("files and functions", with_functions, parse);
   fs::remove_all(scratch);
-  return walked_nodes == 0 ? 1 : 0;
+  return markdown || walked_nodes != 0 ? 0 : 1;
 }

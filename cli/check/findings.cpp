@@ -7,6 +7,7 @@
 #include "cli/check/links.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::check {
 namespace {
@@ -24,10 +25,23 @@ std::optional<std::string> own_or_doc(const std::optional<std::string>& own, con
   return std::nullopt;
 }
 
+// The `human` and `prompt` formats are read by people and land in CI logs,
+// where a line break inside a file name, a message or a group would start a
+// line of its own: every text taken from the run goes in with its control
+// characters escaped.
+void append_text(std::string& out, std::string_view text) { text::append_escaped(out, text); }
+
 void append_row(std::string& out, std::string_view label, std::string_view text) {
   out.append("  ").append(label);
   out.append(label.size() < 7 ? 7 - label.size() : 0, ' ');
-  out.append(text).push_back('\n');
+  append_text(out, text);
+  out.push_back('\n');
+}
+
+void append_prompt_row(std::string& out, std::string_view label, std::string_view text) {
+  out.append("- **").append(label).append(":** ");
+  append_text(out, text);
+  out.push_back('\n');
 }
 
 void append_verdict(std::string& out, const std::optional<Verdict>& verdict) {
@@ -53,8 +67,11 @@ void append_tune(std::string& out, const graph::Violation& v) {
   }
   std::string key = "plugins." + v.language + ".rules.";
   key.append(section).append(rest);
-  out.append("  tune   set with --config ").append(key).append(value);
-  out.append("   ·   ").append(key).append(" in vorlix.toml (or plugins.base for all)\n");
+  out.append("  tune   set with --config ");
+  append_text(out, key);
+  out.append(value).append("   ·   ");
+  append_text(out, key);
+  out.append(" in vorlix.toml (or plugins.base for all)\n");
 }
 
 // The violation's keys in the order of its fields (the record codec writes
@@ -93,7 +110,8 @@ void write_in_record_order(jsonio::Emitter& out, const graph::Violation& v) {
 
 std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context) {
   std::string out;
-  const std::string scope = context.project + " (" + context.plugins + " plugin)" + context.focus;
+  const std::string scope =
+      text::escape_controls(context.project + " (" + context.plugins + " plugin)" + context.focus);
   if (context.count == 0) {
     out.append("✓ vorlix check: no violations in ").append(scope).append(".\n");
     append_verdict(out, context.verdict);
@@ -120,8 +138,12 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   std::vector<std::pair<std::string_view, std::size_t>> groups;  // first-occurrence order
   for (const graph::Violation& v : shown) {
     const std::optional<RuleDoc> doc = doc_of(v, context);
-    out.append(v.rule).append("  ·  ").append(v.language).append("  ·  ").append(v.group);
-    out.append("  ·  ").append(v.graph).append(" graph\n");
+    for (const std::string* part : {&v.rule, &v.language, &v.group}) {
+      append_text(out, *part);
+      out.append("  ·  ");
+    }
+    append_text(out, v.graph);
+    out.append(" graph\n");
     if (!v.location.empty()) append_row(out, "where", v.location);
     append_row(out, "issue", v.message);
     if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_row(out, "why", *why);
@@ -138,7 +160,8 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   out.append("Summary (").append(partial ? "shown" : "total").append("): ");
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (i) out.append("  ");
-    out.append(groups[i].first).append("×").append(std::to_string(groups[i].second));
+    append_text(out, groups[i].first);
+    out.append("×").append(std::to_string(groups[i].second));
   }
   out.push_back('\n');
   append_verdict(out, context.verdict);
@@ -215,25 +238,34 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
   if (context.count == 0) return {};
   std::string out;
   out.append("# Fix ").append(std::to_string(context.count)).append(" vorlix violation(s) in ");
-  out.append(context.project).append("\n\n");
+  append_text(out, context.project);
+  out.append("\n\n");
   out.append(
       "The modules below violate the rules configured in `vorlix.toml`. Fix each one, keeping existing behavior "
       "and public APIs intact.\n\n");
   for (const graph::Violation& v : shown) {
     const std::optional<RuleDoc> doc = doc_of(v, context);
     const std::string& title = doc && doc->title ? *doc->title : v.rule;
-    out.append("## ").append(title).append(" (").append(v.group).append(")\n");
+    out.append("## ");
+    append_text(out, title);
+    out.append(" (");
+    append_text(out, v.group);
+    out.append(")\n");
     std::string_view module = v.location;
     if (const auto relative = relative_location(v.location)) module = *relative;
     if (!module.empty()) {
-      out.append("- **Module:** `").append(module).append("`");
+      out.append("- **Module:** `");
+      append_text(out, module);
+      out.append("`");
       if (v.line) out.append(" (line ").append(std::to_string(*v.line)).append(")");
       out.push_back('\n');
     }
-    out.append("- **Issue:** ").append(v.message).push_back('\n');
-    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) out.append("- **Why:** ").append(*why).push_back('\n');
-    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) out.append("- **Fix:** ").append(*fix).push_back('\n');
-    out.append("- **Reference:** ").append(group_reference_url(v.group)).append("\n\n");
+    append_prompt_row(out, "Issue", v.message);
+    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_prompt_row(out, "Why", *why);
+    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_prompt_row(out, "Fix", *fix);
+    out.append("- **Reference:** ");
+    append_text(out, group_reference_url(v.group));
+    out.append("\n\n");
   }
   out.append("## Task\n\n");
   out.append("Address each finding above. After the fix, re-run `vorlix check .` until the gate passes.\n");

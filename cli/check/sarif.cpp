@@ -81,6 +81,11 @@ jsonio::Value result_object(const graph::Violation& v) {
   return result;
 }
 
+std::string help_uri(std::string_view group) {
+  const std::string prefix = group_reference_url("");
+  return prefix + uri_from_path(std::string_view(group_reference_url(group)).substr(prefix.size()));
+}
+
 jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
   const std::optional<RuleDoc> doc = rule_doc(v.rule, v.language, specs);
   std::string why;
@@ -88,7 +93,7 @@ jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
   else if (v.why) why = *v.why;
   jsonio::Value rule = jsonio::Value::object();
   rule["fullDescription"] = text_object(std::move(why));
-  rule["helpUri"] = group_reference_url(v.group);
+  rule["helpUri"] = help_uri(v.group);
   rule["id"] = v.rule;
   rule["properties"]["group"] = v.group;
   rule["shortDescription"] = text_object(doc && doc->title ? *doc->title : v.rule);

@@ -30,4 +30,9 @@ jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs);
 // unchanged.
 std::string uri_from_path(std::string_view path);
 
+// A rule's "helpUri": the section of its group in the rule reference, the
+// group's text encoded as uri_from_path encodes a path, so that a group
+// holding a blank or a line break still gives a URI.
+std::string help_uri(std::string_view group);
+
 }  // namespace cli::check::sarif

@@ -6,6 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/config/load.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/registry.hpp"
@@ -18,7 +19,7 @@ constexpr std::string_view kNoConfig = "built-in defaults (no project config fil
 
 error::Result<void> write_file(const std::filesystem::path& path, std::string_view text) {
   auto failure = [&](int code) {
-    return error::Error(std::generic_category().message(code)).context("writing " + path.string());
+    return error::Error(std::generic_category().message(code)).context("writing " + text::shown_path(path));
   };
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -77,7 +78,7 @@ error::Result<void> export_full_config(const AnalyzeArgs& analyze, const std::fi
     names += plugin->name();
   }
   api::log_info("✓ wrote full config (" + std::to_string(plugins.size()) + " languages: " + names + ") to " +
-                path.string());
+                text::shown_path(path));
   return {};
 }
 

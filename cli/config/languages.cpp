@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/config/schema.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/merge.hpp"
@@ -62,12 +63,13 @@ std::vector<std::string> detect_languages(const PluginTables& tables, const std:
 std::string no_language_notice(const std::filesystem::path& dir, const std::optional<std::string>& source) {
   std::string hint;
   if (source) {
-    hint = "add `plugins = [\"<name>\"]` to " + *source + " (run `vorlix docs` for a list of built-in plugins)";
+    hint = "add `plugins = [\"<name>\"]` to " + text::escape_controls(*source) +
+           " (run `vorlix docs` for a list of built-in plugins)";
   } else {
     hint = "create a `vorlix.toml` at the project root with:\n\tversion = \"" + std::string(kConfigVersion) +
            "\"\n\tplugins = [\"<name>\"]";
   }
-  return "notice: no supported language detected in " + dir.string() +
+  return "notice: no supported language detected in " + text::shown_path(dir) +
          "; nothing to analyze\n  → or pin the language in config: " + hint;
 }
 

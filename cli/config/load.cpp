@@ -1,7 +1,6 @@
 #include "cli/config/load.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include "cli/config/file_metrics.hpp"
@@ -9,6 +8,8 @@
 #include "cli/config/overrides.hpp"
 #include "cli/config/schema.hpp"
 #include "cli/config/thresholds.hpp"
+#include "platform/file/read.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/log.hpp"
@@ -23,26 +24,25 @@ namespace {
 constexpr std::string_view kFileName = "vorlix.toml";
 constexpr std::string_view kManifestName = "Cargo.toml";
 
+// No real configuration file or manifest comes near this size; a file
+// larger than it is refused rather than read.
+constexpr std::size_t kMaxConfigBytes = 16 << 20;
+
+// A configuration file or manifest, whole. The project's own files may be
+// anything a repository can hold (a link to /dev/zero, a FIFO): only a
+// regular file is read, and only up to the limit.
 error::Result<std::string> read_whole(const std::filesystem::path& path) {
-  auto failure = [&](int code) {
-    return error::Error(std::generic_category().message(code)).context("reading " + path.string());
-  };
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return failure(errno);
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const int code = std::ferror(file) ? (errno ? errno : EIO) : 0;
-  std::fclose(file);
-  if (code) return failure(code);
-  return text;
+  auto read = fileio::read_regular_file(path, kMaxConfigBytes);
+  if (!read.ok()) return std::move(read).error().context("reading " + text::shown_path(path));
+  if (!*read) {
+    return error::Error(std::generic_category().message(ENOENT)).context("reading " + text::shown_path(path));
+  }
+  return std::move(**read);
 }
 
 error::Result<toml::table> parse_file(const std::filesystem::path& path, std::string_view text) {
   auto table = tomlio::parse(quote_suffixed_thresholds(text));
-  if (!table.ok()) return std::move(table).error().context("parsing " + path.string());
+  if (!table.ok()) return std::move(table).error().context("parsing " + text::shown_path(path));
   return table;
 }
 
@@ -73,7 +73,7 @@ error::Result<std::optional<toml::table>> manifest_table(const std::filesystem::
   if (!found) found = (*parsed)["package"]["metadata"]["vorlix"].node();
   if (!found) return std::optional<toml::table>();
   const toml::table* table = found->as_table();
-  if (!table) return error::Error("[*.metadata.vorlix] in " + manifest.string() + " must be a table");
+  if (!table) return error::Error("[*.metadata.vorlix] in " + text::shown_path(manifest) + " must be a table");
   return std::optional<toml::table>(*table);
 }
 
@@ -128,10 +128,12 @@ error::Result<void> validate_thresholds(const Config& config) {
     if (!settings.ok()) return std::move(settings).error();
     for (const auto& [metric, limit] : settings->rules.thresholds.file) {
       if (is_file_metric(metric) || settings->metrics.contains(metric)) continue;
-      return error::Error("unknown threshold metric " + tomlio::quoted(metric) + " under [plugins." + lang +
+      const std::string shown_lang = text::escape_controls(lang);
+      const std::string shown_metric = text::escape_controls(metric);
+      return error::Error("unknown threshold metric " + tomlio::quoted(metric) + " under [plugins." + shown_lang +
                           "]; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
                           "fan_out, mi, volume, bugs) or a custom [plugins." +
-                          lang + ".metrics." + metric + "] / [plugins.base.metrics." + metric + "]");
+                          shown_lang + ".metrics." + shown_metric + "] / [plugins.base.metrics." + shown_metric + "]");
     }
   }
   return {};
@@ -212,7 +214,8 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
     if (!found.ok()) return std::move(found).error();
     layers = std::move(found).value();
   }
-  api::log_verbose(layers.source ? "config: " + *layers.source : "config: built-in defaults (no config file found)");
+  api::log_verbose(layers.source ? "config: " + text::escape_controls(*layers.source)
+                                 : "config: built-in defaults (no config file found)");
 
   toml::table table = embedded_defaults();
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));

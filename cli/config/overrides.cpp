@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cli/config/numbers.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 
 namespace cli::config {
@@ -72,7 +73,8 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     const std::string_view rest = key.substr(kTemplatesPrefix.size());
     const std::size_t dot = rest.find('.');
     if (dot == std::string_view::npos) {
-      return error::Error("--config templates key must be templates.languages.<lang>.<ID>, got: " + std::string(key));
+      return error::Error("--config templates key must be templates.languages.<lang>.<ID>, got: " +
+                          text::escape_controls(key));
     }
     config.templates.languages[std::string(rest.substr(0, dot))].insert_or_assign(std::string(rest.substr(dot + 1)),
                                                                                    std::string(value));
@@ -82,7 +84,7 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     const std::string_view rest = key.substr(kPluginsPrefix.size());
     const std::size_t dot = rest.find('.');
     if (dot == std::string_view::npos) {
-      return error::Error("--config plugins key must be plugins.<lang>.<path>, got: " + std::string(key));
+      return error::Error("--config plugins key must be plugins.<lang>.<path>, got: " + text::escape_controls(key));
     }
     set_at_path(lang_table(config, rest.substr(0, dot)), rest.substr(dot + 1), override_scalar(value));
     return {};
@@ -97,7 +99,9 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
 
 error::Result<void> apply_cycle_rule(Config& config, std::string_view text) {
   const std::size_t eq = text.find('=');
-  if (eq == std::string_view::npos) return error::Error("--cycle-rule must be key=value, got: " + std::string(text));
+  if (eq == std::string_view::npos) {
+    return error::Error("--cycle-rule must be key=value, got: " + text::escape_controls(text));
+  }
   const std::string_view kind = text.substr(0, eq);
   const std::string_view value = text.substr(eq + 1);
   std::unique_ptr<toml::node> budget;
@@ -126,12 +130,14 @@ error::Result<void> apply_cycle_rule(Config& config, std::string_view text) {
 
 error::Result<void> apply_threshold(Config& config, std::string_view text) {
   const std::size_t eq = text.find('=');
-  if (eq == std::string_view::npos) return error::Error("--threshold must be key=value, got: " + std::string(text));
+  if (eq == std::string_view::npos) {
+    return error::Error("--threshold must be key=value, got: " + text::escape_controls(text));
+  }
   const std::string_view key = text.substr(0, eq);
   auto limit = parse_limit(text.substr(eq + 1));
-  if (!limit.ok()) return std::move(limit).error().context("in --threshold " + std::string(text));
+  if (!limit.ok()) return std::move(limit).error().context("in --threshold " + text::escape_controls(text));
   const auto pieces = split(key, '.');
-  if (pieces.size() != 2) return error::Error("threshold must be file.METRIC, got: " + std::string(key));
+  if (pieces.size() != 2) return error::Error("threshold must be file.METRIC, got: " + text::escape_controls(key));
   if (pieces[0] != "file") {
     return error::Error("unknown threshold scope " + tomlio::quoted(pieces[0]) + "; the only scope is `file`");
   }

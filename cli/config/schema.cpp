@@ -1,6 +1,7 @@
 #include "cli/config/schema.hpp"
 
 #include "cli/config/numbers.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 
 namespace cli::config {
@@ -21,8 +22,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_schema_version(std:
 
 error::Result<void> check_schema_version(const std::optional<std::string>& declared, std::string_view source) {
   if (!declared) {
-    return error::Error("config " + std::string(source) + " is missing the required `version`. Add `version = \"" +
-                        std::string(kConfigVersion) + "\"` (the config-schema version this vorlix supports).");
+    return error::Error("config " + text::escape_controls(source) +
+                        " is missing the required `version`. Add `version = \"" + std::string(kConfigVersion) +
+                        "\"` (the config-schema version this vorlix supports).");
   }
   if (*declared == kConfigVersion) return {};
   std::string advice = "migrate the config, or upgrade vorlix";
@@ -32,7 +34,8 @@ error::Result<void> check_schema_version(const std::optional<std::string>& decla
     if (*have > *want) advice = "upgrade vorlix to a version that supports it";
     if (*have < *want) advice = "migrate the config to the new schema";
   }
-  return error::Error("config " + std::string(source) + " declares schema `version = " + tomlio::quoted(*declared) +
+  return error::Error("config " + text::escape_controls(source) +
+                      " declares schema `version = " + tomlio::quoted(*declared) +
                       "`, but this vorlix expects " + tomlio::quoted(kConfigVersion) + " — " + advice + ".");
 }
 

@@ -9,6 +9,7 @@
 #include "cli/config/load.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/reader.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "viewer/extract.hpp"
 
@@ -48,13 +49,13 @@ error::Error os_error(int code) { return error::Error(std::generic_category().me
 
 error::Result<void> check_schema(const fs::path& path, std::string_view version) {
   if (version == graph::kSchemaVersion) return {};
-  return error::Error("snapshot " + text::display_path(path) + " has schema_version " + std::string(version) +
+  return error::Error("snapshot " + text::shown_path(path) + " has schema_version " + text::escape_controls(version) +
                       ", but this build reads version " + std::string(graph::kSchemaVersion) +
                       "; regenerate it with `vorlix report`");
 }
 
 error::Result<graph::Snapshot> load_page(const fs::path& path) {
-  const std::string shown = text::display_path(path);
+  const std::string shown = text::shown_path(path);
   auto bytes = read_bytes(path);
   if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading " + shown);
   const std::string& html = std::get<std::string>(bytes);
@@ -71,7 +72,7 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
 }
 
 error::Result<graph::Snapshot> load_json(const fs::path& path) {
-  const std::string shown = text::display_path(path);
+  const std::string shown = text::shown_path(path);
   auto bytes = read_bytes(path);
   if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading snapshot " + shown);
   auto value = jsonio::parse(std::get<std::string>(bytes));
@@ -106,7 +107,7 @@ error::Result<graph::Snapshot> load_snapshot(const fs::path& path) {
 error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
                                             std::span<const std::string> thresholds) {
   if (!is_snapshot_input(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds);
-  const std::string shown = text::display_path(args.input);
+  const std::string shown = text::shown_path(args.input);
   if (!args.plugins.empty()) {
     return error::Error("--plugins does not apply to a snapshot input (" + shown + "): there is nothing to analyze");
   }

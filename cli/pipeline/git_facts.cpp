@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/pipeline/step.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
 
 namespace cli::pipeline {
 
@@ -17,6 +20,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kBranch = {"rev-parse", "--abbrev-ref", "HEAD"};
 constexpr std::array<std::string_view, 3> kCommit = {"rev-parse", "--short=12", "HEAD"};
 constexpr std::array<std::string_view, 2> kStatus = {"status", "--porcelain"};
+constexpr std::array<std::string_view, 1> kStatusHidden = {"--ignore-submodules=all"};
 constexpr std::array<std::string_view, 3> kOrigin = {"config", "--get", "remote.origin.url"};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -27,20 +31,25 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Runs git with the arguments; the step label names them all. The analysed
-// checkout's own configuration may name a file-system monitor, a program
-// that `git status` would start: it is switched off, so that reading the
-// facts runs no program the repository names. `env` adds to the child's
-// environment.
+// Runs git with the arguments; the step label names them all, and `hidden`
+// follows them unnamed. Nothing the analysed checkout names may run: its
+// configuration may name a file-system monitor, which `git status` would
+// start, and hooks (in .git/hooks or under `core.hooksPath`), which an index
+// write would run; the monitor and hooks are switched off, and optional locks
+// too, so that `git status` does not write the index at all. `env` adds to
+// the child's environment.
 error::Result<process::Output> git(const std::filesystem::path& dir, std::span<const std::string_view> args,
-                                   process::Command::Env env = {}) {
-  process::Command command{"git", {"-c", "core.fsmonitor=false"}, dir, std::move(env)};
+                                   process::Command::Env env = {}, std::span<const std::string_view> hidden = {}) {
+  process::Command command{"git", {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null"}, dir,
+                           std::move(env)};
+  command.env.emplace_back("GIT_OPTIONAL_LOCKS", "0");
   std::string label = "git";
   for (std::string_view arg : args) {
     command.args.emplace_back(arg);
     label += ' ';
     label += arg;
   }
+  for (std::string_view arg : hidden) command.args.emplace_back(arg);
   return run_step(label, command);
 }
 
@@ -80,8 +89,9 @@ std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& di
 }
 
 // Environment entries that empty the clean and process commands of each
-// driver (an empty command filters nothing), after the configuration
-// entries the caller's environment already passes to git.
+// driver (an empty command filters nothing) and mark the driver optional (a
+// required driver without a command makes `git status` fail), after the
+// configuration entries the caller's environment already passes to git.
 process::Command::Env without_filters(const std::vector<std::string>& drivers) {
   process::Command::Env env;
   if (drivers.empty()) return env;
@@ -91,9 +101,11 @@ process::Command::Env without_filters(const std::vector<std::string>& drivers) {
     std::from_chars(text.data(), text.data() + text.size(), count);
   }
   for (const std::string& driver : drivers) {
-    for (std::string_view key : {".clean", ".process"}) {
+    for (const auto& [key, value] : {std::pair<std::string_view, std::string_view>{".clean", ""},
+                                     {".process", ""},
+                                     {".required", "false"}}) {
       env.emplace_back("GIT_CONFIG_KEY_" + std::to_string(count), "filter." + driver + std::string(key));
-      env.emplace_back("GIT_CONFIG_VALUE_" + std::to_string(count), "");
+      env.emplace_back("GIT_CONFIG_VALUE_" + std::to_string(count), std::string(value));
       ++count;
     }
   }
@@ -101,9 +113,24 @@ process::Command::Env without_filters(const std::vector<std::string>& drivers) {
   return env;
 }
 
+// The first line of a failed child's standard error, or its exit status.
+std::string failure_of(const error::Result<process::Output>& run) {
+  if (!run.ok()) return run.error().message();
+  std::string_view err = trim(run->err);
+  err = trim(err.substr(0, err.find('\n')));
+  return err.empty() ? run->status.describe() : text::escape_controls(text::repair_utf8(err));
+}
+
+// The changed files of the checkout. Submodules are not looked into (each
+// has its own configuration, which could name filters of its own), so a
+// submodule whose checkout changed does not count. A status that cannot be
+// had counts 0, with one warning.
 std::uint32_t count_changed_files(const std::filesystem::path& dir) {
-  auto status = git(dir, kStatus, without_filters(checkout_filter_drivers(dir)));
-  if (!status.ok() || !status->status.success()) return 0;
+  auto status = git(dir, kStatus, without_filters(checkout_filter_drivers(dir)), kStatusHidden);
+  if (!status.ok() || !status->status.success()) {
+    api::log_info("⚠ git status failed, counting 0 changed files: " + failure_of(status));
+    return 0;
+  }
   const std::string text = text::repair_utf8(status->out);
   std::uint32_t count = 0;
   std::string_view rest = text;

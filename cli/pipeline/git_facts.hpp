@@ -2,6 +2,13 @@
 // changed files and the origin URL, from `git` run in the tree (each run a
 // timed step), or from the `--git.*` overrides of the command line.
 //
+// Git runs with nothing of the analysed checkout's own making: no hooks, no
+// file-system monitor, no content filter its configuration names, no
+// optional locks (so `git status` never writes the index), and without
+// descending into submodules; a submodule whose checkout changed does not
+// count as a changed file. A `git status` that fails counts 0 changed files
+// and logs one warning naming the failure.
+//
 // An origin written as a URL loses its credentials before it is stored:
 // "https://user:token@host/repo.git" is kept as "https://host/repo.git",
 // also when it comes from `--git.origin`. The scp-like form

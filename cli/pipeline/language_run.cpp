@@ -18,6 +18,7 @@
 #include "graph/registry/truncate.hpp"
 #include "graph/registry/write.hpp"
 #include "graph/stats/level_stats.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 
@@ -107,7 +108,7 @@ void warn_unproductive_metrics(const config::LangConfig& settings, const api::At
       }
     }
     if (!produced) {
-      api::log_info("⚠ metric `" + key +
+      api::log_info("⚠ metric `" + text::escape_controls(key) +
                     "` produced no value on any node — check its formula (a misspelled input key?) or whether it is "
                     "always at its no-signal value");
     }
@@ -121,8 +122,9 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
     if (const auto def = settings.metrics.find(metric); def != settings.metrics.end() && def->second.info) {
       info = *def->second.info;
       if (info >= gate) {
-        api::log_info("⚠ `[metrics." + metric + "]` info (" + shortest_number(info) + ") ≥ gate threshold (" +
-                      shortest_number(gate) + "); dropping the info tier for `" + metric + "` (the gate wins)");
+        const std::string shown = text::escape_controls(metric);
+        api::log_info("⚠ `[metrics." + shown + "]` info (" + shortest_number(info) + ") ≥ gate threshold (" +
+                      shortest_number(gate) + "); dropping the info tier for `" + shown + "` (the gate wins)");
         info = gate;
       }
     }
@@ -146,11 +148,11 @@ error::Result<api::PromptTemplate> language_prompt(const std::optional<std::stri
   }
   if (failure == 0 && !text::is_valid_utf8(text)) {
     return error::Error("stream did not contain valid UTF-8")
-        .context("reading [templates] prompt override " + text::display_path(path));
+        .context("reading [templates] prompt override " + text::shown_path(path));
   }
   if (failure != 0) {
     return error::Error(std::generic_category().message(failure))
-        .context("reading [templates] prompt override " + text::display_path(path));
+        .context("reading [templates] prompt override " + text::shown_path(path));
   }
   return graph::prompt::prompt_template_from_str(text);
 }
@@ -211,7 +213,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   // Parse.
   Stage parse(lang, "parse", run.timings);
   auto structure = plugin_structure(lang, table, input_dir, walk);
-  if (!structure.ok()) return std::move(structure).error().context("plugin '" + std::string(lang) + "' failed");
+  if (!structure.ok()) {
+    return std::move(structure).error().context("plugin '" + text::escape_controls(lang) + "' failed");
+  }
   api::FileGraph graph = std::move(structure->graph);
   std::vector<api::LevelView> levels = std::move(structure->levels);
   size_t files = 0;

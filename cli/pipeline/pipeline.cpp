@@ -13,6 +13,7 @@
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/version.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 
@@ -46,7 +47,7 @@ error::Result<void> check_one_language_per_file(const std::map<std::string, grap
       for (const api::Node& node : graph.nodes) {
         if (node.kind == "external") continue;
         if (!seen.insert(node.id).second) {
-          return error::Error("internal error: file " + node.id +
+          return error::Error("internal error: file " + text::escape_controls(node.id) +
                               " was analysed by more than one language; adjust `extensions` / `plugins` so each "
                               "file maps to exactly one language");
         }
@@ -60,9 +61,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                                            std::span<const std::string> thresholds) {
   std::error_code ec;
   const fs::path input = fs::canonical(args.input, ec);
-  if (ec) return os_error(ec).context("input not found: " + text::display_path(args.input));
+  if (ec) return os_error(ec).context("input not found: " + text::shown_path(args.input));
   if (!fs::is_directory(input, ec)) {
-    return error::Error("input is not a directory: " + text::display_path(args.input));
+    return error::Error("input is not a directory: " + text::shown_path(args.input));
   }
   const fs::path workspace = fs::current_path(ec);
   if (ec) return os_error(ec);
@@ -106,7 +107,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt);
     if (!run.ok()) return std::move(run).error();
     if (!run->has_internal_nodes) {
-      api::log_info("⚠ plugin '" + lang + "' produced no nodes — skipping (no source files found?)");
+      api::log_info("⚠ plugin '" + text::escape_controls(lang) +
+                    "' produced no nodes — skipping (no source files found?)");
       continue;
     }
     for (auto& [name, path] : run->roots) roots.insert_or_assign(name, std::move(path));
@@ -119,7 +121,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                                                              std::move(run->prompt)});
   }
   if (languages.empty() && !chosen.empty()) {
-    return error::Error("all detected languages produced empty graphs in " + target +
+    return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
                         " — no source files were analysed");
   }
   if (auto unique = check_one_language_per_file(languages); !unique.ok()) return std::move(unique).error();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 
@@ -202,12 +203,12 @@ error::Result<void> write_artifact(std::string_view path, std::string_view text,
   if (!parent.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
-    if (ec) return os_error(ec.value()).context("creating directory " + text::display_path(parent));
+    if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
   }
   if (const int failure = write_file(target, text)) {
-    return os_error(failure).context("writing " + std::string(kind) + " to " + std::string(path));
+    return os_error(failure).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
   }
-  api::log_info(std::string(kind) + "-report=" + std::string(path));
+  api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }
 

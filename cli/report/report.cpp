@@ -5,6 +5,9 @@
 #include "cli/check/sarif.hpp"
 #include "cli/commands.hpp"
 #include "cli/inputs/inputs.hpp"
+#include "cli/recommend/model.hpp"
+#include "cli/recommend/prompt.hpp"
+#include "cli/recommend/scorecard.hpp"
 #include "cli/report/artifacts.hpp"
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
@@ -35,7 +38,46 @@ std::string template_of(const std::optional<std::string>& given, const config::O
   api::embedded_fault("cli/config/defaults.toml [output." + std::string(kind) + "] path", "missing");
 }
 
+recommend::ScorecardOptions scorecard_options(const Report& r) {
+  return {r.focus, r.language, r.focus_path, r.severity, r.top};
+}
+
+// Fix-prompt mode: the prompt for one principle or metric on standard
+// output, nothing else written.
+error::Result<void> print_fix_prompt(const Report& r) {
+  auto analysis = inputs::resolve_input(r.analyze, {}, {});
+  if (!analysis.ok()) return std::move(analysis).error();
+  const graph::Snapshot& snapshot = analysis->snapshot;
+  const std::string& id = *r.prompt_id;
+  auto chosen = recommend::pick_snapshot_language(snapshot, r.language, id);
+  if (!chosen.ok()) return std::move(chosen).error();
+  const auto files = chosen->snapshot->graphs.find("files");
+  if (files == chosen->snapshot->graphs.end()) {
+    return error::Error("snapshot has no `files` level to build a prompt from");
+  }
+  const graph::LevelGraph& level = files->second;
+  auto focus = recommend::resolve_focus_id(level, chosen->snapshot->principles, id);
+  if (!focus.ok()) return std::move(focus).error();
+  std::vector<api::Principle> metric;
+  std::span<const api::Principle> principles = chosen->snapshot->principles;
+  if (focus->is_metric()) {
+    metric.push_back(recommend::metric_principle(level, principles, focus->id));
+    principles = metric;
+  }
+  const check::FocusFilter filter = check::make_focus_filter(r.focus_path, snapshot.target);
+  auto prompt = recommend::render_fix_prompt(level, principles, chosen->snapshot->prompt,
+                                             focus->is_metric() ? focus->id : id, chosen->id, r.top, filter);
+  if (!prompt.ok()) return std::move(prompt).error();
+  return write_artifact("stdout", *prompt, "prompt");
+}
+
 }  // namespace
+
+std::string diff_page_path(std::string_view path) {
+  if (path == "stdout" || path == "-") return std::string(path);
+  if (path.ends_with(".html")) return std::string(path.substr(0, path.size() - 5)) + "-diff.html";
+  return std::string(path) + "-diff";
+}
 
 std::string render_snapshot_json(const graph::Snapshot& snapshot) {
   return graph::write_snapshot(snapshot, jsonio::Style::Pretty);
@@ -57,7 +99,7 @@ ArtifactChoice choose_artifacts(const Report& r, const config::OutputConfig& out
 }  // namespace report
 
 error::Result<void> run_report(Report r) {
-  if (r.prompt_id) return error::Error("--prompt is not yet available");
+  if (r.prompt_id) return report::print_fix_prompt(r);
   if (r.index) return error::Error("--index is not supported; use --top N instead (--top 1 = the single worst module)");
   if (!report::scorecard_requested(r) && (r.focus || !r.focus_path.empty() || !r.severity.empty() || r.top)) {
     return error::Error(
@@ -69,7 +111,6 @@ error::Result<void> run_report(Report r) {
   const graph::Snapshot& snapshot = analysis->snapshot;
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
-  if (chosen.scorecard) return error::Error("the scorecard report is not yet available");
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
@@ -91,7 +132,10 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(path, text, "json"); !written.ok()) return written;
   }
   if (chosen.html) {
-    // The page is the viewer's; until it exists it is passed over.
+    // The page is the viewer's; until it exists it is passed over. Against a
+    // baseline it is the diff page.
+    std::string path = expand(report::template_of(r.output_html_path, output.html, "html"));
+    if (baseline) path = report::diff_page_path(path);
     api::log_info("⚠ html report not yet available");
   }
   if (chosen.sarif) {
@@ -104,6 +148,11 @@ error::Result<void> run_report(Report r) {
     const std::string path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
     const std::string text = check::codequality::render(analysis->violations) + "\n";
     if (auto written = report::write_artifact(path, text, "codequality"); !written.ok()) return written;
+  }
+  if (chosen.scorecard) {
+    const std::string path_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
+    return recommend::build_recommendations(snapshot, report::scorecard_options(r), path_template, snapshot.target,
+                                            hash, snapshot.generated_at);
   }
   return {};
 }

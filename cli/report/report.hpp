@@ -2,14 +2,15 @@
 // the artifacts, expand their path templates from the snapshot's facts and
 // write them.
 //
-// Written now: the JSON snapshot, the SARIF log and the Code Quality report
-// (over every current violation, in the order they were found). The HTML
-// page, which a plain `report` also writes, is passed over with a warning
-// until the viewer exists; the scorecard and the fix prompt (--prompt) are
-// refused as not yet available.
+// Written: the JSON snapshot, the SARIF log and the Code Quality report
+// (over every current violation, in the order they were found) and the
+// console scorecard; with --prompt, the fix prompt alone, on standard output.
+// The HTML page, which a plain `report` also writes, is passed over with a
+// warning until the viewer exists.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/args.hpp"
 #include "cli/config/model.hpp"
@@ -21,6 +22,11 @@ namespace cli::report {
 // The JSON artifact's text: the snapshot in canonical order, keys sorted,
 // two-space indentation, without a final line end.
 std::string render_snapshot_json(const graph::Snapshot& snapshot);
+
+// The name of the page written against a baseline: ".html" becomes
+// "-diff.html" (byte for byte, so ".HTML" does not count), any other path
+// gains "-diff"; "stdout" and "-" stay.
+std::string diff_page_path(std::string_view path);
 
 // Which artifacts a run writes.
 struct ArtifactChoice {

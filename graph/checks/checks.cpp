@@ -12,6 +12,11 @@ namespace graph::checks {
 namespace {
 
 using cel::HostArgs;
+
+// Helpers that mention each other several times double the text at every
+// step: thirty of them reach gigabytes. No real predicate comes near this.
+constexpr std::size_t kMaxExpanded = 1 << 20;
+constexpr std::string_view kTooLong = "`[rules.defs]` helpers expand the predicate beyond 1 MiB";
 using cel::Value;
 
 void sort_unique(std::vector<std::string>& list) {
@@ -94,7 +99,9 @@ std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const
       changed = false;
       for (const auto& [name, body] : helpers) {
         if (!references_word(text, name)) continue;
-        text = replace_word(text, name, "(" + body + ")");
+        std::optional<std::string> expanded = registry::replace_word_within(text, name, "(" + body + ")", kMaxExpanded);
+        if (!expanded) return CheckError{std::string(id), std::string(kTooLong)};
+        text = std::move(*expanded);
         changed = true;
       }
       if (!changed) break;

@@ -26,17 +26,27 @@ bool references_key(std::string_view text, std::string_view word) {
   return find_word(text, word, 0) != std::string_view::npos;
 }
 
-std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement) {
+std::optional<std::string> replace_word_within(std::string_view text, std::string_view word,
+                                               std::string_view replacement, std::size_t limit) {
   std::string out;
   size_t copied = 0;
+  auto append = [&](std::string_view piece) {
+    if (piece.size() > limit - out.size()) return false;
+    out.append(piece);
+    return true;
+  };
+  if (text.size() > limit) return std::nullopt;
   for (size_t at = find_word(text, word, 0); at != std::string_view::npos;
        at = find_word(text, word, copied)) {
-    out.append(text.substr(copied, at - copied));
-    out.append(replacement);
+    if (!append(text.substr(copied, at - copied)) || !append(replacement)) return std::nullopt;
     copied = at + word.size();
   }
-  out.append(text.substr(copied));
+  if (!append(text.substr(copied))) return std::nullopt;
   return out;
+}
+
+std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement) {
+  return *replace_word_within(text, word, replacement, std::string::npos);
 }
 
 }  // namespace graph::registry

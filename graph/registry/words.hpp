@@ -4,6 +4,8 @@
 // so a word inside a string literal counts too.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,10 @@ bool references_key(std::string_view text, std::string_view word);
 // `text` with every whole-word occurrence of `word`, left to right, replaced
 // by `replacement`.
 std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement);
+
+// As replace_word, or nothing when the result would be longer than `limit`
+// bytes; the text is never built past the limit.
+std::optional<std::string> replace_word_within(std::string_view text, std::string_view word,
+                                               std::string_view replacement, std::size_t limit);
 
 }  // namespace graph::registry

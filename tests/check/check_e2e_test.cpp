@@ -7,7 +7,9 @@
 // VORLIX_REGENERATE_GOLDEN=1 (see CMakeLists.txt) and review the diff.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,6 +417,85 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(got, expected) << gated.out;
   for (const std::string& v : got) EXPECT_TRUE(v.starts_with("threshold.file.")) << v;
   EXPECT_EQ(gated.status, expected.empty() ? 0 : 1) << gated.err;
+}
+
+// ---- A tree that tries to break the gate ----
+
+// The same function body, `lines` lines long: over the fixture's sloc limit of
+// 20 from 21 lines on.
+std::string long_module(int lines) {
+  std::string text = "def f(x):\n";
+  for (int i = 0; i < lines - 2; ++i) text += "    x = x + " + std::to_string(i) + "\n";
+  return text + "    return x\n";
+}
+
+// A file whose name is not valid UTF-8 is still measured, so its limits and
+// rules judge it like any other file.
+TEST_F(CheckE2e, AFileWithAnInvalidUtf8NameIsJudged) {
+  write(project_ / "pkg" / "odd\xff.py", long_module(30));
+  const Outcome run = check({"--output-format", "json", "--focus", "sloc"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> found = rule_locations(run.out);
+  EXPECT_NE(std::find(found.begin(), found.end(), "threshold.file.sloc@{target}/pkg/odd\xEF\xBF\xBD.py"), found.end())
+      << run.out;
+}
+
+// A file name, a check's texts and its group are the tree's own text: in the
+// human and prompt findings, and in the log, none of them may start a line
+// of its own (a CI runner reads "::error::…" at the start of a line as a
+// command).
+TEST_F(CheckE2e, TextsFromTheTreeStartNoLine) {
+  write(project_ / "pkg" / "evil\n::error::x.py", long_module(30));
+  std::string config = read(project_ / "vorlix.toml");
+  config += "\n[plugins.base.rules.checks.lines]\nwhen = \"stem == 'big'\"\n"
+            "message = \"one\\n::warning::two\"\ngroup = \"G\\n::group::\"\n";
+  write(project_ / "vorlix.toml", config);
+  for (const char* format : {"human", "prompt"}) {
+    const Outcome run = check({"--output-format", format});
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* injected : {"\n::error::x", "\n::warning::two", "\n::group::"}) {
+      EXPECT_EQ(run.out.find(injected), std::string::npos) << format << ": " << injected << "\n" << run.out;
+    }
+    EXPECT_NE(run.out.find("evil\\n::error::x.py"), std::string::npos) << format << "\n" << run.out;
+    EXPECT_NE(run.out.find("one\\n::warning::two"), std::string::npos) << format << "\n" << run.out;
+  }
+  // A log line that echoes an artifact path given on the command line.
+  const Outcome report = vorlix(project_, {"report", project_.string(), "--output.json.path",
+                                           (scratch_ / "out\n::error::y.json").string(), "--config",
+                                           "output.html.enabled=false", "--git.branch", "main", "--git.commit", "c",
+                                           "--git.dirty-files", "0"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.err.find("\n::error::y"), std::string::npos) << report.err;
+  EXPECT_NE(report.err.find("json-report=" + scratch_.string() + "/out\\n::error::y.json\n"), std::string::npos)
+      << report.err;
+}
+
+// Thirty helpers, each naming the next twice, would expand a predicate to
+// 2^30 mentions of the last one. The check fails to compile, naming itself,
+// and the run ends as any gate with a finding does (status 1), not by
+// running out of memory (status 134) under a bounded address space.
+TEST_F(CheckE2e, ExplodingHelpersFailTheirCheckOnly) {
+  std::string config = read(project_ / "vorlix.toml");
+  config += "\n[plugins.base.rules.defs]\n";
+  for (int i = 0; i < 30; ++i) {
+    char line[64];
+    if (i == 29) std::snprintf(line, sizeof line, "h%02d = \"sloc > 1\"\n", i);
+    else std::snprintf(line, sizeof line, "h%02d = \"h%02d || h%02d\"\n", i, i + 1, i + 1);
+    config += line;
+  }
+  config += "\n[plugins.base.rules.checks.exploding]\nwhen = \"h00\"\nmessage = \"never shown\"\n";
+  write(project_ / "vorlix.toml", config);
+  std::vector<std::string> args = {"-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", VORLIX_BINARY, "check",
+                                   project_.string(), "--output-format", "github"};
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  auto run = process::run({"/bin/sh", args, project_, {{"NO_COLOR", "1"}}});
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_EQ(run->status, (process::ExitStatus{false, 1})) << run->err;
+  EXPECT_NE(run->out.find("::error title=vorlix check.exploding (files)::check `exploding`: invalid `when` predicate: "
+                          "`[rules.defs]` helpers expand the predicate beyond 1 MiB\n"),
+            std::string::npos)
+      << run->out;
+  EXPECT_TRUE(error_line(run->err, "5 violation(s) found")) << run->err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs the vorlix binary from chosen working directories and reads back the
 // full-configuration dump it writes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,7 +57,7 @@ class ConfigE2e : public ::testing::Test {
 
   // Runs `vorlix args…` in `cwd`.
   Outcome vorlix(const fs::path& cwd, const std::vector<std::string>& args) {
-    std::string command = "cd " + shell_quote(cwd.string()) + " && " + shell_quote(VORLIX_BINARY);
+    std::string command = "cd " + shell_quote(cwd.string()) + " && " + limits_ + shell_quote(VORLIX_BINARY);
     for (const std::string& arg : args) command += " " + shell_quote(arg);
     const fs::path err = scratch_ / "stderr.txt";
     command += " >/dev/null 2>" + shell_quote(err.string());
@@ -92,6 +93,7 @@ class ConfigE2e : public ::testing::Test {
   }
 
   fs::path scratch_;
+  std::string limits_;  // a shell prefix that bounds the run
 };
 
 TEST_F(ConfigE2e, NoConfigurationAnywhere) {
@@ -167,6 +169,8 @@ TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
       {"two_spellings.toml", {},
        "building the effective config for language \"rust\": duplicate field `tests`\nin `ignore`"},
       {"bad_limit.toml", {}, "parsing {}: "},
+      {"bad_header.toml", {}, "parsing {}: "},
+      {"bad_array.toml", {}, "parsing {}: "},
       {"old_version.toml", {"--config", "output.html.enabled=maybe"}, "expected on|off, got \"maybe\""},
       {"missing.toml", {}, "reading {}: No such file or directory"},
       {"bad_schema.toml", {},
@@ -186,6 +190,47 @@ TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
     EXPECT_EQ(run.err.substr(at + 2, expected.size()), expected) << run.err;
     EXPECT_EQ(run.err.find("✓"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(out())) << row.file;
+  }
+}
+
+// A project's vorlix.toml or Cargo.toml may be any entry a repository can
+// hold. One that is no regular file, or is larger than any real one, fails
+// the run at once with a configuration error naming it: status 1, not a
+// run that eats memory until it aborts (134) or waits on a FIFO forever
+// (124 from `timeout`).
+TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
+  limits_ = "ulimit -v 2000000; exec timeout 20 ";
+  struct Row {
+    const char* name;
+    const char* kind;  // "fifo", "zero" (a link to /dev/zero), "large"
+    const char* cause;
+  };
+  const Row rows[] = {
+      {"vorlix.toml", "fifo", "not a regular file"},
+      {"vorlix.toml", "zero", "not a regular file"},
+      {"vorlix.toml", "large", "larger than 16777216 bytes"},
+      {"Cargo.toml", "fifo", "not a regular file"},
+      {"Cargo.toml", "zero", "not a regular file"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const fs::path project = scratch_ / ("p" + std::to_string(n++));
+    fs::create_directories(project);
+    const fs::path file = project / row.name;
+    const std::string kind = row.kind;
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (kind == "zero") {
+      fs::create_symlink("/dev/zero", file);
+    } else {
+      std::ofstream(file) << "version = \"5.0\"\n";
+      fs::resize_file(file, (16u << 20) + 1);  // sparse
+    }
+    const Outcome run = dump(scratch_, project);
+    EXPECT_EQ(run.status, 1) << row.name << " " << kind << "\n" << run.err;
+    const std::string expected = "error: configuration error: reading " + file.string() + ": " + row.cause + "\n";
+    EXPECT_NE(run.err.find(expected), std::string::npos) << row.name << " " << kind << "\n" << run.err;
+    EXPECT_FALSE(fs::exists(out()));
   }
 }
 

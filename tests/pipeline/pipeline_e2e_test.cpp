@@ -1,4 +1,5 @@
-// `vorlix report` run as a user runs it, on small Python projects.
+// `vorlix report` run as a user runs it, on small Python projects and a
+// Markdown documentation tree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -137,6 +138,18 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       {"flat", "flat.json", {}},
       // The same with the functions level switched on for every language.
       {"flat", "flat-functions.json", {"--config", "plugins.base.levels.functions=true"}},
+      // Markdown documents linking each other, with fences, images, web and
+      // mail links, a directory, missing and unlisted targets, a cycle (no
+      // cycle rule for Markdown by default) and a document that is not UTF-8.
+      {"docs", "docs.json", {}},
+      // C#: namespaces block, nested and file-scoped, usings resolved from
+      // the namespace they stand in, aliases, global:: and static usings, a
+      // namespace declared in several files, a skipped build directory and a
+      // chain cycle; test files dropped.
+      {"csharp", "csharp.json", {}},
+      // The same with the test files kept and the functions level on.
+      {"csharp", "csharp-tests-functions.json",
+       {"--config", "plugins.base.ignore.tests=false", "--config", "plugins.base.levels.functions=true"}},
       // C and C++ in one tree: every way an include resolves, and the
       // directives that are none; the functions level on.
       {"cfamily", "cfamily.json", {"--config", "plugins.base.levels.functions=true"}},
@@ -228,6 +241,50 @@ TEST(Pipeline, GitFactsFromACheckout) {
   EXPECT_EQ(o.out.find("s3cret"), std::string::npos);
   EXPECT_EQ(o.err.find("s3cret"), std::string::npos);
   EXPECT_NE(o.err.find("↳ git rev-parse --short=12 HEAD — "), std::string::npos) << o.err;
+}
+
+// A Markdown document that is not UTF-8 is named in the log. The project's
+// [plugins.md] table changes how the documents are described, never which
+// documents and links make the graph.
+TEST(Pipeline, MarkdownGraphIgnoresTheProjectTable) {
+  // A link to a document outside the graph keeps its absolute path.
+  const auto files_level = [](const Outcome& o, const fs::path& root) {
+    EXPECT_EQ(o.status, 0) << o.err;
+    return expectation(jsonio::Value::parse(o.out), root)["languages"]["md"]["files"];
+  };
+  const fs::path fixture = kFixtures / "docs";
+  Scratch cwd;
+  const Outcome plain = vorlix(cwd.path(), cat({"report", fixture.string(), "--output.json.path", "-"}, kGit));
+  const jsonio::Value before = files_level(plain, fixture);
+  EXPECT_NE(plain.err.find("] ⚠ md: document skipped: '" + (fixture / "legacy/latin1.md").string() +
+                           "' is not valid UTF-8\n"),
+            std::string::npos)
+      << plain.err;
+
+  Scratch project;
+  fs::copy(fixture, project.path(), fs::copy_options::recursive);
+  write(project / "vorlix.toml",
+        "version = \"5.0\"\n[plugins.md]\nextensions = [\"png\"]\nskip_dirs = []\n"
+        "[plugins.md.node_attributes.links]\nlabel = \"References\"\n");
+  const Outcome overlaid = vorlix(cwd.path(), cat({"report", project.path().string(), "--output.json.path", "-"}, kGit));
+  const jsonio::Value after = files_level(overlaid, project.path());
+  EXPECT_FALSE(before["nodes"].empty());
+  EXPECT_EQ(after["nodes"], before["nodes"]);
+  EXPECT_EQ(after["edges"], before["edges"]);
+  const jsonio::Value snapshot = jsonio::Value::parse(overlaid.out);
+  EXPECT_EQ(snapshot["languages"]["md"]["graphs"]["files"]["node_attributes"]["links"]["label"], "References");
+}
+
+// Documents that link each other are normal: Markdown cycles fail the gate
+// only when the project switches the cycle rules on.
+TEST(Pipeline, MarkdownCyclesPassTheGateByDefault) {
+  Scratch cwd;
+  const std::string fixture = (kFixtures / "docs").string();
+  const Outcome plain = vorlix(cwd.path(), cat({"check", fixture}, kGit));
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const Outcome gated = vorlix(cwd.path(), cat({"check", fixture, "--config", "plugins.md.rules.cycles.mutual=true"}, kGit));
+  EXPECT_EQ(gated.status, 1) << gated.err;
+  EXPECT_NE(gated.err.find("] error: 1 violation(s) found\n"), std::string::npos) << gated.err;
 }
 
 TEST(Pipeline, BadInputs) {

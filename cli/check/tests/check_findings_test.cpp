@@ -1,4 +1,5 @@
 // The text findings formats: human, github, json and prompt, byte for byte.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -237,6 +238,37 @@ TEST(PromptFindings, MarkdownBlocks) {
   const auto external = violation("check.x", "LNT", "ext:os", 1);
   EXPECT_NE(cli::check::render_prompt(std::span(&external, 1), context_for(1, specs)).find("- **Module:** `ext:os`\n"),
             std::string::npos);
+}
+
+// A file name, a check's message, group or texts and the project name are
+// the analysed tree's own text: in the human and prompt formats a control
+// character in them is written escaped, so no text starts a line of its own
+// (which a CI log could read as a command) or steers the terminal.
+TEST(FindingsEscaping, ControlCharactersInTheRunsTextsAreEscaped) {
+  const RuleSpecs specs;
+  auto v = violation("check.x\n::error::rule", "LNT\n::group::", "{target}/a\n::error file=x::b.py", 1.0,
+                     "bad\r\n::error::message \x1b[2J");
+  v.why = "why\tnot\xC2\x85";
+  v.fix = "fix\x7f";
+  FindingsContext context = context_for(1, specs);
+  context.project = "proj\n::warning::";
+  const std::vector<graph::Violation> vs = {v};
+  for (const std::string& out : {cli::check::render_human(vs, context), cli::check::render_prompt(vs, context)}) {
+    SCOPED_TRACE(out);
+    for (const char* injected : {"\n::error", "\n::group", "\n::warning", "\r", "\x1b", "\x7f", "\xC2\x85", "\t"}) {
+      EXPECT_EQ(out.find(injected), std::string::npos) << injected;
+    }
+    for (const char* shown : {"a\\n::error file=x::b.py", "bad\\r\\n::error::message \\x1b[2J", "why\\tnot\\u{85}",
+                              "fix\\x7f", "proj\\n::warning::"}) {
+      EXPECT_NE(out.find(shown), std::string::npos) << shown;
+    }
+  }
+  const std::string human = cli::check::render_human(vs, context);
+  EXPECT_NE(human.find("check.x\\n::error::rule  ·  python  ·  LNT\\n::group::  ·  files graph\n"),
+            std::string::npos);
+  EXPECT_NE(human.find("Summary (total): LNT\\n::group::×1\n"), std::string::npos);
+  // Every line of the human text is one the writer meant to start.
+  EXPECT_EQ(std::count(human.begin(), human.end(), '\n'), 12);
 }
 
 }  // namespace

@@ -196,6 +196,29 @@ TEST(SarifUri, EncodesOnlyWhatAPathSegmentDoesNotAllow) {
   }
 }
 
+// A check's group is the project's own text; in "helpUri" it is encoded.
+TEST(SarifUri, HelpUriEncodesTheGroup) {
+  const std::string section = cli::check::group_reference_url("");
+  const struct {
+    const char* group;
+    const char* fragment;
+  } cases[] = {
+      {"CPX", "cpx"},
+      {"My Group", "my%20group"},
+      {"a,b\nc", "a,b%0Ac"},
+      {"50%#1?", "50%25%231%3F"},
+      {"caf\xc3\xa9", "caf%C3%A9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sarif::help_uri(c.group), section + c.fragment) << c.group;
+    const auto rule = sarif::rule_object(violation("check.x", c.group, "{target}/a.py", 1), {});
+    EXPECT_EQ(rule["helpUri"], section + c.fragment) << c.group;
+  }
+  const std::vector<graph::Violation> one = {violation("check.x", "two words\n", "{target}/a.py", 1)};
+  const std::string log = sarif::build_log(one, {});
+  EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), log);
+}
+
 TEST(SarifUri, OddPathsStillMakeAValidLog) {
   const std::vector<graph::Violation> vs = {
       violation("threshold.file.sloc", "SIZ", "{target}/my dir/notes #1 100%.py", 2),

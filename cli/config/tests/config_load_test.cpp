@@ -1,5 +1,6 @@
 #include "cli/config/load.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -136,6 +137,41 @@ TEST_F(Load, FileFailures) {
   EXPECT_EQ(failure({(root_ / "bad.toml").string()}).rfind("parsing " + (root_ / "bad.toml").string() + ": ", 0), 0u);
   fs::create_directories(root_ / "cwd/vorlix.toml");
   EXPECT_EQ(failure(), "reading " + (root_ / "cwd/vorlix.toml").string() + ": Is a directory");
+  // Documents on which the parser's own checks used to stop the program.
+  for (const char* text : {"version = \"5.0\"\n[:a]\n", "x = [}\n"}) {
+    write("invalid.toml", text);
+    const std::string file = (root_ / "invalid.toml").string();
+    EXPECT_EQ(failure({file}).rfind("parsing " + file + ": ", 0), 0u) << text;
+  }
+}
+
+// A project's configuration file or manifest may be any entry a repository
+// can hold: only a regular file up to 16 MiB is read; anything else fails
+// the load, naming the file.
+TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
+  fs::remove_all(root_ / "cwd");
+  fs::create_directories(root_ / "cwd");
+  const fs::path file = project() / "vorlix.toml";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(failure(), "reading " + file.string() + ": not a regular file");
+  fs::remove(file);
+  fs::create_symlink("/dev/zero", file);
+  EXPECT_EQ(failure(), "reading " + file.string() + ": not a regular file");
+  fs::remove(file);
+  write("project/vorlix.toml", "version = \"5.0\"\n");
+  fs::resize_file(file, (16u << 20) + 1);  // sparse: costs no disk
+  EXPECT_EQ(failure(), "reading " + file.string() + ": larger than 16777216 bytes");
+  fs::resize_file(file, 16u << 20);  // at the limit: read, then refused by the parser (NUL bytes)
+  EXPECT_EQ(failure().rfind("parsing " + file.string() + ": ", 0), 0u) << failure();
+  fs::remove(file);
+
+  const fs::path manifest = project() / "Cargo.toml";
+  fs::create_symlink("/dev/zero", manifest);
+  EXPECT_EQ(failure(), "reading " + manifest.string() + ": not a regular file");
+  fs::remove(manifest);
+  const fs::path explicit_file = root_ / "explicit.toml";
+  ASSERT_EQ(::mkfifo(explicit_file.c_str(), 0600), 0);
+  EXPECT_EQ(failure({explicit_file.string()}), "reading " + explicit_file.string() + ": not a regular file");
 }
 
 TEST_F(Load, SuffixedThresholdsAndTestSpellingsInAFile) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -143,6 +144,104 @@ TEST(GitFacts, RunsNoFilterTheCheckoutNames) {
   EXPECT_EQ(info->dirty_files, 0u);
   EXPECT_FALSE(std::filesystem::exists(marker)) << "git status ran the checkout's filter";
   EXPECT_NE(log.find("↳ git status --porcelain — "), std::string::npos) << log;
+}
+
+// A file outside the checkout that a program the checkout names would
+// create when it runs.
+struct Marker {
+  TempTree dir{"git-marker"};
+  std::filesystem::path file = dir / "ran";
+
+  // A shell command that creates the marker.
+  std::string touch() const { return "touch '" + file.string() + "'"; }
+  bool ran() const { return std::filesystem::exists(file); }
+};
+
+// Moves a file's time stamp on, so that `git status` has to look at it.
+void touch_later(const std::filesystem::path& file) {
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(10));
+}
+
+// `git status` refreshes the index and, when a time stamp changed, writes
+// it back, which runs the checkout's post-index-change hook, wherever
+// `core.hooksPath` puts it. Collecting the facts must run neither.
+TEST(GitFacts, RunsNoHookTheCheckoutNames) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  for (const std::string hooks_dir : {".git/hooks", "own-hooks"}) {
+    TempTree tree("git");
+    make_checkout(tree);
+    const Marker marker;
+    const auto hook = tree.write(hooks_dir + "/post-index-change", "#!/bin/sh\n" + marker.touch() + "\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    const bool in_tree = hooks_dir != ".git/hooks";
+    if (in_tree) git(tree, {"config", "core.hooksPath", hooks_dir});
+    touch_later(tree / "a.txt");
+
+    auto [info, log] = collect(tree, {});
+    ASSERT_TRUE(info.has_value()) << log;
+    EXPECT_EQ(info->dirty_files, in_tree ? 1u : 0u) << hooks_dir;  // own-hooks/ is untracked
+    EXPECT_FALSE(marker.ran()) << "git status ran the hook in " << hooks_dir;
+  }
+}
+
+// A submodule's own configuration can name filters of its own, which the
+// top repository's configuration does not list: `git status` must not
+// descend into it. A submodule whose files changed is then not counted.
+TEST(GitFacts, RunsNoFilterASubmoduleNames) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree sub("git-sub");
+  sub.write(".gitattributes", "*.txt filter=mark\n");
+  make_checkout(sub);
+  TempTree tree("git");
+  make_checkout(tree);
+  git(tree, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.root().string(), "sub"});
+  git(tree, {"commit", "-q", "-m", "sub"});
+  const Marker marker;
+  git(tree, {"-C", "sub", "config", "filter.mark.clean", marker.touch() + "; cat"});
+  touch_later(tree / "sub" / "a.txt");
+  tree.write("sub/b.txt", "changed inside the submodule\n");
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_FALSE(marker.ran()) << "git status ran the submodule's filter";
+}
+
+// A filter marked required makes `git status` fail once its command is
+// emptied; the changed file must still count, and nothing may run.
+TEST(GitFacts, ARequiredFilterKeepsTheCountTrue) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  tree.write(".gitattributes", "*.txt filter=mark\n");
+  make_checkout(tree);
+  const Marker marker;
+  git(tree, {"config", "filter.mark.clean", marker.touch() + "; cat"});
+  git(tree, {"config", "filter.mark.required", "true"});
+  tree.write("a.txt", "changed\n");
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 1u) << log;
+  EXPECT_FALSE(marker.ran()) << "git status ran the checkout's filter";
+  EXPECT_EQ(log.find("git status failed"), std::string::npos) << log;
+}
+
+// A status that fails for another reason (here a damaged index) counts 0
+// changed files, as before, but says why in one warning.
+TEST(GitFacts, AFailedStatusCountsZeroWithOneWarning) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  tree.write(".git/index", "not an index\n");
+
+  auto [info, log] = collect(tree, {});
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 0u);
+  const std::string warning = "⚠ git status failed, counting 0 changed files: ";
+  const size_t at = log.find(warning);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("index", at + warning.size()), std::string::npos) << log;  // git's own reason
 }
 
 TEST(GitFacts, StripUrlCredentials) {

@@ -28,6 +28,22 @@ config::OutputConfig defaults() {
                               artifact("stdout", std::nullopt)};
 }
 
+TEST(DiffPagePath, HtmlEndingBecomesDiffHtml) {
+  const struct {
+    const char* path;
+    const char* named;
+  } cases[] = {
+      {".vorlix/report.html", ".vorlix/report-diff.html"},
+      {".html", "-diff.html"},
+      {"page.htm", "page.htm-diff"},
+      {"page.HTML", "page.HTML-diff"},  // byte for byte
+      {"page", "page-diff"},
+      {"stdout", "stdout"},
+      {"-", "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(diff_page_path(c.path), c.named) << c.path;
+}
+
 TEST(ArtifactChoice, WhatIsWritten) {
   config::OutputConfig off = defaults();
   off.json.enabled = false;
@@ -141,7 +157,7 @@ TEST_F(RunReport, JsonOnStandardOutput) {
 
 // SARIF and Code Quality are written from the current violations, next to
 // the JSON snapshot, under their templates; a scorecard asked for as well
-// is refused before anything is written.
+// is written after them.
 TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
   Report r = from_snapshot();
   r.output_sarif = true;
@@ -158,11 +174,14 @@ TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
 
   std::filesystem::remove_all(tree / "work/.vorlix");
   std::filesystem::remove_all(tree / "work/cq");
+  // The scorecard comes last: its failure leaves the artifacts before it.
   r.output_scorecard = true;
-  auto refused = run(r);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message(), "the scorecard report is not yet available");
-  EXPECT_EQ(written(), (std::vector<std::string>{"vorlix.toml"}));
+  auto failed = run(r);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "snapshot has no languages; regenerate the report with `vorlix report`");
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.json",
+                                                  ".vorlix/20250101-110000-a1b.sarif", "cq/a1b2c3d.json",
+                                                  "vorlix.toml"}));
 }
 
 TEST_F(RunReport, RefusalsWriteNothing) {
@@ -182,9 +201,9 @@ TEST_F(RunReport, RefusalsWriteNothing) {
        "--focus/--focus-path/--severity/--top apply only with --output.scorecard (for a fix-prompt use --prompt <ID>)"},
       {"focus path without scorecard", with([](Report& r) { r.focus_path = {"src"}; }),
        "--focus/--focus-path/--severity/--top apply only with --output.scorecard (for a fix-prompt use --prompt <ID>)"},
-      {"prompt", with([](Report& r) { r.prompt_id = "SRP"; r.index = 2; }), "--prompt is not yet available"},
-      {"scorecard", with([](Report& r) { r.output_scorecard = true; r.top = 2; }),
-       "the scorecard report is not yet available"},
+      // Fix-prompt mode checks no other option and writes nothing.
+      {"prompt", with([](Report& r) { r.prompt_id = "SRP"; r.index = 2; }),
+       "snapshot has no languages; regenerate the report with `vorlix report`"},
       {"baseline", with([&](Report& r) { r.baseline = tree / "in/missing.json"; }),
        "reading snapshot " + (tree / "in/missing.json").string() + ": No such file or directory"},
       {"input", with([&](Report& r) { r.analyze.input = tree / "in/missing.json"; }),

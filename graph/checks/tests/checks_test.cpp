@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace graph::checks {
 namespace {
@@ -26,7 +27,22 @@ TEST(CompileCheck, HelperExpansionAndErrors) {
     const char* error;  // nullptr: compiles
   };
   const char* kCycle = "`[rules.defs]` helpers reference each other in a cycle";
+  const char* kTooLong = "`[rules.defs]` helpers expand the predicate beyond 1 MiB";
+  // h00 names h01 twice, h01 names h02 twice, …: thirty of them would expand
+  // to 2^30 mentions of the last one.
+  Helpers doubling;
+  for (int i = 0; i < 30; ++i) {
+    char name[8], next[8];
+    std::snprintf(name, sizeof name, "h%02d", i);
+    std::snprintf(next, sizeof next, "h%02d", i + 1);
+    doubling[name] = i == 29 ? std::string("sloc > 1") : std::string(next) + " || " + next;
+  }
+  Helpers twelve = doubling;  // the same chain cut short stays well below the bound
+  twelve.erase(twelve.find("h12"), twelve.end());
+  twelve["h12"] = "sloc > 1";
   const Case cases[] = {
+      {"doubling helpers are cut off", doubling, "h00", kTooLong},
+      {"a short doubling chain expands", twelve, "h00", nullptr},
       {"a longer identifier is left alone", {{"big", "fan_in > 10"}}, "big && !bigger", nullptr},
       {"a name after a dot is replaced", {{"big", "fan_in > 10"}}, "node.big", "parse"},
       {"a helper naming itself", {{"loop", "loop || true"}}, "loop", kCycle},

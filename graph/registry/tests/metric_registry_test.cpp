@@ -54,6 +54,10 @@ TEST(ReplaceWord, ReplacesWholeWordsLeftToRight) {
   EXPECT_EQ(replace_word("big.x + big", "big", "b"), "b.x + b");
   EXPECT_EQ(replace_word("nothing here", "big", "b"), "nothing here");
   EXPECT_EQ(replace_word("abc", "", "x"), "abc");
+  // Bounded: a result longer than the limit is not built.
+  EXPECT_EQ(replace_word_within("a + a", "a", "bb", 7), "bb + bb");
+  EXPECT_EQ(replace_word_within("a + a", "a", "bb", 6), std::nullopt);
+  EXPECT_EQ(replace_word_within("a + b", "c", "", 4), std::nullopt);  // already longer
 }
 
 TEST(MetricRegistry, OrdersByDependencyDepthThenKey) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/python/import_scan.hpp"
@@ -13,6 +14,7 @@
 #include "plugins/languages/python/resolve.hpp"
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
+#include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -55,10 +57,10 @@ std::string_view visibility(std::string_view module, const Settings& s) {
   return s.public_word;
 }
 
-api::Node file_node(std::string id, std::string_view module, std::int64_t loc, const Settings& s) {
+api::Node file_node(std::string_view path, std::string_view module, std::int64_t loc, const Settings& s) {
   api::Node node;
-  node.name = std::string(shared::file_name(id));
-  node.id = std::move(id);
+  shared::set_file_path(node, path);
+  node.name = std::string(shared::file_name(node.id));
   node.kind = "file";
   node.attributes.emplace("loc", loc);
   node.attributes.emplace("visibility", std::string(visibility(module, s)));
@@ -86,7 +88,7 @@ class Builder {
     std::vector<PythonImport> found;
     {
       const shared::Tree tree = parser.parse(*bytes);
-      if (!tree) return error::Error("parse failed: " + text::display_path(file.path));
+      if (!tree) return error::Error("parse failed: " + text::shown_path(file.path));
       imports(ts_tree_root_node(tree.get()), *bytes, found);
     }
     if (!file_checked_) {
@@ -94,9 +96,9 @@ class Builder {
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    std::string id = text::repair_utf8(file.path);
+    graph_.nodes.push_back(file_node(file.path, file.module, shared::line_count(*bytes), settings_));
+    const std::string id = graph_.nodes.back().id;
     const imports::Importer importer{file.module, is_package_init(file.path)};
-    graph_.nodes.push_back(file_node(id, file.module, shared::line_count(*bytes), settings_));
     for (const PythonImport& one : found) add_import(id, importer, one);
     return {};
   }

@@ -21,10 +21,6 @@ struct ImportKinds {
   TSFieldId module_name_field = 0;
 };
 
-config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
-  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
-}
-
 TSFieldId field_id(const TSLanguage* grammar, const std::string& name) {
   if (grammar == nullptr) return 0;
   return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
@@ -35,29 +31,16 @@ const ImportKinds& kinds() {
     const Settings& s = config();
     const TSLanguage* grammar = grammars::by_name("python");
     ImportKinds k;
-    k.import_statement = named_kind(grammar, s.import_statement);
-    k.import_from_statement = named_kind(grammar, s.import_from_statement);
-    k.dotted_name = named_kind(grammar, s.dotted_name);
-    k.aliased_import = named_kind(grammar, s.aliased_import);
+    k.import_statement = shared::named_kind(grammar, s.import_statement);
+    k.import_from_statement = shared::named_kind(grammar, s.import_from_statement);
+    k.dotted_name = shared::named_kind(grammar, s.dotted_name);
+    k.aliased_import = shared::named_kind(grammar, s.aliased_import);
     k.name_field = field_id(grammar, s.name_field);
     k.module_name_field = field_id(grammar, s.module_name_field);
     return k;
   }();
   return resolved;
 }
-
-// A tree cursor freed on every way out.
-class Cursor {
- public:
-  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
-  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor* get() { return &cursor_; }
-
- private:
-  TSTreeCursor cursor_;
-};
 
 std::uint32_t line_of(TSNode node) { return ts_node_start_point(node).row + 1; }
 
@@ -111,8 +94,8 @@ void from_import(TSNode statement, std::string_view source, TSTreeCursor* childr
 void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out) {
   if (ts_node_is_null(node)) return;
   const ImportKinds& k = kinds();
-  Cursor walk(node);
-  Cursor children(node);
+  shared::Cursor walk(node);
+  shared::Cursor children(node);
   if (!ts_tree_cursor_goto_first_child(walk.get())) return;
   size_t depth = 1;
   while (true) {

@@ -1,14 +1,27 @@
 #include "plugins/languages/shared/measure.hpp"
 
+#include "platform/text/utf8.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::shared {
+
+std::string_view source_path(const api::Node& file) { return file.found_path.empty() ? file.id : file.found_path; }
+
+void set_file_path(api::Node& file, std::string_view path) {
+  if (text::is_valid_utf8(path)) {
+    file.id = path;
+    file.found_path.clear();
+  } else {
+    file.id = text::repair_utf8(path);
+    file.found_path = path;
+  }
+}
 
 void for_each_source(std::span<const api::Node> nodes,
                      const std::function<void(const api::Node&, std::string_view)>& visit) {
   for (const api::Node& node : nodes) {
     if (node.kind != "file") continue;
-    const error::Result<std::string> bytes = read_source(node.id);
+    const error::Result<std::string> bytes = read_source(source_path(node));
     if (!bytes) continue;
     visit(node, *bytes);
   }

@@ -17,8 +17,17 @@
 
 namespace plugins::shared {
 
+// Where a file node's file is read from: the path it was found at when its
+// id is a repaired path (`found_path`), else its id.
+std::string_view source_path(const api::Node& file);
+
+// A file node's id and found path for a path the walker listed: the path
+// repaired as UTF-8 is the id; the raw path is kept only when the two differ.
+void set_file_path(api::Node& file, std::string_view path);
+
 // Calls `visit(file_node, bytes)` for every readable node of kind "file", in
-// order. The bytes live until `visit` returns.
+// order, each read from its `source_path`. The bytes live until `visit`
+// returns.
 void for_each_source(std::span<const api::Node> nodes,
                      const std::function<void(const api::Node&, std::string_view)>& visit);
 

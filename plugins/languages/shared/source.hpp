@@ -10,9 +10,11 @@
 
 namespace plugins::shared {
 
-// The file's bytes, or "cannot read '<path>': <reason>" (the path shown with
-// invalid UTF-8 replaced, the reason the operating system's text). A missing
-// file and a directory are failures like any other.
+// The bytes of the regular file at `file`, or "cannot read '<path>': <reason>"
+// (the path shown with invalid UTF-8 replaced and control characters escaped,
+// the reason the operating system's text, or "not a regular file" for a FIFO
+// or a device, which is never read). A missing file and a directory are
+// failures like any other.
 error::Result<std::string> read_source(const std::filesystem::path& file);
 
 // The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.

@@ -16,6 +16,10 @@ error::Result<Parser> Parser::for_grammar(const TSLanguage* grammar) {
   return parser;
 }
 
+config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind) {
+  return config::resolve_names(grammar, config::NameSet{.named = {std::string(kind)}, .anon = {}});
+}
+
 Tree Parser::parse(std::string_view bytes) const {
   // Tree-sitter takes a 32-bit length: a larger file has no tree.
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;

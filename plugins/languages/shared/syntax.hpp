@@ -1,5 +1,5 @@
-// Owning handles of the tree-sitter parser and syntax tree, so that neither
-// outlives the file it was made for.
+// Owning handles of the tree-sitter parser, syntax tree and tree cursor, so
+// that none outlives the file it was made for.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <tree_sitter/api.h>
 
 #include "platform/error/error.hpp"
+#include "plugins/config/roles.hpp"
 
 namespace plugins::shared {
 
@@ -36,6 +37,23 @@ class Parser {
 
   std::unique_ptr<TSParser, ParserDeleter> parser_;
 };
+
+// A tree cursor freed on every way out.
+class Cursor {
+ public:
+  explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor* get() { return &cursor_; }
+
+ private:
+  TSTreeCursor cursor_;
+};
+
+// The ids of the named node kind `kind` in the grammar (none for a kind the
+// grammar lacks or a null grammar).
+config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind);
 
 // The source text of a node.
 inline std::string_view node_text(TSNode node, std::string_view source) {

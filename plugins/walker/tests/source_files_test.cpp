@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -211,6 +212,49 @@ TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
   tree.symlink("rules", "p/.ignore");
   tree.file("p/a.py");
   EXPECT_EQ(find("p"), (Paths{"a.py"}));
+}
+
+// An ignore file, the repository's exclude file, the global excludes file
+// or the `.git` entry itself may be a FIFO (reading would block) or a link
+// to /dev/zero (reading would never end): each is skipped as an unreadable
+// file is, and reported; the walk finishes.
+TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
+  for (const bool fifo : {true, false}) {
+    TempTree t;
+    auto special = [&](const std::string& rel) {
+      fs::create_directories((t / rel).parent_path());
+      if (fifo) ASSERT_EQ(::mkfifo((t / rel).c_str(), 0600), 0) << rel;
+      else fs::create_symlink("/dev/zero", t / rel);
+    };
+    t.dir("p/.git/info");
+    special("p/.git/info/exclude");
+    special("xdg/git/ignore");
+    special("p/.gitignore");
+    special("p/.ignore");
+    special("q/.git");
+    t.file("p/a.py");
+    t.file("q/b.py");
+    const UserDirs d{(t / "home").string(), (t / "xdg").string()};
+    std::vector<std::string> errors;
+    auto walk = [&](const std::string& root) {
+      Paths out;
+      plugins::walker::walk(
+          t / root, kAll, d,
+          [&](const plugins::walker::Entry& e) {
+            if (e.type == plugins::walker::EntryType::file) out.emplace_back(e.relative);
+            return plugins::walker::Visit::enter;
+          },
+          [&](const error::Error& e) { errors.push_back(e.message()); });
+      return out;
+    };
+    EXPECT_EQ(walk("p"), (Paths{"a.py"})) << fifo;
+    EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
+    // p's exclude file and the global file (once per walk) were refused and
+    // reported; q's `.git` names no repository; the in-tree ignore files are
+    // not regular entries and never opened at all.
+    ASSERT_EQ(errors.size(), 3u) << fifo;
+    for (const std::string& e : errors) EXPECT_TRUE(e.ends_with("': not a regular file")) << e;
+  }
 }
 
 TEST_F(SourceFiles, UnreadableDirectoryIsSkippedAndReported) {

@@ -120,6 +120,31 @@ TEST(PythonDialect, Lines) {
   }
 }
 
+// An escape inside a docstring changes nothing of its line counts: the
+// docstring stays comment lines and no code. Each text is measured against
+// the same text with its escapes written as plain letters.
+TEST(PythonDialect, EscapesInADocstringAreNoCode) {
+  const struct {
+    const char* with_escapes;
+    const char* plain;
+  } cases[] = {
+      {"def f():\n    \"\"\"a\\n\n    b\\t\n    \"\"\"\n    return 1\n",
+       "def f():\n    \"\"\"a_n\n    b_t\n    \"\"\"\n    return 1\n"},
+      {"\"\"\"Module \\x41.\n\n\\u00e9\n\"\"\"\n\nimport os\n", "\"\"\"Module x41.\n\nu00e9\n\"\"\"\n\nimport os\n"},
+      {"class C:\n    f\"\"\"{{x}} \\n\"\"\"\n\n    y = 1\n", "class C:\n    f\"\"\"xx_x_ _n\"\"\"\n\n    y = 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with_escapes);
+    const api::AstMetrics escaped = file(c.with_escapes);
+    const api::AstMetrics plain = file(c.plain);
+    EXPECT_EQ(escaped.sloc, plain.sloc);
+    EXPECT_EQ(escaped.cloc, plain.cloc);
+    EXPECT_EQ(escaped.blank, plain.blank);
+    EXPECT_EQ(escaped.lloc, plain.lloc);
+    EXPECT_GE(escaped.blank, 0);
+  }
+}
+
 TEST(PythonDialect, LongExpressionChain) {
   constexpr int kTerms = 200000;
   std::string text = "x = a";

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using shared_test::Lines;
 
 // Builds the graph of a temporary tree and shows it with paths relative to
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
@@ -20,38 +21,8 @@ class PythonGraph : public ::testing::Test {
     return plugins::python::structure::build(tree.root(), skip_tests, plugins::walker::Switches{});
   }
 
-  std::string local(std::string id) const {
-    const std::string prefix = tree.root().string() + "/";
-    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-  }
-
-  static std::string shown(const api::AttrValue& value) {
-    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    return "?";
-  }
-
-  Lines nodes(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Node& n : graph.nodes) {
-      std::string line = local(n.id) + " " + n.kind + " " + n.name;
-      for (const auto& [key, value] : n.attributes) line += " " + key + "=" + shown(value);
-      if (n.parent) line += " parent";
-      out.push_back(line);
-    }
-    return out;
-  }
-
-  Lines edges(const api::FileGraph& graph) const {
-    Lines out;
-    for (const api::Edge& e : graph.edges) {
-      EXPECT_EQ(e.kind, "uses");
-      EXPECT_TRUE(e.attributes.empty());
-      out.push_back(local(e.source) + " > " + local(e.target) + " @" + (e.line ? std::to_string(*e.line) : "-"));
-    }
-    return out;
-  }
+  Lines nodes(const api::FileGraph& graph) const { return lines.nodes(graph); }
+  Lines edges(const api::FileGraph& graph) const { return lines.edges(graph); }
 
   Lines edges_of(bool skip_tests = true) const {
     const auto graph = build(skip_tests);
@@ -60,6 +31,7 @@ class PythonGraph : public ::testing::Test {
   }
 
   shared_test::TempTree tree;
+  shared_test::GraphLines lines{tree.root()};
 };
 
 TEST_F(PythonGraph, FileAndExternalNodes) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "plugin-api/merge.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -17,21 +19,9 @@ toml::table effective(std::string_view overlay = "") {
   return api::deep_merge(python().config(), toml::parse(overlay));
 }
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
-using Keys = std::vector<std::string>;
-
-api::Node file_node(const std::string& id) {
-  api::Node node;
-  node.id = id;
-  node.kind = "file";
-  return node;
-}
+using shared_test::file_node;
+using shared_test::Keys;
+using shared_test::keys;
 
 TEST(PythonPlugin, NameAndIndependentConfigCopies) {
   EXPECT_EQ(python().name(), "python");
@@ -150,6 +140,40 @@ TEST(PythonPlugin, FunctionsAreUnitsOfTheirFile) {
   EXPECT_EQ(units[2].first.id, file + "#top@7");
   EXPECT_EQ(units[2].first.kind, "function");
   EXPECT_EQ(units[2].second.closures, 1);
+}
+
+// A file whose name is not valid UTF-8 gets a repaired id, which names no
+// file; it is measured all the same, at both levels, from the path it was
+// found at.
+TEST(PythonPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
+  shared_test::TempTree tree;
+  const std::string raw = "bad\xff.py";
+  tree.file(raw, "def f(x):\n    if x:\n        return 1\n    return 2\n");
+  tree.file("good.py", "import os\n");
+  const auto graph = python().structure(python().config(), tree.root(), api::WalkOptions{});
+  ASSERT_TRUE(graph) << graph.error().message();
+  const api::Node* bad = nullptr;
+  for (const api::Node& node : graph->nodes) {
+    if (node.kind == "file" && node.name != "good.py") bad = &node;
+    if (node.name == "good.py") {
+      EXPECT_EQ(node.found_path, "") << "a valid path is its own id";
+    }
+  }
+  ASSERT_NE(bad, nullptr);
+  const std::string repaired = tree.path("bad\xEF\xBF\xBD.py");
+  EXPECT_EQ(bad->id, repaired);
+  EXPECT_EQ(bad->name, "bad\xEF\xBF\xBD.py");
+  EXPECT_EQ(bad->found_path, tree.path(raw));
+
+  const auto measured = python().metrics(toml::table{}, graph->nodes);
+  const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == repaired; });
+  ASSERT_NE(it, measured.end()) << "the file was not measured";
+  EXPECT_EQ(it->second.exits, 2);
+  const auto units = python().functions(toml::table{}, graph->nodes);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].first.id, repaired + "#f@1");
+  EXPECT_EQ(units[0].first.parent, repaired);
+  EXPECT_EQ(units[0].second.exits, 2);
 }
 
 TEST(PythonPlugin, PrinciplesLinkToThePythonDocuments) {

@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "plugins/languages/shared/tests/keys.hpp"
+
 namespace {
 
 using plugins::shared::Levels;
 
-template <class Map>
-std::vector<std::string> keys(const Map& map) {
-  std::vector<std::string> out;
-  for (const auto& [key, value] : map) out.push_back(key);
-  return out;
-}
-
-using Keys = std::vector<std::string>;
+using shared_test::Keys;
+using shared_test::keys;
 
 const toml::table kLang = toml::parse(R"(
 [edge_kinds.uses]

@@ -1,5 +1,7 @@
 #include "plugins/languages/shared/source.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +38,11 @@ TEST(SharedReadSource, FailsWithThePathAndTheReason) {
   const auto bad_name = read_source(tree.root() / "bad\xff.py");
   ASSERT_FALSE(bad_name);
   EXPECT_NE(bad_name.error().message().find("bad\xEF\xBF\xBD.py"), std::string::npos);
+  // A FIFO put in place of a listed file is refused, not waited on.
+  ASSERT_EQ(::mkfifo((tree.root() / "pipe.py").c_str(), 0600), 0);
+  const auto pipe = read_source(tree.root() / "pipe.py");
+  ASSERT_FALSE(pipe);
+  EXPECT_EQ(pipe.error().message(), "cannot read '" + tree.path("pipe.py") + "': not a regular file");
 }
 
 TEST(SharedLineCount, IsLineFeedsPlusOne) {

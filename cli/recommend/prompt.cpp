@@ -1,0 +1,161 @@
+#include "cli/recommend/prompt.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/recommend/model.hpp"
+
+namespace cli::recommend {
+
+namespace {
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t hit; (hit = text.find(from, at)) != std::string_view::npos; at = hit + from.size()) {
+    out.append(text.substr(at, hit - at)).append(to);
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string filled(std::string_view text, std::string_view id, std::string_view language) {
+  return replaced(replaced(text, "{id}", id), "{lang}", language);
+}
+
+void trim_end(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r')) {
+    text.pop_back();
+  }
+}
+
+std::string code(std::string_view path) { return "`" + std::string(path) + "`"; }
+
+std::string framing(const api::Principle& p, const api::PromptTemplate& t, std::string_view focus_id,
+                    std::string_view language) {
+  std::string out = "# " + p.title + "\n\n" + t.intro + "\n\n## Summary\n\n" + p.prompt + "\n\n";
+  if (p.doc_url) out += filled(t.doc_note, focus_id, language) + "\n\n";
+  out += "## Task\n\n";
+  for (const std::string& line : t.task) out += filled(line, focus_id, language) + "\n";
+  out += "\n" + t.focus;
+  return out;
+}
+
+void member_lines(std::string& out, const CycleSelection& cycle) {
+  for (const api::Node* node : cycle.members) out += "- " + code(display_path(node->id)) + "\n";
+}
+
+// The module section and the selection it names.
+std::string modules_section(const graph::LevelGraph& level, const api::Principle& p, const api::PromptTemplate& t,
+                            std::optional<std::uint64_t> top, const check::FocusFilter& filter,
+                            std::vector<const api::Node*>& selection) {
+  std::string out;
+  if (p.sort_metric == "cycle") {
+    const std::vector<CycleSelection> cycles = select_cycles(level, top.value_or(1));
+    for (const CycleSelection& c : cycles) selection.insert(selection.end(), c.members.begin(), c.members.end());
+    if (selection.empty()) return out;
+    if (cycles.size() == 1) {
+      out += "## Modules in a dependency cycle (" + cycles.front().cycle->kind + ", " +
+             std::to_string(cycles.front().members.size()) + " modules)\n\n";
+      if (!t.cycle_note.empty()) out += t.cycle_note + "\n\n";
+      member_lines(out, cycles.front());
+    } else {
+      out += "## " + std::to_string(cycles.size()) + " dependency cycles (every member listed)\n\n";
+      for (std::size_t i = 0; i < cycles.size(); ++i) {
+        out += "### Cycle " + std::to_string(i + 1) + " — " + cycles[i].cycle->kind + ", " +
+               std::to_string(cycles[i].members.size()) + " modules\n\n";
+        member_lines(out, cycles[i]);
+        out += "\n";
+      }
+    }
+  } else {
+    const ModuleRanking ranking = rank_modules(level, p.sort_metric);
+    const std::uint64_t count =
+        top ? *top : std::max<std::uint64_t>(1, ranking.warn_count > 0 ? ranking.warn_count : ranking.info_count);
+    for (const api::Node* node : ranking.modules) {
+      if (selection.size() >= count) break;
+      if (module_in_focus(*node, filter)) selection.push_back(node);
+    }
+    if (selection.empty()) return out;
+    const std::string label = metric_label(level, p.sort_metric);
+    out += selection.size() == 1 ? "## Target module (" + label + ")\n\n" : "## Modules ordered by " + label + "\n\n";
+    const auto spec = level.node_attributes.find(p.sort_metric);
+    if (spec != level.node_attributes.end() && spec->second.description && *spec->second.description != p.prompt) {
+      out += *spec->second.description + "\n\n";
+    }
+    for (const api::Node* node : selection) {
+      const double v = metric_value(*node, p.sort_metric);
+      out += "- " + code(display_path(node->id));
+      if (v != 0.0) out += " (" + label + ": " + std::to_string(rounded(v)) + ")";
+      out += "\n";
+    }
+  }
+  trim_end(out);
+  return out;
+}
+
+bool is_flow(const graph::LevelGraph& level, const std::string& kind) {
+  const auto it = level.edge_kinds.find(kind);
+  return it == level.edge_kinds.end() || it->second.flow;
+}
+
+std::vector<std::string> connection_sections(const graph::LevelGraph& level, const api::Principle& p,
+                                             const std::vector<const api::Node*>& selection) {
+  std::vector<std::string> sections;
+  if (selection.empty() || p.connections.empty()) return sections;
+  std::unordered_set<std::string_view> in_selection, modules;
+  for (const api::Node* node : selection) in_selection.insert(node->id);
+  for (const api::Node& node : level.nodes) {
+    if (is_module(node)) modules.insert(node.id);
+  }
+  const bool single = in_selection.size() == 1;
+  for (std::string_view name : {"common", "in", "out"}) {
+    if (std::find(p.connections.begin(), p.connections.end(), name) == p.connections.end()) continue;
+    std::string lines;
+    for (const api::Edge& e : level.edges) {
+      if (!modules.contains(e.source) || !modules.contains(e.target) || !is_flow(level, e.kind)) continue;
+      const bool from = in_selection.contains(e.source), to = in_selection.contains(e.target);
+      const bool wanted = name == "common" ? from && to : name == "in" ? to && !from : from && !to;
+      if (!wanted) continue;
+      const std::string at = e.line ? ":" + std::to_string(*e.line) : "";
+      if (!lines.empty()) lines += "\n";
+      if (single && from) {
+        lines += "- " + code(display_path(e.target)) + " (" + e.kind +
+                 (e.line ? ", line " + std::to_string(*e.line) : "") + ")";
+      } else if (single) {
+        lines += "- " + code(std::string(display_path(e.source)) + at) + " (" + e.kind + ")";
+      } else {
+        lines += "- " + code(std::string(display_path(e.source)) + at) + " → " + code(display_path(e.target)) + " (" +
+                 e.kind + ")";
+      }
+    }
+    if (!lines.empty()) sections.push_back("## Connections — " + std::string(name) + "\n\n" + lines);
+  }
+  return sections;
+}
+
+}  // namespace
+
+error::Result<std::string> render_fix_prompt(const graph::LevelGraph& level,
+                                             std::span<const api::Principle> principles,
+                                             const api::PromptTemplate& prompt_template, std::string_view focus_id,
+                                             std::string_view language, std::optional<std::uint64_t> top,
+                                             const check::FocusFilter& filter) {
+  const auto p = std::find_if(principles.begin(), principles.end(),
+                              [&](const api::Principle& candidate) { return candidate.id == focus_id; });
+  if (p == principles.end()) {
+    std::string ids;
+    for (const api::Principle& candidate : principles) ids += (ids.empty() ? "" : ", ") + candidate.id;
+    return error::Error("unknown principle '" + std::string(focus_id) + "'. Known principles: " + ids);
+  }
+  std::vector<const api::Node*> selection;
+  std::string out = framing(*p, prompt_template, focus_id, language);
+  const std::string modules = modules_section(level, *p, prompt_template, top, filter, selection);
+  if (!modules.empty()) out += "\n\n" + modules;
+  for (const std::string& section : connection_sections(level, *p, selection)) out += "\n\n" + section;
+  out += "\n";
+  return out;
+}
+
+}  // namespace cli::recommend

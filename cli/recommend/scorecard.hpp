@@ -1,0 +1,45 @@
+// The console scorecard of `report --output.scorecard`: one row per design
+// principle with how many modules pass its metric's warning and info
+// thresholds and the worst of them, then the worst modules, then a hint that
+// names the fix-prompt command. `--focus` narrows it to one principle or one
+// metric.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/check/focus.hpp"
+#include "cli/recommend/model.hpp"
+#include "graph/snapshot.hpp"
+#include "platform/error/error.hpp"
+#include "platform/time/time.hpp"
+
+namespace cli::recommend {
+
+// The options of `report` that shape the scorecard and the prompt.
+struct ScorecardOptions {
+  std::optional<std::string> focus;
+  std::optional<std::string> language;
+  std::vector<std::string> focus_path;
+  std::vector<std::string> severity;
+  std::optional<std::uint64_t> top;
+};
+
+// The scorecard text; ends with a line feed.
+std::string render_scorecard(std::string_view language, const graph::LevelGraph& level,
+                             std::span<const api::Principle> principles, std::span<const Severity> tiers,
+                             std::optional<std::uint64_t> top, const std::optional<Focus>& focus,
+                             const check::FocusFilter& filter);
+
+// Chooses the language, resolves the options, renders the scorecard and
+// writes it through the path template, expanded with the naming values.
+error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const ScorecardOptions& options,
+                                          std::string_view path_template, std::string_view project_dir,
+                                          const std::optional<std::string>& git_hash,
+                                          datetime::UtcTime generated_at);
+
+}  // namespace cli::recommend

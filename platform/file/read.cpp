@@ -1,0 +1,79 @@
+#include "platform/file/read.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fileio {
+namespace {
+
+error::Error system_error(int err) { return error::Error(std::strerror(err)); }
+
+error::Error too_large(std::size_t max_bytes) {
+  return error::Error("larger than " + std::to_string(max_bytes) + " bytes");
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
+                                                            std::size_t max_bytes) {
+  // The type is checked before opening, since opening a device or a FIFO can
+  // have effects of its own, and again on the open descriptor, since the
+  // entry may have been replaced in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return system_error(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
+  if (!S_ISREG(st.st_mode)) return error::Error("not a regular file");
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return system_error(errno);
+  }
+  if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+  if (!S_ISREG(st.st_mode)) return error::Error("not a regular file");
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size > max_bytes) return too_large(max_bytes);
+
+  // Read straight into the string: its size is the file's, grown when the
+  // file turns out longer, never past one byte over the limit (which tells
+  // that the limit is passed).
+  const std::size_t cap = max_bytes == kNoLimit ? kNoLimit : max_bytes + 1;
+  std::string text(size + 1, '\0');
+  std::size_t used = 0;
+  while (true) {
+    if (used == text.size()) text.resize(used > cap / 2 ? cap : std::max<std::size_t>(2 * used, 4096));
+    const ssize_t got = ::read(fd.get(), text.data() + used, text.size() - used);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    used += static_cast<std::size_t>(got);
+    if (used > max_bytes) return too_large(max_bytes);
+  }
+  text.resize(used);
+  return std::optional<std::string>(std::move(text));
+}
+
+}  // namespace fileio

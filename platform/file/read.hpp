@@ -1,0 +1,31 @@
+// Reading a whole file that someone else controls. A path in an analysed
+// tree may name anything: a symbolic link to /dev/zero (endless), a FIFO
+// (blocks until a writer comes), a terminal. Only a regular file is read;
+// anything else is refused before it is opened, the open itself never
+// blocks, and the text is cut off at a limit the caller sets, checked
+// before and while reading, so a file that grows meanwhile is bounded too.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "platform/error/error.hpp"
+
+namespace fileio {
+
+inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+// The whole content of the regular file at `path` (symbolic links followed);
+// none when nothing exists there (or a component is not a directory). An
+// error, whose message is the reason alone (the caller names the path),
+// when the entry is a directory (the system's text) or anything else that is
+// not a regular file ("not a regular file"), holds more
+// than `max_bytes` bytes ("larger than N bytes"), or cannot be read (the
+// system's text).
+error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
+                                                            std::size_t max_bytes = kNoLimit);
+
+}  // namespace fileio

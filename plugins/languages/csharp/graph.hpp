@@ -1,0 +1,38 @@
+// The file graph of a C# project, made from namespaces: a `using` directive
+// links its file to every project file that declares the namespace it names,
+// or else to one external node for that name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin-api/plugin.hpp"
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::csharp::structure {
+
+// Builds the graph of the `.cs` files under `root` (the built-in table's
+// `extensions` and `skip_dirs`, walked with `switches`; test files dropped
+// when `skip_tests` is set, before anything is indexed).
+//
+// File node: id = the listed path as text, kind "file", name = its last
+// component, attribute `loc` (line feeds plus one).
+//
+// A `using N;` standing in namespace A.B is resolved as the compiler looks
+// it up: A.B.N, then A.N, then N; the first of these that a project file
+// declares gives an edge to every file that declares it, other than the
+// directive's own file. A name written with "global::" or an extern alias is
+// looked up as written only. A name no project file declares gives an edge
+// to the external node "ext:" + N (name N, attribute `external` true), one
+// node per name. Every edge is of kind `uses` and carries the directive's
+// line; duplicates stay (the pipeline removes them).
+//
+// Never fails: a file that cannot be read or parsed is left out, and all
+// such files are named in one warning on the log.
+api::FileGraph build(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches);
+
+// The graph of the listed files, as `build` makes it once it has listed them.
+api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::string> files);
+
+}  // namespace plugins::csharp::structure

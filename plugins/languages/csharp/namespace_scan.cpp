@@ -1,0 +1,164 @@
+#include "plugins/languages/csharp/namespace_scan.hpp"
+
+#include "platform/text/utf8.hpp"
+#include "plugins/config/roles.hpp"
+#include "plugins/engine/nodes.hpp"
+#include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/csharp/settings.hpp"
+#include "plugins/languages/shared/source.hpp"
+
+namespace plugins::csharp::structure {
+namespace {
+
+// The [structure] kinds and the name field resolved against the grammar once.
+struct ScanKinds {
+  config::KindSet using_directive;
+  config::KindSet namespace_declaration;
+  config::KindSet file_scoped_namespace_declaration;
+  config::KindSet qualified_name;
+  config::KindSet identifier;
+  config::KindSet alias_qualified_name;
+  TSFieldId name_field = 0;
+
+  bool is_name(TSSymbol kind) const {
+    return qualified_name.contains(kind) || identifier.contains(kind) || alias_qualified_name.contains(kind);
+  }
+};
+
+const ScanKinds& kinds() {
+  static const ScanKinds resolved = [] {
+    const Settings& s = config();
+    const TSLanguage* grammar = grammars::by_name("c_sharp");
+    ScanKinds k;
+    k.using_directive = shared::named_kind(grammar, s.using_directive);
+    k.namespace_declaration = shared::named_kind(grammar, s.namespace_declaration);
+    k.file_scoped_namespace_declaration = shared::named_kind(grammar, s.file_scoped_namespace_declaration);
+    k.qualified_name = shared::named_kind(grammar, s.qualified_name);
+    k.identifier = shared::named_kind(grammar, s.identifier);
+    k.alias_qualified_name = shared::named_kind(grammar, s.alias_qualified_name);
+    k.name_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.name_field);
+    return k;
+  }();
+  return resolved;
+}
+
+constexpr std::string_view kGlobal = "global::";
+
+// Whether a name is a plain dotted name: simple names joined by "." and at
+// most one alias qualifier ("global::", "Lib::"), no type arguments. A
+// qualified name nests to the left only, so one step per level suffices.
+bool plain_name(TSNode name, const ScanKinds& k) {
+  while (true) {
+    TSNode next{};
+    const uint32_t count = ts_node_named_child_count(name);
+    for (uint32_t i = 0; i < count; ++i) {
+      const TSNode child = ts_node_named_child(name, i);
+      const TSSymbol kind = ts_node_symbol(child);
+      if (k.identifier.contains(kind)) continue;
+      if (!k.qualified_name.contains(kind) && !k.alias_qualified_name.contains(kind)) return false;
+      if (!ts_node_is_null(next)) return false;
+      next = child;
+    }
+    if (ts_node_is_null(next)) return true;
+    name = next;
+  }
+}
+
+// The target of a `using` directive, read with the spare cursor: the last
+// name among its children outside the alias field.
+void read_using(TSNode directive, std::string_view source, TSTreeCursor* children, const ScanKinds& k,
+                std::uint32_t scope, std::vector<CSharpUsing>& usings) {
+  ts_tree_cursor_reset(children, directive);
+  if (!ts_tree_cursor_goto_first_child(children)) return;
+  TSNode target{};
+  do {
+    if (k.name_field != 0 && ts_tree_cursor_current_field_id(children) == k.name_field) continue;
+    const TSNode child = ts_tree_cursor_current_node(children);
+    if (k.is_name(ts_node_symbol(child))) target = child;
+  } while (ts_tree_cursor_goto_next_sibling(children));
+  if (ts_node_is_null(target) || !plain_name(target, k)) return;
+  std::string_view text = shared::node_text(target, source);
+  if (text.empty() || !text::is_valid_utf8(text)) return;
+  bool absolute = text.find("::") != std::string_view::npos;
+  if (text.starts_with(kGlobal)) text.remove_prefix(kGlobal.size());
+  usings.push_back(CSharpUsing{std::string(text), ts_node_start_point(directive).row + 1, scope, absolute});
+}
+
+// The namespaces enclosing the walk's current node: each applies to the
+// nodes at `depth` or deeper until the walk climbs above that depth.
+struct Enclosing {
+  std::size_t depth = 0;
+  std::uint32_t scope = 0;  // 1 + index in the namespaces, 0 for none
+};
+
+// Appends the full name of a declared namespace; its scope, or the scope
+// around it when its name is left out.
+std::uint32_t declare(TSNode declaration, std::string_view source, const ScanKinds& k, std::uint32_t around,
+                      std::vector<std::string>& namespaces) {
+  const TSNode name = ts_node_child_by_field_id(declaration, k.name_field);
+  if (k.name_field == 0 || ts_node_is_null(name)) return around;
+  const std::string_view text = shared::node_text(name, source);
+  if (!text::is_valid_utf8(text)) return around;
+  std::string full;
+  if (around != 0) {
+    const std::string& outer = namespaces[around - 1];
+    full.reserve(outer.size() + 1 + text.size());
+    full.append(outer).push_back('.');
+  }
+  full.append(text);
+  namespaces.push_back(std::move(full));
+  return static_cast<std::uint32_t>(namespaces.size());
+}
+
+}  // namespace
+
+void scan(TSNode node, std::string_view source, std::vector<std::string>& namespaces,
+          std::vector<CSharpUsing>& usings) {
+  if (ts_node_is_null(node)) return;
+  const ScanKinds& k = kinds();
+  shared::Cursor walk(node);
+  shared::Cursor children(node);
+  std::vector<Enclosing> enclosing;
+  auto scope = [&] { return enclosing.empty() ? 0u : enclosing.back().scope; };
+  if (!ts_tree_cursor_goto_first_child(walk.get())) return;
+  std::size_t depth = 1;
+  while (true) {
+    while (!enclosing.empty() && enclosing.back().depth > depth) enclosing.pop_back();
+    const TSNode current = ts_tree_cursor_current_node(walk.get());
+    const TSSymbol symbol = ts_node_symbol(current);
+    bool descend = true;
+    if (k.using_directive.contains(symbol)) {
+      read_using(current, source, children.get(), k, scope(), usings);
+      descend = false;
+    } else if (k.namespace_declaration.contains(symbol)) {
+      // A block namespace encloses its children.
+      enclosing.push_back(Enclosing{depth + 1, declare(current, source, k, scope(), namespaces)});
+    } else if (k.file_scoped_namespace_declaration.contains(symbol)) {
+      // A file-scoped one encloses the siblings after it.
+      enclosing.push_back(Enclosing{depth, declare(current, source, k, scope(), namespaces)});
+    }
+    if (descend && ts_tree_cursor_goto_first_child(walk.get())) {
+      ++depth;
+      continue;
+    }
+    while (!ts_tree_cursor_goto_next_sibling(walk.get())) {
+      if (depth == 1) return;
+      ts_tree_cursor_goto_parent(walk.get());
+      --depth;
+    }
+  }
+}
+
+std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path) {
+  error::Result<std::string> bytes = shared::read_source(path);
+  if (!bytes) return std::nullopt;
+  const shared::Tree tree = parser.parse(*bytes);
+  if (!tree) return std::nullopt;
+  CSharpFileScan found;
+  found.path = std::move(path);
+  found.loc = shared::line_count(*bytes);
+  scan(ts_tree_root_node(tree.get()), *bytes, found.namespaces, found.usings);
+  return found;
+}
+
+}  // namespace plugins::csharp::structure

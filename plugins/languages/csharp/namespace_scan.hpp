@@ -1,0 +1,68 @@
+// The namespaces one C# file declares and the `using` directives it holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "plugins/languages/shared/syntax.hpp"
+
+namespace plugins::csharp::structure {
+
+// One `using` directive.
+struct CSharpUsing {
+  // The namespace (or, for `using static` and aliases, the type) it names,
+  // as written, without a leading "global::".
+  std::string target;
+  // 1-based line of the directive.
+  std::uint32_t line = 0;
+  // The innermost namespace the directive stands in: 1 + its index in the
+  // file's namespaces, or 0 outside every namespace.
+  std::uint32_t scope = 0;
+  // Written with "global::" or an extern alias ("Lib::"): looked up from the
+  // top, never inside the enclosing namespaces.
+  bool absolute = false;
+
+  friend bool operator==(const CSharpUsing&, const CSharpUsing&) = default;
+};
+
+// What one file yields.
+struct CSharpFileScan {
+  std::string path;
+  // The full names of the namespaces the file declares, in source order: a
+  // namespace's own name after those of the namespaces around it, joined
+  // with "." (`namespace Outer { namespace Inner {} }` declares "Outer" and
+  // "Outer.Inner"). A name declared twice is listed twice.
+  std::vector<std::string> namespaces;
+  std::vector<CSharpUsing> usings;
+  // Line-feed bytes plus one.
+  std::int64_t loc = 1;
+};
+
+// Appends the namespaces declared and the `using` directives found below
+// `node` (a node of a tree made with the C# grammar), in source order.
+//  - A block namespace encloses its body; a file-scoped namespace
+//    (`namespace A.B;`) encloses everything after it in the same block, the
+//    rest of the file.
+//  - A directive's target is its last qualified or simple name outside the
+//    alias (`using Json = Newtonsoft.Json;` targets "Newtonsoft.Json"). An
+//    alias of any other type (generic, tuple, array, pointer, predefined)
+//    gives nothing, and so does a name with type arguments. `global` and
+//    `static` modifiers change nothing.
+//  - A name whose text is not valid UTF-8 is left out; what a namespace so
+//    left out encloses counts as enclosed by the namespace around it.
+// The walk keeps its path in a cursor, not on the call stack, so a tree of
+// any depth is read.
+void scan(TSNode node, std::string_view source, std::vector<std::string>& namespaces,
+          std::vector<CSharpUsing>& usings);
+
+// Reads and scans one file with `parser` (set to the C# grammar): nothing
+// when the file cannot be read or the parse yields no tree. A tree with
+// syntax errors is read as it stands; the bytes need not be UTF-8.
+std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path);
+
+}  // namespace plugins::csharp::structure

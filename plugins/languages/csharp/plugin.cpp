@@ -1,0 +1,41 @@
+#include "plugins/languages/csharp/plugin.hpp"
+
+#include "plugins/languages/csharp/dialect.hpp"
+#include "plugins/languages/csharp/graph.hpp"
+#include "plugins/languages/csharp/settings.hpp"
+#include "plugins/languages/csharp/test_files.hpp"
+#include "plugins/languages/shared/detect.hpp"
+#include "plugins/languages/shared/plugin.hpp"
+
+namespace plugins::csharp {
+namespace {
+
+class CSharpPlugin final : public shared::OnceBuiltDialect<Dialect> {
+ public:
+  std::string_view name() const override { return "csharp"; }
+
+  // C# has no project manifest: any C# source found by the walk counts. The
+  // built-in table decides where to look, never the project's.
+  bool detect(const toml::table&, const std::filesystem::path& root, const api::WalkOptions& walk) const override {
+    const structure::Settings& s = structure::config();
+    return shared::detect_by_walk(root, shared::SourceSet{s.skip_dirs, s.extensions}, walk, csharp_is_test_path);
+  }
+
+  error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
+                                          const api::WalkOptions& walk) const override {
+    return structure::build(root, walk.tests, shared::walker_switches(walk));
+  }
+
+ protected:
+  config::Chain chain() const override { return config::Chain::CSharp; }
+  const Dialect& dialect() const override { return dialect::build(); }
+};
+
+}  // namespace
+
+const api::LanguagePlugin& plugin() {
+  static constinit const CSharpPlugin instance;
+  return instance;
+}
+
+}  // namespace plugins::csharp

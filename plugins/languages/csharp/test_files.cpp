@@ -1,0 +1,29 @@
+#include "plugins/languages/csharp/test_files.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "plugins/languages/csharp/settings.hpp"
+#include "plugins/languages/shared/paths.hpp"
+
+namespace plugins::csharp {
+
+bool csharp_is_test_path(std::string_view path, const std::filesystem::path& root) {
+  const std::optional<std::string> relative = shared::relative_text(path, root);
+  if (!relative) return false;
+  const structure::Settings& s = structure::config();
+  const std::string_view name = shared::file_name(*relative);
+  if (std::any_of(s.test_suffixes.begin(), s.test_suffixes.end(),
+                  [&](const std::string& suffix) { return name.ends_with(suffix); }))
+    return true;
+  std::string_view rest = *relative;
+  while (true) {
+    const size_t slash = rest.find('/');
+    if (std::find(s.test_dirs.begin(), s.test_dirs.end(), rest.substr(0, slash)) != s.test_dirs.end()) return true;
+    if (slash == std::string_view::npos) return false;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
+}  // namespace plugins::csharp

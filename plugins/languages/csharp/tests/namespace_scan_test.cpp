@@ -1,0 +1,134 @@
+#include "plugins/languages/csharp/namespace_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace plugins::csharp::structure {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Scanned {
+  Lines namespaces;
+  // "<line> <target> in <enclosing namespace or -> [absolute]"
+  Lines usings;
+};
+
+const shared::Parser& parser() {
+  static const shared::Parser p = *shared::Parser::for_grammar(grammars::by_name("c_sharp"));
+  return p;
+}
+
+Scanned scanned(std::string_view source) {
+  const shared::Tree tree = parser().parse(source);
+  EXPECT_TRUE(tree);
+  std::vector<std::string> namespaces;
+  std::vector<CSharpUsing> usings;
+  scan(ts_tree_root_node(tree.get()), source, namespaces, usings);
+  Scanned out{namespaces, {}};
+  for (const CSharpUsing& u : usings) {
+    std::string line = std::to_string(u.line) + " " + u.target + " in " + (u.scope == 0 ? "-" : namespaces.at(u.scope - 1));
+    if (u.absolute) line += " absolute";
+    out.usings.push_back(line);
+  }
+  return out;
+}
+
+TEST(CSharpScan, NamespacesTakeTheNamesAroundThem) {
+  struct Case {
+    const char* source;
+    Lines namespaces;
+  };
+  const Case cases[] = {
+      {"namespace Acme.Core { class A {} }", {"Acme.Core"}},
+      {"namespace Outer { namespace Inner { } namespace Other.Deep { namespace X {} } }",
+       {"Outer", "Outer.Inner", "Outer.Other.Deep", "Outer.Other.Deep.X"}},
+      {"namespace A {}\nnamespace B {}\nnamespace A {}", {"A", "B", "A"}},
+      {"namespace Acme.Web;\nclass C {}", {"Acme.Web"}},
+      // File-scoped first: what follows is inside it, a block namespace too.
+      {"namespace Acme.Web;\nnamespace Api { }", {"Acme.Web", "Acme.Web.Api"}},
+      {"class NoNamespace {}", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanned(c.source).namespaces, c.namespaces) << c.source;
+}
+
+TEST(CSharpScan, UsingTargetsAndScopes) {
+  struct Case {
+    const char* source;
+    Lines usings;
+  };
+  const Case cases[] = {
+      {"using System;\nusing System.Text;", {"1 System in -", "2 System.Text in -"}},
+      {"global using System.Linq;", {"1 System.Linq in -"}},
+      {"using static System.Math;", {"1 System.Math in -"}},
+      {"global using static System.Console;", {"1 System.Console in -"}},
+      {"using Json = Newtonsoft.Json;", {"1 Newtonsoft.Json in -"}},
+      {"using J = Json;", {"1 Json in -"}},
+      // The alias is never the target, whatever else the directive holds.
+      {"using L = System.Collections.Generic.List<int>;", {}},
+      {"using L = List<int>;", {}},
+      {"using P = (int, int);", {}},
+      {"using A = int[];", {}},
+      {"using unsafe P = int*;", {}},
+      {"using I = int;", {}},
+      {"using N = Acme.Thing?;", {}},
+      // "global::" is dropped and makes the lookup absolute; so does an
+      // extern alias, which stays in the name.
+      {"using global::System.IO;", {"1 System.IO in - absolute"}},
+      {"using global::System;", {"1 System in - absolute"}},
+      {"using G = global::Acme.Core;", {"1 Acme.Core in - absolute"}},
+      {"using Lib::Acme.Core;", {"1 Lib::Acme.Core in - absolute"}},
+      {"namespace Outer {\n  using Inner;\n  namespace Inner {\n    using static Helpers.Text;\n  }\n}\nusing After;",
+       {"2 Inner in Outer", "4 Helpers.Text in Outer.Inner", "7 After in -"}},
+      // Directives after a file-scoped namespace (its siblings in the tree)
+      // stand inside it.
+      {"using Top;\nnamespace Acme.Web;\nusing Acme.Data;\nusing static Acme.Util.Strings;",
+       {"1 Top in -", "3 Acme.Data in Acme.Web", "4 Acme.Util.Strings in Acme.Web"}},
+      // Statements that start with `using` are no directives.
+      {"class C { void M() { using (var s = Open()) {} using var t = Open(); } }", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanned(c.source).usings, c.usings) << c.source;
+}
+
+TEST(CSharpScan, BytesThatAreNotUtf8OutsideNamesChangeNothing) {
+  const Scanned s = scanned("// caf\xE9\nnamespace Acme {\n  using Sys; // \xFF\n  class C { string s = \"\xFE\"; }\n}\n");
+  EXPECT_EQ(s.namespaces, (Lines{"Acme"}));
+  EXPECT_EQ(s.usings, (Lines{"3 Sys in Acme"}));
+}
+
+TEST(CSharpScan, DeepNestingIsWalkedWithoutTheCallStack) {
+  std::string source;
+  const int depth = 2000;
+  for (int i = 0; i < depth; ++i) source += "namespace N {";
+  source += " using Deep; ";
+  for (int i = 0; i < depth; ++i) source += "}";
+  const Scanned s = scanned(source);
+  ASSERT_EQ(s.namespaces.size(), static_cast<size_t>(depth));
+  ASSERT_EQ(s.usings.size(), 1u);
+  EXPECT_EQ(s.usings[0].substr(0, 9), "1 Deep in");
+  EXPECT_EQ(s.usings[0].size(), std::string("1 Deep in ").size() + depth * 2 - 1);
+}
+
+TEST(CSharpScan, FileScan) {
+  shared_test::TempTree tree;
+  tree.file("A.cs", "namespace A;\r\nusing B;\n\n");
+  const auto scan = scan_file(parser(), tree.path("A.cs"));
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->path, tree.path("A.cs"));
+  EXPECT_EQ(scan->loc, 4);
+  EXPECT_EQ(scan->namespaces, (Lines{"A"}));
+  ASSERT_EQ(scan->usings.size(), 1u);
+  EXPECT_EQ(scan->usings[0], (CSharpUsing{"B", 2, 1, false}));
+  tree.file("Empty.cs");
+  EXPECT_EQ(scan_file(parser(), tree.path("Empty.cs"))->loc, 1);
+  EXPECT_FALSE(scan_file(parser(), tree.path("Missing.cs")));
+}
+
+}  // namespace
+}  // namespace plugins::csharp::structure

@@ -1,0 +1,59 @@
+#include "plugins/languages/csharp/test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/languages/csharp/settings.hpp"
+
+namespace {
+
+using plugins::csharp::csharp_is_test_path;
+
+TEST(CSharpTestFiles, MarksTestDirectoriesAndSuffixes) {
+  struct Case {
+    const char* relative;
+    bool test;
+  };
+  const Case cases[] = {
+      {"tests/Api.cs", true},
+      {"src/test/Helpers.cs", true},
+      {"src/Testing/Helpers.cs", false},
+      {"src/Tests/Helpers.cs", false},  // components compare case-sensitively
+      {"src/OrderServiceTests.cs", true},
+      {"src/OrderTest.cs", true},
+      {"Tests.cs", true},
+      {"src/Latest.cs", false},  // ends with a lower-case "test.cs"
+      {"src/LaTest.cs", true},
+      {"src/OrderTests.cs.bak", false},
+      {"a/b/tests", true},         // the file name is a component too
+      {"a\\test\\B.cs", true},     // a backslash splits like "/"
+      {"src/App.cs", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(csharp_is_test_path(std::string("/w/") + c.relative, "/w"), c.test) << c.relative;
+  }
+}
+
+TEST(CSharpTestFiles, OnlyThePathBelowTheRootCounts) {
+  EXPECT_FALSE(csharp_is_test_path("/tmp/tests/App.cs", "/tmp/tests"));
+  EXPECT_TRUE(csharp_is_test_path("/tmp/tests/tests/App.cs", "/tmp/tests"));
+  EXPECT_FALSE(csharp_is_test_path("/elsewhere/tests/App.cs", "/w"));
+}
+
+TEST(CSharpSettings, ShippedValues) {
+  const auto& s = plugins::csharp::structure::config();
+  EXPECT_EQ(s.extensions, (std::vector<std::string>{"cs"}));
+  EXPECT_EQ(s.skip_dirs, (std::vector<std::string>{"bin", "obj", "node_modules"}));
+  EXPECT_EQ(s.test_dirs, (std::vector<std::string>{"test", "tests"}));
+  EXPECT_EQ(s.test_suffixes, (std::vector<std::string>{"Tests.cs", "Test.cs"}));
+  EXPECT_EQ(s.external_prefix, "ext:");
+  EXPECT_EQ(s.uses_edge, "uses");
+  EXPECT_EQ(s.loc_attribute, "loc");
+  EXPECT_EQ(s.external_attribute, "external");
+  EXPECT_EQ(s.using_directive, "using_directive");
+  EXPECT_EQ(s.file_scoped_namespace_declaration, "file_scoped_namespace_declaration");
+  EXPECT_EQ(s.name_field, "name");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "plugins/languages/md/graph.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+#include "plugins/languages/md/links.hpp"
+#include "plugins/languages/md/scan.hpp"
+#include "plugins/languages/md/settings.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/source.hpp"
+#include "plugins/walker/source_files.hpp"
+
+namespace plugins::md::structure {
+namespace {
+
+void skipped(std::string_view why) { api::log_info("⚠ md: document skipped: " + std::string(why)); }
+
+void put_count(api::Node& node, const std::string& key, std::int64_t value) {
+  if (value > 0) node.attributes.emplace(key, value);
+}
+
+api::Node document_node(const std::string& id, const Counts& counts, std::int64_t broken, const AttributeKeys& keys) {
+  api::Node node;
+  node.id = id;
+  node.kind = "file";
+  node.name = std::string(shared::file_name(id));
+  node.attributes.emplace(keys.loc, std::max<std::int64_t>(counts.lines, 1));
+  put_count(node, keys.headings, counts.headings);
+  put_count(node, keys.max_depth, counts.max_depth);
+  put_count(node, keys.code_lines, counts.code_lines);
+  put_count(node, keys.links, counts.links);
+  put_count(node, keys.broken_links, broken);
+  return node;
+}
+
+}  // namespace
+
+api::FileGraph build(const std::filesystem::path& root, const walker::Switches& switches) {
+  const MarkdownConfig& config = structure::config();
+  const std::vector<std::string> documents =
+      walker::source_files(root, config.skip_dirs, switches, config.extensions);
+  api::FileGraph graph;
+  if (documents.empty()) return graph;
+  std::vector<std::string> ids;
+  ids.reserve(documents.size());
+  for (const std::string& path : documents) ids.push_back(text::repair_utf8(path));
+  const LinkIndex index(root, documents, ids, config);
+
+  std::vector<std::string_view> targets;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const std::filesystem::path path(documents[i]);
+    error::Result<std::string> text = shared::read_source(path);
+    if (!text) {
+      skipped(text.error().message());
+      continue;
+    }
+    if (!text::is_valid_utf8(*text)) {
+      skipped("'" + ids[i] + "' is not valid UTF-8");
+      continue;
+    }
+    targets.clear();
+    const Counts counts = scan(*text, config, targets);
+    const std::filesystem::path dir = path.parent_path();
+    std::int64_t broken = 0;
+    for (const std::string_view target : targets) {
+      Resolved link = index.resolve(target, dir, ids[i]);
+      if (link.broken) ++broken;
+      if (link.target) graph.edges.push_back(api::Edge{ids[i], std::move(*link.target), config.uses, std::nullopt, {}});
+    }
+    graph.nodes.push_back(document_node(ids[i], counts, broken, config.attributes));
+  }
+  return graph;
+}
+
+}  // namespace plugins::md::structure

@@ -1,0 +1,70 @@
+#include "plugins/languages/md/links.hpp"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "platform/text/utf8.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/table.hpp"
+
+namespace plugins::md::structure {
+namespace {
+
+// Whether `path` is a regular file, links followed. A path holding a NUL
+// byte names no file: the system would read it only up to the NUL.
+bool names_regular_file(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The text of a relative path as the index keys hold it.
+std::string key_text(const std::filesystem::path& path) {
+  std::string key = text::repair_utf8(path.native());
+  std::replace(key.begin(), key.end(), '\\', '/');
+  return key;
+}
+
+}  // namespace
+
+LinkIndex::LinkIndex(const std::filesystem::path& root, const std::vector<std::string>& documents,
+                     const std::vector<std::string>& ids, const MarkdownConfig& config)
+    : root_(root), ids_(ids), config_(config), dotted_extensions_(shared::dotted(config.extensions)) {
+  index_.reserve(documents.size());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    if (auto relative = shared::relative_text(documents[i], root)) index_.insert_or_assign(std::move(*relative), i);
+  }
+}
+
+const std::string* LinkIndex::find(std::string_view key) const {
+  const auto found = index_.find(key);
+  return found == index_.end() ? nullptr : &ids_[found->second];
+}
+
+bool LinkIndex::is_document_target(std::string_view target) const {
+  return std::any_of(dotted_extensions_.begin(), dotted_extensions_.end(),
+                     [&](const std::string& dotted) { return target.ends_with(dotted); });
+}
+
+Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const {
+  if (target.find(config_.url_scheme) != std::string_view::npos || target.starts_with(config_.mailto_prefix)) return {};
+  const std::filesystem::path written(target);
+  const std::filesystem::path joined = (written.is_absolute() ? written : dir / written).lexically_normal();
+  if (!is_document_target(target)) return Resolved{std::nullopt, !names_regular_file(joined)};
+
+  const std::string* document = nullptr;
+  if (const auto below_root = shared::relative_text(joined.native(), root_)) document = find(*below_root);
+  if (document == nullptr) document = find(key_text(written.lexically_normal()));
+  std::string link;
+  if (document != nullptr) {
+    link = *document;
+  } else if (names_regular_file(joined)) {
+    link = text::repair_utf8(joined.native());
+  } else {
+    return Resolved{std::nullopt, true};
+  }
+  if (link == id) return {};
+  return Resolved{std::move(link), false};
+}
+
+}  // namespace plugins::md::structure

@@ -1,0 +1,70 @@
+// Where the link targets of a Markdown document lead.
+//
+// A target holding the URL scheme marker ("://") or starting with the mail
+// prefix ("mailto:") is external and leads nowhere. Any other target is a
+// local path: joined onto the linking document's directory (an absolute
+// target stands for itself) and normalised lexically ("." dropped, ".."
+// resolved against the segment before it), as a browser resolves a relative
+// link.
+//
+// A local target ending with "." and a document extension is a document
+// link. It leads to the listed document found in the index, first under the
+// normalised path taken below the root, then under the normalised target
+// text (so that targets written from the project root resolve too); failing
+// both, to the normalised path itself when that is a regular file (a
+// document the walk leaves out, under node_modules, say); otherwise it is
+// broken. A link to the linking document itself leads nowhere and is not
+// broken.
+//
+// Any other local target leads nowhere and is broken when the normalised path
+// is not a regular file (links followed; a directory, a path holding a NUL
+// byte, and any error count as no file).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "plugins/languages/md/settings.hpp"
+
+namespace plugins::md::structure {
+
+// What one link comes to: the id of the document it leads to (none when it
+// gives no edge), and whether it is broken.
+struct Resolved {
+  std::optional<std::string> target;
+  bool broken = false;
+};
+
+class LinkIndex {
+ public:
+  // `documents` are the listed paths, as the walk lists them under `root`;
+  // `ids` their node ids, in the same order. A later document whose path
+  // below the root equals an earlier one's replaces it.
+  LinkIndex(const std::filesystem::path& root, const std::vector<std::string>& documents,
+            const std::vector<std::string>& ids, const MarkdownConfig& config);
+
+  // Resolves `target`, written in the document with the id `id` that lies in
+  // the directory `dir`.
+  Resolved resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  const std::string* find(std::string_view key) const;
+  bool is_document_target(std::string_view target) const;
+
+  const std::filesystem::path& root_;
+  const std::vector<std::string>& ids_;
+  const MarkdownConfig& config_;
+  std::vector<std::string> dotted_extensions_;
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
+
+}  // namespace plugins::md::structure

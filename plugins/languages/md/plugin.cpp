@@ -1,0 +1,56 @@
+#include "plugins/languages/md/plugin.hpp"
+
+#include "plugins/config/layers.hpp"
+#include "plugins/languages/md/graph.hpp"
+#include "plugins/languages/md/settings.hpp"
+#include "plugins/languages/shared/detect.hpp"
+#include "plugins/languages/shared/levels.hpp"
+
+namespace plugins::md {
+namespace {
+
+class MarkdownPlugin final : public api::LanguagePlugin {
+ public:
+  std::string_view name() const override { return "md"; }
+
+  toml::table config() const override { return config::builtin_copy(config::Chain::Markdown); }
+
+  // Wherever the walk finds a document; Markdown has no test files. The
+  // built-in table says where documents are, never the project's.
+  bool detect(const toml::table&, const std::filesystem::path& root, const api::WalkOptions& walk) const override {
+    const structure::MarkdownConfig& c = structure::config();
+    return shared::detect_by_walk(root, shared::SourceSet{c.skip_dirs, c.extensions}, walk);
+  }
+
+  std::vector<api::LevelView> levels(const toml::table& lang) const override {
+    return shared::levels(lang, shared::Levels::files);
+  }
+
+  error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
+                                          const api::WalkOptions& walk) const override {
+    return structure::build(root, shared::walker_switches(walk));
+  }
+
+  std::vector<api::FileMeasurement> metrics(const toml::table&, std::span<const api::Node>) const override {
+    return {};
+  }
+
+  std::vector<api::FunctionMeasurement> functions(const toml::table&, std::span<const api::Node>) const override {
+    return {};
+  }
+
+  std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }
+
+  api::AttributeSpecs apply_spec_overrides(const toml::table&, api::AttributeSpecs specs) const override {
+    return specs;
+  }
+};
+
+}  // namespace
+
+const api::LanguagePlugin& plugin() {
+  static constinit const MarkdownPlugin instance;
+  return instance;
+}
+
+}  // namespace plugins::md

@@ -1,0 +1,184 @@
+// The Markdown document graph of small trees: nodes with their counters,
+// edges, link resolution and the documents that are skipped.
+#include "plugins/languages/md/graph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+// Builds the graph of a temporary tree and shows it with paths relative to
+// the tree: nodes as "id name attributes", edges as "source > target".
+class MarkdownGraph : public ::testing::Test {
+ protected:
+  api::FileGraph build() const { return plugins::md::structure::build(tree.root(), plugins::walker::Switches{}); }
+
+  std::string local(std::string id) const {
+    const std::string prefix = tree.root().string() + "/";
+    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
+  }
+
+  Lines nodes(const api::FileGraph& graph) const {
+    Lines out;
+    for (const api::Node& n : graph.nodes) {
+      EXPECT_EQ(n.kind, "file");
+      EXPECT_FALSE(n.parent);
+      std::string line = local(n.id) + " " + n.name;
+      for (const auto& [key, value] : n.attributes) line += " " + key + "=" + std::to_string(std::get<std::int64_t>(value));
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  Lines edges(const api::FileGraph& graph) const {
+    Lines out;
+    for (const api::Edge& e : graph.edges) {
+      EXPECT_EQ(e.kind, "uses");
+      EXPECT_FALSE(e.line);
+      EXPECT_TRUE(e.attributes.empty());
+      out.push_back(local(e.source) + " > " + local(e.target));
+    }
+    return out;
+  }
+
+  // The node of one document, as `nodes` shows it.
+  std::string node_of(const api::FileGraph& graph, std::string_view rel) const {
+    for (const std::string& line : nodes(graph)) {
+      if (line.starts_with(std::string(rel) + " ")) return line;
+    }
+    return "(none)";
+  }
+
+  shared_test::TempTree tree;
+};
+
+// The layout the document graph is described with: README.md at the root,
+// docs/guide.md and docs/api.md.
+TEST_F(MarkdownGraph, LinksBetweenDocuments) {
+  tree.file("README.md",
+            "# Project\n"
+            "[guide](docs/guide.md)\n"
+            "[missing](docs/missing.md) [logo](img/logo.png) [docs](docs/) [icon](img/icon.png)\n"
+            "[web](https://example.com/x.md) [mail](mailto:a@example.com) [self](README.md) [top](#top)\n"
+            // Resolved lexically, as a browser does: no "nodir" is needed.
+            "[icon again](nodir/../img/icon.png)\n");
+  tree.file("img/icon.png", "png");
+  tree.file("docs/guide.md",
+            "## Guide\n"
+            "[api](api.md) [errors](api.md#errors \"The errors\")\n"
+            "[from the root](docs/api.md)\n"
+            "[back](../README.md) [dotted](./api.md) [around](../docs/api.md)\n"
+            "[from the root, dotted](./docs/api.md)\n");
+  tree.file("docs/api.md", "text\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(nodes(graph), (Lines{
+                              "README.md README.md broken_links=3 headings=1 links=10 loc=5 max_depth=1",
+                              "docs/api.md api.md loc=1",
+                              "docs/guide.md guide.md headings=1 links=7 loc=5 max_depth=2",
+                          }));
+  EXPECT_EQ(edges(graph), (Lines{
+                              "README.md > docs/guide.md",
+                              "docs/guide.md > docs/api.md",
+                              "docs/guide.md > docs/api.md",
+                              "docs/guide.md > docs/api.md",
+                              // "../README.md" and the others are normalised
+                              // before the look-up, so they find the nodes.
+                              "docs/guide.md > README.md",
+                              "docs/guide.md > docs/api.md",
+                              "docs/guide.md > docs/api.md",
+                              "docs/guide.md > docs/api.md",
+                          }));
+}
+
+TEST_F(MarkdownGraph, CountsAndLines) {
+  tree.file("empty.md", "");
+  tree.file("two.md", "a\nb\n");
+  tree.file("fence.md", "```\n1\n2\n3\n4\n~~~\n");
+  tree.file("plain.markdown", "no headings, code or links\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(nodes(graph), (Lines{
+                              "empty.md empty.md loc=1",
+                              "fence.md fence.md code_lines=4 loc=6",
+                              "plain.markdown plain.markdown loc=1",
+                              "two.md two.md loc=2",
+                          }));
+  EXPECT_TRUE(graph.edges.empty());
+}
+
+TEST_F(MarkdownGraph, DocumentsTheWalkLeavesOut) {
+  tree.file("README.md",
+            "[dep](node_modules/pkg/README.md) [gone](node_modules/pkg/gone.md)\n"
+            "[upper](NOTES.MD) [upper missing](OTHER.MD)\n");
+  tree.file("node_modules/pkg/README.md", "# Dep\n");
+  tree.file("vendor/x.md", "");
+  tree.file("target/y.md", "");
+  tree.file("NOTES.MD", "not a document: extensions compare exactly\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(nodes(graph), (Lines{"README.md README.md broken_links=2 links=4 loc=2"}));
+  // An existing document outside the walk is linked by its path.
+  EXPECT_EQ(edges(graph), (Lines{"README.md > node_modules/pkg/README.md"}));
+}
+
+TEST_F(MarkdownGraph, NormalisedPathOfAnUnlistedDocument) {
+  tree.file("docs/guide.md", "[dep](../node_modules/pkg/./README.md)\n");
+  tree.file("node_modules/pkg/README.md", "");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(edges(graph), (Lines{"docs/guide.md > node_modules/pkg/README.md"}));
+}
+
+// A NUL byte would cut the path short where the system reads it: "a\0b.md"
+// must not be checked as "a", nor "logo.png\0x" as "logo.png".
+TEST_F(MarkdownGraph, ATargetHoldingNulIsNoFile) {
+  tree.file("a", "a file named a");
+  tree.file("logo.png", "png");
+  tree.file("README.md", "[x](a\0b.md) [y](logo.png\0x) [z](logo.png)\n"s);
+  const api::FileGraph graph = build();
+  EXPECT_EQ(nodes(graph), (Lines{"README.md README.md broken_links=2 links=3 loc=1"}));
+  EXPECT_TRUE(graph.edges.empty());
+}
+
+// A document that is not UTF-8 (or cannot be read) has no node, yet links to
+// it still find it.
+TEST_F(MarkdownGraph, SkippedDocumentsStayLinkTargets) {
+  tree.file("latin1.md", "# Caf\xE9\n[back](README.md)\n");
+  tree.file("README.md", "[latin](latin1.md) [locked](locked.md)\n");
+  tree.file("locked.md", "# Locked\n");
+  std::filesystem::permissions(tree.root() / "locked.md", std::filesystem::perms::none);
+  ::testing::internal::CaptureStderr();
+  const api::FileGraph graph = build();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(edges(graph), (Lines{"README.md > latin1.md", "README.md > locked.md"}));
+  EXPECT_EQ(node_of(graph, "README.md"), "README.md README.md links=2 loc=1");
+  EXPECT_EQ(node_of(graph, "latin1.md"), "(none)");
+  const std::string latin = "] ⚠ md: document skipped: '" + tree.path("latin1.md") + "' is not valid UTF-8\n";
+  EXPECT_NE(log.find(latin), std::string::npos) << log;
+  if (::geteuid() != 0) {
+    // Only root reads a file without permissions.
+    EXPECT_EQ(node_of(graph, "locked.md"), "(none)");
+    const std::string locked = "] ⚠ md: document skipped: cannot read '" + tree.path("locked.md") + "': Permission denied\n";
+    EXPECT_NE(log.find(locked), std::string::npos) << log;
+  }
+}
+
+TEST_F(MarkdownGraph, CyclesAndAbsoluteTargets) {
+  tree.file("a.md", "[b](b.md)\n");
+  tree.file("b.md", "[a](a.md) [abs](" + tree.path("a.md") + ")\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(edges(graph), (Lines{"a.md > b.md", "b.md > a.md", "b.md > a.md"}));
+}
+
+TEST_F(MarkdownGraph, NoDocumentsNoGraph) {
+  tree.file("notes.txt", "[a](b.md)\n");
+  const api::FileGraph graph = build();
+  EXPECT_TRUE(graph.nodes.empty());
+  EXPECT_TRUE(graph.edges.empty());
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// `vorlix report` scorecards and fix prompts on a small Python project: the
+// exact texts against golden files, their errors, the choice of language, and
+// the prompt goldens read by a Markdown reader.
+//
+// The golden files are regenerated on purpose with VORLIX_REGENERATE_GOLDEN=1
+// (see CMakeLists.txt); review the diff.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = FIXTURES;
+const fs::path kGolden = GOLDEN;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+const std::vector<std::string> kGitFacts = {"--git.branch", "main", "--git.commit", "0123456789ab",
+                                            "--git.dirty-files", "0"};
+
+// Every scorecard and prompt of the goldens: file name and arguments after
+// the snapshot.
+struct GoldenCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+const std::vector<GoldenCase> kScorecards = {
+    {"scorecard.txt", {}},
+    {"scorecard.info.txt", {"--severity", "info"}},
+    {"scorecard.warning.txt", {"--severity", "warning"}},
+    {"scorecard.auto.txt", {"--severity", "auto"}},
+    {"scorecard.focus-srp.txt", {"--focus", "SRP"}},
+    {"scorecard.focus-hk.txt", {"--focus", "hk"}},
+    {"scorecard.focus-cycle-top2.txt", {"--focus", "cycle", "--top", "2"}},
+    {"scorecard.focus-path.txt", {"--focus-path", "lib"}},
+};
+
+const std::vector<GoldenCase> kPrompts = {
+    {"prompt.srp.md", {"--prompt", "SRP"}},
+    {"prompt.hk.md", {"--prompt", "hk"}},
+    {"prompt.cycle.md", {"--prompt", "cycle"}},
+    {"prompt.srp-top0.md", {"--prompt", "SRP", "--top", "0"}},
+    {"prompt.fan-in.md", {"--prompt", "fan_in", "--top", "2"}},
+};
+
+class ReportE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = fs::temp_directory_path() / ("vorlix-report-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+    scratch_ = fs::canonical(scratch_);
+    project_ = scratch_ / "recommend";
+    fs::copy(kFixtures / "recommend", project_, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(scratch_); }
+
+  Outcome vorlix(std::vector<std::string> args) {
+    auto run = process::run({VORLIX_BINARY, std::move(args), scratch_, {{"NO_COLOR", "1"}}});
+    EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
+    if (!run.ok()) return {};
+    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
+  }
+
+  // The project's snapshot, written once per test.
+  const fs::path& snapshot() {
+    if (snapshot_.empty()) {
+      snapshot_ = scratch_ / "snapshot.json";
+      std::vector<std::string> args = {"report", project_.string(), "--output.json.path", snapshot_.string()};
+      args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+      const Outcome run = vorlix(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+    }
+    return snapshot_;
+  }
+
+  // `report <snapshot> ARGS…` with the JSON written out of the way.
+  Outcome report(const std::vector<std::string>& more, bool scorecard) {
+    std::vector<std::string> args = {"report", snapshot().string(), "--output.json.path",
+                                     (scratch_ / "again.json").string()};
+    if (scorecard) args.push_back("--output.scorecard");
+    args.insert(args.end(), more.begin(), more.end());
+    return vorlix(args);
+  }
+
+  void expect_golden(const std::string& name, const std::string& actual) {
+    const fs::path path = kGolden / name;
+    if (std::getenv("VORLIX_REGENERATE_GOLDEN") != nullptr) {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    ASSERT_TRUE(fs::exists(path)) << path << " is missing; regenerate it (see CMakeLists.txt)";
+    EXPECT_EQ(actual, read(path)) << "golden " << name;
+  }
+
+  fs::path scratch_, project_, snapshot_;
+};
+
+TEST_F(ReportE2e, GoldenScorecards) {
+  for (const GoldenCase& c : kScorecards) {
+    const Outcome run = report(c.args, true);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    expect_golden(c.name, run.out);
+  }
+}
+
+TEST_F(ReportE2e, GoldenPrompts) {
+  for (const GoldenCase& c : kPrompts) {
+    const Outcome run = report(c.args, false);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    expect_golden(c.name, run.out);
+  }
+}
+
+TEST_F(ReportE2e, PromptModeWritesNothingElseAndIgnoresArtifactOptions) {
+  const Outcome run = report({"--prompt", "SRP", "--top", "1", "--index", "2", "--output.sarif"}, false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("# ")) << run.out;
+  EXPECT_FALSE(fs::exists(scratch_ / "again.json"));
+  EXPECT_EQ(run.err.find("-report="), std::string::npos) << run.err;
+}
+
+TEST_F(ReportE2e, ScorecardThroughItsPathTemplateAndErrors) {
+  const Outcome file = report({"--output.scorecard.path", "cards/{git-hash-4}.txt"}, false);
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(read(scratch_ / "cards/0123.txt"), read(kGolden / "scorecard.txt"));
+  EXPECT_NE(file.err.find("scorecard-report=cards/0123.txt"), std::string::npos) << file.err;
+
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } errors[] = {
+      {{"--severity", "high"}, "invalid --severity 'high': expected info, warning, or auto"},
+      {{"--focus", "nothing"}, "unknown --focus 'nothing'. Metrics: "},
+      {{"--language", "go"}, "language go not found in snapshot; available: python"},
+  };
+  for (const auto& e : errors) {
+    const Outcome run = report(e.args, true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("error: " + std::string(e.error)), std::string::npos) << run.err;
+  }
+  // The language is looked up through its aliases.
+  EXPECT_EQ(report({"--language", "py", "--severity", "warning"}, true).out, read(kGolden / "scorecard.warning.txt"));
+}
+
+TEST_F(ReportE2e, UnreadableBaselineWritesNothing) {
+  const Outcome missing = report({"--baseline", (scratch_ / "nope.json").string()}, false);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(fs::exists(scratch_ / "again.json")) << "nothing is written before the baseline is read";
+}
+
+// What a Markdown reader sees in a prompt: its headings (level and text) and
+// the number of list items between them, from cmark's XML.
+std::vector<std::string> outline_by_cmark(const fs::path& file) {
+  auto run = process::run({"cmark", {"-t", "xml", file.string()}, std::nullopt, {}});
+  if (!run.ok() || !run->status.success()) return {"cmark failed"};
+  std::vector<std::string> outline;
+  static const std::regex item("<item>|<heading level=\"([0-9])\">\\s*<text xml:space=\"preserve\">([^<]*)</text>");
+  for (auto it = std::sregex_iterator(run->out.begin(), run->out.end(), item); it != std::sregex_iterator(); ++it) {
+    outline.push_back((*it)[1].matched ? "h" + (*it)[1].str() + " " + (*it)[2].str() : "item");
+  }
+  return outline;
+}
+
+// The same from the lines the prompt is built of.
+std::vector<std::string> outline_by_lines(const std::string& markdown) {
+  std::vector<std::string> outline;
+  std::istringstream lines(markdown);
+  static const std::regex heading("^(#{1,6}) (.*)$");
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, heading)) {
+      outline.push_back("h" + std::to_string(m[1].length()) + " " + m[2].str());
+    } else if (line.starts_with("- ")) {
+      outline.push_back("item");
+    }
+  }
+  return outline;
+}
+
+std::string xml_escaped(std::string text) {
+  for (std::size_t at = 0; (at = text.find('&', at)) != std::string::npos; at += 5) text.replace(at, 1, "&amp;");
+  return text;
+}
+
+TEST_F(ReportE2e, PromptGoldensReadAsBuiltByAMarkdownReader) {
+  if (std::system("cmark --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "cmark is not installed";
+  for (const GoldenCase& c : kPrompts) {
+    const std::string text = read(kGolden / c.name);
+    std::vector<std::string> expected = outline_by_lines(text);
+    for (std::string& line : expected) line = xml_escaped(line);
+    EXPECT_EQ(outline_by_cmark(kGolden / c.name), expected) << c.name;
+  }
+}
+
+}  // namespace
