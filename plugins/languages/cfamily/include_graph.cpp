@@ -10,6 +10,7 @@
 #include "plugin-api/log.hpp"
 #include "plugins/languages/cfamily/include_scan.hpp"
 #include "plugins/languages/cfamily/test_files.hpp"
+#include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -69,12 +70,12 @@ class Builder {
       return;
     }
     const std::string_view source = *bytes;
-    std::string id = text::repair_utf8(file);
     api::Node node;
+    shared::set_file_path(node, file);
+    const std::string id = node.id;
     node.name = std::string(last_component(id));
     node.kind = "file";
     node.attributes.emplace(cfg_.loc_attribute, count_lines(source));
-    node.id = id;
     graph_.nodes.push_back(std::move(node));
 
     const std::string_view dir = parent_of(file);

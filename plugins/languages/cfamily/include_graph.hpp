@@ -3,7 +3,8 @@
 // directive, with the directive's line.
 //
 // File node: id = the listed path (the root joined with the path below it)
-// as text, invalid UTF-8 replaced; kind "file"; name = its last component;
+// as text, invalid UTF-8 replaced (the path as found is then kept beside it,
+// to be measured from); kind "file"; name = its last component;
 // attribute `loc` (count_lines of include_scan.hpp). A file that cannot be
 // read or is not UTF-8 text gets no node and its includes are not read, but
 // it stays a target for the includes of other files; one warning names every

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
-#include "plugins/languages/shared/tests/file_node.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -90,6 +90,27 @@ TEST(CPlugin, FilesAndFunctionsAreMeasuredWithTheBuiltInDialect) {
   EXPECT_EQ(units[0].first.parent, tree.path("a.c"));
   EXPECT_EQ(units[0].second.args, 2);
   EXPECT_EQ(units[1].first.id, tree.path("a.c") + "#main@5");
+}
+
+// A file whose name is not valid UTF-8 gets a repaired id, yet is measured
+// from the path it was found at.
+TEST(CPlugin, AFileWithAnInvalidUtf8NameIsANodeAndIsMeasured) {
+  shared_test::TempTree tree;
+  const std::string raw = "bad\xff.h";
+  tree.file(raw, "int f(int x) { return x ? 1 : 2; }\n");
+  tree.file("a.c", "int g(void) { return 0; }\n");
+  const auto graph = c().structure(effective(), tree.root(), api::WalkOptions{});
+  ASSERT_TRUE(graph);
+  const std::string repaired = tree.path("bad\xEF\xBF\xBD.h");
+  ASSERT_EQ(graph->nodes.size(), 2u);
+  EXPECT_EQ(graph->nodes[1].id, repaired);
+  EXPECT_EQ(graph->nodes[1].found_path, tree.path(raw));
+  EXPECT_EQ(graph->nodes[0].found_path, "");
+  const auto measured = c().metrics(effective(), graph->nodes);
+  ASSERT_EQ(measured.size(), 2u);
+  EXPECT_EQ(measured[1].first, repaired);
+  EXPECT_EQ(measured[1].second.branches, 1);
+  EXPECT_EQ(c().functions(effective(), graph->nodes).size(), 2u);
 }
 
 }  // namespace

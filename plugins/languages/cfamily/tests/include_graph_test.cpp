@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "plugins/config/layers.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace plugins::cfamily {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using shared_test::Lines;
 using namespace std::string_literals;
 
 const fs::path kFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/pipeline/fixtures/cfamily";
+const shared_test::GraphLines in_fixture(kFixture);
 
 const CFamilyConfig& c_config() {
   static const CFamilyConfig cfg = config(plugins::config::builtin(plugins::config::Chain::C));
@@ -31,34 +33,6 @@ const CFamilyConfig& cpp_config() {
   return cfg;
 }
 
-// Paths below `root` written relative to it; others as they are.
-std::string local(const std::string& id, const fs::path& root) {
-  const std::string prefix = root.string() + "/";
-  return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-}
-
-// "id loc=N" per file node, "id external" per external node, in graph order.
-Lines nodes(const api::FileGraph& graph, const fs::path& root) {
-  Lines out;
-  for (const api::Node& n : graph.nodes) {
-    std::string line = local(n.id, root) + " (" + n.name + ")";
-    if (n.kind == "file") line += " loc=" + std::to_string(std::get<std::int64_t>(n.attributes.at("loc")));
-    if (n.kind == "external") line += std::get<bool>(n.attributes.at("external")) ? " external" : " ?";
-    out.push_back(line);
-  }
-  return out;
-}
-
-// "source > target @line" per edge, in graph order.
-Lines edges(const api::FileGraph& graph, const fs::path& root) {
-  Lines out;
-  for (const api::Edge& e : graph.edges) {
-    EXPECT_EQ(e.kind, "uses");
-    out.push_back(local(e.source, root) + " > " + local(e.target, root) + " @" + std::to_string(e.line.value_or(0)));
-  }
-  return out;
-}
-
 api::FileGraph graph_of(const fs::path& root, const CFamilyConfig& cfg, bool skip_tests = true) {
   return include_graph(root, skip_tests, cfg, {});
 }
@@ -67,31 +41,31 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
   testing::internal::CaptureStderr();
   const api::FileGraph graph = graph_of(kFixture, c_config());
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(nodes(graph, kFixture), (Lines{
-                                        "app/util.h (util.h) loc=1",
-                                        "include/b.h (b.h) loc=2",
-                                        "include/c.h (c.h) loc=2",
-                                        "include/d.h (d.h) loc=2",
-                                        "include/sys/e.h (e.h) loc=1",
-                                        "lib/deep/unique.h (unique.h) loc=2",
-                                        "ext:stddef.h (stddef.h) external",
-                                        "lib/x/twice.h (twice.h) loc=1",
-                                        "lib/y/twice.h (twice.h) loc=1",
-                                        "main.c (main.c) loc=3",
-                                        "src/a.c (a.c) loc=41",
-                                        "ext:stdio.h (stdio.h) external",
-                                        "ext:twice.h (twice.h) external",
-                                        "ext:b.h (b.h) external",
-                                        "ext:glued.h (glued.h) external",
-                                        "src/b.h (b.h) loc=2",
-                                        "src/crlf.c (crlf.c) loc=4",
-                                        "src/empty.c (empty.c) loc=1",
-                                        "src/feeds.c (feeds.c) loc=3",
+  EXPECT_EQ(in_fixture.nodes(graph), (Lines{
+                                        "app/util.h file util.h loc=1",
+                                        "include/b.h file b.h loc=2",
+                                        "include/c.h file c.h loc=2",
+                                        "include/d.h file d.h loc=2",
+                                        "include/sys/e.h file e.h loc=1",
+                                        "lib/deep/unique.h file unique.h loc=2",
+                                        "ext:stddef.h external stddef.h external=true",
+                                        "lib/x/twice.h file twice.h loc=1",
+                                        "lib/y/twice.h file twice.h loc=1",
+                                        "main.c file main.c loc=3",
+                                        "src/a.c file a.c loc=41",
+                                        "ext:stdio.h external stdio.h external=true",
+                                        "ext:twice.h external twice.h external=true",
+                                        "ext:b.h external b.h external=true",
+                                        "ext:glued.h external glued.h external=true",
+                                        "src/b.h file b.h loc=2",
+                                        "src/crlf.c file crlf.c loc=4",
+                                        "src/empty.c file empty.c loc=1",
+                                        "src/feeds.c file feeds.c loc=3",
                                         // src/latin1.h is not UTF-8: no node
-                                        "src/nul.c (nul.c) loc=1",
-                                        "ext:b.h\0.bak (b.h\0.bak) external"s,
+                                        "src/nul.c file nul.c loc=1",
+                                        "ext:b.h\0.bak external b.h\0.bak external=true"s,
                                     }));
-  EXPECT_EQ(edges(graph, kFixture), (Lines{
+  EXPECT_EQ(in_fixture.edges(graph), (Lines{
                                         "include/c.h > include/d.h @2",
                                         "include/d.h > include/c.h @2",
                                         "lib/deep/unique.h > ext:stddef.h @2",
@@ -119,15 +93,15 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
 
 TEST(IncludeGraph, CppFilesOfTheFixture) {
   const api::FileGraph graph = graph_of(kFixture, cpp_config());
-  EXPECT_EQ(nodes(graph, kFixture), (Lines{
-                                        "app/detail/impl.ipp (impl.ipp) loc=1",
-                                        "app/main.cpp (main.cpp) loc=10",
-                                        "ext:vector (vector) external",
-                                        "app/widget.cpp (widget.cpp) loc=6",
-                                        "app/widget.hpp (widget.hpp) loc=11",
-                                        "ext:string (string) external",
+  EXPECT_EQ(in_fixture.nodes(graph), (Lines{
+                                        "app/detail/impl.ipp file impl.ipp loc=1",
+                                        "app/main.cpp file main.cpp loc=10",
+                                        "ext:vector external vector external=true",
+                                        "app/widget.cpp file widget.cpp loc=6",
+                                        "app/widget.hpp file widget.hpp loc=11",
+                                        "ext:string external string external=true",
                                     }));
-  EXPECT_EQ(edges(graph, kFixture), (Lines{
+  EXPECT_EQ(in_fixture.edges(graph), (Lines{
                                         "app/detail/impl.ipp > app/widget.hpp @1",
                                         "app/main.cpp > ext:vector @1",
                                         "app/main.cpp > app/widget.hpp @2",
@@ -141,13 +115,13 @@ TEST(IncludeGraph, CppFilesOfTheFixture) {
 
 TEST(IncludeGraph, TestFilesAreNodesWhenKept) {
   const api::FileGraph graph = graph_of(kFixture, c_config(), false);
-  const Lines all = edges(graph, kFixture);
+  const Lines all = in_fixture.edges(graph);
   for (const char* edge : {"main.c > tests/helper.h @1", "tests/helper.h > src/b.h @2",
                            "tests/helper_test.c > tests/helper.h @1", "src/a_test.c > src/a.c @1"}) {
     EXPECT_NE(std::find(all.begin(), all.end(), edge), all.end()) << edge;
   }
-  const Lines listed = nodes(graph, kFixture);
-  EXPECT_NE(std::find(listed.begin(), listed.end(), "tests/helper.h (helper.h) loc=2"), listed.end());
+  const Lines listed = in_fixture.nodes(graph);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "tests/helper.h file helper.h loc=2"), listed.end());
   // build/ is pruned whatever the switch.
   for (const std::string& node : listed) EXPECT_FALSE(node.starts_with("build/")) << node;
 }
@@ -168,7 +142,7 @@ TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
             "#include <a.c>\n");
   const fs::path root = tree.root() / "proj";
   const api::FileGraph graph = graph_of(root, c_config());
-  EXPECT_EQ(edges(graph, root), (Lines{
+  EXPECT_EQ(shared_test::GraphLines(root).edges(graph), (Lines{
                                     "src/a.c > " + (tree.root() / "outside/x.h").string() + " @1",
                                     "src/a.c > build/gen.h @2",
                                     "src/a.c > ext:../../outside/missing.h @3",
@@ -185,12 +159,17 @@ TEST(IncludeGraph, OneEdgePerDirectiveAndOneNodePerExternal) {
   tree.file("b.c", "#include <stdio.h>\n#include <sys/types.h>\n");
   tree.file("util.h");
   const api::FileGraph graph = graph_of(tree.root(), c_config());
-  EXPECT_EQ(nodes(graph, tree.root()), (Lines{"a.c (a.c) loc=4", "ext:stdio.h (stdio.h) external",
-                                              "ext:util.h (util.h) external", "b.c (b.c) loc=2",
-                                              "ext:sys/types.h (types.h) external", "util.h (util.h) loc=1"}));
-  EXPECT_EQ(edges(graph, tree.root()), (Lines{"a.c > ext:stdio.h @1", "a.c > ext:stdio.h @2", "a.c > util.h @3",
-                                              "a.c > ext:util.h @4", "b.c > ext:stdio.h @1",
-                                              "b.c > ext:sys/types.h @2"}));
+  const shared_test::GraphLines shown(tree.root());
+  EXPECT_EQ(shown.nodes(graph), (Lines{
+                                    "a.c file a.c loc=4",
+                                    "ext:stdio.h external stdio.h external=true",
+                                    "ext:util.h external util.h external=true",
+                                    "b.c file b.c loc=2",
+                                    "ext:sys/types.h external types.h external=true",
+                                    "util.h file util.h loc=1",
+                                }));
+  EXPECT_EQ(shown.edges(graph), (Lines{"a.c > ext:stdio.h @1", "a.c > ext:stdio.h @2", "a.c > util.h @3",
+                                       "a.c > ext:util.h @4", "b.c > ext:stdio.h @1", "b.c > ext:sys/types.h @2"}));
 }
 
 TEST(IncludeGraph, ProjectSettingsChangeWhatIsSeen) {
@@ -201,7 +180,7 @@ TEST(IncludeGraph, ProjectSettingsChangeWhatIsSeen) {
   cfg.extensions = {"c", "inc"};
   cfg.include_directive = "import";
   cfg.external_prefix = "outside:";
-  EXPECT_EQ(edges(graph_of(tree.root(), cfg), tree.root()), (Lines{"a.c > b.inc @1"}));
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).edges(graph_of(tree.root(), cfg)), (Lines{"a.c > b.inc @1"}));
   cfg.extensions.clear();
   EXPECT_EQ(graph_of(tree.root(), cfg), api::FileGraph{});
 }
@@ -216,8 +195,8 @@ TEST(IncludeGraph, UnreadableFilesAreNamedOnce) {
   testing::internal::CaptureStderr();
   const api::FileGraph graph = graph_of(tree.root(), c_config());
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(nodes(graph, tree.root()), (Lines{"a.c (a.c) loc=1"}));
-  EXPECT_EQ(edges(graph, tree.root()), (Lines{"a.c > locked.h @1"}));
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).nodes(graph), (Lines{"a.c file a.c loc=1"}));
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).edges(graph), (Lines{"a.c > locked.h @1"}));
   EXPECT_NE(log.find("⚠ 2 files skipped, unreadable or not UTF-8 text: locked.h, z.h\n"), std::string::npos) << log;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugin-api/merge.hpp"
-#include "plugins/languages/shared/tests/file_node.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
