@@ -25,6 +25,7 @@
 #include "plugins/languages/c/plugin.hpp"
 #include "plugins/languages/cpp/plugin.hpp"
 #include "plugins/languages/csharp/plugin.hpp"
+#include "plugins/languages/go/plugin.hpp"
 #include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
 
@@ -41,6 +42,8 @@ void register_builtin_plugins() {
   api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration go{plugins::go::plugin()};
+  api::register_plugin(go);
   static api::PluginRegistration md{plugins::md::plugin()};
   api::register_plugin(md);
 }

@@ -1,10 +1,7 @@
 // The commands that `main` runs, one per parsed subcommand (cli/app.hpp).
 // Each takes its record by value and returns success or an error whose
 // context chain `main` prints after "error: " (exit status 1).
-//
-// A command that is not built yet is defined in cli/pending/ and fails with
-// "… is not yet available"; the module that implements it deletes that file
-// and defines the function itself.
+
 #pragma once
 
 #include <filesystem>

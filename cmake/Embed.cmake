@@ -5,6 +5,8 @@
 #              [GLOBS pattern...]        # relative to the repository root
 #              [FILES key=path ...])     # explicit key for a file outside the tree
 #
+# Entries with identical bytes share one stored copy.
+#
 # The generated library defines `const embed::Table& ns::fn()`; declare it
 # where it is used and include "platform/embed/embed.hpp".
 function(vorlix_embed)

@@ -28,6 +28,8 @@ constexpr std::string_view kManifestName = "Cargo.toml";
 // larger than it is refused rather than read.
 constexpr std::size_t kMaxConfigBytes = 16 << 20;
 
+}  // namespace
+
 // A configuration file or manifest, whole. The project's own files may be
 // anything a repository can hold (a link to /dev/zero, a FIFO): only a
 // regular file is read, and only up to the limit.
@@ -39,6 +41,8 @@ error::Result<std::string> read_whole(const std::filesystem::path& path) {
   }
   return std::move(**read);
 }
+
+namespace {
 
 error::Result<toml::table> parse_file(const std::filesystem::path& path, std::string_view text) {
   auto table = tomlio::parse(quote_suffixed_thresholds(text));

@@ -43,6 +43,10 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
                                                  std::span<const std::string> cycle_rules,
                                                  std::span<const std::string> thresholds);
 
+// A configuration file's bytes, whole: only a regular file, of at most
+// 16 MiB; a failure is the reason under the context "reading <path>".
+error::Result<std::string> read_whole(const std::filesystem::path& path);
+
 // One configuration file: read whole ("reading <path>"), K/M/G values under
 // thresholds headers quoted, parsed ("parsing <path>"), and made uniform
 // (see `normalize_layer`).

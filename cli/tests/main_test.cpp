@@ -108,7 +108,9 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
       {{"check"}, {}, 0, "✓ vorlix check: no violations in vorlix-main-test-\\d+ \\( plugin\\)\\.\n",
        log_line("notice: no supported language detected in [^\n]*") + "[\\s\\S]*" +
            log_line("✓ vorlix check — \\d+\\.\\d\\d\\ds")},
-      {{"docs", "rust"}, {}, 1, "", log_line("error: the docs command is not yet available")},
+      {{"docs", "cobol"}, {}, 1, "",
+       log_line("error: `cobol` is not a language — docs are per-language, so the language comes first:") +
+           "  vorlix docs <lang> cobol\nAvailable languages: [^\n]* \\(or `base` for the language-agnostic docs\\)\\.\n"},
       // The error line is written whatever the verbosity.
       {{"--output.mode", "quiet", "report", "--top", "3"}, {}, 1, "",
        log_line("error: --focus/--focus-path/--severity/--top apply only with --output\\.scorecard \\(for a "
@@ -121,7 +123,8 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
       {{"report", "--output.mode=verbose", "--index=2"}, {}, 1, "",
        log_line("▶ vorlix report --output\\.mode=verbose --index=2") + log_line("error: --index is not supported; [^\n]*")},
       // docs never writes a start line.
-      {{"docs", "--output.mode", "verbose"}, {}, 1, "", log_line("error: the docs command is not yet available")},
+      {{"docs", "--output.mode", "verbose"}, {}, 0, "plugins \\(languages\\):\n[\\s\\S]*",
+       log_line("config: built-in defaults \\(no config file found\\)")},
       // Colour on a pipe only when forced.
       {{"chek"}, {"TERM=xterm"}, 2, "", "error: [^\x1b]*"},
       {{"chek"}, {"CLICOLOR_FORCE=1"}, 2, "", "\x1b\\[1m\x1b\\[31merror:\x1b\\[0m [\\s\\S]*"},

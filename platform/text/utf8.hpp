@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ std::string repair_utf8(std::string_view s);
 
 // Appends `s` to `out`, repaired as by repair_utf8.
 void append_repaired(std::string& out, std::string_view s);
+
+// Appends the UTF-8 encoding of the code point `cp` (at most U+10FFFF).
+void append_utf8(std::string& out, std::uint32_t cp);
 
 // The display text of a path: its bytes, repaired.
 std::string display_path(const std::filesystem::path& path);

@@ -47,6 +47,12 @@ inline constexpr std::string_view kAnonymous = "<anonymous>";
 template <MeasuringDialect D>
 std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect);
 
+// The same counts of a tree the caller already parsed from `text` with the
+// dialect's grammar (a plugin that reads the tree for facts of its own need
+// not parse twice).
+template <MeasuringDialect D>
+api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialect);
+
 // Every function unit of the file with its counts, in pre-order.
 template <MeasuringDialect D>
 std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect);
@@ -57,5 +63,6 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
 // instantiated in its dialect.cpp (by VORLIX_ENGINE_WALKS, walks.hpp).
 #define VORLIX_ENGINE_EXTERN_WALKS(D)                                                                       \
   extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  extern template api::AstMetrics plugins::engine::tree_metrics(std::string_view, TSNode, const D&);          \
   extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, \
                                                                                              const D&)

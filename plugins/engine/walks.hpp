@@ -320,17 +320,22 @@ void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<Fu
 }  // namespace detail
 
 template <MeasuringDialect D>
-std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect) {
-  auto tree = ParsedTree::parse(dialect.language, text);
-  if (!tree) return std::nullopt;
-  detail::Walk walk(text, tree->root());
+api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialect) {
+  detail::Walk walk(text, root);
   detail::Measurement measurement;
-  measurement.start(tree->root(), D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
+  measurement.start(root, D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
   detail::preorder(
       walk.cursor, walk.path,
       [&] { measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path)); },
       [&] { measurement.leave(walk.path); });
   return measurement.finish();
+}
+
+template <MeasuringDialect D>
+std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect) {
+  auto tree = ParsedTree::parse(dialect.language, text);
+  if (!tree) return std::nullopt;
+  return tree_metrics(text, tree->root(), dialect);
 }
 
 template <MeasuringDialect D>
@@ -349,4 +354,5 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
 // header declares them with VORLIX_ENGINE_EXTERN_WALKS (engine.hpp).
 #define VORLIX_ENGINE_WALKS(D)                                                                       \
   template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  template api::AstMetrics plugins::engine::tree_metrics(std::string_view, TSNode, const D&);          \
   template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, const D&)

@@ -153,6 +153,20 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       // C and C++ in one tree: every way an include resolves, and the
       // directives that are none; the functions level on.
       {"cfamily", "cfamily.json", {"--config", "plugins.base.levels.functions=true"}},
+      // A Go module: packages of several files, an internal package, a
+      // command, vendor and testdata pruned, a commented module line.
+      {"go-shop", "go-shop.json", {}},
+      // The same with its test files kept and the functions level on.
+      {"go-shop", "go-shop-tests.json",
+       {"--config", "plugins.go.ignore.tests=false", "--config", "plugins.base.levels.functions=true"}},
+      // A quoted module path; the root package importing itself, a missing
+      // package, a path that only starts like the module's, an empty and a
+      // raw literal, a file with syntax errors.
+      {"go-edge", "go-edge.json", {}},
+      // No go.mod: every import is external.
+      {"go-nomod", "go-nomod.json", {"--plugins", "go"}},
+      // A tab and back quotes on the module line.
+      {"go-tab", "go-tab.json", {}},
   };
   for (const auto& c : cases) {
     Scratch cwd;
@@ -346,6 +360,22 @@ TEST(Pipeline, BadInputs) {
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"{target}/pkg/__init__.py", "{target}/pkg/blob.py",
                                             "{target}/pkg/broken.py", "{target}/pkg/ok.py", "{target}/setup.py"}));
+}
+
+// A Go file that is not UTF-8 fails the Go analysis, naming the file.
+TEST(Pipeline, GoFileThatIsNoText) {
+  Scratch tree;
+  write(tree / "go.mod", "module m\n");
+  write(tree / "a.go", "package a\n");
+  write(tree / "b/b.go", "package b\n// \xff\n");
+  Scratch cwd;
+  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--output.json.path", "-"}, kGit));
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("plugin 'go' failed"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("cannot read '" + (tree / "b/b.go").string() + "': stream did not contain valid UTF-8"),
+            std::string::npos)
+      << o.err;
 }
 
 }  // namespace

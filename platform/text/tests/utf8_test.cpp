@@ -56,4 +56,11 @@ TEST(Utf8, DisplayPathRepairsRawBytes) {
   EXPECT_EQ(text::display_path(std::filesystem::path("/w/p\xFFq/a.rs")), "/w/p" + kFFFD + "q/a.rs");
 }
 
+TEST(Utf8, AppendEncodesEachLength) {
+  std::string out;
+  for (const std::uint32_t cp : {0x41U, 0xE9U, 0x20ACU, 0x1F600U}) text::append_utf8(out, cp);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_TRUE(text::is_valid_utf8(out));
+}
+
 }  // namespace

@@ -21,6 +21,10 @@ struct ImportKinds {
   TSFieldId module_name_field = 0;
 };
 
+config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
+  return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
+}
+
 TSFieldId field_id(const TSLanguage* grammar, const std::string& name) {
   if (grammar == nullptr) return 0;
   return ts_language_field_id_for_name(grammar, name.data(), static_cast<uint32_t>(name.size()));
@@ -31,10 +35,10 @@ const ImportKinds& kinds() {
     const Settings& s = config();
     const TSLanguage* grammar = grammars::by_name("python");
     ImportKinds k;
-    k.import_statement = shared::named_kind(grammar, s.import_statement);
-    k.import_from_statement = shared::named_kind(grammar, s.import_from_statement);
-    k.dotted_name = shared::named_kind(grammar, s.dotted_name);
-    k.aliased_import = shared::named_kind(grammar, s.aliased_import);
+    k.import_statement = named_kind(grammar, s.import_statement);
+    k.import_from_statement = named_kind(grammar, s.import_from_statement);
+    k.dotted_name = named_kind(grammar, s.dotted_name);
+    k.aliased_import = named_kind(grammar, s.aliased_import);
     k.name_field = field_id(grammar, s.name_field);
     k.module_name_field = field_id(grammar, s.module_name_field);
     return k;
@@ -96,29 +100,18 @@ void imports(TSNode node, std::string_view source, std::vector<PythonImport>& ou
   const ImportKinds& k = kinds();
   shared::Cursor walk(node);
   shared::Cursor children(node);
-  if (!ts_tree_cursor_goto_first_child(walk.get())) return;
-  size_t depth = 1;
-  while (true) {
-    const TSNode current = ts_tree_cursor_current_node(walk.get());
+  shared::walk_below(walk.get(), node, [&](TSNode current) {
     const TSSymbol symbol = ts_node_symbol(current);
-    bool descend = true;
     if (k.import_statement.contains(symbol)) {
       plain_import(current, source, children.get(), k, out);
-      descend = false;
-    } else if (k.import_from_statement.contains(symbol)) {
+      return false;
+    }
+    if (k.import_from_statement.contains(symbol)) {
       from_import(current, source, children.get(), k, out);
-      descend = false;
+      return false;
     }
-    if (descend && ts_tree_cursor_goto_first_child(walk.get())) {
-      ++depth;
-      continue;
-    }
-    while (!ts_tree_cursor_goto_next_sibling(walk.get())) {
-      if (depth == 1) return;
-      ts_tree_cursor_goto_parent(walk.get());
-      --depth;
-    }
-  }
+    return true;
+  });
 }
 
 }  // namespace plugins::python::structure

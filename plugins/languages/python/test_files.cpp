@@ -12,17 +12,6 @@ bool listed(const std::vector<std::string>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-bool any_component_listed(std::string_view relative, const std::vector<std::string>& list) {
-  size_t start = 0;
-  while (true) {
-    const size_t slash = relative.find('/', start);
-    const std::string_view component = relative.substr(start, slash - start);
-    if (listed(list, component)) return true;
-    if (slash == std::string_view::npos) return false;
-    start = slash + 1;
-  }
-}
-
 bool ends_with_any(std::string_view text, const std::vector<std::string>& endings) {
   return std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return text.ends_with(e); });
 }
@@ -38,7 +27,7 @@ bool py_is_test_path(std::string_view path, const std::filesystem::path& root) {
   if (!relative) return false;
   const structure::Settings& s = structure::config();
   const std::string_view name = shared::file_name(*relative);
-  return any_component_listed(*relative, s.test_dirs) || listed(s.test_files, name) ||
+  return shared::any_component_listed(*relative, s.test_dirs) || listed(s.test_files, name) ||
          (ends_with_any(name, s.dotted_extensions) && starts_with_any(name, s.test_prefixes)) ||
          ends_with_any(name, s.test_suffixes);
 }

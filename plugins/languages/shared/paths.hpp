@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ std::optional<std::string> relative_text(std::string_view path, const std::files
 // The last "/"-separated component of a relative path text (the whole text
 // when it has no "/").
 std::string_view file_name(std::string_view relative);
+
+// Whether one of the "/"-separated components of a relative path text, the
+// file name included, equals an entry of `names` exactly.
+bool any_component_listed(std::string_view relative, std::span<const std::string> names);
 
 // A language's test-file rule: is the file at `path`, listed under `root`, a
 // test file.

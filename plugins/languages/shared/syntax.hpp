@@ -54,6 +54,26 @@ class Cursor {
 // The ids of the named node kind `kind` in the grammar (none for a kind the
 // grammar lacks or a null grammar).
 config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind);
+// Calls `visit(node)` for each node below `top`, in pre-order, with
+// `cursor` (reset to `top`); `visit` answers whether to go below the node.
+// The path is kept in the cursor, not on the call stack, so a tree of any
+// depth is walked.
+template <class Visit>
+void walk_below(TSTreeCursor* cursor, TSNode top, Visit&& visit) {
+  ts_tree_cursor_reset(cursor, top);
+  if (!ts_tree_cursor_goto_first_child(cursor)) return;
+  size_t depth = 1;
+  while (true) {
+    if (visit(ts_tree_cursor_current_node(cursor)) && ts_tree_cursor_goto_first_child(cursor)) {
+      ++depth;
+      continue;
+    }
+    while (!ts_tree_cursor_goto_next_sibling(cursor)) {
+      if (--depth == 0) return;
+      ts_tree_cursor_goto_parent(cursor);
+    }
+  }
+}
 
 // The source text of a node.
 inline std::string_view node_text(TSNode node, std::string_view source) {

@@ -69,4 +69,12 @@ class GraphLines {
   std::string prefix_;
 };
 
+inline Lines node_lines(const api::FileGraph& graph, const std::filesystem::path& root) {
+  return GraphLines(root).nodes(graph);
+}
+
+inline Lines edge_lines(const api::FileGraph& graph, const std::filesystem::path& root) {
+  return GraphLines(root).edges(graph);
+}
+
 }  // namespace shared_test

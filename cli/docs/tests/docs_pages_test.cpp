@@ -1,0 +1,141 @@
+// The pages of the docs command, built from a language's catalog.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/config/languages.hpp"
+#include "cli/docs/catalog.hpp"
+#include "cli/docs/command.hpp"
+#include "cli/docs/pages.hpp"
+#include "cli/docs/tests/docs_testing.hpp"
+#include "cli/docs/text.hpp"
+#include "platform/toml/document.hpp"
+
+namespace cli::docs {
+namespace {
+
+class DocPages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::register_test_plugins(); }
+};
+
+TEST_F(DocPages, CatalogPage) {
+  const DocsCatalog catalog = build_docs_catalog("python", std::nullopt);
+  const std::string page = catalog_page(catalog, "python", std::nullopt);
+  const auto lines = split_lines(page);
+  EXPECT_EQ(lines[0], "vorlix docs python <subject> — print a reference doc to stdout (no analysis).");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "  complexity — per-function branching, nesting & size");
+  EXPECT_NE(page.find("\n  coupling — how tightly modules depend on each other\n    - cycle: Dependency cycle\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("\n\n  principles — SOLID & related design principles\n    - CPX: Reduce Complexity\n"
+                      "    - ADP: Acyclic Dependencies Principle\n"),
+            std::string::npos);
+  EXPECT_EQ(lines.back(),
+            "Call `docs python` with any name above — e.g. `docs python principles`, `docs python KISS`, `docs python "
+            "cloc`, `docs python complexity`. Also `docs python ai` (the agent playbook) and `docs python metrics` (the "
+            "full metric index).");
+  const std::string unknown = catalog_page(catalog, "python", "xyz");
+  EXPECT_TRUE(unknown.starts_with("Unknown docs subject `xyz` for language `python`.\n\nvorlix docs python"));
+}
+
+TEST_F(DocPages, CategoryAndMetricPages) {
+  const DocsCatalog catalog = build_docs_catalog("rust", std::nullopt);
+  const std::string loc = category_page(catalog, "loc");
+  EXPECT_TRUE(loc.starts_with("Lines of Code\nphysical line counts\n\nMetrics — print one with `vorlix docs <lang> "
+                              "<metric>`:\n  - blank: Blank lines — "))
+      << loc;
+  EXPECT_EQ(loc.find("<br>"), std::string::npos);
+  const std::string sloc = metric_page(catalog, "SLOC");
+  EXPECT_TRUE(sloc.starts_with("# sloc: Source lines (SLOC)\n\nCategory: loc — Lines of Code\n\n")) << sloc;
+  EXPECT_EQ(sloc.find("---"), std::string::npos);
+  const std::string hk = metric_page(catalog, "hk");
+  EXPECT_TRUE(hk.starts_with("# hk: God-object risk (HK)\n\nCategory: coupling — Coupling\n\n")) << hk;
+  EXPECT_NE(hk.find("\n\nFormula: sloc × (fan_in × fan_out)²\n\n---\n\n# HK — Henry–Kafura"), std::string::npos);
+  const std::string cognitive = metric_page(catalog, "cognitive");
+  EXPECT_NE(cognitive.find("top to bottom.\nLike `cyclomatic`"), std::string::npos) << cognitive;
+  const std::string cycle = metric_page(catalog, "cycle");
+  EXPECT_TRUE(cycle.starts_with("# cycle: Dependency cycle (Cycle)\n")) << cycle;
+  EXPECT_NE(cycle.find("---\n\n# ADP — Acyclic Dependencies Principle"), std::string::npos);
+}
+
+TEST_F(DocPages, HandMadeCatalog) {
+  DocsCatalog catalog;
+  api::AttributeSpec& same = catalog.metrics["same"];
+  same.name = same.short_ = "Same";
+  same.group = "odd";
+  api::AttributeSpec& free = catalog.metrics["free"];
+  free.label = "Free";
+  free.description = "loose<br>second";
+  catalog.metrics["hidden"] = api::AttributeSpec{};
+  EXPECT_EQ(metric_page(catalog, "same"), "# same: Same\n\nCategory: odd — odd\n");
+  EXPECT_EQ(metric_index(catalog), "\n  odd — odd\n    - same: Same\n\n  (uncategorized)\n    - free: Free\n");
+  EXPECT_EQ(category_page(catalog, "odd"), "odd\n\nMetrics — print one with `vorlix docs <lang> <metric>`:\n"
+                                           "  - same: Same\n");
+  EXPECT_EQ(principles_page(catalog), "Principles — print one with `vorlix docs <lang> <ID>`:\n\n"
+                                      "  (none — this plugin defines no principles)\n");
+  catalog.principles.push_back({"ZZZ", "", "ZZZ — Made up", "Do it.", std::nullopt, "sloc", {}});
+  EXPECT_EQ(principle_page(catalog, "zzz"), "# ZZZ: ZZZ — Made up\n\nSort metric: `sloc`\n\nDo it.\n");
+  EXPECT_EQ(principles_page(catalog), "Principles — print one with `vorlix docs <lang> <ID>`:\n\n  - ZZZ: Made up\n");
+}
+
+TEST_F(DocPages, ProjectMetricsAndPrinciples) {
+  config::ProjectConfig project;
+  auto table = tomlio::parse(R"(
+    [metrics.twice]
+    formula_cel = "sloc * 2.0"
+    name = "Twice"
+    group = "loc"
+    [metrics.hk]
+    formula_cel = "1.0"
+    name = "Not HK"
+    [metrics.whole]
+    formula_cel = "1.0"
+    scope = "graph"
+    [principles.ZZZ]
+    title = "ZZZ — Made up"
+    prompt = "Do it."
+    sort_metric = "sloc"
+  )");
+  ASSERT_TRUE(table.ok()) << table.error().message();
+  project.config.plugins.lang_tables["python"] = std::move(*table);
+  const DocsCatalog catalog = build_docs_catalog("python", project);
+  EXPECT_EQ(catalog.metrics.at("twice").name, "Twice");
+  EXPECT_EQ(catalog.metrics.at("hk").name, "God-object risk");
+  EXPECT_FALSE(catalog.metrics.contains("whole"));
+  EXPECT_EQ(catalog.principles.back().id, "ZZZ");
+  EXPECT_EQ(principle_page(catalog, "ZZZ"), "# ZZZ: ZZZ — Made up\n\nSort metric: `sloc`\n\nDo it.\n");
+}
+
+TEST(DocPrint, LangIsReplacedButForBase) {
+  EXPECT_EQ(doc_for_print("a <lang> b <lang>", "rust"), "a rust b rust\n");
+  EXPECT_EQ(doc_for_print("a <lang>\n", "base"), "a <lang>\n");
+  EXPECT_EQ(doc_for_print("", "rust"), "\n");
+}
+
+TEST(DocListing, ListingAndNotALanguage) {
+  const std::vector<std::string> registered = {"rust", "c", "python"};
+  const std::vector<std::string> detected = {"python"};
+  EXPECT_EQ(language_listing(registered, detected),
+            "plugins (languages):\n"
+            " - base — the language-agnostic catalog (shared defaults)\n"
+            " - c\n"
+            " - python — detected in this project\n"
+            " - rust\n"
+            "\n"
+            "Run:\n"
+            "    vorlix docs <lang>            # the full subject catalog\n"
+            "    vorlix docs <lang> <subject>  # a metric / principle / category, or `ai`\n");
+  EXPECT_EQ(not_a_language_message("KISS", detected, "c, python (py)"),
+            "`KISS` is not a language — docs are per-language, so the language comes first:\n"
+            "  vorlix docs <lang> KISS\n"
+            "This project's languages: python (or `base` for the language-agnostic docs).");
+  EXPECT_EQ(not_a_language_message("KISS", {}, "c, python (py)"),
+            "`KISS` is not a language — docs are per-language, so the language comes first:\n"
+            "  vorlix docs <lang> KISS\n"
+            "Available languages: c, python (py) (or `base` for the language-agnostic docs).");
+}
+
+}  // namespace
+}  // namespace cli::docs

@@ -1,0 +1,167 @@
+#include "plugins/languages/go/graph.hpp"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/text/utf8.hpp"
+#include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/go/import_scan.hpp"
+#include "plugins/languages/go/module_path.hpp"
+#include "plugins/languages/go/settings.hpp"
+#include "plugins/languages/go/test_files.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/source.hpp"
+#include "plugins/languages/shared/syntax.hpp"
+#include "plugins/walker/source_files.hpp"
+
+namespace plugins::go::structure {
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Import path of a package -> the ids of its files, in walk order.
+using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
+
+std::vector<std::string> list_files(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches) {
+  const GoStructureConfig& s = config();
+  std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
+  if (skip_tests) std::erase_if(files, [&](const std::string& file) { return go_is_test_path(file, root); });
+  return files;
+}
+
+PackageIndex package_index(const std::vector<std::string>& files, const std::filesystem::path& root,
+                           std::string_view module) {
+  PackageIndex index;
+  for (const std::string& file : files) {
+    const std::optional<std::string> relative = shared::relative_text(file, root);
+    if (!relative) continue;
+    std::string package(module);
+    if (const size_t slash = relative->rfind('/'); slash != std::string::npos) {
+      package += '/';
+      package.append(*relative, 0, slash);
+    }
+    index[std::move(package)].push_back(text::repair_utf8(file));
+  }
+  return index;
+}
+
+error::Result<std::string> read_text(const std::string& file) {
+  error::Result<std::string> bytes = shared::read_source(file);
+  if (bytes && !text::is_valid_utf8(*bytes))
+    return error::Error("cannot read '" + text::display_path(file) + "': stream did not contain valid UTF-8");
+  return bytes;
+}
+
+// Builds the graph file by file; the checks of the built-in table run
+// before the first node or edge that needs them.
+class Builder {
+ public:
+  Builder(std::optional<std::string> module, PackageIndex index)
+      : module_(std::move(module)), index_(std::move(index)), settings_(config()) {}
+
+  error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
+    error::Result<std::string> text = read_text(file);
+    if (!text) return std::move(text).error();
+    found_.clear();
+    {
+      const shared::Tree tree = parser.parse(*text);
+      if (!tree) return error::Error("parse failed: " + text::display_path(file));
+      imports(ts_tree_root_node(tree.get()), *text, found_);
+    }
+    if (!file_checked_) {
+      require_node_attribute("loc");
+      file_checked_ = true;
+    }
+    std::string id = text::repair_utf8(file);
+    graph_.nodes.push_back(file_node(id, shared::line_count(*text)));
+    for (const GoImport& one : found_) add_import(id, one);
+    return {};
+  }
+
+  api::FileGraph take() && { return std::move(graph_); }
+
+ private:
+  static api::Node file_node(std::string id, std::int64_t loc) {
+    api::Node node;
+    node.name = std::string(shared::file_name(id));
+    node.id = std::move(id);
+    node.kind = "file";
+    node.attributes.emplace("loc", loc);
+    return node;
+  }
+
+  bool internal(std::string_view path) const {
+    if (!module_) return false;
+    const std::string& m = *module_;
+    return path.starts_with(m) && (path.size() == m.size() || path[m.size()] == '/');
+  }
+
+  void add_import(const std::string& id, const GoImport& one) {
+    if (!internal(one.path)) {
+      add_external(id, one);
+      return;
+    }
+    const auto package = index_.find(one.path);
+    if (package == index_.end()) return;
+    for (const std::string& target : package->second) {
+      if (target != id) add_edge(id, target, one.line);
+    }
+  }
+
+  void add_external(const std::string& id, const GoImport& one) {
+    std::string external = settings_.external_prefix;
+    external += one.path;
+    if (externals_.insert(external).second) {
+      require_node_attribute("external");
+      api::Node node;
+      node.id = external;
+      node.kind = "external";
+      node.name = std::string(shared::file_name(one.path));
+      node.attributes.emplace("external", true);
+      graph_.nodes.push_back(std::move(node));
+    }
+    add_edge(id, std::move(external), one.line);
+  }
+
+  void add_edge(const std::string& source, std::string target, std::uint32_t line) {
+    uses_edge_kind();
+    graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
+  }
+
+  const std::optional<std::string> module_;
+  const PackageIndex index_;
+  const GoStructureConfig& settings_;
+  api::FileGraph graph_;
+  std::set<std::string, std::less<>> externals_;
+  std::vector<GoImport> found_;  // the current file's imports, kept for their storage
+  bool file_checked_ = false;
+};
+
+}  // namespace
+
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches) {
+  const GoStructureConfig& s = config();
+  std::optional<std::string> module = read_module_path(root / s.module_file, s.module_directive);
+  const std::vector<std::string> files = list_files(root, skip_tests, switches);
+  if (files.empty()) return api::FileGraph{};
+  PackageIndex index;
+  if (module) index = package_index(files, root, *module);
+
+  error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("go"));
+  if (!parser) return std::move(parser).error();
+  Builder builder(std::move(module), std::move(index));
+  for (const std::string& file : files) {
+    if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
+  }
+  return std::move(builder).take();
+}
+
+}  // namespace plugins::go::structure

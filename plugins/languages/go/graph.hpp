@@ -1,0 +1,39 @@
+// The file graph of a Go module: one node per source file, one node per
+// imported path outside the module, and `uses` edges from each importing
+// file to every file of an imported package of the module.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/error/error.hpp"
+#include "plugin-api/plugin.hpp"
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::go::structure {
+
+// Builds the graph of the `.go` files under `root` (the built-in table's
+// `extensions` and `skip_dirs`, walked with `switches`; test files dropped
+// when `skip_tests` is set).
+//
+// Packages are directories: the module path M of the root's go.mod (see
+// module_path.hpp) names the root's package, M + "/" + D the package of the
+// files in the relative directory D. An import of M or of a path below
+// "M/" links the importing file to every file of that package (none to
+// itself; a package with no listed file gives nothing); any other import,
+// and every import when go.mod is missing, unreadable or declares no module,
+// becomes the node "ext:" + the path (named after its last component,
+// attribute `external` true), one node per path and one edge per import.
+//
+// File node: id = the listed path as text, kind "file", name = its last
+// component, attribute `loc` (line feeds plus one). Nodes come in walk
+// order, each external node right after the first file that imports it;
+// edges in file, import and then package-file order.
+//
+// Fails, with no partial graph, when a listed file cannot be read or is not
+// valid UTF-8 ("cannot read '<path>': <reason>"), when the grammar cannot
+// be set, or when a parse yields no tree ("parse failed: <path>"). A file
+// with syntax errors gives the imports it still holds.
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches);
+
+}  // namespace plugins::go::structure

@@ -1,0 +1,27 @@
+// The module path a Go module's manifest (go.mod) declares.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plugins::go::structure {
+
+// The module path of a manifest's text, read as the go command reads its
+// module line: the first line (trimmed of white space) that is `directive`'s
+// word ("module") followed by blanks or tabs gives the path after them,
+// either quoted with '"' or '`' (the text up to the closing quote) or bare
+// (the text up to the first white space or "//"). Lines end at a line feed;
+// a carriage return is white space. Nothing when no line declares a module,
+// or when the declared path is empty or its quote is never closed.
+//
+//   module example.com/shop // main   ->  example.com/shop
+//   module "example.com/shop"         ->  example.com/shop
+std::optional<std::string> module_path(std::string_view manifest, std::string_view directive);
+
+// The module path of the manifest `file` (GoStructureConfig::module_file
+// below the root), or nothing when it cannot be read or declares none.
+std::optional<std::string> read_module_path(const std::filesystem::path& file, std::string_view directive);
+
+}  // namespace plugins::go::structure

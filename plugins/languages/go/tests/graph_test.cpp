@@ -1,0 +1,206 @@
+#include "plugins/languages/go/graph.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using shared_test::Lines;
+
+// Builds the graph of a temporary tree and shows it with paths relative to
+// the tree: nodes as "id kind name attributes", edges as "source > target @line".
+class GoGraph : public ::testing::Test {
+ protected:
+  error::Result<api::FileGraph> build(bool skip_tests = true) const {
+    return plugins::go::structure::build(tree.root(), skip_tests, plugins::walker::Switches{});
+  }
+
+  Lines nodes(const api::FileGraph& graph) const { return shared_test::node_lines(graph, tree.root()); }
+  Lines edges(const api::FileGraph& graph) const { return shared_test::edge_lines(graph, tree.root()); }
+
+  Lines edges_of(bool skip_tests = true) const {
+    const auto graph = build(skip_tests);
+    EXPECT_TRUE(graph) << graph.error().message();
+    return graph ? edges(*graph) : Lines{};
+  }
+
+  // The message of a build that must fail.
+  std::string failure() const {
+    const auto graph = build();
+    EXPECT_FALSE(graph);
+    return graph ? "" : graph.error().message();
+  }
+
+  // The module m of the files a.go and b.go.
+  void two_files(std::string_view b) const {
+    tree.file("go.mod", "module m\n");
+    tree.file("a.go", "package a\n");
+    tree.file("b.go", b);
+  }
+
+  // The module shop/app: a.go in the root, the package util of three files.
+  void shop(std::string_view manifest = "module shop/app\n\ngo 1.19\n") const {
+    tree.file("go.mod", manifest);
+    tree.file("a.go", "package app\n\nimport (\n\t\"fmt\"\n\t\"shop/app/util\"\n)\n");
+    tree.file("util/str.go", "package util\n\nimport \"shop/app\"\n");
+    tree.file("util/num.go", "package util\n");
+    tree.file("util/num_test.go", "package util\n\nimport \"testing\"\n");
+  }
+
+  shared_test::TempTree tree;
+};
+
+TEST_F(GoGraph, PackagesOfTheModule) {
+  shop();
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "a.go file a.go loc=7",
+                               "ext:fmt external fmt external=true",
+                               "util/num.go file num.go loc=2",
+                               "util/str.go file str.go loc=4",
+                           }));
+  EXPECT_EQ(edges(*graph), (Lines{
+                               "a.go > ext:fmt @4",
+                               "a.go > util/num.go @5",
+                               "a.go > util/str.go @5",
+                               "util/str.go > a.go @3",
+                           }));
+}
+
+TEST_F(GoGraph, TestFilesFollowTheSwitch) {
+  shop();
+  EXPECT_EQ(edges_of(false), (Lines{
+                                 "a.go > ext:fmt @4",
+                                 "a.go > util/num.go @5",
+                                 "a.go > util/num_test.go @5",
+                                 "a.go > util/str.go @5",
+                                 "util/num_test.go > ext:testing @3",
+                                 "util/str.go > a.go @3",
+                             }));
+}
+
+TEST_F(GoGraph, ImportPathsInsideAndOutsideTheModule) {
+  shop();
+  tree.file("b.go", R"(package app
+
+import (
+	"shop/app"
+	"shop/app/missing"
+	"shop/application/x"
+	""
+	"encoding/json"
+)
+)");
+  tree.file("c.go", "package app\n\nimport \"encoding/json\"\n");
+  tree.file("vendor/v/v.go", "package v\n");
+  tree.file("testdata/t.go", "package t\n");
+  tree.file("node_modules/n/n.go", "package n\n");
+  tree.file("d.go", "package app\n\nimport (\"shop/app/vendor/v\"; \"shop/app/testdata\")\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "a.go file a.go loc=7",
+                               "ext:fmt external fmt external=true",
+                               "b.go file b.go loc=10",
+                               "ext:shop/application/x external x external=true",
+                               "ext:encoding/json external json external=true",
+                               "c.go file c.go loc=4",
+                               "d.go file d.go loc=4",
+                               "util/num.go file num.go loc=2",
+                               "util/str.go file str.go loc=4",
+                           }));
+  EXPECT_EQ(edges(*graph), (Lines{
+                               "a.go > ext:fmt @4",
+                               "a.go > util/num.go @5",
+                               "a.go > util/str.go @5",
+                               "b.go > a.go @4",
+                               "b.go > c.go @4",
+                               "b.go > d.go @4",
+                               "b.go > ext:shop/application/x @6",
+                               "b.go > ext:encoding/json @8",
+                               "c.go > ext:encoding/json @3",
+                               "util/str.go > a.go @3",
+                               "util/str.go > b.go @3",
+                               "util/str.go > c.go @3",
+                               "util/str.go > d.go @3",
+                           }));
+}
+
+TEST_F(GoGraph, WithoutAModuleEveryImportIsExternal) {
+  for (const char* manifest : {"", "go 1.19\n", "module\n"}) {
+    tree.file("a.go", "package app\n\nimport \"shop/app/util\"\n");
+    tree.file("util/u.go", "package util\n");
+    if (*manifest) tree.file("go.mod", manifest);
+    const auto graph = build();
+    ASSERT_TRUE(graph) << graph.error().message();
+    EXPECT_EQ(nodes(*graph), (Lines{"a.go file a.go loc=4", "ext:shop/app/util external util external=true",
+                                    "util/u.go file u.go loc=2"}))
+        << manifest;
+    EXPECT_EQ(edges(*graph), (Lines{"a.go > ext:shop/app/util @3"})) << manifest;
+  }
+  std::filesystem::remove(tree.root() / "go.mod");
+  tree.dir("go.mod");  // unreadable as a file
+  EXPECT_EQ(edges_of(), (Lines{"a.go > ext:shop/app/util @3"}));
+}
+
+TEST_F(GoGraph, EveryFormOfTheModuleLine) {
+  for (const char* manifest : {"module shop/app\n", "module  shop/app // main\n", "module \"shop/app\"\n",
+                               "module `shop/app`\n", "module\tshop/app\n", "\tmodule shop/app\r\n"}) {
+    shop(manifest);
+    EXPECT_EQ(edges_of(), (Lines{
+                              "a.go > ext:fmt @4",
+                              "a.go > util/num.go @5",
+                              "a.go > util/str.go @5",
+                              "util/str.go > a.go @3",
+                          }))
+        << manifest;
+  }
+}
+
+TEST_F(GoGraph, LineCounts) {
+  tree.file("go.mod", "module m\n");
+  tree.file("empty.go");
+  tree.file("one.go", "package one\n");
+  tree.file("two.go", "package two");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(nodes(*graph), (Lines{"empty.go file empty.go loc=1", "one.go file one.go loc=2",
+                                  "two.go file two.go loc=1"}));
+}
+
+TEST_F(GoGraph, SyntaxErrorsKeepTheirImports) {
+  tree.file("go.mod", "module m\n");
+  tree.file("bad.go", "package bad\n\nimport (\n\t\"m/ok\"\n\t\"os\"\n)\n\nfunc f( {\n");
+  tree.file("ok/ok.go", "package ok\n");
+  EXPECT_EQ(edges_of(), (Lines{"bad.go > ok/ok.go @4", "bad.go > ext:os @5"}));
+}
+
+TEST_F(GoGraph, AFileThatIsNotUtf8FailsTheWhole) {
+  two_files("package b\n// \xff\xfe\n");
+  EXPECT_EQ(failure(), "cannot read '" + tree.path("b.go") + "': stream did not contain valid UTF-8");
+}
+
+TEST_F(GoGraph, AnUnreadableFileFailsTheWhole) {
+  two_files("package b\n");
+  std::filesystem::permissions(tree.root() / "a.go", std::filesystem::perms::none);
+  if (::access(tree.path("a.go").c_str(), R_OK) == 0) GTEST_SKIP() << "running with permission to read any file";
+  EXPECT_EQ(failure(), "cannot read '" + tree.path("a.go") + "': Permission denied");
+}
+
+TEST_F(GoGraph, NoFilesNoGraph) {
+  tree.file("go.mod", "module m\n");
+  tree.file("README.md", "import \"fmt\"\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_TRUE(graph->nodes.empty());
+  EXPECT_TRUE(graph->edges.empty());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "plugins/languages/go/module_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace {
+
+using plugins::go::structure::module_path;
+using plugins::go::structure::read_module_path;
+
+TEST(GoModulePath, ReadAsTheGoCommandReadsIt) {
+  const struct {
+    const char* manifest;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"module shop/app\n\ngo 1.19\n", "shop/app"},
+      {"module  shop/app // main\n", "shop/app"},
+      {"module shop/app// main\n", "shop/app"},
+      {"module \"shop/app\"\n", "shop/app"},
+      {"module \"shop/app\" // quoted\n", "shop/app"},
+      {"module `shop/app`\n", "shop/app"},
+      {"module\tshop/app\n", "shop/app"},
+      {"\tmodule shop/app\n", "shop/app"},
+      {"module shop/app\r\ngo 1.19\r\n", "shop/app"},
+      {"module shop/app", "shop/app"},
+      {"// module other\ngo 1.19\nmodule shop/app\n", "shop/app"},
+      {"modules shop/app\n", std::nullopt},
+      {"module\n", std::nullopt},
+      {"module // nothing\n", std::nullopt},
+      {"module \"shop/app\n", std::nullopt},
+      {"module \"\"\n", std::nullopt},
+      {"go 1.19\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(module_path(c.manifest, "module "), c.path) << c.manifest;
+}
+
+TEST(GoModulePath, AMissingOrUnreadableManifestDeclaresNothing) {
+  shared_test::TempTree tree;
+  tree.file("ok/go.mod", "module shop/app\n");
+  tree.dir("dir/go.mod");
+  EXPECT_EQ(read_module_path(tree.root() / "ok/go.mod", "module "), "shop/app");
+  EXPECT_EQ(read_module_path(tree.root() / "absent/go.mod", "module "), std::nullopt);
+  EXPECT_EQ(read_module_path(tree.root() / "dir/go.mod", "module "), std::nullopt);
+}
+
+}  // namespace

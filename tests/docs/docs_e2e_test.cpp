@@ -1,0 +1,180 @@
+// `vorlix docs` run by the built program: the language listing, a catalog,
+// the playbook, documents, and the failures with their statuses. The
+// languages are whatever plugins the program registers; the tests read them
+// from the listing.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/process/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class DocsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vorlix-docs-e2e-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome docs(std::vector<std::string> args) {
+    args.insert(args.begin(), "docs");
+    auto run = process::run({VORLIX_BINARY, std::move(args), dir_, {{"NO_COLOR", "1"}}});
+    EXPECT_TRUE(run.ok());
+    if (!run.ok()) return {};
+    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
+  }
+
+  // The error text after the log's time stamp.
+  static std::string error_of(const Outcome& outcome) {
+    const auto at = outcome.err.find("error: ");
+    return at == std::string::npos ? outcome.err : outcome.err.substr(at);
+  }
+
+  // The language names of the listing.
+  std::vector<std::string> registered() {
+    const Outcome listing = docs({});
+    std::vector<std::string> names;
+    std::size_t at = listing.out.find(" - base");
+    while ((at = listing.out.find("\n - ", at + 1)) != std::string::npos) {
+      const std::size_t start = at + 4;
+      const std::size_t end = listing.out.find_first_of(" \n", start);
+      names.push_back(listing.out.substr(start, end - start));
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DocsE2e, ListingInAnEmptyDirectory) {
+  const Outcome listing = docs({});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.err, "");
+  EXPECT_TRUE(listing.out.starts_with(
+      "plugins (languages):\n - base — the language-agnostic catalog (shared defaults)\n - "));
+  EXPECT_TRUE(listing.out.ends_with("\n\nRun:\n"
+                                    "    vorlix docs <lang>            # the full subject catalog\n"
+                                    "    vorlix docs <lang> <subject>  # a metric / principle / category, or `ai`\n"));
+  EXPECT_EQ(listing.out.find("detected"), std::string::npos);
+  const std::vector<std::string> names = registered();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "python"), names.end());
+  for (const std::string& name : names) {
+    EXPECT_TRUE(name == "c" || name == "cpp" || name == "csharp" || name == "go" || name == "js" || name == "md" ||
+                name == "python" || name == "rust" || name == "ts")
+        << name;
+  }
+}
+
+TEST_F(DocsE2e, ListingMarksTheDetectedLanguages) {
+  std::ofstream(dir_ / "pyproject.toml") << "[project]\nname = \"x\"\n";
+  const Outcome listing = docs({});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_NE(listing.out.find("\n - python — detected in this project\n"), std::string::npos) << listing.out;
+  // A broken configuration changes nothing.
+  std::ofstream(dir_ / "vorlix.toml") << "not toml [";
+  EXPECT_EQ(docs({}).out, listing.out);
+  const Outcome wrong = docs({"KISS"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(error_of(wrong),
+            "error: `KISS` is not a language — docs are per-language, so the language comes first:\n"
+            "  vorlix docs <lang> KISS\n"
+            "This project's languages: python (or `base` for the language-agnostic docs).\n");
+}
+
+TEST_F(DocsE2e, UnknownLanguageListsEveryLanguage) {
+  const Outcome wrong = docs({"cobol", "KISS"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "");
+  const std::string error = error_of(wrong);
+  EXPECT_TRUE(error.starts_with("error: `cobol` is not a language — docs are per-language, so the language comes "
+                                "first:\n  vorlix docs <lang> cobol\nAvailable languages: "))
+      << error;
+  EXPECT_NE(error.find("python (py)"), std::string::npos);
+  EXPECT_TRUE(error.ends_with(" (or `base` for the language-agnostic docs).\n"));
+}
+
+TEST_F(DocsE2e, CatalogOfAnAlias) {
+  const Outcome catalog = docs({"py"});
+  EXPECT_EQ(catalog.status, 0);
+  EXPECT_EQ(catalog.err, "");
+  EXPECT_TRUE(catalog.out.starts_with(
+      "vorlix docs python <subject> — print a reference doc to stdout (no analysis).\n\n  complexity — "))
+      << catalog.out;
+  EXPECT_NE(catalog.out.find("\n    - KISS: Keep It Simple\n"), std::string::npos);
+  EXPECT_TRUE(catalog.out.ends_with("and `docs python metrics` (the full metric index).\n"));
+  EXPECT_EQ(docs({"python", "--config", "missing.toml"}).out, catalog.out);
+}
+
+TEST_F(DocsE2e, PlaybookForALanguage) {
+  const std::vector<std::string> names = registered();
+  for (const std::string lang : {"python", "rust"}) {
+    const Outcome ai = docs({lang, "AI"});
+    if (std::find(names.begin(), names.end(), lang) == names.end()) {
+      EXPECT_EQ(ai.status, 1) << lang;
+      EXPECT_TRUE(error_of(ai).starts_with("error: `" + lang + "` is not a language")) << ai.err;
+      continue;
+    }
+    EXPECT_EQ(ai.status, 0) << lang;
+    EXPECT_TRUE(ai.out.starts_with("# vorlix — AI agent skill\n"));
+    EXPECT_EQ(ai.out.find("<lang>"), std::string::npos);
+    EXPECT_EQ(ai.out.find("Select a language"), std::string::npos);
+    EXPECT_NE(ai.out.find("`vorlix docs " + lang + " ADP`"), std::string::npos);
+    EXPECT_NE(ai.out.find("\n### KISS — Keep It Simple, Stupid Full doc: `vorlix docs " + lang + " KISS`\n"),
+              std::string::npos);
+    EXPECT_EQ(docs({lang, "a-i"}).out, ai.out);
+  }
+  const Outcome base = docs({"base", "ai"});
+  EXPECT_EQ(base.status, 0);
+  EXPECT_NE(base.out.find("vorlix docs <lang> ADP"), std::string::npos);
+  EXPECT_NE(base.out.find("Full doc: `vorlix docs base KISS`"), std::string::npos);
+}
+
+TEST_F(DocsE2e, DocumentsOfSubjects) {
+  const Outcome hk = docs({"base", "hk"});
+  EXPECT_EQ(hk.status, 0);
+  EXPECT_TRUE(hk.out.starts_with("# hk: God-object risk (HK)\n")) << hk.out;
+  EXPECT_NE(hk.out.find("\n---\n\n# HK — Henry–Kafura\n"), std::string::npos);
+  EXPECT_NE(hk.out.find("vorlix docs <lang> hk"), std::string::npos);
+  const Outcome py = docs({"py", "fan-in"});
+  EXPECT_EQ(py.status, 0);
+  EXPECT_TRUE(py.out.starts_with("# fan_in: Incoming dependencies")) << py.out;
+  EXPECT_NE(py.out.find("\n---\n\n# Fan-in — Afferent Coupling\n"), std::string::npos);
+  const Outcome kiss = docs({"python", "kiss"});
+  EXPECT_TRUE(kiss.out.starts_with("# KISS — Keep It Simple, Stupid\n"));
+  const Outcome loc = docs({"python", "loc"});
+  EXPECT_TRUE(loc.out.starts_with("Lines of Code\nphysical line counts\n\n")) << loc.out;
+  const Outcome principles = docs({"python", "Principles"});
+  EXPECT_TRUE(principles.out.starts_with("Principles — print one with `vorlix docs python <ID>`:\n\n  - CPX: "));
+  const Outcome metrics = docs({"base", "METRICS"});
+  EXPECT_TRUE(metrics.out.starts_with("Metrics — print one with `vorlix docs <lang> <metric>`:\n\n  complexity"));
+}
+
+TEST_F(DocsE2e, UnknownSubjectPrintsTheCatalogAndFails) {
+  const Outcome unknown = docs({"python", "xyz"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.out.starts_with("Unknown docs subject `xyz` for language `python`.\n\nvorlix docs python "));
+  EXPECT_EQ(error_of(unknown), "error: unknown docs subject \"xyz\" for language \"python\" — see the list above\n");
+  EXPECT_EQ(docs({"python"}).out, unknown.out.substr(unknown.out.find("vorlix docs python")));
+}
+
+}  // namespace
