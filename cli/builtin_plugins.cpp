@@ -22,6 +22,8 @@
 //      (cli/CMakeLists.txt links the plugins library when it exists).
 
 #include "plugin-api/registry.hpp"
+#include "plugins/languages/c/plugin.hpp"
+#include "plugins/languages/cpp/plugin.hpp"
 #include "plugins/languages/csharp/plugin.hpp"
 #include "plugins/languages/go/plugin.hpp"
 #include "plugins/languages/javascript/plugin.hpp"
@@ -34,8 +36,12 @@ namespace {
 
 void register_builtin_plugins() {
   // One entry per language, in the order above.
+  static api::PluginRegistration c{plugins::c::plugin()};
+  api::register_plugin(c);
   static api::PluginRegistration js{plugins::javascript::plugin()};
   api::register_plugin(js);
+  static api::PluginRegistration cpp{plugins::cpp::plugin()};
+  api::register_plugin(cpp);
   static api::PluginRegistration csharp{plugins::csharp::plugin()};
   api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};

@@ -148,18 +148,19 @@ error::Result<void> validate_thresholds(const Config& config) {
 // project. Each registered plugin's table is built as the language run builds
 // it and checked here, so that a wrongly shaped table is a configuration error
 // naming the key path, not a stop of the program. Only the keys a project can
-// reach are checked: `principles` never reaches a plugin table.
+// reach are checked: `principles` never reaches a plugin table. The C and C++
+// plugins also read [ids] and [structure].
 error::Result<void> check_plugin_tables(const Config& config) {
   static constexpr std::string_view kReadByPlugins[] = {"edge_kinds",      "node_kinds",       "node_attributes",
                                                         "edge_attributes", "attribute_groups", "units",
-                                                        "specs"};
+                                                        "specs",           "ids",              "structure"};
   for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
     const toml::table merged = merged_plugin_table(plugin->name(), config.plugins.lang_tables);
     toml::table read;
     for (std::string_view key : kReadByPlugins) {
       if (const toml::node* value = merged.get(key)) read.insert(key, *value);
     }
-    if (auto checked = plugins::config::check_language_table(read); !checked.ok()) {
+    if (auto checked = plugins::config::check_language_table(read, plugin->name()); !checked.ok()) {
       return std::move(checked).error().context("building the plugin table for language " +
                                                 tomlio::quoted(plugin->name()));
     }

@@ -1,5 +1,7 @@
 #include "plugins/config/check.hpp"
 
+#include "plugins/config/cfamily_keys.hpp"
+#include "plugins/config/layers.hpp"
 #include "plugins/config/lookup.hpp"
 #include "plugins/config/principles.hpp"
 #include "plugins/config/views.hpp"
@@ -16,7 +18,7 @@ bool failed(error::Result<T> result, error::Error& out) {
 
 }  // namespace
 
-error::Result<void> check_language_table(const toml::table& table) {
+error::Result<void> check_language_table(const toml::table& table, std::string_view language) {
   error::Error err{std::string()};
   if (failed(try_edge_kinds(table), err) || failed(try_node_kinds(table), err) ||
       failed(try_node_attributes(table), err) || failed(try_edge_attributes(table), err) ||
@@ -24,6 +26,8 @@ error::Result<void> check_language_table(const toml::table& table) {
       failed(try_spec_overrides(table), err) || failed(try_principles(table), err)) {
     return err;
   }
+  const std::optional<Chain> chain = chain_of_plugin(language);
+  if ((chain == Chain::C || chain == Chain::Cpp) && failed(try_cfamily_keys(table), err)) return err;
   return {};
 }
 

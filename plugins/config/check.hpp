@@ -9,6 +9,8 @@
 // configuration error (status 1) instead of reaching a plugin.
 #pragma once
 
+#include <string_view>
+
 #include "platform/error/error.hpp"
 #include "platform/toml/toml.hpp"
 
@@ -20,7 +22,9 @@ namespace plugins::config {
 // key path from the language table down, for example
 //   [edge_kinds] shape: invalid type: integer `1`, expected struct EdgeKindSpec
 //   in `edge_kinds.uses`
-// Callers add the language ("building the plugin table for language \"rust\"").
-error::Result<void> check_language_table(const toml::table& table);
+// For `language` "c" or "cpp" it then checks the keys their `detect` and
+// `structure` operations require (cfamily_keys.hpp). Callers add the
+// language ("building the plugin table for language \"rust\"").
+error::Result<void> check_language_table(const toml::table& table, std::string_view language = {});
 
 }  // namespace plugins::config

@@ -150,6 +150,9 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       // The same with the test files kept and the functions level on.
       {"csharp", "csharp-tests-functions.json",
        {"--config", "plugins.base.ignore.tests=false", "--config", "plugins.base.levels.functions=true"}},
+      // C and C++ in one tree: every way an include resolves, and the
+      // directives that are none; the functions level on.
+      {"cfamily", "cfamily.json", {"--config", "plugins.base.levels.functions=true"}},
       // A Go module: packages of several files, an internal package, a
       // command, vendor and testdata pruned, a commented module line.
       {"go-shop", "go-shop.json", {}},
@@ -320,6 +323,8 @@ TEST(Pipeline, BadInputs) {
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 131 + 7) % 256);
   write(trees / "odd/pkg/blob.py", binary);
   write(trees / "odd/pkg/ok.py", "from . import broken\nfrom . import blob\n");
+  write(trees / "badc/a.c", "");
+  write(trees / "badc/vorlix.toml", "version = \"5.0\"\n[plugins.c.structure]\ninclude_directive = 1\n");
   const std::string root = trees.path().string();
 
   const struct {
@@ -335,6 +340,10 @@ TEST(Pipeline, BadInputs) {
       {"empty project", root + "/empty", 1,
        "error: all detected languages produced empty graphs in " + root + "/empty — no source files were analysed"},
       {"snapshot file missing", root + "/old.json", 1, "error: reading snapshot " + root + "/old.json"},
+      {"a C-family setting of the wrong type", root + "/badc", 1,
+       "error: configuration error: building the plugin table for language \"c\": c-family "
+       "[structure].include_directive: invalid type: integer `1`, expected a string\nin "
+       "`structure.include_directive`\n"},
       {"unwritable artifact path", root + "/odd", 1, "error: creating directory setup.py: ",
        {"--output.json.path", "setup.py/x.json"}},
   };

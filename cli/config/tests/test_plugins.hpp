@@ -3,7 +3,9 @@
 // TypeScript, Rust, Go, Markdown) the first time `register_test_plugins` is
 // called. A plugin "detects" its language when its marker file exists in the
 // analysed directory; its built-in table holds `aliases`, `extensions` (but
-// Rust's) and `marker`.
+// Rust's) and `marker`, and the stand-ins of C and C++ the keys the table
+// check requires of those two ([edge_kinds.uses], [node_attributes.loc],
+// [node_attributes.external], [ids].external, [structure].include_directive).
 #pragma once
 
 #include <filesystem>
@@ -33,6 +35,14 @@ class TestPlugin : public api::LanguagePlugin {
     toml::table principle;
     principle.insert("id", "SRP");
     table_.insert("principles", toml::array{std::move(principle)});
+    if (id_ == "c" || id_ == "cpp") {
+      table_.insert("edge_kinds", toml::table{{"uses", toml::table{{"flow", true}, {"label", "uses"}}}});
+      table_.insert("node_attributes",
+                    toml::table{{"loc", toml::table{{"value_type", "int"}, {"label", "Lines"}}},
+                                {"external", toml::table{{"value_type", "bool"}, {"label", "External"}}}});
+      table_.insert("ids", toml::table{{"external", "ext:"}});
+      table_.insert("structure", toml::table{{"include_directive", "include"}});
+    }
   }
 
   std::string_view name() const override { return id_; }

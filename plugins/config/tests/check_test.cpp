@@ -58,5 +58,17 @@ TEST(CheckLanguageTable, NamesTheFirstWronglyShapedTable) {
   }
 }
 
+TEST(CheckLanguageTable, CAndCppAlsoNeedTheirIncludeGraphKeys) {
+  const char* project = "[structure]\ninclude_directive = 1\n";
+  for (const char* lang : {"c", "cpp"}) {
+    auto checked = check_language_table(effective(Chain::C, project), lang);
+    ASSERT_FALSE(checked) << lang;
+    EXPECT_EQ(checked.error().chain().front(), "c-family [structure].include_directive");
+  }
+  EXPECT_TRUE(check_language_table(effective(Chain::Python, project), "python"));
+  EXPECT_TRUE(check_language_table(effective(Chain::C, project)));
+  EXPECT_TRUE(check_language_table(effective(Chain::Cpp, "[ids]\nexternal = \"outside:\"\n"), "cpp"));
+}
+
 }  // namespace
 }  // namespace plugins::config

@@ -1,0 +1,164 @@
+#include "plugins/languages/cfamily/include_graph.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+#include "plugins/languages/cfamily/include_scan.hpp"
+#include "plugins/languages/cfamily/test_files.hpp"
+#include "plugins/languages/shared/measure.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/source.hpp"
+#include "plugins/walker/source_files.hpp"
+
+namespace plugins::cfamily {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Relative path text ("src/a.h") to the listed path.
+using PathIndex = std::unordered_map<std::string, std::string_view, TextHash, std::equal_to<>>;
+// File name ("a.h") to the listed paths of that name, in list order.
+using NameIndex = std::unordered_map<std::string, std::vector<std::string_view>, TextHash, std::equal_to<>>;
+
+std::vector<std::string> list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg,
+                                    const walker::Switches& switches) {
+  std::vector<std::string> files = walker::source_files(root, cfg.skip_dirs, switches, cfg.extensions);
+  if (skip_tests) {
+    std::erase_if(files, [&](const std::string& file) { return cfamily_is_test_path(file, root, cfg); });
+  }
+  return files;
+}
+
+bool regular_file_on_disk(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string_view last_component(std::string_view text) {
+  const size_t slash = text.rfind('/');
+  return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+class Builder {
+ public:
+  Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files)
+      : root_(root), cfg_(cfg) {
+    by_path_.reserve(files.size());
+    for (const std::string& file : files) {
+      if (std::optional<std::string> relative = shared::relative_text(file, root)) {
+        by_path_.insert_or_assign(std::move(*relative), file);
+      }
+      const std::string_view name = last_component(file);
+      if (text::is_valid_utf8(name)) by_name_[std::string(name)].push_back(file);
+    }
+  }
+
+  void add_file(const std::string& file) {
+    error::Result<std::string> bytes = shared::read_source(file);
+    if (!bytes || !text::is_valid_utf8(*bytes)) {
+      skipped_.push_back(file);
+      return;
+    }
+    const std::string_view source = *bytes;
+    api::Node node;
+    shared::set_file_path(node, file);
+    const std::string id = node.id;
+    node.name = std::string(last_component(id));
+    node.kind = "file";
+    node.attributes.emplace(cfg_.loc_attribute, count_lines(source));
+    graph_.nodes.push_back(std::move(node));
+
+    const std::string_view dir = parent_of(file);
+    for (const Include& include : scan_includes(source, cfg_.include_directive)) {
+      std::optional<std::string> target;
+      if (!include.angle) target = resolve(dir, include.text);
+      if (!target) {
+        external_include(include.text, include.line, cfg_, id, graph_.nodes, graph_.edges, externals_);
+      } else if (*target != id) {
+        graph_.edges.push_back(api::Edge{id, std::move(*target), cfg_.uses_kind, include.line, {}});
+      }
+    }
+  }
+
+  // The graph, after one warning that names the files left out.
+  api::FileGraph take() && {
+    if (!skipped_.empty()) {
+      std::string names;
+      for (const std::string_view file : skipped_) {
+        names += names.empty() ? "" : ", ";
+        names += shared::relative_text(file, root_).value_or(text::repair_utf8(file));
+      }
+      api::log_info("⚠ " + std::to_string(skipped_.size()) + (skipped_.size() == 1 ? " file" : " files") +
+                    " skipped, unreadable or not UTF-8 text: " + names);
+    }
+    return std::move(graph_);
+  }
+
+ private:
+  static std::string_view parent_of(std::string_view file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
+  }
+
+  // The target text of a quoted include, or nothing for an external one.
+  std::optional<std::string> resolve(std::string_view dir, std::string_view text) const {
+    if (!dir.empty()) {
+      const fs::path joined = (fs::path(dir) / text).lexically_normal();
+      if (const std::optional<std::string> relative = shared::relative_text(joined.native(), root_)) {
+        if (const auto hit = by_path_.find(*relative); hit != by_path_.end()) return text::repair_utf8(hit->second);
+      }
+      if (text.find('\0') == std::string_view::npos && regular_file_on_disk(joined)) {
+        return text::repair_utf8(joined.native());
+      }
+    }
+    if (const auto hit = by_path_.find(text); hit != by_path_.end()) return text::repair_utf8(hit->second);
+    if (const auto named = by_name_.find(last_component(text)); named != by_name_.end() && named->second.size() == 1) {
+      return text::repair_utf8(named->second.front());
+    }
+    return std::nullopt;
+  }
+
+  const fs::path& root_;
+  const CFamilyConfig& cfg_;
+  PathIndex by_path_;
+  NameIndex by_name_;
+  api::FileGraph graph_;
+  ExternalIds externals_;
+  std::vector<std::string_view> skipped_;
+};
+
+}  // namespace
+
+void external_include(std::string_view text, std::uint32_t line, const CFamilyConfig& cfg, const std::string& source,
+                      std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, ExternalIds& externals) {
+  std::string id = cfg.external_prefix + std::string(text);
+  if (externals.insert(id).second) {
+    api::Node node;
+    node.id = id;
+    node.kind = "external";
+    node.name = std::string(last_component(text));
+    node.attributes.emplace(cfg.external_attribute, true);
+    nodes.push_back(std::move(node));
+  }
+  edges.push_back(api::Edge{source, std::move(id), cfg.uses_kind, line, {}});
+}
+
+api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
+                             const walker::Switches& switches) {
+  const std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
+  Builder builder(root, cfg, files);
+  for (const std::string& file : files) builder.add_file(file);
+  return std::move(builder).take();
+}
+
+}  // namespace plugins::cfamily

@@ -1,0 +1,57 @@
+// The file graph of a C or C++ tree: one node per source file, one node per
+// distinct include that names no file, and one `uses` edge per `#include`
+// directive, with the directive's line.
+//
+// File node: id = the listed path (the root joined with the path below it)
+// as text, invalid UTF-8 replaced (the path as found is then kept beside it,
+// to be measured from); kind "file"; name = its last component;
+// attribute `loc` (count_lines of include_scan.hpp). A file that cannot be
+// read or is not UTF-8 text gets no node and its includes are not read, but
+// it stays a target for the includes of other files; one warning names every
+// such file.
+//
+// An angle-bracket include is never looked up: it becomes the external node
+// "ext:" + its text (name = the text after its last "/", attribute
+// `external` true), one node per text and one edge per directive. A quoted
+// include of file F resolves, by the first step that succeeds, to
+//   1. the listed file at F's directory joined with the text, normalised
+//      lexically ("src/../include/b.h" is "include/b.h");
+//   2. that joined, normalised path itself, when it is an existing regular
+//      file on disk (links followed) though not listed: outside the root, in
+//      a skipped directory, a test file left out, a file of the other
+//      language (a text with a NUL byte never names a file on disk);
+//   3. the listed file whose path below the root is the text;
+//   4. the only listed file whose name is the text's last component;
+//   5. else the external node, as for angle brackets.
+// A file's include of itself makes no edge. Nothing is sorted or merged: the
+// pipeline does that.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "plugin-api/plugin.hpp"
+#include "plugins/languages/cfamily/config.hpp"
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::cfamily {
+
+// The graph of the files under `root` with the record's `extensions`
+// (`skip_dirs` pruned, the walker switches applied, test files dropped when
+// `skip_tests` is set). Never fails.
+api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
+                             const walker::Switches& switches);
+
+// The external ids already given a node.
+using ExternalIds = std::unordered_set<std::string>;
+
+// Adds the edge from `source` to the external node of `text` (`line` its
+// line), and the node itself the first time its id is met.
+void external_include(std::string_view text, std::uint32_t line, const CFamilyConfig& cfg, const std::string& source,
+                      std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, ExternalIds& externals);
+
+}  // namespace plugins::cfamily

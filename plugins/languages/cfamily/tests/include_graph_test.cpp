@@ -1,0 +1,204 @@
+// The include graph over the mixed C and C++ fixture of the end-to-end tests
+// (tests/pipeline/fixtures/cfamily) and over small trees of its own.
+#include "plugins/languages/cfamily/include_graph.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugins/config/layers.hpp"
+#include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace plugins::cfamily {
+namespace {
+
+namespace fs = std::filesystem;
+using shared_test::Lines;
+using namespace std::string_literals;
+
+const fs::path kFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/pipeline/fixtures/cfamily";
+const shared_test::GraphLines in_fixture(kFixture);
+
+const CFamilyConfig& c_config() {
+  static const CFamilyConfig cfg = config(plugins::config::builtin(plugins::config::Chain::C));
+  return cfg;
+}
+const CFamilyConfig& cpp_config() {
+  static const CFamilyConfig cfg = config(plugins::config::builtin(plugins::config::Chain::Cpp));
+  return cfg;
+}
+
+api::FileGraph graph_of(const fs::path& root, const CFamilyConfig& cfg, bool skip_tests = true) {
+  return include_graph(root, skip_tests, cfg, {});
+}
+
+TEST(IncludeGraph, CFilesOfTheFixture) {
+  testing::internal::CaptureStderr();
+  const api::FileGraph graph = graph_of(kFixture, c_config());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(in_fixture.nodes(graph), (Lines{
+                                        "app/util.h file util.h loc=1",
+                                        "include/b.h file b.h loc=2",
+                                        "include/c.h file c.h loc=2",
+                                        "include/d.h file d.h loc=2",
+                                        "include/sys/e.h file e.h loc=1",
+                                        "lib/deep/unique.h file unique.h loc=2",
+                                        "ext:stddef.h external stddef.h external=true",
+                                        "lib/x/twice.h file twice.h loc=1",
+                                        "lib/y/twice.h file twice.h loc=1",
+                                        "main.c file main.c loc=3",
+                                        "src/a.c file a.c loc=41",
+                                        "ext:stdio.h external stdio.h external=true",
+                                        "ext:twice.h external twice.h external=true",
+                                        "ext:b.h external b.h external=true",
+                                        "ext:glued.h external glued.h external=true",
+                                        "src/b.h file b.h loc=2",
+                                        "src/crlf.c file crlf.c loc=4",
+                                        "src/empty.c file empty.c loc=1",
+                                        "src/feeds.c file feeds.c loc=3",
+                                        // src/latin1.h is not UTF-8: no node
+                                        "src/nul.c file nul.c loc=1",
+                                        "ext:b.h\0.bak external b.h\0.bak external=true"s,
+                                    }));
+  EXPECT_EQ(in_fixture.edges(graph), (Lines{
+                                        "include/c.h > include/d.h @2",
+                                        "include/d.h > include/c.h @2",
+                                        "lib/deep/unique.h > ext:stddef.h @2",
+                                        // a test file reached beside the includer, on disk (step 2)
+                                        "main.c > tests/helper.h @1",
+                                        "main.c > src/b.h @2",
+                                        "src/a.c > ext:stdio.h @1",
+                                        "src/a.c > src/b.h @2",             // beside the file, not include/b.h
+                                        "src/a.c > include/c.h @3",         // from the root
+                                        "src/a.c > include/d.h @4",         // "../include/d.h", normalised
+                                        "src/a.c > lib/deep/unique.h @5",   // the only file of that name
+                                        "src/a.c > ext:twice.h @6",         // two files of that name
+                                        // line 7 includes a.c itself
+                                        "src/a.c > ext:b.h @8",             // angle brackets never resolve
+                                        "src/a.c > include/sys/e.h @9",     // spaces and a trailing comment
+                                        "src/a.c > ext:glued.h @14",
+                                        "src/a.c > src/latin1.h @17",       // in #if 0; a file without a node
+                                        "src/a.c > app/widget.hpp @19",     // a C++ header, on disk
+                                        "src/a.c > src/b.h @20",            // "./b.h"
+                                        "src/crlf.c > src/b.h @3",
+                                        "src/nul.c > ext:b.h\0.bak @1"s,  // no file on disk, though src/b.h is one
+                                    }));
+  EXPECT_NE(log.find("⚠ 1 file skipped, unreadable or not UTF-8 text: src/latin1.h\n"), std::string::npos) << log;
+}
+
+TEST(IncludeGraph, CppFilesOfTheFixture) {
+  const api::FileGraph graph = graph_of(kFixture, cpp_config());
+  EXPECT_EQ(in_fixture.nodes(graph), (Lines{
+                                        "app/detail/impl.ipp file impl.ipp loc=1",
+                                        "app/main.cpp file main.cpp loc=10",
+                                        "ext:vector external vector external=true",
+                                        "app/widget.cpp file widget.cpp loc=6",
+                                        "app/widget.hpp file widget.hpp loc=11",
+                                        "ext:string external string external=true",
+                                    }));
+  EXPECT_EQ(in_fixture.edges(graph), (Lines{
+                                        "app/detail/impl.ipp > app/widget.hpp @1",
+                                        "app/main.cpp > ext:vector @1",
+                                        "app/main.cpp > app/widget.hpp @2",
+                                        "app/main.cpp > app/util.h @3",  // .h is C's: on disk, no node
+                                        "app/main.cpp > src/b.h @4",
+                                        "app/main.cpp > app/detail/impl.ipp @5",
+                                        "app/widget.cpp > app/widget.hpp @1",
+                                        "app/widget.hpp > ext:string @2",
+                                    }));
+}
+
+TEST(IncludeGraph, TestFilesAreNodesWhenKept) {
+  const api::FileGraph graph = graph_of(kFixture, c_config(), false);
+  const Lines all = in_fixture.edges(graph);
+  for (const char* edge : {"main.c > tests/helper.h @1", "tests/helper.h > src/b.h @2",
+                           "tests/helper_test.c > tests/helper.h @1", "src/a_test.c > src/a.c @1"}) {
+    EXPECT_NE(std::find(all.begin(), all.end(), edge), all.end()) << edge;
+  }
+  const Lines listed = in_fixture.nodes(graph);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "tests/helper.h file helper.h loc=2"), listed.end());
+  // build/ is pruned whatever the switch.
+  for (const std::string& node : listed) EXPECT_FALSE(node.starts_with("build/")) << node;
+}
+
+TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
+  shared_test::TempTree tree;
+  tree.file("outside/x.h");
+  tree.file("proj/build/gen.h");
+  tree.file("proj/src/a.c",
+            "#include \"../../outside/x.h\"\n"
+            "#include \"../build/gen.h\"\n"
+            "#include \"../../outside/missing.h\"\n"
+            "#include \"gen.h\"\n"
+            "#include \"a.c\"\n"
+            "#include \"./a.c\"\n"
+            "#include \"../src/a.c\"\n"
+            "#include \"../src\"\n"
+            "#include <a.c>\n");
+  const fs::path root = tree.root() / "proj";
+  const api::FileGraph graph = graph_of(root, c_config());
+  EXPECT_EQ(shared_test::GraphLines(root).edges(graph), (Lines{
+                                    "src/a.c > " + (tree.root() / "outside/x.h").string() + " @1",
+                                    "src/a.c > build/gen.h @2",
+                                    "src/a.c > ext:../../outside/missing.h @3",
+                                    "src/a.c > ext:gen.h @4",  // a skipped directory is not listed
+                                    // lines 5 to 7 name the file itself
+                                    "src/a.c > ext:../src @8",  // a directory is no file
+                                    "src/a.c > ext:a.c @9",
+                                }));
+}
+
+TEST(IncludeGraph, OneEdgePerDirectiveAndOneNodePerExternal) {
+  shared_test::TempTree tree;
+  tree.file("a.c", "#include <stdio.h>\n#include <stdio.h>\n#include \"util.h\"\n#include <util.h>\n");
+  tree.file("b.c", "#include <stdio.h>\n#include <sys/types.h>\n");
+  tree.file("util.h");
+  const api::FileGraph graph = graph_of(tree.root(), c_config());
+  const shared_test::GraphLines shown(tree.root());
+  EXPECT_EQ(shown.nodes(graph), (Lines{
+                                    "a.c file a.c loc=4",
+                                    "ext:stdio.h external stdio.h external=true",
+                                    "ext:util.h external util.h external=true",
+                                    "b.c file b.c loc=2",
+                                    "ext:sys/types.h external types.h external=true",
+                                    "util.h file util.h loc=1",
+                                }));
+  EXPECT_EQ(shown.edges(graph), (Lines{"a.c > ext:stdio.h @1", "a.c > ext:stdio.h @2", "a.c > util.h @3",
+                                       "a.c > ext:util.h @4", "b.c > ext:stdio.h @1", "b.c > ext:sys/types.h @2"}));
+}
+
+TEST(IncludeGraph, ProjectSettingsChangeWhatIsSeen) {
+  shared_test::TempTree tree;
+  tree.file("a.c", "#import \"b.inc\"\n#include <stdio.h>\n");
+  tree.file("b.inc");
+  CFamilyConfig cfg = c_config();
+  cfg.extensions = {"c", "inc"};
+  cfg.include_directive = "import";
+  cfg.external_prefix = "outside:";
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).edges(graph_of(tree.root(), cfg)), (Lines{"a.c > b.inc @1"}));
+  cfg.extensions.clear();
+  EXPECT_EQ(graph_of(tree.root(), cfg), api::FileGraph{});
+}
+
+TEST(IncludeGraph, UnreadableFilesAreNamedOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
+  shared_test::TempTree tree;
+  tree.file("a.c", "#include \"locked.h\"\n");
+  tree.file("locked.h");
+  tree.file("z.h", "\xff\n");
+  fs::permissions(tree.root() / "locked.h", fs::perms::none);
+  testing::internal::CaptureStderr();
+  const api::FileGraph graph = graph_of(tree.root(), c_config());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).nodes(graph), (Lines{"a.c file a.c loc=1"}));
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).edges(graph), (Lines{"a.c > locked.h @1"}));
+  EXPECT_NE(log.find("⚠ 2 files skipped, unreadable or not UTF-8 text: locked.h, z.h\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace plugins::cfamily
