@@ -177,11 +177,14 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   const Outcome o = vorlix(cwd.path(), cat({"report", (kFixtures / "flat").string()}, kGit));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
-  const std::vector<std::string> files = files_in(cwd.path());
-  ASSERT_EQ(files.size(), 1u) << o.err;
+  std::vector<std::string> files = files_in(cwd.path());
+  ASSERT_EQ(files.size(), 2u) << o.err;
+  // The page and the snapshot share their name.
+  EXPECT_EQ(files[0], files[1].substr(0, files[1].size() - 5) + ".html");
+  files.erase(files.begin());
   EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(\.vorlix/\d{8}-\d{6}-012\.json)"))) << files[0];
   EXPECT_NE(o.err.find("] json-report=" + files[0] + "\n"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("] ⚠ html report not yet available\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("] html-report=" + files[0].substr(0, files[0].size() - 5) + ".html\n"), std::string::npos) << o.err;
 
   const std::string written = read(cwd / files[0]);
   const jsonio::Value snapshot = jsonio::Value::parse(written);
@@ -195,7 +198,8 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   const Outcome again = vorlix(elsewhere.path(), {"report", (cwd / files[0]).string(), "--output.json.path", "-"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, written);
-  EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{});
+  // The page still goes to its own file, named like the snapshot.
+  EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{files[0].substr(0, files[0].size() - 5) + ".html"});
 }
 
 // A remote's credentials never reach the snapshot or the log.
