@@ -53,6 +53,24 @@ std::string inline_script(std::string_view body) {
   return s;
 }
 
+// The version comes from a snapshot and lands in markup: it is written as
+// text, so it can neither add elements nor form a later placeholder.
+std::string escape_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string placeholder(std::string_view file) {
   std::string s = "<script src=\"./";
   s += file;
@@ -103,7 +121,7 @@ std::string render(const graph::Snapshot* baseline, const graph::Snapshot* curre
   }
 
   std::string page(asset("index.html"));
-  replace_all(page, "__VORLIX_VERSION__", "v" + version);
+  replace_all(page, "__VORLIX_VERSION__", "v" + escape_markup(version));
   std::string styles = "<style>";
   for (std::string_view sheet : kStyles) styles += asset(sheet);
   styles += "</style>";

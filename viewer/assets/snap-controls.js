@@ -21,7 +21,11 @@ function extractSnapshotFromText(text) {
       return false;
     });
   }
-  if (snap && window.SCHEMA_VERSION && snap.schema_version !== window.SCHEMA_VERSION) {
+  // A file without a snapshot, or one without its languages, is no snapshot.
+  if (!snap || typeof snap !== 'object' || Array.isArray(snap) || !snap.languages || typeof snap.languages !== 'object' || Array.isArray(snap.languages)) {
+    throw new Error('Invalid snapshot file');
+  }
+  if (window.SCHEMA_VERSION && snap.schema_version !== window.SCHEMA_VERSION) {
     throw new Error('snapshot schema_version "' + snap.schema_version + '" ≠ this viewer\'s "' + window.SCHEMA_VERSION + '" — regenerate the report with a matching vorlix version');
   }
   return snap;
@@ -194,16 +198,11 @@ function toggleSnapPopup(group, side) {
   });
 }
 
-// An upload must hold a snapshot with a `languages` object; anything else
-// is refused and changes nothing.
+// An upload that yields no snapshot is refused and changes nothing.
 function acceptUpload(side, text) {
   var snap;
   try { snap = extractSnapshotFromText(text); }
   catch (e) { alert(e && e.message ? e.message : 'Invalid snapshot file'); return false; }
-  if (!snap || typeof snap !== 'object' || Array.isArray(snap) || !snap.languages || typeof snap.languages !== 'object' || Array.isArray(snap.languages)) {
-    alert('Invalid snapshot file');
-    return false;
-  }
   if (side === 'baseline') BASELINE = snap; else CURRENT = snap;
   document.getElementById('custom-indicator').textContent = '●';
   recomputeAndRender();

@@ -152,6 +152,8 @@ function applyViewState(state, opts) {
   if (group !== drillGroup) {
     drillGroup = group;
     if (group !== null) drillDig = digOfKeyForTier(level, group, viewTier(level));
+    // A focus that names no group of this level is ignored.
+    if (drillGroup !== null && !focusNodes(level).length) drillGroup = null;
   }
   if (drillGroup !== null) {
     var min = focusMinFz(level);

@@ -85,6 +85,12 @@ TEST(RenderPage, VersionComesFromTheCurrentSnapshot) {
       {&with, &without, "v5.0.4"},
       {nullptr, nullptr, "v5.0.4"},
   };
+  // A version is text: markup in it is escaped, and it cannot form a placeholder.
+  const graph::Snapshot hostile = sample("a", {{"vorlix", "<img src=x onerror=alert(1)>\"'&<script src=\"./app.js\"></script>"}});
+  const std::string page = render(nullptr, &hostile);
+  EXPECT_NE(page.find("<span class=\"header-ver\">v&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;&lt;script "
+                      "src=&quot;./app.js&quot;&gt;&lt;/script&gt;</span>"),
+            std::string::npos);
   for (const auto& c : cases) {
     const std::string page = render(c.baseline, c.current);
     EXPECT_NE(page.find(std::string("<span class=\"header-ver\">") + c.shown + "</span>"), std::string::npos) << c.shown;
