@@ -202,6 +202,23 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{files[0].substr(0, files[0].size() - 5) + ".html"});
 }
 
+// The report page carries the snapshot: `check` on the page finds what it
+// finds on the directory, in the same words.
+TEST(Pipeline, CheckReadsTheReportPage) {
+  Scratch cwd;
+  const fs::path dir = kFixtures / "flat";
+  const Outcome written = vorlix(cwd.path(), cat({"report", dir.string(), "--output.html.path", "page.html"}, kGit));
+  ASSERT_EQ(written.status, 0) << written.err;
+  ASSERT_TRUE(fs::exists(cwd / "page.html")) << written.err;
+  for (const char* format : {"human", "json", "sarif"}) {
+    const Outcome from_dir = vorlix(cwd.path(), {"check", dir.string(), "--output-format", format});
+    const Outcome from_page = vorlix(cwd.path(), {"check", (cwd / "page.html").string(), "--output-format", format});
+    EXPECT_EQ(from_page.status, from_dir.status) << format;
+    EXPECT_EQ(from_page.out, from_dir.out) << format;
+    EXPECT_NE(from_dir.out.find("cycle.mutual"), std::string::npos) << from_dir.out;
+  }
+}
+
 // A remote's credentials never reach the snapshot or the log.
 TEST(Pipeline, GitFactsFromACheckout) {
   if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
