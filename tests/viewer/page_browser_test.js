@@ -280,6 +280,16 @@ test('the report page in a browser', {skip}, async (t) => {
       assert.ok(shared.length >= 2, JSON.stringify({cur, base}));
       for (const k of shared) assert.deepStrictEqual(base[k], cur[k], k);
       assert.notDeepStrictEqual(Object.keys(cur).sort(), Object.keys(base).sort());
+      // Circles sized by a metric in the drilled view keep their centres too.
+      await page.evaluate(() => applyViewState({group: '_root', mode: 'sloc', tier: 'file'}, {rerender: true}));
+      await mapReady();
+      const centres = () => page.evaluate(() => [...document.querySelectorAll('.view.active .svg-frame g.node ellipse')]
+        .map((e) => e.getAttribute('cx') + ',' + e.getAttribute('cy')).join(' '));
+      const before = await centres();
+      assert.ok(before.length > 0);
+      await page.keyboard.press('t');
+      assert.strictEqual(await centres(), before);
+      await shot('diff-sized');
       clean();
     });
 

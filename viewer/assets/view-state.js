@@ -50,12 +50,33 @@ function applySideVisibility(frame) {
   frame.classList.toggle('side-current', viewSide === 'current');
   frame.classList.toggle('side-baseline', viewSide !== 'current');
 }
+// In a size mode in the drilled view, each file's circle shows the size of
+// the side shown, around the same centre, so that nothing moves.
+function applySideSizing(frame, level) {
+  if (!nodeSizeMode || drillGroup === null) return;
+  var index = sideNodeIndex(viewSide === 'baseline' ? (BASELINE || CURRENT) : (CURRENT || BASELINE), level);
+  frame.querySelectorAll('g.node').forEach(function (g) {
+    var e = dotEntry(g.dataset.drawn), ell = g.querySelector('ellipse'), text = g.querySelector('text');
+    if (!e || e.kind !== 'node' || !ell || !index.has(e.key)) return;
+    var v = metricNodeVal(index.get(e.key), nodeSizeMode), d = metricNodeDiam(v, nodeSizeMode), r = (d * 36).toFixed(2);
+    ell.setAttribute('rx', r);
+    ell.setAttribute('ry', r);
+    if (!text) return;
+    var fs = metricFontSize(d), cy = Number(ell.getAttribute('cy'));
+    text.setAttribute('font-size', fs.toFixed(2));
+    text.setAttribute('text-anchor', 'middle');
+    text.setAttribute('x', ell.getAttribute('cx'));
+    text.setAttribute('y', (cy + 0.3 * fs).toFixed(2));
+    text.textContent = v > 0 ? fmtMetricShort(v) : '';
+  });
+}
+
 function setViewSide(side, opts) {
   if (side === viewSide || (side === 'baseline' ? !BASELINE : !CURRENT)) return;
   viewSide = side;
   if (!(opts && opts.noHistory)) navSetSide();
   document.querySelectorAll('.node-hl').forEach(function (e) { e.classList.remove('node-hl'); });
-  allViews().forEach(function (v) { applySideVisibility(frameOf(v)); refreshNodeTable(v); });
+  allViews().forEach(function (v) { applySideVisibility(frameOf(v)); applySideSizing(frameOf(v), v.dataset.view); refreshNodeTable(v); });
   updateWarnCount();
   updateActiveSnapGroup();
   if (typeof _modalOpenId !== 'undefined' && _modalOpenId) openNodeModal(_modalOpenId, currentLevel());
@@ -126,6 +147,7 @@ function renderView(view, opts) {
 }
 function afterRender(frame, level, keep) {
   applySideVisibility(frame);
+  applySideSizing(frame, level);
   markSelectedNodes(level);
   var svg = frame.querySelector('svg');
   if (keep && svg && frame._fitVB) {
