@@ -35,17 +35,20 @@ function diffLevel(bg, cg, level) {
   return {nodes: nodes, edges: edges};
 }
 
-function computeDiff(baseline, current) {
+// Per language and level of either snapshot (the baseline's first), the
+// value `fn` gives for the two sides' graphs.
+function perLevel(baseline, current, fn) {
   var out = {}, bl = snapLanguages(baseline), cl = snapLanguages(current);
   unionKeys(bl, cl).forEach(function (l) {
     out[l] = {};
-    var bgs = (own(bl, l) || {}).graphs, cgs = (own(cl, l) || {}).graphs;
-    unionKeys(bgs, cgs).forEach(function (level) {
-      out[l][level] = diffLevel(levelGraphOf(baseline, l, level), levelGraphOf(current, l, level), level);
+    unionKeys((own(bl, l) || {}).graphs, (own(cl, l) || {}).graphs).forEach(function (level) {
+      out[l][level] = fn(levelGraphOf(baseline, l, level), levelGraphOf(current, l, level), level);
     });
   });
   return out;
 }
+
+function computeDiff(baseline, current) { return perLevel(baseline, current, diffLevel); }
 
 function cycleMembership(g, level) {
   var m = new Map(), ext = externalIdSet(g, level);
@@ -56,31 +59,26 @@ function cycleMembership(g, level) {
   return m;
 }
 
-function computeCycles(baseline, current) {
-  var out = {}, bl = snapLanguages(baseline), cl = snapLanguages(current);
-  unionKeys(bl, cl).forEach(function (l) {
-    out[l] = {};
-    var bgs = (own(bl, l) || {}).graphs, cgs = (own(cl, l) || {}).graphs;
-    unionKeys(bgs, cgs).forEach(function (level) {
-      var bm = cycleMembership(levelGraphOf(baseline, l, level), level);
-      var cm = cycleMembership(levelGraphOf(current, l, level), level);
-      var ns = new Map(), counts = {'both': 0, 'baseline-only': 0, 'current-only': 0};
-      unionKeys(Object.fromEntries(bm), Object.fromEntries(cm)).forEach(function (id) {
-        var s = bm.has(id) && cm.has(id) ? 'both' : bm.has(id) ? 'baseline-only' : 'current-only';
-        ns.set(id, s); counts[s]++;
-      });
-      out[l][level] = {
-        nodeCycleStatus: ns,
-        edgeCycleStatus: function (s, t) {
-          var b = bm.has(s) && bm.get(s) === bm.get(t), c = cm.has(s) && cm.get(s) === cm.get(t);
-          return b && c ? 'both' : b ? 'baseline-only' : c ? 'current-only' : 'none';
-        },
-        cycleBaseline: counts['baseline-only'], cycleCurrent: counts['current-only'], cycleBoth: counts['both']
-      };
-    });
+function cyclesLevel(bg, cg, level) {
+  var bm = cycleMembership(bg, level), cm = cycleMembership(cg, level);
+  var ns = new Map(), counts = {'both': 0, 'baseline-only': 0, 'current-only': 0};
+  var ids = Array.from(bm.keys());
+  cm.forEach(function (v, id) { if (!bm.has(id)) ids.push(id); });
+  ids.forEach(function (id) {
+    var s = bm.has(id) && cm.has(id) ? 'both' : bm.has(id) ? 'baseline-only' : 'current-only';
+    ns.set(id, s); counts[s]++;
   });
-  return out;
+  return {
+    nodeCycleStatus: ns,
+    edgeCycleStatus: function (s, t) {
+      var b = bm.has(s) && bm.get(s) === bm.get(t), c = cm.has(s) && cm.get(s) === cm.get(t);
+      return b && c ? 'both' : b ? 'baseline-only' : c ? 'current-only' : 'none';
+    },
+    cycleBaseline: counts['baseline-only'], cycleCurrent: counts['current-only'], cycleBoth: counts['both']
+  };
 }
+
+function computeCycles(baseline, current) { return perLevel(baseline, current, cyclesLevel); }
 
 function lastSegment(p) { var s = String(p || '').split('/'); return s[s.length - 1]; }
 function sideMeta(s) {
