@@ -242,6 +242,14 @@ test('the report page in a browser', {skip}, async (t) => {
       const drilled = await page.evaluate(() => ({group: drillGroup, url: location.search, crumbs: document.querySelector('.view.active .drill-breadcrumb').innerText}));
       assert.ok(drilled.group !== null, JSON.stringify(drilled));
       assert.match(drilled.url, /group=/);
+      // The focus's one neighbour folder shows as an expanded section, no collapse symbol.
+      const fan = await page.evaluate(() => [...document.querySelectorAll('.view.active .fan-section')].map((sec) => ({
+        cls: sec.getAttribute('class'), text: [...sec.querySelectorAll('text')].map((x) => x.textContent), arrows: sec.querySelectorAll('.fan-arrow').length,
+      })));
+      assert.strictEqual(fan.length, 1, JSON.stringify(fan));
+      assert.ok(/^(Fan-in|Fan-out)$/.test(fan[0].text[0]) && fan[0].text.length === 2 && / \(1\)$/.test(fan[0].text[1]), JSON.stringify(fan));
+      assert.ok(fan[0].arrows >= 1);
+      await shot('drilled-fan');
       await page.goBack();
       await mapReady();
       assert.strictEqual(await page.evaluate(() => drillGroup), null);

@@ -213,9 +213,10 @@ function wireNodes(frame, level) {
         svg.querySelectorAll('.node-hl').forEach(function (o) { if (o !== g) o.classList.remove('node-hl'); });
         g.classList.add('node-hl');
         highlightEdges(frame, drawn, true);
+        fanHighlightFile(true, drawn);
       }, 70);
     });
-    g.addEventListener('mouseleave', function () { clearTimeout(timer); g.classList.remove('node-hl'); highlightEdges(frame, drawn, false); });
+    g.addEventListener('mouseleave', function () { clearTimeout(timer); g.classList.remove('node-hl'); highlightEdges(frame, drawn, false); fanHighlightFile(false, drawn); });
     g.addEventListener('click', function (ev) {
       if (frame.classList.contains('panning')) return;
       ev.stopPropagation();
@@ -250,4 +251,155 @@ function kbdHintsHtml() {
   return '<span class="kbd-hint"><kbd>⇧ Shift</kbd> + click — select node</span>' +
     '<span class="kbd-hint"><kbd>' + (mac ? '⌥ Option' : 'Alt') + '</kbd> + click — view source</span>' +
     '<span class="kbd-hint kbd-toggle"><kbd>t</kbd> — toggle baseline/current</span>';
+}
+
+// Fan-in and Fan-out sections: the focus's neighbour crates drawn above
+// (callers) and below (dependencies) the laid-out graph, with arrows to the
+// focus files they attach to. The view box is widened once per render, so
+// toggling a section never moves the graph.
+var FAN_GEO = {BOXH: 22, BOXMINW: 52, BOXPADX: 18, GAPX: 8, GAPY: 8, LBLH: 18, PAD: 12, BTN: 18};
+var FAN_PAL = {in: {fill: '#edf7ed', stroke: '#88bb88', text: '#447744'}, out: {fill: '#fdf3e3', stroke: '#ccaa77', text: '#886633'}};
+var _fanCollapsed = {in: true, out: true}, _fanFrame = null;
+var SVG_NS = 'http://www.w3.org/2000/svg';
+
+function svgEl(tag, attrs) {
+  var e = document.createElementNS(SVG_NS, tag);
+  Object.keys(attrs || {}).forEach(function (k) { e.setAttribute(k, attrs[k]); });
+  return e;
+}
+function chipWidth(label) { return Math.ceil(Math.max(FAN_GEO.BOXMINW, label.length * 6.6)) + FAN_GEO.BOXPADX; }
+function chipRows(items, width) {
+  var rows = [[]], x = 0;
+  items.forEach(function (it) {
+    var w = chipWidth(it.label);
+    if (rows[rows.length - 1].length && x + w > width) { rows.push([]); x = 0; }
+    rows[rows.length - 1].push({item: it, w: w});
+    x += w + FAN_GEO.GAPX;
+  });
+  return rows;
+}
+function flowHeight(rows) { return rows.length * FAN_GEO.BOXH + (rows.length - 1) * FAN_GEO.GAPY; }
+
+function composeFanSections(frame, level) {
+  var svg = frame.querySelector('svg');
+  if (!svg || (!_fanData.in.length && !_fanData.out.length)) return;
+  _fanFrame = frame;
+  var G = FAN_GEO;
+  if (!frame._fanBase) {
+    var vb = getVB(svg), anchors = new Map();
+    svg.querySelectorAll('g.node').forEach(function (g) {
+      var b = g.getBBox();
+      var t = g.querySelector('title');
+      anchors.set(g.dataset.drawn || (t ? t.textContent : ''), {cx: b.x + b.width / 2, cy: b.y + b.height / 2, hw: b.width / 2, hh: b.height / 2});
+    });
+    var width = Math.max(vb.w, 250), x0 = vb.x + vb.w / 2 - width / 2;
+    var band = function (dir) {
+      var items = _fanData[dir];
+      if (!items.length) return 0;
+      return 2 * G.PAD + G.LBLH + flowHeight(chipRows(items.map(function (c) { return {label: c.crate + ' (' + c.count + ')'}; }), width - 2 * G.PAD));
+    };
+    var top = band('in'), bottom = band('out');
+    frame._fanBase = {x0: x0, width: width, top: vb.y - top, bottom: vb.y + vb.h, hIn: top, hOut: bottom, anchors: anchors};
+    frame._naturalVB = {x: x0, y: vb.y - top, w: width, h: vb.h + top + bottom};
+    setVB(svg, frame._naturalVB);
+  }
+  var old = svg.querySelector('g.fan-overlay');
+  if (old) old.remove();
+  var overlay = svgEl('g', {'class': 'fan-overlay'});
+  svg.appendChild(overlay);
+  ['in', 'out'].forEach(function (dir) { drawFanSection(overlay, frame._fanBase, dir, level); });
+}
+
+function drawFanSection(overlay, base, dir, level) {
+  var items = _fanData[dir], G = FAN_GEO, pal = FAN_PAL[dir];
+  if (!items.length) return;
+  var y0 = dir === 'in' ? base.top : base.bottom, h = dir === 'in' ? base.hIn : base.hOut;
+  var sec = svgEl('g', {'class': 'fan-section fan-' + dir});
+  overlay.appendChild(sec);
+  var bg = svgEl('rect', {x: base.x0, y: y0, width: base.width, height: h, fill: pal.fill, 'fill-opacity': '0.35', 'class': 'fan-bg'});
+  sec.appendChild(bg);
+  bg.addEventListener('mouseenter', function () { sec.classList.add('fan-show-all'); });
+  bg.addEventListener('mouseleave', function () { sec.classList.remove('fan-show-all'); });
+  var title = dir === 'in' ? 'Fan-in' : 'Fan-out';
+  var arrows = function (group, ax, ay, entries) {
+    entries.forEach(function (o) {
+      var a = base.anchors.get(o.fid);
+      if (!a) return;
+      var from = dir === 'in' ? {x: ax, y: ay} : {x: a.cx, y: a.cy}, to = dir === 'in' ? {x: a.cx, y: a.cy} : {x: ax, y: ay};
+      var target = dir === 'in' ? to : from, other = dir === 'in' ? from : to;
+      var dx = other.x - target.x, dy = other.y - target.y, len = Math.sqrt(dx * dx + dy * dy) || 1;
+      var t = Math.min(a.hw / Math.abs(dx || 1e-9), a.hh / Math.abs(dy || 1e-9), len) / len;
+      var edge = {x: target.x + dx * t * len / len, y: target.y + dy * t * len / len};
+      var p = dir === 'in' ? [from, edge] : [edge, to];
+      var line = svgEl('line', {x1: p[0].x, y1: p[0].y, x2: p[1].x, y2: p[1].y, stroke: pal.stroke, 'stroke-width': '1.2',
+        'class': 'fan-arrow status-' + classToken(o.status), 'data-fid': o.fid});
+      if (!o.flow) line.setAttribute('stroke-dasharray', '4,3');
+      group.appendChild(line);
+    });
+  };
+  if (items.length > 1 && _fanCollapsed[dir]) {
+    var pill = svgEl('g', {'class': 'fan-chip fan-pill'});
+    var py = y0 + G.PAD / 2, pw = base.width - 8;
+    pill.appendChild(svgEl('rect', {x: base.x0 + 4, y: py, width: pw, height: G.BOXH, rx: 11, fill: pal.fill, stroke: pal.stroke}));
+    var label = svgEl('text', {x: base.x0 + base.width / 2, y: py + 15, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+    label.textContent = title + ' ' + items.length;
+    pill.appendChild(label);
+    var plus = svgEl('text', {x: base.x0 + base.width - 16, y: py + 15, 'font-size': 13, fill: pal.text});
+    plus.textContent = '+';
+    pill.appendChild(plus);
+    var our = [];
+    items.forEach(function (c) { our = our.concat(c.our); });
+    arrows(pill, base.x0 + base.width / 2, dir === 'in' ? py + G.BOXH : py, our);
+    pill.addEventListener('click', function () { toggleFanSection(dir); });
+    sec.appendChild(pill);
+    return;
+  }
+  var head = svgEl('text', {x: base.x0 + base.width / 2, y: y0 + G.PAD + 12, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+  head.textContent = title;
+  sec.appendChild(head);
+  if (items.length > 1) {
+    var minus = svgEl('text', {x: base.x0 + base.width - 16, y: y0 + G.PAD + 12, 'font-size': 13, fill: pal.text, 'class': 'fan-btn'});
+    minus.textContent = '−';
+    minus.addEventListener('click', function () { toggleFanSection(dir); });
+    sec.appendChild(minus);
+  }
+  var rows = chipRows(items.map(function (c) { return {label: c.crate + ' (' + c.count + ')', c: c}; }), base.width - 2 * G.PAD);
+  rows.forEach(function (row, r) {
+    var total = row.reduce(function (s, x) { return s + x.w; }, 0) + (row.length - 1) * G.GAPX;
+    var x = base.x0 + (base.width - total) / 2, y = y0 + G.PAD + G.LBLH + r * (G.BOXH + G.GAPY);
+    row.forEach(function (cell) {
+      var chip = svgEl('g', {'class': 'fan-chip'});
+      var rect = svgEl('rect', {x: x, y: y, width: cell.w, height: G.BOXH, rx: 4, fill: pal.fill, stroke: pal.stroke});
+      if (cell.item.c.count === 0) rect.setAttribute('stroke-dasharray', '4,3');
+      chip.appendChild(rect);
+      var tx = svgEl('text', {x: x + cell.w / 2, y: y + 15, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+      tx.textContent = cell.item.label;
+      chip.appendChild(tx);
+      arrows(chip, x + cell.w / 2, dir === 'in' ? y + G.BOXH : y, cell.item.c.our);
+      chip.addEventListener('click', function () {
+        var t = crateFocusTarget(level, cell.item.c.crate);
+        drillIntoGroup(t.key, level, t.dig);
+      });
+      sec.appendChild(chip);
+      x += cell.w + G.GAPX;
+    });
+  });
+}
+function toggleFanSection(dir) {
+  _fanCollapsed[dir] = !_fanCollapsed[dir];
+  if (_fanFrame) composeFanSections(_fanFrame, _fanFrame.closest('.view').dataset.view);
+}
+function fanHighlightFile(on, fids) {
+  if (!_fanFrame) return;
+  [].concat(fids).forEach(function (fid) {
+    _fanFrame.querySelectorAll('.fan-arrow').forEach(function (a) { if (a.dataset.fid === fid) a.classList.toggle('fan-arrow-on', on); });
+  });
+}
+function crateFocusTarget(level, crate) {
+  if (!groupingKey(level)) return {key: crate, dig: digOfKeyForTier(level, crate, 'file')};
+  if (viewTier(level) === 'file') {
+    var k = crateKeyToFileKey(level, crate);
+    if (k && k !== '_root') return {key: k, dig: digOfKeyForTier(level, k, 'file')};
+  }
+  return {key: crate, dig: 0};
 }

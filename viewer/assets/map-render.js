@@ -42,6 +42,9 @@ function renderSVGNow(frame, nodes, edges, level) {
   frame.appendChild(svg);
   var vb = svg.viewBox && svg.viewBox.baseVal;
   frame._naturalVB = vb ? {x: vb.x, y: vb.y, w: vb.width, h: vb.height} : null;
+  frame._fanBase = null;
+  _fanFrame = null;
+  composeFanSections(frame, level);
   setupPanZoom(frame, svg);
   var wrap = frame.parentNode, bar = wrap.querySelector('.svg-status-bar');
   if (!bar) { bar = document.createElement('div'); bar.className = 'svg-status-bar'; wrap.appendChild(bar); }
