@@ -195,6 +195,15 @@ test('the report page in a browser', {skip}, async (t) => {
       assert.ok(w(out.vb) <= 4 * out.n.w + 1, JSON.stringify(out));
       await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="fit"]').click());
       await page.waitForTimeout(300);
+      // Fullscreen carries the header in a bar over the map and gives it back.
+      // The controls show while the pointer is in the map's right-hand zone.
+      await page.mouse.move(1240, 400);
+      await page.click('.view.active .zoom-btn[data-zoom="fullscreen"]');
+      await page.waitForFunction(() => !!document.fullscreenElement);
+      assert.strictEqual(await page.evaluate(() => !!document.querySelector('.frame-wrap > .fs-bar > header') && !!document.querySelector('.frame-wrap > #tt')), true);
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => !document.fullscreenElement);
+      assert.strictEqual(await page.evaluate(() => document.body.firstElementChild.tagName + ' ' + !!document.querySelector('body > #tt') + ' ' + document.querySelectorAll('.fs-bar').length), 'HEADER true 0');
       assert.strictEqual(await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox')), before);
       clean();
     });

@@ -106,3 +106,32 @@ function setupZoomButtons(wrap) {
   });
   wrap.addEventListener('mouseleave', function () { wrap.classList.remove('show-zoom'); });
 }
+
+// Fullscreen on a map wrapper: the page header rides in a bar at the top of
+// the wrapper, and the overlays that must stay visible move under it; on
+// leaving, everything returns to its place.
+var _fsMoved = null;
+document.addEventListener('fullscreenchange', function () {
+  var wrap = document.fullscreenElement;
+  if (_fsMoved) {
+    _fsMoved.items.forEach(function (m) { m.parent.insertBefore(m.el, m.next); });
+    _fsMoved.bar.remove();
+    _fsMoved.shifted.forEach(function (el) { el.style.top = ''; });
+    _fsMoved = null;
+  }
+  if (!wrap || !wrap.classList || !wrap.classList.contains('frame-wrap')) return;
+  var bar = document.createElement('div');
+  bar.className = 'fs-bar visible';
+  var items = [];
+  var move = function (el, into) {
+    if (!el) return;
+    items.push({el: el, parent: el.parentNode, next: el.nextSibling});
+    into.appendChild(el);
+  };
+  wrap.appendChild(bar);
+  move(document.querySelector('header'), bar);
+  ['node-modal-overlay', 'snap-popup', 'tt'].forEach(function (id) { move(document.getElementById(id), wrap); });
+  var shifted = [wrap.querySelector('.size-controls'), wrap.querySelector('.drill-breadcrumb')].filter(Boolean);
+  shifted.forEach(function (el) { el.style.top = (bar.offsetHeight + 12) + 'px'; });
+  _fsMoved = {bar: bar, items: items.reverse(), shifted: shifted};
+});
