@@ -12,6 +12,7 @@
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/texts.hpp"
+#include "viewer/render.hpp"
 
 namespace cli {
 
@@ -132,11 +133,11 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(path, text, "json"); !written.ok()) return written;
   }
   if (chosen.html) {
-    // The page is the viewer's; until it exists it is passed over. Against a
-    // baseline it is the diff page.
+    // Against a baseline the page is the diff page.
     std::string path = expand(report::template_of(r.output_html_path, output.html, "html"));
     if (baseline) path = report::diff_page_path(path);
-    api::log_info("⚠ html report not yet available");
+    const std::string page = viewer::render(baseline ? &*baseline : nullptr, &snapshot);
+    if (auto written = report::write_artifact(path, page, "html"); !written.ok()) return written;
   }
   if (chosen.sarif) {
     const std::string path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));

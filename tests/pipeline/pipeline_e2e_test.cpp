@@ -218,11 +218,14 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   const Outcome o = vorlix(cwd.path(), cat({"report", (kFixtures / "flat").string()}, kGit));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
-  const std::vector<std::string> files = files_in(cwd.path());
-  ASSERT_EQ(files.size(), 1u) << o.err;
+  std::vector<std::string> files = files_in(cwd.path());
+  ASSERT_EQ(files.size(), 2u) << o.err;
+  // The page and the snapshot share their name.
+  EXPECT_EQ(files[0], files[1].substr(0, files[1].size() - 5) + ".html");
+  files.erase(files.begin());
   EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(\.vorlix/\d{8}-\d{6}-012\.json)"))) << files[0];
   EXPECT_NE(o.err.find("] json-report=" + files[0] + "\n"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("] ⚠ html report not yet available\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("] html-report=" + files[0].substr(0, files[0].size() - 5) + ".html\n"), std::string::npos) << o.err;
 
   const std::string written = read(cwd / files[0]);
   const jsonio::Value snapshot = jsonio::Value::parse(written);
@@ -236,7 +239,25 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   const Outcome again = vorlix(elsewhere.path(), {"report", (cwd / files[0]).string(), "--output.json.path", "-"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, written);
-  EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{});
+  // The page still goes to its own file, named like the snapshot.
+  EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{files[0].substr(0, files[0].size() - 5) + ".html"});
+}
+
+// The report page carries the snapshot: `check` on the page finds what it
+// finds on the directory, in the same words.
+TEST(Pipeline, CheckReadsTheReportPage) {
+  Scratch cwd;
+  const fs::path dir = kFixtures / "flat";
+  const Outcome written = vorlix(cwd.path(), cat({"report", dir.string(), "--output.html.path", "page.html"}, kGit));
+  ASSERT_EQ(written.status, 0) << written.err;
+  ASSERT_TRUE(fs::exists(cwd / "page.html")) << written.err;
+  for (const char* format : {"human", "json", "sarif"}) {
+    const Outcome from_dir = vorlix(cwd.path(), {"check", dir.string(), "--output-format", format});
+    const Outcome from_page = vorlix(cwd.path(), {"check", (cwd / "page.html").string(), "--output-format", format});
+    EXPECT_EQ(from_page.status, from_dir.status) << format;
+    EXPECT_EQ(from_page.out, from_dir.out) << format;
+    EXPECT_NE(from_dir.out.find("cycle.mutual"), std::string::npos) << from_dir.out;
+  }
 }
 
 // A remote's credentials never reach the snapshot or the log.

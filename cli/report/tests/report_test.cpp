@@ -10,6 +10,7 @@
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
+#include "viewer/extract.hpp"
 
 namespace cli::report {
 namespace {
@@ -132,10 +133,17 @@ class RunReport : public ::testing::Test {
 TEST_F(RunReport, RerenderingAStoredSnapshot) {
   auto r = run(from_snapshot());
   ASSERT_TRUE(r.ok()) << r.error().message();
-  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.json", "vorlix.toml"}));
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", ".vorlix/20250101-110000-a1b.json",
+                                                  "vorlix.toml"}));
   EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.json"), read_file(tree / "in/old.json"));
   EXPECT_NE(log.find("] json-report=.vorlix/20250101-110000-a1b.json\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("] ⚠ html report not yet available\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] html-report=.vorlix/20250101-110000-a1b.html\n"), std::string::npos) << log;
+  // The page carries the same snapshot, read back by the snapshot loader.
+  const std::string page = read_file(tree / "work/.vorlix/20250101-110000-a1b.html");
+  auto back = viewer::extract_embedded_snapshot(page, "cs-current");
+  ASSERT_TRUE(back.ok() && back->has_value());
+  EXPECT_EQ(render_snapshot_json(**back) + "\n", read_file(tree / "in/old.json"));
+  EXPECT_NE(page.find("<script type=\"application/json\" id=\"cs-baseline\">null</script>"), std::string::npos);
 
   Report named = from_snapshot();
   named.output_json_path = "out/{project-dir}-{git-hash}.json";
@@ -152,7 +160,7 @@ TEST_F(RunReport, JsonOnStandardOutput) {
   ASSERT_TRUE(result.ok()) << result.error().message();
   EXPECT_EQ(out, read_file(tree / "in/old.json"));
   EXPECT_EQ(log.find("json-report"), std::string::npos) << log;
-  EXPECT_EQ(written(), (std::vector<std::string>{"vorlix.toml"}));
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", "vorlix.toml"}));
 }
 
 // SARIF and Code Quality are written from the current violations, next to
@@ -164,7 +172,7 @@ TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
   r.output_codequality_path = "cq/{git-hash-7}.json";
   auto result = run(r);
   ASSERT_TRUE(result.ok()) << result.error().message();
-  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.json",
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", ".vorlix/20250101-110000-a1b.json",
                                                   ".vorlix/20250101-110000-a1b.sarif", "cq/a1b2c3d.json",
                                                   "vorlix.toml"}));
   EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.sarif"), check::sarif::build_log({}, {}) + "\n");
@@ -179,7 +187,7 @@ TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
   auto failed = run(r);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "snapshot has no languages; regenerate the report with `vorlix report`");
-  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.json",
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", ".vorlix/20250101-110000-a1b.json",
                                                   ".vorlix/20250101-110000-a1b.sarif", "cq/a1b2c3d.json",
                                                   "vorlix.toml"}));
 }
@@ -224,7 +232,8 @@ TEST_F(RunReport, LanguageAloneIsAccepted) {
   r.baseline = tree / "in/old.json";
   auto result = run(r);
   ASSERT_TRUE(result.ok()) << result.error().message();
-  EXPECT_EQ(written(), (std::vector<std::string>{"vorlix.toml", "x.json"}));
+  // Against a baseline the page is the diff page.
+  EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b-diff.html", "vorlix.toml", "x.json"}));
 }
 
 }  // namespace

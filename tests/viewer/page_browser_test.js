@@ -1,0 +1,400 @@
+// The report page in headless Chromium: pages written by the real
+// `vorlix report` from snapshots derived from a fixture run (two languages,
+// a functions level, a baseline, a 501-node group, hostile texts).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {execFileSync} = require('node:child_process');
+
+const BIN = process.env.VORLIX_BINARY;
+const FIXTURES = process.env.VORLIX_FIXTURES;
+const TOOLS = process.env.VORLIX_TEST_TOOLS || path.join(__dirname, '..', 'tools', 'node_modules');
+const SHOTS = process.env.VORLIX_SCREENSHOTS || path.join(os.tmpdir(), 'vorlix-viewer-screenshots');
+const CHROMIUM = process.env.VORLIX_CHROMIUM || '/usr/bin/chromium';
+
+let playwright = null;
+try { playwright = require(path.join(TOOLS, 'playwright-core')); } catch (e) { playwright = null; }
+const skip = !BIN ? 'VORLIX_BINARY is not set' : !fs.existsSync(CHROMIUM) ? `no browser at ${CHROMIUM}`
+  : !playwright ? `playwright-core is not installed in ${TOOLS} (run scripts/setup --test)` : false;
+if (skip) console.log(`# skipped: ${skip}`);
+
+const HOSTILE = `<img src=x onerror=window.__pwned=1> </script><script>window.__pwned=2</script> <!--<script> " ' \` \\ -> \n & end`;
+
+function vorlix(cwd, args) {
+  return execFileSync(BIN, args, {cwd, stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, {TZ: 'UTC'})}).toString();
+}
+
+function clone(v) { return JSON.parse(JSON.stringify(v)); }
+
+function makeFixtures(dir) {
+  vorlix(dir, ['report', path.join(FIXTURES, 'flat'), '--output.json.path', path.join(dir, 'real.json'), '--git.branch', 'main', '--git.commit', '0123456789ab', '--git.dirty-files', '0']);
+  const real = JSON.parse(fs.readFileSync(path.join(dir, 'real.json'), 'utf8'));
+  const py = real.languages.python;
+  const files = py.graphs.files;
+  const write = (name, snap) => fs.writeFileSync(path.join(dir, name), JSON.stringify(snap));
+  // Against a baseline the page is written as the "-diff" page.
+  const page = (name, args) => {
+    vorlix(dir, ['report', ...args, '--output.html.path', path.join(dir, name)]);
+    return path.join(dir, args.includes('--baseline') ? name.replace(/\.html$/, '-diff.html') : name);
+  };
+
+  // Two languages, the second with a functions level; files in folders.
+  const two = clone(real);
+  const go = clone(py);
+  const internalKind = files.nodes.find((n) => !n.external).kind;
+  const fileNode = (id, extra) => Object.assign({id, kind: internalKind, name: id.split('/').pop(), sloc: 10}, extra || {});
+  go.graphs.files.nodes = ['{target}/cmd/main.go', '{target}/pkg/a/a.go', '{target}/pkg/b/b.go', '{target}/pkg/b/c.go'].map((id) => fileNode(id));
+  go.graphs.files.edges = [{source: '{target}/cmd/main.go', target: '{target}/pkg/a/a.go', kind: 'uses'}, {source: '{target}/pkg/a/a.go', target: '{target}/pkg/b/b.go', kind: 'uses'}];
+  go.graphs.files.cycles = [];
+  go.graphs.functions = clone(go.graphs.files);
+  go.graphs.functions.nodes = go.graphs.files.nodes.map((n) => Object.assign({}, n, {id: n.id + '#main@1', name: 'main'}));
+  go.graphs.functions.edges = [];
+  two.languages.go = go;
+  two.plugins = ['go', 'python'];
+  write('two.json', two);
+
+  // A baseline without one file of the current snapshot and with one of its own.
+  const base = clone(real);
+  const bf = base.languages.python.graphs.files;
+  const dropped = bf.nodes.find((n) => !n.external && n.id.endsWith('cli.py')) || bf.nodes[0];
+  bf.nodes = bf.nodes.filter((n) => n.id !== dropped.id);
+  bf.edges = bf.edges.filter((e) => e.source !== dropped.id && e.target !== dropped.id);
+  bf.nodes.push(fileNode('{target}/gone.py'));
+  bf.edges.push({source: '{target}/gone.py', target: bf.nodes[0].id, kind: 'uses'});
+  base.git.branch = 'release';
+  base.generated_at = '2025-01-01T10:00:00Z';
+  write('base.json', base);
+
+  // 501 files in one folder beside one at the top.
+  const big = clone(real);
+  const g = big.languages.python.graphs.files;
+  g.nodes = [fileNode('{target}/top.py')];
+  for (let i = 0; i < 501; i++) g.nodes.push(fileNode(`{target}/big/f${String(i).padStart(3, '0')}.py`));
+  g.edges = [];
+  g.cycles = [];
+  write('big.json', big);
+
+  // Hostile texts in every place the page reads.
+  const h = clone(real);
+  const hf = h.languages.python.graphs.files;
+  const kind = `k${HOSTILE}`;
+  hf.node_kinds[kind] = {label: HOSTILE, description: HOSTILE, fill: '#fff" URL="javascript:window.__pwned=3', stroke: HOSTILE};
+  hf.nodes = hf.nodes.map((n, i) => Object.assign({}, n, n.external ? {} : {kind, name: `${HOSTILE}${i}`}));
+  const evil = fileNode(`{target}/${HOSTILE.replace(/\//g, '|')}/x.py`, {kind});
+  hf.nodes.push(evil);
+  hf.edges.push({source: evil.id, target: hf.nodes[0].id, kind: `e${HOSTILE}`});
+  hf.edge_kinds[`e${HOSTILE}`] = {label: HOSTILE, description: HOSTILE, flow: true};
+  for (const key of Object.keys(hf.node_attributes)) Object.assign(hf.node_attributes[key], {label: HOSTILE, description: HOSTILE, formula: HOSTILE});
+  const firstKey = Object.keys(hf.node_attributes)[0];
+  hf.node_attributes[firstKey].calc = 'constructor.constructor("window.__pwned=4")()';
+  h.languages.python.principles = (h.languages.python.principles || []).map((p) => Object.assign({}, p, {name: HOSTILE, description: HOSTILE}));
+  if (h.languages.python.prompt) for (const k of Object.keys(h.languages.python.prompt)) if (typeof h.languages.python.prompt[k] === 'string') h.languages.python.prompt[k] = HOSTILE;
+  h.git = {branch: HOSTILE, commit: HOSTILE, dirty_files: 1, origin: `https://x/${HOSTILE}`};
+  h.command = HOSTILE;
+  h.versions = {vorlix: HOSTILE, [HOSTILE]: HOSTILE};
+  h.timings = [{stage: HOSTILE, ms: 5, detail: HOSTILE}];
+  h.target = `/w/${HOSTILE}`;
+  write('hostile.json', h);
+
+  return {
+    single: page('single.html', [path.join(dir, 'real.json')]),
+    two: page('two.html', [path.join(dir, 'two.json')]),
+    diff: page('diff.html', [path.join(dir, 'real.json'), '--baseline', path.join(dir, 'base.json')]),
+    big: page('big.html', [path.join(dir, 'big.json')]),
+    hostile: page('hostile.html', [path.join(dir, 'hostile.json'), '--baseline', path.join(dir, 'hostile.json')]),
+    dir,
+  };
+}
+
+test('the report page in a browser', {skip}, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-viewer-'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-profile-'));
+  fs.mkdirSync(SHOTS, {recursive: true});
+  const pages = makeFixtures(dir);
+  const ctx = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, viewport: {width: 1280, height: 800},
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const page = ctx.pages()[0] || await ctx.newPage();
+  const problems = [], dialogs = [], requests = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(`${m.type()}: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  page.on('request', (r) => { if (!r.url().startsWith('file://') && !r.url().startsWith('data:')) requests.push(r.url()); });
+  const mapReady = () => page.waitForFunction(() => {
+    const v = document.querySelector('main > section.view.active');
+    const l = v && v.querySelector('.loading-indicator');
+    return v && v._rendered && l && !l.classList.contains('on');
+  }, null, {timeout: 20000});
+  const open = async (file, query) => {
+    await page.goto('file://' + file + (query || ''));
+    await mapReady();
+  };
+  const shot = (name) => page.screenshot({path: path.join(SHOTS, name + '.png')});
+  const clean = () => {
+    assert.deepStrictEqual(problems, [], 'console errors');
+    assert.deepStrictEqual(requests, [], 'requests beyond the page');
+  };
+  const positions = () => page.evaluate(() => {
+    const out = {};
+    document.querySelectorAll('.view.active .svg-frame g.node').forEach((g) => {
+      if (g.style.display === 'none' || getComputedStyle(g).display === 'none') return;
+      const b = g.getBBox();
+      out[g.dataset.drawn] = [Math.round(b.x), Math.round(b.y)];
+    });
+    return out;
+  });
+
+  try {
+    await t.test('a single snapshot draws its map in review mode', async () => {
+      const t0 = Date.now();
+      await open(pages.single);
+      const info = await page.evaluate(() => ({
+        nodes: document.querySelectorAll('.view.active .svg-frame svg g.node').length,
+        review: document.body.classList.contains('mode-review'),
+        toggleHidden: document.getElementById('meta-mode').hidden,
+        baselineHidden: document.querySelector('.snap-group[data-snap="baseline"]').hidden,
+        title: document.getElementById('title').textContent,
+        version: document.querySelector('.header-ver').textContent,
+        side: viewSide, url: location.search, state: history.state,
+      }));
+      assert.ok(info.nodes >= 3, JSON.stringify(info));
+      assert.strictEqual(info.review, true);
+      assert.strictEqual(info.toggleHidden, true);
+      assert.strictEqual(info.baselineHidden, true);
+      assert.strictEqual(info.title, 'flat');
+      assert.strictEqual(info.version, 'v5.0.4');
+      assert.strictEqual(info.side, 'current');
+      // A fresh load keeps its address and records the view in the entry.
+      assert.strictEqual(info.url, '');
+      assert.strictEqual(info.state.level, 'files');
+      assert.strictEqual(info.state.side, 'current');
+      t.diagnostic(`load to first map: ${Date.now() - t0} ms`);
+      // The "t" key does nothing with one snapshot.
+      await page.keyboard.press('t');
+      assert.strictEqual(await page.evaluate(() => viewSide), 'current');
+      await shot('single');
+      clean();
+    });
+
+    await t.test('zoom keeps the drawing and fit returns to the natural view', async () => {
+      const before = await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox'));
+      await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="in"]').click());
+      await page.waitForTimeout(300);
+      const zoomed = await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox'));
+      const w = (vb) => Number(vb.split(' ')[2]);
+      assert.ok(Math.abs(w(zoomed) - w(before) * 0.667) < 1, `${before} -> ${zoomed}`);
+      for (let i = 0; i < 8; i++) {
+        await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="out"]').click());
+        await page.waitForTimeout(230);
+      }
+      const out = await page.evaluate(() => ({vb: document.querySelector('.view.active svg').getAttribute('viewBox'), n: document.querySelector('.view.active .svg-frame')._naturalVB}));
+      assert.ok(w(out.vb) <= 4 * out.n.w + 1, JSON.stringify(out));
+      await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="fit"]').click());
+      await page.waitForTimeout(300);
+      // Fullscreen carries the header in a bar over the map and gives it back.
+      // The controls show while the pointer is in the map's right-hand zone.
+      await page.mouse.move(1240, 400);
+      await page.click('.view.active .zoom-btn[data-zoom="fullscreen"]');
+      await page.waitForFunction(() => !!document.fullscreenElement);
+      assert.strictEqual(await page.evaluate(() => !!document.querySelector('.frame-wrap > .fs-bar > header') && !!document.querySelector('.frame-wrap > #tt')), true);
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => !document.fullscreenElement);
+      assert.strictEqual(await page.evaluate(() => document.body.firstElementChild.tagName + ' ' + !!document.querySelector('body > #tt') + ' ' + document.querySelectorAll('.fs-bar').length), 'HEADER true 0');
+      assert.strictEqual(await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox')), before);
+      clean();
+    });
+
+    await t.test('two languages and a functions level', async () => {
+      await open(pages.two);
+      const info = await page.evaluate(() => ({
+        langs: [...document.querySelectorAll('#lang-switch option')].map((o) => o.value),
+        langHidden: document.getElementById('lang-switch').hidden, lang: currentLang(),
+      }));
+      assert.deepStrictEqual(info.langs, ['go', 'python']);
+      assert.strictEqual(info.langHidden, false);
+      await page.selectOption('#lang-switch', 'go');
+      await mapReady();
+      const go = await page.evaluate(() => ({
+        levels: [...document.querySelectorAll('#report-switch a')].map((a) => a.textContent),
+        frames: [...document.querySelectorAll('.svg-frame')].map((f) => f.id), url: location.search,
+      }));
+      assert.deepStrictEqual(go.levels, ['Files', 'Functions']);
+      assert.deepStrictEqual(go.frames, ['frame-files', 'frame-go-functions']);
+      assert.match(go.url, /lang=go/);
+      await page.click('#report-switch a[data-level="functions"]');
+      await mapReady();
+      assert.strictEqual(await page.evaluate(() => currentLevel()), 'functions');
+      assert.match(await page.evaluate(() => location.search), /level=functions/);
+      await page.goBack();
+      await mapReady();
+      assert.strictEqual(await page.evaluate(() => currentLevel()), 'files');
+      await shot('two-languages');
+      clean();
+    });
+
+    await t.test('drilling, the breadcrumb and back/forward', async () => {
+      await open(pages.two, '?lang=go&level=files');
+      const overview = await page.evaluate(() => ({group: drillGroup, url: location.search}));
+      assert.strictEqual(overview.group, null);
+      // Drill into the first group box of the overview.
+      const box = await page.evaluate(() => {
+        const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => dotEntry(n.dataset.drawn).kind === 'group');
+        return g ? g.dataset.drawn : null;
+      });
+      assert.ok(box, 'a group box is drawn');
+      await page.click(`.view.active .svg-frame g.node[data-drawn="${box}"]`);
+      await mapReady();
+      const drilled = await page.evaluate(() => ({group: drillGroup, url: location.search, crumbs: document.querySelector('.view.active .drill-breadcrumb').innerText}));
+      assert.ok(drilled.group !== null, JSON.stringify(drilled));
+      assert.match(drilled.url, /group=/);
+      // The focus's one neighbour folder shows as an expanded section, no collapse symbol.
+      const fan = await page.evaluate(() => [...document.querySelectorAll('.view.active .fan-section')].map((sec) => ({
+        cls: sec.getAttribute('class'), text: [...sec.querySelectorAll('text')].map((x) => x.textContent), arrows: sec.querySelectorAll('.fan-arrow').length,
+      })));
+      assert.strictEqual(fan.length, 1, JSON.stringify(fan));
+      assert.ok(/^(Fan-in|Fan-out)$/.test(fan[0].text[0]) && fan[0].text.length === 2 && / \(1\)$/.test(fan[0].text[1]), JSON.stringify(fan));
+      assert.ok(fan[0].arrows >= 1);
+      await shot('drilled-fan');
+      await page.goBack();
+      await mapReady();
+      assert.strictEqual(await page.evaluate(() => drillGroup), null);
+      await page.goForward();
+      await mapReady();
+      assert.strictEqual(await page.evaluate(() => drillGroup), drilled.group);
+      await page.click('.view.active .drill-breadcrumb button[data-crumb="root"]');
+      await mapReady();
+      assert.strictEqual(await page.evaluate(() => drillGroup), null);
+      clean();
+    });
+
+    await t.test('a diff page: the side toggle keeps node positions', async () => {
+      await open(pages.diff);
+      const info = await page.evaluate(() => ({
+        review: document.body.classList.contains('mode-review'), side: viewSide,
+        statuses: unionGraph('files').nodes.map((n) => n.status).sort(),
+        baseline: document.getElementById('meta-baseline-name').textContent,
+      }));
+      assert.strictEqual(info.review, false);
+      assert.strictEqual(info.side, 'current');
+      assert.ok(info.statuses.includes('added') && info.statuses.includes('removed'), info.statuses.join());
+      assert.strictEqual(info.baseline, 'release');
+      // Show every file so that positions can be compared.
+      await page.evaluate(() => { tier = 'file'; dig = filesDig('files'); drillGroup = null; renderView(activeView(), {fit: true}); });
+      await mapReady();
+      const cur = await positions();
+      await shot('diff-current');
+      await page.keyboard.press('t');
+      await page.waitForTimeout(100);
+      assert.strictEqual(await page.evaluate(() => viewSide), 'baseline');
+      assert.match(await page.evaluate(() => location.search), /side=baseline/);
+      const base = await positions();
+      await shot('diff-baseline');
+      const shared = Object.keys(cur).filter((k) => k in base);
+      assert.ok(shared.length >= 2, JSON.stringify({cur, base}));
+      for (const k of shared) assert.deepStrictEqual(base[k], cur[k], k);
+      assert.notDeepStrictEqual(Object.keys(cur).sort(), Object.keys(base).sort());
+      // Circles sized by a metric in the drilled view keep their centres too.
+      await page.evaluate(() => applyViewState({group: '_root', mode: 'sloc', tier: 'file'}, {rerender: true}));
+      await mapReady();
+      const centres = () => page.evaluate(() => [...document.querySelectorAll('.view.active .svg-frame g.node ellipse')]
+        .map((e) => e.getAttribute('cx') + ',' + e.getAttribute('cy')).join(' '));
+      const before = await centres();
+      assert.ok(before.length > 0);
+      await page.keyboard.press('t');
+      assert.strictEqual(await centres(), before);
+      await shot('diff-sized');
+      clean();
+    });
+
+    await t.test('an upload without a snapshot is refused and changes nothing', async () => {
+      const before = await page.evaluate(() => JSON.stringify([BASELINE && BASELINE.generated_at, CURRENT && CURRENT.generated_at]));
+      const cases = [['empty.json', '{}'], ['nolang.json', '{"schema_version":"5.0"}'], ['page.html', '<html><body>nothing</body></html>'],
+        ['list.json', '{"schema_version":"5.0","languages":[]}'], ['broken.json', '{"lang']];
+      for (const [name, text] of cases) {
+        dialogs.length = 0;
+        fs.writeFileSync(path.join(dir, name), text);
+        await page.setInputFiles('#input-baseline', path.join(dir, name));
+        await page.waitForTimeout(150);
+        assert.strictEqual(dialogs.length, 1, name);
+        if (name !== 'broken.json') assert.strictEqual(dialogs[0], 'Invalid snapshot file', name);
+        assert.strictEqual(await page.evaluate(() => JSON.stringify([BASELINE && BASELINE.generated_at, CURRENT && CURRENT.generated_at])), before, name);
+      }
+      dialogs.length = 0;
+      const old = JSON.parse(fs.readFileSync(path.join(dir, 'base.json'), 'utf8'));
+      old.schema_version = '4.0';
+      fs.writeFileSync(path.join(dir, 'old.json'), JSON.stringify(old));
+      await page.setInputFiles('#input-baseline', path.join(dir, 'old.json'));
+      await page.waitForTimeout(150);
+      assert.deepStrictEqual(dialogs, ['snapshot schema_version "4.0" ≠ this viewer\'s "5.0" — regenerate the report with a matching vorlix version']);
+      dialogs.length = 0;
+      // A report page is accepted and takes its current snapshot.
+      await page.setInputFiles('#input-baseline', pages.single);
+      await mapReady();
+      assert.deepStrictEqual(dialogs, []);
+      clean();
+    });
+
+    await t.test('a group of 501 files asks before it is drawn', async () => {
+      await open(pages.big, '?level=files&tier=file&group=big');
+      const panel = await page.evaluate(() => {
+        const p = document.querySelector('.view.active .big-graph');
+        return p ? p.innerText : '';
+      });
+      assert.match(panel, /too many nodes: 501/);
+      assert.match(panel, /Rendering the full diagram may be slow\. Render it anyway\?/);
+      await shot('big-guard');
+      const t0 = Date.now();
+      await page.click('.view.active .big-graph-btn');
+      await page.waitForSelector('.view.active .svg-frame svg', {timeout: 60000});
+      t.diagnostic(`501-file layout after confirming: ${Date.now() - t0} ms`);
+      assert.ok(await page.evaluate(() => document.querySelectorAll('.view.active .svg-frame g.node').length) >= 501);
+      clean();
+    });
+
+    await t.test('hostile texts and a hostile address stay text', async () => {
+      const q = '?lang=%3Cimg%20src%3Dx%20onerror%3Dwindow.__pwned%3D5%3E&level=x%22%5D%2C*&group=%22%5D%3Cb%3E&node=%3Cimg%3E&mode=%3Cb%3E'
+        + '&tier=%3Cb%3E&depth=1e99&stat=%3Cimg%3E&side=%3Cb%3E&panel=%3Cb%3E&epsel=%22';
+      for (const query of ['', q]) {
+        await open(pages.hostile, query);
+        const info = await page.evaluate(() => ({
+          pwned: window.__pwned, imgs: document.querySelectorAll('img').length,
+          scripts: document.querySelectorAll('script').length,
+          bodyScripts: [...document.querySelectorAll('body script')].length,
+          foreign: document.querySelectorAll('svg a, [onerror], [onclick], b').length,
+          title: document.getElementById('title').textContent,
+          nodes: document.querySelectorAll('.view.active .svg-frame g.node').length,
+        }));
+        assert.strictEqual(info.pwned, undefined, JSON.stringify(info));
+        assert.strictEqual(info.imgs, 0);
+        assert.strictEqual(info.foreign, 0);
+        assert.strictEqual(info.scripts, 2 + 3 + 21);
+        // The title is the target's last segment, shown as text.
+        assert.strictEqual(info.title, HOSTILE.split('/').pop());
+        assert.ok(info.nodes >= 1, JSON.stringify(info));
+        // The snapshot popup shows the git facts, command and versions as text.
+        await page.click('.snap-group[data-snap="current"] .snap-edit');
+        const popup = await page.evaluate(() => ({text: document.getElementById('snap-popup').innerText, imgs: document.querySelectorAll('img').length, pwned: window.__pwned}));
+        assert.ok(popup.text.includes('</script><script>'), popup.text);
+        assert.strictEqual(popup.imgs, 0);
+        assert.strictEqual(popup.pwned, undefined);
+        await page.keyboard.press('Escape');
+        // Hovering and clicking nodes stays harmless.
+        const drawn = await page.evaluate(() => [...document.querySelectorAll('.view.active .svg-frame g.node')].map((g) => g.dataset.drawn));
+        for (const d of drawn.slice(0, 3)) await page.hover(`.view.active .svg-frame g.node[data-drawn="${d}"]`);
+        assert.deepStrictEqual(dialogs, []);
+        assert.strictEqual(await page.evaluate(() => window.__pwned), undefined);
+      }
+      await shot('hostile');
+      clean();
+    });
+  } finally {
+    await ctx.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+    if (process.env.VORLIX_KEEP_PAGES) t.diagnostic(`pages kept in ${dir}`);
+    else fs.rmSync(dir, {recursive: true, force: true});
+  }
+});

@@ -1,0 +1,405 @@
+// Drill navigation, the breadcrumb and the map's node handlers. Drawn
+// elements are mapped back to nodes through the DOT table (n0, n1, …).
+
+var FOCUS_NODE_BUDGET = 20;
+var _lastMinFz = 0;
+
+function underDepthOf(level, node) {
+  var segs = dirSegs(node).length, crate = viewTier(level) === 'crate' ? crateIdOf(level, node) : null;
+  if (crate !== null && crateRoots(level).has(crate)) return Math.max(0, segs - crateRoots(level).get(crate).length);
+  return segs - maxFileDepth(level);
+}
+function focusMinFz(level) {
+  var deepest = 0, ns = focusNodes(level);
+  ns.forEach(function (n) { deepest = Math.max(deepest, underDepthOf(level, n)); });
+  return -Math.max(0, deepest - drillDig);
+}
+function focusRenderCount(level, fz) {
+  var D = fz - focusMinFz(level), count = 0, boxes = new Set();
+  focusNodes(level).forEach(function (n) {
+    if (underDepthOf(level, n) - drillDig <= D) count++;
+    else boxes.add(groupKeyAtDig(level, n, drillDig + D + 1));
+  });
+  return count + boxes.size;
+}
+function landingFocusDig(level) {
+  var min = focusMinFz(level), best = min;
+  for (var fz = min; fz <= 0; fz++) if (focusRenderCount(level, fz) < FOCUS_NODE_BUDGET) best = fz;
+  return best;
+}
+function digOfKeyForTier(level, key, t) {
+  var n = key === '_root' ? 0 : key.split('/').length;
+  return t === 'crate' ? n - 1 : n - maxFileDepth(level);
+}
+function focusFolderTarget(level, node) {
+  var d = underDepthOf(level, node);
+  return {dig: d, key: groupKeyAtDig(level, node, d)};
+}
+
+function afterNavigation(level, push) {
+  renderBreadcrumb(level);
+  if (push) navPushView(); else navReplaceView();
+  markViewsUnrendered();
+  renderView(activeView(), {fit: true});
+}
+function drillIntoGroup(key, level, d) {
+  var node = unionGraph(level).nodes.find(function (n) { return n.id === key; });
+  if (node) { openNodeModal(node.id, level); navPush(level, node.id); return; }
+  drillGroup = key;
+  drillDig = d === undefined || d === null ? dig : d;
+  focusDig = landingFocusDig(level);
+  afterNavigation(level, true);
+}
+function drillOutOfGroup(level) {
+  drillGroup = null;
+  focusDig = 0;
+  afterNavigation(level, true);
+}
+function switchTier(t, level) {
+  closeTierMenus();
+  if (t === viewTier(level)) { if (drillGroup !== null) drillOutOfGroup(level); return; }
+  var key = null;
+  if (drillGroup !== null) {
+    var segs = drillGroup.split('/');
+    while (segs.length && key === null) {
+      var k = segs.join('/');
+      key = t === 'file' ? crateKeyToFileKey(level, k) : fileKeyToCrateKey(level, k);
+      segs.pop();
+    }
+  }
+  tier = t;
+  clearGroupingCache();
+  if (key !== null && key !== '_root') {
+    drillGroup = key;
+    drillDig = digOfKeyForTier(level, key, t);
+    focusDig = landingFocusDig(level);
+  } else {
+    drillGroup = null;
+    focusDig = 0;
+    dig = overviewBaseDig(level);
+  }
+  afterNavigation(level, false);
+}
+function lensInfo(level) {
+  if (drillGroup !== null) {
+    var min = _lastMinFz;
+    return {depth: focusDig - min, canCollapse: focusDig > min, canReveal: focusDig < 0,
+      cur: focusRenderCount(level, focusDig), less: focusRenderCount(level, Math.max(min, focusDig - 1)), more: focusRenderCount(level, Math.min(0, focusDig + 1))};
+  }
+  var floor = digFloor(level), ceil = Math.max(dig, 0);
+  while (ceil < DIG_MAX && groupCountAtDig(level, ceil + 1) !== undefined && groupCountAtDig(level, ceil + 1) !== groupCountAtDig(level, ceil)) ceil++;
+  if (dig > ceil) dig = ceil;
+  return {depth: dig - overviewBaseDig(level), canCollapse: dig > floor, canReveal: dig < ceil,
+    cur: groupCountAtDig(level, dig), less: groupCountAtDig(level, dig - 1), more: groupCountAtDig(level, dig + 1)};
+}
+function setDig(delta, level) {
+  if (drillGroup !== null) {
+    var nf = Math.max(_lastMinFz, Math.min(0, focusDig + delta));
+    if (nf === focusDig) return;
+    focusDig = nf;
+  } else {
+    var nd = clampDig(dig + delta);
+    if (nd === dig) return;
+    dig = nd;
+  }
+  renderBreadcrumb(level);
+  navReplaceView();
+  renderView(activeView(), {fit: true});
+}
+
+function tierLabel(level, t) { return t === 'crate' ? groupingKey(level) + 's' : 'files'; }
+function tierAnchorHtml(level, t) {
+  if (!groupingKey(level)) return '<span class="crumb-label">files</span>';
+  return '<span class="tier-anchor"><button class="crumb-btn tier-btn" title="Switch dimension (crates ⇄ files)">' + escHtml(tierLabel(level, t)) + ' ▾</button>' +
+    '<span class="tier-menu" hidden><button data-tier="crate" class="' + (t === 'crate' ? 'on' : '') + '">crates</button>' +
+    '<button data-tier="file" class="' + (t === 'file' ? 'on' : '') + '">files</button></span></span>';
+}
+function closeTierMenus() { document.querySelectorAll('.tier-menu').forEach(function (m) { m.hidden = true; }); }
+function handleTierToggle(ev) {
+  var btn = ev.target.closest('.tier-btn');
+  if (!btn) return;
+  var menu = btn.parentNode.querySelector('.tier-menu');
+  var open = menu.hidden;
+  closeTierMenus();
+  menu.hidden = !open;
+  ev.stopPropagation();
+}
+document.addEventListener('click', function (ev) { if (!ev.target.closest || !ev.target.closest('.tier-anchor')) closeTierMenus(); });
+
+function crumb(label, count, html) {
+  return '<span class="crumb">' + (html || escHtml(label)) + '<span class="crumb-count">' + (count === undefined || count === null ? '' : escHtml(fmtNum(count))) + '</span></span>';
+}
+function renderBreadcrumb(level) {
+  var view = viewOfLevel(level);
+  if (!view) return;
+  var t = viewTier(level), parts = [];
+  parts.push(crumb('', null, tierAnchorHtml(level, t)));
+  var rootCount = t === 'crate' ? groupCountAtDig(level, 0) : unionGraph(level).nodes.length;
+  var rootLabel = t === 'crate' ? 'all' : 'root';
+  parts.push(crumb(rootLabel, rootCount, drillGroup === null ? '<span class="crumb-current">' + rootLabel + '</span>'
+    : '<button class="crumb-btn" data-crumb="root" title="Show the whole overview">' + rootLabel + '</button>'));
+  if (drillGroup !== null) {
+    var segs = drillGroup === '_root' ? [] : drillGroup.split('/');
+    segs.forEach(function (seg, i) {
+      var key = segs.slice(0, i + 1).join('/'), d = t === 'crate' ? i : i + 1 - maxFileDepth(level);
+      var count = unionGraph(level).nodes.filter(function (n) { return groupKeyAtDig(level, n, d) === key; }).length;
+      var last = i === segs.length - 1;
+      parts.push(crumb(seg, count, last ? '<span class="crumb-current">' + escHtml(seg) + '</span>'
+        : '<button class="crumb-btn" data-chip="' + i + '" data-dig="' + d + '">' + escHtml(seg) + '</button>'));
+    });
+  }
+  var lens = lensInfo(level);
+  if (lens.canCollapse || lens.canReveal) {
+    parts.push('<span class="crumb lens"><button class="crumb-btn" data-lens="-1" title="Collapse one level"' + (lens.canCollapse ? '' : ' disabled') + '>⊟<span class="crumb-count">' + (lens.canCollapse && lens.less !== undefined ? escHtml(fmtNum(lens.less)) : '') + '</span></button>' +
+      '<span class="lens-depth" title="reveal depth">depth ' + lens.depth + '<span class="crumb-count">' + (lens.cur !== undefined ? escHtml(fmtNum(lens.cur)) : '') + '</span></span>' +
+      '<button class="crumb-btn" data-lens="1" title="Reveal one level deeper"' + (lens.canReveal ? '' : ' disabled') + '>⊞<span class="crumb-count">' + (lens.canReveal && lens.more !== undefined ? escHtml(fmtNum(lens.more)) : '') + '</span></button></span>');
+  }
+  view.querySelectorAll('.drill-breadcrumb').forEach(function (bc) {
+    bc.innerHTML = parts.join('<span class="crumb-sep">›</span>');
+    bc.hidden = false;
+    bc.onclick = function (ev) {
+      var b = ev.target.closest('button');
+      if (!b || b.disabled) return;
+      if (b.classList.contains('tier-btn')) { handleTierToggle(ev); return; }
+      if (b.dataset.tier) { switchTier(b.dataset.tier, level); return; }
+      if (b.dataset.crumb === 'root') { drillOutOfGroup(level); return; }
+      if (b.dataset.chip !== undefined) { drillIntoGroup(segs0(drillGroup, Number(b.dataset.chip)), level, Number(b.dataset.dig)); return; }
+      if (b.dataset.lens) setDig(Number(b.dataset.lens), level);
+    };
+  });
+}
+function segs0(key, i) { return key.split('/').slice(0, i + 1).join('/'); }
+
+// Node handlers of one render: clicks drill into groups and folders or open
+// a file's modal; the drawn id is looked up in the DOT table.
+function setupEdgeHighlight(frame, level) {
+  var svg = frame.querySelector('svg');
+  if (!svg) return;
+  var byNode = new Map();
+  svg.querySelectorAll('g.edge').forEach(function (g) {
+    var t = g.querySelector('title');
+    var m = t && /^(n\d+)->(n\d+)$/.exec(t.textContent);
+    if (!m) return;
+    [m[1], m[2]].forEach(function (id) { if (!byNode.has(id)) byNode.set(id, []); byNode.get(id).push(g); });
+    t.remove();
+  });
+  frame._edgesOf = byNode;
+}
+function highlightEdges(frame, drawn, on) {
+  var svg = frame.querySelector('svg');
+  if (!svg) return;
+  var mine = new Set(on ? (frame._edgesOf && frame._edgesOf.get(drawn)) || [] : []);
+  frame.classList.toggle('node-hovered', on);
+  frame.classList.toggle('leaf-hovered', on);
+  svg.querySelectorAll('g.edge').forEach(function (g) {
+    g.classList.toggle('edge-connected', on && mine.has(g));
+    g.classList.toggle('edge-dim', on && !mine.has(g));
+  });
+}
+function wireNodes(frame, level) {
+  var svg = frame.querySelector('svg');
+  if (!svg) return;
+  svg.querySelectorAll('g.node').forEach(function (g) {
+    var t = g.querySelector('title');
+    var drawn = t ? t.textContent : '';
+    var entry = dotEntry(drawn);
+    if (t) t.remove();
+    if (!entry) return;
+    g.dataset.drawn = drawn;
+    var timer = null;
+    g.addEventListener('mouseenter', function () {
+      clearTimeout(timer);
+      timer = setTimeout(function () {
+        svg.querySelectorAll('.node-hl').forEach(function (o) { if (o !== g) o.classList.remove('node-hl'); });
+        g.classList.add('node-hl');
+        highlightEdges(frame, drawn, true);
+        fanHighlightFile(true, drawn);
+      }, 70);
+    });
+    g.addEventListener('mouseleave', function () { clearTimeout(timer); g.classList.remove('node-hl'); highlightEdges(frame, drawn, false); fanHighlightFile(false, drawn); });
+    g.addEventListener('click', function (ev) {
+      if (frame.classList.contains('panning')) return;
+      ev.stopPropagation();
+      if (entry.kind === 'node') { onFileClick(entry.key, level, ev); return; }
+      if (entry.kind === 'folder') { drillIntoGroup(entry.key, level, _FOCUS.focusD); return; }
+      drillIntoGroup(entry.key, level, dig);
+    });
+  });
+}
+function onFileClick(id, level, ev) {
+  if (ev.shiftKey) { toggleNodeSelected(level, id); return; }
+  if (isOpenSrcClick(ev)) { openSourceFor(id, level); return; }
+  openNodeModal(id, level);
+  navPush(level, id);
+}
+function toggleNodeSelected(level, id) {
+  var set = _ntSelected[level] || (_ntSelected[level] = new Set());
+  if (set.has(id)) set.delete(id); else set.add(id);
+  markSelectedNodes(level);
+}
+function markSelectedNodes(level) {
+  var view = viewOfLevel(level), set = _ntSelected[level] || new Set();
+  if (!view) return;
+  view.querySelectorAll('g.node').forEach(function (g) {
+    var e = dotEntry(g.dataset.drawn);
+    g.classList.toggle('node-selected', !!e && e.kind === 'node' && set.has(e.key));
+  });
+}
+function isOpenSrcClick(ev) { return !!ev.altKey; }
+function kbdHintsHtml() {
+  var mac = /Mac/.test(navigator.platform || '');
+  return '<span class="kbd-hint"><kbd>⇧ Shift</kbd> + click — select node</span>' +
+    '<span class="kbd-hint"><kbd>' + (mac ? '⌥ Option' : 'Alt') + '</kbd> + click — view source</span>' +
+    '<span class="kbd-hint kbd-toggle"><kbd>t</kbd> — toggle baseline/current</span>';
+}
+
+// Fan-in and Fan-out sections: the focus's neighbour crates drawn above
+// (callers) and below (dependencies) the laid-out graph, with arrows to the
+// focus files they attach to. The view box is widened once per render, so
+// toggling a section never moves the graph.
+var FAN_GEO = {BOXH: 22, BOXMINW: 52, BOXPADX: 18, GAPX: 8, GAPY: 8, LBLH: 18, PAD: 12, BTN: 18};
+var FAN_PAL = {in: {fill: '#edf7ed', stroke: '#88bb88', text: '#447744'}, out: {fill: '#fdf3e3', stroke: '#ccaa77', text: '#886633'}};
+var _fanCollapsed = {in: true, out: true}, _fanFrame = null;
+var SVG_NS = 'http://www.w3.org/2000/svg';
+
+function svgEl(tag, attrs) {
+  var e = document.createElementNS(SVG_NS, tag);
+  Object.keys(attrs || {}).forEach(function (k) { e.setAttribute(k, attrs[k]); });
+  return e;
+}
+function chipWidth(label) { return Math.ceil(Math.max(FAN_GEO.BOXMINW, label.length * 6.6)) + FAN_GEO.BOXPADX; }
+function chipRows(items, width) {
+  var rows = [[]], x = 0;
+  items.forEach(function (it) {
+    var w = chipWidth(it.label);
+    if (rows[rows.length - 1].length && x + w > width) { rows.push([]); x = 0; }
+    rows[rows.length - 1].push({item: it, w: w});
+    x += w + FAN_GEO.GAPX;
+  });
+  return rows;
+}
+function flowHeight(rows) { return rows.length * FAN_GEO.BOXH + (rows.length - 1) * FAN_GEO.GAPY; }
+
+function composeFanSections(frame, level) {
+  var svg = frame.querySelector('svg');
+  if (!svg || (!_fanData.in.length && !_fanData.out.length)) return;
+  _fanFrame = frame;
+  var G = FAN_GEO;
+  if (!frame._fanBase) {
+    var vb = getVB(svg), anchors = new Map();
+    svg.querySelectorAll('g.node').forEach(function (g) {
+      var b = g.getBBox();
+      var t = g.querySelector('title');
+      anchors.set(g.dataset.drawn || (t ? t.textContent : ''), {cx: b.x + b.width / 2, cy: b.y + b.height / 2, hw: b.width / 2, hh: b.height / 2});
+    });
+    var width = Math.max(vb.w, 250), x0 = vb.x + vb.w / 2 - width / 2;
+    var band = function (dir) {
+      var items = _fanData[dir];
+      if (!items.length) return 0;
+      return 2 * G.PAD + G.LBLH + flowHeight(chipRows(items.map(function (c) { return {label: c.crate + ' (' + c.count + ')'}; }), width - 2 * G.PAD));
+    };
+    var top = band('in'), bottom = band('out');
+    frame._fanBase = {x0: x0, width: width, top: vb.y - top, bottom: vb.y + vb.h, hIn: top, hOut: bottom, anchors: anchors};
+    frame._naturalVB = {x: x0, y: vb.y - top, w: width, h: vb.h + top + bottom};
+    setVB(svg, frame._naturalVB);
+  }
+  var old = svg.querySelector('g.fan-overlay');
+  if (old) old.remove();
+  var overlay = svgEl('g', {'class': 'fan-overlay'});
+  svg.appendChild(overlay);
+  ['in', 'out'].forEach(function (dir) { drawFanSection(overlay, frame._fanBase, dir, level); });
+}
+
+function drawFanSection(overlay, base, dir, level) {
+  var items = _fanData[dir], G = FAN_GEO, pal = FAN_PAL[dir];
+  if (!items.length) return;
+  var y0 = dir === 'in' ? base.top : base.bottom, h = dir === 'in' ? base.hIn : base.hOut;
+  var sec = svgEl('g', {'class': 'fan-section fan-' + dir});
+  overlay.appendChild(sec);
+  var bg = svgEl('rect', {x: base.x0, y: y0, width: base.width, height: h, fill: pal.fill, 'fill-opacity': '0.35', 'class': 'fan-bg'});
+  sec.appendChild(bg);
+  bg.addEventListener('mouseenter', function () { sec.classList.add('fan-show-all'); });
+  bg.addEventListener('mouseleave', function () { sec.classList.remove('fan-show-all'); });
+  var title = dir === 'in' ? 'Fan-in' : 'Fan-out';
+  var arrows = function (group, ax, ay, entries) {
+    entries.forEach(function (o) {
+      var a = base.anchors.get(o.fid);
+      if (!a) return;
+      var from = dir === 'in' ? {x: ax, y: ay} : {x: a.cx, y: a.cy}, to = dir === 'in' ? {x: a.cx, y: a.cy} : {x: ax, y: ay};
+      var target = dir === 'in' ? to : from, other = dir === 'in' ? from : to;
+      var dx = other.x - target.x, dy = other.y - target.y, len = Math.sqrt(dx * dx + dy * dy) || 1;
+      var t = Math.min(a.hw / Math.abs(dx || 1e-9), a.hh / Math.abs(dy || 1e-9), len) / len;
+      var edge = {x: target.x + dx * t * len / len, y: target.y + dy * t * len / len};
+      var p = dir === 'in' ? [from, edge] : [edge, to];
+      var line = svgEl('line', {x1: p[0].x, y1: p[0].y, x2: p[1].x, y2: p[1].y, stroke: pal.stroke, 'stroke-width': '1.2',
+        'class': 'fan-arrow status-' + classToken(o.status), 'data-fid': o.fid});
+      if (!o.flow) line.setAttribute('stroke-dasharray', '4,3');
+      group.appendChild(line);
+    });
+  };
+  if (items.length > 1 && _fanCollapsed[dir]) {
+    var pill = svgEl('g', {'class': 'fan-chip fan-pill'});
+    var py = y0 + G.PAD / 2, pw = base.width - 8;
+    pill.appendChild(svgEl('rect', {x: base.x0 + 4, y: py, width: pw, height: G.BOXH, rx: 11, fill: pal.fill, stroke: pal.stroke}));
+    var label = svgEl('text', {x: base.x0 + base.width / 2, y: py + 15, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+    label.textContent = title + ' ' + items.length;
+    pill.appendChild(label);
+    var plus = svgEl('text', {x: base.x0 + base.width - 16, y: py + 15, 'font-size': 13, fill: pal.text});
+    plus.textContent = '+';
+    pill.appendChild(plus);
+    var our = [];
+    items.forEach(function (c) { our = our.concat(c.our); });
+    arrows(pill, base.x0 + base.width / 2, dir === 'in' ? py + G.BOXH : py, our);
+    pill.addEventListener('click', function () { toggleFanSection(dir); });
+    sec.appendChild(pill);
+    return;
+  }
+  var head = svgEl('text', {x: base.x0 + base.width / 2, y: y0 + G.PAD + 12, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+  head.textContent = title;
+  sec.appendChild(head);
+  if (items.length > 1) {
+    var minus = svgEl('text', {x: base.x0 + base.width - 16, y: y0 + G.PAD + 12, 'font-size': 13, fill: pal.text, 'class': 'fan-btn'});
+    minus.textContent = '−';
+    minus.addEventListener('click', function () { toggleFanSection(dir); });
+    sec.appendChild(minus);
+  }
+  var rows = chipRows(items.map(function (c) { return {label: c.crate + ' (' + c.count + ')', c: c}; }), base.width - 2 * G.PAD);
+  rows.forEach(function (row, r) {
+    var total = row.reduce(function (s, x) { return s + x.w; }, 0) + (row.length - 1) * G.GAPX;
+    var x = base.x0 + (base.width - total) / 2, y = y0 + G.PAD + G.LBLH + r * (G.BOXH + G.GAPY);
+    row.forEach(function (cell) {
+      var chip = svgEl('g', {'class': 'fan-chip'});
+      var rect = svgEl('rect', {x: x, y: y, width: cell.w, height: G.BOXH, rx: 4, fill: pal.fill, stroke: pal.stroke});
+      if (cell.item.c.count === 0) rect.setAttribute('stroke-dasharray', '4,3');
+      chip.appendChild(rect);
+      var tx = svgEl('text', {x: x + cell.w / 2, y: y + 15, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
+      tx.textContent = cell.item.label;
+      chip.appendChild(tx);
+      arrows(chip, x + cell.w / 2, dir === 'in' ? y + G.BOXH : y, cell.item.c.our);
+      chip.addEventListener('click', function () {
+        var t = crateFocusTarget(level, cell.item.c.crate);
+        drillIntoGroup(t.key, level, t.dig);
+      });
+      sec.appendChild(chip);
+      x += cell.w + G.GAPX;
+    });
+  });
+}
+function toggleFanSection(dir) {
+  _fanCollapsed[dir] = !_fanCollapsed[dir];
+  if (_fanFrame) composeFanSections(_fanFrame, _fanFrame.closest('.view').dataset.view);
+}
+function fanHighlightFile(on, fids) {
+  if (!_fanFrame) return;
+  [].concat(fids).forEach(function (fid) {
+    _fanFrame.querySelectorAll('.fan-arrow').forEach(function (a) { if (a.dataset.fid === fid) a.classList.toggle('fan-arrow-on', on); });
+  });
+}
+function crateFocusTarget(level, crate) {
+  if (!groupingKey(level)) return {key: crate, dig: digOfKeyForTier(level, crate, 'file')};
+  if (viewTier(level) === 'file') {
+    var k = crateKeyToFileKey(level, crate);
+    if (k && k !== '_root') return {key: k, dig: digOfKeyForTier(level, k, 'file')};
+  }
+  return {key: crate, dig: 0};
+}

@@ -1,0 +1,3 @@
+// The neighbourhood diagram of the node modal (not drawn yet).
+
+function markPopupSelected(level) {}

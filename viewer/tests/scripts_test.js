@@ -1,0 +1,211 @@
+// The page's scripts loaded in their page order into one context, with a
+// bare document; tables over the pure functions: formatting, the formula
+// evaluator, the diff, the grouping ladder and the DOT text.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const ASSETS = path.join(__dirname, '..', 'assets');
+const ORDER = ['schema.js', 'grouping.js', 'diff.js', 'layout.js', 'utils.js', 'tooltip.js', 'modal.js', 'panzoom.js',
+  'source-links.js', 'node-popup.js', 'modal-content.js', 'map-interactions.js', 'map-render.js', 'ui.js', 'summary.js',
+  'export-popup.js', 'node-table.js', 'nav.js', 'view-state.js', 'snap-controls.js', 'app.js'];
+
+function load() {
+  const ctx = {console, Map, Set, URLSearchParams,
+    document: {readyState: 'loading', addEventListener() {}, querySelector() { return null; }, querySelectorAll() { return []; }},
+    location: {search: '', pathname: '/p.html'}, window: {}, navigator: {platform: 'Linux'}};
+  vm.createContext(ctx);
+  for (const f of ORDER) vm.runInContext(fs.readFileSync(path.join(ASSETS, f), 'utf8'), ctx, {filename: f});
+  ctx.run = (code) => vm.runInContext(code, ctx);
+  // Values built inside the context, as plain values of this realm.
+  ctx.runj = (code) => { const v = ctx.run(code); return v === undefined ? v : JSON.parse(JSON.stringify(v)); };
+  return ctx;
+}
+
+test('the template loads every module in this order', () => {
+  const html = fs.readFileSync(path.join(ASSETS, 'index.html'), 'utf8');
+  const found = [...html.matchAll(/<script src="\.\/([^"]+)"><\/script>/g)].map((m) => m[1]);
+  assert.deepStrictEqual(found, ['graphviz.umd.js', 'snarkdown.umd.js', 'data.js', ...ORDER]);
+});
+
+test('formatting', () => {
+  const c = load();
+  const cases = [
+    ['fmtNum(9999)', '9,999'], ['fmtNum(10000)', '10K'], ['fmtNum(1500000)', '2M'], ['fmtNum(4.25)', '4.3'],
+    ['fmtNum(0.04)', '0'], ['fmtNum(0)', '0'], ['fmtNum(2e9)', '2B'], ['fmtNum(1234.5)', '1,235'], ['fmtNum(-1234)', '-1,234'],
+    ['fmtFull(1234567.891)', '1,234,567.891'], ['fmtFull(-1000)', '-1,000'], ['fmtFull(null)', null],
+    ['fmtDuration(0)', '0s'], ['fmtDuration(60000)', '1m 0s'], ['fmtDuration(3725000)', '1h 2m 5s'], ['fmtDuration(5000)', '5s'],
+    ['fmtMs(999)', '999 ms'], ['fmtMs(1500)', '1.5 s'], ['fmtMs(125000)', '2m 5s'],
+    ['fmtDate("")', ''], ['fmtDate("nonsense")', ''],
+    ['escHtml(`<a href="x">&\'</a>`)', '&lt;a href="x"&gt;&amp;\'&lt;/a&gt;'],
+    ['escAttr(`"<\'>`)', '&quot;&lt;\'&gt;'],
+    ['calcNum(2)', '2'], ['calcNum(1/3)', '0.333'], ['calcNum(2.5)', '2.5'], ['calcNum(Infinity)', 'Infinity'],
+    ['fmtMetricShort(400)', '400'], ['fmtMetricShort(1500)', '2K'], ['fmtMetricShort(2500000)', '3M'],
+  ];
+  for (const [expr, want] of cases) assert.strictEqual(c.run(expr), want, expr);
+});
+
+test('the formula evaluator takes arithmetic and Math only', () => {
+  const c = load();
+  const node = {a: 8, b: 2, z: 0};
+  c.node = node;
+  const cases = [
+    ['a + b * 2', 12], ['(a + b) * 2', 20], ['2 ** 3 ** 2', 512], ['-2 ** 2', -4], ['a / b - 1', 3],
+    ['Math.log2(a) * b', 6], ['Math.sqrt(16) + Math.PI * 0', 4], ['Math.max(a, b, 3)', 8], ['1e3 / a', 125],
+    ['a / z', null], ['Math.log(z)', null],
+    ['Math.constructor', null], ['Math.__proto__', null], ['Math.hasOwnProperty("x")', null], ['constructor', null],
+    ['alert(1)', null], ['a; b', null], ['a.constructor', null], ['this', null], ['"x"', null], ['a b', null],
+    ['`x`', null], ['[1]', null], ['', null],
+  ];
+  for (const [calc, want] of cases) {
+    c.calc = calc;
+    assert.strictEqual(c.run('evalCalc(calc, node, ["a", "b", "z"])'), want, calc);
+  }
+});
+
+test('derivation lines replace whole words only', () => {
+  const c = load();
+  c.CURRENT = {languages: {py: {graphs: {files: {node_attributes: {
+    mi: {value_type: 'float', calc: 'mi_sei + mi', formula: 'mi_sei + mi'},
+    mi_sei: {value_type: 'float'},
+    d: {value_type: 'float', calc: 'mi / zero', formula: 'mi / zero'},
+    zero: {value_type: 'int'},
+  }}}}}};
+  c.run('lang = "py"');
+  c.n = {mi: 1.5, mi_sei: 2, zero: 0};
+  assert.strictEqual(c.run('calcDisplay("files", "mi", n)'), '2 + 1.5 = 3.5');
+  assert.strictEqual(c.run('calcDisplay("files", "d", n)'), '');
+  assert.strictEqual(c.run('calcDisplay("files", "mi_sei", n)'), '');
+});
+
+function snap(nodes, edges, cycles, extra) {
+  return Object.assign({schema_version: '5.0', target: '/w/proj', languages: {py: {graphs: {files: {
+    node_kinds: {file: {}, external: {external: true}}, edge_kinds: {uses: {}, doc: {flow: false}},
+    nodes: nodes.map((id) => (typeof id === 'string' ? {id, kind: 'file', name: id.split('/').pop()} : id)),
+    edges: edges.map(([source, target, kind]) => ({source, target, kind: kind || 'uses'})), cycles: cycles || []}}}}}, extra || {});
+}
+
+test('diff statuses and cycle status', () => {
+  const c = load();
+  const base = snap(['{t}/a.py', '{t}/b.py', '{t}/gone.py', {id: 'ext:os', kind: 'external', external: true}],
+    [['{t}/a.py', '{t}/b.py'], ['{t}/b.py', '{t}/gone.py'], ['{t}/a.py', 'ext:os'], ['{t}/a.py', '{t}/b.py', 'doc']],
+    [{kind: 'mutual', nodes: ['{t}/a.py', '{t}/b.py']}]);
+  const cur = snap(['{t}/a.py', '{t}/b.py', '{t}/c.py', '{t}/d.py', {id: 'ext:os', kind: 'external', external: true}],
+    [['{t}/a.py', '{t}/b.py'], ['{t}/c.py', '{t}/a.py'], ['{t}/d.py', '{t}/a.py'], ['{t}/a.py', '{t}/b.py', 'calls']],
+    [{kind: 'mutual', nodes: ['{t}/b.py', '{t}/c.py']}]);
+  c.B = base; c.C = cur;
+  const d = c.runj('computeDiff(B, C)').py.files;
+  const st = Object.fromEntries(d.nodes.map((n) => [n.id, n.status]));
+  assert.deepStrictEqual(st, {'{t}/a.py': 'affected', '{t}/b.py': 'affected', '{t}/c.py': 'added', '{t}/d.py': 'added', '{t}/gone.py': 'removed'});
+  const es = d.edges.map((e) => `${e.source}>${e.target}:${e.kind}=${e.status}`);
+  assert.deepStrictEqual(es, ['{t}/a.py>{t}/b.py:uses=affected', '{t}/c.py>{t}/a.py:uses=added', '{t}/d.py>{t}/a.py:uses=added',
+    '{t}/a.py>{t}/b.py:calls=added', '{t}/b.py>{t}/gone.py:uses=removed', '{t}/a.py>{t}/b.py:doc=removed']);
+  const cy = c.run('computeCycles(B, C)').py.files;
+  assert.deepStrictEqual(JSON.parse(JSON.stringify([...cy.nodeCycleStatus.entries()])).sort(), [['{t}/a.py', 'baseline-only'], ['{t}/b.py', 'both'], ['{t}/c.py', 'current-only']]);
+  assert.strictEqual(cy.edgeCycleStatus('{t}/a.py', '{t}/b.py'), 'baseline-only');
+  assert.strictEqual(cy.edgeCycleStatus('{t}/b.py', '{t}/c.py'), 'current-only');
+  assert.strictEqual(cy.edgeCycleStatus('{t}/c.py', '{t}/d.py'), 'none');
+  const self = c.run('computeDiff(C, C)').py.files;
+  assert.ok(self.nodes.every((n) => n.status === 'unchanged') && self.edges.every((e) => e.status === 'unchanged'));
+  const only = c.run('computeDiff(B, {languages: {}})').py.files;
+  assert.ok(only.nodes.every((n) => n.status === 'removed'));
+  assert.deepStrictEqual(c.runj('computeMeta(null, {target: "/w/p/", git: {branch: "", commit: "0123456789ab"}})'),
+    c.runj('({target: "snapshot", baseline: null, current: {name: "snapshot", commit: "01234567", date: ""}})'));
+  assert.strictEqual(c.run('computeMeta({target: "/x/y"}, null).baseline.name'), 'y');
+});
+
+function withGraph(c, nodes, ui) {
+  c.S = snap(nodes, []);
+  if (ui) c.S.languages.py.graphs.files.ui = ui;
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = null; recomputeAll(); clearGroupingCache()');
+}
+
+test('grouping ladder on the file tier', () => {
+  const c = load();
+  withGraph(c, ['{t}/a/x/f1.py', '{t}/a/y/f2.py']);
+  const keys = (d) => c.runj(`unionGraph("files").nodes.map(n => groupKeyAtDig("files", n, ${d}))`);
+  assert.deepStrictEqual(keys(0), ['a/x', 'a/y']);
+  assert.deepStrictEqual(keys(-1), ['a', 'a']);
+  assert.deepStrictEqual(keys(-2), ['_root', '_root']);
+  assert.deepStrictEqual(keys(1), ['{t}/a/x/f1.py', '{t}/a/y/f2.py']);
+  assert.strictEqual(c.run('digFloor("files")'), -2);
+  assert.strictEqual(c.run('overviewBaseDig("files")'), -1);
+  assert.strictEqual(c.run('groupCountAtDig("files", -3)'), undefined);
+  assert.strictEqual(c.run('groupCountAtDig("files", 9)'), undefined);
+  assert.deepStrictEqual([...c.run('autoFocusSegs("files")')], ['a']);
+  assert.strictEqual(c.run('groupLabel("files", "_root", -2)'), '/');
+  assert.strictEqual(c.run('groupLabel("files", "a/x", 0)'), '/a/x');
+  assert.strictEqual(c.run('stripDirPrefix("/a/b", "/a/bc")'), '/a/bc');
+  assert.strictEqual(c.run('stripDirPrefix("/a/b", "/a/b")'), '/');
+  assert.strictEqual(c.run('aggCycleStatus(["baseline-only", "current-only"])'), 'both');
+  assert.strictEqual(c.run('aggCycleStatus(["none", "current-only"])'), 'current-only');
+});
+
+test('grouping ladder on the crate tier', () => {
+  const c = load();
+  const n = (id, crate) => ({id, kind: 'file', name: id.split('/').pop(), crate});
+  withGraph(c, [n('{t}/crates/core/src/model/m.rs', 'core'), n('{t}/crates/core/src/lib.rs', 'core'), n('{t}/tools/src/main.rs', 'tools')],
+    {grouping: {key: 'crate'}});
+  assert.strictEqual(c.run('viewTier("files")'), 'crate');
+  assert.deepStrictEqual(c.runj('[...crateRoots("files").get("core")]'), ['crates', 'core', 'src']);
+  assert.deepStrictEqual(c.runj('[...crateDirs("files").get("core")]'), ['crates', 'core']);
+  const node0 = 'unionGraph("files").nodes.find(n => n.id.includes("model"))';
+  assert.strictEqual(c.run(`groupKeyAtDig("files", ${node0}, 1)`), 'core/model');
+  assert.strictEqual(c.run('groupLabel("files", "core/model", 1)'), '/crates/core/src/model');
+  assert.strictEqual(c.run(`groupKeyAtDig("files", ${node0}, -1)`), 'crates');
+  assert.strictEqual(c.run('groupKeyAtDig("files", unionGraph("files").nodes.find(n => n.crate === "tools"), -1)'), 'tools');
+  assert.strictEqual(c.run('crateKeyToFileKey("files", "core/model")'), 'crates/core/src/model');
+  assert.strictEqual(c.run('fileKeyToCrateKey("files", "crates/core/src/model")'), 'core/model');
+  assert.strictEqual(c.run('fileKeyToCrateKey("files", "docs")'), null);
+});
+
+test('DOT text: header, escaping, own ids and classes', () => {
+  const c = load();
+  const evil = {id: '{t}/d/a"b\\c->d.py', kind: 'fi le"x', name: 'a"b\\c->d\n<img src=x onerror=alert(1)>'};
+  c.S = snap([evil, '{t}/d/z.py'], [[evil.id, '{t}/d/z.py']]);
+  c.S.languages.py.graphs.files.node_kinds['fi le"x'] = {fill: '#fff" URL="javascript:alert(1)', stroke: '#000'};
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = "file"; recomputeAll(); clearGroupingCache(); dig = 1; drillGroup = null');
+  const dot = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  const lines = dot.split('\n');
+  assert.deepStrictEqual(lines.slice(0, 6), ['digraph {', '  rankdir=LR',
+    '  graph [bgcolor="white" fontname="Helvetica" pad="0.1" nodesep="0.12" ranksep="0.6"]', '  edge  [arrowsize=0.6]',
+    '  node  [shape=box style=filled fontname="Helvetica" fontsize=11 margin="0.044,0.022" height=0 width=0]', '']);
+  assert.strictEqual(lines[lines.length - 1], '}');
+  // Snapshot ids never become DOT ids; the table maps the drawn ids back.
+  assert.ok(!dot.includes('->d.py"'), dot);
+  assert.ok(dot.includes('label="a\\"b\\\\c->d\n<img src=x onerror=alert(1)>"') || dot.includes('label="a\\"b\\\\c->d'), dot);
+  assert.ok(dot.includes('fillcolor="#fff\\" URL=\\"javascript:alert(1)"'), dot);
+  assert.ok(dot.includes('class="node-fi_le_x status-unchanged cycle-status-none"'), dot);
+  assert.ok(/\n {2}n0 -> n1 \[color="#4d6f9c" style="solid" class="edge-uses status-unchanged cycle-status-none"\]/.test(dot), dot);
+  assert.deepStrictEqual(c.runj('dotEntry("n0")'), c.runj(`({key: ${JSON.stringify(evil.id)}, kind: "node"})`));
+  assert.strictEqual(c.run('dotEntry("n9")'), null);
+  assert.strictEqual(c.run('dotEntry("n0\\" x")'), null);
+  // Every quote inside a DOT string is escaped: without the escapes, each
+  // statement's quotes pair up.
+  for (const st of dot.split(/\]\n/)) assert.strictEqual((st.replace(/\\\\/g, '').replace(/\\"/g, '').match(/"/g) || []).length % 2, 0, st);
+});
+
+test('DOT text: filter, sizing and the drilled view', () => {
+  const c = load();
+  const n = (id, sloc) => ({id, kind: 'file', name: id.split('/').pop(), sloc});
+  c.S = snap([n('{t}/p/a.py', 400), n('{t}/p/b.py', 50), n('{t}/p/q/c.py', 10), n('{t}/p/q/r/d.py', 10)], [['{t}/p/a.py', '{t}/p/b.py'], ['{t}/p/a.py', '{t}/p/b.py', 'doc']]);
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = "file"; recomputeAll(); clearGroupingCache()');
+  c.run('nodeFilter = "cycle"; drillGroup = null; dig = 0');
+  const empty = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  assert.strictEqual(empty.split('\n').length, 7, empty);
+  c.run('nodeFilter = null; nodeSizeMode = "loc"; drillGroup = "p"; drillDig = digOfKeyForTier("files", "p", "file"); focusDig = 0');
+  const sized = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  assert.ok(sized.includes('width=0.6 label="400"'), sized);
+  assert.ok(sized.includes('width=0.3 label="50"'), sized);
+  assert.ok(sized.includes('  newrank=true'), sized);
+  // One solid edge for a flow and a non-flow edge between the same files.
+  assert.strictEqual((sized.match(/ -> /g) || []).length, 1, sized);
+  c.run('nodeSizeMode = null; focusDig = focusMinFz("files")');
+  const collapsed = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  assert.ok(collapsed.includes('label="/p/q (2)"'), collapsed);
+  assert.strictEqual(c.run('landingFocusDig("files")'), 0);
+  assert.strictEqual(c.run('focusRenderCount("files", focusMinFz("files"))'), 3);
+});
