@@ -121,9 +121,7 @@ inline const std::vector<std::string_view>& missing_paths() {
   static const std::vector<std::string_view> kMissing = {
       "rust/ADP.md", "rust/CoI.md", "rust/Cognitive.md", "rust/Cyclomatic.md", "rust/DIP.md", "rust/DRY.md",
       "rust/Fan-in.md", "rust/Fan-out.md", "rust/HK.md", "rust/ISP.md", "rust/KISS.md", "rust/LSP.md", "rust/LoD.md",
-      "rust/MISU.md", "rust/OCP.md", "rust/SRP.md", "rust/YAGNI.md", "rust/metrics.md", "ts/ADP.md", "ts/CoI.md",
-      "ts/DIP.md", "ts/DRY.md", "ts/ISP.md", "ts/KISS.md", "ts/LSP.md", "ts/LoD.md", "ts/MISU.md", "ts/OCP.md",
-      "ts/SRP.md", "ts/YAGNI.md", "ts/metrics.md",
+      "rust/MISU.md", "rust/OCP.md", "rust/SRP.md", "rust/YAGNI.md", "rust/metrics.md",
   };
   return kMissing;
 }
