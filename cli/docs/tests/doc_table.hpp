@@ -119,9 +119,6 @@ inline const std::vector<FolderIds>& library_ids() {
 // leaves this list when it is written.
 inline const std::vector<std::string_view>& missing_paths() {
   static const std::vector<std::string_view> kMissing = {
-      "rust/ADP.md", "rust/CoI.md", "rust/Cognitive.md", "rust/Cyclomatic.md", "rust/DIP.md", "rust/DRY.md",
-      "rust/Fan-in.md", "rust/Fan-out.md", "rust/HK.md", "rust/ISP.md", "rust/KISS.md", "rust/LSP.md", "rust/LoD.md",
-      "rust/MISU.md", "rust/OCP.md", "rust/SRP.md", "rust/YAGNI.md", "rust/metrics.md",
   };
   return kMissing;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/args.hpp"
+#include "cli/commands.hpp"
 #include "cli/docs/catalog.hpp"
 #include "cli/docs/library.hpp"
 #include "cli/docs/names.hpp"
@@ -20,6 +22,7 @@
 #include "cli/docs/text.hpp"
 #include "graph/builtin/specs.hpp"
 #include "plugins/languages/python/dialect.hpp"
+#include "plugins/languages/rust/metrics.hpp"
 
 namespace cli::docs {
 namespace {
@@ -127,6 +130,22 @@ TEST_F(DocRender, NamesAndFallbacks) {
   EXPECT_EQ(ai->find("ai:select"), std::string::npos);
 }
 
+// The docs command prints the composed Rust document for the language's
+// alias: its own title, and no include line left.
+TEST_F(DocRender, DocsCommandPrintsTheRustDocumentOfAnAlias) {
+  for (const auto& [subject, title] : {std::pair{"KISS", "# KISS — Keep It Simple, Stupid (in Rust)\n"},
+                                       std::pair{"hk", "# HK — Henry–Kafura (in Rust)\n"}}) {
+    ::testing::internal::CaptureStdout();
+    const auto run = run_docs(Docs{"rs", subject, {}});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(run.ok()) << run.error().message();
+    const auto doc = out.find(title);
+    EXPECT_TRUE(doc == 0 || (doc != std::string::npos && out.substr(0, doc).ends_with("\n---\n\n"))) << out;
+    EXPECT_EQ(out.find("doc:base"), std::string::npos) << out;
+    EXPECT_EQ(out.find("<lang>"), std::string::npos) << out;
+  }
+}
+
 TEST_F(DocRender, OverrideFilesReplaceTheDocument) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("vorlix-docs-override-" + std::to_string(::getpid()) + ".md");
@@ -163,13 +182,25 @@ TEST(DocNumbers, FormulasAreTheCatalogues) {
 // The worked examples of the counting documents, measured by the Python
 // engine, give the totals the documents state.
 TEST(DocNumbers, WorkedExampleTotalsAreTheEnginesCounts) {
-  for (std::string_view path : {"base/metrics.md", "python/metrics.md"}) {
+  using Measure = std::optional<api::AstMetrics> (*)(std::string_view);
+  struct Example {
+    std::string_view path;
+    std::string_view fence;
+    Measure measure;
+  };
+  const Measure python = [](std::string_view text) {
+    return plugins::engine::file_metrics(text, plugins::python::dialect::build());
+  };
+  const Measure rust = [](std::string_view text) { return plugins::rust::file_metrics(text); };
+  for (const auto& [path, fence, measure] : {Example{"base/metrics.md", "```python\n", python},
+                                             Example{"python/metrics.md", "```python\n", python},
+                                             Example{"rust/metrics.md", "```rust\n", rust}}) {
     const std::string_view text = doc(path);
-    const auto open = text.find("```python\n");
+    const auto open = text.find(fence);
     ASSERT_NE(open, std::string_view::npos) << path;
-    const auto body = open + 10;
+    const auto body = open + fence.size();
     const std::string_view example = text.substr(body, text.find("```\n", body) - body);
-    const auto measured = plugins::engine::file_metrics(example, plugins::python::dialect::build());
+    const auto measured = measure(example);
     ASSERT_TRUE(measured.has_value()) << path;
 
     std::map<std::string, double> stated;
