@@ -250,5 +250,19 @@ TEST(DocNumbers, CognitiveSketchesScoreAsStated) {
   EXPECT_NE(text.find(": 5 in all, down from 14,"), std::string_view::npos);
 }
 
+// The Rust sketches score what rust/Cognitive.md says they score.
+TEST(DocNumbers, RustCognitiveSketchesScoreAsStated) {
+  const std::string_view text = doc("rust/Cognitive.md");
+  std::vector<double> scores;
+  for (auto open = text.find("```rust\n"); open != std::string_view::npos; open = text.find("```rust\n", open + 1)) {
+    const auto body = open + 8;
+    const auto measured = plugins::rust::file_metrics(text.substr(body, text.find("```\n", body) - body));
+    ASSERT_TRUE(measured.has_value());
+    scores.push_back(measured->cognitive);
+  }
+  EXPECT_EQ(scores, (std::vector<double>{10, 3}));
+  EXPECT_NE(text.find("The sketch below scores 10 before and 3 after"), std::string_view::npos);
+}
+
 }  // namespace
 }  // namespace cli::docs
