@@ -114,9 +114,8 @@ inline const std::vector<FolderIds>& library_ids() {
   return kIds;
 }
 
-// The language documents not embedded yet (each falls back to its base
-// document): every language document but the three CPX.md entries. A document
-// leaves this list when it is written.
+// The language documents not embedded yet (each would fall back to its base
+// document). Every document is written, so none is missing.
 inline const std::vector<std::string_view>& missing_paths() {
   static const std::vector<std::string_view> kMissing = {
   };
