@@ -160,7 +160,7 @@ TEST_F(DocsE2e, DocumentsOfSubjects) {
   EXPECT_TRUE(py.out.starts_with("# fan_in: Incoming dependencies")) << py.out;
   EXPECT_NE(py.out.find("\n---\n\n# Fan-in — Afferent Coupling\n"), std::string::npos);
   const Outcome kiss = docs({"python", "kiss"});
-  EXPECT_TRUE(kiss.out.starts_with("# KISS — Keep It Simple, Stupid\n"));
+  EXPECT_TRUE(kiss.out.starts_with("# KISS — Keep It Simple, Stupid (in Python)\n")) << kiss.out;
   const Outcome loc = docs({"python", "loc"});
   EXPECT_TRUE(loc.out.starts_with("Lines of Code\nphysical line counts\n\n")) << loc.out;
   const Outcome principles = docs({"python", "Principles"});

@@ -114,18 +114,10 @@ inline const std::vector<FolderIds>& library_ids() {
   return kIds;
 }
 
-// The language documents not embedded yet (each falls back to its base
-// document): every language document but the three CPX.md entries. A document
-// leaves this list when it is written.
+// The language documents not embedded yet (each would fall back to its base
+// document). Every document is written, so none is missing.
 inline const std::vector<std::string_view>& missing_paths() {
   static const std::vector<std::string_view> kMissing = {
-      "python/ADP.md", "python/CoI.md", "python/DIP.md", "python/DRY.md", "python/ISP.md", "python/KISS.md",
-      "python/LSP.md", "python/LoD.md", "python/MISU.md", "python/OCP.md", "python/SRP.md", "python/YAGNI.md",
-      "python/metrics.md", "rust/ADP.md", "rust/CoI.md", "rust/Cognitive.md", "rust/Cyclomatic.md", "rust/DIP.md",
-      "rust/DRY.md", "rust/Fan-in.md", "rust/Fan-out.md", "rust/HK.md", "rust/ISP.md", "rust/KISS.md", "rust/LSP.md",
-      "rust/LoD.md", "rust/MISU.md", "rust/OCP.md", "rust/SRP.md", "rust/YAGNI.md", "rust/metrics.md", "ts/ADP.md",
-      "ts/CoI.md", "ts/DIP.md", "ts/DRY.md", "ts/ISP.md", "ts/KISS.md", "ts/LSP.md", "ts/LoD.md", "ts/MISU.md",
-      "ts/OCP.md", "ts/SRP.md", "ts/YAGNI.md", "ts/metrics.md",
   };
   return kMissing;
 }

@@ -1,11 +1,13 @@
 // Names, composition of a language document over its base, and preparation
 // of a document for printing.
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/docs/compose.hpp"
+#include "cli/docs/library.hpp"
 #include "cli/docs/names.hpp"
 #include "cli/docs/text.hpp"
 
@@ -147,6 +149,94 @@ TEST(DocPrepare, IndexListsEveryBaseDocumentButThePlaybook) {
   const std::string twice = prepare_doc_text("<!-- doc:tldr-index -->\n--\n<!-- doc:tldr-index -->", "base");
   EXPECT_EQ(twice.find("<!--"), std::string::npos);
   EXPECT_EQ(split_lines(twice).size(), 2 * lines.size() + 1);
+}
+
+// The include lines of every language document of the library, in order;
+// the documents not listed include nothing.
+const std::map<std::string_view, std::vector<std::string_view>>& library_includes() {
+  static const std::map<std::string_view, std::vector<std::string_view>> kIncludes = {
+      {"python/DRY.md", {"The principle", "Related principles"}},
+      {"rust/ADP.md",
+       {"Canonical sources", "The principle", "Why it matters", "Module-level cycles", "Common cycle shapes",
+        "Violations and remedies", "Cycles in import vs cycles in calls", "How vorlix detects ADP violations",
+        "Suggested recommendation template", "Related principles", "References"}},
+      {"rust/CoI.md", {"The principle", "Related principles"}},
+      {"rust/Cognitive.md", {"A workflow", "Related principles", "References"}},
+      {"rust/Cyclomatic.md",
+       {"Why it matters", "A workflow: bringing one file under the budget", "Related principles", "References"}},
+      {"rust/DIP.md", {"The principle", "Related principles"}},
+      {"rust/DRY.md", {"The principle", "Why it matters", "Related principles"}},
+      {"rust/Fan-in.md", {"How vorlix surfaces it", "Related principles", "References"}},
+      {"rust/Fan-out.md", {"Why it matters", "How vorlix surfaces it", "Related principles", "References"}},
+      {"rust/HK.md",
+       {"What it measures", "Why it matters", "Reducing it", "How vorlix surfaces it",
+        "A workflow: dissecting and splitting a high-HK file", "Related principles", "References"}},
+      {"rust/ISP.md", {"Related principles"}},
+      {"rust/KISS.md", {"Related principles"}},
+      {"rust/LSP.md", {"Related principles"}},
+      {"rust/LoD.md", {"Canonical sources", "The principle", "Why it matters", "Related principles", "References"}},
+      {"rust/MISU.md",
+       {"How vorlix detects representable-invalid-state risk", "Suggested recommendation template",
+        "Related principles"}},
+      {"rust/OCP.md", {"Related principles"}},
+      {"rust/SRP.md",
+       {"The principle", "Why it matters", "How vorlix detects SRP violations", "Suggested recommendation template",
+        "Related principles"}},
+      {"ts/OCP.md", {"Related principles"}},
+  };
+  return kIncludes;
+}
+
+// Documents that take the base title: their first line is a section or an
+// include line.
+bool takes_base_title(std::string_view path) {
+  for (std::string_view id : {"Cognitive", "DRY", "Fan-in", "Fan-out", "HK"}) {
+    if (path == "rust/" + std::string(id) + ".md") return true;
+  }
+  return false;
+}
+
+TEST(DocCompose, EveryLanguageDocumentComposesOverItsBase) {
+  std::size_t composed = 0;
+  for (const DocEntry entry : embedded_docs()) {
+    const std::string_view path = entry.path;
+    if (path.starts_with("base/")) continue;
+    const std::string_view folder = path.substr(0, path.find('/'));
+    const std::string id(path.substr(folder.size() + 1, path.size() - folder.size() - 4));
+    std::vector<std::string> names;
+    for (const std::string_view line : split_lines(entry.text)) {
+      if (!trim(line).starts_with("<!-- doc:base")) continue;
+      const auto open = line.find('"');
+      names.emplace_back(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+    }
+    const auto listed = library_includes().find(path);
+    const std::vector<std::string> expected =
+        listed == library_includes().end() ? std::vector<std::string>{}
+                                           : std::vector<std::string>(listed->second.begin(), listed->second.end());
+    EXPECT_EQ(names, expected) << path;
+
+    const std::string_view first = split_lines(entry.text).front();
+    const std::string suffix = " (in " + std::string(language_display_name(folder)) + ")";
+    const std::string base_title(split_lines(*embedded_docs().find("base/" + id + ".md")).front());
+    if (takes_base_title(path)) {
+      EXPECT_TRUE(first.starts_with("## ") || first.starts_with("<!-- doc:base")) << path;
+    } else if (id != "CPX") {
+      EXPECT_TRUE(first.starts_with("# ") && first.ends_with(suffix)) << path << ": " << first;
+    }
+    if (names.empty()) continue;
+    const auto doc = compose_with_base(entry.text, *embedded_docs().find("base/" + id + ".md"),
+                                       language_display_name(folder));
+    ASSERT_TRUE(doc.ok()) << path << ": " << doc.error().message();
+    EXPECT_EQ(doc->find("<!-- doc:base"), std::string::npos) << path;
+    const std::string_view title = split_lines(*doc).front();
+    EXPECT_EQ(title, takes_base_title(path) ? base_title + suffix : std::string(first)) << path;
+    // Every included section stands in the result under its own heading.
+    for (const std::string& name : names) {
+      EXPECT_NE(doc->find("\n## " + name + "\n"), std::string::npos) << path << ": " << name;
+    }
+    ++composed;
+  }
+  EXPECT_EQ(composed, library_includes().size());
 }
 
 }  // namespace

@@ -107,7 +107,10 @@ TEST(DocLibrary, PlaybookMarkers) {
 // "vorlix docs " or "--language ".
 TEST(DocLibrary, LangPlaceholderOnlyNamesTheLanguageOfACommand) {
   for (const DocEntry entry : embedded_docs()) {
-    const std::size_t expected = entry.path == "base/AI.md" ? 12 : entry.path == "base/HK.md" ? 7 : 0;
+    const std::size_t expected = entry.path == "base/AI.md"   ? 12
+                                 : entry.path == "base/HK.md" ? 7
+                                 : entry.path == "rust/HK.md" ? 4
+                                                              : 0;
     EXPECT_EQ(count(entry.text, "<lang>"), expected) << entry.path;
     for (auto at = entry.text.find("<lang>"); at != std::string_view::npos; at = entry.text.find("<lang>", at + 1)) {
       const std::string_view before = entry.text.substr(0, at);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/args.hpp"
+#include "cli/commands.hpp"
 #include "cli/docs/catalog.hpp"
 #include "cli/docs/library.hpp"
 #include "cli/docs/names.hpp"
@@ -20,6 +22,7 @@
 #include "cli/docs/text.hpp"
 #include "graph/builtin/specs.hpp"
 #include "plugins/languages/python/dialect.hpp"
+#include "plugins/languages/rust/metrics.hpp"
 
 namespace cli::docs {
 namespace {
@@ -33,6 +36,27 @@ std::string first_line(std::string_view text) { return std::string(text.substr(0
 
 std::string title_of(std::string_view path) { return first_line(embedded_docs().find(path).value_or("")); }
 
+// The folder of a language's documents: that of its first principle linked
+// outside "base", or "base".
+std::string doc_folder(const DocsCatalog& catalog) {
+  for (const api::Principle& principle : catalog.principles) {
+    const auto rel = principle.doc_url ? doc_rel_path(*principle.doc_url) : std::nullopt;
+    if (rel && rel->find('/') != std::string::npos && !rel->starts_with("base/")) return rel->substr(0, rel->find('/'));
+  }
+  return "base";
+}
+
+// The title a document prints with: a language document's own title, or the
+// base title with the language named when it takes the base one; the base
+// title when the folder has no such document.
+std::string expected_title(std::string_view folder, const std::string& id) {
+  const std::string base = title_of("base/" + id + ".md");
+  const std::string path = std::string(folder) + "/" + id + ".md";
+  if (folder == "base" || !embedded_docs().find(path)) return base;
+  const std::string own = title_of(path);
+  return own.starts_with("# ") ? own : base + " (in " + std::string(language_display_name(folder)) + ")";
+}
+
 TEST_F(DocRender, EveryPrincipleOfEveryLanguageRenders) {
   std::vector<std::string_view> languages(testing::kLanguages.begin(), testing::kLanguages.end());
   languages.push_back("base");
@@ -42,9 +66,7 @@ TEST_F(DocRender, EveryPrincipleOfEveryLanguageRenders) {
     for (const api::Principle& principle : catalog.principles) {
       const auto doc = render_principle_doc(catalog.principles, catalog.metrics, catalog.templates, principle.id);
       ASSERT_TRUE(doc.ok()) << lang << " " << principle.id << ": " << doc.error().message();
-      // Until the language corpora are written, every principle prints its
-      // base document.
-      EXPECT_EQ(first_line(*doc), title_of("base/" + principle.id + ".md")) << lang << " " << principle.id;
+      EXPECT_EQ(first_line(*doc), expected_title(doc_folder(catalog), principle.id)) << lang << " " << principle.id;
     }
   }
 }
@@ -60,7 +82,7 @@ TEST_F(DocRender, EveryMetricRendersItsDocumentOrTheNoDocError) {
       const auto id = documented.find(key);
       if (id != documented.end()) {
         ASSERT_TRUE(doc.ok()) << lang << " " << key << ": " << doc.error().message();
-        EXPECT_EQ(first_line(*doc), title_of("base/" + id->second + ".md")) << lang << " " << key;
+        EXPECT_EQ(first_line(*doc), expected_title(doc_folder(catalog), id->second)) << lang << " " << key;
       } else {
         ASSERT_FALSE(doc.ok()) << lang << " " << key;
         EXPECT_TRUE(doc.error().message().starts_with("no principle or metric doc for \"" + key +
@@ -87,7 +109,7 @@ TEST_F(DocRender, NamesAndFallbacks) {
   for (std::string_view name : {"cycle", "Cycle", "adp"}) {
     const auto doc = render_principle_doc(rust.principles, rust.metrics, rust.templates, name);
     ASSERT_TRUE(doc.ok()) << name;
-    EXPECT_EQ(first_line(*doc), "# ADP — Acyclic Dependencies Principle");
+    EXPECT_EQ(first_line(*doc), expected_title("rust", "ADP"));
   }
   // A principle without a link falls through to the base document of its id.
   std::vector<api::Principle> bare = {{"KISS", "", "Keep it simple", "", std::nullopt, "cognitive", {}}};
@@ -106,6 +128,22 @@ TEST_F(DocRender, NamesAndFallbacks) {
   ASSERT_TRUE(ai.ok());
   EXPECT_NE(ai->find("Full doc: `vorlix docs base KISS`"), std::string::npos);
   EXPECT_EQ(ai->find("ai:select"), std::string::npos);
+}
+
+// The docs command prints the composed Rust document for the language's
+// alias: its own title, and no include line left.
+TEST_F(DocRender, DocsCommandPrintsTheRustDocumentOfAnAlias) {
+  for (const auto& [subject, title] : {std::pair{"KISS", "# KISS — Keep It Simple, Stupid (in Rust)\n"},
+                                       std::pair{"hk", "# HK — Henry–Kafura (in Rust)\n"}}) {
+    ::testing::internal::CaptureStdout();
+    const auto run = run_docs(Docs{"rs", subject, {}});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(run.ok()) << run.error().message();
+    const auto doc = out.find(title);
+    EXPECT_TRUE(doc == 0 || (doc != std::string::npos && out.substr(0, doc).ends_with("\n---\n\n"))) << out;
+    EXPECT_EQ(out.find("doc:base"), std::string::npos) << out;
+    EXPECT_EQ(out.find("<lang>"), std::string::npos) << out;
+  }
 }
 
 TEST_F(DocRender, OverrideFilesReplaceTheDocument) {
@@ -141,33 +179,58 @@ TEST(DocNumbers, FormulasAreTheCatalogues) {
             std::string_view::npos);
 }
 
-// The worked example of base/metrics.md, measured by the Python engine,
-// gives the totals the document states.
+// The worked examples of the counting documents, measured by the Python
+// engine, give the totals the documents state.
 TEST(DocNumbers, WorkedExampleTotalsAreTheEnginesCounts) {
-  const std::string_view text = doc("base/metrics.md");
-  const auto open = text.find("```python\n");
-  ASSERT_NE(open, std::string_view::npos);
-  const auto body = open + 10;
-  const std::string_view example = text.substr(body, text.find("```\n", body) - body);
-  const auto measured = plugins::engine::file_metrics(example, plugins::python::dialect::build());
-  ASSERT_TRUE(measured.has_value());
-
-  std::map<std::string, double> stated;
-  const auto totals = text.find("## The totals\n");
-  const std::string section(text.substr(totals, text.find("\n## ", totals + 1) - totals));
-  const std::regex row(R"(\| `(\w+)` \| (\d+) \|)");
-  for (auto it = std::sregex_iterator(section.begin(), section.end(), row); it != std::sregex_iterator(); ++it) {
-    stated[(*it)[1]] = std::stod((*it)[2]);
-  }
-  const std::map<std::string, double> counted = {
-      {"loc", static_cast<double>(split_lines(example).size())},
-      {"sloc", measured->sloc},
-      {"cloc", measured->cloc},
-      {"blank", measured->blank},
-      {"lloc", measured->lloc},
-      {"tloc", measured->tloc},
+  using Measure = std::optional<api::AstMetrics> (*)(std::string_view);
+  struct Example {
+    std::string_view path;
+    std::string_view fence;
+    Measure measure;
   };
-  EXPECT_EQ(stated, counted);
+  const Measure python = [](std::string_view text) {
+    return plugins::engine::file_metrics(text, plugins::python::dialect::build());
+  };
+  const Measure rust = [](std::string_view text) { return plugins::rust::file_metrics(text); };
+  for (const auto& [path, fence, measure] : {Example{"base/metrics.md", "```python\n", python},
+                                             Example{"python/metrics.md", "```python\n", python},
+                                             Example{"rust/metrics.md", "```rust\n", rust}}) {
+    const std::string_view text = doc(path);
+    const auto open = text.find(fence);
+    ASSERT_NE(open, std::string_view::npos) << path;
+    const auto body = open + fence.size();
+    const std::string_view example = text.substr(body, text.find("```\n", body) - body);
+    const auto measured = measure(example);
+    ASSERT_TRUE(measured.has_value()) << path;
+
+    std::map<std::string, double> stated;
+    const auto totals = text.find("## The totals\n");
+    ASSERT_NE(totals, std::string_view::npos) << path;
+    const std::string section(text.substr(totals, text.find("\n## ", totals + 1) - totals));
+    const std::regex row(R"(\| `(\w+)` \| (\d+) \|)");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), row); it != std::sregex_iterator(); ++it) {
+      stated[(*it)[1]] = std::stod((*it)[2]);
+    }
+    const std::map<std::string, double> all = {
+        {"loc", static_cast<double>(split_lines(example).size())},
+        {"sloc", measured->sloc},
+        {"cloc", measured->cloc},
+        {"blank", measured->blank},
+        {"lloc", measured->lloc},
+        {"tloc", measured->tloc},
+        {"spaces", measured->spaces},
+        {"branches", measured->branches},
+        {"cognitive", measured->cognitive},
+    };
+    // The line counts are always stated; the complexity counts where a
+    // document states them.
+    std::map<std::string, double> counted;
+    for (const auto& [key, value] : all) {
+      const bool line_count = key.ends_with("loc") || key == "blank";
+      if (line_count || stated.contains(key)) counted[key] = value;
+    }
+    EXPECT_EQ(stated, counted) << path;
+  }
 }
 
 // The before and after sketches of base/Cognitive.md score what the text
@@ -185,6 +248,20 @@ TEST(DocNumbers, CognitiveSketchesScoreAsStated) {
   EXPECT_EQ(scores, (std::vector<double>{14, 5}));
   EXPECT_NE(text.find(": 14 for twelve lines."), std::string_view::npos);
   EXPECT_NE(text.find(": 5 in all, down from 14,"), std::string_view::npos);
+}
+
+// The Rust sketches score what rust/Cognitive.md says they score.
+TEST(DocNumbers, RustCognitiveSketchesScoreAsStated) {
+  const std::string_view text = doc("rust/Cognitive.md");
+  std::vector<double> scores;
+  for (auto open = text.find("```rust\n"); open != std::string_view::npos; open = text.find("```rust\n", open + 1)) {
+    const auto body = open + 8;
+    const auto measured = plugins::rust::file_metrics(text.substr(body, text.find("```\n", body) - body));
+    ASSERT_TRUE(measured.has_value());
+    scores.push_back(measured->cognitive);
+  }
+  EXPECT_EQ(scores, (std::vector<double>{10, 3}));
+  EXPECT_NE(text.find("The sketch below scores 10 before and 3 after"), std::string_view::npos);
 }
 
 }  // namespace
