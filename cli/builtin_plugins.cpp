@@ -26,6 +26,7 @@
 #include "plugins/languages/go/plugin.hpp"
 #include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/rust/plugin.hpp"
 
 namespace cli {
 namespace {
@@ -36,6 +37,8 @@ void register_builtin_plugins() {
   api::register_plugin(csharp);
   static api::PluginRegistration python{plugins::python::plugin()};
   api::register_plugin(python);
+  static api::PluginRegistration rust{plugins::rust::plugin()};
+  api::register_plugin(rust);
   static api::PluginRegistration go{plugins::go::plugin()};
   api::register_plugin(go);
   static api::PluginRegistration md{plugins::md::plugin()};
