@@ -1,9 +1,7 @@
 #include "plugins/languages/rust/cargo.hpp"
 
-#include <chrono>
 #include <cstdlib>
 
-#include "plugin-api/log.hpp"
 
 namespace plugins::rust {
 namespace {
@@ -122,16 +120,6 @@ process::Command cargo_metadata_command(std::string_view program, const std::fil
     command.env.emplace_back("RUSTC", std::nullopt);
   }
   return command;
-}
-
-error::Result<process::Output> run_timed(std::string_view label, const process::Command& command) {
-  const auto start = std::chrono::steady_clock::now();
-  error::Result<process::Output> result = process::run(command);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
-  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
-  api::log_timing(label, static_cast<std::uint64_t>(secs.count()), static_cast<std::uint32_t>(nanos.count()));
-  return result;
 }
 
 std::string cargo_program() {

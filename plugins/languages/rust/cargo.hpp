@@ -69,10 +69,6 @@ error::Result<CargoMetadata> read_cargo_metadata(const jsonio::Value& doc);
 process::Command cargo_metadata_command(std::string_view program, const std::filesystem::path& manifest,
                                         std::span<const std::string_view> extra);
 
-// Runs a command to completion and logs its duration under `label`
-// (verbose level), whether it started or not.
-error::Result<process::Output> run_timed(std::string_view label, const process::Command& command);
-
 // The program `CARGO` names, or "cargo".
 std::string cargo_program();
 

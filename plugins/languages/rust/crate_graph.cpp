@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/json/reader.hpp"
+#include "plugin-api/timed_run.hpp"
 #include "plugins/config/rust_settings.hpp"
 
 namespace plugins::rust {
@@ -18,7 +19,7 @@ std::string trimmed(std::string_view text) {
 error::Result<CargoMetadata> run(const std::filesystem::path& manifest) {
   static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
   const std::string program = cargo_program();
-  auto out = run_timed("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
+  auto out = api::run_timed("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
   if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
   if (!out->status.success()) {
     std::string said = trimmed(out->err);

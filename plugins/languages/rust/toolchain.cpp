@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/text/utf8.hpp"
+#include "plugin-api/timed_run.hpp"
 #include "plugins/languages/rust/cargo.hpp"
 
 namespace plugins::rust {
@@ -20,7 +21,7 @@ std::optional<std::string> env_text(const char* name) {
 }
 
 error::Result<process::Output> run_rustc(std::string_view label, std::vector<std::string> args) {
-  return run_timed(label, process::Command{"rustc", std::move(args), "/", {}});
+  return api::run_timed(label, process::Command{"rustc", std::move(args), "/", {}});
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
