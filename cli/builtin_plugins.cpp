@@ -29,6 +29,7 @@
 #include "plugins/languages/javascript/plugin.hpp"
 #include "plugins/languages/md/plugin.hpp"
 #include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/rust/plugin.hpp"
 #include "plugins/languages/typescript/plugin.hpp"
 
 namespace cli {
@@ -48,6 +49,8 @@ void register_builtin_plugins() {
   api::register_plugin(python);
   static api::PluginRegistration ts{plugins::typescript::plugin()};
   api::register_plugin(ts);
+  static api::PluginRegistration rust{plugins::rust::plugin()};
+  api::register_plugin(rust);
   static api::PluginRegistration go{plugins::go::plugin()};
   api::register_plugin(go);
   static api::PluginRegistration md{plugins::md::plugin()};

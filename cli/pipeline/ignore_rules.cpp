@@ -9,6 +9,7 @@
 #include "cli/pipeline/step.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
+#include "plugins/languages/rust/cargo.hpp"
 
 namespace cli::pipeline {
 
@@ -74,74 +75,31 @@ std::string_view ignore_match_path(std::string_view id) {
 }
 
 error::Result<process::Output> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
-  process::Command command{"cargo", {"metadata", "--format-version", "1", "--manifest-path"}, "/", {}};
-  command.args.push_back(governing_manifest(dir).string());
-  command.env.emplace_back("RUSTC_WRAPPER", std::nullopt);
-  command.env.emplace_back("RUSTC_WORKSPACE_WRAPPER", std::nullopt);
-  if (auto rustc = process::find_program("rustc")) {
-    command.env.emplace_back("RUSTC", rustc->string());
-  } else {
-    command.env.emplace_back("RUSTC", std::nullopt);
-  }
-  return run_step(label, command);
+  return run_step(label, plugins::rust::cargo_metadata_command("cargo", governing_manifest(dir), {}));
 }
 
-error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& metadata) {
-  const auto member = [&](const char* key) -> const jsonio::Value* {
-    if (!metadata.is_object()) return nullptr;
-    const auto it = metadata.find(key);
-    return it != metadata.end() && it->is_array() ? &*it : nullptr;
-  };
-  const jsonio::Value* packages = member("packages");
-  if (!packages) return error::Error("packages array");
-  const jsonio::Value* members = member("workspace_members");
-  if (!members) return error::Error("workspace_members array");
-  const jsonio::Value* nodes = nullptr;
-  if (metadata.contains("resolve") && metadata["resolve"].is_object()) {
-    const auto& resolve = metadata["resolve"];
-    const auto it = resolve.find("nodes");
-    if (it != resolve.end() && it->is_array()) nodes = &*it;
-  }
-  if (!nodes) return error::Error("resolve.nodes array");
+error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {
+  auto metadata = plugins::rust::read_cargo_metadata(doc);
+  if (!metadata.ok()) return std::move(metadata).error();
+  if (!metadata->resolve) return error::Error("resolve.nodes array");
 
   std::map<std::string, std::string> names;  // package id → name
-  for (const auto& p : *packages) {
-    if (!p.is_object()) continue;
-    const auto id = p.find("id");
-    const auto name = p.find("name");
-    if (id == p.end() || name == p.end() || !id->is_string() || !name->is_string()) continue;
-    names.insert_or_assign(id->get<std::string>(), name->get<std::string>());
-  }
+  for (const auto& p : metadata->packages) names.insert_or_assign(p.id, p.name);
 
   // Package id → the packages it depends on through a normal or build edge.
   std::map<std::string, std::vector<std::string>> normal_deps;
-  for (const auto& n : *nodes) {
-    if (!n.is_object()) continue;
-    const auto id = n.find("id");
-    const auto deps = n.find("deps");
-    if (id == n.end() || deps == n.end() || !id->is_string() || !deps->is_array()) continue;
-    auto& out = normal_deps[id->get<std::string>()];
-    for (const auto& d : *deps) {
-      if (!d.is_object()) continue;
-      const auto pkg = d.find("pkg");
-      const auto kinds = d.find("dep_kinds");
-      if (pkg == d.end() || kinds == d.end() || !pkg->is_string() || !kinds->is_array()) continue;
-      bool dev_only = true;
-      for (const auto& k : *kinds) {
-        const auto kind = k.is_object() ? k.find("kind") : k.end();
-        if (!(k.is_object() && kind != k.end() && kind->is_string() && kind->get<std::string>() == "dev")) {
-          dev_only = false;
-          break;
-        }
-      }
-      if (!dev_only) out.push_back(pkg->get<std::string>());
+  for (const auto& n : *metadata->resolve) {
+    if (!n.deps_listed) continue;
+    auto& out = normal_deps[n.id];
+    for (const auto& d : n.deps) {
+      if (d.dev_only && !*d.dev_only) out.push_back(d.pkg);
     }
   }
 
   std::set<std::string> reached;
   std::deque<std::string> queue;
-  for (const auto& m : *members) {
-    if (m.is_string() && reached.insert(m.get<std::string>()).second) queue.push_back(m.get<std::string>());
+  for (const auto& m : metadata->workspace_members) {
+    if (reached.insert(m).second) queue.push_back(m);
   }
   while (!queue.empty()) {
     const std::string id = std::move(queue.front());

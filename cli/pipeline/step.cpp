@@ -1,19 +1,11 @@
 #include "cli/pipeline/step.hpp"
 
-#include <chrono>
-
-#include "plugin-api/log.hpp"
+#include "plugin-api/timed_run.hpp"
 
 namespace cli::pipeline {
 
 error::Result<process::Output> run_step(std::string_view label, const process::Command& command) {
-  const auto start = std::chrono::steady_clock::now();
-  error::Result<process::Output> result = process::run(command);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
-  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
-  api::log_timing(label, static_cast<std::uint64_t>(secs.count()), static_cast<std::uint32_t>(nanos.count()));
-  return result;
+  return api::run_timed(label, command);
 }
 
 }  // namespace cli::pipeline

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -411,3 +412,40 @@ TEST(Pipeline, GoFileThatIsNoText) {
 }
 
 }  // namespace
+
+// A Rust workspace through the fake cargo of the Rust plugin's tests: the
+// graph when cargo answers; with a cold cache the advice, and nothing written.
+TEST(Pipeline, RustWorkspaceWithFakeCargo) {
+  const fs::path rust_fixtures = fs::path(VORLIX_SOURCE_DIR) / "plugins/languages/rust/tests/fixtures";
+  Scratch tree;
+  fs::copy(rust_fixtures / "workspace", tree.path(), fs::copy_options::recursive);
+  Scratch cwd;
+  const auto run = [&](bool cold) {
+    process::Command command{VORLIX_BINARY,
+                             cat({"report", tree.path().string(), "--plugins", "rust", "--output.json.path",
+                                  (cwd / "out.json").string()},
+                                 kGit),
+                             cwd.path(),
+                             {{"TZ", "UTC0"},
+                              {"CARGO", (rust_fixtures / "bin/cargo").string()},
+                              {"FAKE_LOG", (cwd / "cargo.log").string()},
+                              {"FAKE_METADATA", (rust_fixtures / "metadata.json").string()},
+                              {"FAKE_COLD", cold ? std::optional<std::string>("1") : std::nullopt}}};
+    auto r = process::run(command);
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? Outcome{r->status.code, r->out, r->err} : Outcome{};
+  };
+
+  const Outcome cold = run(true);
+  EXPECT_EQ(cold.status, 1) << cold.err;
+  EXPECT_NE(cold.err.find("cargo metadata (offline) failed for " + (tree / "Cargo.toml").string()), std::string::npos)
+      << cold.err;
+  EXPECT_FALSE(fs::exists(cwd / "out.json"));
+
+  const Outcome warm = run(false);
+  ASSERT_EQ(warm.status, 0) << warm.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(read(cwd / "out.json"));
+  const jsonio::Value& files = snapshot["languages"]["rust"]["graphs"]["files"];
+  EXPECT_EQ(files["nodes"].size(), 9u);  // eight files and rand
+  EXPECT_EQ(files["edges"].size(), 14u);
+}

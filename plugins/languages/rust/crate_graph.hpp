@@ -1,0 +1,28 @@
+// The first step of a Rust analysis: `cargo metadata --offline` for the
+// workspace at `root` (run by `$CARGO`, "cargo" when unset) and one crate
+// node per package of its answer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/graph.hpp"
+
+namespace plugins::rust {
+
+// Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
+// the error of cargo_metadata_error when the run fails.
+error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
+
+// The error of a failed run: the advice to warm cargo's cache, then cargo's
+// own error text.
+error::Error cargo_metadata_error(std::string_view manifest, std::string_view cause);
+
+// One crate node per package, in package order; a package outside the
+// workspace members is external.
+void crate_graph(const CargoMetadata& metadata, RustGraph& graph);
+
+}  // namespace plugins::rust

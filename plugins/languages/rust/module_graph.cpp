@@ -1,0 +1,361 @@
+#include "plugins/languages/rust/module_graph.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/file/read.hpp"
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+#include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/visitors.hpp"
+
+namespace plugins::rust {
+
+namespace cfg = config::rust;
+
+VisibilityClass visibility_class(const Visibility& visibility) {
+  using K = VisibilityClass::Kind;
+  switch (visibility.form) {
+    case Visibility::Form::None:
+      return {K::Private, {}};
+    case Visibility::Form::Pub:
+      return {K::Public, {}};
+    case Visibility::Form::Restricted:
+      break;
+  }
+  std::string text;
+  for (const std::string_view segment : visibility.path) {
+    if (!text.empty()) text += "::";
+    text += segment;
+  }
+  if (text == cfg::table_str("path_keywords", "crate")) return {K::Crate, {}};
+  if (text == cfg::table_str("path_keywords", "super")) return {K::Super, {}};
+  if (text.empty() || text == cfg::table_str("path_keywords", "self")) return {K::Private, {}};
+  return {K::Restricted, std::move(text)};
+}
+
+std::optional<std::string> path_attribute(const SourceFile& file, std::span<const Attribute> attrs) {
+  const std::string_view path_ident = cfg::table_str("attribute_idents", "path");
+  for (const Attribute& attr : attrs) {
+    if (attr.doc() || single_ident(file, attr) != path_ident) continue;
+    if (auto value = attribute_string(file, attr)) return value;
+  }
+  return std::nullopt;
+}
+
+std::string module_id(std::string_view package_id, std::string_view kind_label, std::string_view target,
+                      std::span<const std::string> path) {
+  std::string id;
+  id.append(cfg::id_prefix("module")).append(package_id).append("::").append(kind_label).append(":").append(target);
+  for (const std::string& segment : path) id.append("::").append(segment);
+  return id;
+}
+
+namespace {
+
+bool listed(const std::vector<std::string>& list, std::string_view kind) {
+  return std::find(list.begin(), list.end(), kind) != list.end();
+}
+
+bool has_kind_in(const CargoTarget& target, const std::vector<std::string>& list) {
+  return std::any_of(target.kinds.begin(), target.kinds.end(), [&](const std::string& k) { return listed(list, k); });
+}
+
+}  // namespace
+
+std::string crate_label(const CargoPackage& package, const CargoTarget& target) {
+  if (has_kind_in(target, cfg::importable_targets())) return package.name;
+  if (target.name == package.name) return package.name + " (bin)";
+  return package.name + " (bin " + target.name + ")";
+}
+
+std::string_view target_kind_label(const CargoTarget& target) {
+  for (const std::string& kind : target.kinds) {
+    if (listed(cfg::supported_targets(), kind)) return kind;
+  }
+  return "?";
+}
+
+std::optional<std::filesystem::path> resolve_submodule_path(const std::filesystem::path& file,
+                                                            std::string_view name) {
+  if (!file.has_parent_path()) return std::nullopt;
+  const std::string stem = file.stem().string();
+  if (stem.empty() || !text::is_valid_utf8(stem)) return std::nullopt;
+  std::filesystem::path dir = file.parent_path();
+  if (!listed(cfg::module_roots(), stem)) dir /= stem;
+  std::error_code ec;
+  std::filesystem::path candidate = dir / (std::string(name) + "." + std::string(cfg::top_str("source_ext")));
+  if (std::filesystem::exists(candidate, ec)) return candidate;
+  candidate = dir / std::string(name) / std::string(cfg::top_str("dir_module_file"));
+  if (std::filesystem::exists(candidate, ec)) return candidate;
+  return std::nullopt;
+}
+
+namespace module_graph {
+namespace {
+
+// A parsed file; the frames of its inline modules share it.
+struct OpenFile {
+  std::string text;
+  std::optional<SourceFile> parsed;
+};
+
+// One item list being walked: a file's top level or an inline module's body.
+struct Frame {
+  std::shared_ptr<const OpenFile> file;
+  ItemList list;
+  std::size_t next = 0;
+  std::string module_id;
+  ModulePath module_path;
+  std::filesystem::path file_path;
+};
+
+std::uint32_t line_count(std::string_view text) {
+  std::uint32_t lines = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return lines;
+}
+
+// The text of a file that may be anything: only a regular file is opened,
+// and one with a NUL byte or invalid UTF-8 is refused.
+error::Result<std::string> read_module_file(const std::filesystem::path& path) {
+  auto read = fileio::read_regular_file(path);
+  if (!read.ok()) return std::move(read).error();
+  if (!*read) return error::Error("No such file or directory");
+  std::string text = std::move(**read);
+  if (text.find('\0') != std::string::npos) return error::Error("holds a NUL byte");
+  if (!text::is_valid_utf8(text)) return error::Error("stream did not contain valid UTF-8");
+  return text;
+}
+
+// The walk of one target.
+class TargetWalk {
+ public:
+  TargetWalk(const CargoPackage& package, const CargoTarget& target, bool skip_tests, RustGraph& graph,
+             std::set<std::filesystem::path>& seen)
+      : package_(package),
+        target_(target),
+        kind_label_(target_kind_label(target)),
+        crate_label_(crate_label(package, target)),
+        skip_tests_(skip_tests),
+        graph_(graph),
+        seen_(seen) {}
+
+  ModuleMap modules;
+  std::vector<UseRecord> records;
+
+  error::Result<void> run(std::size_t root_node) {
+    const RustNode& root = graph_.nodes[root_node];
+    modules.emplace(ModulePath{}, root.id);
+    auto frame = analyze_file(root.path, root_node, root.id, {});
+    if (!frame.ok()) return std::move(frame).error();
+    if (*frame) stack_.push_back(std::move(**frame));
+    while (!stack_.empty()) {
+      if (auto step = walk_next(); !step.ok()) return step;
+    }
+    return {};
+  }
+
+ private:
+  // Reads, parses and measures a module's file, writing its facts onto the
+  // node at `node`; the frame of its items, or nothing when the package has
+  // seen the file already.
+  error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, std::size_t node,
+                                                   const std::string& id, const ModulePath& module_path) {
+    if (!seen_.insert(path).second) return std::optional<Frame>();
+    auto open = std::make_shared<OpenFile>();
+    auto text = read_module_file(path);
+    if (!text.ok()) return std::move(text).error().context("reading " + path.string());
+    open->text = std::move(*text);
+    auto parsed = SourceFile::parse(open->text);
+    if (!parsed.ok()) return std::move(parsed).error().context("parsing " + path.string());
+    open->parsed.emplace(std::move(*parsed));
+    const SourceFile& file = *open->parsed;
+    if (const auto line = file.first_error_line()) api::log_info(recovery_warning(path.string(), *line));
+
+    ItemList list = items(file, file.root());
+    std::uint32_t weight = 0;
+    for (const Item& item : list.items) weight += static_cast<std::uint32_t>(item_weight(item.kind));
+    FileFacts facts = file_facts(file, skip_tests_);
+
+    RustNode& n = graph_.nodes[node];
+    n.loc = line_count(open->text);
+    n.items = weight;
+    n.unsafe_count = static_cast<std::uint32_t>(facts.unsafe.count());
+    n.path = path.string();
+    n.derives = join_fact_set(facts.names.derives);
+    n.macros = join_fact_set(facts.names.macros);
+    n.attrs = join_fact_set(facts.names.attrs);
+    n.imports = join_fact_set(imports_of(facts.paths.paths()));
+    n.types = join_fact_set(facts.names.types);
+    n.traits = join_fact_set(facts.names.traits);
+
+    for (const PathSegments& segments : facts.paths.paths()) {
+      records.push_back(UseRecord{id, module_path, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
+    }
+    return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, id, module_path, path});
+  }
+
+  // Takes the next item of the innermost list.
+  error::Result<void> walk_next() {
+    Frame& f = stack_.back();
+    if (f.next == f.list.items.size()) {
+      stack_.pop_back();
+      return {};
+    }
+    const Item& item = f.list.items[f.next++];
+    const SourceFile& file = *f.file->parsed;
+    if (skip_tests_ && test_checked(item.kind) && has_test_attribute(file, f.list.attrs_of(item))) return {};
+    if (item.kind == ItemKind::Use) {
+      add_use(f, item);
+      return {};
+    }
+    if (item.kind != ItemKind::Mod) return {};
+    return enter_mod(f, item);
+  }
+
+  void add_use(const Frame& f, const Item& item) {
+    const SourceFile& file = *f.file->parsed;
+    paths_.clear();
+    use_paths(file, item, paths_);
+    const VisibilityClass visibility = visibility_class(rust::visibility(file, item.node));
+    const auto line = static_cast<std::uint32_t>(item_lines(f.list, item).first);
+    for (const UsePath& p : paths_) {
+      records.push_back(
+          UseRecord{f.module_id, f.module_path, {p.segments.begin(), p.segments.end()}, visibility, line, false, p.glob});
+    }
+  }
+
+  error::Result<void> enter_mod(Frame& f, const Item& item) {
+    const std::shared_ptr<const OpenFile> open = f.file;
+    const SourceFile& file = *open->parsed;
+    const std::string name(item_name(file, item));
+    ModulePath child_path = f.module_path;
+    child_path.push_back(name);
+    std::string child_id = module_id(package_.id, kind_label_, target_.name, child_path);
+
+    RustNode node;
+    node.id = child_id;
+    node.name = name;
+    node.path = f.file_path.string();
+    node.parent = f.module_id;
+    node.crate_label = crate_label_;
+    node.visibility = visibility_class(rust::visibility(file, item.node));
+    node.is_module = true;
+    const std::optional<TSNode> body = mod_body(item);
+    if (body) {
+      const LineSpan span = item_lines(f.list, item);
+      node.loc = static_cast<std::uint32_t>(span.last - span.first + 1);
+      node.inline_start = static_cast<std::uint32_t>(span.first);
+    }
+    graph_.nodes.push_back(std::move(node));
+    const std::size_t node_index = graph_.nodes.size() - 1;
+    graph_.edges.push_back(RustEdge{f.module_id, child_id, std::nullopt, std::nullopt, EdgeKind::Contains});
+    modules.insert_or_assign(child_path, child_id);
+
+    if (body) {
+      // `f` is not used after the push, which may move it.
+      Frame inner{open, items(file, *body), 0, std::move(child_id), std::move(child_path), f.file_path};
+      stack_.push_back(std::move(inner));
+      return {};
+    }
+    std::optional<std::filesystem::path> found;
+    if (auto value = path_attribute(file, f.list.attrs_of(item))) {
+      std::filesystem::path candidate = f.file_path.parent_path() / *value;
+      std::error_code ec;
+      if (std::filesystem::exists(candidate, ec)) found = std::move(candidate);
+    } else {
+      found = resolve_submodule_path(f.file_path, name);
+    }
+    if (!found) return {};
+    auto frame = analyze_file(*found, node_index, child_id, child_path);
+    if (!frame.ok()) return std::move(frame).error();
+    if (*frame) stack_.push_back(std::move(**frame));
+    return {};
+  }
+
+  const CargoPackage& package_;
+  const CargoTarget& target_;
+  std::string_view kind_label_;
+  std::string crate_label_;
+  bool skip_tests_;
+  RustGraph& graph_;
+  std::set<std::filesystem::path>& seen_;
+  std::vector<Frame> stack_;
+  std::vector<UsePath> paths_;
+};
+
+struct TargetContext {
+  std::vector<UseRecord> records;
+  ModuleMap modules;
+  std::size_t package;  // index into the dependency maps
+};
+
+struct Deps {
+  DepMap crates;
+  DepMap packages;
+};
+
+}  // namespace
+
+error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph) {
+  const std::unordered_set<std::string_view> members(metadata.workspace_members.begin(),
+                                                     metadata.workspace_members.end());
+  if (members.empty()) return {};
+  // The first resolve node of each package id.
+  std::unordered_map<std::string_view, const CargoNode*> resolved;
+  if (metadata.resolve) {
+    for (const CargoNode& node : *metadata.resolve) resolved.emplace(node.id, &node);
+  }
+  const std::string_view crate_prefix = cfg::id_prefix("crate");
+
+  LibraryIndex libraries;
+  std::vector<Deps> deps;
+  std::vector<TargetContext> contexts;
+  for (const CargoPackage& package : metadata.packages) {
+    if (!members.contains(package.id)) continue;
+    Deps& d = deps.emplace_back();
+    if (const auto it = resolved.find(package.id); it != resolved.end()) {
+      for (const CargoDep& dep : it->second->deps) {
+        d.crates.insert_or_assign(dep.name, std::string(crate_prefix) + dep.pkg);
+        d.packages.insert_or_assign(dep.name, dep.pkg);
+      }
+    }
+    const std::string crate_id = std::string(crate_prefix) + package.id;
+    std::set<std::filesystem::path> seen;
+    for (const CargoTarget& target : package.targets) {
+      if (!has_kind_in(target, cfg::supported_targets())) continue;
+      const std::string_view kind = target_kind_label(target);
+      RustNode root;
+      root.id = module_id(package.id, kind, target.name, {});
+      root.name = target.name + " (" + std::string(kind) + ")";
+      root.path = target.src_path;
+      root.parent = crate_id;
+      root.crate_label = crate_label(package, target);
+      root.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
+      root.is_module = true;
+      graph.edges.push_back(RustEdge{crate_id, root.id, std::nullopt, std::nullopt, EdgeKind::Contains});
+      graph.nodes.push_back(std::move(root));
+
+      TargetWalk walk(package, target, skip_tests, graph, seen);
+      if (auto done = walk.run(graph.nodes.size() - 1); !done.ok()) {
+        return std::move(done).context("processing package " + package.name);
+      }
+      if (has_kind_in(target, cfg::importable_targets())) {
+        libraries.insert_or_assign(package.id, Library{walk.modules, reexport_table(walk.records)});
+      }
+      contexts.push_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});
+    }
+  }
+  for (const TargetContext& ctx : contexts) {
+    const Deps& d = deps[ctx.package];
+    resolve_uses(ctx.records, Scope{ctx.modules, d.crates, d.packages, libraries}, graph);
+  }
+  return {};
+}
+
+}  // namespace module_graph
+}  // namespace plugins::rust

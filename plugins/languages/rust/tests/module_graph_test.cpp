@@ -1,0 +1,293 @@
+#include "plugins/languages/rust/module_graph.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/languages/rust/collapse.hpp"
+#include "plugins/languages/rust/tests/parse.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
+namespace plugins::rust {
+namespace {
+
+using module_graph::UseRecord;
+using K = VisibilityClass::Kind;
+
+// A one-package workspace whose library root is src/lib.rs of `tree`.
+CargoMetadata one_library(const shared_test::TempTree& tree, std::vector<std::string> kinds = {"lib"}) {
+  CargoMetadata m;
+  CargoPackage p{"pkg 0.1", "pkg", "0.1.0", tree.path("Cargo.toml"), {}};
+  p.targets.push_back(CargoTarget{"pkg", std::move(kinds), tree.path("src/lib.rs")});
+  m.packages.push_back(std::move(p));
+  m.workspace_members.push_back("pkg 0.1");
+  return m;
+}
+
+RustGraph built(const CargoMetadata& m, bool skip_tests = true) {
+  RustGraph g;
+  auto done = module_graph::build(m, skip_tests, g);
+  EXPECT_TRUE(done.ok()) << done.error().message();
+  return g;
+}
+
+const RustNode* node_at(const RustGraph& g, std::string_view path) {
+  for (const RustNode& n : g.nodes) {
+    if (n.path == path) return &n;
+  }
+  return nullptr;
+}
+
+TEST(RustModuleGraph, VisibilityClass) {
+  const struct {
+    const char* source;
+    VisibilityClass expected;
+  } cases[] = {
+      {"pub mod m;", {K::Public, {}}},
+      {"mod m;", {K::Private, {}}},
+      {"pub(crate) mod m;", {K::Crate, {}}},
+      {"pub(in crate) mod m;", {K::Crate, {}}},
+      {"pub(super) mod m;", {K::Super, {}}},
+      {"pub(self) mod m;", {K::Private, {}}},
+      {"pub(in super::super) mod m;", {K::Restricted, "super::super"}},
+      {"pub(in crate::a) mod m;", {K::Restricted, "crate::a"}},
+  };
+  for (const auto& c : cases) {
+    const SourceFile file = testing::parse(c.source);
+    const ItemList list = items(file, file.root());
+    ASSERT_EQ(list.items.size(), 1u) << c.source;
+    EXPECT_EQ(visibility_class(visibility(file, list.items[0].node)), c.expected) << c.source;
+  }
+}
+
+TEST(RustModuleGraph, PathAttribute) {
+  const struct {
+    const char* source;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {R"(#[path = "gen/x.rs"] mod x;)", "gen/x.rs"},
+      {R"(#[cfg(unix)] #[path = "a\\b.rs"] mod x;)", "a\\b.rs"},
+      {R"(/// doc
+#[path = "y.rs"] #[path = "z.rs"] mod x;)",
+       "y.rs"},
+      {R"(#[path("x.rs")] mod x;)", std::nullopt},
+      {R"(#[path = concat!("x", ".rs")] mod x;)", std::nullopt},
+      {R"(#[a::path = "x.rs"] mod x;)", std::nullopt},
+      {"mod x;", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const SourceFile file = testing::parse(c.source);
+    const ItemList list = items(file, file.root());
+    ASSERT_EQ(list.items.size(), 1u) << c.source;
+    EXPECT_EQ(path_attribute(file, list.attrs_of(list.items[0])), c.expected) << c.source;
+  }
+}
+
+TEST(RustModuleGraph, LabelsAndIds) {
+  const CargoPackage app{"app 1", "app", "1.0.0", "", {}};
+  EXPECT_EQ(crate_label(app, CargoTarget{"app", {"lib"}, ""}), "app");
+  EXPECT_EQ(crate_label(app, CargoTarget{"app", {"bin"}, ""}), "app (bin)");
+  EXPECT_EQ(crate_label(app, CargoTarget{"tool", {"bin"}, ""}), "app (bin tool)");
+  EXPECT_EQ(target_kind_label(CargoTarget{"x", {"staticlib", "rlib"}, ""}), "rlib");
+  EXPECT_EQ(target_kind_label(CargoTarget{"x", {"example"}, ""}), "?");
+  const std::vector<std::string> path{"net", "tcp"};
+  EXPECT_EQ(module_id("P", "lib", "app", {}), "mod:P::lib:app");
+  EXPECT_EQ(module_id("P", "lib", "app", path), "mod:P::lib:app::net::tcp");
+  EXPECT_EQ(join_fact_set(std::set<std::string>{}), std::nullopt);
+  EXPECT_EQ(join_fact_set(std::set<std::string>{"b", "a"}), "a,b");
+}
+
+TEST(RustModuleGraph, SubmoduleCandidates) {
+  shared_test::TempTree tree;
+  tree.file("src/util.rs");
+  tree.file("src/net/mod.rs");
+  tree.file("src/bin/tool/cfg.rs");
+  tree.file("src/gen/x.rs");
+  const auto found = [&](std::string_view file, std::string_view name) {
+    const auto p = resolve_submodule_path(tree.path(file), name);
+    return p ? p->string().substr(tree.root().string().size() + 1) : std::string("-");
+  };
+  EXPECT_EQ(found("src/lib.rs", "util"), "src/util.rs");
+  EXPECT_EQ(found("src/main.rs", "net"), "src/net/mod.rs");
+  EXPECT_EQ(found("src/bin/tool.rs", "cfg"), "src/bin/tool/cfg.rs");
+  EXPECT_EQ(found("src/net/mod.rs", "util"), "-");
+  EXPECT_EQ(found("src/lib.rs", "missing"), "-");
+}
+
+// Both files of a cfg pair appear, each with its own facts; the module map
+// and ids stay those of one module.
+TEST(RustModuleGraph, CfgPairGivesBothFiles) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs",
+            "#[cfg(unix)]\n#[path = \"unix.rs\"]\nmod imp;\n#[cfg(windows)]\n#[path = \"windows.rs\"]\nmod imp;\n");
+  tree.file("src/unix.rs", "pub struct Fd;\n");
+  tree.file("src/windows.rs", "pub struct Handle;\npub trait Raw {}\n");
+  const RustGraph g = built(one_library(tree));
+  const RustNode* unix = node_at(g, tree.path("src/unix.rs"));
+  const RustNode* windows = node_at(g, tree.path("src/windows.rs"));
+  ASSERT_TRUE(unix && windows);
+  EXPECT_EQ(unix->id, windows->id);
+  EXPECT_EQ(unix->types, "Fd");
+  EXPECT_EQ(unix->loc, 1u);
+  EXPECT_EQ(windows->types, "Handle");
+  EXPECT_EQ(windows->traits, "Raw");
+  EXPECT_EQ(windows->loc, 2u);
+  const api::FileGraph files = collapse::collapse(g);
+  ASSERT_EQ(files.nodes.size(), 3u);
+  EXPECT_EQ(files.edges.size(), 2u);  // lib.rs contains each file
+}
+
+TEST(RustModuleGraph, TestModulesAndMissingFiles) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "mod missing;\n#[cfg(test)]\nmod tests;\n#[cfg(test)] extern crate quickcheck;\n");
+  tree.file("src/tests.rs", "use super::*;\n");
+  {
+    const RustGraph g = built(one_library(tree), true);
+    EXPECT_EQ(node_at(g, tree.path("src/tests.rs")), nullptr);
+    ASSERT_EQ(g.nodes.size(), 2u);  // the root and `missing`, without facts
+    EXPECT_EQ(g.nodes[1].name, "missing");
+    EXPECT_EQ(g.nodes[1].path, tree.path("src/lib.rs"));
+    EXPECT_FALSE(g.nodes[1].loc);
+    EXPECT_EQ(g.nodes[0].items, 2u);  // two `mod`s; `extern crate` weighs nothing
+  }
+  {
+    const RustGraph g = built(one_library(tree), false);
+    const RustNode* tests = node_at(g, tree.path("src/tests.rs"));
+    ASSERT_NE(tests, nullptr);
+    ASSERT_FALSE(g.edges.empty());
+    EXPECT_EQ(g.edges.back().kind, EdgeKind::Super);
+    EXPECT_EQ(g.edges.back().source, tests->id);
+  }
+}
+
+TEST(RustModuleGraph, InlineModuleSpan) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "\n\n\n\n\n\n\n\n\n/// Doc.\npub mod a {\n    mod b;\n    fn f() {}\n}\n");
+  tree.file("src/b.rs", "fn g() {}\n");
+  const RustGraph g = built(one_library(tree));
+  ASSERT_EQ(g.nodes.size(), 3u);
+  EXPECT_EQ(g.nodes[1].inline_start, 10u);
+  EXPECT_EQ(g.nodes[1].loc, 5u);
+  // `mod b;` inside an inline module is looked for beside the file.
+  EXPECT_EQ(g.nodes[2].path, tree.path("src/b.rs"));
+  EXPECT_EQ(g.nodes[2].id, "mod:pkg 0.1::lib:pkg::a::b");
+}
+
+// Inline modules nested far deeper than a call stack would allow.
+TEST(RustModuleGraph, DeepInlineNesting) {
+  shared_test::TempTree tree;
+  constexpr int kDepth = 1000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += "mod m {";
+  for (int i = 0; i < kDepth; ++i) text += "}";
+  tree.file("src/lib.rs", text + "\n");
+  const RustGraph g = built(one_library(tree));
+  EXPECT_EQ(g.nodes.size(), static_cast<std::size_t>(kDepth + 1));
+}
+
+// A candidate that is no regular file, or holds a NUL byte, is never read:
+// the package fails with the reading error.
+TEST(RustModuleGraph, UnreadableCandidates) {
+  const struct {
+    const char* name;
+    const char* lib;
+    const char* cause;
+  } cases[] = {
+      {"fifo", "#[path = \"pipe\"] mod p;\n", "not a regular file"},
+      {"nul", "mod n;\n", "holds a NUL byte"},
+      {"dir", "#[path = \"d\"] mod p;\n", ""},
+      {"latin1", "mod l;\n", "stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    tree.file("src/lib.rs", c.lib);
+    ASSERT_EQ(::mkfifo(tree.path("src/pipe").c_str(), 0600), 0);
+    tree.file("src/n.rs", std::string_view("fn f() {}\0\n", 11));
+    tree.dir("src/d");
+    tree.file("src/l.rs", "// caf\xe9\n");
+    RustGraph g;
+    auto done = module_graph::build(one_library(tree), true, g);
+    ASSERT_FALSE(done.ok()) << c.name;
+    const auto& chain = done.error().chain();
+    ASSERT_EQ(chain.size(), 3u) << c.name;
+    EXPECT_EQ(chain[0], "processing package pkg") << c.name;
+    EXPECT_TRUE(chain[1].starts_with("reading " + tree.path("src/"))) << chain[1];
+    if (*c.cause) EXPECT_EQ(chain[2], c.cause) << c.name;
+  }
+}
+
+TEST(RustModuleGraph, MissingRootFile) {
+  shared_test::TempTree tree;
+  RustGraph g;
+  auto done = module_graph::build(one_library(tree), true, g);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().chain()[1], "reading " + tree.path("src/lib.rs"));
+}
+
+TEST(RustModuleGraph, RecoveredFileIsKept) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "fn f( {\nmod a;\n");
+  const RustGraph g = built(one_library(tree));
+  EXPECT_EQ(g.nodes[0].loc, 2u);
+}
+
+TEST(RustModuleGraph, UseTreesFlatten) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "pub mod a { pub mod d {} pub mod b {} }\nuse a::{self, b as c, d::*};\n");
+  const RustGraph g = built(one_library(tree));
+  // [a, self] and [a, b] resolve to a and a::b; [a, d] glob to a::d.
+  std::vector<std::string> targets;
+  for (const RustEdge& e : g.edges) {
+    if (e.kind == EdgeKind::Uses) targets.push_back(e.target.substr(e.target.rfind(':') + 1) + "@" +
+                                                    std::to_string(e.line.value_or(0)));
+  }
+  EXPECT_EQ(targets, (std::vector<std::string>{"a@2", "b@2", "d@2"}));
+}
+
+// Resolution cases on one library: module a::b below the root, re-exports,
+// globs reaching up, standard crates, keywords.
+TEST(RustModuleGraph, Resolution) {
+  const struct {
+    const char* lib;
+    const char* expected;  // kind:source->target, for the non-contains edges
+  } cases[] = {
+      {"use std::collections::HashMap;\nuse core::fmt;\n", ""},
+      {"mod a { pub mod b {} }\nmod o { use crate::a::b::Thing; }\n", "uses:o->b"},
+      {"mod inner {}\npub use inner::Thing;\nmod other { use crate::Thing; }\n",
+       "reexports:pkg->inner uses:other->inner"},
+      {"mod inner {}\npub use inner::Thing as Alias;\nmod other { use crate::Alias; }\n",
+       "reexports:pkg->inner uses:other->pkg"},
+      {"mod a { mod b { use super::*; } }\n", "super:b->a"},
+      {"mod a { mod b { use crate::*; } }\n", "super:b->pkg"},
+      {"mod a { mod b { pub use super::*; } }\n", "reexports:b->a"},
+      {"mod a { mod b { use self::c::*; mod c {} } }\n", "uses:b->c"},
+      {"mod a { use super::super::x; }\n", ""},
+      {"mod a { use self::Thing; }\n", ""},
+      {"mod util {}\nfn f() { crate::util::parse(); Vec::new(); Self::new(); }\n", "uses:pkg->util"},
+      {"mod x {}\nmod y { use crate::x::A;\nuse crate::x::B; }\n", "uses:y->x"},
+      {"mod a { pub use crate::b::T; }\nmod b { pub use crate::a::T; }\nmod c { use crate::a::T; }\n",
+       "reexports:a->b reexports:b->a uses:c->a"},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    tree.file("src/lib.rs", c.lib);
+    const RustGraph g = built(one_library(tree));
+    std::string got;
+    const auto tail = [](const std::string& id) {
+      const auto at = id.rfind(':');
+      return id.substr(at + 1);
+    };
+    for (const RustEdge& e : g.edges) {
+      if (e.kind == EdgeKind::Contains) continue;
+      static constexpr const char* kNames[] = {"contains", "uses", "reexports", "super"};
+      if (!got.empty()) got += " ";
+      got += std::string(kNames[static_cast<int>(e.kind)]) + ":" + tail(e.source) + "->" + tail(e.target);
+    }
+    EXPECT_EQ(got, c.expected) << c.lib;
+  }
+}
+
+}  // namespace
+}  // namespace plugins::rust
