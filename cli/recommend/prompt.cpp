@@ -100,35 +100,64 @@ bool is_flow(const graph::LevelGraph& level, const std::string& kind) {
   return it == level.edge_kinds.end() || it->second.flow;
 }
 
+// The edges of the level between two modules, of a flow kind, each with
+// whether its source and its target are selected; found once for every
+// section.
+struct Connection {
+  const api::Edge* edge;
+  bool from;
+  bool to;
+};
+
+std::vector<Connection> connections_of(const graph::LevelGraph& level,
+                                       const std::vector<const api::Node*>& selection, bool& single) {
+  std::unordered_set<std::string_view> in_selection, modules;
+  in_selection.reserve(selection.size());
+  for (const api::Node* node : selection) in_selection.insert(node->id);
+  single = in_selection.size() == 1;  // a module in two cycles is listed twice
+  modules.reserve(level.nodes.size());
+  for (const api::Node& node : level.nodes) {
+    if (is_module(node)) modules.insert(node.id);
+  }
+  std::vector<Connection> out;
+  for (const api::Edge& e : level.edges) {
+    const bool from = in_selection.contains(e.source), to = in_selection.contains(e.target);
+    if (!from && !to) continue;
+    if (!modules.contains(e.source) || !modules.contains(e.target) || !is_flow(level, e.kind)) continue;
+    out.push_back({&e, from, to});
+  }
+  return out;
+}
+
+void append_line(std::string& lines, const Connection& c, bool single) {
+  const api::Edge& e = *c.edge;
+  if (!lines.empty()) lines += "\n";
+  lines += "- `";
+  if (single && c.from) {
+    lines.append(display_path(e.target)).append("` (").append(e.kind);
+    if (e.line) lines.append(", line ").append(std::to_string(*e.line));
+    lines += ")";
+    return;
+  }
+  lines.append(display_path(e.source));
+  if (e.line) lines.append(":").append(std::to_string(*e.line));
+  lines += "`";
+  if (!single) lines.append(" → `").append(display_path(e.target)).append("`");
+  lines.append(" (").append(e.kind).append(")");
+}
+
 std::vector<std::string> connection_sections(const graph::LevelGraph& level, const api::Principle& p,
                                              const std::vector<const api::Node*>& selection) {
   std::vector<std::string> sections;
   if (selection.empty() || p.connections.empty()) return sections;
-  std::unordered_set<std::string_view> in_selection, modules;
-  for (const api::Node* node : selection) in_selection.insert(node->id);
-  for (const api::Node& node : level.nodes) {
-    if (is_module(node)) modules.insert(node.id);
-  }
-  const bool single = in_selection.size() == 1;
+  bool single = false;
+  const std::vector<Connection> connections = connections_of(level, selection, single);
   for (std::string_view name : {"common", "in", "out"}) {
     if (std::find(p.connections.begin(), p.connections.end(), name) == p.connections.end()) continue;
     std::string lines;
-    for (const api::Edge& e : level.edges) {
-      if (!modules.contains(e.source) || !modules.contains(e.target) || !is_flow(level, e.kind)) continue;
-      const bool from = in_selection.contains(e.source), to = in_selection.contains(e.target);
-      const bool wanted = name == "common" ? from && to : name == "in" ? to && !from : from && !to;
-      if (!wanted) continue;
-      const std::string at = e.line ? ":" + std::to_string(*e.line) : "";
-      if (!lines.empty()) lines += "\n";
-      if (single && from) {
-        lines += "- " + code(display_path(e.target)) + " (" + e.kind +
-                 (e.line ? ", line " + std::to_string(*e.line) : "") + ")";
-      } else if (single) {
-        lines += "- " + code(std::string(display_path(e.source)) + at) + " (" + e.kind + ")";
-      } else {
-        lines += "- " + code(std::string(display_path(e.source)) + at) + " → " + code(display_path(e.target)) + " (" +
-                 e.kind + ")";
-      }
+    for (const Connection& c : connections) {
+      const bool wanted = name == "common" ? c.from && c.to : name == "in" ? c.to && !c.from : c.from && !c.to;
+      if (wanted) append_line(lines, c, single);
     }
     if (!lines.empty()) sections.push_back("## Connections — " + std::string(name) + "\n\n" + lines);
   }
