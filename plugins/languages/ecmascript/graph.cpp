@@ -59,7 +59,7 @@ class Builder {
     if (files_.insert(id).second) {
       cfg::require_node_attribute("visibility");
       cfg::require_node_attribute("loc");
-      graph_.nodes.push_back(shared::file_node(id, shared::line_count(*text), cfg::visibility_public()));
+      graph_.nodes.push_back(shared::file_node(path, shared::line_count(*text), cfg::visibility_public()));
     }
     for (const imports::Import& one : found) add_import(id, path, one);
     return true;

@@ -14,7 +14,7 @@
 #include "plugins/languages/python/resolve.hpp"
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
-#include "plugins/languages/shared/measure.hpp"
+#include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -57,25 +57,6 @@ std::string_view visibility(std::string_view module, const Settings& s) {
   return s.public_word;
 }
 
-api::Node file_node(std::string_view path, std::string_view module, std::int64_t loc, const Settings& s) {
-  api::Node node;
-  shared::set_file_path(node, path);
-  node.name = std::string(shared::file_name(node.id));
-  node.kind = "file";
-  node.attributes.emplace("loc", loc);
-  node.attributes.emplace("visibility", std::string(visibility(module, s)));
-  return node;
-}
-
-api::Node external_node(std::string id, std::string_view package) {
-  api::Node node;
-  node.id = std::move(id);
-  node.kind = "external";
-  node.name = std::string(package);
-  node.attributes.emplace("external", true);
-  return node;
-}
-
 // Builds the graph file by file; the checks of the built-in table run once,
 // before the first node or edge that needs them.
 class Builder {
@@ -96,7 +77,7 @@ class Builder {
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    graph_.nodes.push_back(file_node(file.path, file.module, shared::line_count(*bytes), settings_));
+    graph_.nodes.push_back(shared::file_node(file.path, shared::line_count(*bytes), visibility(file.module, settings_)));
     const std::string id = graph_.nodes.back().id;
     const imports::Importer importer{file.module, is_package_init(file.path)};
     for (const PythonImport& one : found) add_import(id, importer, one);
@@ -125,7 +106,7 @@ class Builder {
     std::string external = settings_.external_prefix + std::string(package);
     if (externals_.insert(external).second) {
       require_node_attribute("external");
-      graph_.nodes.push_back(external_node(external, package));
+      graph_.nodes.push_back(shared::external_node(external, package));
     }
     add_edge(id, std::move(external), one.line);
   }

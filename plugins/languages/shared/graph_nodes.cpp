@@ -1,13 +1,14 @@
 #include "plugins/languages/shared/graph_nodes.hpp"
 
+#include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 
 namespace plugins::shared {
 
-api::Node file_node(std::string id, std::int64_t loc, std::string_view visibility) {
+api::Node file_node(std::string_view path, std::int64_t loc, std::string_view visibility) {
   api::Node node;
-  node.name = std::string(file_name(id));
-  node.id = std::move(id);
+  set_file_path(node, path);
+  node.name = std::string(file_name(node.id));
   node.kind = "file";
   node.attributes.emplace("loc", loc);
   node.attributes.emplace("visibility", std::string(visibility));

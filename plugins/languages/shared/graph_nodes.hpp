@@ -9,9 +9,10 @@
 
 namespace plugins::shared {
 
-// A project file: id = its path as text, kind "file", name = its last
-// component; attributes `loc` and `visibility`.
-api::Node file_node(std::string id, std::int64_t loc, std::string_view visibility);
+// A project file found at `path`: id = the path repaired as UTF-8 (the path
+// itself kept for measuring when the two differ), kind "file", name = its
+// last component; attributes `loc` and `visibility`.
+api::Node file_node(std::string_view path, std::int64_t loc, std::string_view visibility);
 
 // A package outside the project: kind "external", attribute `external` true.
 api::Node external_node(std::string id, std::string_view package);

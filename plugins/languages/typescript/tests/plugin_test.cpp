@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugins/languages/ecmascript/choice.hpp"
+#include "plugins/languages/shared/tests/invalid_name.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -88,6 +89,15 @@ TEST(TypeScriptPlugin, EffectiveExtensions) {
   ASSERT_EQ(graph->edges.size(), 1U);
   EXPECT_EQ(graph->edges[0].target, "ext:pkg");
 
+}
+
+TEST(TypeScriptPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
+  shared_test::TempTree tree;
+  tree.file("tsconfig.json", "{}");
+  tree.file("src/bad\xff.ts", "export function f(x: number): number {\n  if (x > 0) return 1;\n  return 2;\n}\n");
+  const api::LanguagePlugin& ts = plugins::typescript::plugin();
+  EXPECT_EQ(shared_test::measured_exits_of_invalid_name(ts, ts.config(), tree, "src/bad\xff.ts", "src/bad\xEF\xBF\xBD.ts"),
+            2);
 }
 
 }  // namespace
