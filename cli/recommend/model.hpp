@@ -96,9 +96,9 @@ bool is_module(const api::Node& node);
 // "{target}/src/lib.rs" shows as "src/lib.rs": the text after the first "}/"
 // of an id that starts with "{"; any other id unchanged.
 std::string_view display_path(std::string_view id);
-// The spec's `short`, else its `label`, else the key.
+// The key's `AttributeSpec`: its `short`, else its `label`; else the key.
 std::string metric_label(const graph::LevelGraph& level, std::string_view key);
-// The label, or "{label} — {name}" when the spec's name differs from it.
+// The label, or "{label} — {name}" when the AttributeSpec's name differs.
 std::string metric_title(const graph::LevelGraph& level, std::string_view key);
 // "cycle" for the key "cycle", else the label.
 std::string metric_name(const graph::LevelGraph& level, std::string_view key);
