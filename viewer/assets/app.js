@@ -10,9 +10,11 @@ function startViewer() {
   viewSide = params.side === 'baseline' && BASELINE ? 'baseline' : CURRENT ? 'current' : 'baseline';
   if (isSummaryStat(params.stat)) _summaryStat = params.stat;
   _statsOpen = params.panel === 'stats';
+  var promptState = epReadUrl();
   var snap = CURRENT || BASELINE;
   setLang(params.lang && knownLang(params.lang) ? params.lang : snap ? defaultLang(snap) : null);
   updateFilesTab();
+  epRestoreSelection(promptState);
   allViews().forEach(setupNodeTable);
   setupSnapPopup();
   setupModeToggle();
@@ -57,6 +59,7 @@ function startViewer() {
     var s = viewState();
     if (params.node && _modalOpenId) s.node = params.node;
     history.replaceState(s, '', location.href);
+    epReopen(promptState);
     installHistoryHandler();
   }, function (err) {
     showLoading(frame, 'Graphviz failed to load');

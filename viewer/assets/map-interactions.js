@@ -236,6 +236,8 @@ function toggleNodeSelected(level, id) {
   var set = _ntSelected[level] || (_ntSelected[level] = new Set());
   if (set.has(id)) set.delete(id); else set.add(id);
   markSelectedNodes(level);
+  var view = viewOfLevel(level);
+  if (view && view._updateAllCb) view._updateAllCb();
 }
 function markSelectedNodes(level) {
   var view = viewOfLevel(level), set = _ntSelected[level] || new Set();
