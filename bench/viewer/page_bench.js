@@ -1,5 +1,6 @@
 // Page size and load-to-first-map time of a report page for a 5,000-file
-// snapshot, in headless Chromium. Run by hand from the repository root:
+// snapshot, in headless Chromium, and the time to open its node table and
+// its summary (the click's handler and the layout it forces). Run by hand from the repository root:
 //   node bench/viewer/page_bench.js [path/to/vorlix]
 // (needs scripts/setup --test for Chromium and playwright-core).
 'use strict';
@@ -42,7 +43,13 @@ const FILES = 5000, RUNS = 3;
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
     viewport: {width: 1280, height: 800}});
   const page = ctx.pages()[0] || await ctx.newPage();
-  const times = [];
+  const times = [], table = [], summary = [];
+  const openTimed = (sel) => page.evaluate((s) => {
+    const t0 = performance.now();
+    document.querySelector(s).click();
+    void document.body.offsetHeight;
+    return performance.now() - t0;
+  }, sel);
   for (let r = 0; r < RUNS; r++) {
     const t0 = Date.now();
     await page.goto('file://' + path.join(dir, 'big.html'));
@@ -51,10 +58,14 @@ const FILES = 5000, RUNS = 3;
       return v && v._rendered && v.querySelector('.svg-frame svg g.node');
     }, null, {timeout: 120000});
     times.push(Date.now() - t0);
+    table.push(Math.round(await openTimed('.view.active .node-table-panel .nt-title')));
+    if (await page.evaluate(() => document.querySelector('.view.active .node-table-panel .nt-count').textContent) !== String(FILES)) throw new Error('the table lists another number of rows');
+    summary.push(Math.round(await openTimed('#stats-btn')));
   }
   await ctx.close();
   fs.rmSync(profile, {recursive: true, force: true});
   fs.rmSync(dir, {recursive: true, force: true});
-  times.sort((a, b) => a - b);
-  console.log(`files=${FILES} page_bytes=${size} load_to_first_map_ms=${times.join(',')} median_ms=${times[Math.floor(times.length / 2)]}`);
+  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  console.log(`files=${FILES} page_bytes=${size} load_to_first_map_ms=${times.join(',')} median_ms=${median(times)}`);
+  console.log(`open_node_table_ms=${table.join(',')} median_ms=${median(table)} open_summary_ms=${summary.join(',')} median_ms=${median(summary)}`);
 })();

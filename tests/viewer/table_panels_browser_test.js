@@ -40,7 +40,15 @@ function makePages(dir) {
   const tpl = h.languages.python.prompt;
   for (const k of Object.keys(tpl)) tpl[k] = Array.isArray(tpl[k]) ? [HOSTILE] : HOSTILE;
   h.target = `/w/${HOSTILE}`;
+  // 450 files: the table writes its rows a chunk at a time.
+  const many = w.real();
+  const mf = many.languages.python.graphs.files;
+  const proto = mf.nodes.find((n) => !n.external);
+  mf.nodes = Array.from({length: 450}, (_, i) => Object.assign({}, proto, {id: `{target}/m/f${String(i).padStart(3, '0')}.py`, name: `f${i}.py`, sloc: i}));
+  mf.edges = [];
+  mf.cycles = [];
   return {
+    many: w.page('many.html', many),
     single: w.page('single.html', single),
     diff: w.page('report.html', cur, base),
     hostile: w.page('hostile.html', h, h),
@@ -135,6 +143,21 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       assert.match(await page.evaluate(() => location.search), /node=/);
       assert.strictEqual(await page.evaluate(() => _modalOpenId.endsWith('helpers.py')), true);
       await page.keyboard.press('Escape');
+      clean();
+    });
+
+    await t.test('a long table writes its rows as it is scrolled', async () => {
+      await b.open(pages.many);
+      await page.click(`${panel} .nt-title`);
+      const shown = () => page.evaluate(() => document.querySelectorAll('.view.active .node-table-panel tbody tr').length);
+      assert.strictEqual(await shown(), 200);
+      for (const want of [400, 450]) {
+        await page.evaluate(() => { const c = document.querySelector('.view.active .node-table-container'); c.scrollTop = c.scrollHeight; });
+        await page.waitForFunction((n) => document.querySelectorAll('.view.active .node-table-panel tbody tr').length === n, want);
+      }
+      await page.click(`${panel} .nt-all`);
+      assert.strictEqual(await page.evaluate(() => _ntSelected.files.size), 450);
+      assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.view.active .node-table-panel tbody tr.row-selected').length), 450);
       clean();
     });
 
@@ -261,13 +284,14 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       await page.waitForFunction(() => isPromptPopupOpen());
       const s = await page.evaluate(() => ({
         text: document.querySelector('.export-textarea').value, sel: document.querySelector('.ep-sel-lbl').innerText.trim(),
-        radio: document.querySelector('input[name="ep-src"]:checked').value, rows: [...document.querySelectorAll('.view.active .node-table-panel tr.row-selected')].map((tr) => tr.dataset.id),
+        radio: document.querySelector('input[name="ep-src"]:checked').value,
       }));
       assert.strictEqual(s.radio, 'sel');
       assert.strictEqual(s.sel, '1 Selected');
-      assert.deepStrictEqual(s.rows, [id]);
       assert.match(s.text, /^## Modules\n\n- `config\.py`\n\n## Connections — out\n\n- `[^`]+` \(\w+, line \d+\)/);
       await page.keyboard.press('Escape');
+      await page.click(`${panel} .nt-title`);
+      assert.deepStrictEqual((await table()).selected, [id]);
       clean();
     });
 

@@ -2,6 +2,7 @@
 // shown, optional folder and group aggregate rows, sorting, search, category
 // filters, a selection shared with the map and a footer of averages.
 
+var NT_CHUNK = 200;
 var NT_COLLATOR = typeof Intl !== 'undefined' ? new Intl.Collator() : null;
 
 function ntIsEmpty(v) { return v === null || v === undefined || v === ''; }
@@ -156,39 +157,30 @@ function setupNodeTable(view) {
   }
 
   function refresh() {
-    var cols = ntColumns(level);
     panel.querySelector('.nt-title').textContent = 'Details' + viewModeSuffix();
     renderFilters();
     var rows = ntFilterRows(ntBuildRows(level, st.cats), search.value);
     panel.querySelector('.nt-count').textContent = String(rows.length);
-    rows = ntSortRows(rows, st.key, st.dir);
-    st.listed = rows;
-    st.index = new Map(rows.map(function (r, i) { return [r.id, i]; }));
+    st.listed = ntSortRows(rows, st.key, st.dir);
+    st.index = new Map(st.listed.map(function (r, i) { return [r.id, i]; }));
+    // A collapsed table is drawn when it is opened.
+    st.dirty = panel.classList.contains('collapsed');
+    if (!st.dirty) draw();
+  }
+
+  function draw() {
+    var cols = ntColumns(level), rows = st.listed;
+    st.dirty = false;
     thead.innerHTML = '<tr><th class="nt-sel"><input type="checkbox" class="nt-all" title="Select / deselect all visible"></th>' + cols.map(function (c) {
       var cls = (c.numeric ? 'num' : '') + (c.key === st.key ? ' sort-' + st.dir : '');
       var tip = c.key === 'name' ? '' : ' data-tip="' + escAttr(attrDesc(level, c.key)) + '" data-tip-title="' + escAttr(attrName(level, c.key)) +
         '" data-tip-formula="' + escAttr(attrFormula(level, c.key)) + '"';
       return '<th data-sort="' + escAttr(c.key) + '" class="' + cls.trim() + '"' + tip + '>' + escHtml(c.key === 'name' ? 'Name' : attrShort(level, c.key)) + '</th>';
     }).join('') + '</tr>';
-    if (!rows.length) {
-      tbody.innerHTML = '<tr class="nt-empty"><td colspan="' + (cols.length + 1) + '">' + (search.value.trim() ? 'No matches' : 'No nodes visible') + '</td></tr>';
-    } else {
-      var set = ntSelectedSet(level), html = [];
-      rows.forEach(function (r) {
-        var cls = ['nt-' + r.cat];
-        if (r.cat === 'files' && r.status) cls.push('nrow-' + classToken(r.status));
-        if (set.has(r.id)) cls.push('row-selected');
-        var cells = cols.map(function (c) {
-          var v = ntValue(r, c.key), attrs = ' data-col="' + escAttr(c.key) + '"', ccls = c.numeric ? 'num' : '';
-          if (c.key === 'status' && r.cat === 'files' && r.status) ccls += ' cell-s-' + classToken(r.status);
-          if (ccls) attrs += ' class="' + ccls.trim() + '"';
-          return '<td' + attrs + '>' + escHtml(ntCellText(c, v)) + '</td>';
-        }).join('');
-        html.push('<tr data-id="' + escAttr(r.id) + '" class="' + cls.join(' ') + '"><td class="nt-sel"><input type="checkbox"' +
-          (set.has(r.id) ? ' checked' : '') + '></td>' + cells + '</tr>');
-      });
-      tbody.innerHTML = html.join('');
-    }
+    st.cols = cols;
+    st.shown = 0;
+    if (!rows.length) tbody.innerHTML = '<tr class="nt-empty"><td colspan="' + (cols.length + 1) + '">' + (search.value.trim() ? 'No matches' : 'No nodes visible') + '</td></tr>';
+    else { tbody.innerHTML = ''; drawMore(); }
     var foot = ntFooter(level, cols, rows);
     tfoot.innerHTML = foot ? '<tr><td></td>' + foot.map(function (f, i) {
       var attrs = cols[i].numeric ? ' class="num"' : '';
@@ -196,6 +188,27 @@ function setupNodeTable(view) {
       return '<td' + attrs + '>' + escHtml(f.text) + '</td>';
     }).join('') + '</tr>' : '';
     updateSelectionMarks();
+  }
+
+  // Rows are written a chunk at a time as the list is scrolled, so that a
+  // table of thousands of files opens at once.
+  function drawMore() {
+    var set = ntSelectedSet(level), cols = st.cols, html = [];
+    st.listed.slice(st.shown, st.shown + NT_CHUNK).forEach(function (r) {
+      var cls = ['nt-' + r.cat];
+      if (r.cat === 'files' && r.status) cls.push('nrow-' + classToken(r.status));
+      if (set.has(r.id)) cls.push('row-selected');
+      var cells = cols.map(function (c) {
+        var v = ntValue(r, c.key), attrs = ' data-col="' + escAttr(c.key) + '"', ccls = c.numeric ? 'num' : '';
+        if (c.key === 'status' && r.cat === 'files' && r.status) ccls += ' cell-s-' + classToken(r.status);
+        if (ccls) attrs += ' class="' + ccls.trim() + '"';
+        return '<td' + attrs + '>' + escHtml(ntCellText(c, v)) + '</td>';
+      }).join('');
+      html.push('<tr data-id="' + escAttr(r.id) + '" class="' + cls.join(' ') + '"><td class="nt-sel"><input type="checkbox"' +
+        (set.has(r.id) ? ' checked' : '') + '></td>' + cells + '</tr>');
+    });
+    st.shown = Math.min(st.listed.length, st.shown + NT_CHUNK);
+    tbody.insertAdjacentHTML('beforeend', html.join(''));
   }
 
   function setRows(list, on) {
@@ -208,7 +221,12 @@ function setupNodeTable(view) {
   function onSelectCell(tr, shift) {
     var r = st.listed[st.index.get(tr.dataset.id)];
     if (!r) return;
-    if (r.cat !== 'files') { setRows([r], !rowSelected(r)); return; }
+    if (r.cat !== 'files') {
+      setRows([r], !rowSelected(r));
+      var box = mapElementOf(r);
+      if (box && r.cat === 'groups') box.classList.toggle('node-selected', rowSelected(r));
+      return;
+    }
     var at = st.index.get(r.id), from = st.anchor !== null && st.index.has(st.anchor) ? st.index.get(st.anchor) : null;
     if (shift && from !== null) {
       var lo = Math.min(from, at), hi = Math.max(from, at);
@@ -219,27 +237,36 @@ function setupNodeTable(view) {
     setRows([r], !rowSelected(r));
   }
 
-  function mapNodeOf(id) {
-    var found = null;
+  // The drawn element of a file row, or of a group row's crate box while
+  // the overview shows crates at dig 0.
+  function mapElementOf(r) {
+    var kind = r.cat === 'files' ? 'node' : r.cat === 'groups' && drillGroup === null && dig === 0 && viewTier(level) === 'crate' ? 'group' : null;
+    if (!kind) return null;
+    var key = kind === 'node' ? r.id : r.key, found = null;
     view.querySelectorAll('.svg-frame g.node').forEach(function (g) {
       var e = g.dataset.drawn && dotEntry(g.dataset.drawn);
-      if (e && e.kind === 'node' && e.key === id) found = g;
+      if (e && e.kind === kind && e.key === key) found = g;
     });
     return found;
   }
   function hoverRow(tr, on) {
     tr.classList.toggle('row-hl', on);
     var r = st.listed[st.index.get(tr.dataset.id)];
-    if (!r || r.cat !== 'files') return;
-    var g = mapNodeOf(r.id);
+    var g = r && mapElementOf(r);
     if (g) g.classList.toggle('node-hl', on);
   }
 
   head.addEventListener('click', function (ev) {
     if (ev.target.closest('input, button, label, select')) return;
     panel.classList.toggle('collapsed');
+    if (st.dirty && !panel.classList.contains('collapsed')) draw();
   });
   search.addEventListener('input', refresh);
+  var scroller = panel.querySelector('.node-table-container');
+  scroller.addEventListener('scroll', function () {
+    if (st.dirty || st.shown >= st.listed.length) return;
+    if (scroller.scrollTop + scroller.clientHeight > scroller.scrollHeight - 400) drawMore();
+  });
   filters.addEventListener('change', function (ev) {
     var box = ev.target.closest('input[data-cat]');
     if (!box) return;
