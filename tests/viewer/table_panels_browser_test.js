@@ -217,6 +217,13 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       const closed = await page.evaluate(() => ({display: document.getElementById('summary-overlay').style.display, url: location.search}));
       assert.strictEqual(closed.display, 'none');
       assert.doesNotMatch(closed.url, /panel=/);
+      // The baseline side lists the baseline's files under its own title.
+      await page.click(`${panel} .nt-title`);
+      await page.keyboard.press('t');
+      const side = await page.evaluate(() => document.querySelector('.view.active .nt-title').textContent);
+      const names = (await table()).rows.map((id) => id.split('/').pop()).sort();
+      assert.strictEqual(side, 'Details Baseline');
+      assert.deepStrictEqual(names, ['config.py', 'helpers.py', 'old.py']);
       clean();
     });
 
