@@ -44,7 +44,7 @@ function makePages(dir) {
   const many = w.real();
   const mf = many.languages.python.graphs.files;
   const proto = mf.nodes.find((n) => !n.external);
-  mf.nodes = Array.from({length: 450}, (_, i) => Object.assign({}, proto, {id: `{target}/m/f${String(i).padStart(3, '0')}.py`, name: `f${i}.py`, sloc: i}));
+  mf.nodes = Array.from({length: 450}, (_, i) => Object.assign({}, proto, {id: `{target}/m${i % 10}/f${String(i).padStart(3, '0')}.py`, name: `f${i}.py`, sloc: i}));
   mf.edges = [];
   mf.cycles = [];
   return {
