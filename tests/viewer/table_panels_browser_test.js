@@ -276,7 +276,7 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       await page.waitForFunction(() => typeof isPromptPopupOpen === 'function' && isPromptPopupOpen());
       assert.strictEqual(await text(), before.text);
       assert.deepStrictEqual(await state(), before.state);
-      // Keys go to the generator: "t" does not toggle, Escape closes.
+      // Escape closes it and gives the header back.
       await page.keyboard.press('Escape');
       s = await state();
       assert.strictEqual(s.open, false);
