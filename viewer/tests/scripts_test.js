@@ -6,24 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const vm = require('node:vm');
-
-const ASSETS = path.join(__dirname, '..', 'assets');
-const ORDER = ['schema.js', 'grouping.js', 'diff.js', 'layout.js', 'utils.js', 'tooltip.js', 'modal.js', 'panzoom.js',
-  'source-links.js', 'node-popup.js', 'modal-content.js', 'map-interactions.js', 'map-render.js', 'ui.js', 'summary.js',
-  'export-popup.js', 'node-table.js', 'nav.js', 'view-state.js', 'snap-controls.js', 'app.js'];
-
-function load() {
-  const ctx = {console, Map, Set, URLSearchParams,
-    document: {readyState: 'loading', addEventListener() {}, querySelector() { return null; }, querySelectorAll() { return []; }},
-    location: {search: '', pathname: '/p.html'}, window: {}, navigator: {platform: 'Linux'}};
-  vm.createContext(ctx);
-  for (const f of ORDER) vm.runInContext(fs.readFileSync(path.join(ASSETS, f), 'utf8'), ctx, {filename: f});
-  ctx.run = (code) => vm.runInContext(code, ctx);
-  // Values built inside the context, as plain values of this realm.
-  ctx.runj = (code) => { const v = ctx.run(code); return v === undefined ? v : JSON.parse(JSON.stringify(v)); };
-  return ctx;
-}
+const {ASSETS, ORDER, load} = require('./page_scripts.js');
 
 test('the template loads every module in this order', () => {
   const html = fs.readFileSync(path.join(ASSETS, 'index.html'), 'utf8');
