@@ -105,7 +105,15 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       clean();
     });
 
-    await t.test('a folder cluster highlights its edges and its label drills into it', async () => {
+    await t.test('a group box shows its statistics; a folder cluster highlights its edges and its label drills into it', async () => {
+      await open(own.origin);
+      await page.hover(await page.evaluate(() => {
+        const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => dotEntry(n.dataset.drawn).key === 'dir with space');
+        return `.view.active .svg-frame g.node[data-drawn="${g.dataset.drawn}"]`;
+      }));
+      await page.waitForTimeout(200);
+      assert.strictEqual(await bar(), 'dir with space  ·  files: 1  ·  folders: 1  ·  sloc: 12');
+      await open(own.origin, '?tier=file&group=_root&depth=1');
       const label = '.view.active .svg-frame g.cluster text.cluster-label';
       const labels = await page.evaluate((sel) => [...document.querySelectorAll(sel)].map((x) => x.textContent), label);
       const i = labels.indexOf('/dir with space');
