@@ -309,29 +309,30 @@ function setupEdgeHighlight(frame, level) {
     frame._edgeEls.push(g);
     [m[1], m[2]].forEach(function (id) { if (!frame._edgesOf.has(id)) frame._edgesOf.set(id, []); frame._edgesOf.get(id).push(g); });
   });
-  var drawnEntries = [];
+  // Drawn files by their focus-relative folder, and the drawn group boxes.
+  var byId = new Map(), byDir = new Map(), groups = [], base = focusStripBase(level);
+  unionGraph(level).nodes.forEach(function (n) { byId.set(n.id, n); });
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title'), e = t ? dotEntry(t.textContent) : null;
-    if (e) drawnEntries.push({drawn: t.textContent, entry: e});
+    if (!e) return;
+    if (e.kind === 'group') { groups.push({drawn: t.textContent, key: e.key}); return; }
+    var node = e.kind === 'node' ? byId.get(e.key) : null;
+    if (!node) return;
+    var dir = stripDirPrefix(base, nodeFullDir(node));
+    if (!byDir.has(dir)) byDir.set(dir, {drawn: [], node: node});
+    byDir.get(dir).drawn.push(t.textContent);
   });
-  var base = focusStripBase(level);
   svg.querySelectorAll('g.cluster').forEach(function (g) {
     var t = g.querySelector('title'), name = t ? t.textContent : '';
     if (t) t.remove();
     var texts = g.querySelectorAll(':scope > text'), label = Array.prototype.map.call(texts, function (x) { return x.textContent; }).join(' ');
     var crate = name.indexOf('cluster_crate_') === 0, members = [], target = null;
-    drawnEntries.forEach(function (d) {
-      var e = d.entry;
-      if (crate) {
-        if (e.kind === 'group' && (e.key === label || e.key.indexOf(label + '/') === 0)) members.push(d.drawn);
-        return;
-      }
-      if (e.kind !== 'node') return;
-      var node = unionNode(level, e.key);
-      if (!node || stripDirPrefix(base, nodeFullDir(node)) !== label) return;
-      members.push(d.drawn);
-      if (!target) target = focusFolderTarget(level, node);
-    });
+    if (crate) {
+      groups.forEach(function (b) { if (b.key === label || b.key.indexOf(label + '/') === 0) members.push(b.drawn); });
+    } else if (byDir.has(label)) {
+      members = byDir.get(label).drawn;
+      target = focusFolderTarget(level, byDir.get(label).node);
+    }
     var edges = new Set();
     members.forEach(function (d) { (frame._edgesOf.get(d) || []).forEach(function (x) { edges.add(x); }); });
     var c = {el: g, members: members, status: clusterStatusLine(label, members.length, edges.size)};
@@ -377,7 +378,7 @@ function wireNodeHover(g, svg, enter, leave) {
 function tableRowsOf(level, id) {
   var view = viewOfLevel(level);
   if (!view) return [];
-  return Array.prototype.filter.call(view.querySelectorAll('tr[data-id]'), function (tr) { return tr.dataset.id === id; });
+  return Array.prototype.slice.call(view.querySelectorAll('tr[data-id="' + CSS.escape(id) + '"]'));
 }
 function markRowHover(level, id, on) { tableRowsOf(level, id).forEach(function (tr) { tr.classList.toggle('row-hl', on); }); }
 function mapNodeEl(level, id) { var m = _gNodeMap[level]; return (m && m.get(id)) || null; }
