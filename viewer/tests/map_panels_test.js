@@ -214,3 +214,32 @@ test('diagram cards: values, cuts, copies and escaping', () => {
   assert.ok(svg.includes('<tspan class="diag-key">hk: </tspan>1,500,000'), svg);
   assert.strictEqual(load().run('cutText("abcdefghij", 5)'), 'abcd…');
 });
+
+test('tooltips asked for by data attributes', () => {
+  const c = page(snap([file('{target}/a.py', {sloc: 3})], []));
+  // A stand-in element: its data attributes, its row's node id and its view.
+  c.cell = (data, rowId, text) => ({dataset: data, textContent: text || '',
+    closest: (sel) => (sel === 'tr' ? {dataset: rowId ? {id: rowId} : {}, cells: [{textContent: ' First '}]} : sel === '[data-view]' ? {dataset: {view: 'files'}} : null)});
+  const cases = [
+    [{col: 'crate'}, '{target}/a.py', null],
+    [{col: 'hk'}, '{target}/a.py', '<div class="tt-title">God-object risk</div><div class="tt-formula">sloc × f²</div><div class="tt-calc">3 × f² = 6</div>'],
+    [{col: 'hk', tipTitle: 'HK col'}, null, '<div class="tt-title">HK col</div><div class="tt-formula">sloc × f²</div><div class="tt-desc">'],
+    [{tip: 'a<br>b', tipTitle: '<T>'}, null, '<div class="tt-title">&lt;T&gt;</div><div class="tt-desc">a<br>b</div>'],
+    [{tt: '{"count":1,"p1":2,"p10":2,"p50":2,"p90":2,"p99":2}'}, null, '<div class="tt-title">First <span class="tt-badge">1 nodes</span></div>'],
+    [{tt: 'not json'}, null, null],
+  ];
+  for (const [data, rowId, want] of cases) {
+    c.args = [data, rowId];
+    const got = c.run('tooltipFor(cell(args[0], args[1]))');
+    if (want === null) assert.strictEqual(got, null, JSON.stringify(data));
+    else assert.ok(got.startsWith(want), `${JSON.stringify(data)}: ${got}`);
+  }
+});
+
+test('a neighbour known to neither graph gets a static card', () => {
+  const c = page(snap([file('{target}/a.py')], [['{target}/a.py', 'pkg::ghost']]));
+  const svg = diagramOf(c, '{target}/a.py');
+  assert.ok(/<g class="diag-card sn-static"><rect class="diag-card-box" [^>]*stroke="#bbb"/.test(svg), svg);
+  assert.ok(svg.includes('>ghost</text>'), svg);
+  assert.deepStrictEqual(blockLabels(svg), ['fan out']);
+});
