@@ -309,8 +309,10 @@ function setupEdgeHighlight(frame, level) {
     frame._edgeEls.push(g);
     [m[1], m[2]].forEach(function (id) { if (!frame._edgesOf.has(id)) frame._edgesOf.set(id, []); frame._edgesOf.get(id).push(g); });
   });
-  // Drawn files by their focus-relative folder, and the drawn group boxes.
-  var byId = new Map(), byDir = new Map(), groups = [], base = focusStripBase(level);
+  // Drawn files by the label of the folder cluster they are drawn in (the
+  // folder's group label in the overview, the focus-relative directory in a
+  // drilled view), and the drawn group boxes.
+  var byId = new Map(), byDir = new Map(), groups = [], base = focusStripBase(level), folderDig = filesDig(level) - 1;
   unionGraph(level).nodes.forEach(function (n) { byId.set(n.id, n); });
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title'), e = t ? dotEntry(t.textContent) : null;
@@ -318,7 +320,7 @@ function setupEdgeHighlight(frame, level) {
     if (e.kind === 'group') { groups.push({drawn: t.textContent, key: e.key}); return; }
     var node = e.kind === 'node' ? byId.get(e.key) : null;
     if (!node) return;
-    var dir = stripDirPrefix(base, nodeFullDir(node));
+    var dir = drillGroup === null ? groupLabel(level, groupKeyAtDig(level, node, folderDig), folderDig) : stripDirPrefix(base, nodeFullDir(node));
     if (!byDir.has(dir)) byDir.set(dir, {drawn: [], node: node});
     byDir.get(dir).drawn.push(t.textContent);
   });
