@@ -20,6 +20,10 @@ function originPages(dir) {
   const g = snap.languages.python.graphs.files;
   const kind = g.nodes.find((n) => !n.external).kind;
   g.nodes.push({id: ODD, kind, name: 'a#b%c.py', sloc: 12});
+  // Two crates: the files at the top and the odd folder.
+  g.ui.grouping = {key: 'crate'};
+  g.node_attributes.crate = {value_type: 'str', label: 'Crate'};
+  for (const n of g.nodes) if (!n.external) n.crate = n.id === ODD ? 'odd' : 'core';
   g.edges.push({source: ODD, target: CLI, kind: 'uses', line: 7});
   snap.git = {branch: 'main', commit: COMMIT, dirty_files: 0, origin: 'https://user:tok@host.example/o/r.git'};
   const write = (name, s) => {
@@ -105,14 +109,25 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       clean();
     });
 
-    await t.test('a group box shows its statistics; a folder cluster highlights its edges and its label drills into it', async () => {
-      await open(own.origin);
+    await t.test('a crate box shows its statistics; crate and folder clusters highlight their edges; a label drills in', async () => {
+      await open(own.origin, '?tier=crate');
       await page.hover(await page.evaluate(() => {
-        const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => dotEntry(n.dataset.drawn).key === 'dir with space');
+        const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => dotEntry(n.dataset.drawn).key === 'odd');
         return `.view.active .svg-frame g.node[data-drawn="${g.dataset.drawn}"]`;
       }));
       await page.waitForTimeout(200);
-      assert.strictEqual(await bar(), 'dir with space  ·  files: 1  ·  folders: 1  ·  sloc: 12');
+      assert.strictEqual(await bar(), 'odd  ·  /dir with space  ·  files: 1  ·  folders: 1  ·  sloc: 12');
+      // One step deeper the crates are clusters of their files.
+      await page.click('.view.active .drill-breadcrumb button[data-lens="1"]');
+      await mapReady();
+      const crateLabel = await page.evaluate(() => {
+        const x = [...document.querySelectorAll('.view.active .svg-frame text.cluster-label')].find((t) => t.textContent === 'odd');
+        const r = x.getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2];
+      });
+      await page.mouse.move(crateLabel[0], crateLabel[1]);
+      await page.waitForTimeout(200);
+      assert.strictEqual(await bar(), 'odd  ·  1 node  ·  1 edge');
       await open(own.origin, '?tier=file&group=_root&depth=1');
       const label = '.view.active .svg-frame g.cluster text.cluster-label';
       const labels = await page.evaluate((sel) => [...document.querySelectorAll(sel)].map((x) => x.textContent), label);
