@@ -54,7 +54,7 @@ function startViewer() {
     if (level) {
       if (!fresh) applyViewState(params, {rerender: true});
       else { renderBreadcrumb(level); renderView(activeView(), {fit: true}); }
-      if (params.node && unionNode(level, params.node)) openNodeModal(params.node, level);
+      if (params.node && unionNode(level, params.node)) openModalForNode(params.node, level);
     }
     var s = viewState();
     if (params.node && _modalOpenId) s.node = params.node;

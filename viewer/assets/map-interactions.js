@@ -44,7 +44,7 @@ function afterNavigation(level, push) {
 }
 function drillIntoGroup(key, level, d) {
   var node = unionGraph(level).nodes.find(function (n) { return n.id === key; });
-  if (node) { openNodeModal(node.id, level); navPush(level, node.id); return; }
+  if (node) { if (openModalForNode(node.id, level)) navPush(level, node.id); return; }
   drillGroup = key;
   drillDig = d === undefined || d === null ? dig : d;
   focusDig = landingFocusDig(level);
@@ -170,35 +170,235 @@ function renderBreadcrumb(level) {
 }
 function segs0(key, i) { return key.split('/').slice(0, i + 1).join('/'); }
 
-// Node handlers of one render: clicks drill into groups and folders or open
-// a file's modal; the drawn id is looked up in the DOT table.
+// Hover, edge highlighting, the status bar and selection of one render.
+// Drawn elements carry the page's own ids (n0, n1, …), looked up in the DOT
+// table; cluster labels are read back from the drawing.
+var HOVER_DELAY = 70, OPEN_SRC_KEY = 'Alt';
+var _gNodeMap = {}, _gAggMap = {};
+
+function isMacPlatform() {
+  var p = (navigator.platform || '') + ' ' + (navigator.userAgent || '');
+  return /Mac|iPhone|iPad|iPod/.test(p);
+}
+function isOpenSrcClick(ev) { return !!ev.altKey; }
+function kbdHintsHtml() {
+  return '<span class="kbd-hint"><kbd>⇧ Shift</kbd> + click — select node</span>' +
+    '<span class="kbd-hint"><kbd>' + (isMacPlatform() ? '⌥ Option' : OPEN_SRC_KEY) + '</kbd> + click — view source</span>' +
+    '<span class="kbd-hint kbd-toggle"><kbd>t</kbd> — toggle baseline/current</span>';
+}
+
+function statusJoin(parts) { return parts.join('  ·  '); }
+function sideNode(level, id) {
+  return (activeGraph(level).nodes || []).find(function (n) { return n.id === id; }) || unionNode(level, id);
+}
+function statusLineFor(node, level) {
+  var segs = String(node.id).split('/'), name = node.name || segs[segs.length - 1] || node.id;
+  var parts = [name], rel = relPath(node.path || node.id);
+  if (rel !== name) parts.push(rel);
+  var gk = groupingKey(level);
+  if (gk && nodeAttr(node, gk) !== null && nodeAttr(node, gk) !== '') parts.push(gk + ': ' + node[gk]);
+  (Array.isArray(levelUi(level).card) ? levelUi(level).card : []).forEach(function (k) {
+    if (nodeAttr(node, k) !== null) parts.push(attrShort(level, k) + ': ' + fmtMetricShort(Number(node[k]) || 0));
+  });
+  if (nodeAttr(node, 'fan_in') !== null) parts.push('fan-in: ' + node.fan_in);
+  if (nodeAttr(node, 'fan_out') !== null) parts.push('fan-out: ' + node.fan_out);
+  return statusJoin(parts);
+}
+// Per group key: member files, distinct folders, summed sloc and hk, members
+// in a cycle and the members' common directory.
+function computeGroupStats(level, grouper) {
+  var out = new Map(), cyc = levelCycles(level);
+  unionGraph(level).nodes.forEach(function (n) {
+    var key = grouper(n), s = out.get(key);
+    if (!s) { s = {key: key, files: 0, dirs: new Set(), sloc: 0, hk: 0, cycles: 0, common: null}; out.set(key, s); }
+    var segs = dirSegs(n);
+    s.files++;
+    s.dirs.add(segs.join('/'));
+    var size = Number(nodeAttr(n, 'sloc') !== null ? n.sloc : nodeAttr(n, 'loc'));
+    if (isFinite(size)) s.sloc += size;
+    if (isFinite(Number(nodeAttr(n, 'hk')))) s.hk += Number(nodeAttr(n, 'hk'));
+    var cs = cyc.nodeCycleStatus.get(n.id);
+    if (cs && cs !== 'none') s.cycles++;
+    if (s.common === null) s.common = segs.slice();
+    else { var i = 0; while (i < s.common.length && i < segs.length && s.common[i] === segs[i]) i++; s.common.length = i; }
+  });
+  out.forEach(function (s) { s.folders = s.dirs.size; s.common = '/' + (s.common || []).join('/'); delete s.dirs; });
+  return out;
+}
+function statusLineForGroup(stats) {
+  var key = stats.key === '_root' ? '/' : stats.key, parts = [key];
+  var bare = function (s) { return String(s).replace(/^[\u2192\s\/]+/, ''); };
+  if (stats.common !== '/' && bare(stats.common) !== bare(key)) parts.push(stats.common);
+  if (stats.files) parts.push('files: ' + stats.files);
+  if (stats.folders) parts.push('folders: ' + stats.folders);
+  if (stats.sloc > 0) parts.push('sloc: ' + fmtMetricShort(stats.sloc));
+  if (stats.hk > 0) parts.push('hk: ' + fmtMetricShort(stats.hk));
+  if (stats.cycles > 0) parts.push('in cycle: ' + stats.cycles);
+  return statusJoin(parts);
+}
+function clusterStatusLine(label, nodes, edges) {
+  var parts = [label];
+  if (nodes) parts.push(nodes + (nodes === 1 ? ' node' : ' nodes'));
+  if (edges) parts.push(edges + (edges === 1 ? ' edge' : ' edges'));
+  return statusJoin(parts);
+}
+
+function statusBarOf(frame) { return frame.parentNode.querySelector('.svg-status-bar'); }
+function showStatus(frame, text) { var b = statusBarOf(frame); if (b) { b.textContent = text; b.hidden = false; } }
+function hideStatus(frame) { var b = statusBarOf(frame); if (b) { b.hidden = true; b.textContent = ''; } }
+
+// The shared settle timer of a frame's hover effects on edges and clusters.
+function scheduleHover(frame, fn) {
+  clearTimeout(frame._hoverTimer);
+  frame._hoverTimer = setTimeout(fn, HOVER_DELAY);
+}
+function applyEdgeHighlight(frame, drawnIds, leaf) {
+  var mine = new Set();
+  drawnIds.forEach(function (d) { (frame._edgesOf.get(d) || []).forEach(function (g) { mine.add(g); }); });
+  frame.classList.add('node-hovered');
+  frame.classList.toggle('leaf-hovered', !!leaf);
+  frame._edgeEls.forEach(function (g) {
+    var on = mine.has(g);
+    g.classList.toggle('edge-connected', on);
+    g.classList.toggle('edge-dim', !on);
+  });
+}
+function clearEdgeHighlight(frame) {
+  frame.classList.remove('node-hovered', 'leaf-hovered');
+  (frame._edgeEls || []).forEach(function (g) { g.classList.remove('edge-connected', 'edge-dim'); });
+}
+// The innermost cluster whose box holds the point, or null.
+function clusterAt(frame, x, y) {
+  var best = null, area = Infinity;
+  (frame._clusters || []).forEach(function (c) {
+    var r = c.el.getBoundingClientRect();
+    if (x < r.left || x > r.right || y < r.top || y > r.bottom) return;
+    if (r.width * r.height < area) { best = c; area = r.width * r.height; }
+  });
+  return best;
+}
+function enterCluster(frame, c) {
+  frame._activeCluster = c;
+  scheduleHover(frame, function () {
+    applyEdgeHighlight(frame, c.members, false);
+    showStatus(frame, c.status);
+  });
+}
+function leaveToPoint(frame, x, y) {
+  var c = clusterAt(frame, x, y);
+  if (c) { enterCluster(frame, c); return true; }
+  frame._activeCluster = null;
+  scheduleHover(frame, function () { clearEdgeHighlight(frame); hideStatus(frame); });
+  return false;
+}
+
+// Edges by drawn end, and the clusters of the drawing with the drawn
+// elements they stand for.
 function setupEdgeHighlight(frame, level) {
   var svg = frame.querySelector('svg');
+  frame._edgesOf = new Map();
+  frame._edgeEls = [];
+  frame._clusters = [];
+  frame._activeCluster = null;
   if (!svg) return;
-  var byNode = new Map();
   svg.querySelectorAll('g.edge').forEach(function (g) {
     var t = g.querySelector('title');
     var m = t && /^(n\d+)->(n\d+)$/.exec(t.textContent);
+    if (t) t.remove();
     if (!m) return;
-    [m[1], m[2]].forEach(function (id) { if (!byNode.has(id)) byNode.set(id, []); byNode.get(id).push(g); });
-    t.remove();
+    frame._edgeEls.push(g);
+    [m[1], m[2]].forEach(function (id) { if (!frame._edgesOf.has(id)) frame._edgesOf.set(id, []); frame._edgesOf.get(id).push(g); });
   });
-  frame._edgesOf = byNode;
-}
-function highlightEdges(frame, drawn, on) {
-  var svg = frame.querySelector('svg');
-  if (!svg) return;
-  var mine = new Set(on ? (frame._edgesOf && frame._edgesOf.get(drawn)) || [] : []);
-  frame.classList.toggle('node-hovered', on);
-  frame.classList.toggle('leaf-hovered', on);
-  svg.querySelectorAll('g.edge').forEach(function (g) {
-    g.classList.toggle('edge-connected', on && mine.has(g));
-    g.classList.toggle('edge-dim', on && !mine.has(g));
+  // Drawn files by the label of the folder cluster they are drawn in (the
+  // folder's group label in the overview, the focus-relative directory in a
+  // drilled view), and the drawn group boxes.
+  var byId = new Map(), byDir = new Map(), groups = [], base = focusStripBase(level), folderDig = filesDig(level) - 1;
+  unionGraph(level).nodes.forEach(function (n) { byId.set(n.id, n); });
+  svg.querySelectorAll('g.node').forEach(function (g) {
+    var t = g.querySelector('title'), e = t ? dotEntry(t.textContent) : null;
+    if (!e) return;
+    if (e.kind === 'group') { groups.push({drawn: t.textContent, key: e.key}); return; }
+    var node = e.kind === 'node' ? byId.get(e.key) : null;
+    if (!node) return;
+    var dir = drillGroup === null ? groupLabel(level, groupKeyAtDig(level, node, folderDig), folderDig) : stripDirPrefix(base, nodeFullDir(node));
+    if (!byDir.has(dir)) byDir.set(dir, {drawn: [], node: node});
+    byDir.get(dir).drawn.push(t.textContent);
+  });
+  svg.querySelectorAll('g.cluster').forEach(function (g) {
+    var t = g.querySelector('title'), name = t ? t.textContent : '';
+    if (t) t.remove();
+    var texts = g.querySelectorAll(':scope > text'), label = Array.prototype.map.call(texts, function (x) { return x.textContent; }).join(' ');
+    var crate = name.indexOf('cluster_crate_') === 0, members = [], target = null;
+    if (crate) {
+      groups.forEach(function (b) { if (b.key === label || b.key.indexOf(label + '/') === 0) members.push(b.drawn); });
+    } else if (byDir.has(label)) {
+      members = byDir.get(label).drawn;
+      target = focusFolderTarget(level, byDir.get(label).node);
+    }
+    var edges = new Set();
+    members.forEach(function (d) { (frame._edgesOf.get(d) || []).forEach(function (x) { edges.add(x); }); });
+    var c = {el: g, members: members, status: clusterStatusLine(label, members.length, edges.size)};
+    frame._clusters.push(c);
+    g.addEventListener('mouseenter', function () { if (frame._activeCluster !== c) enterCluster(frame, c); });
+    g.addEventListener('mouseleave', function (ev) {
+      var r = g.getBoundingClientRect();
+      if (ev.clientX >= r.left && ev.clientX <= r.right && ev.clientY >= r.top && ev.clientY <= r.bottom) return;
+      leaveToPoint(frame, ev.clientX, ev.clientY);
+    });
+    texts.forEach(function (x) {
+      x.classList.add('cluster-label');
+      x.addEventListener('click', function (ev) {
+        if (frame.classList.contains('panning')) return;
+        ev.stopPropagation();
+        if (crate) drillIntoGroup(label, level, 0);
+        else if (target) drillIntoGroup(target.key, level, target.dig);
+      });
+    });
   });
 }
-function wireNodes(frame, level) {
+
+// Glow after the settle time; the element moves to the end of its parent
+// once so that its glow is drawn on top.
+function wireNodeHover(g, svg, enter, leave) {
+  var timer = null;
+  g.addEventListener('mouseenter', function () {
+    if (g.classList.contains('node-hl')) return;
+    clearTimeout(timer);
+    timer = setTimeout(function () {
+      svg.querySelectorAll('.node-hl').forEach(function (o) { if (o !== g) o.classList.remove('node-hl'); });
+      if (!g._raised) { g._raised = true; g.parentNode.appendChild(g); }
+      g.classList.add('node-hl');
+      enter();
+    }, HOVER_DELAY);
+  });
+  g.addEventListener('mouseleave', function (ev) {
+    clearTimeout(timer);
+    g.classList.remove('node-hl');
+    leave(ev);
+  });
+}
+function tableRowsOf(level, id) {
+  var view = viewOfLevel(level);
+  if (!view) return [];
+  return Array.prototype.slice.call(view.querySelectorAll('tr[data-id="' + CSS.escape(id) + '"]'));
+}
+function markRowHover(level, id, on) { tableRowsOf(level, id).forEach(function (tr) { tr.classList.toggle('row-hl', on); }); }
+function mapNodeEl(level, id) { var m = _gNodeMap[level]; return (m && m.get(id)) || null; }
+function mapAggEl(level, key) { var m = _gAggMap[level]; return (m && m.get(key)) || null; }
+
+// Node handlers of one render: hover glow and status, clicks.
+function setupTooltips(frame, level) {
   var svg = frame.querySelector('svg');
+  _gNodeMap[level] = new Map();
+  _gAggMap[level] = new Map();
   if (!svg) return;
+  var stats = null;
+  var statsAt = function (d) {
+    if (!stats || stats.dig !== d) stats = {dig: d, map: computeGroupStats(level, grouperForDig(level, d))};
+    return stats.map;
+  };
+  var crateBoxes = drillGroup === null && dig === 0 && viewTier(level) === 'crate';
+  var selected = _ntSelected[level] || new Set();
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title');
     var drawn = t ? t.textContent : '';
@@ -206,17 +406,43 @@ function wireNodes(frame, level) {
     if (t) t.remove();
     if (!entry) return;
     g.dataset.drawn = drawn;
-    var timer = null;
-    g.addEventListener('mouseenter', function () {
-      clearTimeout(timer);
-      timer = setTimeout(function () {
-        svg.querySelectorAll('.node-hl').forEach(function (o) { if (o !== g) o.classList.remove('node-hl'); });
-        g.classList.add('node-hl');
-        highlightEdges(frame, drawn, true);
+    var enter, leave = function (ev) {
+      if (entry.kind === 'node') markRowHover(level, entry.key, false);
+      else if (crateBoxes) markRowHover(level, 'group:' + entry.key, false);
+      fanHighlightFile(false, drawn);
+      if (!leaveToPoint(frame, ev.clientX, ev.clientY)) hideStatus(frame);
+    };
+    if (entry.kind === 'node') {
+      _gNodeMap[level].set(entry.key, g);
+      if (selected.has(entry.key)) g.classList.add('node-selected');
+      enter = function () {
+        var node = sideNode(level, entry.key);
+        markRowHover(level, entry.key, true);
+        if (node) showStatus(frame, statusLineFor(node, level));
         fanHighlightFile(true, drawn);
-      }, 70);
-    });
-    g.addEventListener('mouseleave', function () { clearTimeout(timer); g.classList.remove('node-hl'); highlightEdges(frame, drawn, false); fanHighlightFile(false, drawn); });
+      };
+    } else if (entry.kind === 'group') {
+      if (crateBoxes) {
+        _gAggMap[level].set('group:' + entry.key, g);
+        if (selected.has('group:' + entry.key)) g.classList.add('node-selected');
+      }
+      enter = function () {
+        var s = statsAt(dig).get(entry.key);
+        if (s) showStatus(frame, statusLineForGroup(s));
+        if (crateBoxes) markRowHover(level, 'group:' + entry.key, true);
+      };
+    } else {
+      enter = function () {
+        var s = statsAt(_FOCUS.focusD).get(entry.key);
+        showStatus(frame, s ? statusLineForGroup(s) : entry.key);
+        fanHighlightFile(true, drawn);
+      };
+    }
+    wireNodeHover(g, svg, function () {
+      frame._activeCluster = null;
+      scheduleHover(frame, function () { applyEdgeHighlight(frame, [drawn], true); });
+      enter();
+    }, leave);
     g.addEventListener('click', function (ev) {
       if (frame.classList.contains('panning')) return;
       ev.stopPropagation();
@@ -227,32 +453,37 @@ function wireNodes(frame, level) {
   });
 }
 function onFileClick(id, level, ev) {
-  if (ev.shiftKey) { toggleNodeSelected(level, id); return; }
   if (isOpenSrcClick(ev)) { openSourceFor(id, level); return; }
-  openNodeModal(id, level);
-  navPush(level, id);
+  if (ev.shiftKey) { toggleNodeSelected(id, level); return; }
+  if (openModalForNode(id, level)) navPush(level, id);
 }
-function toggleNodeSelected(level, id) {
+
+// Flips a node's membership in the level's selection and brings the map,
+// the table, the modal's diagram and the table's select-all box in line.
+function toggleNodeSelected(id, level, view) {
   var set = _ntSelected[level] || (_ntSelected[level] = new Set());
-  if (set.has(id)) set.delete(id); else set.add(id);
-  markSelectedNodes(level);
-  var view = viewOfLevel(level);
-  if (view && view._updateAllCb) view._updateAllCb();
+  var on = !set.has(id);
+  if (on) set.add(id); else set.delete(id);
+  var el = mapNodeEl(level, id) || mapAggEl(level, id);
+  if (el) el.classList.toggle('node-selected', on);
+  tableRowsOf(level, id).forEach(function (tr) {
+    tr.classList.toggle('row-selected', on);
+    var cb = tr.querySelector('input[type="checkbox"]');
+    if (cb) cb.checked = on;
+  });
+  markPopupSelected(id, on);
+  if (_modalNode && _modalNode.id === id && _modalNode.level === level) {
+    var mcb = document.getElementById('node-modal-cb');
+    if (mcb) mcb.checked = on;
+  }
+  view = view || viewOfLevel(level);
+  if (view && typeof view._updateAllCb === 'function') view._updateAllCb();
+  return on;
 }
 function markSelectedNodes(level) {
-  var view = viewOfLevel(level), set = _ntSelected[level] || new Set();
-  if (!view) return;
-  view.querySelectorAll('g.node').forEach(function (g) {
-    var e = dotEntry(g.dataset.drawn);
-    g.classList.toggle('node-selected', !!e && e.kind === 'node' && set.has(e.key));
-  });
-}
-function isOpenSrcClick(ev) { return !!ev.altKey; }
-function kbdHintsHtml() {
-  var mac = /Mac/.test(navigator.platform || '');
-  return '<span class="kbd-hint"><kbd>⇧ Shift</kbd> + click — select node</span>' +
-    '<span class="kbd-hint"><kbd>' + (mac ? '⌥ Option' : 'Alt') + '</kbd> + click — view source</span>' +
-    '<span class="kbd-hint kbd-toggle"><kbd>t</kbd> — toggle baseline/current</span>';
+  var set = _ntSelected[level] || new Set();
+  (_gNodeMap[level] || new Map()).forEach(function (g, id) { g.classList.toggle('node-selected', set.has(id)); });
+  (_gAggMap[level] || new Map()).forEach(function (g, key) { g.classList.toggle('node-selected', set.has(key)); });
 }
 
 // Fan-in and Fan-out sections: the focus's neighbour crates drawn above

@@ -52,5 +52,4 @@ function renderSVGNow(frame, nodes, edges, level) {
   bar.textContent = '';
   setupEdgeHighlight(frame, level);
   setupTooltips(frame, level);
-  wireNodes(frame, level);
 }

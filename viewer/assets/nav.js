@@ -53,7 +53,7 @@ function installHistoryHandler() {
     if (s.level && s.level !== currentLevel() && viewOfLevel(s.level)) switchToLevel(s.level);
     applyViewState(s, {rerender: true});
     var level = currentLevel();
-    if (s.node && level && unionNode(level, s.node)) openNodeModal(s.node, level); else closeNodeModal({noHistory: true});
+    if (s.node && level && unionNode(level, s.node)) openModalForNode(s.node, level); else closeModalSilent();
     if (s.panel === 'stats') openSummary({noHistory: true}); else closeSummary({noHistory: true});
   });
 }

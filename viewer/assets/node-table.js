@@ -101,7 +101,7 @@ function ntFooter(level, cols, rows) {
     if (c.numeric) {
       var nums = values.filter(function (v) { return typeof v === 'number' && isFinite(v); });
       var avg = nums.length ? nums.reduce(function (a, b) { return a + b; }, 0) / nums.length : null;
-      return {text: avg === null ? '' : fmtNum(avg), dist: valueDistribution(values), title: attrName(level, c.key)};
+      return {text: avg === null ? '' : fmtNum(avg), dist: valueDistribution(values, true), title: attrName(level, c.key)};
     }
     var n = values.filter(function (v) { return !ntIsEmpty(v); }).length;
     return {text: n ? String(n) : ''};
@@ -316,20 +316,3 @@ function setupNodeTable(view) {
 }
 
 function refreshNodeTable(view) { if (view && view._refreshNodeTable) view._refreshNodeTable(); }
-
-// The node modal's selection checkbox, kept in line with the table and map.
-function attachModalCheckbox(node, level, view) {
-  var label = document.createElement('label');
-  label.className = 'modal-select';
-  label.innerHTML = '<input type="checkbox"> select';
-  var box = label.firstChild;
-  box.checked = ntSelectedSet(level).has(node.id);
-  box.addEventListener('change', function () {
-    var set = ntSelectedSet(level);
-    if (box.checked) set.add(node.id); else set.delete(node.id);
-    markSelectedNodes(level);
-    var v = view || viewOfLevel(level);
-    if (v && v._updateAllCb) v._updateAllCb();
-  });
-  return label;
-}

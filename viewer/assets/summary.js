@@ -13,29 +13,13 @@ var _summaryModel = null;
 function isSummaryStat(s) { return SUMMARY_STATS.indexOf(s) >= 0; }
 function setSummaryStat(s) { if (isSummaryStat(s)) { _summaryStat = s; buildSummary(); } }
 
-// The distribution of the finite values above 0: count, percentiles by
-// linear interpolation, and average, minimum and maximum.
-function valueDistribution(values) {
-  var v = [];
-  (values || []).forEach(function (x) { if (typeof x === 'number' && isFinite(x) && x > 0) v.push(x); });
-  if (!v.length) return null;
-  v.sort(function (a, b) { return a - b; });
-  function pct(p) {
-    var pos = p / 100 * (v.length - 1), lo = Math.floor(pos), hi = Math.ceil(pos);
-    return v[lo] + (v[hi] - v[lo]) * (pos - lo);
-  }
-  var sum = 0;
-  v.forEach(function (x) { sum += x; });
-  return {count: v.length, p1: pct(1), p10: pct(10), p50: pct(50), p90: pct(90), p99: pct(99), avg: sum / v.length, min: v[0], max: v[v.length - 1]};
-}
-
 function summaryStatOf(values, stat) {
   if (stat === 'sum') {
     var s = 0;
     values.forEach(function (x) { if (typeof x === 'number' && isFinite(x)) s += x; });
     return s;
   }
-  var d = valueDistribution(values);
+  var d = valueDistribution(values, true);
   return d ? d[stat] : null;
 }
 
@@ -120,7 +104,7 @@ function summarySections(l, level, stat, review) {
     var bvals = b.nodes.map(function (x) { return x[key]; }), cvals = c.nodes.map(function (x) { return x[key]; });
     var d = attrDirection(level, key);
     var dir = stat === 'sum' ? null : d === 'lower_better' ? 'lower' : d === 'higher_better' ? 'higher' : null;
-    var extra = stat === 'sum' ? {} : {bDist: valueDistribution(bvals), cDist: valueDistribution(cvals)};
+    var extra = stat === 'sum' ? {} : {bDist: valueDistribution(bvals, true), cDist: valueDistribution(cvals, true)};
     return row('metric:' + key, label, {text: attrDesc(level, key), formula: attrFormula(level, key), title: name},
       summaryStatOf(bvals, stat), summaryStatOf(cvals, stat), dir, extra);
   }

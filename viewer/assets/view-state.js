@@ -79,7 +79,7 @@ function setViewSide(side, opts) {
   allViews().forEach(function (v) { applySideVisibility(frameOf(v)); applySideSizing(frameOf(v), v.dataset.view); refreshNodeTable(v); });
   updateWarnCount();
   updateActiveSnapGroup();
-  if (typeof _modalOpenId !== 'undefined' && _modalOpenId) openNodeModal(_modalOpenId, currentLevel());
+  if (_modalNode) openModalForNode(_modalNode.id, _modalNode.level);
 }
 function toggleViewSide() { if (BASELINE && CURRENT) setViewSide(viewSide === 'current' ? 'baseline' : 'current'); }
 

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const {ASSETS, ORDER, load} = require('./page_context');
+const {ASSETS, ORDER, load} = require('./page_scripts.js');
 
 test('the template loads every module in this order', () => {
   const html = fs.readFileSync(path.join(ASSETS, 'index.html'), 'utf8');

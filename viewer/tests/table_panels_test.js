@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const path = require('node:path');
 const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
-const {load} = require('./page_context');
+const {load} = require('./page_scripts.js');
 
 const SNARKDOWN = path.join(__dirname, '..', '..', 'third_party', 'node_modules', 'snarkdown', 'dist', 'snarkdown.umd.js');
 
@@ -58,7 +58,7 @@ function page(current, baseline) {
 
 test('value distributions take the positive finite values', () => {
   const c = load();
-  const d = c.runj('valueDistribution([4, 1, 3, 2])');
+  const d = c.runj('valueDistribution([4, 1, 3, 2], true)');
   const want = {count: 4, p1: 1.03, p10: 1.3, p50: 2.5, p90: 3.7, p99: 3.97, avg: 2.5, min: 1, max: 4};
   assert.deepStrictEqual(Object.keys(d), Object.keys(want));
   for (const k of Object.keys(want)) assert.ok(Math.abs(d[k] - want[k]) < 1e-9, `${k}: ${d[k]}`);

@@ -1,5 +1,5 @@
-// The page's scripts loaded in their page order into one `node:vm` context,
-// with a bare document, for the tables over their pure functions.
+// The page's scripts loaded in their page order into one `node:vm` context
+// with a bare document, for the script tests.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
