@@ -292,7 +292,7 @@ function setupNodeTable(view) {
     if (ev.target.closest('.nt-sel')) { onSelectCell(tr, ev.shiftKey); return; }
     var r = st.listed[st.index.get(tr.dataset.id)];
     if (!r) return;
-    if (r.cat === 'files') { openNodeModal(r.id, level); navPush(level, r.id); return; }
+    if (r.cat === 'files') { if (openModalForNode(r.id, level)) navPush(level, r.id); return; }
     if (r.cat === 'groups') {
       if (viewTier(level) !== 'crate') { tier = 'crate'; clearGroupingCache(); }
       drillIntoGroup(r.key, level, 0);
