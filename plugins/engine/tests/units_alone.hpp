@@ -1,7 +1,7 @@
 // Every function unit measured on its own, one walk per unit over its
 // subtree with the whole tree's ancestors: what the single walk of
 // `function_units` must match, however the units nest. Quadratic in the
-// nesting, so for small texts only.
+// nesting, so for small texts only. Also a text of directly nested arrows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,6 +53,14 @@ std::vector<FunctionUnit> expect_units_as_alone(std::string_view text, const D& 
                                           << text;
   }
   return units;
+}
+
+// JavaScript with `depth` arrows nested directly in each other, the innermost
+// holding an if, a return and a `||`.
+inline std::string nested_arrows(std::size_t depth) {
+  std::string text = "var f = ";
+  for (std::size_t i = 0; i < depth; ++i) text += "(x) => ";
+  return text + "{ if (x) { return x || y; } };\n";
 }
 
 }  // namespace plugins::engine::testing

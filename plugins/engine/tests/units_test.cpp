@@ -43,12 +43,7 @@ namespace plugins::engine {
 namespace {
 
 using testing::expect_units_as_alone;
-
-std::string nested_arrows(std::size_t depth) {
-  std::string text = "var f = ";
-  for (std::size_t i = 0; i < depth; ++i) text += "(x) => ";
-  return text + "{ if (x) { return x || y; } };\n";
-}
+using testing::nested_arrows;
 
 TEST(NestedUnits, ArrowsFortyAndAHundredDeep) {
   for (const std::size_t depth : {std::size_t{40}, std::size_t{100}}) {
