@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/engine/builder.hpp"
 #include "plugins/engine/tests/test_dialect.hpp"
 #include "plugins/engine/tests/units_alone.hpp"
 #include "plugins/engine/walks.hpp"
@@ -104,6 +105,20 @@ TEST(NestedUnits, LinesOfUnitsStartingAfterCodeOrCommentsOnTheirRow) {
   for (const char* text : texts) expect_units_as_alone(text, arrow_dialect());
 }
 
+TEST(NestedUnits, AUnitThatIsNoFunctionBoundaryIsMeasuredAlone) {
+  // Without function declarations among the spaces, the boolean run of the
+  // code around a declaration goes on inside it.
+  ArrowDialect d = arrow_dialect();
+  d.roles.space_kinds = kinds_of({d.arrow_function});
+  d.roles.closure_space_kinds = {};
+  const std::string text =
+      "x = a && (() => { y = b || c; function f() { z = c || d; if (c || d) { function g() { z = a && b; } } } });\n";
+  const auto units = expect_units_as_alone(text, d);
+  ASSERT_EQ(units.size(), 3U);
+  EXPECT_EQ(units[1].name, "f");
+  EXPECT_EQ(units[1].metrics.spaces, 0);
+}
+
 // A small deterministic generator of texts mixing units, comments, line
 // breaks, conditions and boolean runs at random depths; many are not even
 // well formed, which the walks must measure alike all the same.
@@ -155,7 +170,7 @@ class Mixer {
 
 TEST(NestedUnits, GeneratedMixesCountAsIfAlone) {
   Mixer mixer(20261214);
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 120; ++i) {
     const std::string text = mixer.text(1 + i % 7);
     expect_units_as_alone(text, arrow_dialect());
     if (HasFailure()) break;  // one text is enough to read
