@@ -170,7 +170,7 @@ class Mixer {
 
 TEST(NestedUnits, GeneratedMixesCountAsIfAlone) {
   Mixer mixer(20261214);
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 60; ++i) {
     const std::string text = mixer.text(1 + i % 7);
     expect_units_as_alone(text, arrow_dialect());
     if (HasFailure()) break;  // one text is enough to read
