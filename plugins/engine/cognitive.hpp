@@ -4,6 +4,15 @@
 // each other's); `CogTally` is shared by the whole measurement: the boolean
 // run (empty, or the kind id that opened it) and the score. A dialect's
 // `cog_step` reads and changes them with the terms below.
+//
+// The function-unit walk measures nested units in one pass by relating each
+// unit's nesting to the whole walk's (see unit_walk.hpp), which holds because
+// every `cog_step` keeps to two rules:
+//  - each field of the nesting it returns is the field of `in` raised by a
+//    number that does not depend on `in`, or 0 (whichever it is must not
+//    depend on `in` either);
+//  - the score depends on `in` only through `add_weight` (and `nest`, which
+//    calls it).
 #pragma once
 
 #include <cstdint>
@@ -30,11 +39,18 @@ struct CogTally {
 
   std::uint32_t run = kNoRun;
   std::uint64_t score = 0;
+  std::uint64_t weights = 0;  // how many times `add_weight` added a nesting
 
+  // Adds the weight of the enclosing structures: the three counts of `in`.
+  void add_weight(CogNesting in) {
+    score += std::uint64_t{in.nesting} + in.depth + in.lambda;
+    ++weights;
+  }
   // A structure that nests: adds 1 plus the nesting, ends the run, and
   // deepens the nesting of the node's children.
   CogNesting nest(CogNesting in) {
-    score += std::uint64_t{in.nesting} + in.depth + in.lambda + 1;
+    add_weight(in);
+    ++score;
     run = kNoRun;
     ++in.nesting;
     return in;

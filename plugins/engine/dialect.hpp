@@ -17,7 +17,8 @@
 //   std::uint32_t extra_exits(const Path&)     * exits beyond `exit_kinds` (0)
 //   bool loc_node(const Path&, LineState&)     * line rule of its own; true when handled (false)
 //   HalClass hal_classify(const Path&)         * operators, then operands
-//   CogNesting cog_step(const Path&, CogNesting, CogTally&)   the cognitive rules
+//   CogNesting cog_step(const Path&, CogNesting, CogTally&)   the cognitive rules, within the
+//                                                two bounds cognitive.hpp sets
 //   std::uint32_t carry(const Path&)           * facts about the node and its ancestors
 //                                                that its children read from the
 //                                                parent's frame instead of walking up (0)

@@ -44,7 +44,10 @@ void HalsteadTally::add_operator(TSSymbol kind) {
 void HalsteadTally::add_operand(std::string_view text) {
   if (!valid_utf8(text)) text = {};
   ++counts_.n2;
-  const std::uint64_t hash = hash_bytes(text);
+  insert(text, hash_bytes(text));
+}
+
+bool HalsteadTally::insert(std::string_view text, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -52,9 +55,27 @@ void HalsteadTally::add_operand(std::string_view text) {
       slot = Slot{text, hash, true};
       ++counts_.eta2;
       if (++used_slots_ * 2 > slots_.size()) grow();
-      return;
+      return true;
     }
-    if (slot.hash == hash && slot.text == text) return;
+    if (slot.hash == hash && slot.text == text) return false;
+  }
+}
+
+void HalsteadTally::merge(const HalsteadTally& other) {
+  counts_.n1 += other.counts_.n1;
+  counts_.n2 += other.counts_.n2;
+  if (other.counts_.eta1 != 0) {
+    if (seen_kinds_.size() < other.seen_kinds_.size()) seen_kinds_.resize(other.seen_kinds_.size(), 0);
+    for (std::size_t kind = 0; kind < other.seen_kinds_.size(); ++kind) {
+      if (other.seen_kinds_[kind] != 0 && seen_kinds_[kind] == 0) {
+        seen_kinds_[kind] = 1;
+        ++counts_.eta1;
+      }
+    }
+  }
+  if (other.used_slots_ == 0) return;
+  for (const Slot& slot : other.slots_) {
+    if (slot.used) insert(slot.text, slot.hash);
   }
 }
 

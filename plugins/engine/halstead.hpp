@@ -30,6 +30,11 @@ class HalsteadTally {
   // the parsed text, never copies.
   void add_operand(std::string_view text);
 
+  // Adds what `other` tallied: its occurrences, and its kinds and texts to
+  // the distinct ones. Costs the size of `other`'s tables, so merge the
+  // smaller tally into the larger. `other`'s texts must outlive this tally.
+  void merge(const HalsteadTally& other);
+
   const HalsteadCounts& counts() const { return counts_; }
 
  private:
@@ -39,6 +44,8 @@ class HalsteadTally {
     bool used = false;
   };
   void grow();
+  // Adds a text with its hash; whether it was new.
+  bool insert(std::string_view text, std::uint64_t hash);
 
   std::vector<std::uint8_t> seen_kinds_;
   std::vector<Slot> slots_;  // open addressing, a power of two in size

@@ -4,10 +4,9 @@
 
 namespace plugins::engine {
 
-void LineState::reset(std::uint32_t first_row, std::uint32_t last_row) {
+void LineState::reset(std::uint32_t first_row) {
   first_row_ = first_row;
-  const std::size_t words = (last_row >= first_row ? (last_row - first_row) / 64 : 0) + 1;
-  rows_.assign(words, 0);
+  rows_.assign(1, 0);
   code_rows_ = 0;
   last_comment_end_.reset();
   lone_ = 0;
@@ -52,6 +51,18 @@ void LineState::code(std::uint32_t s) {
     inline_ += 1;
   }
   mark(s);
+}
+
+std::optional<std::uint32_t> LineState::open_comment_end(std::uint32_t row, bool row_is_code) const {
+  if (!last_comment_end_ || *last_comment_end_ < row || (*last_comment_end_ == row && row_is_code)) {
+    return std::nullopt;
+  }
+  return last_comment_end_;
+}
+
+bool LineState::agrees_from(const LineState& other, std::uint32_t row) const {
+  const bool code = is_code_row(row);
+  return code == other.is_code_row(row) && open_comment_end(row, code) == other.open_comment_end(row, code);
 }
 
 }  // namespace plugins::engine

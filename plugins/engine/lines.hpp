@@ -2,7 +2,8 @@
 // are comments standing alone or sharing a row with code.
 //
 // Only start rows enter the code rows: a row is code when some code node
-// starts on it. Rows are kept as a bitmap over the measured node's rows.
+// starts on it. Rows are kept as a bitmap over the measured node's rows,
+// grown as rows are marked.
 // The comment counters change in wrapping 64-bit arithmetic and are read as
 // signed numbers.
 #pragma once
@@ -13,11 +14,35 @@
 
 namespace plugins::engine {
 
+// The counters of a line walk. They change in wrapping 64-bit arithmetic, so
+// the difference of two states' counters, added to a third, is exact.
+struct LineCounts {
+  std::uint64_t code_rows = 0;
+  std::uint64_t lone = 0;
+  std::uint64_t inline_comments = 0;
+  std::uint64_t statements = 0;
+
+  friend LineCounts operator+(LineCounts a, const LineCounts& b) {
+    a.code_rows += b.code_rows;
+    a.lone += b.lone;
+    a.inline_comments += b.inline_comments;
+    a.statements += b.statements;
+    return a;
+  }
+  friend LineCounts operator-(LineCounts a, const LineCounts& b) {
+    a.code_rows -= b.code_rows;
+    a.lone -= b.lone;
+    a.inline_comments -= b.inline_comments;
+    a.statements -= b.statements;
+    return a;
+  }
+};
+
 class LineState {
  public:
-  // Starts afresh for a node whose rows run from `first_row` to `last_row`;
-  // the bitmap's memory is kept for the next measurement.
-  void reset(std::uint32_t first_row, std::uint32_t last_row);
+  // Starts afresh for a node whose rows start at `first_row`; the bitmap's
+  // memory is kept for the next measurement.
+  void reset(std::uint32_t first_row);
 
   bool is_code_row(std::uint32_t row) const;
 
@@ -34,9 +59,20 @@ class LineState {
   std::uint64_t lone_comment_lines() const { return lone_; }
   std::uint64_t inline_comment_lines() const { return inline_; }
   std::uint64_t statements() const { return statements_; }
+  LineCounts counts() const { return {code_rows_, lone_, inline_, statements_}; }
+
+  // Whether this state and `other`, fed the same nodes from one that starts
+  // on `row` on, change their counters alike. Nodes come in pre-order, so
+  // none starts on an earlier row, and no row after `row` is code yet: the
+  // two need only agree on whether `row` is code and on the end row of the
+  // last lone comment, where a later code node could still read it.
+  bool agrees_from(const LineState& other, std::uint32_t row) const;
 
  private:
   void mark(std::uint32_t row);
+  // The end row of the last lone comment when a code node starting on
+  // `row` or later could still turn it inline.
+  std::optional<std::uint32_t> open_comment_end(std::uint32_t row, bool row_is_code) const;
 
   std::uint32_t first_row_ = 0;
   std::vector<std::uint64_t> rows_;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "plugins/engine/tests/test_dialect.hpp"
+#include "plugins/engine/tests/units_alone.hpp"
 #include "plugins/engine/walks.hpp"
 
 namespace plugins::engine {
 namespace {
 
+using testing::each_unit_alone;
 using testing::test_dialect;
 using testing::TestDialect;
 
@@ -133,31 +135,6 @@ TEST(Units, NestedUnitsComeOuterFirstAndCountInBoth) {
   EXPECT_EQ(inner.metrics.span_sloc, 2);
 }
 
-// Every unit measured on its own, one walk per unit over its subtree with
-// the whole tree's ancestors: what the single walk of `function_units` must
-// match, however the units nest.
-std::vector<api::AstMetrics> each_unit_alone(std::string_view text, const TestDialect& d) {
-  std::vector<api::AstMetrics> out;
-  auto tree = ParsedTree::parse(d.language, text);
-  if (!tree) return out;
-  detail::Walk walk(text, tree->root());
-  const std::uint32_t symbols = ts_language_symbol_count(d.language);
-  detail::preorder(
-      walk.cursor, walk.path,
-      [&] {
-        if (!d.is_unit(walk.path.symbol())) return;
-        detail::Measurement m;
-        m.start(walk.path.node(), 0, detail::Span::Unit, symbols);
-        TSTreeCursor cursor = ts_tree_cursor_new(walk.path.node());
-        detail::preorder(
-            cursor, walk.path, [&] { m.enter(d, walk.path, detail::facts_of(d, walk.path)); }, [&] { m.leave(walk.path); });
-        ts_tree_cursor_delete(&cursor);
-        out.push_back(m.finish());
-      },
-      [] {});
-  return out;
-}
-
 TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
   const std::string text =
       "// units three deep, with siblings\n"
@@ -189,9 +166,8 @@ TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
   EXPECT_GT(units[0].metrics.cognitive, units[1].metrics.cognitive);
 }
 
-TEST(Units, DeeplyNestedUnitsAreMeasuredAloneBeyondTheOpenLimit) {
-  // More units nested than are measured at once in the one walk.
-  const std::size_t depth = detail::kMaxOpenUnits + 8;
+TEST(Units, DeeplyNestedUnitsCountAsIfAlone) {
+  const std::size_t depth = 40;
   std::string text;
   for (std::size_t i = 0; i < depth; ++i) text += "function f" + std::to_string(i) + "(a) { if (a || b) {}\n";
   text += "x = a && b;\n" + std::string(depth, '}') + "\n";

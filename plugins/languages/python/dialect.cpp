@@ -61,7 +61,8 @@ engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNestin
     return in;
   }
   if (except_clause.matches(kind)) {
-    tally.score += std::uint64_t{in.nesting} + in.depth + in.lambda + 2;
+    tally.add_weight(in);
+    tally.score += 2;
     ++in.nesting;
     return in;
   }

@@ -1,0 +1,300 @@
+// The pieces every measuring walk is made of: the pre-order walk over a
+// path, what the walk learns about each node once, the line rules applied to
+// a node, and `Measurement`, the four accumulators of one measurement (the
+// structural counts, the cognitive score, the line counts and the Halstead
+// tallies). Each accumulator only sees the nodes in pre-order with their
+// ancestors, so one walk serves all four and changes no count. The walk
+// moves a tree cursor and keeps the ancestors on an explicit stack (`Path`);
+// nothing recurses, so the depth of a tree is bounded by memory, not by the
+// call stack.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "plugins/engine/engine.hpp"
+#include "plugins/engine/halstead.hpp"
+#include "plugins/engine/lines.hpp"
+#include "plugins/engine/nodes.hpp"
+
+namespace plugins::engine::detail {
+
+// Calls `enter()` with the path standing on each node of the subtree of the
+// path's node, in pre-order, and `leave()` after a node's children. The
+// cursor must stand on the path's node; the path ends as it began.
+template <class Enter, class Leave>
+void preorder(TSTreeCursor& cursor, Path& path, Enter&& enter, Leave&& leave) {
+  const std::size_t root = path.size();
+  enter();
+  for (;;) {
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      path.push(ts_tree_cursor_current_node(&cursor));
+      enter();
+      continue;
+    }
+    for (;;) {
+      leave();
+      if (path.size() == root) return;
+      path.pop();
+      if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+        path.push(ts_tree_cursor_current_node(&cursor));
+        enter();
+        break;
+      }
+      ts_tree_cursor_goto_parent(&cursor);
+    }
+  }
+}
+
+// What the cognitive walk keeps for a node whose children get another state
+// than the node itself got, or that is a function boundary: the node's depth
+// on the path, the state handed to its children, and the run to put back
+// after them at a boundary. Nodes that change nothing (most of them) keep no
+// frame, so a long expression chain costs no memory here.
+struct CogFrame {
+  std::size_t depth = 0;
+  CogNesting children;
+  std::uint32_t saved_run = CogTally::kNoRun;
+  bool boundary = false;
+  std::uint8_t resets = 0;  // the unit walk's: which fields the node set back to 0
+};
+
+// How many rows the blank-line figure spans: a file's rows from the start of
+// the text to its end row (the root node starts after any leading blank
+// lines, which are the file's lines all the same); a unit's rows from its
+// first to its last, both included.
+enum class Span { File, Unit };
+
+enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
+
+// What the walk learns about a node once, whatever the number of
+// measurements open around it: the answers of the dialect's hooks that do not
+// depend on a measurement's own state.
+struct NodeFacts {
+  TSSymbol kind = 0;
+  bool space = false;     // counted as a space
+  bool boundary = false;  // a function or closure: the boolean run starts afresh inside
+  FnClass fn = FnClass::Neither;
+  std::uint32_t args = 0;
+  std::uint32_t branches = 0;
+  std::uint32_t exits = 0;
+  LineClass line = LineClass::Code;
+  HalClass hal = HalClass::Neither;
+};
+
+template <MeasuringDialect D>
+NodeFacts facts_of(const D& d, const Path& path) {
+  const config::Roles& roles = d.roles;
+  NodeFacts f;
+  f.kind = path.symbol();
+  f.space = roles.space_kinds.contains(f.kind);
+  f.boundary = f.space || roles.closure_space_kinds.contains(f.kind);
+  f.fn = d.fn_or_closure(path);
+  if (f.fn != FnClass::Neither) f.args = d.args(path);
+  f.branches = (roles.branch_kinds.contains(f.kind) ? 1U : 0U) + d.extra_branches(path);
+  f.exits = (roles.exit_kinds.contains(f.kind) ? 1U : 0U) + d.extra_exits(path);
+  if (roles.noop_kinds.contains(f.kind)) {
+    f.line = LineClass::Noop;
+  } else if (roles.comment_kinds.contains(f.kind)) {
+    f.line = LineClass::Comment;
+  } else if (roles.statement_kinds.contains(f.kind)) {
+    f.line = LineClass::Statement;
+  }
+  f.hal = d.hal_classify(path);
+  return f;
+}
+
+// Stores the dialect's carried facts on the node the walk just entered,
+// before any of its children is entered.
+template <MeasuringDialect D>
+void note_carried(const D& d, Path& path) {
+  path.set_carried(d.carry(path));
+}
+
+// The structural counts of a measurement: every node adds its facts.
+// Differences of two walk positions' counts are a stretch's counts.
+struct Structure {
+  std::uint64_t spaces = 0;
+  std::uint64_t branches = 0;
+  std::uint64_t exits = 0;
+  std::uint64_t args = 0;
+  std::uint64_t closures = 0;
+
+  void add(const NodeFacts& f) {
+    if (f.space) ++spaces;
+    if (f.fn == FnClass::Closure) ++closures;
+    args += f.args;
+    branches += f.branches;
+    exits += f.exits;
+  }
+  friend Structure operator-(Structure a, const Structure& b) {
+    a.spaces -= b.spaces;
+    a.branches -= b.branches;
+    a.exits -= b.exits;
+    a.args -= b.args;
+    a.closures -= b.closures;
+    return a;
+  }
+};
+
+// Feeds the path's node to the line accumulator: the dialect's own line
+// rule, else the rule of the node's line class.
+template <MeasuringDialect D>
+void feed_lines(const D& d, const Path& path, const NodeFacts& f, LineState& lines) {
+  if (d.loc_node(path, lines)) return;
+  switch (f.line) {
+    case LineClass::Noop:
+      break;
+    case LineClass::Comment:
+      lines.comment(ts_node_start_point(path.node()).row, ts_node_end_point(path.node()).row);
+      break;
+    case LineClass::Statement:
+      lines.statement();
+      break;
+    case LineClass::Code:
+      lines.code(ts_node_start_point(path.node()).row);
+      break;
+  }
+}
+
+// The rows a measurement spans: those of its root node.
+struct Rows {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  Span span = Span::File;
+
+  static Rows of(TSNode node, Span span) {
+    return Rows{ts_node_start_point(node).row, ts_node_end_point(node).row, span};
+  }
+};
+
+// The sixteen counts of a finished measurement from its accumulators.
+inline api::AstMetrics assemble(const Rows& r, const Structure& s, std::uint64_t cognitive, const LineCounts& lines,
+                                const HalsteadCounts& hal) {
+  const std::uint64_t rows = r.last >= r.first ? r.last - r.first : 0;
+  const std::uint64_t blank_span = r.span == Span::File ? r.last : rows + 1;
+
+  api::AstMetrics m;
+  m.eta1 = static_cast<double>(hal.eta1);
+  m.eta2 = static_cast<double>(hal.eta2);
+  m.n1 = static_cast<double>(hal.n1);
+  m.n2 = static_cast<double>(hal.n2);
+  m.spaces = static_cast<double>(s.spaces);
+  m.branches = static_cast<double>(s.branches);
+  m.cognitive = static_cast<double>(cognitive);
+  m.exits = static_cast<double>(s.exits);
+  m.args = static_cast<double>(s.args);
+  m.closures = static_cast<double>(s.closures);
+  m.sloc = static_cast<double>(lines.code_rows);
+  m.lloc = static_cast<double>(lines.statements);
+  m.cloc = static_cast<double>(static_cast<std::int64_t>(lines.lone + lines.inline_comments));
+  m.blank = static_cast<double>(static_cast<std::int64_t>(blank_span - lines.code_rows - lines.lone));
+  m.tloc = 0;
+  m.span_sloc = static_cast<double>(rows);
+  return m;
+}
+
+// One measurement in progress, of a file or of a function unit: the four
+// accumulators (structural counts, cognitive score, lines, Halstead) fed
+// with every node of the measured subtree in pre-order. Its memory is kept
+// from one measurement to the next.
+class Measurement {
+ public:
+  void start(TSNode root, std::uint32_t initial_spaces, Span span, std::uint32_t symbols) {
+    rows_ = Rows::of(root, span);
+    structure_ = Structure{};
+    structure_.spaces = initial_spaces;
+    tally_ = CogTally{};
+    cog_.clear();
+    lines_.reset(rows_.first);
+    halstead_.reset(symbols);
+  }
+
+  template <MeasuringDialect D>
+  void enter(const D& d, const Path& path, const NodeFacts& f) {
+    structure_.add(f);
+
+    // Cognitive complexity: the rule step, then a fresh boolean run inside
+    // a function or closure, put back after its children.
+    const CogNesting in = cog_.empty() ? CogNesting{} : cog_.back().children;
+    const CogNesting out = d.cog_step(path, in, tally_);
+    if (f.boundary || !(out == in)) {
+      CogFrame frame{path.size(), out};
+      if (f.boundary) {
+        frame.saved_run = tally_.run;
+        frame.boundary = true;
+        tally_.reset_run();
+      }
+      cog_.push_back(frame);
+    }
+
+    feed_lines(d, path, f, lines_);
+
+    if (f.hal == HalClass::Operator) {
+      halstead_.add_operator(f.kind);
+    } else if (f.hal == HalClass::Operand) {
+      halstead_.add_operand(path.text_of(path.node()));
+    }
+  }
+
+  // After the children of the path's node.
+  void leave(const Path& path) {
+    if (cog_.empty() || cog_.back().depth != path.size()) return;
+    if (cog_.back().boundary) tally_.run = cog_.back().saved_run;
+    cog_.pop_back();
+  }
+
+  api::AstMetrics finish() const {
+    return assemble(rows_, structure_, tally_.score, lines_.counts(), halstead_.counts());
+  }
+
+ private:
+  Rows rows_;
+  Structure structure_;
+  CogTally tally_;
+  std::vector<CogFrame> cog_;
+  LineState lines_;
+  HalsteadTally halstead_;
+};
+
+// A parse's walk: the ancestors of the node at hand and the cursor that
+// moves through the tree.
+struct Walk {
+  Walk(std::string_view text, TSNode root) : path(text), cursor(ts_tree_cursor_new(root)) { path.push(root); }
+  ~Walk() { ts_tree_cursor_delete(&cursor); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  Path path;
+  TSTreeCursor cursor;
+};
+
+// The unit's name: the text of the node the dialect names, when it is
+// UTF-8; "<anonymous>" otherwise.
+inline std::string unit_name(const Path& path, std::optional<TSNode> name) {
+  if (name) {
+    const std::string_view text = path.text_of(*name);
+    if (valid_utf8(text)) return std::string(text);
+  }
+  return std::string(kAnonymous);
+}
+
+// Measures the subtree of the path's node alone, with a walk of its own.
+template <MeasuringDialect D>
+void measure_alone(const D& d, Path& path, TSTreeCursor& cursor, Measurement& m) {
+  ts_tree_cursor_reset(&cursor, path.node());
+  preorder(
+      cursor, path,
+      [&] {
+        note_carried(d, path);
+        m.enter(d, path, facts_of(d, path));
+      },
+      [&] { m.leave(path); });
+}
+
+}  // namespace plugins::engine::detail
