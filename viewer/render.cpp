@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "graph/canonical.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
 #include "plugin-api/texts.hpp"
@@ -81,40 +80,54 @@ std::string placeholder(std::string_view file) {
 }  // namespace
 
 error::Result<std::string> snapshot_json(const graph::Snapshot& snapshot) {
-  jsonio::Value value = graph::snapshot_to_value(snapshot);
-  graph::canonicalize_snapshot_json(value);
-  std::string out;
-  out.reserve(128);
-  jsonio::append(out, value, jsonio::Style::Compact);
-  return out;
+  return graph::write_snapshot(snapshot, jsonio::Style::Compact);
 }
 
-std::string snapshot_script_tag(std::string_view id, const graph::Snapshot* snapshot) {
+namespace {
+
+// Appends `json` to `out` with "<!--" written "<\u0021--" and "</" written
+// "<\/". The two start with "<" and differ in the next character, and
+// neither replacement holds either of them, so one pass gives what two
+// replacements in turn would.
+void append_escaped_json(std::string& out, std::string_view json) {
+  size_t at = 0;
+  for (size_t hit = json.find('<'); hit != std::string_view::npos; hit = json.find('<', hit + 1)) {
+    const std::string_view rest = json.substr(hit);
+    if (rest.starts_with("<!--")) {
+      out.append(json, at, hit - at).append("<\\u0021--");
+      at = hit + 4;
+    } else if (rest.starts_with("</")) {
+      out.append(json, at, hit - at).append("<\\/");
+      at = hit + 2;
+    }
+  }
+  out.append(json, at);
+}
+
+void append_script_tag(std::string& out, std::string_view id, const graph::Snapshot* snapshot) {
   std::string json = "null";
   if (snapshot) {
     auto written = snapshot_json(*snapshot);
     if (!written.ok()) api::embedded_fault("serialize snapshot", written.error().message());
     json = std::move(*written);
   }
-  // "<!--" first: its "<" is not followed by "/", so the two never overlap.
-  replace_all(json, "<!--", "<\\u0021--");
-  replace_all(json, "</", "<\\/");
-  std::string tag = "<script type=\"application/json\" id=\"";
-  tag += id;
-  tag += "\">";
-  tag += json;
-  tag += "</script>";
+  out.reserve(out.size() + json.size() + json.size() / 64 + id.size() + 64);
+  out += "<script type=\"application/json\" id=\"";
+  out += id;
+  out += "\">";
+  append_escaped_json(out, json);
+  out += "</script>";
+}
+
+}  // namespace
+
+std::string snapshot_script_tag(std::string_view id, const graph::Snapshot* snapshot) {
+  std::string tag;
+  append_script_tag(tag, id, snapshot);
   return tag;
 }
 
 std::string render(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  std::string data = "<script>window.SCHEMA_VERSION = \"";
-  data += kViewerSchemaVersion;
-  data += "\";</script>\n";
-  data += snapshot_script_tag("cs-baseline", baseline);
-  data += '\n';
-  data += snapshot_script_tag("cs-current", current);
-
   std::string version(kProgramVersion);
   if (const graph::Snapshot* source = current ? current : baseline) {
     if (auto it = source->versions.find("vorlix"); it != source->versions.end()) version = it->second;
@@ -128,8 +141,19 @@ std::string render(const graph::Snapshot* baseline, const graph::Snapshot* curre
   replace_all(page, "<link rel=\"stylesheet\" href=\"./index.css\">", styles);
   replace_all(page, placeholder("graphviz.umd.js"), inline_script(asset("graphviz.umd.js")));
   replace_all(page, placeholder("snarkdown.umd.js"), inline_script(asset("snarkdown.umd.js")));
-  replace_all(page, placeholder("data.js"), data);
   for (std::string_view module : kModules) replace_all(page, placeholder(module), inline_script(asset(module)));
+
+  // The snapshots, the bulk of the page, go in last so that the page is not
+  // copied once per script with them inside. Nothing changes by it: no
+  // script holds the data placeholder, and the escaped JSON can hold no
+  // "</", so no script placeholder either.
+  std::string data = "<script>window.SCHEMA_VERSION = \"";
+  data += kViewerSchemaVersion;
+  data += "\";</script>\n";
+  append_script_tag(data, "cs-baseline", baseline);
+  data += '\n';
+  append_script_tag(data, "cs-current", current);
+  replace_all(page, placeholder("data.js"), data);
   return page;
 }
 
