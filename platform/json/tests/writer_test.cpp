@@ -172,7 +172,7 @@ TEST(Writer, DrainsInPiecesBetweenTokens) {
       std::vector<std::string> pieces;
       jsonio::TextWriter writer(out, style);
       writer.drain_every(chunk, [&](std::string_view piece) { pieces.emplace_back(piece); });
-      jsonio::emit(writer, v);
+      jsonio::emit(v, writer);
       std::string whole;
       for (const std::string& piece : pieces) {
         EXPECT_GE(piece.size(), chunk);
