@@ -69,24 +69,34 @@ std::string relativize_id(std::string_view id, std::string_view target, const Ro
 
 void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
                           const Roots& roots) {
+  std::vector<api::Node>* const lists[] = {&nodes};
+  relativize_to_target(lists, edges, target, roots);
+}
+
+void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, std::vector<api::Edge>& edges,
+                          std::string_view target, const Roots& roots) {
   const std::vector<Root> ordered = ordered_roots(roots);
   std::unordered_map<std::string, std::string> renamed;
-  for (const api::Node& n : nodes) {
-    if (n.kind == "external") continue;
-    std::string id = relativize(n.id, target, ordered);
-    if (id != n.id) renamed.emplace(n.id, std::move(id));
+  for (const std::vector<api::Node>* nodes : node_lists) {
+    for (const api::Node& n : *nodes) {
+      if (n.kind == "external") continue;
+      std::string id = relativize(n.id, target, ordered);
+      if (id != n.id) renamed.emplace(n.id, std::move(id));
+    }
   }
   auto rename = [&](std::string& id) {
     if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
   };
-  for (api::Node& n : nodes) {
-    rename(n.id);
-    if (n.parent) rename(*n.parent);
-    auto path = n.attributes.find("path");
-    if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
-      std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
-      if (rel.empty() || rel == n.id) n.attributes.erase(path);
-      else path->second = std::move(rel);
+  for (std::vector<api::Node>* nodes : node_lists) {
+    for (api::Node& n : *nodes) {
+      rename(n.id);
+      if (n.parent) rename(*n.parent);
+      auto path = n.attributes.find("path");
+      if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
+        std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
+        if (rel.empty() || rel == n.id) n.attributes.erase(path);
+        else path->second = std::move(rel);
+      }
     }
   }
   for (api::Edge& e : edges) {

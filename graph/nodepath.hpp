@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::string relativize_id(std::string_view id, std::string_view target, const Ro
 // equal to the node's new id.
 void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
                           const Roots& roots);
+// The same over the nodes of several lists taken as one list, in order (the
+// file nodes and the function units, say), without joining them.
+void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, std::vector<api::Edge>& edges,
+                          std::string_view target, const Roots& roots);
 
 namespace nodepath {
 

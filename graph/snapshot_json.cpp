@@ -260,6 +260,17 @@ std::string write_snapshot(const Snapshot& snapshot, jsonio::Style style) {
   return out;
 }
 
+void write_snapshot(const Snapshot& snapshot, jsonio::Style style, const std::function<void(std::string_view)>& put) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string out;
+  out.reserve(std::min(estimated_size(snapshot, style), kPiece + (kPiece >> 2)));
+  jsonio::TextWriter writer(out, style);
+  writer.set_canonical(true);
+  writer.drain_every(kPiece, put);
+  jsonio::Codec<Snapshot>::write(writer, snapshot);
+  if (!out.empty()) put(out);
+}
+
 jsonio::Value violation_to_value(const Violation& v) { return jsonio::to_value(v); }
 
 }  // namespace graph

@@ -16,6 +16,7 @@
 // and to_text handle any of these records on its own.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ error::Result<Snapshot> snapshot_from_text(std::string_view text);
 
 // The written snapshot: canonical order, keys in byte order.
 std::string write_snapshot(const Snapshot& snapshot, jsonio::Style style);
+// The same text handed to `put` in pieces of about a mebibyte, in order;
+// each piece ends between two tokens.
+void write_snapshot(const Snapshot& snapshot, jsonio::Style style, const std::function<void(std::string_view)>& put);
 
 const jsonio::RecordTable<GitInfo>& record_table(std::type_identity<GitInfo>);
 const jsonio::RecordTable<StageTime>& record_table(std::type_identity<StageTime>);

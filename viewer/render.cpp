@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "graph/canonical.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
 #include "plugin-api/texts.hpp"
@@ -81,40 +80,94 @@ std::string placeholder(std::string_view file) {
 }  // namespace
 
 error::Result<std::string> snapshot_json(const graph::Snapshot& snapshot) {
-  jsonio::Value value = graph::snapshot_to_value(snapshot);
-  graph::canonicalize_snapshot_json(value);
-  std::string out;
-  out.reserve(128);
-  jsonio::append(out, value, jsonio::Style::Compact);
-  return out;
+  return graph::write_snapshot(snapshot, jsonio::Style::Compact);
 }
 
-std::string snapshot_script_tag(std::string_view id, const graph::Snapshot* snapshot) {
-  std::string json = "null";
-  if (snapshot) {
-    auto written = snapshot_json(*snapshot);
-    if (!written.ok()) api::embedded_fault("serialize snapshot", written.error().message());
-    json = std::move(*written);
+namespace {
+
+using Put = std::function<void(std::string_view)>;
+
+// Hands JSON text on with "<!--" written "<\u0021--" and "</" written
+// "<\/". The two start with "<" and differ in the next character, and
+// neither replacement holds either of them, so one pass gives what two
+// replacements in turn would. The text may come in pieces: a piece that
+// ends in the first characters of either is held back for the next one.
+class EscapingPut {
+ public:
+  explicit EscapingPut(const Put& put) : put_(put) {}
+
+  void operator()(std::string_view piece) {
+    std::string_view json = piece;
+    if (!held_.empty()) {
+      held_.append(piece);
+      json = held_;
+    }
+    std::string_view rest = json;
+    if (const size_t last = json.rfind('<'); last != std::string_view::npos && json.size() - last < 4 &&
+                                             std::string_view("<!--").starts_with(json.substr(last))) {
+      rest = json.substr(last);
+      json = json.substr(0, last);
+    } else {
+      rest = {};
+    }
+    out_.clear();
+    size_t at = 0;
+    for (size_t hit = json.find('<'); hit != std::string_view::npos; hit = json.find('<', hit + 1)) {
+      const std::string_view tail = json.substr(hit);
+      if (tail.starts_with("<!--")) {
+        out_.append(json, at, hit - at).append("<\\u0021--");
+        at = hit + 4;
+      } else if (tail.starts_with("</")) {
+        out_.append(json, at, hit - at).append("<\\/");
+        at = hit + 2;
+      }
+    }
+    if (at == 0) {
+      put_(json);
+    } else {
+      out_.append(json, at);
+      put_(out_);
+    }
+    std::string kept(rest);
+    held_ = std::move(kept);
   }
-  // "<!--" first: its "<" is not followed by "/", so the two never overlap.
-  replace_all(json, "<!--", "<\\u0021--");
-  replace_all(json, "</", "<\\/");
-  std::string tag = "<script type=\"application/json\" id=\"";
-  tag += id;
-  tag += "\">";
-  tag += json;
-  tag += "</script>";
+
+  // Hands on what was held back: the text ended before it could become
+  // either sequence.
+  void finish() {
+    if (!held_.empty()) put_(held_);
+    held_.clear();
+  }
+
+ private:
+  const Put& put_;
+  std::string held_;
+  std::string out_;
+};
+
+void put_script_tag(const Put& put, std::string_view id, const graph::Snapshot* snapshot) {
+  put("<script type=\"application/json\" id=\"");
+  put(id);
+  put("\">");
+  if (snapshot) {
+    EscapingPut escaped(put);
+    graph::write_snapshot(*snapshot, jsonio::Style::Compact, [&](std::string_view piece) { escaped(piece); });
+    escaped.finish();
+  } else {
+    put("null");
+  }
+  put("</script>");
+}
+
+}  // namespace
+
+std::string snapshot_script_tag(std::string_view id, const graph::Snapshot* snapshot) {
+  std::string tag;
+  put_script_tag([&](std::string_view piece) { tag += piece; }, id, snapshot);
   return tag;
 }
 
-std::string render(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  std::string data = "<script>window.SCHEMA_VERSION = \"";
-  data += kViewerSchemaVersion;
-  data += "\";</script>\n";
-  data += snapshot_script_tag("cs-baseline", baseline);
-  data += '\n';
-  data += snapshot_script_tag("cs-current", current);
-
+void render(const graph::Snapshot* baseline, const graph::Snapshot* current, const Put& put) {
   std::string version(kProgramVersion);
   if (const graph::Snapshot* source = current ? current : baseline) {
     if (auto it = source->versions.find("vorlix"); it != source->versions.end()) version = it->second;
@@ -128,8 +181,29 @@ std::string render(const graph::Snapshot* baseline, const graph::Snapshot* curre
   replace_all(page, "<link rel=\"stylesheet\" href=\"./index.css\">", styles);
   replace_all(page, placeholder("graphviz.umd.js"), inline_script(asset("graphviz.umd.js")));
   replace_all(page, placeholder("snarkdown.umd.js"), inline_script(asset("snarkdown.umd.js")));
-  replace_all(page, placeholder("data.js"), data);
   for (std::string_view module : kModules) replace_all(page, placeholder(module), inline_script(asset(module)));
+
+  // The snapshots, the bulk of the page, go in last, handed on as they are
+  // written. Nothing changes by it: no script holds the data placeholder,
+  // and the escaped JSON can hold no "</", so no script placeholder either.
+  const std::string data = placeholder("data.js");
+  size_t at = 0;
+  for (size_t hit = page.find(data); hit != std::string::npos; hit = page.find(data, at)) {
+    put(std::string_view(page).substr(at, hit - at));
+    put("<script>window.SCHEMA_VERSION = \"");
+    put(kViewerSchemaVersion);
+    put("\";</script>\n");
+    put_script_tag(put, "cs-baseline", baseline);
+    put("\n");
+    put_script_tag(put, "cs-current", current);
+    at = hit + data.size();
+  }
+  put(std::string_view(page).substr(at));
+}
+
+std::string render(const graph::Snapshot* baseline, const graph::Snapshot* current) {
+  std::string page;
+  render(baseline, current, [&](std::string_view piece) { page += piece; });
   return page;
 }
 

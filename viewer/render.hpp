@@ -4,6 +4,7 @@
 // unchanged from the pinned browser packages.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,9 @@ std::string snapshot_script_tag(std::string_view id, const graph::Snapshot* snap
 
 // The whole page for a baseline and a current snapshot, either absent.
 std::string render(const graph::Snapshot* baseline, const graph::Snapshot* current);
+// The same page handed to `put` in pieces, in order, the snapshots as they
+// are written: the page is never held whole.
+void render(const graph::Snapshot* baseline, const graph::Snapshot* current,
+            const std::function<void(std::string_view)>& put);
 
 }  // namespace viewer

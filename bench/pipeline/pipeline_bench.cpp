@@ -12,9 +12,9 @@
 // its HTML output discarded; the tree defaults to npm's documentation.
 //
 // Prints the files and lines analysed, the best wall time of RUNS runs
-// (default 5) of each measurement, the peak resident memory of the report
-// process, the ratio of report to bare parse, and the report's own stage
-// timings. The report runs with the files level alone and with the
+// (default 5) of each measurement and the processor time of that run, the
+// peak resident memory of the report process, the ratios of report to bare
+// parse (wall and processor time), and the report's own stage timings. The report runs with the files level alone and with the
 // functions level; a parse followed by one full walk of each tree is
 // printed for scale.
 
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,7 @@ fs::path default_tree(const std::string& lang) {
 
 struct ReportRun {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time, from /usr/bin/time
   long peak_kib = 0;
   jsonio::Value snapshot;
 };
@@ -74,7 +76,7 @@ ReportRun report(const std::string& lang, const fs::path& tree, const fs::path& 
   const bool timed = fs::exists("/usr/bin/time");
   process::Command command{VORLIX_BINARY, args, out.parent_path(), {}};
   if (timed) {
-    command.args.insert(command.args.begin(), {"-f", "vorlix-peak-kib=%M", VORLIX_BINARY});
+    command.args.insert(command.args.begin(), {"-f", "vorlix-cpu=%U %S vorlix-peak-kib=%M", VORLIX_BINARY});
     command.program = "/usr/bin/time";
   }
   const auto start = Clock::now();
@@ -88,7 +90,13 @@ ReportRun report(const std::string& lang, const fs::path& tree, const fs::path& 
   if (const size_t at = r->err.rfind("vorlix-peak-kib="); timed && at != std::string::npos) {
     peak = std::atol(r->err.c_str() + at + std::string("vorlix-peak-kib=").size());
   }
-  return {seconds, peak, jsonio::Value::parse(read(out))};
+  double cpu = -1;
+  if (const size_t at = r->err.rfind("vorlix-cpu="); timed && at != std::string::npos) {
+    char* rest = nullptr;
+    cpu = std::strtod(r->err.c_str() + at + std::string("vorlix-cpu=").size(), &rest);
+    cpu += std::strtod(rest, nullptr);
+  }
+  return {seconds, cpu, peak, jsonio::Value::parse(read(out))};
 }
 
 // Visits every node of a tree with a cursor; returns how many there were.
@@ -119,12 +127,13 @@ const TSLanguage* grammar_for(const std::string& lang, const fs::path& file) {
 }
 
 // Reads, parses and drops every file (with `walks` full walks over each
-// tree); the best wall time.
-double bare_parse(const std::string& lang, const std::vector<fs::path>& files, int runs, size_t& lines,
+// tree); the best wall time, and the processor time of that run in `cpu`.
+double bare_parse(const std::string& lang, const std::vector<fs::path>& files, int runs, size_t& lines, double& cpu,
                   int walks = 0) {
   double best = 1e30;
   for (int run = 0; run < runs; ++run) {
     lines = 0;
+    const std::clock_t cpu_start = std::clock();
     const auto start = Clock::now();
     TSParser* parser = ts_parser_new();
     for (const fs::path& file : files) {
@@ -136,7 +145,11 @@ double bare_parse(const std::string& lang, const std::vector<fs::path>& files, i
       ts_tree_delete(tree);
     }
     ts_parser_delete(parser);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (seconds < best) {
+      best = seconds;
+      cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    }
   }
   return best;
 }
@@ -177,9 +190,13 @@ std::vector<fs::path> analysed_files(const std::string& lang, const jsonio::Valu
   return files;
 }
 
-void print_report(const char* what, const ReportRun& run, double parse) {
+void print_report(const char* what, const ReportRun& run, double parse, double parse_cpu) {
   std::printf("  vorlix report, %-22s %.3f s, peak RSS %6.1f MiB, ratio %.2f\n", what, run.seconds,
               static_cast<double>(run.peak_kib) / 1024.0, run.seconds / parse);
+  if (run.cpu_seconds >= 0 && parse_cpu > 0) {
+    std::printf("      processor time %.2f s, ratio %.2f to the bare parse's\n", run.cpu_seconds,
+                run.cpu_seconds / parse_cpu);
+  }
   for (const auto& stage : run.snapshot["timings"]) {
     std::printf("      %-22s %6lld ms  %s\n", stage["stage"].get<std::string>().c_str(),
                 static_cast<long long>(stage["ms"].get<std::int64_t>()), stage["detail"].get<std::string>().c_str());
@@ -208,7 +225,7 @@ int main(int argc, char** argv) {
   // not fall on one of them alone; each keeps its best run.
   ReportRun files_only, with_functions;
   files_only.seconds = with_functions.seconds = 1e30;
-  double parse = 1e30, parse_walk = 1e30;
+  double parse = 1e30, parse_walk = 1e30, parse_cpu = 0, walk_cpu = 0;
   size_t lines = 0;
   long cmark_peak_kib = 0;
   std::vector<fs::path> files;
@@ -219,8 +236,12 @@ int main(int argc, char** argv) {
     if (markdown) {
       parse = std::min(parse, cmark_parse(files, lines, cmark_peak_kib));
     } else {
-      parse = std::min(parse, bare_parse(lang, files, 1, lines));
-      parse_walk = std::min(parse_walk, bare_parse(lang, files, 1, lines, 1));
+      double cpu = 0;
+      if (const double t = bare_parse(lang, files, 1, lines, cpu); t < parse) {
+        parse = t;
+        parse_cpu = cpu;
+      }
+      parse_walk = std::min(parse_walk, bare_parse(lang, files, 1, lines, walk_cpu, 1));
     }
     ReportRun b = report(lang, tree, scratch / "snapshot.json", true);
     if (b.seconds < with_functions.seconds) with_functions = std::move(b);
@@ -231,11 +252,11 @@ int main(int argc, char** argv) {
     std::printf("  cmark, one process for all files      %.3f s, peak RSS %6.1f MiB\n", parse,
                 static_cast<double>(cmark_peak_kib) / 1024.0);
   } else {
-    std::printf("  tree-sitter bare parse                %.3f s\n", parse);
+    std::printf("  tree-sitter bare parse                %.3f s (processor time %.2f s)\n", parse, parse_cpu);
     std::printf("  bare parse and one full cursor walk   %.3f s\n", parse_walk);
   }
-  print_report("files level", files_only, parse);
-  print_report("files and functions", with_functions, parse);
+  print_report("files level", files_only, parse, parse_cpu);
+  print_report("files and functions", with_functions, parse, parse_cpu);
   fs::remove_all(scratch);
   return markdown || walked_nodes != 0 ? 0 : 1;
 }

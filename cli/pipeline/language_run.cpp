@@ -166,20 +166,20 @@ std::string shortest_number(double value) {
 }
 
 void disambiguate_unit_ids(std::vector<api::Node>& units) {
-  std::unordered_set<std::string> taken;
+  // One pass finds the repeats; the set holds views of the units' own ids
+  // (the first of equal ids, which never changes), so no id is copied.
+  std::unordered_set<std::string_view> taken;
   taken.reserve(units.size());
-  for (const api::Node& unit : units) taken.insert(unit.id);
-  if (taken.size() == units.size()) return;
-  std::unordered_set<std::string_view> seen;
   std::vector<size_t> repeats;
   for (size_t i = 0; i < units.size(); ++i) {
-    if (!seen.insert(units[i].id).second) repeats.push_back(i);
+    if (!taken.insert(units[i].id).second) repeats.push_back(i);
   }
   for (size_t i : repeats) {
     for (int n = 2;; ++n) {
       std::string candidate = units[i].id + "~" + std::to_string(n);
-      if (taken.insert(candidate).second) {
+      if (!taken.contains(candidate)) {
         units[i].id = std::move(candidate);
+        taken.insert(units[i].id);
         break;
       }
     }
@@ -243,20 +243,16 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   for (auto& [name, path] : plugin_roots(lang, table, input_dir)) roots.insert_or_assign(std::move(name), std::move(path));
   roots.insert_or_assign("target", target);
 
+  // The function units are relativized with the file nodes, as one list
+  // after them, without being moved in among them and out again.
   const bool functions_on = settings.levels.functions;
-  const size_t file_node_count = graph.nodes.size();
-  if (functions_on) {
-    std::vector<api::Node> units = plugin_functions(lang, table, graph.nodes, write_metrics);
-    disambiguate_unit_ids(units);
-    graph.nodes.insert(graph.nodes.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
-  }
-  graph::relativize_to_target(graph.nodes, graph.edges, target, roots);
   std::vector<api::Node> units;
   if (functions_on) {
-    units.assign(std::make_move_iterator(graph.nodes.begin() + static_cast<std::ptrdiff_t>(file_node_count)),
-                 std::make_move_iterator(graph.nodes.end()));
-    graph.nodes.resize(file_node_count);
+    units = plugin_functions(lang, table, graph.nodes, write_metrics);
+    disambiguate_unit_ids(units);
   }
+  std::vector<api::Node>* const node_lists[] = {&graph.nodes, &units};
+  graph::relativize_to_target(node_lists, graph.edges, target, roots);
 
   auto ignored = apply_ignore_rules(graph, settings.ignore, input_dir);
   if (!ignored.ok()) return std::move(ignored).error();

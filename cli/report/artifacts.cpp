@@ -95,16 +95,37 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-error::Result<void> write_to_stdout(std::string_view text, std::string_view kind) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+error::Result<void> write_to_stdout(const TextSource& text, std::string_view kind) {
+  bool failed = false;
+  text([&](std::string_view piece) {
+    if (!failed && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) failed = true;
+  });
+  if (failed || std::fflush(stdout) != 0) {
     return os_error(errno ? errno : EIO).context("writing " + std::string(kind) + " to standard output");
   }
   return {};
 }
 
+// Writes every piece of `text` to `fd`; the first failure, or 0. After a
+// failure the remaining pieces are made but not written.
+int write_pieces(int fd, const TextSource& text) {
+  int failure = 0;
+  text([&](std::string_view piece) {
+    for (size_t done = 0; failure == 0 && done < piece.size();) {
+      const ssize_t wrote = ::write(fd, piece.data() + done, piece.size() - done);
+      if (wrote < 0) {
+        if (errno != EINTR) failure = errno;
+        continue;
+      }
+      done += static_cast<size_t>(wrote);
+    }
+  });
+  return failure;
+}
+
 // Writes `text` to a fresh temporary file in the target's directory and
 // renames it over the target; the temporary is removed on any failure.
-int write_replacing(const std::filesystem::path& target, std::string_view text) {
+int write_replacing(const std::filesystem::path& target, const TextSource& text) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::string name = target.filename().string();
@@ -119,14 +140,7 @@ int write_replacing(const std::filesystem::path& target, std::string_view text) 
                           ? (existing.st_mode & 07777)
                           : new_file_mode();
   if (::fchmod(fd, mode) != 0) failure = errno;
-  for (size_t done = 0; failure == 0 && done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno != EINTR) failure = errno;
-      continue;
-    }
-    done += static_cast<size_t>(wrote);
-  }
+  if (failure == 0) failure = write_pieces(fd, text);
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
   if (failure != 0) ::unlink(temp.c_str());
@@ -136,19 +150,10 @@ int write_replacing(const std::filesystem::path& target, std::string_view text) 
 // Writes `text` into an existing file that is not a regular file (a named
 // pipe, a terminal, /dev/null): such a path is opened and written like a
 // shell redirection would, never renamed over.
-int write_in_place(const std::filesystem::path& target, std::string_view text) {
+int write_in_place(const std::filesystem::path& target, const TextSource& text) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return errno;
-  int failure = 0;
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    done += static_cast<size_t>(wrote);
-  }
+  int failure = write_pieces(fd, text);
   if (::close(fd) != 0 && failure == 0) failure = errno;
   return failure;
 }
@@ -156,7 +161,7 @@ int write_in_place(const std::filesystem::path& target, std::string_view text) {
 // Writes `text` to `target`: a new or regular file is replaced whole through
 // a temporary file; a symbolic link is written through, so the link stays
 // and its file gets the text; any other existing file is written in place.
-int write_file(const std::filesystem::path& target, std::string_view text) {
+int write_file(const std::filesystem::path& target, const TextSource& text) {
   struct stat followed;
   if (::stat(target.c_str(), &followed) != 0 || S_ISDIR(followed.st_mode)) return write_replacing(target, text);
   if (!S_ISREG(followed.st_mode)) return write_in_place(target, text);
@@ -197,6 +202,10 @@ std::string expand_output_path(std::string_view path_template, std::string_view 
 }
 
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind) {
+  return write_artifact(path, TextSource([text](const auto& put) { put(text); }), kind);
+}
+
+error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind) {
   if (path == "stdout" || path == "-") return write_to_stdout(text, kind);
   const std::filesystem::path target(path);
   const std::filesystem::path parent = target.parent_path();

@@ -16,6 +16,7 @@
 // real hash is unchanged.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,11 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // that is no regular file (a named pipe, /dev/null) is opened and written
 // in place, never replaced.
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
+
+// An artifact's text made piece by piece: the source hands each piece, in
+// order, to `put`.
+using TextSource = std::function<void(const std::function<void(std::string_view)>& put)>;
+// As above, the text written as its source makes it, never held whole.
+error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind);
 
 }  // namespace cli::report

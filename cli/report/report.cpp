@@ -128,15 +128,19 @@ error::Result<void> run_report(Report r) {
 
   if (chosen.json) {
     const std::string path = expand(report::template_of(r.output_json_path, output.json, "json"));
-    std::string text = report::render_snapshot_json(snapshot);
-    text += '\n';
+    const report::TextSource text = [&](const auto& put) {
+      graph::write_snapshot(snapshot, jsonio::Style::Pretty, put);
+      put("\n");
+    };
     if (auto written = report::write_artifact(path, text, "json"); !written.ok()) return written;
   }
   if (chosen.html) {
     // Against a baseline the page is the diff page.
     std::string path = expand(report::template_of(r.output_html_path, output.html, "html"));
     if (baseline) path = report::diff_page_path(path);
-    const std::string page = viewer::render(baseline ? &*baseline : nullptr, &snapshot);
+    const report::TextSource page = [&](const auto& put) {
+      viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
+    };
     if (auto written = report::write_artifact(path, page, "html"); !written.ok()) return written;
   }
   if (chosen.sarif) {

@@ -75,6 +75,35 @@ TEST(RelativizeToTarget, NodesParentsEdgesAndPaths) {
   EXPECT_EQ(edges[2].target, "/w/p/src/gone.rs");
 }
 
+// Two lists are rewritten as their joined list would be: a node of the
+// second names its parent in the first by the first's new id, and an
+// external node of the first does not hide a like-named node of the second.
+TEST(RelativizeToTarget, SeveralListsAsOne) {
+  const auto make = [] {
+    std::vector<Node> files = {file("/w/p/a.py"), Node{"/w/p/ext", "external", "ext", std::nullopt, {}}};
+    std::vector<Node> units = {file("/w/p/a.py#f@1"), file("/w/p/ext#g@2")};
+    units[0].parent = "/w/p/a.py";
+    units[1].parent = "/w/p/ext";
+    units[1].attributes["path"] = std::string("/w/p/a.py");
+    return std::make_pair(files, units);
+  };
+  auto [files, units] = make();
+  std::vector<Edge> edges = {Edge{"/w/p/a.py", "/w/p/ext", "uses", std::nullopt, {}}};
+  std::vector<Node>* const lists[] = {&files, &units};
+  graph::relativize_to_target(lists, edges, "/w/p", kRoots);
+
+  auto [joined, more] = make();
+  const size_t first = joined.size();
+  joined.insert(joined.end(), more.begin(), more.end());
+  std::vector<Edge> joined_edges = {Edge{"/w/p/a.py", "/w/p/ext", "uses", std::nullopt, {}}};
+  graph::relativize_to_target(joined, joined_edges, "/w/p", kRoots);
+  files.insert(files.end(), units.begin(), units.end());
+  EXPECT_EQ(files, joined);
+  EXPECT_EQ(edges, joined_edges);
+  EXPECT_EQ(joined[first].parent, "{target}/a.py");
+  EXPECT_EQ(joined[first + 1].id, "{target}/ext#g@2");
+}
+
 TEST(RelativizeToTarget, PathAttribute) {
   const struct {
     api::AttrValue path;

@@ -97,6 +97,10 @@ void TextWriter::begin_object() {
 }
 
 void TextWriter::key(std::string_view key) {
+  if (drain_ && out_.size() >= chunk_) {
+    drain_(out_);
+    out_.clear();
+  }
   if (!first_) out_.push_back(',');
   if (pretty_) newline_indent(depth_);
   first_ = false;

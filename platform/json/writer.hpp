@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,15 @@ class TextWriter final : public Emitter {
  public:
   TextWriter(std::string& out, Style style) : out_(out), pretty_(style == Style::Pretty) {}
 
+  // From now on, whenever the text has reached `chunk` bytes before a key,
+  // hands it to `drain` and empties it, so a long document is never held
+  // whole; each piece ends between two tokens. What is left at the end
+  // stays in the string for the caller.
+  void drain_every(std::size_t chunk, std::function<void(std::string_view)> drain) {
+    chunk_ = chunk;
+    drain_ = std::move(drain);
+  }
+
   void begin_object() override;
   void key(std::string_view key) override;
   void end_object() override;
@@ -66,6 +76,8 @@ class TextWriter final : public Emitter {
 
   std::string& out_;
   bool pretty_;
+  std::size_t chunk_ = 0;
+  std::function<void(std::string_view)> drain_;
   int depth_ = 0;
   bool first_ = true;       // nothing written yet in the open container
   bool after_key_ = false;  // a key was written; its value comes next

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "graph/snapshot_json.hpp"
 #include "plugin-api/texts.hpp"
 #include "viewer/extract.hpp"
 
@@ -120,6 +121,47 @@ TEST(RenderPage, HostileTextsStayInsideTheJson) {
 
 TEST(RenderPage, ScriptTagWithoutSnapshotHoldsNull) {
   EXPECT_EQ(snapshot_script_tag("cs-baseline", nullptr), "<script type=\"application/json\" id=\"cs-baseline\">null</script>");
+}
+
+// A snapshot whose JSON runs past a mebibyte is written into the page
+// in pieces; the page holds exactly its compact JSON with "</" and "<!--"
+// escaped, however the pieces fall.
+TEST(RenderPage, ALargeSnapshotIsEscapedAcrossItsPieces) {
+  graph::LevelGraph level;
+  for (int i = 0; i < 20000; ++i) {
+    api::Node node;
+    node.id = "{target}/m" + std::to_string(i) + ".py";
+    node.kind = "file";
+    node.name = i % 3 == 0 ? "</script>" : (i % 3 == 1 ? "<!--<" : "<");
+    node.attributes["path"] = std::string(i % 7, '<') + "/--!<!-";
+    node.attributes["sloc"] = std::int64_t{i};
+    level.nodes.push_back(std::move(node));
+  }
+  graph::LanguageSnapshot language;
+  language.graphs.emplace("files", std::move(level));
+  const graph::Snapshot current =
+      graph::Snapshot::create("vorlix report", "/w", "/w/p", {"python"}, std::nullopt, {}, {{"target", "/w/p"}},
+                              std::nullopt, {}, {{"python", std::move(language)}});
+  std::string json = graph::write_snapshot(current, jsonio::Style::Compact);
+  ASSERT_GT(json.size(), std::size_t{1} << 20);
+  std::string expected;
+  for (size_t at = 0; at < json.size(); ++at) {
+    if (json.compare(at, 4, "<!--") == 0) {
+      expected += "<\\u0021--";
+      at += 3;
+    } else if (json.compare(at, 2, "</") == 0) {
+      expected += "<\\/";
+      at += 1;
+    } else {
+      expected += json[at];
+    }
+  }
+  const std::string page = render(nullptr, &current);
+  const std::string open = "<script type=\"application/json\" id=\"cs-current\">";
+  const size_t start = page.find(open);
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(page.compare(start + open.size(), expected.size() + 9, expected + "</script>"), 0);
+  EXPECT_EQ(snapshot_script_tag("cs-current", &current), open + expected + "</script>");
 }
 
 }  // namespace

@@ -199,5 +199,34 @@ TEST_F(WriteArtifact, UnwritableDirectory) {
   EXPECT_EQ(r.error().cause(), "Permission denied");
 }
 
+// A text made in pieces arrives whole, in order, on every route: a new
+// file, a named pipe, standard output.
+TEST_F(WriteArtifact, WritesATextMadeInPieces) {
+  const TextSource pieces = [](const auto& put) {
+    for (const char* piece : {"{", "\"a\"", ": ", "", "1}", "\n"}) put(piece);
+  };
+  const std::string path = (tree / "pieces.json").string();
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact(path, pieces, "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(path), "{\"a\": 1}\n");
+
+  const fs::path pipe = tree / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact(pipe.string(), pieces, "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  char buffer[64] = {};
+  const ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "{\"a\": 1}\n");
+
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_artifact("stdout", pieces, "json").ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "{\"a\": 1}\n");
+}
+
 }  // namespace
 }  // namespace cli::report

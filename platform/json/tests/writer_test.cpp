@@ -1,7 +1,10 @@
 #include "platform/json/writer.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,40 @@ TEST(Writer, ValueBuilderMatchesTextWriter) {
   drive(w);
   EXPECT_EQ(jsonio::write(b.take(), Style::Compact), text);
   EXPECT_EQ(text, R"({"a":[-3,3,3.0,null,"s"],"b":false})");
+}
+
+}  // namespace
+
+namespace {
+
+// A writer that drains its text in pieces gives the same document, piece
+// after piece, and every piece but the last is handed on before a key,
+// never inside a token.
+TEST(Writer, DrainsInPiecesBetweenTokens) {
+  Value v = Value::object();
+  for (int i = 0; i < 40; ++i) {
+    v["k" + std::to_string(i)] = Value::object({{"s", "a \"quoted\" </text>"}, {"n", i}, {"l", Value::array({1.5, nullptr})}});
+  }
+  for (Style style : {Style::Compact, Style::Pretty}) {
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{1} << 20}) {
+      std::string out;
+      std::vector<std::string> pieces;
+      jsonio::TextWriter writer(out, style);
+      writer.drain_every(chunk, [&](std::string_view piece) { pieces.emplace_back(piece); });
+      jsonio::emit(v, writer);
+      std::string whole;
+      for (const std::string& piece : pieces) {
+        EXPECT_GE(piece.size(), chunk);
+        EXPECT_TRUE(piece.ends_with('{') || piece.ends_with('}') || piece.ends_with(']') || piece.ends_with('"') ||
+                    piece.ends_with('l') || piece.ends_with('e') || std::isdigit(static_cast<unsigned char>(piece.back())))
+            << piece;
+        whole += piece;
+      }
+      whole += out;
+      EXPECT_EQ(whole, jsonio::write(v, style));
+      EXPECT_EQ(pieces.size() > 1, chunk < 100) << chunk;
+    }
+  }
 }
 
 }  // namespace

@@ -17,12 +17,26 @@ struct ImportKinds {
   config::KindSet import_from_statement;
   config::KindSet dotted_name;
   config::KindSet aliased_import;
+  config::KindSet statement_holders;
   TSFieldId name_field = 0;
   TSFieldId module_name_field = 0;
 };
 
 config::KindSet named_kind(const TSLanguage* grammar, const std::string& kind) {
   return config::resolve_names(grammar, config::NameSet{.named = {kind}, .anon = {}});
+}
+
+// The nodes of the grammar under which a statement can stand: the module, a
+// block (the body of every compound statement, a match's cases included),
+// and the compound statements and clauses that lead to a block.
+config::KindSet statement_holders(const TSLanguage* grammar) {
+  return config::resolve_names(
+      grammar, config::NameSet{.named = {"module", "block", "if_statement", "elif_clause", "else_clause",
+                                         "for_statement", "while_statement", "try_statement", "except_clause",
+                                         "except_group_clause", "finally_clause", "with_statement",
+                                         "function_definition", "class_definition", "decorated_definition",
+                                         "match_statement", "case_clause"},
+                               .anon = {}});
 }
 
 TSFieldId field_id(const TSLanguage* grammar, const std::string& name) {
@@ -39,6 +53,7 @@ const ImportKinds& kinds() {
     k.import_from_statement = named_kind(grammar, s.import_from_statement);
     k.dotted_name = named_kind(grammar, s.dotted_name);
     k.aliased_import = named_kind(grammar, s.aliased_import);
+    k.statement_holders = statement_holders(grammar);
     k.name_field = field_id(grammar, s.name_field);
     k.module_name_field = field_id(grammar, s.module_name_field);
     return k;
@@ -95,7 +110,7 @@ void from_import(TSNode statement, std::string_view source, TSTreeCursor* childr
 
 }  // namespace
 
-void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out) {
+void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out, Reach reach) {
   if (ts_node_is_null(node)) return;
   const ImportKinds& k = kinds();
   shared::Cursor walk(node);
@@ -110,7 +125,7 @@ void imports(TSNode node, std::string_view source, std::vector<PythonImport>& ou
       from_import(current, source, children.get(), k, out);
       return false;
     }
-    return true;
+    return reach == Reach::every_node || k.statement_holders.contains(symbol) || ts_node_has_error(current);
   });
 }
 

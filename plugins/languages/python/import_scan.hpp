@@ -36,7 +36,16 @@ namespace structure {
 // Imports inside functions, classes, conditionals and error nodes count. The
 // walk keeps its path in a cursor, not on the call stack, so a tree of any
 // depth is read.
-void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out);
+//
+// An import is a statement, so by default the walk enters only the nodes
+// that can hold statements (the module, blocks, compound statements and
+// their clauses, class and function definitions) and every subtree with a
+// syntax error, where a statement may have landed anywhere; it never reads
+// an expression. `Reach::every_node` enters every node instead: the plain
+// walk the narrow one must agree with.
+enum class Reach { statements, every_node };
+void imports(TSNode node, std::string_view source, std::vector<PythonImport>& out,
+             Reach reach = Reach::statements);
 
 }  // namespace structure
 

@@ -26,13 +26,15 @@ void PrintTo(const PythonImport& one, std::ostream* out) {
 
 namespace {
 
-Imports scan(std::string_view source) {
+using plugins::python::structure::Reach;
+
+Imports scan(std::string_view source, Reach reach = Reach::statements) {
   auto parser = plugins::shared::Parser::for_grammar(plugins::grammars::by_name("python"));
   EXPECT_TRUE(parser);
   const plugins::shared::Tree tree = parser->parse(source);
   EXPECT_NE(tree, nullptr);
   Imports out;
-  plugins::python::structure::imports(ts_tree_root_node(tree.get()), source, out);
+  plugins::python::structure::imports(ts_tree_root_node(tree.get()), source, out, reach);
   return out;
 }
 
@@ -93,4 +95,36 @@ TEST(PythonImportScan, ReadsATreeOfAnyDepth) {
   EXPECT_EQ(scan(source), (Imports{{"first", {}, 1}, {"last", {}, 3}}));
 }
 
+// The walk that enters only statement holders finds what the walk over
+// every node finds: an import in the body of every kind of compound
+// statement and clause, on a one-line body, after decorators, and in
+// subtrees broken by syntax errors, including errors inside expressions.
+TEST(PythonImportScan, StatementWalkFindsWhatTheFullWalkFinds) {
+  struct Case {
+    const char* source;
+    size_t found;
+  };
+  const Case cases[] = {
+      {"if a:\n    import i1\nelif b:\n    import i2\nelse:\n    import i3\n", 3},
+      {"for x in y:\n    import f1\nelse:\n    import f2\nwhile c:\n    import w1\nelse:\n    import w2\n", 4},
+      {"try:\n    import t1\nexcept E:\n    import t2\nelse:\n    import t3\nfinally:\n    import t4\n", 4},
+      {"try:\n    pass\nexcept* E:\n    import g1\n", 1},
+      {"with open(p) as f, g:\n    import w\nasync def f():\n    async with a:\n        import aw\n"
+       "    async for x in y:\n        import af\n", 3},
+      {"match v:\n    case 1:\n        import m1\n    case _:\n        from m2 import n\n", 2},
+      {"@dec\ndef f():\n    import d1\n@dec\nclass C:\n    @staticmethod\n    def g():\n        import d2\n", 2},
+      {"if a: import one; import two\nclass C: from x import y\ndef f(): import z\n", 4},
+      {"x = [i for i in range(3)]\nf = lambda: 1\ny = {k: (v if v else w) for k, v in d}\nimport end\n", 1},
+      {"def f(:\n    import e1\nx = foo(\nimport e2\n)\nimport e3\n", 0},
+      {"x = [1, 2\nimport e4\ny = {\n  'a': (\nfrom e5 import z\n", 0},
+      {"class C(\n    import e6\n):\n    if (a +\n        import e7):\n        import e8\n", 0},
+  };
+  for (const Case& c : cases) {
+    const Imports full = scan(c.source, Reach::every_node);
+    EXPECT_EQ(scan(c.source), full) << c.source;
+    if (c.found != 0) EXPECT_EQ(full.size(), c.found) << c.source;
+  }
+}
+
 }  // namespace
+
