@@ -24,8 +24,22 @@ target_include_directories(ts_runtime
 target_compile_definitions(ts_runtime PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
 _vorlix_grammar_flags(ts_runtime)
 
+# The grammars are compiled the same way in every build directory, so one
+# directory can link the archives another has built (the sanitizer build takes
+# them from build/): VORLIX_GRAMMARS_FROM names that directory. A grammar whose
+# archive is not there when CMake runs is compiled here as usual.
+set(VORLIX_GRAMMARS_FROM "" CACHE PATH
+    "Build directory whose compiled grammar archives (libts_<name>.a) are linked instead of compiling the grammars")
+
 # vorlix_grammar(NAME SRC_DIR [EXTRA_INCLUDE])
 function(vorlix_grammar name src)
+  set(built "${VORLIX_GRAMMARS_FROM}/${CMAKE_STATIC_LIBRARY_PREFIX}ts_${name}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  if(VORLIX_GRAMMARS_FROM AND EXISTS "${built}")
+    add_library(ts_${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(ts_${name} PROPERTIES IMPORTED_LOCATION "${built}")
+    target_link_libraries(ts_${name} INTERFACE ts_runtime)
+    return()
+  endif()
   set(files "${src}/parser.c")
   if(EXISTS "${src}/scanner.c")
     list(APPEND files "${src}/scanner.c")

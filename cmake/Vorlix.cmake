@@ -1,13 +1,64 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The headers every test file includes; they are parsed once, into the tests'
+# precompiled header. (Bigger headers such as the JSON and TOML libraries make
+# the header so large that loading it costs more than it saves.)
+set(VORLIX_TEST_PCH_HEADERS gtest/gtest.h string vector)
+
 # vorlix_library(NAME SOURCES... [DEPS ...])
 # A static library for one folder; headers sit beside the sources and are
 # included by their path from the repository root ("plugin-api/log.hpp").
+# The sources of a library are compiled in batches of eight, one translation
+# unit each (VORLIX_UNITY): the headers they share, the JSON and TOML libraries
+# above all, are parsed and their inline code generated once per batch, which
+# halves the time to build the libraries. Names local to a source file must
+# therefore differ from those of the other files of its folder.
+option(VORLIX_UNITY "Compile the sources of each library in batches" ON)
+
 function(vorlix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORLIX_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vorlix_test_flags(TARGET)
+# The compile flags every test executable shares. Test code itself is not worth
+# optimising: it is most of the build time and little of the run time, which the
+# optimised libraries take. Every test reuses one precompiled header of
+# GoogleTest (vorlix_test_pch); the flags here are the ones that header is
+# built with, so that the compiler accepts it.
+function(vorlix_test_flags name)
+  if(NOT TARGET vorlix_test_pch)
+    # A C file of a test (they are rare) reuses a small C header of its own.
+    set(text "// Precompiled for every test executable.\n")
+    foreach(header IN LISTS VORLIX_TEST_PCH_HEADERS)
+      string(APPEND text "#include <${header}>\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorlix_test_pch/pch.hpp" CONTENT "${text}")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorlix_test_pch/pch.h" CONTENT "#include <stddef.h>\n")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorlix_test_pch/stub.cpp" CONTENT "\n")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/vorlix_test_pch/stub.c" CONTENT "\n")
+    add_library(vorlix_test_pch OBJECT
+      "${CMAKE_BINARY_DIR}/vorlix_test_pch/stub.cpp" "${CMAKE_BINARY_DIR}/vorlix_test_pch/stub.c")
+    target_link_libraries(vorlix_test_pch PRIVATE GTest::gtest)
+    _vorlix_test_options(vorlix_test_pch)
+    target_precompile_headers(vorlix_test_pch PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_BINARY_DIR}/vorlix_test_pch/pch.hpp>"
+      "$<$<COMPILE_LANGUAGE:C>:${CMAKE_BINARY_DIR}/vorlix_test_pch/pch.h>")
+  endif()
+  _vorlix_test_options(${name})
+  target_precompile_headers(${name} REUSE_FROM vorlix_test_pch)
+endfunction()
+
+function(_vorlix_test_options name)
+  # -pthread comes with several libraries (RE2); every test compiles with it
+  # so that all can use the one header.
+  target_compile_options(${name} PRIVATE -O0 -pthread)
+  target_compile_definitions(${name} PRIVATE
+    VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 endfunction()
 
 # vorlix_test(NAME SOURCES... [DEPS ...] [LABEL unit|e2e|conformance])
@@ -23,12 +74,7 @@ function(vorlix_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  # Test code itself is not worth optimising: it is most of the build time and
-  # little of the run time, which the optimised libraries take.
-  target_compile_options(${name} PRIVATE -O0)
-  target_compile_definitions(${name} PRIVATE
-    VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  vorlix_test_flags(${name})
   # Test names carry their executable, so equal suite names in two
   # executables never collide.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
