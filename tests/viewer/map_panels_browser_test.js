@@ -72,10 +72,11 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
     const g = document.querySelector(sel);
     return g.classList.contains('node-hl') && g.closest('.svg-frame').classList.contains('node-hovered');
   }, sel), `hover effects on ${sel}`);
+  // What is left of hover effects ('' once they cleared).
   const hoverCleared = () => until(() => page.evaluate(() => {
     const b = document.querySelector('.view.active .svg-status-bar');
-    return b.hidden && !document.querySelector('.edge-connected, .edge-dim, .node-hl, .svg-frame.node-hovered');
-  }), 'hover effects to clear');
+    return (b.hidden ? '' : 'status ') + [...document.querySelectorAll('.edge-connected, .edge-dim, .node-hl, .svg-frame.node-hovered')].map((e) => e.getAttribute('class')).join(' ');
+  }), 'hover effects to clear', {ok: (v) => v === ''});
   const tooltipShown = (what, ok) => until(tooltip, `the tooltip of ${what}`, {ok: ok || ((v) => v !== null)});
   const popupOf = async (action) => {
     const [popup] = await Promise.all([ctx.waitForEvent('page', {timeout: 30000}), action()]);
@@ -96,11 +97,14 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       for (const [x, y] of points) await page.mouse.move(x, y);
       const last = await drawnOf(ids[ids.length - 1]);
       assert.deepStrictEqual(await until(hlOf, 'a glowing node', {ok: (v) => v.length > 0}), [last]);
-      // From a clear map, so that the effects seen are those of cli.py.
-      await page.mouse.move(5, 300);
-      await hoverCleared();
-      await page.hover(await nodeSel(CLI));
-      await hoverSettled(await nodeSel(CLI));
+      // The glow moves to cli.py, then its own edges light (not those of the last node).
+      const cliSel = await nodeSel(CLI);
+      await page.hover(cliSel);
+      await until(() => page.evaluate((sel) => {
+        const g = document.querySelector(sel), frame = g.closest('.svg-frame'), mine = frame._edgesOf.get(g.dataset.drawn) || [];
+        return g.classList.contains('node-hl') && frame.classList.contains('leaf-hovered') && mine.every((e) => e.classList.contains('edge-connected'))
+          && frame.querySelectorAll('.edge-connected').length === mine.length;
+      }, cliSel), 'the hover effects of cli.py');
       const info = await page.evaluate((cli) => {
         const frame = document.querySelector('.view.active .svg-frame');
         return {hl: [...frame.querySelectorAll('.node-hl')].map((g) => dotEntry(g.dataset.drawn).key), cls: frame.className,
