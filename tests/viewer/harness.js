@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {execFileSync} = require('node:child_process');
+const {until, settledViewBox, recordChanges} = require('./until.js');
 
 const BIN = process.env.VORLIX_BINARY;
 const FIXTURES = process.env.VORLIX_FIXTURES;
@@ -129,7 +130,7 @@ async function launch(t) {
     const v = document.querySelector('main > section.view.active');
     const l = v && v.querySelector('.loading-indicator');
     return v && v._rendered && l && !l.classList.contains('on');
-  }, null, {timeout: 20000});
+  }, null, {timeout: 60000});
   const open = async (file, query) => {
     await page.goto('file://' + file + (query || ''));
     await mapReady();
@@ -148,4 +149,4 @@ async function launch(t) {
   return {dir, pages, ctx, page, problems, dialogs, requests, mapReady, open, shot, clean, close};
 }
 
-module.exports = {BIN, FIXTURES, SHOTS, HOSTILE, skip, vorlix, clone, makeFixtures, launch};
+module.exports = {BIN, FIXTURES, SHOTS, HOSTILE, skip, vorlix, clone, makeFixtures, launch, until, settledViewBox, recordChanges};

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const {HOSTILE, skip, vorlix, clone, launch} = require('./harness.js');
+const {HOSTILE, skip, vorlix, clone, launch, until, recordChanges} = require('./harness.js');
 
 const ODD = '{target}/dir with space/a#b%c.py';
 const CLI = '{target}/cli.py';
@@ -64,8 +64,22 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
   const centre = (sel) => page.evaluate((sel) => { const r = document.querySelector(sel).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }, sel);
   const bar = () => page.evaluate(() => { const b = document.querySelector('.view.active .svg-status-bar'); return b.hidden ? null : b.textContent; });
   const tooltip = () => page.evaluate(() => { const tt = document.getElementById('tt'); return tt.hidden ? null : tt.innerText; });
+  const hlOf = () => page.evaluate(() => [...document.querySelectorAll('.node-hl')].map((g) => g.dataset.drawn));
+  // The status bar once it reads `want` (or anything, without `want`).
+  const barShows = (want) => until(bar, `status bar ${JSON.stringify(want === undefined ? 'shown' : want)}`, {ok: want === undefined ? (v) => v !== null : (v) => v === want});
+  // Hover effects settle after a delay: the glow and status line, then the edges.
+  const hoverSettled = (sel) => until(() => page.evaluate((sel) => {
+    const g = document.querySelector(sel);
+    return g.classList.contains('node-hl') && g.closest('.svg-frame').classList.contains('node-hovered');
+  }, sel), `hover effects on ${sel}`);
+  // What is left of hover effects ('' once they cleared).
+  const hoverCleared = () => until(() => page.evaluate(() => {
+    const b = document.querySelector('.view.active .svg-status-bar');
+    return (b.hidden ? '' : 'status ') + [...document.querySelectorAll('.edge-connected, .edge-dim, .node-hl, .svg-frame.node-hovered')].map((e) => e.getAttribute('class')).join(' ');
+  }), 'hover effects to clear', {ok: (v) => v === ''});
+  const tooltipShown = (what, ok) => until(tooltip, `the tooltip of ${what}`, {ok: ok || ((v) => v !== null)});
   const popupOf = async (action) => {
-    const [popup] = await Promise.all([ctx.waitForEvent('page', {timeout: 5000}), action()]);
+    const [popup] = await Promise.all([ctx.waitForEvent('page', {timeout: 30000}), action()]);
     await popup.close();
     const opened = await page.evaluate(() => window.__opened.pop());
     assert.strictEqual(routed[routed.length - 1], opened.url.replace(/#.*$/, ''));
@@ -81,11 +95,16 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       for (const id of ids) points.push(await centre(await nodeSel(id)));
       // Passing quickly over every node glows only the last one.
       for (const [x, y] of points) await page.mouse.move(x, y);
-      await page.waitForTimeout(250);
       const last = await drawnOf(ids[ids.length - 1]);
-      assert.deepStrictEqual(await page.evaluate(() => [...document.querySelectorAll('.node-hl')].map((g) => g.dataset.drawn)), [last]);
-      await page.hover(await nodeSel(CLI));
-      await page.waitForTimeout(200);
+      assert.deepStrictEqual(await until(hlOf, 'a glowing node', {ok: (v) => v.length > 0}), [last]);
+      // The glow moves to cli.py, then its own edges light (not those of the last node).
+      const cliSel = await nodeSel(CLI);
+      await page.hover(cliSel);
+      await until(() => page.evaluate((sel) => {
+        const g = document.querySelector(sel), frame = g.closest('.svg-frame'), mine = frame._edgesOf.get(g.dataset.drawn) || [];
+        return g.classList.contains('node-hl') && frame.classList.contains('leaf-hovered') && mine.every((e) => e.classList.contains('edge-connected'))
+          && frame.querySelectorAll('.edge-connected').length === mine.length;
+      }, cliSel), 'the hover effects of cli.py');
       const info = await page.evaluate((cli) => {
         const frame = document.querySelector('.view.active .svg-frame');
         return {hl: [...frame.querySelectorAll('.node-hl')].map((g) => dotEntry(g.dataset.drawn).key), cls: frame.className,
@@ -103,7 +122,7 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       assert.match(info.want, /^cli\.py {2}· {2}/);
       assert.strictEqual(await tooltip(), null, 'map nodes use the status bar');
       await page.mouse.move(5, 300);
-      await page.waitForTimeout(200);
+      await hoverCleared();
       assert.strictEqual(await bar(), null);
       assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.edge-connected, .edge-dim, .node-hl').length), 0);
       clean();
@@ -111,11 +130,12 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
 
     await t.test('a crate box shows its statistics; crate and folder clusters highlight their edges; a label drills in', async () => {
       await open(own.origin, '?tier=crate');
-      await page.hover(await page.evaluate(() => {
+      const box = await page.evaluate(() => {
         const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => dotEntry(n.dataset.drawn).key === 'odd');
         return `.view.active .svg-frame g.node[data-drawn="${g.dataset.drawn}"]`;
-      }));
-      await page.waitForTimeout(200);
+      });
+      await page.hover(box);
+      await hoverSettled(box);
       assert.strictEqual(await bar(), 'odd  ·  /dir with space  ·  files: 1  ·  folders: 1  ·  sloc: 12');
       // One step deeper the crates are clusters of their files.
       await page.click('.view.active .drill-breadcrumb button[data-lens="1"]');
@@ -126,8 +146,7 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
         return [r.x + r.width / 2, r.y + r.height / 2];
       });
       await page.mouse.move(crateLabel[0], crateLabel[1]);
-      await page.waitForTimeout(200);
-      assert.strictEqual(await bar(), 'odd  ·  1 node  ·  1 edge');
+      assert.strictEqual(await barShows('odd  ·  1 node  ·  1 edge'), 'odd  ·  1 node  ·  1 edge');
       await open(own.origin, '?tier=file&group=_root&depth=1');
       const label = '.view.active .svg-frame g.cluster text.cluster-label';
       const labels = await page.evaluate((sel) => [...document.querySelectorAll(sel)].map((x) => x.textContent), label);
@@ -135,8 +154,7 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       assert.ok(i >= 0, JSON.stringify(labels));
       const [x, y] = await page.evaluate(([sel, i]) => { const r = document.querySelectorAll(sel)[i].getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }, [label, i]);
       await page.mouse.move(x, y);
-      await page.waitForTimeout(200);
-      assert.strictEqual(await bar(), '/dir with space  ·  1 node  ·  1 edge');
+      assert.strictEqual(await barShows('/dir with space  ·  1 node  ·  1 edge'), '/dir with space  ·  1 node  ·  1 edge');
       assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.view.active .edge-connected').length), 1);
       assert.strictEqual(await page.evaluate(() => document.querySelector('.view.active .svg-frame').classList.contains('leaf-hovered')), false);
       await page.mouse.click(x, y);
@@ -171,7 +189,8 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       await open(own.bare, '?tier=file&group=_root&depth=1');
       const pages = ctx.pages().length;
       await page.click(await nodeSel(CLI), {modifiers: ['Alt']});
-      await page.waitForTimeout(300);
+      // The click is handled when it returns: no window was asked for.
+      assert.deepStrictEqual(await page.evaluate(() => window.__opened), []);
       assert.strictEqual(ctx.pages().length, pages);
       clean();
     });
@@ -198,14 +217,22 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       assert.ok(!info.rows.includes('status'), 'no status row with one snapshot');
       assert.ok(info.header, 'the page header rides in the modal');
       // Tooltips: the path's absolute location, a metric's description.
+      // The delay is measured in the page, from the pointer's arrival on the
+      // row to the tooltip showing, so that a slow test run cannot shorten it.
+      await page.evaluate(() => {
+        const tt = document.getElementById('tt'), th = document.querySelector('#node-modal-body tr.nm-path th');
+        const seen = window.__tipDelay = {over: null, shown: null};
+        th.addEventListener('mouseover', () => { if (seen.over === null) seen.over = performance.now(); });
+        new MutationObserver((_, obs) => { if (!tt.hidden && seen.over !== null) { seen.shown = performance.now() - seen.over; obs.disconnect(); } })
+          .observe(tt, {attributes: true, attributeFilter: ['hidden']});
+      });
       await page.hover('#node-modal-body tr.nm-path th');
-      await page.waitForTimeout(150);
-      assert.strictEqual(await tooltip(), null, 'shown only after its delay');
-      await page.waitForTimeout(300);
+      const delay = await until(() => page.evaluate(() => window.__tipDelay.shown), 'the tooltip of the path', {ok: (v) => v !== null});
+      assert.ok(delay >= 250, `shown only after its delay, not after ${delay} ms`);
       assert.match(await tooltip(), /\/flat\/cli\.py/);
       await page.hover('#node-modal-body tr[data-tip-formula] th');
-      await page.waitForTimeout(400);
-      const metric = await page.evaluate(() => ({text: document.getElementById('tt').innerText, formula: !!document.querySelector('#tt .tt-formula')}));
+      const metric = await until(() => page.evaluate(() => ({text: document.getElementById('tt').innerText, formula: !!document.querySelector('#tt:not([hidden]) .tt-formula')})),
+        'the tooltip of a metric', {ok: (v) => v.formula});
       assert.ok(metric.formula, metric.text);
       // Space toggles the selection everywhere the node shows.
       await page.mouse.move(5, 5);
@@ -223,12 +250,12 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       const cards = await page.evaluate(() => [...document.querySelectorAll('#node-modal-diagram [data-diag-node]')].map((g) => g.getAttribute('data-diag-node')).sort());
       assert.deepStrictEqual(cards, [ODD, 'ext:sys', '{target}/config.py', '{target}/helpers.py'].sort());
       // A click on the title copies the name and shows it for a second.
+      const central = await recordChanges(page, '#node-modal-diagram .diag-central', '.diag-copied-text');
       await page.click('#node-modal-diagram .diag-central .diag-title');
       assert.deepStrictEqual(await page.evaluate(() => window.__copied), ['cli.py']);
-      assert.ok(await page.evaluate(() => document.querySelector('.diag-central').classList.contains('copied')));
-      assert.match(await page.evaluate(() => document.querySelector('.diag-copied-text').textContent), /^cli\.py copied$/);
-      await page.waitForTimeout(1100);
-      assert.ok(!(await page.evaluate(() => document.querySelector('.diag-central').classList.contains('copied'))));
+      const copied = (await until(central, 'the copied note', {ok: (v) => v.some((c) => /(^| )copied( |$)/.test(c.cls))})).find((c) => /(^| )copied( |$)/.test(c.cls));
+      assert.match(copied.text, /^cli\.py copied$/);
+      await until(() => page.evaluate(() => !document.querySelector('.diag-central').classList.contains('copied')), 'the copied note to go');
       const card = (id) => `#node-modal-diagram [data-diag-node="${id}"] .diag-card-box`;
       await page.click(card('{target}/config.py'), {modifiers: ['Shift']});
       assert.ok(await page.evaluate(() => document.querySelector('[data-diag-node="{target}/config.py"]').classList.contains('diag-selected') && _ntSelected.files.has('{target}/config.py')));
@@ -237,7 +264,8 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       const before = ctx.pages().length;
       await page.click(card('ext:sys'), {modifiers: ['Alt']});
       await page.click(card('ext:sys'), {modifiers: ['Shift']});
-      await page.waitForTimeout(200);
+      // Both clicks are handled when they return: no window was asked for.
+      assert.deepStrictEqual(await page.evaluate(() => window.__opened), []);
       assert.strictEqual(ctx.pages().length, before);
       assert.ok(!(await page.evaluate(() => _ntSelected.files.has('ext:sys'))));
       // The caller's source opens at the line of its use.
@@ -281,7 +309,7 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
     await t.test('hostile texts across map, modal, diagram and tooltips stay text', async () => {
       await open(h.pages.hostile, '?tier=file&group=_root&depth=1');
       const files = await page.evaluate(() => unionGraph('files').nodes.map((n) => n.id));
-      for (const id of files.slice(0, 3)) { await page.hover(await nodeSel(id)); await page.waitForTimeout(100); }
+      for (const id of files.slice(0, 3)) { const sel = await nodeSel(id); await page.hover(sel); await hoverSettled(sel); }
       assert.ok((await bar()).includes('<img src=x'), await bar());
       const evil = files.find((id) => id.includes('|'));
       await page.click(await nodeSel(evil));
@@ -289,13 +317,10 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       for (const sel of ['#node-modal-body tr[data-tip] th', '#node-modal-body tr[data-tip-formula] th', '#node-modal-diagram .diag-card:not(.diag-central) .diag-name', '#node-modal-diagram .diag-kind']) {
         if (!(await page.$(sel))) continue;
         await page.hover(sel);
-        await page.waitForTimeout(380);
-        const text = await tooltip();
-        assert.ok(text !== null, sel);
+        assert.ok((await tooltipShown(sel)) !== null, sel);
       }
       await page.hover('#node-modal-body tr[data-tip-formula] th');
-      await page.waitForTimeout(380);
-      assert.ok((await tooltip()).includes('</script><script>window.__pwned=2</script>'), await tooltip());
+      assert.ok((await tooltipShown('a metric')).includes('</script><script>window.__pwned=2</script>'), await tooltip());
       await page.click('#node-modal-diagram .diag-central .diag-row[data-tip-title="path"] text');
       const info = await page.evaluate(() => ({
         pwned: window.__pwned, imgs: document.querySelectorAll('img').length, scripts: document.querySelectorAll('script').length,

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const {HOSTILE, skip, launch} = require('./harness.js');
+const {HOSTILE, skip, launch, until, settledViewBox} = require('./harness.js');
 
 test('the report page in a browser', {skip}, async (t) => {
   const {dir, pages, ctx, page, problems, dialogs, requests, mapReady, open, shot, clean, close} = await launch(t);
@@ -55,18 +55,17 @@ test('the report page in a browser', {skip}, async (t) => {
     await t.test('zoom keeps the drawing and fit returns to the natural view', async () => {
       const before = await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox'));
       await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="in"]').click());
-      await page.waitForTimeout(300);
-      const zoomed = await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox'));
+      const zoomed = await settledViewBox(page);
       const w = (vb) => Number(vb.split(' ')[2]);
       assert.ok(Math.abs(w(zoomed) - w(before) * 0.667) < 1, `${before} -> ${zoomed}`);
       for (let i = 0; i < 8; i++) {
         await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="out"]').click());
-        await page.waitForTimeout(230);
+        await settledViewBox(page);
       }
       const out = await page.evaluate(() => ({vb: document.querySelector('.view.active svg').getAttribute('viewBox'), n: document.querySelector('.view.active .svg-frame')._naturalVB}));
       assert.ok(w(out.vb) <= 4 * out.n.w + 1, JSON.stringify(out));
       await page.evaluate(() => document.querySelector('.view.active .zoom-btn[data-zoom="fit"]').click());
-      await page.waitForTimeout(300);
+      assert.strictEqual(await settledViewBox(page), before);
       // Fullscreen carries the header in a bar over the map and gives it back.
       // The controls show while the pointer is in the map's right-hand zone.
       await page.mouse.move(1240, 400);
@@ -160,8 +159,7 @@ test('the report page in a browser', {skip}, async (t) => {
       const cur = await positions();
       await shot('diff-current');
       await page.keyboard.press('t');
-      await page.waitForTimeout(100);
-      assert.strictEqual(await page.evaluate(() => viewSide), 'baseline');
+      assert.strictEqual(await until(() => page.evaluate(() => viewSide), 'the baseline side', {ok: (v) => v === 'baseline'}), 'baseline');
       assert.match(await page.evaluate(() => location.search), /side=baseline/);
       const base = await positions();
       await shot('diff-baseline');
@@ -190,7 +188,7 @@ test('the report page in a browser', {skip}, async (t) => {
         dialogs.length = 0;
         fs.writeFileSync(path.join(dir, name), text);
         await page.setInputFiles('#input-baseline', path.join(dir, name));
-        await page.waitForTimeout(150);
+        await until(() => dialogs.length, `the refusal of ${name}`);
         assert.strictEqual(dialogs.length, 1, name);
         if (name !== 'broken.json') assert.strictEqual(dialogs[0], 'Invalid snapshot file', name);
         assert.strictEqual(await page.evaluate(() => JSON.stringify([BASELINE && BASELINE.generated_at, CURRENT && CURRENT.generated_at])), before, name);
@@ -200,7 +198,7 @@ test('the report page in a browser', {skip}, async (t) => {
       old.schema_version = '4.0';
       fs.writeFileSync(path.join(dir, 'old.json'), JSON.stringify(old));
       await page.setInputFiles('#input-baseline', path.join(dir, 'old.json'));
-      await page.waitForTimeout(150);
+      await until(() => dialogs.length, 'the refusal of old.json');
       assert.deepStrictEqual(dialogs, ['snapshot schema_version "4.0" ≠ this viewer\'s "5.0" — regenerate the report with a matching vorlix version']);
       dialogs.length = 0;
       // A report page is accepted and takes its current snapshot.

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {execFileSync} = require('node:child_process');
+const {until, recordChanges} = require('./until.js');
 
 const BIN = process.env.VORLIX_BINARY;
 const FIXTURES = process.env.VORLIX_FIXTURES;
@@ -65,7 +66,7 @@ async function launch() {
     const v = document.querySelector('main > section.view.active');
     const l = v && v.querySelector('.loading-indicator');
     return v && v._rendered && l && !l.classList.contains('on');
-  }, null, {timeout: 20000});
+  }, null, {timeout: 60000});
   return {
     page, seen, mapReady,
     async open(file, query) { await page.goto('file://' + file + (query || '')); await mapReady(); },
@@ -75,8 +76,8 @@ async function launch() {
 
 // The text of a download the page produced when `action` ran.
 async function download(page, action) {
-  const [d] = await Promise.all([page.waitForEvent('download', {timeout: 5000}), action()]);
+  const [d] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), action()]);
   return {name: d.suggestedFilename(), text: fs.readFileSync(await d.path(), 'utf8')};
 }
 
-module.exports = {skip, fixtureWriter, launch, download};
+module.exports = {skip, fixtureWriter, launch, download, until, recordChanges};

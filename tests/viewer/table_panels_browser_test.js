@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {skip, fixtureWriter, launch, download} = require('./table_harness');
+const {skip, fixtureWriter, launch, download, until, recordChanges} = require('./table_harness');
 
 if (skip) console.log(`# skipped: ${skip}`);
 
@@ -198,12 +198,12 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       assert.strictEqual(lines[2], 'Baseline: release · Current: main (01234567)');
       assert.ok(lines.includes(`| ${hkRow[0]} | ${hkRow[1]} | ${hkRow[2]} | ${hkRow[3]} |`), md.text);
       // Copy: the recorded text, and a check mark for a while.
+      const copyButton = await recordChanges(page, '#summary-copy-json');
       await page.click('#summary-copy-json');
       assert.deepStrictEqual(await page.evaluate(() => window.__copied), [json.text]);
-      assert.strictEqual(await page.evaluate(() => document.getElementById('summary-copy-json').textContent), '✓');
+      assert.strictEqual((await until(copyButton, 'the check mark', {ok: (v) => v.length > 0}))[0].text, '✓');
       await page.click('#summary-copy-json');
-      await page.waitForTimeout(1300);
-      assert.match(await page.evaluate(() => document.getElementById('summary-copy-json').innerHTML), /<svg/);
+      assert.match(await until(() => page.evaluate(() => document.getElementById('summary-copy-json').innerHTML), 'the copy icon to return', {ok: (v) => /<svg/.test(v)}), /<svg/);
       // The statistic "sum": recorded in the address, no delta coloured.
       await page.click('#summary-tbody input[value="sum"]');
       const sum = await page.evaluate(() => ({url: location.search, coloured: document.querySelectorAll('#summary-tbody tr[data-row^="metric:"] .delta-good, #summary-tbody tr[data-row^="metric:"] .delta-bad').length}));
@@ -260,9 +260,10 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       assert.deepStrictEqual(preview.links, [['https://vorlix.dev/docs', 'noopener noreferrer']]);
       assert.ok(preview.text.includes('See x and a) and docs.'), preview.text);
       // Copy records the text and confirms it.
+      const copyButton = await recordChanges(page, '.ep-copy');
       await page.click('.ep-copy');
       assert.deepStrictEqual(await page.evaluate(() => window.__copied), [await text()]);
-      assert.strictEqual(await page.evaluate(() => document.querySelector('.ep-copy').textContent), 'Copied ✓');
+      assert.strictEqual((await until(copyButton, 'the copy confirmation', {ok: (v) => v.length > 0}))[0].text, 'Copied ✓');
       // The count switches the source to the recommendation; a connection box.
       await page.fill('.ep-count', '2');
       const enabled = (await state()).conns.find((c) => !c.includes('!'));
