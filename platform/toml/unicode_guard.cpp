@@ -1,0 +1,113 @@
+#include "platform/toml/unicode_guard.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace tomlio {
+
+namespace {
+
+bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// The place of a byte offset, columns counted in characters from 1.
+error::Error refuse(std::string_view text, std::size_t at, std::string_view reason) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return error::Error(std::string(reason) + " at line " + std::to_string(line) + ", column " + std::to_string(column));
+}
+
+// The code point of the UTF-8 sequence at `at` and its length; nothing when
+// the bytes are no valid sequence (the parser reports those itself).
+std::optional<std::pair<std::uint32_t, std::size_t>> decode(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF8 || at + length > text.size()) return std::nullopt;
+  std::uint32_t cp = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return std::make_pair(cp, length);
+}
+
+bool starts(std::string_view text, std::size_t at, std::string_view what) {
+  return text.substr(at, what.size()) == what;
+}
+
+}  // namespace
+
+error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
+  std::vector<std::size_t> rewrite;  // offsets of characters to write as escapes
+  std::size_t i = starts(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == '#') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (starts(text, i, "\"\"\"")) {
+      for (i += 3; i < n && !starts(text, i, "\"\"\""); ++i) {
+        if (text[i] != '\\') continue;
+        if (i + 1 >= n) break;
+        const char next = text[i + 1];
+        if (!ascii(next)) return refuse(text, i, "invalid escape sequence in a multi-line string");
+        if (next == ' ' || next == '\t' || next == '\r' || next == '\n') {
+          // A line-ending backslash: white space and line breaks are skipped.
+          i += 1;
+          while (i + 1 < n && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+          if (i + 1 < n && !ascii(text[i + 1])) rewrite.push_back(i + 1);
+        } else {
+          ++i;  // the escaped character
+        }
+      }
+      i += 3;
+      while (i < n && text[i] == '"') ++i;
+    } else if (c == '"') {
+      for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
+        if (text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
+      }
+      ++i;
+    } else if (starts(text, i, "'''")) {
+      for (i += 3; i < n && !starts(text, i, "'''"); ++i) {
+      }
+      i += 3;
+      while (i < n && text[i] == '\'') ++i;
+    } else if (c == '\'') {
+      for (++i; i < n && text[i] != '\'' && text[i] != '\n'; ++i) {
+      }
+      ++i;
+    } else if (!ascii(c)) {
+      return refuse(text, i, "non-ASCII character outside a string or comment");
+    } else {
+      ++i;
+    }
+  }
+  if (rewrite.empty()) return std::optional<std::string>();
+
+  std::string out;
+  out.reserve(text.size() + 10 * rewrite.size());
+  std::size_t copied = 0;
+  for (std::size_t at : rewrite) {
+    const auto cp = decode(text, at);
+    if (!cp) continue;
+    out.append(text.substr(copied, at - copied));
+    char escape[16];
+    std::snprintf(escape, sizeof escape, cp->first > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(cp->first));
+    out += escape;
+    copied = at + cp->second;
+  }
+  out.append(text.substr(copied));
+  return std::optional<std::string>(std::move(out));
+}
+
+}  // namespace tomlio
