@@ -49,13 +49,28 @@ bool starts(std::string_view text, std::size_t at, std::string_view what) {
 
 error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
   std::vector<std::size_t> rewrite;  // offsets of characters to write as escapes
+  // Where the parser stands: a key or a value, inside which arrays ('[') and
+  // inline tables ('{'), after which significant character ('\n' at a line
+  // start). A quote starts a string only where the parser looks for a key or
+  // a value; anywhere else it belongs to a bare word the parser reads on
+  // through, character by character.
+  bool value = false;
+  std::vector<char> open;
+  char prev = '\n';
+  auto opens_string = [&] {
+    if (!value) return prev == '\n' || prev == '{' || prev == ',' || prev == '[' || prev == '.';
+    return prev == '=' || prev == '[' || prev == ',' || (prev == '\n' && !open.empty() && open.back() == '[');
+  };
   std::size_t i = starts(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t n = text.size();
   while (i < n) {
     const char c = text[i];
+    const bool quote = (c == '"' || c == '\'') && opens_string();
     if (c == '#') {
       while (i < n && text[i] != '\n') ++i;
-    } else if (starts(text, i, "\"\"\"")) {
+      continue;
+    }
+    if (quote && starts(text, i, "\"\"\"")) {
       for (i += 3; i < n && !starts(text, i, "\"\"\""); ++i) {
         if (text[i] != '\\') continue;
         if (i + 1 >= n) break;
@@ -72,25 +87,45 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
       }
       i += 3;
       while (i < n && text[i] == '"') ++i;
-    } else if (c == '"') {
+    } else if (quote && c == '"') {
       for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
         if (text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
       }
       ++i;
-    } else if (starts(text, i, "'''")) {
-      for (i += 3; i < n && !starts(text, i, "'''"); ++i) {
+    } else if (quote && starts(text, i, "\'\'\'")) {
+      for (i += 3; i < n && !starts(text, i, "\'\'\'"); ++i) {
       }
       i += 3;
       while (i < n && text[i] == '\'') ++i;
-    } else if (c == '\'') {
+    } else if (quote) {
       for (++i; i < n && text[i] != '\'' && text[i] != '\n'; ++i) {
       }
       ++i;
     } else if (!ascii(c)) {
       return refuse(text, i, "non-ASCII character outside a string or comment");
     } else {
+      if (c == '=') {
+        value = true;
+      } else if (c == '[' && value) {
+        open.push_back('[');
+      } else if (c == ']' && !open.empty() && open.back() == '[') {
+        open.pop_back();
+      } else if (c == '{' && value) {
+        open.push_back('{');
+        value = false;
+      } else if (c == '}' && !open.empty() && open.back() == '{') {
+        open.pop_back();
+        value = true;
+      } else if (c == ',' && !open.empty()) {
+        value = open.back() == '[';
+      } else if (c == '\n' && open.empty()) {
+        value = false;
+      }
+      if (c != ' ' && c != '\t' && c != '\r') prev = c;
       ++i;
+      continue;
     }
+    prev = '"';  // after a string
   }
   if (rewrite.empty()) return std::optional<std::string>();
 

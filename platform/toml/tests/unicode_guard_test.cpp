@@ -23,6 +23,11 @@ TEST(UnicodeGuard, NonAsciiOutsideStringsIsRefusedWithAPlace) {
       {"\xE3\x81\x81 = 1\n", "non-ASCII character outside a string or comment at line 1, column 1"},
       {"a = [1, \xEF\xAC\x90]\n", "non-ASCII character outside a string or comment at line 1, column 9"},
       {"a = \"\"\"x\\\xC2\xA1\"\"\"\n", "invalid escape sequence in a multi-line string at line 1, column 9"},
+      // A quote inside a bare word starts no string: the parser reads on
+      // through the characters after it (the fuzzer's second input).
+      {"version =+'L\xD1\xA7x'\n", "non-ASCII character outside a string or comment at line 1, column 13"},
+      {"a = 1.'\xD1\xA7'\n", "non-ASCII character outside a string or comment at line 1, column 8"},
+      {"a = [1, 2]'\xD1\xA7'\n", "non-ASCII character outside a string or comment at line 1, column 12"},
   };
   for (const Case& c : cases) {
     auto parsed = tomlio::parse(c.text);
@@ -37,12 +42,17 @@ TEST(UnicodeGuard, NonAsciiInStringsAndCommentsIsText) {
       "\"k\xD2\x92\" = \"\xC2\xA1\"\n"
       "l = '\xE3\x81\x81'\n"
       "m = '''\n\xEF\xAC\x90'''\n"
-      "b = \"\"\"\xD2\x92\"\"\"\n");
+      "b = \"\"\"\xD2\x92\"\"\"\n"
+      "[t.\"\xC2\xA1\"]\n"
+      "c = [\n  '\xC2\xA1', # \xC2\xA1\n  {d.\"\xC2\xA1\" = \"\xC2\xA1\"}, \"\xC2\xA1\"]\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message();
   EXPECT_EQ((*parsed)["k\xD2\x92"].value_or(std::string()), "\xC2\xA1");
   EXPECT_EQ((*parsed)["l"].value_or(std::string()), "\xE3\x81\x81");
   EXPECT_EQ((*parsed)["m"].value_or(std::string()), "\xEF\xAC\x90");
   EXPECT_EQ((*parsed)["b"].value_or(std::string()), "\xD2\x92");
+  EXPECT_TRUE((*parsed)["t"]["\xC2\xA1"].is_table());
+  EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["c"][2].value_or(std::string()), "\xC2\xA1");
+  EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["c"][1]["d"]["\xC2\xA1"].value_or(std::string()), "\xC2\xA1");
 }
 
 // After a line-ending backslash the first character of the next text may be
