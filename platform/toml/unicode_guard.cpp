@@ -49,17 +49,19 @@ bool starts(std::string_view text, std::size_t at, std::string_view what) {
 
 error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
   std::vector<std::size_t> rewrite;  // offsets of characters to write as escapes
-  // Where the parser stands: a key or a value, inside which arrays ('[') and
-  // inline tables ('{'), after which significant character ('\n' at a line
-  // start). A quote starts a string only where the parser looks for a key or
-  // a value; anywhere else it belongs to a bare word the parser reads on
+  // Where the parser stands: at a key or a value, inside which arrays ('[')
+  // and inline tables ('{'), after which significant character ('\n' at a
+  // line start), and whether a value may start here. A quote, '[' or '{'
+  // opens a string, array or inline table only where a key or a value
+  // starts; anywhere else it belongs to a bare word that the parser reads on
   // through, character by character.
   bool value = false;
+  bool value_start = false;
   std::vector<char> open;
   char prev = '\n';
   auto opens_string = [&] {
-    if (!value) return prev == '\n' || prev == '{' || prev == ',' || prev == '[' || prev == '.';
-    return prev == '=' || prev == '[' || prev == ',' || (prev == '\n' && !open.empty() && open.back() == '[');
+    if (value) return value_start;
+    return prev == '\n' || prev == '{' || prev == ',' || prev == '[' || prev == '.';
   };
   std::size_t i = starts(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t n = text.size();
@@ -104,28 +106,36 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
     } else if (!ascii(c)) {
       return refuse(text, i, "non-ASCII character outside a string or comment");
     } else {
-      if (c == '=') {
-        value = true;
-      } else if (c == '[' && value) {
-        open.push_back('[');
-      } else if (c == ']' && !open.empty() && open.back() == '[') {
-        open.pop_back();
-      } else if (c == '{' && value) {
-        open.push_back('{');
-        value = false;
+      const bool blank = c == ' ' || c == '\t' || c == '\r';
+      if (c == ',' && !open.empty()) {
+        value = open.back() == '[';
+        value_start = value;
       } else if (c == '}' && !open.empty() && open.back() == '{') {
         open.pop_back();
         value = true;
-      } else if (c == ',' && !open.empty()) {
-        value = open.back() == '[';
-      } else if (c == '\n' && open.empty()) {
-        value = false;
+        value_start = false;
+      } else if (c == ']' && value && !open.empty() && open.back() == '[') {
+        open.pop_back();
+        value_start = false;
+      } else if (c == '\n') {
+        if (open.empty()) value = false;
+        value_start = value && !open.empty() && open.back() == '[';
+      } else if (!value) {
+        if (c == '=') value = value_start = true;
+      } else if (c == '[' && value_start) {
+        open.push_back('[');
+      } else if (c == '{' && value_start) {
+        open.push_back('{');
+        value = value_start = false;
+      } else if (!blank) {
+        value_start = false;
       }
       if (c != ' ' && c != '\t' && c != '\r') prev = c;
       ++i;
       continue;
     }
     prev = '"';  // after a string
+    value_start = false;
   }
   if (rewrite.empty()) return std::optional<std::string>();
 

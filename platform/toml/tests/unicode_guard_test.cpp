@@ -28,6 +28,10 @@ TEST(UnicodeGuard, NonAsciiOutsideStringsIsRefusedWithAPlace) {
       {"version =+'L\xD1\xA7x'\n", "non-ASCII character outside a string or comment at line 1, column 13"},
       {"a = 1.'\xD1\xA7'\n", "non-ASCII character outside a string or comment at line 1, column 8"},
       {"a = [1, 2]'\xD1\xA7'\n", "non-ASCII character outside a string or comment at line 1, column 12"},
+      // Nor does a '[' or '{' inside one open an array or a table (the
+      // fuzzer's third input).
+      {"chain = 9;99['''\xEF\xB4\xBF'''\n", "non-ASCII character outside a string or comment at line 1, column 17"},
+      {"a = x{'\xC2\xA1'}\n", "non-ASCII character outside a string or comment at line 1, column 8"},
   };
   for (const Case& c : cases) {
     auto parsed = tomlio::parse(c.text);
@@ -44,7 +48,8 @@ TEST(UnicodeGuard, NonAsciiInStringsAndCommentsIsText) {
       "m = '''\n\xEF\xAC\x90'''\n"
       "b = \"\"\"\xD2\x92\"\"\"\n"
       "[t.\"\xC2\xA1\"]\n"
-      "c = [\n  '\xC2\xA1', # \xC2\xA1\n  {d.\"\xC2\xA1\" = \"\xC2\xA1\"}, \"\xC2\xA1\"]\n");
+      "c = [\n  '\xC2\xA1', # \xC2\xA1\n  {d.\"\xC2\xA1\" = \"\xC2\xA1\"}, \"\xC2\xA1\"]\n"
+      "e = [[1], [ '\xC2\xA1' ], {}, { f = [\"\xC2\xA1\"] }]\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message();
   EXPECT_EQ((*parsed)["k\xD2\x92"].value_or(std::string()), "\xC2\xA1");
   EXPECT_EQ((*parsed)["l"].value_or(std::string()), "\xE3\x81\x81");
@@ -53,6 +58,8 @@ TEST(UnicodeGuard, NonAsciiInStringsAndCommentsIsText) {
   EXPECT_TRUE((*parsed)["t"]["\xC2\xA1"].is_table());
   EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["c"][2].value_or(std::string()), "\xC2\xA1");
   EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["c"][1]["d"]["\xC2\xA1"].value_or(std::string()), "\xC2\xA1");
+  EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["e"][1][0].value_or(std::string()), "\xC2\xA1");
+  EXPECT_EQ((*parsed)["t"]["\xC2\xA1"]["e"][3]["f"][0].value_or(std::string()), "\xC2\xA1");
 }
 
 // After a line-ending backslash the first character of the next text may be
