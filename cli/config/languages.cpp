@@ -170,7 +170,7 @@ std::vector<api::Principle> merge_principles(std::vector<api::Principle> princip
                              def.sort_metric,
                              def.connections};
     auto same = std::find_if(principles.begin(), principles.end(),
-                             [&](const api::Principle& existing) { return existing.id == id; });
+                             [&key = id](const api::Principle& existing) { return existing.id == key; });
     if (same != principles.end()) {
       *same = std::move(principle);
     } else {

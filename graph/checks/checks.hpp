@@ -86,8 +86,21 @@ std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const
 // The `agg` results of one CheckEnv, computed once per (metric, reducer,
 // population).
 struct AggMemo {
+  // Orders keys of strings and of string views alike, so a look-up needs no
+  // copy of its texts.
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return view(a) < view(b);
+    }
+    template <class K>
+    static std::tuple<std::string_view, std::string_view, std::string_view> view(const K& key) {
+      return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+    }
+  };
   std::mutex mutex;
-  std::map<std::tuple<std::string, std::string, std::string>, double, std::less<>> values;
+  std::map<std::tuple<std::string, std::string, std::string>, double, KeyLess> values;
 };
 
 // What every evaluation over one level shares. The check path of a node is

@@ -432,11 +432,13 @@ class Enum {
 // and returns a `const Record<T>&`; as an enumeration when `toml_enum(Tag<T>)`
 // returns a `const Enum<T>&`.
 template <class T>
-struct Decoder<T, std::void_t<decltype(toml_record(Tag<T>{}))>> {
+  requires requires { toml_record(Tag<T>{}); }
+struct Decoder<T, void> {
   static Status decode(const toml::node& node, T& out) { return toml_record(Tag<T>{}).decode(node, out); }
 };
 template <class T>
-struct Decoder<T, std::void_t<decltype(toml_enum(Tag<T>{}))>> {
+  requires requires { toml_enum(Tag<T>{}); }
+struct Decoder<T, void> {
   static Status decode(const toml::node& node, T& out) { return toml_enum(Tag<T>{}).decode(node, out); }
 };
 

@@ -2,9 +2,14 @@
 
 #include <sstream>
 
+#include "platform/toml/unicode_guard.hpp"
+
 namespace tomlio {
 
 error::Result<toml::table> parse(std::string_view text) {
+  auto guarded = guard_unicode(text);
+  if (!guarded.ok()) return std::move(guarded).error();
+  if (*guarded) text = **guarded;
   try {
     return toml::parse(text);
   } catch (const toml::parse_error& err) {
