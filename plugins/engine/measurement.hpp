@@ -109,6 +109,30 @@ NodeFacts facts_of(const D& d, const Path& path) {
   return f;
 }
 
+// Steps the cognitive rules for the path's node, which got `in`: the frame
+// the node needs (its children get another state, or it is a function
+// boundary, where the boolean run starts afresh), or none.
+template <MeasuringDialect D>
+std::optional<CogFrame> cog_enter(const D& d, const Path& path, const NodeFacts& f, CogNesting in, CogTally& tally) {
+  const CogNesting out = d.cog_step(path, in, tally);
+  if (!f.boundary && out == in) return std::nullopt;
+  CogFrame frame{path.size(), out};
+  if (f.boundary) {
+    frame.saved_run = tally.run;
+    frame.boundary = true;
+    tally.reset_run();
+  }
+  return frame;
+}
+
+// After the children of the path's node: puts back the run of a boundary and
+// drops the node's frame, if it has one; whether it had.
+inline bool cog_leave(const Path& path, std::vector<CogFrame>& frames, CogTally& tally) {
+  if (frames.empty() || frames.back().depth != path.size()) return false;
+  if (frames.back().boundary) tally.run = frames.back().saved_run;
+  return true;
+}
+
 // Stores the dialect's carried facts on the node the walk just entered,
 // before any of its children is entered.
 template <MeasuringDialect D>
@@ -222,16 +246,7 @@ class Measurement {
     // Cognitive complexity: the rule step, then a fresh boolean run inside
     // a function or closure, put back after its children.
     const CogNesting in = cog_.empty() ? CogNesting{} : cog_.back().children;
-    const CogNesting out = d.cog_step(path, in, tally_);
-    if (f.boundary || !(out == in)) {
-      CogFrame frame{path.size(), out};
-      if (f.boundary) {
-        frame.saved_run = tally_.run;
-        frame.boundary = true;
-        tally_.reset_run();
-      }
-      cog_.push_back(frame);
-    }
+    if (auto frame = cog_enter(d, path, f, in, tally_)) cog_.push_back(*frame);
 
     feed_lines(d, path, f, lines_);
 
@@ -244,9 +259,7 @@ class Measurement {
 
   // After the children of the path's node.
   void leave(const Path& path) {
-    if (cog_.empty() || cog_.back().depth != path.size()) return;
-    if (cog_.back().boundary) tally_.run = cog_.back().saved_run;
-    cog_.pop_back();
+    if (cog_leave(path, cog_, tally_)) cog_.pop_back();
   }
 
   api::AstMetrics finish() const {

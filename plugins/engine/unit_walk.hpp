@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,33 +60,26 @@ class CogWalk {
   void enter(const D& d, const Path& path, const NodeFacts& f) {
     const CogNesting in = children();
     const std::uint64_t before = tally_.weights;
-    const CogNesting out = d.cog_step(path, in, tally_);
+    std::optional<CogFrame> frame = cog_enter(d, path, f, in, tally_);
     if (const std::uint64_t added = tally_.weights - before; added != 0) {
       for (auto& counters : weights_) counters.back() += added;
     }
-    if (!f.boundary && out == in) return;
-    CogFrame frame{path.size(), out};
-    if (f.boundary) {
-      frame.saved_run = tally_.run;
-      frame.boundary = true;
-      tally_.reset_run();
-    }
+    if (!frame) return;
     const Fields was = fields(in);
-    const Fields now = fields(out);
+    const Fields now = fields(frame->children);
     for (std::size_t i = 0; i < kFields; ++i) {
       if (now[i] < was[i]) {
-        frame.resets |= static_cast<std::uint8_t>(1U << i);
+        frame->resets |= static_cast<std::uint8_t>(1U << i);
         weights_[i].push_back(0);
       }
     }
-    frames_.push_back(frame);
+    frames_.push_back(*frame);
   }
 
   // After the children of the path's node.
   void leave(const Path& path) {
-    if (frames_.empty() || frames_.back().depth != path.size()) return;
+    if (!cog_leave(path, frames_, tally_)) return;
     const CogFrame& frame = frames_.back();
-    if (frame.boundary) tally_.run = frame.saved_run;
     for (std::size_t i = 0; i < kFields; ++i) {
       if ((frame.resets & (1U << i)) != 0) weights_[i].pop_back();
     }
