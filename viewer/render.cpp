@@ -77,14 +77,6 @@ std::string placeholder(std::string_view file) {
   return s;
 }
 
-}  // namespace
-
-error::Result<std::string> snapshot_json(const graph::Snapshot& snapshot) {
-  return graph::write_snapshot(snapshot, jsonio::Style::Compact);
-}
-
-namespace {
-
 using Put = std::function<void(std::string_view)>;
 
 // Hands JSON text on with "<!--" written "<\u0021--" and "</" written

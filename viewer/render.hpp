@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "graph/snapshot.hpp"
-#include "platform/error/error.hpp"
 
 namespace viewer {
 
@@ -18,9 +17,6 @@ namespace viewer {
 inline constexpr std::string_view kViewerSchemaVersion = "5.0";
 // The version shown when no snapshot names one.
 inline constexpr std::string_view kProgramVersion = "5.0.4";
-
-// The compact canonical JSON of a snapshot (nodes and edges sorted).
-error::Result<std::string> snapshot_json(const graph::Snapshot& snapshot);
 
 // `<script type="application/json" id="<id>">…</script>` holding the
 // snapshot's JSON, or `null` without one. Inside the JSON "</" is written
