@@ -47,7 +47,7 @@ void HalsteadTally::add_operand(std::string_view text) {
   insert(text, hash_bytes(text));
 }
 
-bool HalsteadTally::insert(std::string_view text, std::uint64_t hash) {
+void HalsteadTally::insert(std::string_view text, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -55,9 +55,9 @@ bool HalsteadTally::insert(std::string_view text, std::uint64_t hash) {
       slot = Slot{text, hash, true};
       ++counts_.eta2;
       if (++used_slots_ * 2 > slots_.size()) grow();
-      return true;
+      return;
     }
-    if (slot.hash == hash && slot.text == text) return false;
+    if (slot.hash == hash && slot.text == text) return;
   }
 }
 

@@ -44,8 +44,8 @@ class HalsteadTally {
     bool used = false;
   };
   void grow();
-  // Adds a text with its hash; whether it was new.
-  bool insert(std::string_view text, std::uint64_t hash);
+  // Adds a text with its hash to the distinct ones, unless it is there.
+  void insert(std::string_view text, std::uint64_t hash);
 
   std::vector<std::uint8_t> seen_kinds_;
   std::vector<Slot> slots_;  // open addressing, a power of two in size
