@@ -26,13 +26,7 @@ api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialec
   detail::Walk walk(text, root);
   detail::Measurement measurement;
   measurement.start(root, D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
-  detail::preorder(
-      walk.cursor, walk.path,
-      [&] {
-        detail::note_carried(dialect, walk.path);
-        measurement.enter(dialect, walk.path, detail::facts_of(dialect, walk.path));
-      },
-      [&] { measurement.leave(walk.path); });
+  detail::measure_alone(dialect, walk.path, walk.cursor, measurement);
   return measurement.finish();
 }
 
