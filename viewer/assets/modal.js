@@ -34,7 +34,7 @@ function nodeModalOverlay() {
 }
 function modalIsOpen() { var o = document.getElementById('node-modal-overlay'); return !!o && !o.hidden; }
 function modalLookup(level, id) {
-  var shown = (activeGraph(level).nodes || []).find(function (n) { return n.id === id; });
+  var shown = shownNode(level, id);
   return {node: shown || unionNode(level, id), onSide: !!shown};
 }
 
