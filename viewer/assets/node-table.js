@@ -240,14 +240,9 @@ function setupNodeTable(view) {
   // The drawn element of a file row, or of a group row's crate box while
   // the overview shows crates at dig 0.
   function mapElementOf(r) {
-    var kind = r.cat === 'files' ? 'node' : r.cat === 'groups' && drillGroup === null && dig === 0 && viewTier(level) === 'crate' ? 'group' : null;
-    if (!kind) return null;
-    var key = kind === 'node' ? r.id : r.key, found = null;
-    view.querySelectorAll('.svg-frame g.node').forEach(function (g) {
-      var e = g.dataset.drawn && dotEntry(g.dataset.drawn);
-      if (e && e.kind === kind && e.key === key) found = g;
-    });
-    return found;
+    if (r.cat === 'files') return mapNodeEl(level, r.id);
+    if (r.cat === 'groups' && drillGroup === null && dig === 0 && viewTier(level) === 'crate') return mapAggEl(level, 'group:' + r.key);
+    return null;
   }
   function hoverRow(tr, on) {
     tr.classList.toggle('row-hl', on);
