@@ -24,14 +24,9 @@ function ntColumns(level) {
   }));
 }
 
-function ntCycleStatusOf(level) {
-  var s = levelCycles(level).nodeCycleStatus;
-  return function (id) { var v = s.get(id); return !!v && v !== 'none'; };
-}
-
 // Rows of the checked categories: files, then folders, then groups.
 function ntBuildRows(level, cats) {
-  var g = activeGraph(level), cols = ntColumns(level), inCycle = ntCycleStatusOf(level);
+  var g = activeGraph(level), cols = ntColumns(level), inCycle = inCycleTest(level);
   var status = new Map();
   unionGraph(level).nodes.forEach(function (n) { status.set(n.id, n.status); });
   var files = (g.nodes || []).filter(function (n) { return !isExternalNode(n, level); });
