@@ -55,7 +55,7 @@ function ntBuildRows(level, cats) {
   }
   if (cats.folders) aggregate('folders', nodeFullDir, 'folder', 'folder');
   var gk = groupingKey(level);
-  if (gk && cats.groups) aggregate('groups', function (n) { return crateIdOf(level, n); }, 'group', gk);
+  if (gk && cats.groups) aggregate('groups', function (n) { return crateIdOf(level, n); }, 'group:', gk);
   return rows;
 }
 
