@@ -30,9 +30,14 @@ function vorlix(cwd, args) {
 
 function clone(v) { return JSON.parse(JSON.stringify(v)); }
 
-function makeFixtures(dir) {
+// The JSON snapshot of the flat fixture, written to `dir`/real.json.
+function realSnapshot(dir) {
   vorlix(dir, ['report', path.join(FIXTURES, 'flat'), '--output.json.path', path.join(dir, 'real.json'), '--git.branch', 'main', '--git.commit', '0123456789ab', '--git.dirty-files', '0']);
-  const real = JSON.parse(fs.readFileSync(path.join(dir, 'real.json'), 'utf8'));
+  return JSON.parse(fs.readFileSync(path.join(dir, 'real.json'), 'utf8'));
+}
+
+function makeFixtures(dir) {
+  const real = realSnapshot(dir);
   const py = real.languages.python;
   const files = py.graphs.files;
   const write = (name, snap) => fs.writeFileSync(path.join(dir, name), JSON.stringify(snap));
@@ -110,22 +115,24 @@ function makeFixtures(dir) {
   };
 }
 
-// Writes the fixture pages and launches the browser; `close` ends both.
-async function launch(t) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-viewer-'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-profile-'));
-  fs.mkdirSync(SHOTS, {recursive: true});
-  const pages = makeFixtures(dir);
-  const ctx = await playwright.chromium.launchPersistentContext(profile, {
+// Headless Chromium on a fresh profile (`prefix` names it), with recorders
+// of console errors, dialogs and requests beyond the page (`local` tells the
+// page's own URLs). `options` add to the browser context's options; `init`
+// runs on the context before the page is taken.
+async function openBrowser(prefix, {options, init, local} = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const ctx = await playwright.chromium.launchPersistentContext(profile, Object.assign({
     executablePath: CHROMIUM, headless: true, viewport: {width: 1280, height: 800},
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  }, options));
+  if (init) await init(ctx);
   const page = ctx.pages()[0] || await ctx.newPage();
+  const isLocal = local || ((url) => url.startsWith('file://') || url.startsWith('data:'));
   const problems = [], dialogs = [], requests = [];
   page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(`${m.type()}: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
   page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss().catch(() => {}); });
-  page.on('request', (r) => { if (!r.url().startsWith('file://') && !r.url().startsWith('data:')) requests.push(r.url()); });
+  page.on('request', (r) => { if (!isLocal(r.url())) requests.push(r.url()); });
   const mapReady = () => page.waitForFunction(() => {
     const v = document.querySelector('main > section.view.active');
     const l = v && v.querySelector('.loading-indicator');
@@ -135,18 +142,31 @@ async function launch(t) {
     await page.goto('file://' + file + (query || ''));
     await mapReady();
   };
+  const closeBrowser = async () => {
+    await ctx.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return {ctx, page, problems, dialogs, requests, mapReady, open, closeBrowser};
+}
+
+// Writes the fixture pages and launches the browser; `close` ends both.
+async function launch(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-viewer-'));
+  fs.mkdirSync(SHOTS, {recursive: true});
+  const pages = makeFixtures(dir);
+  const b = await openBrowser('vorlix-profile-');
+  const {page, problems, requests} = b;
   const shot = (name) => page.screenshot({path: path.join(SHOTS, name + '.png')});
   const clean = () => {
     assert.deepStrictEqual(problems, [], 'console errors');
     assert.deepStrictEqual(requests, [], 'requests beyond the page');
   };
   const close = async () => {
-    await ctx.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    await b.closeBrowser();
     if (process.env.VORLIX_KEEP_PAGES) t.diagnostic(`pages kept in ${dir}`);
     else fs.rmSync(dir, {recursive: true, force: true});
   };
-  return {dir, pages, ctx, page, problems, dialogs, requests, mapReady, open, shot, clean, close};
+  return Object.assign(b, {dir, pages, shot, clean, close});
 }
 
-module.exports = {BIN, FIXTURES, SHOTS, HOSTILE, skip, vorlix, clone, makeFixtures, launch, until, settledViewBox, recordChanges};
+module.exports = {BIN, FIXTURES, SHOTS, HOSTILE, skip, vorlix, clone, realSnapshot, makeFixtures, openBrowser, launch, until, settledViewBox, recordChanges};

@@ -19,7 +19,6 @@ function isPromptPopupOpen() { return !!(_ep && _ep.open); }
 function promptGeneratorOpen() { return isPromptPopupOpen(); }
 
 function epNum(v) { var x = Number(v); return typeof v === 'number' || (typeof v === 'string' && v !== '') ? (isFinite(x) ? x : 0) : 0; }
-function epHasCycle(level) { var s = levelCycles(level).nodeCycleStatus; return function (id) { var v = s.get(id); return !!v && v !== 'none'; }; }
 function epLocalNodes(level) { return (activeGraph(level).nodes || []).filter(function (n) { return !isExternalNode(n, level); }); }
 function epSortKeys(level) { var s = levelUi(level).sort; return Array.isArray(s) && s.length ? s : ['hk']; }
 
@@ -32,7 +31,7 @@ function warningTypeCount(level) {
     if (!t || typeof t !== 'object' || typeof t.warning !== 'number') return;
     if (nodes.some(function (x) { return epNum(x[k]) > t.warning; })) n++;
   });
-  var inCycle = epHasCycle(level);
+  var inCycle = inCycleTest(level);
   if (nodes.some(function (x) { return inCycle(x.id); })) n++;
   return n;
 }
@@ -41,7 +40,7 @@ function warningTypeCount(level) {
 function recoFor(level, metric, nodes) {
   nodes = nodes || epLocalNodes(level);
   if (metric === 'cycle') {
-    var inCycle = epHasCycle(level);
+    var inCycle = inCycleTest(level);
     var list = nodes.filter(function (x) { return inCycle(x.id); }).map(function (x, i) { return {x: x, i: i}; })
       .sort(function (a, b) { return epNum(b.x.hk) - epNum(a.x.hk) || a.i - b.i; }).map(function (o) { return o.x; });
     return {list: list, warn: list.length, info: list.length};

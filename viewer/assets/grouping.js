@@ -8,6 +8,8 @@ var _groupingCache = new Map();
 function clearGroupingCache() { _groupingCache = new Map(); }
 function clampDig(d) { d = Math.trunc(Number(d) || 0); return Math.max(DIG_MIN, Math.min(DIG_MAX, d)); }
 function relPath(id) { return String(id).replace(/^\{[^}]*\}\//, ''); }
+// A node's path as written: its `path` attribute, else its id.
+function nodePathText(node) { return String(nodeAttr(node, 'path') !== null ? node.path : node.id); }
 function dirSegs(node) { var s = relPath(node.id).split('/'); s.pop(); return s; }
 function groupingKey(level) { var g = levelUi(level).grouping; return g && typeof g.key === 'string' && g.key ? g.key : null; }
 function viewTier(level) {

@@ -64,6 +64,11 @@ function levelCycles(level) {
   var l = own(CYCLES, currentLang()) || CYCLES[Object.keys(CYCLES)[0]] || {};
   return own(l, level) || {nodeCycleStatus: new Map(), edgeCycleStatus: function () { return 'none'; }};
 }
+// A test of whether a node of the level is in a cycle on either side.
+function inCycleTest(level) {
+  var s = levelCycles(level).nodeCycleStatus;
+  return function (id) { var v = s.get(id); return !!v && v !== 'none'; };
+}
 
 function circleAttrs(value, diam, fill, stroke) {
   var label = value > 0 ? fmtMetricShort(value) : '';

@@ -43,7 +43,7 @@ function afterNavigation(level, push) {
   renderView(activeView(), {fit: true});
 }
 function drillIntoGroup(key, level, d) {
-  var node = unionGraph(level).nodes.find(function (n) { return n.id === key; });
+  var node = unionNode(level, key);
   if (node) { if (openModalForNode(node.id, level)) navPush(level, node.id); return; }
   drillGroup = key;
   drillDig = d === undefined || d === null ? dig : d;
@@ -188,9 +188,6 @@ function kbdHintsHtml() {
 }
 
 function statusJoin(parts) { return parts.join('  ·  '); }
-function sideNode(level, id) {
-  return (activeGraph(level).nodes || []).find(function (n) { return n.id === id; }) || unionNode(level, id);
-}
 function statusLineFor(node, level) {
   var segs = String(node.id).split('/'), name = node.name || segs[segs.length - 1] || node.id;
   var parts = [name], rel = relPath(node.path || node.id);

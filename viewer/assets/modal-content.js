@@ -37,7 +37,7 @@ function fieldRow(label, valueHtml, attrs) {
   return '<tr' + (attrs || '') + '><th>' + escHtml(label) + '</th><td>' + valueHtml + '</td></tr>';
 }
 function displayPathOf(node, level) {
-  return isExternalNode(node, level) ? String(nodeAttr(node, 'path') !== null ? node.path : node.id) : relPath(nodeAttr(node, 'path') !== null ? node.path : node.id);
+  return isExternalNode(node, level) ? nodePathText(node) : relPath(nodePathText(node));
 }
 function pathHtml(p) {
   var at = p.lastIndexOf('/');
@@ -47,7 +47,7 @@ function urlHost(url) { var m = /^[a-z]+:\/\/([^\/?#]*)/i.exec(url); return m ? 
 
 function structuralRows(node, level) {
   var rows = [], ext = isExternalNode(node, level), shown = displayPathOf(node, level);
-  var raw = String(nodeAttr(node, 'path') !== null ? node.path : node.id), abs = absPath(raw);
+  var raw = nodePathText(node), abs = absPath(raw);
   var pathTip = abs !== raw || abs.charAt(0) === '/' ? abs : (attrDesc(level, 'path') || 'Location of this node.');
   var pathTitle = attrSpec(level, 'path').name || 'Path';
   rows.push(fieldRow('Path', pathHtml(shown), ' class="nm-path"' + tipAttrs(pathTitle, pathTip)));

@@ -34,7 +34,7 @@ function nodeModalOverlay() {
 }
 function modalIsOpen() { var o = document.getElementById('node-modal-overlay'); return !!o && !o.hidden; }
 function modalLookup(level, id) {
-  var shown = (activeGraph(level).nodes || []).find(function (n) { return n.id === id; });
+  var shown = shownNode(level, id);
   return {node: shown || unionNode(level, id), onSide: !!shown};
 }
 
@@ -122,7 +122,7 @@ function onModalHeaderClick(ev) {
 function copyFromCard(card, value) {
   if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(value).catch(function () {});
   var note = card.querySelector('.diag-copied-text');
-  if (note) note.textContent = (value.length > 48 ? value.slice(0, 47) + '…' : value) + ' copied';
+  if (note) note.textContent = cutText(value, 48) + ' copied';
   card.classList.add('copied');
   clearTimeout(card._copyTimer);
   card._copyTimer = setTimeout(function () { card.classList.remove('copied'); }, 1000);

@@ -112,12 +112,11 @@ function sideCardSvg(c, x, y, level, card) {
   out += '<rect class="diag-card-box" x="' + x + '" y="' + y + '" width="' + D.SNW + '" height="' + D.SNH + '" rx="6" fill="' + fill + '" stroke="' + stroke + '" stroke-width="' + (cyc ? 2 : 1) + '"' + (flows ? '' : ' stroke-dasharray="5,3"') + '/>';
   var name = n.name || lastIdPart(n.id) || n.id, cx = x + D.SNW / 2;
   if (c.ext) {
-    var p = nodeAttr(n, 'path') !== null ? String(n.path) : String(n.id);
-    out += '<g' + tipAttrs(name, p) + '>' + svgText(cx, y + 26, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
+    out += '<g' + tipAttrs(name, nodePathText(n)) + '>' + svgText(cx, y + 26, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
   } else {
     var gk = groupingKey(level), lines = [];
     if (gk) lines.push(gk + ': ' + (nodeAttr(n, gk) === null ? '' : n[gk]));
-    lines.push('path: ' + relPath(nodeAttr(n, 'path') !== null ? n.path : n.id));
+    lines.push('path: ' + relPath(nodePathText(n)));
     out += '<g' + tipAttrs(name, lines.join('<br>')) + '>' + svgText(cx, y + 18, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
     var pk = card[0], sk = card[1];
     if (pk) {
@@ -156,7 +155,7 @@ function centralCardSvg(node, level, y, card) {
   var cls = 'diag-card diag-central' + (ext ? ' diag-ext' : '') + (cyc ? ' diag-cycle' : '') + (_ntSelected[level] && _ntSelected[level].has(node.id) ? ' diag-selected' : '');
   var title = node.name || node.id, rows = [], ry = y + 50;
   var row = function (label, value, tip) { rows.push(centralRow(label, String(value), ry, tip)); ry += 22; };
-  var raw = nodeAttr(node, 'path') !== null ? String(node.path) : String(node.id);
+  var raw = nodePathText(node);
   if (ext) {
     row('kind: ', node.kind || 'external');
     if (nodeAttr(node, 'version') !== null) row('version: ', node.version);

@@ -24,14 +24,9 @@ function ntColumns(level) {
   }));
 }
 
-function ntCycleStatusOf(level) {
-  var s = levelCycles(level).nodeCycleStatus;
-  return function (id) { var v = s.get(id); return !!v && v !== 'none'; };
-}
-
 // Rows of the checked categories: files, then folders, then groups.
 function ntBuildRows(level, cats) {
-  var g = activeGraph(level), cols = ntColumns(level), inCycle = ntCycleStatusOf(level);
+  var g = activeGraph(level), cols = ntColumns(level), inCycle = inCycleTest(level);
   var status = new Map();
   unionGraph(level).nodes.forEach(function (n) { status.set(n.id, n.status); });
   var files = (g.nodes || []).filter(function (n) { return !isExternalNode(n, level); });
@@ -60,7 +55,7 @@ function ntBuildRows(level, cats) {
   }
   if (cats.folders) aggregate('folders', nodeFullDir, 'folder', 'folder');
   var gk = groupingKey(level);
-  if (gk && cats.groups) aggregate('groups', function (n) { return crateIdOf(level, n); }, 'group', gk);
+  if (gk && cats.groups) aggregate('groups', function (n) { return crateIdOf(level, n); }, 'group:', gk);
   return rows;
 }
 
@@ -240,14 +235,9 @@ function setupNodeTable(view) {
   // The drawn element of a file row, or of a group row's crate box while
   // the overview shows crates at dig 0.
   function mapElementOf(r) {
-    var kind = r.cat === 'files' ? 'node' : r.cat === 'groups' && drillGroup === null && dig === 0 && viewTier(level) === 'crate' ? 'group' : null;
-    if (!kind) return null;
-    var key = kind === 'node' ? r.id : r.key, found = null;
-    view.querySelectorAll('.svg-frame g.node').forEach(function (g) {
-      var e = g.dataset.drawn && dotEntry(g.dataset.drawn);
-      if (e && e.kind === kind && e.key === key) found = g;
-    });
-    return found;
+    if (r.cat === 'files') return mapNodeEl(level, r.id);
+    if (r.cat === 'groups' && drillGroup === null && dig === 0 && viewTier(level) === 'crate') return mapAggEl(level, 'group:' + r.key);
+    return null;
   }
   function hoverRow(tr, on) {
     tr.classList.toggle('row-hl', on);

@@ -67,7 +67,7 @@ function absPath(value) {
 
 // Opens a node's source in a new tab that has no handle on this page.
 function openSourceFor(id, level, line) {
-  var node = activeGraph(level).nodes.find(function (n) { return n.id === id; }) || unionNode(level, id);
+  var node = sideNode(level, id);
   var url = nodeSourceUrl(node, level, line);
   if (url) window.open(url, '_blank', 'noopener');
 }

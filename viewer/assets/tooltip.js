@@ -69,7 +69,7 @@ function tooltipFor(el) {
     if (!desc) return null;
     var id = rowNodeId(el), calc = '';
     if (id !== null) {
-      var node = activeGraph(level).nodes.find(function (n) { return n.id === id; });
+      var node = shownNode(level, id);
       if (node) calc = calcDisplay(level, key, node);
     }
     return renderDescTooltip(el.dataset.tipTitle || attrName(level, key), desc, attrFormula(level, key), calc);

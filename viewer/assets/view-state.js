@@ -34,6 +34,9 @@ function activeLocalGraph(level) {
 }
 function unionGraph(level) { var l = own(DIFF, currentLang()); var g = l && own(l, level); return g || {nodes: [], edges: []}; }
 function unionNode(level, id) { return unionGraph(level).nodes.find(function (n) { return n.id === id; }) || null; }
+// A node as the side shown has it, or null; `sideNode` falls back to the union.
+function shownNode(level, id) { return (activeGraph(level).nodes || []).find(function (n) { return n.id === id; }) || null; }
+function sideNode(level, id) { return shownNode(level, id) || unionNode(level, id); }
 function activeView() { return document.querySelector('main > section.view.active'); }
 function currentLevel() { var v = activeView(); return v ? v.dataset.view : null; }
 function allViews() { return Array.prototype.slice.call(document.querySelectorAll('main > section.view')); }

@@ -132,6 +132,9 @@ test('table rows sort with empty values first ascending and last descending', ()
   assert.deepStrictEqual(foot, ['2', '2', '72.5', '21']);
   assert.strictEqual(c.run('ntFooter("files", ntColumns("files"), ntBuildRows("files", {files: true, folders: true}))'), null);
   assert.strictEqual(c.run('ntFilterRows(ntBuildRows("files", {files: true}), "  PKG/ ").length'), 2);
+  // A group row carries the id its crate box is registered under on the map.
+  c.run('groupingKey = function () { return "crate"; }; crateIdOf = function (l, n) { return n.id.indexOf("pkg/") >= 0 ? "core" : null; }');
+  assert.deepStrictEqual(c.runj('ntBuildRows("files", {groups: true}).map(function (r) { return [r.id, r.values.sloc]; })'), [['group:core', 45]]);
 });
 
 test('warning types and recommendations', () => {
