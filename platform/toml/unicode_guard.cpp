@@ -130,7 +130,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
       } else if (!blank) {
         value_start = false;
       }
-      if (c != ' ' && c != '\t' && c != '\r') prev = c;
+      if (!blank) prev = c;
       ++i;
       continue;
     }
