@@ -8,17 +8,15 @@
 #include "platform/glob/pattern.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input = fuzz::as_text(data, size);
-  const size_t end = input.find('\n');
-  const std::string_view pattern = input.substr(0, end);
-  const std::vector<std::string_view> paths =
-      end == std::string_view::npos ? std::vector<std::string_view>{} : fuzz::lines(input.substr(end + 1));
+  const std::vector<std::string_view> lines = fuzz::lines(fuzz::as_text(data, size));
+  const std::string_view pattern = lines.empty() ? std::string_view() : lines.front();
 
   auto glob = globs::Pattern::compile(pattern, globs::Flavor::glob);
   auto gitignore = globs::Pattern::compile(pattern, globs::Flavor::gitignore);
   const std::vector<std::string> patterns{std::string(pattern)};
   auto set = globs::GlobSet::compile(patterns);
-  for (std::string_view path : paths) {
+  for (size_t k = 1; k < lines.size(); ++k) {
+    const std::string_view path = lines[k];
     if (glob.ok()) (void)glob->matches(path);
     if (gitignore.ok()) (void)gitignore->matches(path);
     if (set.ok()) (void)set->matches(path);

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/harness.hpp"
+#include "platform/file/read.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> inputs;
@@ -31,12 +30,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& path : inputs) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto read = fileio::read_regular_file(path);
+    if (!read.ok() || !*read) {
       std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
       return 1;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string& bytes = **read;
     std::fprintf(stderr, "replay: %s\n", path.c_str());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }

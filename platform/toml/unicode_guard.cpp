@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/text/utf8.hpp"
+
 namespace tomlio {
 
 namespace {
@@ -27,17 +29,10 @@ error::Error refuse(std::string_view text, std::size_t at, std::string_view reas
 // The code point of the UTF-8 sequence at `at` and its length; nothing when
 // the bytes are no valid sequence (the parser reports those itself).
 std::optional<std::pair<std::uint32_t, std::size_t>> decode(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead >= 0xF8 || at + length > text.size()) return std::nullopt;
-  std::uint32_t cp = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  const std::size_t length = ::text::sequence_length(text, at);
+  if (length < 2) return std::nullopt;
+  std::uint32_t cp = static_cast<unsigned char>(text[at]) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
   return std::make_pair(cp, length);
 }
 
@@ -130,7 +125,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
       } else if (!blank) {
         value_start = false;
       }
-      if (c != ' ' && c != '\t' && c != '\r') prev = c;
+      if (!blank) prev = c;
       ++i;
       continue;
     }
