@@ -128,6 +128,10 @@ DecodeError invalid_type(const toml::node& found, std::string_view expected) {
   return DecodeError("invalid type: " + describe(found) + ", expected " + std::string(expected));
 }
 
+DecodeError invalid_value(const toml::node& found, std::string_view expected) {
+  return DecodeError("invalid value: " + describe(found) + ", expected " + std::string(expected));
+}
+
 DecodeError unknown_field(std::string_view key, std::span<const std::string_view> expected) {
   if (expected.empty()) return DecodeError("unknown field `" + std::string(key) + "`, there are no fields");
   return DecodeError("unknown field `" + std::string(key) + "`, expected " + one_of(expected));
@@ -188,9 +192,24 @@ Status Decoder<std::uint32_t>::decode(const toml::node& node, std::uint32_t& out
   if (!number) return invalid_type(node, "u32");
   const std::int64_t value = number->get();
   if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
-    return DecodeError("invalid value: integer `" + std::to_string(value) + "`, expected u32");
+    return invalid_value(node, "u32");
   }
   out = static_cast<std::uint32_t>(value);
+  return std::nullopt;
+}
+
+Status Finite::operator()(const toml::node& node, double& out) const {
+  double value = 0.0;
+  if (auto err = Decoder<double>::decode(node, value)) return err;
+  if (!std::isfinite(value)) return invalid_value(node, "a finite number");
+  out = value;
+  return std::nullopt;
+}
+
+Status Finite::operator()(const toml::node& node, std::optional<double>& out) const {
+  double value = 0.0;
+  if (auto err = (*this)(node, value)) return err;
+  out = value;
   return std::nullopt;
 }
 

@@ -30,7 +30,8 @@
 // whole record or an error.
 //
 // Built-in decoders: std::string ("a string"; a date-time gives its TOML
-// text), bool ("a boolean"), double ("f64"; an integer is converted),
+// text), bool ("a boolean"), double ("f64"; an integer is converted; `finite`
+// below also refuses infinities and NaN),
 // std::int64_t ("i64"), std::uint32_t ("u32"), std::optional<T>,
 // std::vector<T> ("a sequence"), std::map<std::string, T> ("a map", entries
 // in byte order of keys), toml::table ("a map", copied whole). Records and
@@ -125,6 +126,9 @@ std::string describe(const toml::node& found);
 std::string one_of(std::span<const std::string_view> names);
 
 DecodeError invalid_type(const toml::node& found, std::string_view expected);
+// "invalid value: <found>, expected <what>": the right kind, a value outside
+// what the field accepts.
+DecodeError invalid_value(const toml::node& found, std::string_view expected);
 DecodeError unknown_field(std::string_view key, std::span<const std::string_view> expected);
 DecodeError unknown_variant(std::string_view word, std::span<const std::string_view> expected);
 DecodeError missing_field(std::string_view key);
@@ -229,6 +233,16 @@ struct Decoder<std::map<std::string, T>> {
   }
 };
 
+// A number that must be finite, for `field_with` and the like: a double as
+// its built-in decoder reads it, but infinity and NaN (TOML's inf and nan, an
+// out-of-range literal) fail with "invalid value: floating point `inf`,
+// expected a finite number". Works on double and std::optional<double>.
+struct Finite {
+  Status operator()(const toml::node& node, double& out) const;
+  Status operator()(const toml::node& node, std::optional<double>& out) const;
+};
+inline constexpr Finite finite{};
+
 // ---- Records ----
 
 enum class UnknownKeys { Reject, Skip };
@@ -259,11 +273,18 @@ class Record {
   // A defaulted field read by its own decoder: Status(const toml::node&, T&).
   template <class T, class Decode>
   Record& field_with(std::string_view key, T R::*member, Decode decode) {
-    return add(key, Presence::Defaulted,
-               [member, decode](const toml::node& node, R& record) -> Status {
-                 return decode(node, record.*member);
-               },
-               nullptr);
+    return add(key, Presence::Defaulted, custom_decoder(member, decode), nullptr);
+  }
+  // A required field read by its own decoder.
+  template <class T, class Decode>
+  Record& required_with(std::string_view key, T R::*member, Decode decode) {
+    return add(key, Presence::Required, custom_decoder(member, decode), nullptr);
+  }
+  // A field read by its own decoder whose default is computed when absent.
+  template <class T, class Decode, class Make>
+  Record& defaulted_with(std::string_view key, T R::*member, Decode decode, Make make) {
+    return add(key, Presence::Defaulted, custom_decoder(member, decode),
+               [member, make](R& record) { record.*member = make(); });
   }
   // Other spellings of the field declared last. In the key list of an
   // unknown-field message they stand before the field's own key.
@@ -343,6 +364,11 @@ class Record {
     return [member](const toml::node& node, R& record) -> Status {
       return Decoder<T>::decode(node, record.*member);
     };
+  }
+
+  template <class T, class Decode>
+  static FieldDecode custom_decoder(T R::*member, Decode decode) {
+    return [member, decode](const toml::node& node, R& record) -> Status { return decode(node, record.*member); };
   }
 
   Record& add(std::string_view key, Presence presence, FieldDecode decode,

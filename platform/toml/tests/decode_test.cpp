@@ -30,6 +30,12 @@ struct Loose {
   std::uint32_t budget = 0;
 };
 
+struct Bounded {
+  double tier = 0.0;
+  double floor = 0.0;
+  std::optional<double> cap;
+};
+
 struct Open {
   std::vector<std::string> enabled;
   std::map<std::string, toml::table> tables;
@@ -72,6 +78,14 @@ const tomlio::Record<Loose>& toml_record(tomlio::Tag<Loose>) {
                                             })
                                  .field("count", &Loose::count)
                                  .field("budget", &Loose::budget);
+  return record;
+}
+
+const tomlio::Record<Bounded>& toml_record(tomlio::Tag<Bounded>) {
+  static const auto record = tomlio::Record<Bounded>("Bounded", tomlio::UnknownKeys::Reject)
+                                 .required_with("tier", &Bounded::tier, tomlio::finite)
+                                 .defaulted_with("floor", &Bounded::floor, tomlio::finite, [] { return 0.25; })
+                                 .field_with("cap", &Bounded::cap, tomlio::finite);
   return record;
 }
 
@@ -220,6 +234,35 @@ TEST(Decode, ScalarsAndEnumerations) {
       EXPECT_EQ(decoded.error().message(), row.message) << row.text;
     }
   }
+}
+
+TEST(Decode, FiniteNumbersRefuseInfinityAndNan) {
+  auto plain = tomlio::decode<sample::Bounded>(parse("tier = 3"));
+  ASSERT_TRUE(plain.ok()) << plain.error().message();
+  EXPECT_EQ(plain->tier, 3.0);
+  EXPECT_EQ(plain->floor, 0.25);
+  EXPECT_FALSE(plain->cap);
+
+  auto given = tomlio::decode<sample::Bounded>(parse("tier = -1.5e300\nfloor = 0\ncap = 2.5"));
+  ASSERT_TRUE(given.ok()) << given.error().message();
+  EXPECT_EQ(given->tier, -1.5e300);
+  EXPECT_EQ(given->floor, 0.0);
+  EXPECT_EQ(given->cap, 2.5);
+
+  struct Row {
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"tier = inf", "invalid value: floating point `inf`, expected a finite number\nin `tier`"},
+      {"tier = -inf", "invalid value: floating point `-inf`, expected a finite number\nin `tier`"},
+      {"tier = nan", "invalid value: floating point `NaN`, expected a finite number\nin `tier`"},
+      {"tier = 1\nfloor = +inf", "invalid value: floating point `inf`, expected a finite number\nin `floor`"},
+      {"tier = 1\ncap = -nan", "invalid value: floating point `NaN`, expected a finite number\nin `cap`"},
+      {"tier = 'inf'", "invalid type: string \"inf\", expected f64\nin `tier`"},
+      {"floor = 1", "missing field `tier`"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(failure<sample::Bounded>(row.text), row.message) << row.text;
 }
 
 TEST(Decode, DateTimeReadsAsItsTextWhereAStringIsWanted) {
