@@ -1,5 +1,6 @@
 #include "cli/config/rules.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "cli/config/numbers.hpp"
@@ -27,23 +28,26 @@ Status Decoder<cli::config::CycleBudget>::decode(const toml::node& node, cli::co
 namespace cli::config {
 
 tomlio::Status decode_limit(const toml::node& node, double& out) {
+  double limit = 0.0;
   if (const auto* number = node.as_integer()) {
-    out = static_cast<double>(number->get());
-    return std::nullopt;
-  }
-  if (const auto* number = node.as_floating_point()) {
-    out = number->get();
-    return std::nullopt;
-  }
-  if (node.is_string() || node.is_date() || node.is_time() || node.is_date_time()) {
+    limit = static_cast<double>(number->get());
+  } else if (const auto* number = node.as_floating_point()) {
+    limit = number->get();
+  } else if (node.is_string() || node.is_date() || node.is_time() || node.is_date_time()) {
     std::string text;
     (void)tomlio::decode_into(node, text);
-    auto limit = parse_limit(text);
-    if (!limit.ok()) return tomlio::DecodeError(limit.error().chain().front());
-    out = *limit;
-    return std::nullopt;
+    auto parsed = parse_limit(text);
+    if (!parsed.ok()) return tomlio::DecodeError(parsed.error().chain().front());
+    limit = *parsed;
+  } else {
+    return tomlio::invalid_type(node, "a number, or a string like \"5K\" / \"1.5M\"");
   }
-  return tomlio::invalid_type(node, "a number, or a string like \"5K\" / \"1.5M\"");
+  // A limit becomes a gate tier of the snapshot, where only a finite number
+  // can be written and read back: "inf", "nan", "1e400" or "1e308K" are
+  // refused, whichever route wrote them.
+  if (!std::isfinite(limit)) return tomlio::invalid_value(node, "a finite number");
+  out = limit;
+  return std::nullopt;
 }
 
 const tomlio::Record<CycleRules>& toml_record(tomlio::Tag<CycleRules>) {

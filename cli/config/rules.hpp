@@ -51,7 +51,8 @@ struct RulesConfig {
 };
 
 // A limit value: an integer or a float as a number, a string by
-// `parse_limit` (a failure shows its outermost message only).
+// `parse_limit` (a failure shows its outermost message only). A limit that
+// is not finite fails with "invalid value: …, expected a finite number".
 tomlio::Status decode_limit(const toml::node& node, double& out);
 
 // Decoding hooks (see platform/toml/decode.hpp).

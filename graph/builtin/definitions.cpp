@@ -24,9 +24,11 @@ const tomlio::Record<MetricDef>& toml_record(tomlio::Tag<MetricDef>) {
                                  .field("formula_js", &MetricDef::formula_js)
                                  .field("direction", &MetricDef::direction)
                                  .field("group", &MetricDef::group)
-                                 .defaulted("omit_at", &MetricDef::omit_at, default_omit_at)
-                                 .field("warning", &MetricDef::warning)
-                                 .field("info", &MetricDef::info);
+                                 // The floor and tiers reach the snapshot as numbers:
+                                 // infinities and NaN are refused here.
+                                 .defaulted_with("omit_at", &MetricDef::omit_at, tomlio::finite, default_omit_at)
+                                 .field_with("warning", &MetricDef::warning, tomlio::finite)
+                                 .field_with("info", &MetricDef::info, tomlio::finite);
   return record;
 }
 

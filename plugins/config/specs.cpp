@@ -26,8 +26,8 @@ const tomlio::Enum<api::Direction>& direction_words() {
 
 const tomlio::Record<api::Thresholds>& thresholds_record() {
   static const auto record = tomlio::Record<api::Thresholds>("Thresholds", tomlio::UnknownKeys::Skip)
-                                 .required("info", &api::Thresholds::info)
-                                 .required("warning", &api::Thresholds::warning);
+                                 .required_with("info", &api::Thresholds::info, tomlio::finite)
+                                 .required_with("warning", &api::Thresholds::warning, tomlio::finite);
   return record;
 }
 
@@ -53,7 +53,7 @@ const tomlio::Record<api::AttributeSpec>& attribute_spec_record() {
                         out = thresholds;
                         return std::nullopt;
                       })
-          .field("omit_at", &S::omit_at);
+          .field_with("omit_at", &S::omit_at, tomlio::finite);
   return record;
 }
 

@@ -419,6 +419,113 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(gated.status, expected.empty() ? 0 : 1) << gated.err;
 }
 
+// A limit, an omit floor or a tier that is not a finite number could not be
+// written into a snapshot and read back. Every route that sets one is
+// refused while the configuration loads, naming the key; nothing is written.
+TEST_F(CheckE2e, NonFiniteNumbersInTheConfigurationAreRefused) {
+  const std::string original = read(project_ / "vorlix.toml");
+  const std::string base = "building the effective config for language \"base\": invalid value: ";
+  struct Row {
+    std::string command;               // "check" or "report"
+    std::vector<std::string> args;     // after the input
+    std::string file;                  // the project's vorlix.toml after `version`; "" keeps it
+    std::string message;               // after "error: configuration error: "
+  };
+  const Row rows[] = {
+      {"check", {"--threshold", "file.sloc=inf"}, "",
+       base + "floating point `inf`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"check", {"--threshold", "file.sloc=-inf"}, "",
+       base + "floating point `-inf`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"check", {"--threshold", "file.sloc=nan"}, "",
+       base + "floating point `NaN`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"check", {"--config", "rules.thresholds.file.hk=inf"}, "",
+       base + "string \"inf\", expected a finite number\nin `rules.thresholds.file.hk`"},
+      {"report", {"--config", "rules.thresholds.file.hk=-1.0e400"}, "",
+       base + "floating point `-inf`, expected a finite number\nin `rules.thresholds.file.hk`"},
+      {"report", {"--config", "metrics.churn.formula_cel=sloc", "--config", "metrics.churn.omit_at=1.0e999"}, "",
+       base + "floating point `inf`, expected a finite number\nin `metrics.churn.omit_at`"},
+      {"report", {}, "[plugins.base.rules.thresholds.file]\nsloc = nan\n",
+       base + "floating point `NaN`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"check", {}, "[plugins.base.rules.thresholds.file]\nsloc = \"-Infinity\"\n",
+       base + "string \"-Infinity\", expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"report", {}, "[plugins.base.metrics.churn]\nformula_cel = \"sloc\"\nomit_at = inf\n",
+       base + "floating point `inf`, expected a finite number\nin `metrics.churn.omit_at`"},
+      {"report", {}, "[plugins.python.metrics.churn]\nformula_cel = \"sloc\"\nwarning = -inf\n",
+       "building the effective config for language \"python\": invalid value: floating point `-inf`, expected a "
+       "finite number\nin `metrics.churn.warning`"},
+  };
+  const fs::path json = scratch_ / "out.json";
+  for (const Row& row : rows) {
+    write(project_ / "vorlix.toml", row.file.empty() ? original : "version = \"5.0\"\n" + row.file);
+    std::vector<std::string> args = row.args;
+    if (row.command == "report") {
+      for (const char* more : {"--output.json.path", json.c_str(), "--output.html.path", "out.html"}) {
+        args.emplace_back(more);
+      }
+    }
+    args.insert(args.begin(), {row.command, project_.string()});
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(project_, args);
+    std::string line;
+    for (const auto& a : row.args) line += a + " ";
+    EXPECT_EQ(run.status, 1) << line << row.file << run.err;
+    EXPECT_EQ(run.out, "") << line << row.file;
+    EXPECT_NE(run.err.find("error: configuration error: " + row.message + "\n"), std::string::npos)
+        << line << row.file << run.err;
+    EXPECT_FALSE(fs::exists(json)) << line << row.file;
+    EXPECT_FALSE(fs::exists(project_ / "out.html")) << line << row.file;
+  }
+
+  // The same settings with the three spellings given as a file.
+  const fs::path file = scratch_ / "limits.toml";
+  for (const char* spelling : {"inf", "-inf", "nan"}) {
+    write(file, std::string("version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = ") + spelling + "\n");
+    const Outcome run = check({"--config", file.string()});
+    EXPECT_EQ(run.status, 1) << spelling << run.err;
+    EXPECT_NE(run.err.find("expected a finite number\nin `rules.thresholds.file.sloc`\n"), std::string::npos)
+        << spelling << run.err;
+  }
+}
+
+// Finite limits, floors and tiers, whole or not, huge or negative, are
+// written into the snapshot and the page and read back by `check`, which
+// then finds what it finds on the tree.
+TEST_F(CheckE2e, FiniteNumbersRoundTripThroughTheSnapshotAndThePage) {
+  write(project_ / "vorlix.toml", read(project_ / "vorlix.toml") + R"(
+[plugins.base.metrics.churn]
+formula_cel = "sloc * 2.0"
+omit_at = -0.5
+warning = 1e300
+info = 0.125
+)");
+  const std::vector<std::string> limit = {"--config", "rules.thresholds.file.hk=2.5e-3"};
+  std::vector<std::string> args = {"report", project_.string(), "--output.json.path", (scratch_ / "s.json").string(),
+                                   "--output.html.path", (scratch_ / "s.html").string()};
+  args.insert(args.end(), limit.begin(), limit.end());
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  const Outcome report = vorlix(project_, args);
+  ASSERT_EQ(report.status, 0) << report.err;
+
+  const jsonio::Value snapshot = jsonio::Value::parse(read(scratch_ / "s.json"));
+  const jsonio::Value& specs = snapshot["languages"]["python"]["graphs"]["files"]["node_attributes"];
+  EXPECT_EQ(specs["churn"]["omit_at"].get<double>(), -0.5);
+  EXPECT_EQ(specs["churn"]["thresholds"]["info"].get<double>(), 0.125);
+  EXPECT_EQ(specs["churn"]["thresholds"]["warning"].get<double>(), 1e300);
+  EXPECT_EQ(specs["hk"]["thresholds"]["warning"].get<double>(), 2.5e-3);
+  EXPECT_EQ(specs["sloc"]["thresholds"]["warning"].get<double>(), 20);
+
+  std::vector<std::string> json = {"--output-format", "json"};
+  json.insert(json.end(), limit.begin(), limit.end());
+  const Outcome from_tree = check(json);
+  EXPECT_EQ(from_tree.status, 1) << from_tree.err;
+  for (const char* name : {"s.json", "s.html"}) {
+    const Outcome read_back = check_input((scratch_ / name).string(), json);
+    EXPECT_EQ(read_back.status, 1) << name << read_back.err;
+    EXPECT_EQ(read_back.out, from_tree.out) << name << read_back.err;
+    EXPECT_EQ(read_back.err.find("parsing"), std::string::npos) << name << read_back.err;
+  }
+}
+
 // ---- A tree that tries to break the gate ----
 
 // The same function body, `lines` lines long: over the fixture's sloc limit of

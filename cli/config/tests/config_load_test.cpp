@@ -274,6 +274,64 @@ TEST_F(Load, Refusals) {
   }
 }
 
+// A limit, an omit floor or a tier that is not a finite number could not be
+// written into a snapshot and read back: every route that sets one refuses it
+// while loading, naming the key.
+TEST_F(Load, NonFiniteNumbersAreRefusedOnEveryRoute) {
+  const std::string base = "building the effective config for language \"base\": ";
+  const std::string inf_sloc = "invalid value: floating point `inf`, expected a finite number\nin `rules.thresholds.file.sloc`";
+  struct Row {
+    std::string file;
+    std::vector<std::string> config;
+    std::vector<std::string> thresholds;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"", {}, {"file.sloc=inf"}, base + inf_sloc},
+      {"", {}, {"file.sloc=-Infinity"},
+       base + "invalid value: floating point `-inf`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"", {}, {"file.sloc=NaN"},
+       base + "invalid value: floating point `NaN`, expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"", {}, {"file.sloc=1e400"}, base + inf_sloc},
+      {"", {}, {"file.sloc=1e308K"}, base + inf_sloc},
+      {"", {"rules.thresholds.file.sloc=inf"}, {},
+       base + "invalid value: string \"inf\", expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"", {"rules.thresholds.file.sloc=1.0e400"}, {}, base + inf_sloc},
+      {"", {"metrics.churn.formula_cel=sloc", "metrics.churn.omit_at=-1.0e400"}, {},
+       base + "invalid value: floating point `-inf`, expected a finite number\nin `metrics.churn.omit_at`"},
+      {"", {"plugins.go.metrics.churn.formula_cel=sloc", "plugins.go.metrics.churn.warning=1.0e999"}, {},
+       "building the effective config for language \"go\": invalid value: floating point `inf`, expected a finite "
+       "number\nin `metrics.churn.warning`"},
+      {"[plugins.base.rules.thresholds.file]\nsloc = inf", {}, {}, base + inf_sloc},
+      {"[plugins.base.rules.thresholds.file]\nsloc = \"5e308K\"", {}, {},
+       base + "invalid value: string \"5e308K\", expected a finite number\nin `rules.thresholds.file.sloc`"},
+      {"[plugins.python.metrics.churn]\nformula_cel = \"sloc\"\nomit_at = nan", {}, {},
+       "building the effective config for language \"python\": invalid value: floating point `NaN`, expected a "
+       "finite number\nin `metrics.churn.omit_at`"},
+      {"[plugins.python.node_attributes.loc]\nvalue_type = \"int\"\nomit_at = -inf", {}, {},
+       "building the plugin table for language \"python\": [node_attributes] shape: invalid value: floating point "
+       "`-inf`, expected a finite number\nin `node_attributes.loc.omit_at`"},
+      {"[plugins.go.node_attributes.loc]\nvalue_type = \"int\"\nthresholds = { info = 1, warning = inf }", {}, {},
+       "building the plugin table for language \"go\": [node_attributes] shape: invalid value: floating point "
+       "`inf`, expected a finite number\nin `node_attributes.loc.thresholds.warning`"},
+  };
+  for (const Row& row : rows) {
+    write("project/vorlix.toml", "version = \"5.0\"\n" + row.file);
+    EXPECT_EQ(failure(row.config, {}, row.thresholds), row.message) << row.file << row.config.size();
+  }
+  // The same values, finite, load.
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.base.metrics.churn]
+formula_cel = "sloc"
+omit_at = -1.5
+warning = 1e300
+[plugins.base.rules.thresholds.file]
+sloc = 1.5e300
+)");
+  auto loaded = load({"rules.thresholds.file.hk=2.5"}, {}, {}, {"file.cognitive=-1e3K"});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+}
+
 TEST_F(Load, CustomMetricsAreThresholdKeys) {
   write("project/vorlix.toml", R"(version = "5.0"
 [plugins.go.metrics.churn]
