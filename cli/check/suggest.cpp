@@ -15,11 +15,6 @@ namespace {
 
 using graph::LevelGraph;
 
-struct LanguageLevel {
-  const std::string* language;
-  const LevelGraph* level;
-};
-
 void append_line(std::string& out, std::string_view key, std::string_view value) {
   out.append(key);
   if (key.size() < 12) out.append(12 - key.size(), ' ');
@@ -34,27 +29,21 @@ bool qualifies(const LevelGraph& level, const std::string& key) {
          s.direction != api::Direction::HigherBetter && config::is_file_metric(key);
 }
 
-// The metrics that get a line: each level's view columns in order, then
-// every other key of the levels' attributes in key order; a key appears
-// once, and only when it qualifies in some level.
-std::vector<std::string> metric_list(const std::vector<LanguageLevel>& levels) {
+// The metrics that get a line: the view's columns in order, then every
+// other key of the level's attributes in key order; each once, and only
+// when it qualifies.
+std::vector<std::string> metric_list(const LevelGraph& level) {
   std::vector<std::string> list;
   std::set<std::string, std::less<>> listed;
-  for (const LanguageLevel& l : levels) {
-    for (const std::string& key : l.level->ui.columns) {
-      if (!listed.contains(key) && qualifies(*l.level, key)) {
-        listed.insert(key);
-        list.push_back(key);
-      }
+  for (const std::string& key : level.ui.columns) {
+    if (!listed.contains(key) && qualifies(level, key)) {
+      listed.insert(key);
+      list.push_back(key);
     }
   }
-  std::set<std::string> rest;
-  for (const LanguageLevel& l : levels) {
-    for (const auto& [key, spec] : l.level->node_attributes) {
-      if (!listed.contains(key) && qualifies(*l.level, key)) rest.insert(key);
-    }
+  for (const auto& [key, spec] : level.node_attributes) {
+    if (!listed.contains(key) && qualifies(level, key)) list.push_back(key);
   }
-  list.insert(list.end(), rest.begin(), rest.end());
   return list;
 }
 
@@ -66,27 +55,20 @@ double numeric(const api::Node& node, const std::string& key) {
   return 0.0;
 }
 
-std::string budget_line_value(const std::vector<LanguageLevel>& levels, const RulesByLanguage& rules,
-                              std::string_view kind, config::CycleBudget config::CycleRules::*budget) {
-  bool on = false;
-  if (levels.size() == 1) {
-    // One language: the budget of the first rules entry.
-    on = !rules.empty() && (rules.begin()->second.cycles.*budget).on;
-  } else {
-    for (const LanguageLevel& l : levels) {
-      const auto entry = rules.find(*l.language);
-      if (entry != rules.end() && (entry->second.cycles.*budget).on) on = true;
-    }
+std::string budget_line_value(const LevelGraph& level, const config::CycleBudget& budget, std::string_view kind) {
+  if (!budget.on) return "false";
+  const auto count = std::count_if(level.cycles.begin(), level.cycles.end(),
+                                   [&](const graph::CycleGroup& group) { return group.kind == kind; });
+  return std::to_string(count);
+}
+
+// The "files" level of the greatest language id that has one.
+const LevelGraph* files_level(const std::map<std::string, graph::LanguageSnapshot>& languages) {
+  for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
+    const auto files = language->second.graphs.find("files");
+    if (files != language->second.graphs.end()) return &files->second;
   }
-  if (!on) return "false";
-  std::size_t most = 0;
-  for (const LanguageLevel& l : levels) {
-    const auto count = static_cast<std::size_t>(
-        std::count_if(l.level->cycles.begin(), l.level->cycles.end(),
-                      [&](const graph::CycleGroup& group) { return group.kind == kind; }));
-    most = std::max(most, count);
-  }
-  return std::to_string(most);
+  return nullptr;
 }
 
 }  // namespace
@@ -111,36 +93,28 @@ std::string group_digits(std::uint64_t value) {
 
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules) {
-  std::vector<LanguageLevel> levels;
-  for (const auto& [id, language] : languages) {
-    const auto files = language.graphs.find("files");
-    if (files != language.graphs.end()) levels.push_back({&id, &files->second});
-  }
-  if (levels.empty()) return {};
+  const LevelGraph* level = files_level(languages);
+  if (!level) return {};
+  const config::CycleRules cycles = rules.empty() ? config::CycleRules{} : rules.begin()->second.cycles;
 
   std::string out;
   out.append("\nCurrent config — copy the blocks below into vorlix.toml:\n\n");
   out.append("# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n");
   out.append("[plugins.base.rules.cycles]\n");
-  append_line(out, "mutual", budget_line_value(levels, rules, "mutual", &config::CycleRules::mutual));
-  append_line(out, "chain", budget_line_value(levels, rules, "chain", &config::CycleRules::chain));
+  append_line(out, "mutual", budget_line_value(*level, cycles.mutual, "mutual"));
+  append_line(out, "chain", budget_line_value(*level, cycles.chain, "chain"));
   out.append("\n# thresholds: the worst single file (max) per metric\n");
 
   const auto internal = [](const api::Node& node) { return node.kind != "external"; };
-  const bool any_file = std::any_of(levels.begin(), levels.end(), [&](const LanguageLevel& l) {
-    return std::any_of(l.level->nodes.begin(), l.level->nodes.end(), internal);
-  });
-  if (!any_file) return out;
+  if (std::none_of(level->nodes.begin(), level->nodes.end(), internal)) return out;
 
   std::string lines;
-  for (const std::string& key : metric_list(levels)) {
+  for (const std::string& key : metric_list(*level)) {
     double most = 0.0;
-    for (const LanguageLevel& l : levels) {
-      for (const api::Node& node : l.level->nodes) {
-        if (!internal(node)) continue;
-        const double value = numeric(node, key);
-        if (value > most) most = value;  // NaN never replaces
-      }
+    for (const api::Node& node : level->nodes) {
+      if (!internal(node)) continue;
+      const double value = numeric(node, key);
+      if (value > most) most = value;  // NaN never replaces
     }
     const std::uint64_t limit = round_limit(most);
     if (limit != 0) append_line(lines, key, group_digits(limit));

@@ -4,9 +4,9 @@
 // make the gate pass today (up to rounding: a worst value with a fraction
 // below one half rounds down) and fail on any later worsening.
 //
-// The blocks go to `[plugins.base…]`, which every language inherits, so with
-// several languages each value is the largest over the languages, and a
-// cycle kind reads `false` only when every language has it switched off.
+// The values come from one "files" level, that of the greatest language id
+// that has one; the cycle budgets (a kind switched off reads `false`) from
+// the first language's rules, by id.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 namespace cli::check {
 
 // The text of the blocks; empty when no language has a "files" level.
+// Without rules both cycle kinds read as off.
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules);
 

@@ -419,6 +419,31 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(gated.status, expected.empty() ? 0 : 1) << gated.err;
 }
 
+// A project's Markdown is a language of its own; the suggested values come
+// from the "files" level of the greatest language id, here Python's, so a
+// long README sets no limit for the Python files.
+TEST_F(CheckE2e, SuggestedLimitsComeFromOneLanguage) {
+  std::string readme = "# Notes\n";
+  for (int i = 0; i < 1869; ++i) readme += "line " + std::to_string(i) + "\n";
+  write(project_ / "README.md", readme);
+  const Outcome run = check({"--plugins", "python,md", "--suggest-config", "--exit-zero"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  auto parsed = tomlio::parse(run.out.substr(at));
+  ASSERT_TRUE(parsed.ok()) << run.out;
+  const std::map<std::string, double> limits = suggested_limits(*parsed);
+
+  double most_loc = 0;
+  const jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
+  for (const auto& node : snapshot["languages"]["python"]["graphs"]["files"]["nodes"]) {
+    if (node.contains("loc")) most_loc = std::max(most_loc, node["loc"].get<double>());
+  }
+  ASSERT_TRUE(limits.contains("loc")) << run.out;
+  EXPECT_EQ(limits.at("loc"), most_loc) << run.out;
+  EXPECT_LT(limits.at("loc"), 1870) << run.out;
+}
+
 // A limit, an omit floor or a tier that is not a finite number could not be
 // written into a snapshot and read back. Every route that sets one is
 // refused while the configuration loads, naming the key; nothing is written.

@@ -95,33 +95,71 @@ TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
   EXPECT_EQ(suggested_config(languages, on), "");
 }
 
-TEST(SuggestedConfig, EveryLanguagePassesTheSuggestedLimits) {
+// With several languages one "files" level speaks for all: that of the
+// greatest language id that has one; the cycle budgets are those of the
+// first language's rules by id, and no value of another language counts.
+TEST(SuggestedConfig, SeveralLanguages) {
   graph::LevelGraph go = sample_level();
   go.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}, {"mutual", {"e", "f"}}};
   go.ui.columns = {"fan_in"};
   go.nodes = {file_node("{target}/main.go", {{"sloc", std::int64_t{2000}}, {"cognitive", 3.0},
                                              {"fan_in", std::int64_t{7}}, {"mi", 150.0}})};
-  graph::LevelGraph python = sample_level();
-  std::map<std::string, graph::LanguageSnapshot> languages;
-  languages.emplace("go", check_testing::language_with(go));
-  languages.emplace("python", check_testing::language_with(python));
-  const cli::check::RulesByLanguage rules = {{"go", budgets(CycleBudget::allow(0), CycleBudget::off())},
-                                            {"python", budgets(CycleBudget::off(), CycleBudget::allow(0))}};
-  EXPECT_EQ(suggested_config(languages, rules),
-            std::string(kHead) +
-                "mutual      = 3\n"   // go's three, though python's mutual is off
-                "chain       = 2\n"   // python's two, though go's chain is off
-                + std::string(kThresholds) +
-                "\n[plugins.base.rules.thresholds.file]\n"
-                "fan_in      = 7\n"
-                "sloc        = 2_000\n"
-                "hk          = 150_000\n"
-                "cognitive   = 25\n");
+  graph::LevelGraph md;  // a level whose maxima would dwarf the others
+  md.node_attributes["loc"] = metric_spec(ValueType::Int);
+  md.nodes = {file_node("{target}/README.md", {{"loc", std::int64_t{1870}}})};
+  md.cycles = {{"chain", {"x", "y", "z"}}};
+  const graph::LevelGraph python = sample_level();
 
-  // Off in every language: false.
-  const cli::check::RulesByLanguage off = {{"go", budgets(CycleBudget::off(), CycleBudget::off())},
-                                          {"python", budgets(CycleBudget::off(), CycleBudget::off())}};
-  EXPECT_TRUE(suggested_config(languages, off).starts_with(std::string(kHead) + "mutual      = false\nchain       = false\n"));
+  const auto with = [](std::initializer_list<std::pair<const char*, const graph::LevelGraph*>> levels) {
+    std::map<std::string, graph::LanguageSnapshot> languages;
+    for (const auto& [id, level] : levels) {
+      languages.emplace(id, level ? check_testing::language_with(*level) : graph::LanguageSnapshot{});
+    }
+    return languages;
+  };
+  const RulesConfig on = budgets(CycleBudget::allow(0), CycleBudget::allow(0));
+  const RulesConfig off = budgets(CycleBudget::off(), CycleBudget::off());
+  const std::string python_limits =
+      "\n[plugins.base.rules.thresholds.file]\nsloc        = 1_500\nhk          = 150_000\ncognitive   = 25\n";
+  const std::string go_limits =
+      "\n[plugins.base.rules.thresholds.file]\nfan_in      = 7\ncognitive   = 3\nsloc        = 2_000\n";
+
+  struct Case {
+    const char* name;
+    std::map<std::string, graph::LanguageSnapshot> languages;
+    cli::check::RulesByLanguage rules;
+    std::string expected;  // after the head
+  };
+  const Case cases[] = {
+      {"the greatest id's level; the first id's budgets",
+       with({{"go", &go}, {"python", &python}}),
+       {{"go", on}, {"python", off}},
+       "mutual      = 1\nchain       = 2\n" + std::string(kThresholds) + python_limits},
+      {"the first rules entry switches a kind off for all",
+       with({{"go", &go}, {"python", &python}}),
+       {{"go", budgets(CycleBudget::off(), CycleBudget::allow(3))}, {"python", on}},
+       "mutual      = false\nchain       = 2\n" + std::string(kThresholds) + python_limits},
+      {"Markdown sorts first: its values never reach the output",
+       with({{"md", &md}, {"ts", &go}}),
+       {{"md", off}, {"ts", on}},
+       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + go_limits},
+      {"the greatest id without a files level gives way to the next",
+       with({{"go", &go}, {"python", nullptr}}),
+       {{"go", on}, {"python", on}},
+       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
+      {"rules of a language without a level still come first",
+       with({{"go", &go}}),
+       {{"c", on}, {"go", off}},
+       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
+      {"no rules: both kinds off",
+       with({{"go", &go}, {"python", &python}}),
+       {},
+       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suggested_config(c.languages, c.rules), std::string(kHead) + c.expected) << c.name;
+  }
+  EXPECT_EQ(suggested_config(with({{"go", nullptr}, {"python", nullptr}}), {{"go", on}}), "");
 }
 
 TEST(SuggestedConfig, LongKeysAndRounding) {
