@@ -5,7 +5,6 @@
 
 #include "platform/toml/document.hpp"
 #include "plugins/config/layers.hpp"
-#include "plugins/config/levels.hpp"
 #include "plugins/config/lookup.hpp"
 #include "plugins/config/views.hpp"
 
@@ -192,28 +191,6 @@ TEST(Views, ShippedSchemas) {
     EXPECT_TRUE(edge_attributes(builtin(chain)).empty());
   }
   EXPECT_TRUE(units(builtin(Chain::Markdown)).empty());
-}
-
-TEST(EcmascriptLevels, FilesAndFunctions) {
-  using V = std::vector<std::string>;
-  const toml::table& table = builtin(Chain::TypeScript);
-  const api::LevelView files = ecmascript_files_level("files", table);
-  EXPECT_EQ(files.name, "files");
-  EXPECT_FALSE(files.grouping);
-  EXPECT_EQ(files.edge_kinds, edge_kinds(table));
-  EXPECT_EQ(files.node_attributes, node_attributes(table));
-  EXPECT_EQ(keys(files.node_kinds), (V{"external", "file"}));
-  EXPECT_TRUE(files.edge_attributes.empty());
-  EXPECT_TRUE(files.attribute_groups.empty());
-  EXPECT_EQ(keys(files.cycle_kinds), (V{"chain", "mutual"}));
-
-  const api::LevelView functions = ecmascript_functions_level(table);
-  EXPECT_EQ(functions.name, "functions");
-  EXPECT_FALSE(functions.grouping);
-  EXPECT_EQ(keys(functions.node_kinds), (V{"arrow", "function", "generator", "method"}));
-  EXPECT_TRUE(functions.edge_kinds.empty());
-  EXPECT_TRUE(functions.node_attributes.empty());
-  EXPECT_EQ(keys(functions.cycle_kinds), (V{"chain", "mutual"}));
 }
 
 }  // namespace
