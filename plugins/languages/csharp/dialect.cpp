@@ -37,11 +37,11 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.conditional_expression = r.one("conditional_expression");
   d.catch_clause = r.one("catch_clause");
 
-  d.function_kinds = engine::kinds_of({d.method_declaration, d.constructor_declaration, d.local_function_statement});
-  d.closure_kinds = engine::kinds_of({d.lambda_expression, d.anonymous_method_expression});
-  d.nesting_kinds =
-      engine::kinds_of({d.if_statement, d.for_statement, d.foreach_statement, d.while_statement, d.do_statement,
-                        d.switch_statement, d.conditional_expression, d.catch_clause});
+  shared::set_kinds(d, {.functions = {d.method_declaration, d.constructor_declaration, d.local_function_statement},
+                        .closures = {d.lambda_expression, d.anonymous_method_expression},
+                        .nesting = {d.if_statement, d.for_statement, d.foreach_statement, d.while_statement,
+                                    d.do_statement, d.switch_statement, d.conditional_expression, d.catch_clause},
+                        .run_ends = {}});
   return d;
 }
 

@@ -25,11 +25,11 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.select_statement = r.one("select_statement");
   d.expression_statement = r.one("expression_statement");
 
-  d.function_kinds = engine::kinds_of({d.function_declaration, d.method_declaration});
-  d.closure_kinds = engine::kinds_of({d.func_literal});
-  d.nesting_kinds = engine::kinds_of({d.if_statement, d.for_statement, d.expression_switch_statement,
-                                      d.type_switch_statement, d.select_statement});
-  d.run_ends = engine::kinds_of({d.expression_statement});
+  shared::set_kinds(d, {.functions = {d.function_declaration, d.method_declaration},
+                        .closures = {d.func_literal},
+                        .nesting = {d.if_statement, d.for_statement, d.expression_switch_statement,
+                                    d.type_switch_statement, d.select_statement},
+                        .run_ends = {d.expression_statement}});
   return d;
 }
 

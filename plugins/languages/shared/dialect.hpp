@@ -12,10 +12,11 @@
 //     (engine::boolean_scan);
 //   - a closure nests what it holds one closure deeper.
 // The language derives its dialect from this record, adds its own kind ids
-// and fn_kind, and fills the sets in its make().
+// and fn_kind, and gives its kinds by role to set_kinds() in its make().
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <tree_sitter/api.h>
 
@@ -40,6 +41,8 @@ struct ElseByFieldDialect : engine::FieldNamedDialect {
   config::KindSet closure_kinds;   // closures: no units, one closure deeper
   config::KindSet nesting_kinds;   // the structures that nest
   config::KindSet run_ends;        // the kinds that end a run of boolean operators
+  // Every kind cog_step acts on: one test passes over all other nodes.
+  config::KindSet cognitive_kinds;
 
   bool is_unit(TSSymbol kind) const { return function_kinds.contains(kind); }
   engine::FnClass fn_or_closure(const engine::Path& path) const {
@@ -55,8 +58,19 @@ struct ElseByFieldDialect : engine::FieldNamedDialect {
 // `method`, then `default` (stopping the program with `method_stop` or
 // `default_stop` when one is missing), [fields] `alternative` (stopping it
 // with "[fields].alternative"), and the kind ids above from the dialect's
-// resolved role tables. The sets are the language's to fill.
+// resolved role tables.
 void read_else_by_field(ElseByFieldDialect& d, const toml::table& table, std::string_view method_stop,
                         std::string_view default_stop);
+
+// The language's kinds by role; a kind the grammar lacks is left out.
+struct ElseByFieldKinds {
+  std::vector<config::KindId> functions;
+  std::vector<config::KindId> closures;
+  std::vector<config::KindId> nesting;
+  std::vector<config::KindId> run_ends;
+};
+
+// Fills the sets of `d` from `kinds` and the kind ids read before.
+void set_kinds(ElseByFieldDialect& d, const ElseByFieldKinds& kinds);
 
 }  // namespace plugins::shared
