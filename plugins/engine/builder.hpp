@@ -12,9 +12,9 @@
 //   const Dialect& build();                make() of the built-in table, once
 // and its dialect.cpp reads, in make():
 //
-//   Dialect d = engine::dialect_over<Dialect>(grammars::by_name("go"), roles);
+//   Dialect d = engine::dialect_over<Dialect>(grammars::by_name("python"), roles);
 //   d.unit_kinds = engine::read_unit_kinds(table, "[units] key", "[units] key");
-//   d.alternative_field = engine::read_field(d.language, table, "alternative", "[fields].alternative");
+// and read_field() for a [fields] name it needs.
 #pragma once
 
 #include <concepts>

@@ -5,14 +5,10 @@
 // The golden files hold the exact human and prompt findings of the `gate`
 // fixture. To regenerate them on purpose, run with
 // VORLIX_REGENERATE_GOLDEN=1 (see CMakeLists.txt) and review the diff.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,54 +20,27 @@
 
 #include "cli/check/tests/check_testing.hpp"
 #include "platform/json/value.hpp"
-#include "platform/process/process.hpp"
 #include "platform/toml/document.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = FIXTURES;
-const fs::path kGolden = GOLDEN;
+using e2e::kGitFacts;
+using e2e::Outcome;
+using e2e::read;
+using e2e::vorlix;
+using e2e::write;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Fixed git facts keep the runs independent of the repository around them.
-const std::vector<std::string> kGitFacts = {"--git.branch", "main", "--git.commit", "0123456789ab",
-                                            "--git.dirty-files", "0"};
+const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/check/fixtures";
+const fs::path kGolden = fs::path(VORLIX_SOURCE_DIR) / "tests/check/golden";
 
 class CheckE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("vorlix-check-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-    scratch_ = fs::canonical(scratch_);
-    project_ = scratch_ / "gate";
-    fs::copy(kFixtures / "gate", project_, fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-
-  Outcome vorlix(const fs::path& cwd, std::vector<std::string> args) {
-    auto run = process::run({VORLIX_BINARY, std::move(args), cwd, {{"NO_COLOR", "1"}}});
-    EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
-    if (!run.ok()) return {};
-    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
-  }
+  void SetUp() override { fs::copy(kFixtures / "gate", project_, fs::copy_options::recursive); }
 
   // `check` on the project from inside it, with more arguments.
   Outcome check(std::vector<std::string> more = {}) { return check_input(project_.string(), std::move(more)); }
@@ -96,19 +65,11 @@ class CheckE2e : public ::testing::Test {
     return out;
   }
 
-  // Compares with the golden file, or rewrites it when asked to.
-  void expect_golden(const std::string& name, const std::string& actual) {
-    const fs::path path = kGolden / name;
-    if (std::getenv("VORLIX_REGENERATE_GOLDEN") != nullptr) {
-      write(path, actual);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(path)) << path << " is missing; regenerate it (see CMakeLists.txt)";
-    EXPECT_EQ(actual, read(path)) << "golden " << name;
-  }
+  void expect_golden(const std::string& name, const std::string& actual) { e2e::expect_golden(kGolden, name, actual); }
 
-  fs::path scratch_;
-  fs::path project_;
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+  const fs::path project_ = scratch_ / "gate";
 };
 
 // The violations of a `--output-format json` run as "rule@location".
@@ -617,17 +578,14 @@ TEST_F(CheckE2e, ExplodingHelpersFailTheirCheckOnly) {
   }
   config += "\n[plugins.base.rules.checks.exploding]\nwhen = \"h00\"\nmessage = \"never shown\"\n";
   write(project_ / "vorlix.toml", config);
-  std::vector<std::string> args = {"-c", "ulimit -v 2000000; exec \"$0\" \"$@\"", VORLIX_BINARY, "check",
-                                   project_.string(), "--output-format", "github"};
-  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
-  auto run = process::run({"/bin/sh", args, project_, {{"NO_COLOR", "1"}}});
-  ASSERT_TRUE(run.ok()) << run.error().message();
-  EXPECT_EQ(run->status, (process::ExitStatus{false, 1})) << run->err;
-  EXPECT_NE(run->out.find("::error title=vorlix check.exploding (files)::check `exploding`: invalid `when` predicate: "
+  const Outcome run = e2e::vorlix_after("ulimit -v 2000000; exec ", project_,
+                                        e2e::cat({"check", project_.string(), "--output-format", "github"}, kGitFacts));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("::error title=vorlix check.exploding (files)::check `exploding`: invalid `when` predicate: "
                           "`[rules.defs]` helpers expand the predicate beyond 1 MiB\n"),
             std::string::npos)
-      << run->out;
-  EXPECT_TRUE(error_line(run->err, "5 violation(s) found")) << run->err;
+      << run.out;
+  EXPECT_TRUE(error_line(run.err, "5 violation(s) found")) << run.err;
 }
 
 }  // namespace

@@ -1,68 +1,34 @@
 // Runs the vorlix binary from chosen working directories and reads back the
 // full-configuration dump it writes.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/toml/document.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = FIXTURES;
+using e2e::Outcome;
+using e2e::read;
 
-std::string shell_quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/config/fixtures";
 
 class ConfigE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("vorlix-config-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-    scratch_ = fs::canonical(scratch_);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-
-  // Runs `vorlix args…` in `cwd`.
+  // Runs `vorlix args…` in `cwd`, in the environment of the tests, under
+  // `limits_` when set.
   Outcome vorlix(const fs::path& cwd, const std::vector<std::string>& args) {
-    std::string command = "cd " + shell_quote(cwd.string()) + " && " + limits_ + shell_quote(VORLIX_BINARY);
-    for (const std::string& arg : args) command += " " + shell_quote(arg);
-    const fs::path err = scratch_ / "stderr.txt";
-    command += " >/dev/null 2>" + shell_quote(err.string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(err)};
+    if (limits_.empty()) return e2e::vorlix(cwd, args, {});
+    return e2e::vorlix_after(limits_, cwd, args, {});
   }
 
   // Exports from `cwd` for the input `input`, with more arguments after.
@@ -92,8 +58,9 @@ class ConfigE2e : public ::testing::Test {
     return text.substr(start, text.find('\n', start) - start);
   }
 
-  fs::path scratch_;
-  std::string limits_;  // a shell prefix that bounds the run
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+  std::string limits_;  // a shell prefix that bounds the run (e2e::vorlix_after)
 };
 
 TEST_F(ConfigE2e, NoConfigurationAnywhere) {

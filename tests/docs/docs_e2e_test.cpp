@@ -2,8 +2,6 @@
 // the playbook, documents, and the failures with their statuses. The
 // languages are whatever plugins the program registers; the tests read them
 // from the listing.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,34 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using e2e::Outcome;
 
 class DocsE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vorlix-docs-e2e-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Outcome docs(std::vector<std::string> args) {
     args.insert(args.begin(), "docs");
-    auto run = process::run({VORLIX_BINARY, std::move(args), dir_, {{"NO_COLOR", "1"}}});
-    EXPECT_TRUE(run.ok());
-    if (!run.ok()) return {};
-    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
+    return e2e::vorlix(dir_, std::move(args));
   }
 
   // The error text after the log's time stamp.
@@ -61,7 +45,8 @@ class DocsE2e : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  e2e::Scratch scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(DocsE2e, ListingInAnEmptyDirectory) {

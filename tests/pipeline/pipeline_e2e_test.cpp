@@ -1,11 +1,10 @@
 // `vorlix report` run as a user runs it, on small Python, JavaScript,
 // TypeScript, C# and Go projects and a Markdown documentation tree.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -13,53 +12,22 @@
 
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = PIPELINE_FIXTURES;
-const fs::path kExpected = PIPELINE_EXPECTED;
-const std::vector<std::string> kGit = {"--git.branch", "main", "--git.commit", "0123456789ab", "--git.dirty-files", "0"};
+using e2e::cat;
+using e2e::Outcome;
+using e2e::read;
+using e2e::Scratch;
+using e2e::write;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// A scratch directory per test, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    path_ = fs::temp_directory_path() /
-            ("vorlix-pipeline-e2e-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(count_++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    path_ = fs::canonical(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(std::string_view rel) const { return path_ / rel; }
-
- private:
-  static inline int count_ = 0;
-  fs::path path_;
-};
+const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/pipeline/fixtures";
+const fs::path kExpected = fs::path(VORLIX_SOURCE_DIR) / "tests/pipeline/expected";
+const std::vector<std::string>& kGit = e2e::kGitFacts;
 
 // Every file below `dir`, relative, sorted.
 std::vector<std::string> files_in(const fs::path& dir) {
@@ -73,16 +41,7 @@ std::vector<std::string> files_in(const fs::path& dir) {
 
 // Runs the binary in `cwd` with a fixed time zone.
 Outcome vorlix(const fs::path& cwd, std::vector<std::string> args) {
-  process::Command command{VORLIX_BINARY, std::move(args), cwd, {{"TZ", "UTC0"}}};
-  auto r = process::run(command);
-  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
-  if (!r.ok()) return {};
-  return {r->status.signaled ? -1 : r->status.code, r->out, r->err};
-}
-
-std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return e2e::vorlix(cwd, std::move(args), {{"TZ", "UTC0"}});
 }
 
 // What the expectations hold of a snapshot (see README.md), with the
@@ -421,19 +380,15 @@ TEST(Pipeline, RustWorkspaceWithFakeCargo) {
   fs::copy(rust_fixtures / "workspace", tree.path(), fs::copy_options::recursive);
   Scratch cwd;
   const auto run = [&](bool cold) {
-    process::Command command{VORLIX_BINARY,
-                             cat({"report", tree.path().string(), "--plugins", "rust", "--output.json.path",
-                                  (cwd / "out.json").string()},
-                                 kGit),
-                             cwd.path(),
-                             {{"TZ", "UTC0"},
-                              {"CARGO", (rust_fixtures / "bin/cargo").string()},
-                              {"FAKE_LOG", (cwd / "cargo.log").string()},
-                              {"FAKE_METADATA", (rust_fixtures / "metadata.json").string()},
-                              {"FAKE_COLD", cold ? std::optional<std::string>("1") : std::nullopt}}};
-    auto r = process::run(command);
-    EXPECT_TRUE(r.ok());
-    return r.ok() ? Outcome{r->status.code, r->out, r->err} : Outcome{};
+    return e2e::vorlix(cwd.path(),
+                       cat({"report", tree.path().string(), "--plugins", "rust", "--output.json.path",
+                            (cwd / "out.json").string()},
+                           kGit),
+                       {{"TZ", "UTC0"},
+                        {"CARGO", (rust_fixtures / "bin/cargo").string()},
+                        {"FAKE_LOG", (cwd / "cargo.log").string()},
+                        {"FAKE_METADATA", (rust_fixtures / "metadata.json").string()},
+                        {"FAKE_COLD", cold ? std::optional<std::string>("1") : std::nullopt}});
   };
 
   const Outcome cold = run(true);

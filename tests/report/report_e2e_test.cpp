@@ -4,11 +4,8 @@
 //
 // The golden files are regenerated on purpose with VORLIX_REGENERATE_GOLDEN=1
 // (see CMakeLists.txt); review the diff.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,29 +15,20 @@
 
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = FIXTURES;
-const fs::path kGolden = GOLDEN;
+using e2e::kGitFacts;
+using e2e::Outcome;
+using e2e::read;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-const std::vector<std::string> kGitFacts = {"--git.branch", "main", "--git.commit", "0123456789ab",
-                                            "--git.dirty-files", "0"};
+const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/report/fixtures";
+const fs::path kGolden = fs::path(VORLIX_SOURCE_DIR) / "tests/report/golden";
 
 // Every scorecard and prompt of the goldens: file name and arguments after
 // the snapshot.
@@ -70,23 +58,9 @@ const std::vector<GoldenCase> kPrompts = {
 
 class ReportE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("vorlix-report-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-    scratch_ = fs::canonical(scratch_);
-    project_ = scratch_ / "recommend";
-    fs::copy(kFixtures / "recommend", project_, fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
+  void SetUp() override { fs::copy(kFixtures / "recommend", project_, fs::copy_options::recursive); }
 
-  Outcome vorlix(std::vector<std::string> args) {
-    auto run = process::run({VORLIX_BINARY, std::move(args), scratch_, {{"NO_COLOR", "1"}}});
-    EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
-    if (!run.ok()) return {};
-    return {run->status.signaled ? -1 : run->status.code, run->out, run->err};
-  }
+  Outcome vorlix(std::vector<std::string> args) { return e2e::vorlix(scratch_, std::move(args)); }
 
   // The project's snapshot, written once per test.
   const fs::path& snapshot() {
@@ -109,17 +83,12 @@ class ReportE2e : public ::testing::Test {
     return vorlix(args);
   }
 
-  void expect_golden(const std::string& name, const std::string& actual) {
-    const fs::path path = kGolden / name;
-    if (std::getenv("VORLIX_REGENERATE_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << actual;
-      return;
-    }
-    ASSERT_TRUE(fs::exists(path)) << path << " is missing; regenerate it (see CMakeLists.txt)";
-    EXPECT_EQ(actual, read(path)) << "golden " << name;
-  }
+  void expect_golden(const std::string& name, const std::string& actual) { e2e::expect_golden(kGolden, name, actual); }
 
-  fs::path scratch_, project_, snapshot_;
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+  const fs::path project_ = scratch_ / "recommend";
+  fs::path snapshot_;
 };
 
 TEST_F(ReportE2e, GoldenScorecards) {

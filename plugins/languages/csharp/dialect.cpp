@@ -13,22 +13,6 @@ std::uint32_t Dialect::args(const engine::Path& path) const {
   return FieldNamedDialect::args(path);
 }
 
-engine::CogNesting Dialect::cog_step(const engine::Path& path, engine::CogNesting in,
-                                     engine::CogTally& tally) const {
-  const TSSymbol kind = path.symbol();
-  if (nesting_kinds.contains(kind)) return tally.nest(in);
-  if (kw_else.matches(kind)) {
-    engine::else_via_alternative(path, tally, alternative_field.id, if_statement);
-    return in;
-  }
-  if (binary_expression.matches(kind)) {
-    engine::boolean_scan(path, tally, [&](TSSymbol op) { return amp_amp.matches(op) || pipe_pipe.matches(op); });
-    return in;
-  }
-  if (lambda_expression.matches(kind) || anonymous_method_expression.matches(kind)) return engine::lambda_step(in);
-  return in;
-}
-
 namespace dialect {
 
 const config::RoleCfg& role_cfg() {
@@ -37,8 +21,7 @@ const config::RoleCfg& role_cfg() {
 
 Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   auto d = engine::dialect_over<Dialect>(grammars::by_name("c_sharp"), roles);
-  d.unit_kinds = engine::read_unit_kinds(table, "[units].method", "[units].default");
-  d.alternative_field = engine::read_field(d.language, table, "alternative", "[fields].alternative");
+  shared::read_else_by_field(d, table, "[units].method", "[units].default");
 
   const config::Roles& r = d.roles;
   d.method_declaration = r.one("method_declaration");
@@ -46,7 +29,6 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.local_function_statement = r.one("local_function_statement");
   d.lambda_expression = r.one("lambda_expression");
   d.anonymous_method_expression = r.one("anonymous_method_expression");
-  d.if_statement = r.one("if_statement");
   d.for_statement = r.one("for_statement");
   d.foreach_statement = r.one("foreach_statement");
   d.while_statement = r.one("while_statement");
@@ -54,14 +36,12 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.switch_statement = r.one("switch_statement");
   d.conditional_expression = r.one("conditional_expression");
   d.catch_clause = r.one("catch_clause");
-  d.binary_expression = r.one("binary_expression");
-  d.kw_else = r.one("kw_else");
-  d.amp_amp = r.one("amp_amp");
-  d.pipe_pipe = r.one("pipe_pipe");
 
-  d.nesting_kinds =
-      engine::kinds_of({d.if_statement, d.for_statement, d.foreach_statement, d.while_statement, d.do_statement,
-                        d.switch_statement, d.conditional_expression, d.catch_clause});
+  shared::set_kinds(d, {.functions = {d.method_declaration, d.constructor_declaration, d.local_function_statement},
+                        .closures = {d.lambda_expression, d.anonymous_method_expression},
+                        .nesting = {d.if_statement, d.for_statement, d.foreach_statement, d.while_statement,
+                                    d.do_statement, d.switch_statement, d.conditional_expression, d.catch_clause},
+                        .run_ends = {}});
   return d;
 }
 

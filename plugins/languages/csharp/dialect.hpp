@@ -6,30 +6,25 @@
 //   auto metrics = engine::file_metrics(bytes, csharp::dialect::build());
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/toml/toml.hpp"
 #include "plugins/config/role_cfg.hpp"
-#include "plugins/engine/builder.hpp"
-#include "plugins/engine/dialect.hpp"
 #include "plugins/engine/engine.hpp"
-#include "plugins/engine/nodes.hpp"
+#include "plugins/languages/shared/dialect.hpp"
 
 namespace plugins::csharp {
 
-struct Dialect : engine::FieldNamedDialect {
+// `if`, the loops, `switch`, the conditional expression and `catch` nest.
+struct Dialect : shared::ElseByFieldDialect {
   using KindId = config::KindId;
-
-  engine::UnitKinds unit_kinds;
-  engine::ConfiguredField alternative_field;  // [fields].alternative
 
   KindId method_declaration;
   KindId constructor_declaration;
   KindId local_function_statement;
   KindId lambda_expression;
   KindId anonymous_method_expression;
-  KindId if_statement;
   KindId for_statement;
   KindId foreach_statement;
   KindId while_statement;
@@ -37,31 +32,14 @@ struct Dialect : engine::FieldNamedDialect {
   KindId switch_statement;
   KindId conditional_expression;
   KindId catch_clause;
-  KindId binary_expression;
-  KindId kw_else;
-  KindId amp_amp;
-  KindId pipe_pipe;
 
-  config::KindSet nesting_kinds;
-
-  bool is_unit(TSSymbol kind) const {
-    return method_declaration.matches(kind) || constructor_declaration.matches(kind) ||
-           local_function_statement.matches(kind);
-  }
   std::string_view fn_kind(const engine::Path& path) const {
     return local_function_statement.matches(path.symbol()) ? unit_kinds.fallback : unit_kinds.method;
-  }
-  engine::FnClass fn_or_closure(const engine::Path& path) const {
-    const TSSymbol kind = path.symbol();
-    if (is_unit(kind)) return engine::FnClass::Function;
-    if (lambda_expression.matches(kind) || anonymous_method_expression.matches(kind)) return engine::FnClass::Closure;
-    return engine::FnClass::Neither;
   }
   // The parameter list's children that are not punctuation; a lambda's
   // single implicit parameter (`x => x`) stands in the `parameters` field
   // itself, without a list, and is one argument.
   std::uint32_t args(const engine::Path& path) const;
-  engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;
 };
 
 // The once-built role tables and dialect (see engine/builder.hpp). They stop

@@ -4,13 +4,12 @@
 #include "plugins/languages/csharp/graph.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
-#include "plugins/languages/shared/detect.hpp"
 #include "plugins/languages/shared/plugin.hpp"
 
 namespace plugins::csharp {
 namespace {
 
-class CSharpPlugin final : public shared::OnceBuiltDialect<Dialect> {
+class CSharpPlugin final : public shared::BuiltinTablePlugin<Dialect, structure::build> {
  public:
   std::string_view name() const override { return "csharp"; }
 
@@ -19,11 +18,6 @@ class CSharpPlugin final : public shared::OnceBuiltDialect<Dialect> {
   bool detect(const toml::table&, const std::filesystem::path& root, const api::WalkOptions& walk) const override {
     const structure::Settings& s = structure::config();
     return shared::detect_by_walk(root, shared::SourceSet{s.skip_dirs, s.extensions}, walk, csharp_is_test_path);
-  }
-
-  error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
-                                          const api::WalkOptions& walk) const override {
-    return structure::build(root, walk.tests, shared::walker_switches(walk));
   }
 
  protected:

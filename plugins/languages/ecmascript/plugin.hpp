@@ -1,7 +1,7 @@
 // What the JavaScript and TypeScript plugins share: the operations of a
 // grammar-based plugin whose dialect is chosen for each file, detection by
-// markers, and the file graph of graph.hpp fed with the extensions of the
-// effective table.
+// markers (the grammar plugin's own), and the file graph of graph.hpp fed
+// with the extensions of the effective table.
 #pragma once
 
 #include <string_view>
@@ -12,9 +12,6 @@
 namespace plugins::ecmascript {
 
 class EcmaScriptPlugin : public shared::GrammarPlugin {
- public:
-  bool detect(const toml::table& lang, const std::filesystem::path& root, const api::WalkOptions&) const override;
-
  protected:
   // The once-built dialect the file at `path` is measured with.
   virtual const Dialect& dialect_for(std::string_view path) const = 0;

@@ -7,6 +7,11 @@ namespace plugins::shared {
 
 toml::table GrammarPlugin::config() const { return config::builtin_copy(chain()); }
 
+bool GrammarPlugin::detect(const toml::table& lang, const std::filesystem::path& root,
+                           const api::WalkOptions&) const {
+  return detect_by_markers(lang, root);
+}
+
 std::vector<api::LevelView> GrammarPlugin::levels(const toml::table& lang) const {
   return shared::levels(lang, level_set());
 }

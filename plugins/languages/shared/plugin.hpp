@@ -4,15 +4,17 @@
 // A language plugs in its parameters by overriding:
 //   name()        its id ("python")
 //   chain()       the embedded layers of its built-in table
-//   detect()      by markers (detect_by_markers), by a walk (detect_by_walk),
-//                 or a test of its own
-//   structure()   its structure builder
+//   detect()      only when it is not found by markers: by a walk
+//                 (detect_by_walk) or a test of its own
+//   structure()   its structure builder; BuiltinTablePlugin for a builder
+//                 that reads the built-in table only
 //   measure(), units()   the engine with its dialect: OnceBuiltDialect for a
 //                 dialect built once per process; a language that builds a
 //                 dialect per file overrides both itself
 //   level_set()   only when it lacks the functions level
 // and inherits the rest:
 //   config        a copy of the built-in table (built once per process)
+//   detect        by the table's `detect_markers` (detect_by_markers)
 //   levels        "files" and "functions" from the effective table
 //   metrics       each readable file node measured by measure()
 //   functions     each unit of each readable file node as a functions-level
@@ -33,6 +35,7 @@
 #include "plugin-api/plugin.hpp"
 #include "plugins/config/layers.hpp"
 #include "plugins/engine/engine.hpp"
+#include "plugins/languages/shared/detect.hpp"
 #include "plugins/languages/shared/levels.hpp"
 
 namespace plugins::shared {
@@ -40,6 +43,7 @@ namespace plugins::shared {
 class GrammarPlugin : public api::LanguagePlugin {
  public:
   toml::table config() const override;
+  bool detect(const toml::table& lang, const std::filesystem::path& root, const api::WalkOptions& walk) const override;
   std::vector<api::LevelView> levels(const toml::table& lang) const override;
   std::vector<api::FileMeasurement> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
   std::vector<api::FunctionMeasurement> functions(const toml::table& lang,
@@ -72,6 +76,22 @@ class OnceBuiltDialect : public GrammarPlugin {
   }
   std::vector<engine::FunctionUnit> units(const api::Node&, std::string_view bytes) const final {
     return engine::function_units(bytes, dialect());
+  }
+};
+
+// A language whose structure builder, like its dialect, reads the built-in
+// table only: `structure` hands `build` the root, the skip-tests switch and
+// the walker switches; the effective table goes no further.
+//
+//   class GoPlugin final : public shared::BuiltinTablePlugin<Dialect, structure::build> {
+//     name(), chain() and dialect() of its own
+//   };
+template <class D, auto build>
+class BuiltinTablePlugin : public OnceBuiltDialect<D> {
+ public:
+  error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
+                                          const api::WalkOptions& walk) const override {
+    return build(root, walk.tests, walker_switches(walk));
   }
 };
 
