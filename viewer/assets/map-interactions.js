@@ -355,10 +355,22 @@ function setupEdgeHighlight(frame, level) {
 }
 
 // Glow after the settle time; the element moves to the end of its parent
-// once so that its glow is drawn on top.
-function wireNodeHover(g, svg, enter, leave) {
+// once so that its glow is drawn on top. Moving it makes the browser lose
+// track of the element under the pointer: should the pointer leave before
+// the next hit test, no mouse-leave reaches the element. The frame therefore
+// keeps the node being hovered (`_hover`) and ends its hover itself when the
+// pointer is seen anywhere else.
+function wireNodeHover(frame, g, svg, enter, leave) {
   var timer = null;
-  g.addEventListener('mouseenter', function () {
+  var hover = {g: g, leave: function (ev) {
+    clearTimeout(timer);
+    if (frame._hover === hover) frame._hover = null;
+    g.classList.remove('node-hl');
+    leave(ev);
+  }};
+  g.addEventListener('mouseenter', function (ev) {
+    if (frame._hover && frame._hover !== hover) frame._hover.leave(ev);
+    frame._hover = hover;
     if (g.classList.contains('node-hl')) return;
     clearTimeout(timer);
     timer = setTimeout(function () {
@@ -368,10 +380,19 @@ function wireNodeHover(g, svg, enter, leave) {
       enter();
     }, HOVER_DELAY);
   });
-  g.addEventListener('mouseleave', function (ev) {
-    clearTimeout(timer);
-    g.classList.remove('node-hl');
-    leave(ev);
+  g.addEventListener('mouseleave', hover.leave);
+}
+// Ends the hover of a node when the pointer moves onto no node (or onto
+// another one) or leaves the drawing, whether or not the node saw it go.
+function wireHoverEnd(frame, svg) {
+  frame._hover = null;
+  svg.addEventListener('mousemove', function (ev) {
+    var over = ev.target.closest ? ev.target.closest('g.node') : null;
+    if (frame._hover && frame._hover.g !== over) frame._hover.leave(ev);
+  });
+  svg.addEventListener('mouseleave', function (ev) {
+    if (frame._hover) frame._hover.leave(ev);
+    else leaveToPoint(frame, ev.clientX, ev.clientY);
   });
 }
 function tableRowsOf(level, id) {
@@ -396,6 +417,7 @@ function setupTooltips(frame, level) {
   };
   var crateBoxes = drillGroup === null && dig === 0 && viewTier(level) === 'crate';
   var selected = _ntSelected[level] || new Set();
+  wireHoverEnd(frame, svg);
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title');
     var drawn = t ? t.textContent : '';
@@ -435,7 +457,7 @@ function setupTooltips(frame, level) {
         fanHighlightFile(true, drawn);
       };
     }
-    wireNodeHover(g, svg, function () {
+    wireNodeHover(frame, g, svg, function () {
       frame._activeCluster = null;
       scheduleHover(frame, function () { applyEdgeHighlight(frame, [drawn], true); });
       enter();
