@@ -31,6 +31,20 @@ function digOfKeyForTier(level, key, t) {
   var n = key === '_root' ? 0 : key.split('/').length;
   return t === 'crate' ? n - 1 : n - maxFileDepth(level);
 }
+// The dig at which a focus key holds its whole group on the level's
+// current dimension. The address carries the key alone, so this is how a
+// focus is restored from it, and every drill sets its dig the same way: a
+// box of the overview whose key stands for more files at a coarser dig
+// (such as a folder's own files beside its sub-folders) drills into the
+// whole folder, as a reload of the resulting address shows it. On the crate
+// tier a key that starts with no crate is a folder above the crates, as the
+// overview shows them when digging out.
+function focusKeyDig(level, key) {
+  var t = viewTier(level);
+  if (t === 'crate' && (key === '_root' || !crateRoots(level).has(key.split('/')[0])))
+    return (key === '_root' ? 0 : key.split('/').length) - maxCrateDepth(level);
+  return digOfKeyForTier(level, key, t);
+}
 function focusFolderTarget(level, node) {
   var d = underDepthOf(level, node);
   return {dig: d, key: groupKeyAtDig(level, node, d)};
@@ -42,11 +56,11 @@ function afterNavigation(level, push) {
   markViewsUnrendered();
   renderView(activeView(), {fit: true});
 }
-function drillIntoGroup(key, level, d) {
+function drillIntoGroup(key, level) {
   var node = unionNode(level, key);
   if (node) { if (openModalForNode(node.id, level)) navPush(level, node.id); return; }
   drillGroup = key;
-  drillDig = d === undefined || d === null ? dig : d;
+  drillDig = focusKeyDig(level, key);
   focusDig = landingFocusDig(level);
   afterNavigation(level, true);
 }
@@ -141,11 +155,11 @@ function renderBreadcrumb(level) {
   if (drillGroup !== null) {
     var segs = drillGroup === '_root' ? [] : drillGroup.split('/');
     segs.forEach(function (seg, i) {
-      var key = segs.slice(0, i + 1).join('/'), d = t === 'crate' ? i : i + 1 - maxFileDepth(level);
+      var key = segs.slice(0, i + 1).join('/'), d = focusKeyDig(level, key);
       var count = unionGraph(level).nodes.filter(function (n) { return groupKeyAtDig(level, n, d) === key; }).length;
       var last = i === segs.length - 1;
       parts.push(crumb(seg, count, last ? '<span class="crumb-current">' + escHtml(seg) + '</span>'
-        : '<button class="crumb-btn" data-chip="' + i + '" data-dig="' + d + '">' + escHtml(seg) + '</button>'));
+        : '<button class="crumb-btn" data-chip="' + i + '">' + escHtml(seg) + '</button>'));
     });
   }
   var lens = lensInfo(level);
@@ -163,7 +177,7 @@ function renderBreadcrumb(level) {
       if (b.classList.contains('tier-btn')) { handleTierToggle(ev); return; }
       if (b.dataset.tier) { switchTier(b.dataset.tier, level); return; }
       if (b.dataset.crumb === 'root') { drillOutOfGroup(level); return; }
-      if (b.dataset.chip !== undefined) { drillIntoGroup(segs0(drillGroup, Number(b.dataset.chip)), level, Number(b.dataset.dig)); return; }
+      if (b.dataset.chip !== undefined) { drillIntoGroup(segs0(drillGroup, Number(b.dataset.chip)), level); return; }
       if (b.dataset.lens) setDig(Number(b.dataset.lens), level);
     };
   });
@@ -347,8 +361,8 @@ function setupEdgeHighlight(frame, level) {
       x.addEventListener('click', function (ev) {
         if (frame.classList.contains('panning')) return;
         ev.stopPropagation();
-        if (crate) drillIntoGroup(label, level, 0);
-        else if (target) drillIntoGroup(target.key, level, target.dig);
+        if (crate) drillIntoGroup(label, level);
+        else if (target) drillIntoGroup(target.key, level);
       });
     });
   });
@@ -466,8 +480,7 @@ function setupTooltips(frame, level) {
       if (frame.classList.contains('panning')) return;
       ev.stopPropagation();
       if (entry.kind === 'node') { onFileClick(entry.key, level, ev); return; }
-      if (entry.kind === 'folder') { drillIntoGroup(entry.key, level, _FOCUS.focusD); return; }
-      drillIntoGroup(entry.key, level, dig);
+      drillIntoGroup(entry.key, level);
     });
   });
 }
@@ -630,7 +643,7 @@ function drawFanSection(overlay, base, dir, level) {
       arrows(chip, x + cell.w / 2, dir === 'in' ? y + G.BOXH : y, cell.item.c.our);
       chip.addEventListener('click', function () {
         var t = crateFocusTarget(level, cell.item.c.crate);
-        drillIntoGroup(t.key, level, t.dig);
+        drillIntoGroup(t.key, level);
       });
       sec.appendChild(chip);
       x += cell.w + G.GAPX;

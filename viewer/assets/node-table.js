@@ -285,11 +285,10 @@ function setupNodeTable(view) {
     if (r.cat === 'files') { if (openModalForNode(r.id, level)) navPush(level, r.id); return; }
     if (r.cat === 'groups') {
       if (viewTier(level) !== 'crate') { tier = 'crate'; clearGroupingCache(); }
-      drillIntoGroup(r.key, level, 0);
+      drillIntoGroup(r.key, level);
       return;
     }
-    var t = focusFolderTarget(level, r.first);
-    drillIntoGroup(t.key, level, t.dig);
+    drillIntoGroup(focusFolderTarget(level, r.first).key, level);
   });
   tbody.addEventListener('mouseover', function (ev) {
     var tr = ev.target.closest('tr[data-id]');

@@ -176,7 +176,7 @@ function applyViewState(state, opts) {
   nodeSizeMode = mode;
   if (group !== drillGroup) {
     drillGroup = group;
-    if (group !== null) drillDig = digOfKeyForTier(level, group, viewTier(level));
+    if (group !== null) drillDig = focusKeyDig(level, group);
     // A focus that names no group of this level is ignored.
     if (drillGroup !== null && !focusNodes(level).length) drillGroup = null;
   }
