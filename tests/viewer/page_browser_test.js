@@ -185,6 +185,23 @@ test('the report page in a browser', {skip}, async (t) => {
       clean();
     });
 
+    await t.test('the language menu opens the other language at dig 0', async () => {
+      await open(pages.two);
+      await page.selectOption('#lang-switch', 'go');
+      await mapReady();
+      const boxes = () => page.evaluate(() => ({dig, group: drillGroup, url: location.search,
+        drawn: [...document.querySelectorAll('.view.active .svg-frame g.node')].map((g) => g.textContent.trim()).sort()}));
+      const go = await boxes();
+      assert.deepStrictEqual([go.dig, go.group], [0, null]);
+      assert.deepStrictEqual(go.drawn, ['/cmd (1)', '/pkg/a (1)', '/pkg/b (2)']);
+      // The address records it as one level below the landing dig.
+      assert.match(go.url, /lang=go&level=files&side=current&depth=1/);
+      await page.reload();
+      await mapReady();
+      assert.deepStrictEqual(await boxes(), go);
+      clean();
+    });
+
     await t.test('a diff page: the side toggle keeps node positions', async () => {
       await open(pages.diff);
       const info = await page.evaluate(() => ({

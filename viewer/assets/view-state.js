@@ -103,7 +103,7 @@ function recomputeAndRender() {
   markViewsUnrendered();
   updateHeader();
   var level = currentLevel();
-  if (level) { dig = overviewBaseDig(level); renderBreadcrumb(level); }
+  if (level) renderBreadcrumb(level);
   var v = activeView();
   if (v) renderView(v, {fit: true});
 }
