@@ -1,7 +1,8 @@
 // The browser harness of the report page tests: pages written by the real
 // `vorlix report` from snapshots derived from a fixture run (two languages,
-// a functions level, a baseline, a 501-node group, hostile texts), and one
-// headless Chromium with recorders of console errors, dialogs and requests.
+// a functions level, a baseline, a 501-node group, nested folders, crates,
+// hostile texts), and one headless Chromium with recorders of console
+// errors, dialogs and requests.
 'use strict';
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -105,7 +106,30 @@ function makeFixtures(dir) {
   h.target = `/w/${HOSTILE}`;
   write('hostile.json', h);
 
+  // A folder of files beside sub-folders, one of them two levels deep (so
+  // that "/app" is a box of its own files one step below the top folders).
+  const nested = clone(real);
+  const nf = nested.languages.python.graphs.files;
+  nf.nodes = ['app/main.py', 'app/x/a.py', 'app/x/b.py', 'app/x/deep/e.py', 'app/y/c.py', 'app/y/f.py', 'app/z/d.py', 'app/z/g.py', 'app/z/h.py', 'app/z/i.py', 'lib/util.py']
+    .map((p) => fileNode(`{target}/${p}`));
+  nf.edges = [{source: '{target}/app/main.py', target: '{target}/app/x/a.py', kind: 'uses'}, {source: '{target}/app/y/c.py', target: '{target}/lib/util.py', kind: 'uses'}];
+  nf.cycles = [];
+  write('nested.json', nested);
+
+  // Three crates in two top folders, one folder holding two of them.
+  const crates = clone(real);
+  const cf = crates.languages.python.graphs.files;
+  cf.ui.grouping = {key: 'crate'};
+  cf.node_attributes.crate = {value_type: 'str', label: 'Crate'};
+  cf.nodes = [['crates/core/src/a.py', 'core'], ['crates/core/src/m/b.py', 'core'], ['crates/util/src/c.py', 'util'], ['tools/cli/src/d.py', 'cli']]
+    .map(([p, crate]) => fileNode(`{target}/${p}`, {crate}));
+  cf.edges = [{source: '{target}/tools/cli/src/d.py', target: '{target}/crates/core/src/a.py', kind: 'uses'}];
+  cf.cycles = [];
+  write('crates.json', crates);
+
   return {
+    nested: page('nested.html', [path.join(dir, 'nested.json')]),
+    crates: page('crates.html', [path.join(dir, 'crates.json')]),
     single: page('single.html', [path.join(dir, 'real.json')]),
     two: page('two.html', [path.join(dir, 'two.json')]),
     diff: page('diff.html', [path.join(dir, 'real.json'), '--baseline', path.join(dir, 'base.json')]),

@@ -128,6 +128,40 @@ test('map interactions, tooltips, the node modal and the diagram', {skip}, async
       clean();
     });
 
+    await t.test('a glowing node lets go when the pointer leaves before the browser sees it go', async () => {
+      // A node is raised to the top of the drawing when it starts glowing;
+      // the browser then loses track of it, and a pointer that leaves before
+      // the next hit test sends it no mouse-leave. The page's thread is held
+      // just after the raise so that the pointer's next move comes first.
+      const frame = await page.evaluate(() => { const r = document.querySelector('.view.active .svg-frame').getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; });
+      const targets = [['a blank spot of the drawing', [frame.x + 6, frame.y + frame.h - 30]], ['the page header', [frame.x + frame.w / 2, 5]]];
+      for (const [where, [x, y]] of targets) {
+        await open(own.origin, '?tier=file&group=_root&depth=1');
+        const sel = await nodeSel(CLI);
+        await page.evaluate((sel) => {
+          const g = document.querySelector(sel);
+          window.__raisedAt = window.__movedAt = null;
+          new MutationObserver((recs, obs) => {
+            if (!recs.some((r) => [...r.addedNodes].includes(g))) return;
+            obs.disconnect();
+            window.__raisedAt = performance.now();
+            const end = window.__raisedAt + 1500;
+            while (performance.now() < end) { /* hold the thread */ }
+          }).observe(g.parentNode, {childList: true});
+          document.addEventListener('mousemove', (ev) => { if (window.__movedAt === null && !ev.target.closest('g.node')) window.__movedAt = performance.now(); }, {capture: true});
+        }, sel);
+        const [cx, cy] = await centre(sel);
+        await page.mouse.move(cx, cy);
+        await new Promise((resolve) => setTimeout(resolve, 400));
+        await page.mouse.move(x, y);
+        const order = await page.evaluate(() => [window.__raisedAt, window.__movedAt]);
+        assert.ok(order[0] !== null && order[1] !== null && order[0] < order[1], `the node was raised before the pointer left (${where}): ${order}`);
+        await hoverCleared();
+        assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.view.active tr.row-hl, .view.active .fan-arrow-on').length), 0, where);
+      }
+      clean();
+    });
+
     await t.test('a crate box shows its statistics; crate and folder clusters highlight their edges; a label drills in', async () => {
       await open(own.origin, '?tier=crate');
       const box = await page.evaluate(() => {

@@ -1,6 +1,7 @@
 // The report page in headless Chromium: pages written by the real
 // `vorlix report` from snapshots derived from a fixture run (two languages,
-// a functions level, a baseline, a 501-node group, hostile texts).
+// a functions level, a baseline, a 501-node group, nested folders, crates,
+// hostile texts).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -139,6 +140,65 @@ test('the report page in a browser', {skip}, async (t) => {
       await page.click('.view.active .drill-breadcrumb button[data-crumb="root"]');
       await mapReady();
       assert.strictEqual(await page.evaluate(() => drillGroup), null);
+      clean();
+    });
+
+    await t.test('a drill by click shows what its address restores', async () => {
+      // What the map shows: the focus and its digs, the drawn labels, the breadcrumb.
+      const view = () => page.evaluate(() => ({
+        group: drillGroup, drillDig, focusDig, url: location.search,
+        drawn: [...document.querySelectorAll('.view.active .svg-frame g.node')].map((g) => g.textContent.trim()).sort(),
+        crumbs: document.querySelector('.view.active .drill-breadcrumb').innerText.replace(/\s+/g, ' '),
+      }));
+      const boxOf = (prefix) => page.evaluate((prefix) => {
+        const g = [...document.querySelectorAll('.view.active .svg-frame g.node')].find((n) => n.textContent.trim().startsWith(prefix));
+        return g ? `.view.active .svg-frame g.node[data-drawn="${g.dataset.drawn}"]` : null;
+      }, prefix);
+      // "/app" one step below the top folders holds only app's own file;
+      // on the crate tier one step out, "crates" is a folder of two crates.
+      const cases = [
+        {page: pages.nested, query: '?level=files&side=current&depth=1&tier=file', box: '/app (', group: 'app', files: 10},
+        {page: pages.crates, query: '?level=files&tier=crate&depth=-1', box: 'crates (', group: 'crates', files: 3},
+      ];
+      for (const c of cases) {
+        await open(c.page, c.query);
+        const box = await boxOf(c.box);
+        assert.ok(box, `a box ${c.box}…) in ${JSON.stringify(await view())}`);
+        await page.click(box);
+        await mapReady();
+        const clicked = await view();
+        assert.strictEqual(clicked.group, c.group);
+        // The focus holds the whole folder, as its crumb counts it.
+        assert.strictEqual(await page.evaluate(() => focusNodes(currentLevel()).length), c.files, JSON.stringify(clicked));
+        assert.match(clicked.crumbs, new RegExp(`${c.group} ${c.files}\\b`), JSON.stringify(clicked));
+        // A reload at the address, and Back then Forward, show the same view.
+        await page.reload();
+        await mapReady();
+        assert.deepStrictEqual(await view(), clicked, 'reload');
+        await page.goBack();
+        await mapReady();
+        assert.strictEqual(await page.evaluate(() => drillGroup), null);
+        await page.goForward();
+        await mapReady();
+        assert.deepStrictEqual(await view(), clicked, 'back and forward');
+      }
+      clean();
+    });
+
+    await t.test('the language menu opens the other language at dig 0', async () => {
+      await open(pages.two);
+      await page.selectOption('#lang-switch', 'go');
+      await mapReady();
+      const boxes = () => page.evaluate(() => ({dig, group: drillGroup, url: location.search,
+        drawn: [...document.querySelectorAll('.view.active .svg-frame g.node')].map((g) => g.textContent.trim()).sort()}));
+      const go = await boxes();
+      assert.deepStrictEqual([go.dig, go.group], [0, null]);
+      assert.deepStrictEqual(go.drawn, ['/cmd (1)', '/pkg/a (1)', '/pkg/b (2)']);
+      // The address records it as one level below the landing dig.
+      assert.match(go.url, /lang=go&level=files&side=current&depth=1/);
+      await page.reload();
+      await mapReady();
+      assert.deepStrictEqual(await boxes(), go);
       clean();
     });
 

@@ -50,4 +50,4 @@ async function download(page, action) {
   return {name: d.suggestedFilename(), text: fs.readFileSync(await d.path(), 'utf8')};
 }
 
-module.exports = {skip, fixtureWriter, launch, download, until, recordChanges};
+module.exports = {skip, clone, fixtureWriter, launch, download, until, recordChanges};

@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {skip, fixtureWriter, launch, download, until, recordChanges} = require('./table_harness');
+const {skip, clone, fixtureWriter, launch, download, until, recordChanges} = require('./table_harness');
 
 if (skip) console.log(`# skipped: ${skip}`);
 
@@ -47,7 +47,17 @@ function makePages(dir) {
   mf.nodes = Array.from({length: 450}, (_, i) => Object.assign({}, proto, {id: `{target}/m${i % 10}/f${String(i).padStart(3, '0')}.py`, name: `f${i}.py`, sloc: i}));
   mf.edges = [];
   mf.cycles = [];
+  // A status column, with a file no change touches; and the same column
+  // with one snapshot.
+  const withStatus = (snap) => {
+    const g = snap.languages.python.graphs.files;
+    g.ui.columns = ['status'].concat(g.ui.columns);
+    g.nodes.push(Object.assign({}, g.nodes.find((n) => !n.external), {id: '{target}/lone.py', name: 'lone.py'}));
+    return snap;
+  };
   return {
+    status: w.page('status.html', withStatus(w.real()), withStatus(clone(base))),
+    statusReview: w.page('status-review.html', withStatus(w.real())),
     many: w.page('many.html', many),
     single: w.page('single.html', single),
     diff: w.page('report.html', cur, base),
@@ -224,6 +234,48 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       const names = (await table()).rows.map((id) => id.split('/').pop()).sort();
       assert.strictEqual(side, 'Details Baseline');
       assert.deepStrictEqual(names, ['config.py', 'helpers.py', 'old.py']);
+      clean();
+    });
+
+    await t.test('styles: the collapse marker, the status column and the summary table', async () => {
+      const marker = () => page.evaluate(() => getComputedStyle(document.querySelector('.view.active .nt-title'), '::before').content);
+      await b.open(pages.status);
+      assert.strictEqual(await marker(), '"▸ "');
+      await page.click(`${panel} .nt-title`);
+      assert.doesNotMatch(await marker(), /▸/);
+      // Each status cell shows the colour of its status, on either side.
+      const cells = () => page.evaluate(() => [...document.querySelectorAll('.view.active .node-table-panel td[data-col="status"]')]
+        .map((td) => [td.textContent, getComputedStyle(td).color, getComputedStyle(td).display]));
+      const seen = new Map();
+      for (const side of ['current', 'baseline']) {
+        if (side === 'baseline') await page.keyboard.press('t');
+        for (const [text, colour, display] of await cells()) {
+          assert.notStrictEqual(display, 'none', `the status column shows in a diff: ${text}`);
+          seen.set(text, colour);
+        }
+      }
+      assert.deepStrictEqual(Object.fromEntries([...seen].sort()), {
+        added: 'rgb(42, 122, 48)', affected: 'rgb(107, 114, 128)', removed: 'rgb(180, 83, 9)', unchanged: 'rgb(170, 170, 170)',
+      });
+      // Review mode hides the whole column: header, cells and footer.
+      await b.open(pages.statusReview);
+      await page.click(`${panel} .nt-title`);
+      const review = await page.evaluate(() => {
+        const p = document.querySelector('.view.active .node-table-panel');
+        const rows = p.querySelectorAll('tbody tr[data-id]').length;
+        const col = [...p.querySelectorAll('.col-status')];
+        return {rows, col: col.length, shown: col.filter((e) => getComputedStyle(e).display !== 'none').length,
+          header: !!p.querySelector('th.col-status[data-sort="status"]'), name: getComputedStyle(p.querySelector('th[data-sort="name"]')).display};
+      });
+      assert.deepStrictEqual(review, {rows: 4, col: 4 + 2, shown: 0, header: true, name: 'table-cell'});
+      // The summary's table takes the popup's height, not the table's cap.
+      await page.click('#stats-btn');
+      const summary = await page.evaluate(() => {
+        const c = document.getElementById('summary-container');
+        return {max: getComputedStyle(c).maxHeight, inner: c.scrollHeight - c.clientHeight, tall: c.scrollHeight > 0.6 * innerHeight};
+      });
+      assert.deepStrictEqual(summary, {max: 'none', inner: 0, tall: true});
+      await page.keyboard.press('Escape');
       clean();
     });
 

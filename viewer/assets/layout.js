@@ -108,8 +108,10 @@ function groupAggregate(members, sizing) {
   return b || c ? Math.max(b, c) : o;
 }
 
+// Writes the edges between drawn elements and returns them as drawn: the
+// indices of their ends in the DOT table and whether they rank (flow).
 function emitEdges(lines, edges, rendered, level, cyc, withClasses) {
-  var drawn = new Set(), flowPairs = new Set();
+  var drawn = new Set(), flowPairs = new Set(), out = [];
   [true, false].forEach(function (flowPass) {
     edges.forEach(function (e) {
       if (edgeIsFlow(level, e.kind) !== flowPass) return;
@@ -125,8 +127,90 @@ function emitEdges(lines, edges, rendered, level, cyc, withClasses) {
       if (!flowPass) { attrs += ' constraint=false'; cls.push('edge-nonflow'); }
       if (cls.length) attrs += ' class=' + dotId(cls.join(' '));
       lines.push('  ' + s + ' -> ' + t + ' [' + attrs + ']');
+      out.push({s: Number(s.slice(1)), t: Number(t.slice(1)), flow: flowPass});
     });
   });
+  return out;
+}
+
+// Bounds on Graphviz's layout work. dot ranks the nodes, gives every edge a
+// virtual node on each rank it crosses, and then runs network simplex
+// (ranking, placement) and crossing minimisation, each pass walking that
+// whole layered graph. Unbounded, the passes can run for many minutes: a
+// ring of files that also all import one module spans the ring's length
+// with every edge to that module, so the layered graph grows with the
+// square of the ring. Graphs whose layered size stays within
+// LAYOUT_FREE_SIZE are laid out unbounded (their layout is unchanged); above
+// it, passes are capped so that passes times size stays within LAYOUT_WORK,
+// through dot's own limits: nslimit (placement), nslimit1 (ranking), both
+// counted per node, and mclimit (crossing minimisation, 24 passes at 1).
+var LAYOUT_FREE_SIZE = 2000, LAYOUT_WORK = 1e7, MC_PASS_COST = 10, MC_PASSES = 24;
+
+// The size of the layered graph, with ranks estimated as dot assigns them:
+// the back edges of a depth-first search reversed, every node as early as
+// the ranking edges allow, then, latest first, a node with more ranking
+// edges out than in as late as they allow.
+function layeredSize(n, edges) {
+  var succ = [], preds = [], indeg = new Int32Array(n), rank = new Int32Array(n), i;
+  for (i = 0; i < n; i++) { succ.push([]); preds.push([]); }
+  var ranking = edges.filter(function (e) { return e.flow; });
+  var reversed = backEdges(n, ranking);
+  ranking.forEach(function (e, k) {
+    var from = reversed[k] ? e.t : e.s, to = reversed[k] ? e.s : e.t;
+    succ[from].push(to);
+    preds[to].push(from);
+    indeg[to]++;
+  });
+  var order = [];
+  for (i = 0; i < n; i++) if (!indeg[i]) order.push(i);
+  for (i = 0; i < order.length; i++) {
+    var v = order[i];
+    succ[v].forEach(function (w) {
+      rank[w] = Math.max(rank[w], rank[v] + 1);
+      if (!--indeg[w]) order.push(w);
+    });
+  }
+  for (i = order.length - 1; i >= 0; i--) {
+    var u = order[i];
+    if (succ[u].length <= preds[u].length) continue;
+    var late = Infinity;
+    succ[u].forEach(function (w) { late = Math.min(late, rank[w] - 1); });
+    rank[u] = late;
+  }
+  var size = n;
+  edges.forEach(function (e) { size += Math.max(0, Math.abs(rank[e.t] - rank[e.s]) - 1); });
+  return size;
+}
+// Marks the edges that close a cycle in a depth-first search over the nodes
+// in order, as dot reverses them before ranking.
+function backEdges(n, edges) {
+  var out = [], state = new Uint8Array(n), next = new Int32Array(n), back = new Uint8Array(edges.length), stack = [], i;
+  for (i = 0; i < n; i++) out.push([]);
+  edges.forEach(function (e, k) { out[e.s].push(k); });
+  for (var root = 0; root < n; root++) {
+    if (state[root]) continue;
+    state[root] = 1;
+    stack.push(root);
+    while (stack.length) {
+      var v = stack[stack.length - 1];
+      if (next[v] === out[v].length) { state[v] = 2; stack.pop(); continue; }
+      var k = out[v][next[v]++], w = edges[k].t;
+      if (state[w] === 1) back[k] = 1;
+      else if (!state[w]) { state[w] = 1; stack.push(w); }
+    }
+  }
+  return back;
+}
+// The DOT line of the bounds for `n` drawn nodes and the drawn edges, or
+// empty text when the graph is laid out unbounded.
+function layoutLimits(n, edges) {
+  var size = layeredSize(n, edges);
+  if (size <= LAYOUT_FREE_SIZE) return '';
+  var place = Math.max(1, Math.floor(LAYOUT_WORK / size));
+  var rank = Math.max(1, Math.floor(LAYOUT_WORK / (n + edges.length)));
+  var passes = Math.min(MC_PASSES, Math.max(1, Math.floor(LAYOUT_WORK / (MC_PASS_COST * size))));
+  var per = function (a, b) { return String(Number((a / b).toPrecision(6))); };
+  return '  graph [nslimit="' + per(place, n) + '" nslimit1="' + per(rank, n) + '" mclimit="' + per(passes, MC_PASSES) + '"]';
 }
 
 function buildDOT(nodes, edges, level) {
@@ -141,8 +225,9 @@ function buildDOT(nodes, edges, level) {
   var lines = ['digraph {', '  rankdir=LR', '  graph [bgcolor="white" fontname="Helvetica" pad="0.1" nodesep="0.12" ranksep="0.6"]', '  edge  [arrowsize=0.6]',
     mode ? '  node  [shape=circle style=filled fixedsize=true width=0.3]'
       : '  node  [shape=box style=filled fontname="Helvetica" fontsize=11 margin="0.044,0.022" height=0 width=0]', ''];
-  if (drillGroup === null) buildOverview(lines, nodes, edges, level, cyc, sizing);
-  else buildDrilled(lines, nodes, edges, level, cyc, sizing);
+  var drawn = drillGroup === null ? buildOverview(lines, nodes, edges, level, cyc, sizing) : buildDrilled(lines, nodes, edges, level, cyc, sizing);
+  var limits = layoutLimits(_dotTable.ids.length, drawn);
+  if (limits) lines.splice(6, 0, limits);
   lines.push('}');
   return lines.join('\n');
 }
@@ -201,7 +286,7 @@ function buildOverview(lines, nodes, edges, level, cyc, sizing) {
   } else {
     statements.forEach(function (s) { lines.push('  ' + s); });
   }
-  emitEdges(lines, edges, rendered, level, cyc, filesLevel);
+  return emitEdges(lines, edges, rendered, level, cyc, filesLevel);
 }
 
 function buildDrilled(lines, nodes, edges, level, cyc, sizing) {
@@ -242,7 +327,7 @@ function buildDrilled(lines, nodes, edges, level, cyc, sizing) {
   });
   var inFocus = new Set(focus.map(function (n) { return n.id; }));
   computeFanData(edges, nodes, inFocus, rendered, level);
-  emitEdges(lines, edges.filter(function (e) { return inFocus.has(e.source) && inFocus.has(e.target); }), rendered, level, cyc, true);
+  return emitEdges(lines, edges.filter(function (e) { return inFocus.has(e.source) && inFocus.has(e.target); }), rendered, level, cyc, true);
 }
 
 function computeFanData(edges, nodes, inFocus, rendered, level) {

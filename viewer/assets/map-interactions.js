@@ -31,6 +31,20 @@ function digOfKeyForTier(level, key, t) {
   var n = key === '_root' ? 0 : key.split('/').length;
   return t === 'crate' ? n - 1 : n - maxFileDepth(level);
 }
+// The dig at which a focus key holds its whole group on the level's
+// current dimension. The address carries the key alone, so this is how a
+// focus is restored from it, and every drill sets its dig the same way: a
+// box of the overview whose key stands for more files at a coarser dig
+// (such as a folder's own files beside its sub-folders) drills into the
+// whole folder, as a reload of the resulting address shows it. On the crate
+// tier a key that starts with no crate is a folder above the crates, as the
+// overview shows them when digging out.
+function focusKeyDig(level, key) {
+  var t = viewTier(level);
+  if (t === 'crate' && (key === '_root' || !crateRoots(level).has(key.split('/')[0])))
+    return (key === '_root' ? 0 : key.split('/').length) - maxCrateDepth(level);
+  return digOfKeyForTier(level, key, t);
+}
 function focusFolderTarget(level, node) {
   var d = underDepthOf(level, node);
   return {dig: d, key: groupKeyAtDig(level, node, d)};
@@ -42,11 +56,11 @@ function afterNavigation(level, push) {
   markViewsUnrendered();
   renderView(activeView(), {fit: true});
 }
-function drillIntoGroup(key, level, d) {
+function drillIntoGroup(key, level) {
   var node = unionNode(level, key);
   if (node) { if (openModalForNode(node.id, level)) navPush(level, node.id); return; }
   drillGroup = key;
-  drillDig = d === undefined || d === null ? dig : d;
+  drillDig = focusKeyDig(level, key);
   focusDig = landingFocusDig(level);
   afterNavigation(level, true);
 }
@@ -141,11 +155,11 @@ function renderBreadcrumb(level) {
   if (drillGroup !== null) {
     var segs = drillGroup === '_root' ? [] : drillGroup.split('/');
     segs.forEach(function (seg, i) {
-      var key = segs.slice(0, i + 1).join('/'), d = t === 'crate' ? i : i + 1 - maxFileDepth(level);
+      var key = segs.slice(0, i + 1).join('/'), d = focusKeyDig(level, key);
       var count = unionGraph(level).nodes.filter(function (n) { return groupKeyAtDig(level, n, d) === key; }).length;
       var last = i === segs.length - 1;
       parts.push(crumb(seg, count, last ? '<span class="crumb-current">' + escHtml(seg) + '</span>'
-        : '<button class="crumb-btn" data-chip="' + i + '" data-dig="' + d + '">' + escHtml(seg) + '</button>'));
+        : '<button class="crumb-btn" data-chip="' + i + '">' + escHtml(seg) + '</button>'));
     });
   }
   var lens = lensInfo(level);
@@ -163,7 +177,7 @@ function renderBreadcrumb(level) {
       if (b.classList.contains('tier-btn')) { handleTierToggle(ev); return; }
       if (b.dataset.tier) { switchTier(b.dataset.tier, level); return; }
       if (b.dataset.crumb === 'root') { drillOutOfGroup(level); return; }
-      if (b.dataset.chip !== undefined) { drillIntoGroup(segs0(drillGroup, Number(b.dataset.chip)), level, Number(b.dataset.dig)); return; }
+      if (b.dataset.chip !== undefined) { drillIntoGroup(segs0(drillGroup, Number(b.dataset.chip)), level); return; }
       if (b.dataset.lens) setDig(Number(b.dataset.lens), level);
     };
   });
@@ -347,18 +361,30 @@ function setupEdgeHighlight(frame, level) {
       x.addEventListener('click', function (ev) {
         if (frame.classList.contains('panning')) return;
         ev.stopPropagation();
-        if (crate) drillIntoGroup(label, level, 0);
-        else if (target) drillIntoGroup(target.key, level, target.dig);
+        if (crate) drillIntoGroup(label, level);
+        else if (target) drillIntoGroup(target.key, level);
       });
     });
   });
 }
 
 // Glow after the settle time; the element moves to the end of its parent
-// once so that its glow is drawn on top.
-function wireNodeHover(g, svg, enter, leave) {
+// once so that its glow is drawn on top. Moving it makes the browser lose
+// track of the element under the pointer: should the pointer leave before
+// the next hit test, no mouse-leave reaches the element. The frame therefore
+// keeps the node being hovered (`_hover`) and ends its hover itself when the
+// pointer is seen anywhere else.
+function wireNodeHover(frame, g, svg, enter, leave) {
   var timer = null;
-  g.addEventListener('mouseenter', function () {
+  var hover = {g: g, leave: function (ev) {
+    clearTimeout(timer);
+    if (frame._hover === hover) frame._hover = null;
+    g.classList.remove('node-hl');
+    leave(ev);
+  }};
+  g.addEventListener('mouseenter', function (ev) {
+    if (frame._hover && frame._hover !== hover) frame._hover.leave(ev);
+    frame._hover = hover;
     if (g.classList.contains('node-hl')) return;
     clearTimeout(timer);
     timer = setTimeout(function () {
@@ -368,10 +394,19 @@ function wireNodeHover(g, svg, enter, leave) {
       enter();
     }, HOVER_DELAY);
   });
-  g.addEventListener('mouseleave', function (ev) {
-    clearTimeout(timer);
-    g.classList.remove('node-hl');
-    leave(ev);
+  g.addEventListener('mouseleave', hover.leave);
+}
+// Ends the hover of a node when the pointer moves onto no node (or onto
+// another one) or leaves the drawing, whether or not the node saw it go.
+function wireHoverEnd(frame, svg) {
+  frame._hover = null;
+  svg.addEventListener('mousemove', function (ev) {
+    var over = ev.target.closest ? ev.target.closest('g.node') : null;
+    if (frame._hover && frame._hover.g !== over) frame._hover.leave(ev);
+  });
+  svg.addEventListener('mouseleave', function (ev) {
+    if (frame._hover) frame._hover.leave(ev);
+    else leaveToPoint(frame, ev.clientX, ev.clientY);
   });
 }
 function tableRowsOf(level, id) {
@@ -396,6 +431,7 @@ function setupTooltips(frame, level) {
   };
   var crateBoxes = drillGroup === null && dig === 0 && viewTier(level) === 'crate';
   var selected = _ntSelected[level] || new Set();
+  wireHoverEnd(frame, svg);
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title');
     var drawn = t ? t.textContent : '';
@@ -435,7 +471,7 @@ function setupTooltips(frame, level) {
         fanHighlightFile(true, drawn);
       };
     }
-    wireNodeHover(g, svg, function () {
+    wireNodeHover(frame, g, svg, function () {
       frame._activeCluster = null;
       scheduleHover(frame, function () { applyEdgeHighlight(frame, [drawn], true); });
       enter();
@@ -444,8 +480,7 @@ function setupTooltips(frame, level) {
       if (frame.classList.contains('panning')) return;
       ev.stopPropagation();
       if (entry.kind === 'node') { onFileClick(entry.key, level, ev); return; }
-      if (entry.kind === 'folder') { drillIntoGroup(entry.key, level, _FOCUS.focusD); return; }
-      drillIntoGroup(entry.key, level, dig);
+      drillIntoGroup(entry.key, level);
     });
   });
 }
@@ -608,7 +643,7 @@ function drawFanSection(overlay, base, dir, level) {
       arrows(chip, x + cell.w / 2, dir === 'in' ? y + G.BOXH : y, cell.item.c.our);
       chip.addEventListener('click', function () {
         var t = crateFocusTarget(level, cell.item.c.crate);
-        drillIntoGroup(t.key, level, t.dig);
+        drillIntoGroup(t.key, level);
       });
       sec.appendChild(chip);
       x += cell.w + G.GAPX;

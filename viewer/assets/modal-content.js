@@ -20,8 +20,7 @@ function nodeHeaderHtml(node, level) {
     parts.push('<button class="crumb-btn" data-mcrumb="root" title="Show the whole overview">' + (t === 'crate' ? 'all' : 'root') + '</button>');
     if (target.key !== '_root') {
       target.key.split('/').forEach(function (seg, i) {
-        var d = t === 'crate' ? i : i + 1 - maxFileDepth(level);
-        parts.push('<button class="crumb-btn" data-mchip="' + i + '" data-dig="' + d + '">' + escHtml(seg) + '</button>');
+        parts.push('<button class="crumb-btn" data-mchip="' + i + '">' + escHtml(seg) + '</button>');
       });
     }
     var segs = relPath(node.id).split('/');

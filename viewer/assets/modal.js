@@ -114,7 +114,7 @@ function onModalHeaderClick(ev) {
     var node = modalLookup(level, _modalNode.id).node, target = focusFolderTarget(level, node);
     var i = Number(b.dataset.mchip), key = target.key.split('/').slice(0, i + 1).join('/');
     closeModalSilent();
-    drillIntoGroup(key, level, Number(b.dataset.dig));
+    drillIntoGroup(key, level);
   }
 }
 
@@ -173,7 +173,7 @@ function closeModal() {
   if (node) {
     var target = focusFolderTarget(level, node), opened = openId !== null ? unionNode(level, openId) : null;
     if (target.key !== '_root' && (!opened || focusFolderTarget(level, opened).key !== target.key)) {
-      drillIntoGroup(target.key, level, target.dig);
+      drillIntoGroup(target.key, level);
       return;
     }
   }

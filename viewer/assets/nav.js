@@ -18,7 +18,9 @@ function viewState() {
   if (CURRENT) s.side = viewSide;
   if (drillGroup !== null) s.group = drillGroup;
   if (nodeSizeMode) s.mode = nodeSizeMode;
-  var depth = level ? (drillGroup !== null ? focusDig - _lastMinFz : dig - overviewBaseDig(level)) : 0;
+  // The focus's range is taken afresh: a drill records its entry before the
+  // view is drawn.
+  var depth = level ? (drillGroup !== null ? focusDig - focusMinFz(level) : dig - overviewBaseDig(level)) : 0;
   if (depth) s.depth = String(depth);
   if (tier) s.tier = tier;
   if (_summaryStat !== 'avg') s.stat = _summaryStat;

@@ -80,6 +80,12 @@ function ntSortRows(rows, key, dir) {
     .map(function (x) { return x.r; });
 }
 
+// The classes every cell of a column carries: right alignment for numbers,
+// and `col-status` on the status column, which review mode hides.
+function ntColClass(col) {
+  return [col.numeric ? 'num' : '', col.key === 'status' ? 'col-status' : ''].filter(Boolean).join(' ');
+}
+
 function ntCellText(col, v) {
   if (ntIsEmpty(v)) return '';
   if (typeof v === 'number') return fmtNum(v);
@@ -167,7 +173,7 @@ function setupNodeTable(view) {
     var cols = ntColumns(level), rows = st.listed;
     st.dirty = false;
     thead.innerHTML = '<tr><th class="nt-sel"><input type="checkbox" class="nt-all" title="Select / deselect all visible"></th>' + cols.map(function (c) {
-      var cls = (c.numeric ? 'num' : '') + (c.key === st.key ? ' sort-' + st.dir : '');
+      var cls = ntColClass(c) + (c.key === st.key ? ' sort-' + st.dir : '');
       var tip = c.key === 'name' ? '' : ' data-tip="' + escAttr(attrDesc(level, c.key)) + '" data-tip-title="' + escAttr(attrName(level, c.key)) +
         '" data-tip-formula="' + escAttr(attrFormula(level, c.key)) + '"';
       return '<th data-sort="' + escAttr(c.key) + '" class="' + cls.trim() + '"' + tip + '>' + escHtml(c.key === 'name' ? 'Name' : attrShort(level, c.key)) + '</th>';
@@ -178,7 +184,7 @@ function setupNodeTable(view) {
     else { tbody.innerHTML = ''; drawMore(); }
     var foot = ntFooter(level, cols, rows);
     tfoot.innerHTML = foot ? '<tr><td></td>' + foot.map(function (f, i) {
-      var attrs = cols[i].numeric ? ' class="num"' : '';
+      var ccls = ntColClass(cols[i]), attrs = ccls ? ' class="' + ccls + '"' : '';
       if (f.dist) attrs += ' data-tt="' + escAttr(JSON.stringify(f.dist)) + '" data-tip-title="' + escAttr(f.title) + '"';
       return '<td' + attrs + '>' + escHtml(f.text) + '</td>';
     }).join('') + '</tr>' : '';
@@ -194,7 +200,7 @@ function setupNodeTable(view) {
       if (r.cat === 'files' && r.status) cls.push('nrow-' + classToken(r.status));
       if (set.has(r.id)) cls.push('row-selected');
       var cells = cols.map(function (c) {
-        var v = ntValue(r, c.key), attrs = ' data-col="' + escAttr(c.key) + '"', ccls = c.numeric ? 'num' : '';
+        var v = ntValue(r, c.key), attrs = ' data-col="' + escAttr(c.key) + '"', ccls = ntColClass(c);
         if (c.key === 'status' && r.cat === 'files' && r.status) ccls += ' cell-s-' + classToken(r.status);
         if (ccls) attrs += ' class="' + ccls.trim() + '"';
         return '<td' + attrs + '>' + escHtml(ntCellText(c, v)) + '</td>';
@@ -285,11 +291,10 @@ function setupNodeTable(view) {
     if (r.cat === 'files') { if (openModalForNode(r.id, level)) navPush(level, r.id); return; }
     if (r.cat === 'groups') {
       if (viewTier(level) !== 'crate') { tier = 'crate'; clearGroupingCache(); }
-      drillIntoGroup(r.key, level, 0);
+      drillIntoGroup(r.key, level);
       return;
     }
-    var t = focusFolderTarget(level, r.first);
-    drillIntoGroup(t.key, level, t.dig);
+    drillIntoGroup(focusFolderTarget(level, r.first).key, level);
   });
   tbody.addEventListener('mouseover', function (ev) {
     var tr = ev.target.closest('tr[data-id]');

@@ -103,7 +103,7 @@ function recomputeAndRender() {
   markViewsUnrendered();
   updateHeader();
   var level = currentLevel();
-  if (level) { dig = overviewBaseDig(level); renderBreadcrumb(level); }
+  if (level) renderBreadcrumb(level);
   var v = activeView();
   if (v) renderView(v, {fit: true});
 }
@@ -176,7 +176,7 @@ function applyViewState(state, opts) {
   nodeSizeMode = mode;
   if (group !== drillGroup) {
     drillGroup = group;
-    if (group !== null) drillDig = digOfKeyForTier(level, group, viewTier(level));
+    if (group !== null) drillDig = focusKeyDig(level, group);
     // A focus that names no group of this level is ignored.
     if (drillGroup !== null && !focusNodes(level).length) drillGroup = null;
   }

@@ -192,3 +192,58 @@ test('DOT text: filter, sizing and the drilled view', () => {
   assert.strictEqual(c.run('landingFocusDig("files")'), 0);
   assert.strictEqual(c.run('focusRenderCount("files", focusMinFz("files"))'), 3);
 });
+
+test('layout bounds: the layered size, and bounds only above it', () => {
+  const c = load();
+  // Edges by drawn index; `false` marks an edge that does not rank.
+  const e = (s, t, flow) => ({s, t, flow: flow !== false});
+  const ringAndHub = (n) => {
+    const out = [];
+    for (let i = 0; i < n; i++) out.push(e(i, (i + 1) % n), e(i, n));
+    return out;
+  };
+  const cases = [
+    ['a chain', 3, [e(0, 1), e(1, 2)], 3],
+    ['an edge over a rank', 3, [e(0, 1), e(1, 2), e(0, 2)], 4],
+    ['a non-ranking edge over a rank', 3, [e(0, 1), e(1, 2), e(0, 2, false)], 4],
+    // The back edge 3 -> 0 is reversed; every edge to the hub spans the ring.
+    ['a ring of 4 and a hub', 5, ringAndHub(4), 13],
+    // Leaves into the end of a chain sit beside it, not at its start.
+    ['leaves into a chain', 6, [e(0, 1), e(1, 2), e(3, 2), e(4, 2), e(5, 2)], 6],
+  ];
+  c.cases = cases.map(([, n, edges]) => ({n, edges}));
+  const sizes = c.runj('cases.map((k) => layeredSize(k.n, k.edges))');
+  cases.forEach(([name, , , want], i) => assert.strictEqual(sizes[i], want, name));
+  c.small = ringAndHub(20);
+  c.large = ringAndHub(601);
+  assert.strictEqual(c.run('layoutLimits(21, small)'), '');
+  const line = c.run('layoutLimits(602, large)');
+  const m = /^ {2}graph \[nslimit="([^"]+)" nslimit1="([^"]+)" mclimit="([^"]+)"\]$/.exec(line);
+  assert.ok(m, line);
+  const size = c.run('layeredSize(602, large)');
+  const [place, rank, passes] = m.slice(1).map(Number);
+  // Placement and ranking passes times what they walk stay within the work
+  // budget; crossing minimisation keeps at least one pass.
+  assert.ok(place * 602 * size <= 1e7 * 1.0001 && place * 602 >= 1, line);
+  assert.ok(rank * 602 * (602 + 1202) <= 1e7 * 1.0001, line);
+  assert.ok(passes * 24 >= 1 && passes < 1, line);
+});
+
+test('DOT text: the bounds line follows the header of a large layout only', () => {
+  const c = load();
+  const dotOf = (n) => {
+    const ids = ['{t}/top.py'];
+    for (let i = 0; i < n; i++) ids.push(`{t}/ring/f${i}.py`);
+    const edges = [];
+    for (let i = 0; i < n; i++) edges.push([ids[1 + i], ids[1 + (i + 1) % n]], [ids[1 + i], '{t}/ring/hub.py']);
+    c.S = snap(ids.concat('{t}/ring/hub.py'), edges);
+    c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = "file"; recomputeAll(); clearGroupingCache(); nodeFilter = null; nodeSizeMode = null');
+    c.run('drillGroup = "ring"; drillDig = digOfKeyForTier("files", "ring", "file"); focusDig = landingFocusDig("files")');
+    return c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")').split('\n');
+  };
+  assert.ok(!dotOf(20).some((l) => l.includes('nslimit')));
+  const large = dotOf(100);
+  assert.strictEqual(large[5], '');
+  assert.match(large[6], /^ {2}graph \[nslimit="/);
+  assert.strictEqual(large[7], '  newrank=true');
+});
