@@ -34,8 +34,11 @@ fs::path below(const fs::path& root, const fs::path& path) {
 
 Place place_of(const struct stat& st) { return S_ISREG(st.st_mode) ? Place::regular_file : Place::other; }
 
-// Without openat2: the canonical path, compared with the root.
-Place place_by_canonical_path(const fs::path& root, const fs::path& relative) {
+}  // namespace
+
+namespace detail {
+
+Place place_by_canonical_path(const std::filesystem::path& root, const std::filesystem::path& relative) {
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath((root / relative).c_str(), nullptr),
                                                              &std::free);
   if (!resolved) return Place::nothing;
@@ -45,7 +48,7 @@ Place place_by_canonical_path(const fs::path& root, const fs::path& relative) {
   return place_of(st);
 }
 
-}  // namespace
+}  // namespace detail
 
 TreeRoot::TreeRoot(const std::filesystem::path& root)
     : root_(without_trailing_separator(root)), fd_(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
@@ -71,7 +74,7 @@ Place TreeRoot::place(const std::filesystem::path& path) const {
         return Place::outside;
       case ENOSYS:
       case EPERM:  // a filter that forbids the call
-        return place_by_canonical_path(root_, relative);
+        return detail::place_by_canonical_path(root_, relative);
       default:
         return Place::nothing;
     }

@@ -46,4 +46,12 @@ class TreeRoot {
   int fd_ = -1;
 };
 
+namespace detail {
+
+// The answer where the kernel lacks openat2: the canonical path of
+// `relative` below `root`, compared with the root.
+Place place_by_canonical_path(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+}  // namespace detail
+
 }  // namespace fileio

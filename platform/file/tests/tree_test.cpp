@@ -87,6 +87,23 @@ TEST_F(TreeRootTest, EveryWayOutIsOutside) {
   for (const fs::path& path : cases) EXPECT_EQ(tree.place(path), Place::outside) << path;
 }
 
+// Without openat2 a link counts as outside when its target, once it exists,
+// lies outside; one that stays inside is followed.
+TEST_F(TreeRootTest, TheCanonicalPathStandsInWithoutTheKernelsHelp) {
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/abs.h");
+  fs::create_symlink("a.h", root_ / "src/link.h");
+  const struct {
+    const char* relative;
+    Place place;
+  } cases[] = {
+      {"src/a.h", Place::regular_file}, {"src/link.h", Place::regular_file}, {"src", Place::other},
+      {"src/abs.h", Place::outside},    {"src/missing.h", Place::nothing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fileio::detail::place_by_canonical_path(root_, c.relative), c.place) << c.relative;
+  }
+}
+
 TEST_F(TreeRootTest, AnUnreadableRootHoldsNothing) {
   const fileio::TreeRoot tree(base_ / "absent");
   EXPECT_EQ(tree.place(base_ / "absent/a.h"), Place::nothing);
