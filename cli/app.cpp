@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "cli/command_line.hpp"
 #include "cli/commands.hpp"
+#include "cli/out_of_memory.hpp"
 #include "cli/version.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/log.hpp"
@@ -80,9 +82,15 @@ int run(Cli cli, std::span<const std::string> args) {
 }
 
 int run_main(int argc, char** argv) {
-  Cli cli = parse_command_line(argc, argv);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return run(std::move(cli), args);
+  install_out_of_memory_handlers();
+  try {
+    Cli cli = parse_command_line(argc, argv);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run(std::move(cli), args);
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory();
+    return kFailureStatus;
+  }
 }
 
 }  // namespace cli

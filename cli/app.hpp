@@ -48,7 +48,8 @@ error::Result<void> run_command(Command command);
 int run(Cli cli, std::span<const std::string> args);
 
 // The process entry: `main` returns this. Usage errors, help and version
-// end the process inside (status 2, 0, 0).
+// end the process inside (status 2, 0, 0). Running out of memory ends the run
+// with "error: out of memory" and status 1 (see out_of_memory.hpp).
 int run_main(int argc, char** argv);
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 //   X <tab> path                     (a file that cannot be read or parsed)
 //
 // Paths are relative to DIR; test files are kept.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf("F\t%s\n", path.c_str());
-    for (const std::string& name : scan->namespaces) std::printf("N\t%s\t%s\n", path.c_str(), name.c_str());
+    for (std::uint32_t i = 1; i <= scan->namespaces.size(); ++i) {
+      std::printf("N\t%s\t%s\n", path.c_str(), csharp::structure::full_name(scan->namespaces, i).c_str());
+    }
     for (const auto& u : scan->usings) std::printf("U\t%s\t%u\t%s\n", path.c_str(), u.line, u.target.c_str());
   }
   return 0;

@@ -32,16 +32,17 @@ std::string_view trim(std::string_view s) {
 }
 
 // Runs git with the arguments; the step label names them all, and `hidden`
-// follows them unnamed. Nothing the analysed checkout names may run: its
+// follows them unnamed. Past `time_limit` git is killed and the run fails. Nothing the analysed checkout names may run: its
 // configuration may name a file-system monitor, which `git status` would
 // start, and hooks (in .git/hooks or under `core.hooksPath`), which an index
 // write would run; the monitor and hooks are switched off, and optional locks
 // too, so that `git status` does not write the index at all. `env` adds to
 // the child's environment.
-error::Result<process::Output> git(const std::filesystem::path& dir, std::span<const std::string_view> args,
-                                   process::Command::Env env = {}, std::span<const std::string_view> hidden = {}) {
+error::Result<process::Output> git(const std::filesystem::path& dir, std::chrono::milliseconds time_limit,
+                                   std::span<const std::string_view> args, process::Command::Env env = {},
+                                   std::span<const std::string_view> hidden = {}) {
   process::Command command{"git", {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null"}, dir,
-                           std::move(env)};
+                           std::move(env), time_limit};
   command.env.emplace_back("GIT_OPTIONAL_LOCKS", "0");
   std::string label = "git";
   for (std::string_view arg : args) {
@@ -61,11 +62,12 @@ constexpr std::array<std::string_view, 6> kFilterKeys = {
 // included files too). `git status` runs a filter's command when it has to
 // compare a file whose time stamps changed. Filters of the user's and the
 // system's configuration are the user's own and stay.
-std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& dir) {
+std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& dir,
+                                                 std::chrono::milliseconds time_limit) {
   std::array<std::string_view, kFilterKeys.size() + 1> args{};
   std::copy(kFilterKeys.begin(), kFilterKeys.end(), args.begin());
   args.back() = "^filter\\.";
-  auto listed = git(dir, args);
+  auto listed = git(dir, time_limit, args);
   std::vector<std::string> drivers;
   if (!listed.ok() || !listed->status.success()) return drivers;
   // "scope NUL name NUL" per entry.
@@ -125,8 +127,9 @@ std::string failure_of(const error::Result<process::Output>& run) {
 // has its own configuration, which could name filters of its own), so a
 // submodule whose checkout changed does not count. A status that cannot be
 // had counts 0, with one warning.
-std::uint32_t count_changed_files(const std::filesystem::path& dir) {
-  auto status = git(dir, kStatus, without_filters(checkout_filter_drivers(dir)), kStatusHidden);
+std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
+  auto status = git(dir, time_limit, kStatus, without_filters(checkout_filter_drivers(dir, time_limit)),
+                    kStatusHidden);
   if (!status.ok() || !status->status.success()) {
     api::log_info("⚠ git status failed, counting 0 changed files: " + failure_of(status));
     return 0;
@@ -168,23 +171,26 @@ std::string strip_url_credentials(std::string_view url) {
   return out;
 }
 
-std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args) {
-  auto result = git(dir, args);
+std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                   std::chrono::milliseconds time_limit) {
+  auto result = git(dir, time_limit, args);
   if (!result.ok() || !result->status.success()) return std::nullopt;
   return std::string(trim(text::repair_utf8(result->out)));
 }
 
-std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides) {
+std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
+                                              std::chrono::milliseconds time_limit) {
   if (overrides.branch && overrides.commit && overrides.dirty_files) {
     return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files,
                           stored_origin(overrides.origin)};
   }
-  std::optional<std::string> branch = overrides.branch ? overrides.branch : run_git(dir, kBranch);
+  std::optional<std::string> branch = overrides.branch ? overrides.branch : run_git(dir, kBranch, time_limit);
   if (!branch) return std::nullopt;
-  std::optional<std::string> commit = overrides.commit ? overrides.commit : run_git(dir, kCommit);
+  std::optional<std::string> commit = overrides.commit ? overrides.commit : run_git(dir, kCommit, time_limit);
   if (!commit) return std::nullopt;
-  const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir);
-  std::optional<std::string> origin = stored_origin(overrides.origin ? overrides.origin : run_git(dir, kOrigin));
+  const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
+  std::optional<std::string> origin =
+      stored_origin(overrides.origin ? overrides.origin : run_git(dir, kOrigin, time_limit));
   return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin)};
 }
 

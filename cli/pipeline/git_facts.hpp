@@ -6,8 +6,10 @@
 // file-system monitor, no content filter its configuration names, no
 // optional locks (so `git status` never writes the index), and without
 // descending into submodules; a submodule whose checkout changed does not
-// count as a changed file. A `git status` that fails counts 0 changed files
-// and logs one warning naming the failure.
+// count as a changed file. Each git command may run for a minute
+// (`kGitTimeLimit`): past it git is killed, and the command has failed. A
+// `git status` that fails counts 0 changed files and logs one warning
+// naming the failure ("timed out after 60 s" for one that took too long).
 //
 // An origin written as a URL loses its credentials before it is stored:
 // "https://user:token@host/repo.git" is kept as "https://host/repo.git",
@@ -15,6 +17,7 @@
 // "git@host:path" has no credentials and stays as it is.
 #pragma once
 
+#include <chrono>
 #include <span>
 #include <cstdint>
 #include <filesystem>
@@ -33,14 +36,20 @@ struct GitOverrides {
   std::optional<std::string> origin = {};
 };
 
+// How long one git command may run.
+inline constexpr std::chrono::milliseconds kGitTimeLimit = std::chrono::seconds(60);
+
 // Branch and commit from the overrides or from git; no facts when either
 // cannot be had. With branch, commit and count all overridden no git
-// command runs.
-std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides);
+// command runs. `time_limit` bounds each git command (tests shorten it).
+std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
+                                              std::chrono::milliseconds time_limit = kGitTimeLimit);
 
 // `git <args>` in `dir`: its standard output, repaired as UTF-8 and trimmed,
-// or nothing when git cannot start or ends unsuccessfully.
-std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args);
+// or nothing when git cannot start, ends unsuccessfully or runs past
+// `time_limit`.
+std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                   std::chrono::milliseconds time_limit = kGitTimeLimit);
 
 // `url` without the "user[:password]@" part of its authority when it has
 // the form "scheme://authority/…"; any other text unchanged.

@@ -7,6 +7,7 @@
 
 #include "cli/check/violations.hpp"
 #include "cli/config/languages.hpp"
+#include "cli/config/load.hpp"
 #include "cli/dispatch.hpp"
 #include "cli/pipeline/ignore_rules.hpp"
 #include "cli/pipeline/projection.hpp"
@@ -133,27 +134,17 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
   return tiers;
 }
 
+// The project's prompt template is read as every configuration file is: a
+// regular file only, of bounded size (a FIFO, /dev/zero or a directory there
+// is an error, never a wait or an endless read).
 error::Result<api::PromptTemplate> language_prompt(const std::optional<std::string>& override_path) {
   if (!override_path) return graph::prompt::prompt_template();
   const fs::path path(*override_path);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  std::string text;
-  int failure = file ? 0 : errno;
-  if (file) {
-    char buffer[1 << 14];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    if (std::ferror(file)) failure = errno ? errno : EIO;
-    std::fclose(file);
-  }
-  if (failure == 0 && !text::is_valid_utf8(text)) {
-    return error::Error("stream did not contain valid UTF-8")
-        .context("reading [templates] prompt override " + text::shown_path(path));
-  }
-  if (failure != 0) {
-    return error::Error(std::generic_category().message(failure))
-        .context("reading [templates] prompt override " + text::shown_path(path));
-  }
+  const std::string context = "reading [templates] prompt override " + text::shown_path(path);
+  error::Result<std::string> read = config::read_whole(path);
+  if (!read) return error::Error(read.error().cause()).context(context);
+  const std::string& text = *read;
+  if (!text::is_valid_utf8(text)) return error::Error("stream did not contain valid UTF-8").context(context);
   return graph::prompt::prompt_template_from_str(text);
 }
 

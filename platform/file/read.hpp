@@ -18,6 +18,16 @@ namespace fileio {
 
 inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
+// The most one source file of an analysed tree may hold, and any other file
+// the tree names that is read whole (a manifest, an ignore file): 4 MiB.
+// No file written by hand comes near it (the largest hand-written sources
+// are a few MiB at most); a generated or minified one may, and parsing and
+// measuring cost memory in proportion to the source: about 30 bytes per
+// byte of ordinary code, 65 for minified JavaScript and up to 210 for text
+// made of the smallest tokens. A larger file is skipped rather than read:
+// at this size one file's parse stays under a gigabyte.
+inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
+
 // The whole content of the regular file at `path` (symbolic links followed);
 // none when nothing exists there (or a component is not a directory). An
 // error, whose message is the reason alone (the caller names the path),

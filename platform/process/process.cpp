@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <system_error>
 
@@ -79,17 +82,31 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
-// Reads both pipes until both are closed.
-int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+using Clock = std::chrono::steady_clock;
+
+// The poll timeout until `deadline`: -1 (none) without one, else the
+// milliseconds left, rounded up.
+int wait_ms(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// Reads both pipes until both are closed, or until the deadline passes
+// (ETIMEDOUT).
+int drain(int out_fd, int err_fd, std::string& out, std::string& err,
+          const std::optional<Clock::time_point>& deadline) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   char buffer[1 << 16];
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    const int ready = ::poll(fds, 2, wait_ms(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (ready == 0 && deadline && Clock::now() >= *deadline) return ETIMEDOUT;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -102,6 +119,11 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     }
   }
   return 0;
+}
+
+std::string limit_text(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 }  // namespace
@@ -133,7 +155,9 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
 }
 
 error::Result<Output> run(const Command& command) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
+  std::optional<Clock::time_point> deadline;
+  if (command.time_limit) deadline = start + *command.time_limit;
 
   std::filesystem::path program;
   if (command.program.find('/') != std::string::npos) {
@@ -186,22 +210,23 @@ error::Result<Output> run(const Command& command) {
   err.write.reset();
 
   Output result;
-  const int drained = drain(out.read.get(), err.read.get(), result.out, result.err);
+  const int drained = drain(out.read.get(), err.read.get(), result.out, result.err, deadline);
 
-  // Reading can only fail on a broken system; do not wait for a child that
-  // may be blocked on a full pipe.
+  // Past the time limit, or when reading fails (only on a broken system), the
+  // child is killed: it may be blocked on a full pipe, or still at work.
   if (drained != 0) ::kill(pid, SIGKILL);
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) return system_error(errno);
   }
+  if (drained == ETIMEDOUT) return error::Error("timed out after " + limit_text(*command.time_limit));
   if (drained != 0) return system_error(drained);
   if (WIFSIGNALED(wstatus)) {
     result.status = ExitStatus{true, WTERMSIG(wstatus)};
   } else {
     result.status = ExitStatus{false, WEXITSTATUS(wstatus)};
   }
-  result.elapsed = std::chrono::steady_clock::now() - start;
+  result.elapsed = Clock::now() - start;
   return result;
 }
 

@@ -32,6 +32,8 @@ struct Command {
   // the variable, no value removes it.
   using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
   Env env;
+  // How long the child may run; without one it runs to completion.
+  std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
 };
 
 // How a child ended: its exit code, or the signal that ended it.
@@ -59,10 +61,13 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name, std::st
 // The same with the process's PATH.
 std::optional<std::filesystem::path> find_program(std::string_view name);
 
-// Runs the command to completion. Fails only when the child cannot be
-// started (program not found, not executable, working directory missing):
-// the message is the system's text, as "No such file or directory". A child
-// that runs and fails is a success of `run`, with its status.
+// Runs the command to completion. Fails when the child cannot be started
+// (program not found, not executable, working directory missing): the
+// message is the system's text, as "No such file or directory"; and when it
+// outlives the command's time limit: it is then killed (SIGKILL), not waited
+// for further, and the message is "timed out after 60 s" (or "… 250 ms" for
+// a limit that is no whole number of seconds). A child that runs and fails
+// is a success of `run`, with its status.
 error::Result<Output> run(const Command& command);
 
 }  // namespace process

@@ -7,7 +7,7 @@
 namespace plugins::walker {
 
 error::Result<std::optional<std::string>> read_file(const std::filesystem::path& file) {
-  auto text = fileio::read_regular_file(file);
+  auto text = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
   if (!text.ok()) return error::Error("cannot read '" + file.string() + "': " + text.error().message());
   return text;
 }

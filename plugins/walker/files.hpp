@@ -10,9 +10,10 @@
 namespace plugins::walker {
 
 // The whole content of a regular file (links followed); none when it does
-// not exist; an error when it exists but cannot be read or is no regular
+// not exist; an error when it exists but cannot be read, is no regular
 // file (a FIFO, a device: such a file is never opened for reading, so it can
-// neither block the walk nor feed it endlessly).
+// neither block the walk nor feed it endlessly), or is larger than
+// fileio::kMaxSourceBytes.
 error::Result<std::optional<std::string>> read_file(const std::filesystem::path& file);
 
 // True when the path names an entry of any type (a dangling symbolic link

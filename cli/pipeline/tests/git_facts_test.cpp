@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -242,6 +243,36 @@ TEST(GitFacts, AFailedStatusCountsZeroWithOneWarning) {
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << log;
   EXPECT_NE(log.find("index", at + warning.size()), std::string::npos) << log;  // git's own reason
+}
+
+// A `git status` that does not end (here a git on the search path that
+// sleeps instead) is killed at the time limit and counts 0 changed files,
+// with the warning that names the failure; the other facts still come.
+TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
+  const std::optional<std::filesystem::path> real = process::find_program("git");
+  if (!real) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  tree.write("a.txt", "changed\n");
+  TempTree bin("git-bin");
+  const std::filesystem::path fake = bin.write(
+      "git", "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = status ] && exec sleep 30; done\nexec '" +
+                 real->string() + "' \"$@\"\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", (bin.root().string() + ":" + path).c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<graph::GitInfo> info = collect_git_info(tree.root(), {}, std::chrono::milliseconds(300));
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 300 ms\n"), std::string::npos)
+      << log;
+  EXPECT_LT(took, std::chrono::seconds(20));
 }
 
 TEST(GitFacts, StripUrlCredentials) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,28 @@ TEST(ProcessRun, FailsToStart) {
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error().message(), c.message) << c.what;
   }
+}
+
+// A child past its time limit is killed and the run fails, also when a
+// child of its own keeps the output pipes open; one within it runs as usual.
+TEST(ProcessRun, TimeLimit) {
+  process::Command slow = sh("echo started; exec sleep 30");
+  slow.time_limit = std::chrono::milliseconds(200);
+  process::Command holder = sh("sleep 8 & echo started; exec sleep 30");
+  holder.time_limit = std::chrono::milliseconds(1000);
+  for (const process::Command& command : {slow, holder}) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = process::run(command);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), command.time_limit->count() == 1000 ? "timed out after 1 s" : "timed out after 200 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  }
+  process::Command quick = sh("echo done");
+  quick.time_limit = std::chrono::seconds(60);
+  auto r = process::run(quick);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r->out, "done\n");
+  EXPECT_TRUE(r->status.success());
 }
 
 // A program is found in absolute PATH directories only, as an executable

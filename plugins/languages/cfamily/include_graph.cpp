@@ -1,11 +1,10 @@
 #include "plugins/languages/cfamily/include_graph.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/file/tree.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/cfamily/include_scan.hpp"
@@ -39,11 +38,6 @@ std::vector<std::string> list_files(const fs::path& root, bool skip_tests, const
   return files;
 }
 
-bool regular_file_on_disk(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string_view last_component(std::string_view text) {
   const size_t slash = text.rfind('/');
   return slash == std::string_view::npos ? text : text.substr(slash + 1);
@@ -51,8 +45,8 @@ std::string_view last_component(std::string_view text) {
 
 class Builder {
  public:
-  Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files)
-      : root_(root), cfg_(cfg) {
+  Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files, std::string_view lang)
+      : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
     by_path_.reserve(files.size());
     for (const std::string& file : files) {
       if (std::optional<std::string> relative = shared::relative_text(file, root)) {
@@ -64,12 +58,13 @@ class Builder {
   }
 
   void add_file(const std::string& file) {
-    error::Result<std::string> bytes = shared::read_source(file);
-    if (!bytes || !text::is_valid_utf8(*bytes)) {
+    error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root_, lang_);
+    if (bytes && !*bytes) return;  // too large, and said so
+    if (!bytes || !text::is_valid_utf8(**bytes)) {
       skipped_.push_back(file);
       return;
     }
-    const std::string_view source = *bytes;
+    const std::string_view source = **bytes;
     api::Node node;
     shared::set_file_path(node, file);
     const std::string id = node.id;
@@ -110,15 +105,23 @@ class Builder {
     return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
   }
 
-  // The target text of a quoted include, or nothing for an external one.
+  // The target text of a quoted include, or nothing for an external one. A
+  // joined path that leads out of the root is external at once: whether a
+  // file exists there is not the tree's to tell.
   std::optional<std::string> resolve(std::string_view dir, std::string_view text) const {
     if (!dir.empty()) {
       const fs::path joined = (fs::path(dir) / text).lexically_normal();
       if (const std::optional<std::string> relative = shared::relative_text(joined.native(), root_)) {
         if (const auto hit = by_path_.find(*relative); hit != by_path_.end()) return text::repair_utf8(hit->second);
       }
-      if (text.find('\0') == std::string_view::npos && regular_file_on_disk(joined)) {
-        return text::repair_utf8(joined.native());
+      switch (tree_.place(joined)) {
+        case fileio::Place::outside:
+          return std::nullopt;
+        case fileio::Place::regular_file:
+          return text::repair_utf8(joined.native());
+        case fileio::Place::nothing:
+        case fileio::Place::other:
+          break;
       }
     }
     if (const auto hit = by_path_.find(text); hit != by_path_.end()) return text::repair_utf8(hit->second);
@@ -129,7 +132,9 @@ class Builder {
   }
 
   const fs::path& root_;
+  const fileio::TreeRoot tree_;
   const CFamilyConfig& cfg_;
+  const std::string_view lang_;
   PathIndex by_path_;
   NameIndex by_name_;
   api::FileGraph graph_;
@@ -154,9 +159,9 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
 }
 
 api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                             const walker::Switches& switches) {
+                             const walker::Switches& switches, std::string_view lang) {
   const std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
-  Builder builder(root, cfg, files);
+  Builder builder(root, cfg, files, lang);
   for (const std::string& file : files) builder.add_file(file);
   return std::move(builder).take();
 }

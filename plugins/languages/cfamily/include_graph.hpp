@@ -8,7 +8,9 @@
 // attribute `loc` (count_lines of include_scan.hpp). A file that cannot be
 // read or is not UTF-8 text gets no node and its includes are not read, but
 // it stays a target for the includes of other files; one warning names every
-// such file.
+// such file. A file larger than a source file may be
+// (fileio::kMaxSourceBytes) is left out the same way, with a warning of its
+// own that gives its size.
 //
 // An angle-bracket include is never looked up: it becomes the external node
 // "ext:" + its text (name = the text after its last "/", attribute
@@ -17,9 +19,11 @@
 //   1. the listed file at F's directory joined with the text, normalised
 //      lexically ("src/../include/b.h" is "include/b.h");
 //   2. that joined, normalised path itself, when it is an existing regular
-//      file on disk (links followed) though not listed: outside the root, in
-//      a skipped directory, a test file left out, a file of the other
-//      language (a text with a NUL byte never names a file on disk);
+//      file below the root (links followed while they stay below it) though
+//      not listed: in a skipped directory, a test file left out, a file of
+//      the other language (a text with a NUL byte never names a file on
+//      disk); a joined path that leads out of the root, lexically or
+//      through a link, is external at once, whatever lies there;
 //   3. the listed file whose path below the root is the text;
 //   4. the only listed file whose name is the text's last component;
 //   5. else the external node, as for angle brackets.
@@ -40,11 +44,12 @@
 
 namespace plugins::cfamily {
 
-// The graph of the files under `root` with the record's `extensions`
-// (`skip_dirs` pruned, the walker switches applied, test files dropped when
-// `skip_tests` is set). Never fails.
+// The graph of the files under `root` (canonical) with the record's
+// `extensions` (`skip_dirs` pruned, the walker switches applied, test files
+// dropped when `skip_tests` is set); `lang` names the language in warnings.
+// Never fails.
 api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                             const walker::Switches& switches);
+                             const walker::Switches& switches, std::string_view lang);
 
 // The external ids already given a node.
 using ExternalIds = std::unordered_set<std::string>;

@@ -25,7 +25,7 @@ class Plugin : public shared::OnceBuiltDialect<D> {
   // Never fails.
   error::Result<api::FileGraph> structure(const toml::table& lang, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
-    return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk));
+    return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk), this->name());
   }
 };
 

@@ -1,5 +1,7 @@
 #include "plugins/languages/csharp/graph.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +19,7 @@
 #include "plugins/languages/csharp/test_files.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
+#include "plugins/languages/shared/source.hpp"
 #include "plugins/walker/source_files.hpp"
 
 namespace plugins::csharp::structure {
@@ -27,32 +30,96 @@ struct TextHash {
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// Namespace full name -> the scans that declare it, in scan order (a scan
-// that declares it twice is listed twice).
-using NamespaceIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>;
-
-NamespaceIndex index_of(std::span<const CSharpFileScan> scans) {
-  NamespaceIndex index;
-  for (std::uint32_t i = 0; i < scans.size(); ++i) {
-    for (const std::string& name : scans[i].namespaces) index[name].push_back(i);
+// The namespaces of all scans as a tree of names: one node per distinct
+// full name or prefix of one, reached from the node of the name before its
+// last segment. A segment's text is kept once, where the scan holds it, so
+// the tree grows with the source, however deep the nesting.
+class NamespaceTree {
+ public:
+  explicit NamespaceTree(std::span<const CSharpFileScan> scans) {
+    parent_.push_back(kTop);
+    declared_by_.emplace_back();
+    node_of_.resize(scans.size());
+    for (std::uint32_t i = 0; i < scans.size(); ++i) {
+      std::vector<std::uint32_t>& nodes = node_of_[i];
+      nodes.reserve(scans[i].namespaces.size());
+      for (const CSharpNamespace& declared : scans[i].namespaces) {
+        std::uint32_t node = declared.outer == 0 ? kTop : nodes[declared.outer - 1];
+        for_each_segment(declared.name, [&](std::string_view segment) { node = add_child(node, segment); });
+        nodes.push_back(node);
+        declared_by_[node].push_back(i);
+      }
+    }
   }
-  return index;
-}
 
-// Looks a directive's target up as the compiler does, from its innermost
-// enclosing namespace outwards to the top. `candidate` is scratch space.
-const std::vector<std::uint32_t>* resolve(const NamespaceIndex& index, const CSharpFileScan& scan,
-                                          const CSharpUsing& one, std::string& candidate) {
-  std::string_view outer = one.scope == 0 || one.absolute ? std::string_view{} : scan.namespaces[one.scope - 1];
-  while (!outer.empty()) {
-    candidate.assign(outer).append(".").append(one.target);
-    if (const auto found = index.find(candidate); found != index.end()) return &found->second;
-    const std::size_t dot = outer.rfind('.');
-    outer = dot == std::string_view::npos ? std::string_view{} : outer.substr(0, dot);
+  // The scans that declare the namespace a directive of scan `scan` names,
+  // looked up as the compiler does, from its innermost enclosing namespace
+  // outwards to the top; nothing when none does. `segments` is scratch space.
+  const std::vector<std::uint32_t>* resolve(std::uint32_t scan, const CSharpUsing& one,
+                                            std::vector<std::uint32_t>& segments) const {
+    segments.clear();
+    bool known = true;
+    for_each_segment(one.target, [&](std::string_view segment) {
+      const auto found = segment_ids_.find(segment);
+      if (found == segment_ids_.end()) {
+        known = false;
+      } else {
+        segments.push_back(found->second);
+      }
+    });
+    if (!known) return nullptr;  // a segment no namespace has
+    std::uint32_t level = one.scope == 0 || one.absolute ? kTop : node_of_[scan][one.scope - 1];
+    while (true) {
+      std::uint32_t node = level;
+      for (const std::uint32_t segment : segments) {
+        node = child(node, segment);
+        if (node == kNone) break;
+      }
+      if (node != kNone && !declared_by_[node].empty()) return &declared_by_[node];
+      if (level == kTop) return nullptr;
+      level = parent_[level];
+    }
   }
-  const auto found = index.find(one.target);
-  return found == index.end() ? nullptr : &found->second;
-}
+
+ private:
+  static constexpr std::uint32_t kTop = 0;
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  template <class Visit>
+  static void for_each_segment(std::string_view name, Visit visit) {
+    while (true) {
+      const std::size_t dot = name.find('.');
+      visit(name.substr(0, dot));
+      if (dot == std::string_view::npos) return;
+      name.remove_prefix(dot + 1);
+    }
+  }
+
+  static std::uint64_t key(std::uint32_t node, std::uint32_t segment) {
+    return (static_cast<std::uint64_t>(node) << 32) | segment;
+  }
+
+  std::uint32_t child(std::uint32_t node, std::uint32_t segment) const {
+    const auto found = children_.find(key(node, segment));
+    return found == children_.end() ? kNone : found->second;
+  }
+
+  std::uint32_t add_child(std::uint32_t node, std::string_view segment) {
+    const auto id = segment_ids_.try_emplace(segment, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+    const auto [entry, added] = children_.try_emplace(key(node, id), static_cast<std::uint32_t>(parent_.size()));
+    if (added) {
+      parent_.push_back(node);
+      declared_by_.emplace_back();
+    }
+    return entry->second;
+  }
+
+  std::unordered_map<std::string_view, std::uint32_t> segment_ids_;
+  std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  std::vector<std::uint32_t> parent_;                     // per node
+  std::vector<std::vector<std::uint32_t>> declared_by_;  // per node: the declaring scans, in scan order
+  std::vector<std::vector<std::uint32_t>> node_of_;      // per scan: the node of each of its namespaces
+};
 
 // The file paths below the root, for the warning.
 std::string shown_paths(std::span<const std::string> paths, const std::filesystem::path& root) {
@@ -101,7 +168,9 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
   {
     const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
     for (std::string& file : files) {
-      std::optional<CSharpFileScan> scan = parser ? scan_file(*parser, file) : std::nullopt;
+      const error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "csharp");
+      if (bytes && !*bytes) continue;  // too large, and said so
+      std::optional<CSharpFileScan> scan = parser && bytes ? scan_text(*parser, file, **bytes) : std::nullopt;
       if (scan) {
         scans.push_back(std::move(*scan));
       } else {
@@ -114,29 +183,32 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
                   " file(s) left out, they cannot be read or parsed: " + shown_paths(left_out, root));
   }
 
-  const NamespaceIndex index = index_of(scans);
+  const NamespaceTree namespaces(scans);
   std::vector<std::string> ids;
   ids.reserve(scans.size());
   for (const CSharpFileScan& scan : scans) ids.push_back(text::repair_utf8(scan.path));
 
-  api::FileGraph graph;
-  std::string candidate;
-  // A using names many files when many declare its namespace: room for all
-  // the edges is made once, so that none is moved as the list grows.
+  // Each directive is resolved once; a using names many files when many
+  // declare its namespace, so room for all the edges is made once, and none
+  // is moved as the list grows.
+  std::vector<const std::vector<std::uint32_t>*> resolved;
+  std::vector<std::uint32_t> segments;
   std::size_t edge_count = 0;
-  for (const CSharpFileScan& scan : scans) {
-    for (const CSharpUsing& one : scan.usings) {
-      const std::vector<std::uint32_t>* declaring = resolve(index, scan, one, candidate);
-      edge_count += declaring != nullptr ? declaring->size() : 1;
+  for (std::uint32_t i = 0; i < scans.size(); ++i) {
+    for (const CSharpUsing& one : scans[i].usings) {
+      resolved.push_back(namespaces.resolve(i, one, segments));
+      edge_count += resolved.back() != nullptr ? resolved.back()->size() : 1;
     }
   }
+  api::FileGraph graph;
   graph.edges.reserve(edge_count);
   std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
+  auto declaring = resolved.begin();
   for (std::uint32_t i = 0; i < scans.size(); ++i) {
     graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
     for (const CSharpUsing& one : scans[i].usings) {
-      if (const std::vector<std::uint32_t>* declaring = resolve(index, scans[i], one, candidate)) {
-        for (const std::uint32_t target : *declaring) {
+      if (const std::vector<std::uint32_t>* targets = *declaring++) {
+        for (const std::uint32_t target : *targets) {
           if (target != i) graph.edges.push_back(api::Edge{ids[i], ids[target], s.uses_edge, one.line, {}});
         }
         continue;

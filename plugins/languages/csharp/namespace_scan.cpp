@@ -91,28 +91,37 @@ struct Enclosing {
   std::uint32_t scope = 0;  // 1 + index in the namespaces, 0 for none
 };
 
-// Appends the full name of a declared namespace; its scope, or the scope
-// around it when its name is left out.
+// Appends a declared namespace; its scope, or the scope around it when its
+// name is left out.
 std::uint32_t declare(TSNode declaration, std::string_view source, const ScanKinds& k, std::uint32_t around,
-                      std::vector<std::string>& namespaces) {
+                      std::vector<CSharpNamespace>& namespaces) {
   const TSNode name = ts_node_child_by_field_id(declaration, k.name_field);
   if (k.name_field == 0 || ts_node_is_null(name)) return around;
   const std::string_view text = shared::node_text(name, source);
   if (!text::is_valid_utf8(text)) return around;
-  std::string full;
-  if (around != 0) {
-    const std::string& outer = namespaces[around - 1];
-    full.reserve(outer.size() + 1 + text.size());
-    full.append(outer).push_back('.');
-  }
-  full.append(text);
-  namespaces.push_back(std::move(full));
+  namespaces.push_back(CSharpNamespace{std::string(text), around});
   return static_cast<std::uint32_t>(namespaces.size());
 }
 
 }  // namespace
 
-void scan(TSNode node, std::string_view source, std::vector<std::string>& namespaces,
+std::string full_name(std::span<const CSharpNamespace> namespaces, std::uint32_t scope) {
+  std::vector<std::string_view> names;
+  std::size_t size = 0;
+  for (std::uint32_t at = scope; at != 0; at = namespaces[at - 1].outer) {
+    names.push_back(namespaces[at - 1].name);
+    size += names.back().size() + 1;
+  }
+  std::string full;
+  full.reserve(size);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (name != names.rbegin()) full.push_back('.');
+    full.append(*name);
+  }
+  return full;
+}
+
+void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& namespaces,
           std::vector<CSharpUsing>& usings) {
   if (ts_node_is_null(node)) return;
   const ScanKinds& k = kinds();
@@ -149,16 +158,20 @@ void scan(TSNode node, std::string_view source, std::vector<std::string>& namesp
   }
 }
 
-std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path) {
-  error::Result<std::string> bytes = shared::read_source(path);
-  if (!bytes) return std::nullopt;
-  const shared::Tree tree = parser.parse(*bytes);
+std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes) {
+  const shared::Tree tree = parser.parse(bytes);
   if (!tree) return std::nullopt;
   CSharpFileScan found;
   found.path = std::move(path);
-  found.loc = shared::line_count(*bytes);
-  scan(ts_tree_root_node(tree.get()), *bytes, found.namespaces, found.usings);
+  found.loc = shared::line_count(bytes);
+  scan(ts_tree_root_node(tree.get()), bytes, found.namespaces, found.usings);
   return found;
+}
+
+std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path) {
+  error::Result<std::string> bytes = shared::read_source(path);
+  if (!bytes) return std::nullopt;
+  return scan_text(parser, std::move(path), *bytes);
 }
 
 }  // namespace plugins::csharp::structure

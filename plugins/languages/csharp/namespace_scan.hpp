@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,30 @@ struct CSharpUsing {
   friend bool operator==(const CSharpUsing&, const CSharpUsing&) = default;
 };
 
+// One namespace a file declares. Its full name is its own name after those
+// of the namespaces around it, joined with "." (`namespace Outer { namespace
+// Inner {} }` declares "Outer" and "Outer.Inner"); it is kept as the name
+// and a link to the namespace around it, so that deep nesting costs memory
+// in proportion to the source, not to the square of the depth.
+struct CSharpNamespace {
+  // The name as written in the declaration ("Other.Deep").
+  std::string name;
+  // The namespace it stands in: 1 + its index in the file's namespaces, or 0
+  // at the top.
+  std::uint32_t outer = 0;
+
+  friend bool operator==(const CSharpNamespace&, const CSharpNamespace&) = default;
+};
+
+// The full name of the file's namespace `scope` (1 + its index); "" for 0.
+std::string full_name(std::span<const CSharpNamespace> namespaces, std::uint32_t scope);
+
 // What one file yields.
 struct CSharpFileScan {
   std::string path;
-  // The full names of the namespaces the file declares, in source order: a
-  // namespace's own name after those of the namespaces around it, joined
-  // with "." (`namespace Outer { namespace Inner {} }` declares "Outer" and
-  // "Outer.Inner"). A name declared twice is listed twice.
-  std::vector<std::string> namespaces;
+  // The namespaces the file declares, in source order. A name declared twice
+  // is listed twice.
+  std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
   // Line-feed bytes plus one.
   std::int64_t loc = 1;
@@ -57,12 +74,15 @@ struct CSharpFileScan {
 //    left out encloses counts as enclosed by the namespace around it.
 // The walk keeps its path in a cursor, not on the call stack, so a tree of
 // any depth is read.
-void scan(TSNode node, std::string_view source, std::vector<std::string>& namespaces,
+void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& namespaces,
           std::vector<CSharpUsing>& usings);
 
 // Reads and scans one file with `parser` (set to the C# grammar): nothing
 // when the file cannot be read or the parse yields no tree. A tree with
 // syntax errors is read as it stands; the bytes need not be UTF-8.
 std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path);
+
+// As `scan_file`, over the file's bytes already read.
+std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes);
 
 }  // namespace plugins::csharp::structure

@@ -39,30 +39,35 @@ std::vector<std::string> kept_files(const std::filesystem::path& source_root, co
 // time a node or edge that needs them is made.
 class Builder {
  public:
-  explicit Builder(const Resolution& where) : where_(where) {}
+  Builder(const Resolution& where, std::string_view lang) : where_(where), lang_(lang) {}
 
-  // False when the file was skipped.
+  enum class Added : std::uint8_t { yes, skipped, too_large };
+
+  // `skipped` when the file cannot be read as text or parsed; `too_large`
+  // when it is larger than a source file may be, which is said at once.
   // A parser of its own for each file: one kept from file to file parses
   // more slowly.
-  error::Result<bool> add_file(GrammarFor grammar_for, const std::string& path) {
+  error::Result<Added> add_file(GrammarFor grammar_for, const std::string& path) {
     error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
     if (!parser) return std::move(parser).error();
-    const error::Result<std::string> text = shared::read_source(path);
-    if (!text || !text::is_valid_utf8(*text)) return false;
+    const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(path, where_.root, lang_);
+    if (read && !*read) return Added::too_large;
+    if (!read || !text::is_valid_utf8(**read)) return Added::skipped;
+    const std::string& text = **read;
     std::vector<imports::Import> found;
     {
-      const shared::Tree tree = parser->parse(*text);
-      if (!tree) return false;
-      found = imports::extract(ts_tree_root_node(tree.get()), *text);
+      const shared::Tree tree = parser->parse(text);
+      if (!tree) return Added::skipped;
+      found = imports::extract(ts_tree_root_node(tree.get()), text);
     }
     std::string id = text::repair_utf8(path);
     if (files_.insert(id).second) {
       cfg::require_node_attribute("visibility");
       cfg::require_node_attribute("loc");
-      graph_.nodes.push_back(shared::file_node(path, shared::line_count(*text), cfg::visibility_public()));
+      graph_.nodes.push_back(shared::file_node(path, shared::line_count(text), cfg::visibility_public()));
     }
     for (const imports::Import& one : found) add_import(id, path, one);
-    return true;
+    return Added::yes;
   }
 
   api::FileGraph take() && { return std::move(graph_); }
@@ -89,6 +94,7 @@ class Builder {
   }
 
   const Resolution& where_;
+  const std::string_view lang_;
   api::FileGraph graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
@@ -112,12 +118,12 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const std::vector<std::string> files = kept_files(source_root, options);
   const ModuleIndex index = module_index(files, root);
   const Resolution where{root, source_root, index, options.candidate_extensions};
-  Builder builder(where);
+  Builder builder(where, lang);
   std::vector<std::string> skipped;
   for (const std::string& file : files) {
-    error::Result<bool> added = builder.add_file(grammar_for, file);
+    error::Result<Builder::Added> added = builder.add_file(grammar_for, file);
     if (!added) return std::move(added).error();
-    if (!*added) skipped.push_back(file);
+    if (*added == Builder::Added::skipped) skipped.push_back(file);
   }
   if (!skipped.empty()) api::log_info(skipped_warning(lang, skipped, root));
   return std::move(builder).take();

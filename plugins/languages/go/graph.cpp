@@ -53,9 +53,11 @@ PackageIndex package_index(const std::vector<std::string>& files, const std::fil
   return index;
 }
 
-error::Result<std::string> read_text(const std::string& file) {
-  error::Result<std::string> bytes = shared::read_source(file);
-  if (bytes && !text::is_valid_utf8(*bytes))
+// The text of a Go file; nothing, after a warning, for one larger than a
+// source file may be.
+error::Result<std::optional<std::string>> read_text(const std::string& file, const std::filesystem::path& root) {
+  error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "go");
+  if (bytes && *bytes && !text::is_valid_utf8(**bytes))
     return error::Error("cannot read '" + text::display_path(file) + "': stream did not contain valid UTF-8");
   return bytes;
 }
@@ -64,23 +66,25 @@ error::Result<std::string> read_text(const std::string& file) {
 // before the first node or edge that needs them.
 class Builder {
  public:
-  Builder(std::optional<std::string> module, PackageIndex index)
-      : module_(std::move(module)), index_(std::move(index)), settings_(config()) {}
+  Builder(std::optional<std::string> module, PackageIndex index, const std::filesystem::path& root)
+      : module_(std::move(module)), index_(std::move(index)), root_(root), settings_(config()) {}
 
   error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
-    error::Result<std::string> text = read_text(file);
-    if (!text) return std::move(text).error();
+    error::Result<std::optional<std::string>> read = read_text(file, root_);
+    if (!read) return std::move(read).error();
+    if (!*read) return {};
+    const std::string& text = **read;
     found_.clear();
     {
-      const shared::Tree tree = parser.parse(*text);
+      const shared::Tree tree = parser.parse(text);
       if (!tree) return error::Error("parse failed: " + text::display_path(file));
-      imports(ts_tree_root_node(tree.get()), *text, found_);
+      imports(ts_tree_root_node(tree.get()), text, found_);
     }
     if (!file_checked_) {
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    graph_.nodes.push_back(file_node(file, shared::line_count(*text)));
+    graph_.nodes.push_back(file_node(file, shared::line_count(text)));
     const std::string id = graph_.nodes.back().id;  // the list grows below
     for (const GoImport& one : found_) add_import(id, one);
     return {};
@@ -140,6 +144,7 @@ class Builder {
 
   const std::optional<std::string> module_;
   const PackageIndex index_;
+  const std::filesystem::path& root_;
   const GoStructureConfig& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
@@ -152,7 +157,7 @@ class Builder {
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const GoStructureConfig& s = config();
-  std::optional<std::string> module = read_module_path(root / s.module_file, s.module_directive);
+  std::optional<std::string> module = read_module_path(root, s.module_file, s.module_directive);
   const std::vector<std::string> files = list_files(root, skip_tests, switches);
   if (files.empty()) return api::FileGraph{};
   PackageIndex index;
@@ -160,7 +165,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
 
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("go"));
   if (!parser) return std::move(parser).error();
-  Builder builder(std::move(module), std::move(index));
+  Builder builder(std::move(module), std::move(index), root);
   for (const std::string& file : files) {
     if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
   }

@@ -1,5 +1,6 @@
 #include "plugins/languages/go/module_path.hpp"
 
+#include "platform/file/tree.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::go::structure {
@@ -47,10 +48,13 @@ std::optional<std::string> module_path(std::string_view manifest, std::string_vi
   return std::nullopt;
 }
 
-std::optional<std::string> read_module_path(const std::filesystem::path& file, std::string_view directive) {
-  const error::Result<std::string> text = shared::read_source(file);
-  if (!text) return std::nullopt;
-  return module_path(*text, directive);
+std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
+                                            std::string_view directive) {
+  const std::filesystem::path manifest = root / file;
+  if (fileio::TreeRoot(root).place(manifest) != fileio::Place::regular_file) return std::nullopt;
+  const error::Result<std::optional<std::string>> text = shared::read_source_within_limit(manifest, root, "go");
+  if (!text || !*text) return std::nullopt;
+  return module_path(**text, directive);
 }
 
 }  // namespace plugins::go::structure

@@ -20,8 +20,12 @@ namespace plugins::go::structure {
 //   module "example.com/shop"         ->  example.com/shop
 std::optional<std::string> module_path(std::string_view manifest, std::string_view directive);
 
-// The module path of the manifest `file` (GoStructureConfig::module_file
-// below the root), or nothing when it cannot be read or declares none.
-std::optional<std::string> read_module_path(const std::filesystem::path& file, std::string_view directive);
+// The module path of the manifest `file` (GoStructureConfig::module_file)
+// in the analysed directory `root` (canonical), or nothing when it cannot be
+// read or declares none. The manifest is read only when it is a regular file
+// inside the tree: a symbolic link that leads out of it is not followed. One
+// larger than a source file may be is not read either, with a warning.
+std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
+                                            std::string_view directive);
 
 }  // namespace plugins::go::structure

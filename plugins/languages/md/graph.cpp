@@ -1,6 +1,7 @@
 #include "plugins/languages/md/graph.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,17 +55,18 @@ api::FileGraph build(const std::filesystem::path& root, const walker::Switches& 
   std::vector<std::string_view> targets;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const std::filesystem::path path(documents[i]);
-    error::Result<std::string> text = shared::read_source(path);
+    error::Result<std::optional<std::string>> text = shared::read_source_within_limit(path, root, "md");
     if (!text) {
       skipped(text.error().message());
       continue;
     }
-    if (!text::is_valid_utf8(*text)) {
+    if (!*text) continue;  // too large, and said so
+    if (!text::is_valid_utf8(**text)) {
       skipped("'" + ids[i] + "' is not valid UTF-8");
       continue;
     }
     targets.clear();
-    const Counts counts = scan(*text, config, targets);
+    const Counts counts = scan(**text, config, targets);
     const std::filesystem::path dir = path.parent_path();
     std::int64_t broken = 0;
     for (const std::string_view target : targets) {

@@ -1,7 +1,6 @@
 #include "plugins/languages/md/links.hpp"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -9,14 +8,6 @@
 
 namespace plugins::md::structure {
 namespace {
-
-// Whether `path` is a regular file, links followed. A path holding a NUL
-// byte names no file: the system would read it only up to the NUL.
-bool names_regular_file(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return false;
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The text of a relative path as the index keys hold it.
 std::string key_text(const std::filesystem::path& path) {
@@ -29,7 +20,7 @@ std::string key_text(const std::filesystem::path& path) {
 
 LinkIndex::LinkIndex(const std::filesystem::path& root, const std::vector<std::string>& documents,
                      const std::vector<std::string>& ids, const MarkdownConfig& config)
-    : root_(root), ids_(ids), config_(config), dotted_extensions_(shared::dotted(config.extensions)) {
+    : root_(root), tree_(root), ids_(ids), config_(config), dotted_extensions_(shared::dotted(config.extensions)) {
   index_.reserve(documents.size());
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (auto relative = shared::relative_text(documents[i], root)) index_.insert_or_assign(std::move(*relative), i);
@@ -50,7 +41,10 @@ Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path
   if (target.find(config_.url_scheme) != std::string_view::npos || target.starts_with(config_.mailto_prefix)) return {};
   const std::filesystem::path written(target);
   const std::filesystem::path joined = (written.is_absolute() ? written : dir / written).lexically_normal();
-  if (!is_document_target(target)) return Resolved{std::nullopt, !names_regular_file(joined)};
+  if (!is_document_target(target)) {
+    const fileio::Place place = tree_.place(joined);
+    return Resolved{std::nullopt, place != fileio::Place::regular_file && place != fileio::Place::outside};
+  }
 
   const std::string* document = nullptr;
   if (const auto below_root = shared::relative_text(joined.native(), root_)) document = find(*below_root);
@@ -58,10 +52,17 @@ Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path
   std::string link;
   if (document != nullptr) {
     link = *document;
-  } else if (names_regular_file(joined)) {
-    link = text::repair_utf8(joined.native());
   } else {
-    return Resolved{std::nullopt, true};
+    switch (tree_.place(joined)) {
+      case fileio::Place::outside:
+        return {};
+      case fileio::Place::regular_file:
+        link = text::repair_utf8(joined.native());
+        break;
+      case fileio::Place::nothing:
+      case fileio::Place::other:
+        return Resolved{std::nullopt, true};
+    }
   }
   if (link == id) return {};
   return Resolved{std::move(link), false};

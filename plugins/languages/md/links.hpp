@@ -7,18 +7,24 @@
 // resolved against the segment before it), as a browser resolves a relative
 // link.
 //
+// A local target whose normalised path leads out of the root (lexically, or
+// through a symbolic link on the way) is outside: it leads nowhere and is not
+// broken, whatever lies there, so that nothing of the outside shows in the
+// graph or the counts.
+//
 // A local target ending with "." and a document extension is a document
 // link. It leads to the listed document found in the index, first under the
 // normalised path taken below the root, then under the normalised target
 // text (so that targets written from the project root resolve too); failing
-// both, to the normalised path itself when that is a regular file (a
-// document the walk leaves out, under node_modules, say); otherwise it is
-// broken. A link to the linking document itself leads nowhere and is not
-// broken.
+// both, to the normalised path itself when that is a regular file inside
+// the root (a document the walk leaves out, under node_modules, say);
+// otherwise, unless outside, it is broken. A link to the linking document
+// itself leads nowhere and is not broken.
 //
-// Any other local target leads nowhere and is broken when the normalised path
-// is not a regular file (links followed; a directory, a path holding a NUL
-// byte, and any error count as no file).
+// Any other local target leads nowhere and, unless outside, is broken when
+// the normalised path is not a regular file (links followed while they stay
+// inside; a directory, a path holding a NUL byte, and any error count as no
+// file).
 #pragma once
 
 #include <filesystem>
@@ -28,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file/tree.hpp"
 #include "plugins/languages/md/settings.hpp"
 
 namespace plugins::md::structure {
@@ -61,6 +68,7 @@ class LinkIndex {
   bool is_document_target(std::string_view target) const;
 
   const std::filesystem::path& root_;
+  const fileio::TreeRoot tree_;
   const std::vector<std::string>& ids_;
   const MarkdownConfig& config_;
   std::vector<std::string> dotted_extensions_;

@@ -61,23 +61,27 @@ std::string_view visibility(std::string_view module, const Settings& s) {
 // before the first node or edge that needs them.
 class Builder {
  public:
-  Builder(const ModuleIndex& index, bool src_layout) : index_(index), src_layout_(src_layout), settings_(config()) {}
+  Builder(const ModuleIndex& index, bool src_layout, const std::filesystem::path& root)
+      : index_(index), src_layout_(src_layout), root_(root), settings_(config()) {}
 
+  // A file larger than a source file may be is left out, with a warning.
   error::Result<void> add_file(const shared::Parser& parser, const Listed& file) {
-    error::Result<std::string> bytes = shared::read_source(file.path);
-    if (!bytes) return std::move(bytes).error();
+    error::Result<std::optional<std::string>> read = shared::read_source_within_limit(file.path, root_, "python");
+    if (!read) return std::move(read).error();
+    if (!*read) return {};
+    const std::string& bytes = **read;
     std::vector<PythonImport> found;
     {
-      const shared::Tree tree = parser.parse(*bytes);
+      const shared::Tree tree = parser.parse(bytes);
       if (!tree) return error::Error("parse failed: " + text::shown_path(file.path));
-      imports(ts_tree_root_node(tree.get()), *bytes, found);
+      imports(ts_tree_root_node(tree.get()), bytes, found);
     }
     if (!file_checked_) {
       require_node_attribute("visibility");
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    graph_.nodes.push_back(shared::file_node(file.path, shared::line_count(*bytes), visibility(file.module, settings_)));
+    graph_.nodes.push_back(shared::file_node(file.path, shared::line_count(bytes), visibility(file.module, settings_)));
     const std::string id = graph_.nodes.back().id;
     const imports::Importer importer{file.module, is_package_init(file.path)};
     for (const PythonImport& one : found) add_import(id, importer, one);
@@ -121,6 +125,7 @@ class Builder {
 
   const ModuleIndex& index_;
   const bool src_layout_;
+  const std::filesystem::path& root_;
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
@@ -140,7 +145,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
 
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
   if (!parser) return std::move(parser).error();
-  Builder builder(index, has_src_layout(root));
+  Builder builder(index, has_src_layout(root), root);
   for (const Listed& file : files) {
     if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
   }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
+#include "plugin-api/log.hpp"
+#include "plugins/languages/shared/paths.hpp"
 
 namespace plugins::shared {
 
@@ -13,10 +17,29 @@ error::Result<std::string> read_source(const std::filesystem::path& file) {
   auto failure = [&](std::string reason) {
     return error::Error("cannot read '" + text::shown_path(file) + "': " + std::move(reason));
   };
-  auto bytes = fileio::read_regular_file(file);
+  auto bytes = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
   if (!bytes.ok()) return failure(bytes.error().message());
   if (!*bytes) return failure(std::strerror(ENOENT));
   return std::move(**bytes);
+}
+
+error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
+                                                                   const std::filesystem::path& root,
+                                                                   std::string_view lang) {
+  error::Result<std::string> bytes = read_source(file);
+  if (bytes) return std::optional<std::string>(std::move(*bytes));
+  // The read failed; it was for the size when the file is (now) that large.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
+    return std::move(bytes).error();
+  }
+  const std::optional<std::string> relative = relative_text(file.native(), root);
+  api::log_info("⚠ " + std::string(lang) + ": skipped " +
+                (relative ? text::escape_controls(*relative) : text::shown_path(file)) + ": " +
+                std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
+                " a source file may hold");
+  return std::optional<std::string>();
 }
 
 std::int64_t line_count(std::string_view bytes) {

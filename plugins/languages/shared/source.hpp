@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,20 @@ namespace plugins::shared {
 
 // The bytes of the regular file at `file`, or "cannot read '<path>': <reason>"
 // (the path shown with invalid UTF-8 replaced and control characters escaped,
-// the reason the operating system's text, or "not a regular file" for a FIFO
-// or a device, which is never read). A missing file and a directory are
+// the reason the operating system's text, "not a regular file" for a FIFO
+// or a device, which is never read, or "larger than 4194304 bytes" for a
+// file over `fileio::kMaxSourceBytes`). A missing file and a directory are
 // failures like any other.
 error::Result<std::string> read_source(const std::filesystem::path& file);
+
+// As `read_source`, for a file that a language's analysis reads first: a
+// file over `fileio::kMaxSourceBytes` is no failure but nothing, after one
+// warning that names it (below `root`) and its size:
+// "⚠ <lang>: skipped <path>: <size> bytes, more than the 4194304 a source file may hold".
+// The caller leaves such a file out and goes on.
+error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
+                                                                   const std::filesystem::path& root,
+                                                                   std::string_view lang);
 
 // The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.
 std::int64_t line_count(std::string_view bytes);

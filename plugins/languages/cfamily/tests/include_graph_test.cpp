@@ -34,7 +34,7 @@ const CFamilyConfig& cpp_config() {
 }
 
 api::FileGraph graph_of(const fs::path& root, const CFamilyConfig& cfg, bool skip_tests = true) {
-  return include_graph(root, skip_tests, cfg, {});
+  return include_graph(root, skip_tests, cfg, {}, "c");
 }
 
 TEST(IncludeGraph, CFilesOfTheFixture) {
@@ -126,10 +126,18 @@ TEST(IncludeGraph, TestFilesAreNodesWhenKept) {
   for (const std::string& node : listed) EXPECT_FALSE(node.starts_with("build/")) << node;
 }
 
+// A target that leads out of the root is external by its text, whether a
+// file exists there or not: the graph tells nothing of the outside.
 TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
   shared_test::TempTree tree;
   tree.file("outside/x.h");
   tree.file("proj/build/gen.h");
+  tree.file("proj/src/real.h");
+  fs::create_symlink(tree.root() / "outside/x.h", tree.root() / "proj/src/abs_link.h");
+  fs::create_symlink("../../outside/x.h", tree.root() / "proj/src/rel_link.h");
+  fs::create_symlink("../../outside/none.h", tree.root() / "proj/src/dangling.h");
+  fs::create_symlink("real.h", tree.root() / "proj/src/inside_link.h");
+  const std::string outside = (tree.root() / "outside/x.h").string();
   tree.file("proj/src/a.c",
             "#include \"../../outside/x.h\"\n"
             "#include \"../build/gen.h\"\n"
@@ -139,17 +147,32 @@ TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
             "#include \"./a.c\"\n"
             "#include \"../src/a.c\"\n"
             "#include \"../src\"\n"
-            "#include <a.c>\n");
+            "#include <a.c>\n"
+            "#include \"../../../../../../../../../../etc/passwd\"\n"
+            "#include \"/etc/passwd\"\n"
+            "#include \"" + outside + "\"\n"
+            "#include \"abs_link.h\"\n"
+            "#include \"rel_link.h\"\n"
+            "#include \"dangling.h\"\n"
+            "#include \"inside_link.h\"\n");
   const fs::path root = tree.root() / "proj";
   const api::FileGraph graph = graph_of(root, c_config());
   EXPECT_EQ(shared_test::GraphLines(root).edges(graph), (Lines{
-                                    "src/a.c > " + (tree.root() / "outside/x.h").string() + " @1",
+                                    "src/a.c > ext:../../outside/x.h @1",
                                     "src/a.c > build/gen.h @2",
                                     "src/a.c > ext:../../outside/missing.h @3",
                                     "src/a.c > ext:gen.h @4",  // a skipped directory is not listed
                                     // lines 5 to 7 name the file itself
                                     "src/a.c > ext:../src @8",  // a directory is no file
                                     "src/a.c > ext:a.c @9",
+                                    "src/a.c > ext:../../../../../../../../../../etc/passwd @10",
+                                    "src/a.c > ext:/etc/passwd @11",
+                                    "src/a.c > ext:" + outside + " @12",
+                                    // links to outside are listed by no walk and lead out
+                                    "src/a.c > ext:abs_link.h @13",
+                                    "src/a.c > ext:rel_link.h @14",
+                                    "src/a.c > ext:dangling.h @15",
+                                    "src/a.c > src/inside_link.h @16",  // a link that stays inside
                                 }));
 }
 

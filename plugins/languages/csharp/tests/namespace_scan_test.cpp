@@ -27,12 +27,13 @@ const shared::Parser& parser() {
 Scanned scanned(std::string_view source) {
   const shared::Tree tree = parser().parse(source);
   EXPECT_TRUE(tree);
-  std::vector<std::string> namespaces;
+  std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
   scan(ts_tree_root_node(tree.get()), source, namespaces, usings);
-  Scanned out{namespaces, {}};
+  Scanned out;
+  for (std::uint32_t i = 1; i <= namespaces.size(); ++i) out.namespaces.push_back(full_name(namespaces, i));
   for (const CSharpUsing& u : usings) {
-    std::string line = std::to_string(u.line) + " " + u.target + " in " + (u.scope == 0 ? "-" : namespaces.at(u.scope - 1));
+    std::string line = std::to_string(u.line) + " " + u.target + " in " + (u.scope == 0 ? "-" : full_name(namespaces, u.scope));
     if (u.absolute) line += " absolute";
     out.usings.push_back(line);
   }
@@ -115,6 +116,19 @@ TEST(CSharpScan, DeepNestingIsWalkedWithoutTheCallStack) {
   EXPECT_EQ(s.usings[0].size(), std::string("1 Deep in ").size() + depth * 2 - 1);
 }
 
+// Each namespace keeps its own name and a link to the one around it: the
+// names of a deep nest add up to the source's size, not to its square.
+TEST(CSharpScan, NestedNamesAreKeptOnce) {
+  const shared::Tree tree = parser().parse("namespace A { namespace B.C { namespace D {} } namespace E {} }");
+  std::vector<CSharpNamespace> namespaces;
+  std::vector<CSharpUsing> usings;
+  scan(ts_tree_root_node(tree.get()), "namespace A { namespace B.C { namespace D {} } namespace E {} }", namespaces,
+       usings);
+  EXPECT_EQ(namespaces, (std::vector<CSharpNamespace>{{"A", 0}, {"B.C", 1}, {"D", 2}, {"E", 1}}));
+  EXPECT_EQ(full_name(namespaces, 3), "A.B.C.D");
+  EXPECT_EQ(full_name(namespaces, 0), "");
+}
+
 TEST(CSharpScan, FileScan) {
   shared_test::TempTree tree;
   tree.file("A.cs", "namespace A;\r\nusing B;\n\n");
@@ -122,7 +136,7 @@ TEST(CSharpScan, FileScan) {
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->path, tree.path("A.cs"));
   EXPECT_EQ(scan->loc, 4);
-  EXPECT_EQ(scan->namespaces, (Lines{"A"}));
+  EXPECT_EQ(scan->namespaces, (std::vector<CSharpNamespace>{{"A", 0}}));
   ASSERT_EQ(scan->usings.size(), 1u);
   EXPECT_EQ(scan->usings[0], (CSharpUsing{"B", 2, 1, false}));
   tree.file("Empty.cs");

@@ -40,9 +40,25 @@ TEST(GoModulePath, AMissingOrUnreadableManifestDeclaresNothing) {
   shared_test::TempTree tree;
   tree.file("ok/go.mod", "module shop/app\n");
   tree.dir("dir/go.mod");
-  EXPECT_EQ(read_module_path(tree.root() / "ok/go.mod", "module "), "shop/app");
-  EXPECT_EQ(read_module_path(tree.root() / "absent/go.mod", "module "), std::nullopt);
-  EXPECT_EQ(read_module_path(tree.root() / "dir/go.mod", "module "), std::nullopt);
+  EXPECT_EQ(read_module_path(tree.root() / "ok", "go.mod", "module "), "shop/app");
+  EXPECT_EQ(read_module_path(tree.root() / "absent", "go.mod", "module "), std::nullopt);
+  EXPECT_EQ(read_module_path(tree.root() / "dir", "go.mod", "module "), std::nullopt);
+}
+
+// Only a regular file inside the tree is read: a link that leads out of it
+// is not followed, one that stays inside is.
+TEST(GoModulePath, AManifestLinkedFromOutsideDeclaresNothing) {
+  shared_test::TempTree tree;
+  tree.file("outside/go.mod", "module secret/module\n");
+  tree.file("proj/sub/go.mod", "module shop/inner\n");
+  tree.dir("linked");
+  std::filesystem::create_symlink(tree.root() / "outside/go.mod", tree.root() / "linked/go.mod");
+  tree.dir("relative");
+  std::filesystem::create_symlink("../outside/go.mod", tree.root() / "relative/go.mod");
+  std::filesystem::create_symlink("sub/go.mod", tree.root() / "proj/go.mod");
+  EXPECT_EQ(read_module_path(tree.root() / "linked", "go.mod", "module "), std::nullopt);
+  EXPECT_EQ(read_module_path(tree.root() / "relative", "go.mod", "module "), std::nullopt);
+  EXPECT_EQ(read_module_path(tree.root() / "proj", "go.mod", "module "), "shop/inner");
 }
 
 }  // namespace

@@ -174,6 +174,33 @@ TEST_F(MarkdownGraph, CyclesAndAbsoluteTargets) {
   EXPECT_EQ(edges(graph), (Lines{"a.md > b.md", "b.md > a.md", "b.md > a.md"}));
 }
 
+// A target that leads out of the analysed tree, by its path or through a
+// link inside it, counts as a link and nothing more: no edge, and never
+// broken, whether or not something exists there.
+TEST_F(MarkdownGraph, TargetsOutsideTheTreeTellNothing) {
+  tree.file("outside/doc.md", "# Outside\n");
+  tree.file("outside/data.txt", "x");
+  tree.file("proj/inside.md", "");
+  const std::filesystem::path root = tree.root() / "proj";
+  std::filesystem::create_symlink(tree.root() / "outside", root / "out");
+  std::filesystem::create_symlink("../outside/doc.md", root / "linked.md");
+  std::filesystem::create_symlink("inside.md", root / "alias.md");
+  const std::string outside = tree.path("outside");
+  tree.file("proj/README.md",
+            "[a](/etc/passwd) [b](/nonexistent/passwd) [c](../outside/doc.md) [d](../outside/none.md)\n"
+            "[e](" + outside + "/doc.md) [f](/outside/doc.md) [g](../../../../../../../../etc/passwd)\n"
+            "[h](out/doc.md) [i](out/none.md) [j](out/data.txt) [k](out/none.txt) [l](linked.md)\n"
+            "[m](alias.md) [n](gone.md)\n");
+  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{});
+  const std::string prefix = root.string() + "/";
+  Lines shown;
+  for (const api::Edge& e : graph.edges) shown.push_back(e.source.substr(prefix.size()) + " > " + e.target.substr(prefix.size()));
+  EXPECT_EQ(shown, (Lines{"README.md > alias.md"}));  // a link that stays inside
+  ASSERT_EQ(graph.nodes.size(), 2u);
+  EXPECT_EQ(graph.nodes[0].attributes.at("links"), api::AttrValue(std::int64_t{14}));
+  EXPECT_EQ(graph.nodes[0].attributes.at("broken_links"), api::AttrValue(std::int64_t{1}));  // gone.md alone
+}
+
 TEST_F(MarkdownGraph, NoDocumentsNoGraph) {
   tree.file("notes.txt", "[a](b.md)\n");
   const api::FileGraph graph = build();

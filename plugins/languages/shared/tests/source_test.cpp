@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+
+#include "platform/file/read.hpp"
 
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
@@ -13,6 +16,7 @@ namespace {
 
 using plugins::shared::line_count;
 using plugins::shared::read_source;
+using plugins::shared::read_source_within_limit;
 
 TEST(SharedReadSource, ReturnsTheBytesUnchanged) {
   shared_test::TempTree tree;
@@ -43,6 +47,36 @@ TEST(SharedReadSource, FailsWithThePathAndTheReason) {
   const auto pipe = read_source(tree.root() / "pipe.py");
   ASSERT_FALSE(pipe);
   EXPECT_EQ(pipe.error().message(), "cannot read '" + tree.path("pipe.py") + "': not a regular file");
+}
+
+// A file over the limit of one source file is never read: `read_source`
+// fails, and the reading of an analysis leaves it out with one warning that
+// names it below the root and gives its size. A file at the limit is read.
+TEST(SharedReadSource, FilesOverTheLimitAreLeftOutWithOneWarning) {
+  shared_test::TempTree tree;
+  tree.file("src/big.py");
+  std::filesystem::resize_file(tree.root() / "src/big.py", fileio::kMaxSourceBytes + 1);  // sparse
+  tree.file("edge.py");
+  std::filesystem::resize_file(tree.root() / "edge.py", fileio::kMaxSourceBytes);
+
+  const auto failed = read_source(tree.root() / "src/big.py");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "cannot read '" + tree.path("src/big.py") + "': larger than 4194304 bytes");
+
+  testing::internal::CaptureStderr();
+  const auto big = read_source_within_limit(tree.root() / "src/big.py", tree.root(), "python");
+  const auto edge = read_source_within_limit(tree.root() / "edge.py", tree.root(), "python");
+  const auto missing = read_source_within_limit(tree.root() / "missing.py", tree.root(), "python");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(big);
+  EXPECT_FALSE(big->has_value());
+  ASSERT_TRUE(edge && edge->has_value());
+  EXPECT_EQ((*edge)->size(), fileio::kMaxSourceBytes);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "cannot read '" + tree.path("missing.py") + "': No such file or directory");
+  const std::string warning = "] ⚠ python: skipped src/big.py: 4194305 bytes, more than the 4194304 a source file may hold\n";
+  EXPECT_NE(log.find(warning), std::string::npos) << log;
+  EXPECT_EQ(log.find("⚠", log.find(warning) + warning.size()), std::string::npos) << log;
 }
 
 TEST(SharedLineCount, IsLineFeedsPlusOne) {

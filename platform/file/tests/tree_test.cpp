@@ -1,0 +1,113 @@
+#include "platform/file/tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fileio::Place;
+
+// A tree and, beside it, a directory outside it that holds a real file.
+class TreeRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("vorlix-tree-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_ / "tree/src/deep");
+    fs::create_directories(base_ / "outside");
+    base_ = fs::canonical(base_);
+    root_ = base_ / "tree";
+    write(root_ / "src/a.h");
+    write(base_ / "outside/secret.h");
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  static void write(const fs::path& path) { std::ofstream(path) << "x\n"; }
+
+  fs::path base_;
+  fs::path root_;
+};
+
+TEST_F(TreeRootTest, PlacesPathsInsideTheTree) {
+  fs::create_symlink("a.h", root_ / "src/link.h");          // a link that stays inside
+  fs::create_symlink("..", root_ / "src/deep/up");          // so does one through ".."
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);  // never opened
+  const fileio::TreeRoot tree(root_);
+  const struct {
+    fs::path path;
+    Place place;
+  } cases[] = {
+      {root_ / "src/a.h", Place::regular_file},
+      {"src/a.h", Place::regular_file},  // relative to the root
+      {root_ / "src/deep/../a.h", Place::regular_file},
+      {root_ / "src/link.h", Place::regular_file},
+      {root_ / "src/deep/up/a.h", Place::regular_file},
+      {root_ / "src/missing.h", Place::nothing},
+      {root_ / "src/a.h/below", Place::nothing},
+      {root_ / "src", Place::other},
+      {root_ / "fifo", Place::other},
+      {root_, Place::other},
+      {root_.string() + "/", Place::other},
+      {fs::path(root_.string() + std::string("/src/a.h\0x", 10)), Place::nothing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tree.place(c.path), c.place) << c.path;
+}
+
+// Whether something exists outside makes no difference: an outside target
+// that exists and one that does not are both outside.
+TEST_F(TreeRootTest, EveryWayOutIsOutside) {
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/abs.h");
+  fs::create_symlink("../../outside/secret.h", root_ / "src/rel.h");
+  fs::create_symlink("../../outside/missing.h", root_ / "src/dangling.h");
+  fs::create_symlink(base_ / "outside", root_ / "src/dir");
+  fs::create_symlink(root_ / "src/a.h", root_ / "src/absolute_inside.h");  // absolute links are refused too
+  const fileio::TreeRoot tree(root_);
+  const fs::path cases[] = {
+      root_ / "../outside/secret.h",
+      root_ / "../outside/missing.h",
+      root_ / "src/../../outside/secret.h",
+      "/etc/passwd",
+      "/nonexistent/doc.md",
+      "../outside/secret.h",
+      root_ / "src/abs.h",
+      root_ / "src/rel.h",
+      root_ / "src/dangling.h",
+      root_ / "src/dir/secret.h",
+      root_ / "src/dir/missing.h",
+      root_ / "src/absolute_inside.h",
+      base_ / "tree-sibling/x.h",  // shares the root's text as a prefix
+  };
+  for (const fs::path& path : cases) EXPECT_EQ(tree.place(path), Place::outside) << path;
+}
+
+// Without openat2 a link counts as outside when its target, once it exists,
+// lies outside; one that stays inside is followed.
+TEST_F(TreeRootTest, TheCanonicalPathStandsInWithoutTheKernelsHelp) {
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/abs.h");
+  fs::create_symlink("a.h", root_ / "src/link.h");
+  const struct {
+    const char* relative;
+    Place place;
+  } cases[] = {
+      {"src/a.h", Place::regular_file}, {"src/link.h", Place::regular_file}, {"src", Place::other},
+      {"src/abs.h", Place::outside},    {"src/missing.h", Place::nothing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fileio::detail::place_by_canonical_path(root_, c.relative), c.place) << c.relative;
+  }
+}
+
+TEST_F(TreeRootTest, AnUnreadableRootHoldsNothing) {
+  const fileio::TreeRoot tree(base_ / "absent");
+  EXPECT_EQ(tree.place(base_ / "absent/a.h"), Place::nothing);
+  EXPECT_EQ(tree.place("/etc/passwd"), Place::outside);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Where a path leads inside a tree under analysis, without looking outside
+// it. A tree may hold a path written as "../../../etc/passwd", or a symbolic
+// link to anywhere; whether such a target exists is no business of the tree's
+// analysis, and must not show in its results. A path is first normalised
+// lexically ("." dropped, ".." taken against the component before it): one
+// that then leaves the root is outside, and the file system is not asked.
+// Any other is resolved by the kernel below the root's own descriptor
+// (openat2 with RESOLVE_BENEATH): a symbolic link, or a ".." on the way,
+// that would lead out of the root makes the path outside as well, whether
+// its target exists or not. Nothing is opened for reading, so a FIFO or a
+// device costs nothing.
+//
+// Where the kernel lacks openat2, the path's canonical form is compared with
+// the root instead: a link to outside then counts as outside only when its
+// target exists.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace fileio {
+
+enum class Place : std::uint8_t {
+  outside,       // leaves the root
+  nothing,       // inside, but nothing (readable) is there
+  regular_file,  // a regular file inside the root
+  other,         // a directory, a FIFO, a device inside the root
+};
+
+class TreeRoot {
+ public:
+  // `root` is a canonical directory path (no symbolic link in it).
+  explicit TreeRoot(const std::filesystem::path& root);
+  ~TreeRoot();
+  TreeRoot(const TreeRoot&) = delete;
+  TreeRoot& operator=(const TreeRoot&) = delete;
+
+  const std::filesystem::path& path() const { return root_; }
+
+  // Where `path` leads: an absolute path, or one relative to the root. The
+  // root itself is `other`; a path holding a NUL byte leads to nothing.
+  Place place(const std::filesystem::path& path) const;
+
+ private:
+  std::filesystem::path root_;
+  int fd_ = -1;
+};
+
+namespace detail {
+
+// The answer where the kernel lacks openat2: the canonical path of
+// `relative` below `root`, compared with the root.
+Place place_by_canonical_path(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+}  // namespace detail
+
+}  // namespace fileio

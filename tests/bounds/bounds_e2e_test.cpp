@@ -1,0 +1,301 @@
+// `vorlix report` on trees a hostile repository could hold, run as a user
+// runs it (under a memory or time limit where the run once aborted or
+// never ended).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kGit = {"--git.branch", "main", "--git.commit", "0123456789ab", "--git.dirty-files", "0"};
+// Far over the limit of one source file; sparse, so it costs no disk.
+constexpr std::uintmax_t kHuge = 20'000'000'000;
+
+void write(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void write_sparse(const fs::path& path, std::uintmax_t size) {
+  write(path, "");
+  fs::resize_file(path, size);
+}
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct Outcome {
+  bool signaled = false;
+  int status = -1;  // the exit status, or the signal
+  std::string out;
+  std::string err;
+};
+
+class Bounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = fs::temp_directory_path() / ("vorlix-bounds-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+    scratch_ = fs::canonical(scratch_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+  }
+
+  fs::path operator/(std::string_view rel) const { return scratch_ / rel; }
+
+  // Runs `vorlix args…` in the scratch directory, after the shell `limits`
+  // ("ulimit -v N; "). A run that is not over in five minutes is killed and
+  // fails the test.
+  Outcome vorlix(std::vector<std::string> args, const std::string& limits = "") const {
+    std::vector<std::string> shell = {"-c", limits + "exec \"$0\" \"$@\"", VORLIX_BINARY};
+    shell.insert(shell.end(), args.begin(), args.end());
+    shell.insert(shell.end(), kGit.begin(), kGit.end());
+    const process::Command command{"sh", std::move(shell), scratch_, {{"TZ", "UTC0"}}, std::chrono::minutes(5)};
+    auto r = process::run(command);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
+    if (!r.ok()) return {};
+    return {r->status.signaled, r->status.code, r->out, r->err};
+  }
+
+  // The snapshot a run wrote to standard output.
+  static jsonio::Value snapshot(const Outcome& run) {
+    EXPECT_FALSE(run.signaled) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0 ? jsonio::Value::parse(run.out) : jsonio::Value::object();
+  }
+
+  static const jsonio::Value& files_level(const jsonio::Value& snapshot, const std::string& lang) {
+    return snapshot["languages"][lang]["graphs"]["files"];
+  }
+
+  static std::vector<std::string> node_ids(const jsonio::Value& snapshot, const std::string& lang) {
+    std::vector<std::string> ids;
+    for (const jsonio::Value& node : files_level(snapshot, lang)["nodes"]) ids.push_back(node["id"].get<std::string>());
+    return ids;
+  }
+
+  static std::vector<std::string> edges(const jsonio::Value& snapshot, const std::string& lang) {
+    std::vector<std::string> out;
+    for (const jsonio::Value& edge : files_level(snapshot, lang)["edges"]) {
+      out.push_back(edge["source"].get<std::string>() + " > " + edge["target"].get<std::string>());
+    }
+    return out;
+  }
+
+  fs::path scratch_;
+};
+
+// A source file larger than any written by hand is skipped, in every
+// language, with one warning that names it and its size; the rest of the
+// tree is analysed.
+TEST_F(Bounds, SourceFilesOverTheLimitAreSkippedWithOneWarning) {
+  const fs::path tree = *this / "tree";
+  write(tree / "go.mod", "module m\n");
+  const struct {
+    const char* lang;
+    const char* small;
+    const char* text;
+    const char* big;
+  } langs[] = {
+      {"js", "a.js", "export const a = 1;\n", "big.js"},
+      {"ts", "a.ts", "export const a = 1;\n", "big.ts"},
+      {"python", "a.py", "import os\n", "big.py"},
+      {"go", "a.go", "package m\n", "big.go"},
+      {"c", "a.c", "#include <stdio.h>\n", "big.c"},
+      {"cpp", "a.cpp", "#include <vector>\n", "big.cpp"},
+      {"csharp", "A.cs", "namespace A {}\n", "Big.cs"},
+      {"md", "a.md", "# A\n", "big.md"},
+  };
+  for (const auto& l : langs) {
+    write(tree / l.small, l.text);
+    write_sparse(tree / l.big, kHuge);
+  }
+  const Outcome run = vorlix({"report", tree.string(), "--plugins", "js,ts,python,go,c,cpp,csharp,md",
+                              "--output.json.path", "-"},
+                             "ulimit -v 4000000; ");
+  const jsonio::Value shot = snapshot(run);
+  for (const auto& l : langs) {
+    const std::string warning = std::string("] ⚠ ") + l.lang + ": skipped " + l.big +
+                                ": 20000000000 bytes, more than the 4194304 a source file may hold\n";
+    EXPECT_EQ(occurrences(run.err, warning), 1u) << l.lang << "\n" << run.err;
+    const std::vector<std::string> ids = node_ids(shot, l.lang);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), std::string("{target}/") + l.small), ids.end()) << l.lang;
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), std::string("{target}/") + l.big), ids.end()) << l.lang;
+  }
+}
+
+// A go.mod over the limit is not read: no module path, so the module's own
+// imports are external, as without a go.mod.
+TEST_F(Bounds, AGoModOverTheLimitIsNotRead) {
+  const fs::path tree = *this / "tree";
+  write_sparse(tree / "go.mod", kHuge);
+  write(tree / "a.go", "package m\n\nimport \"m/sub\"\n");
+  write(tree / "sub/b.go", "package sub\n");
+  const Outcome run = vorlix({"report", tree.string(), "--plugins", "go", "--output.json.path", "-"},
+                             "ulimit -v 4000000; ");
+  const jsonio::Value shot = snapshot(run);
+  EXPECT_EQ(edges(shot, "go"), std::vector<std::string>{"{target}/a.go > ext:m/sub"});
+  EXPECT_EQ(occurrences(run.err, "] ⚠ go: skipped go.mod: 20000000000 bytes, more than the 4194304 a source file "
+                                 "may hold\n"),
+            1u)
+      << run.err;
+}
+
+// A go.mod that is a symbolic link out of the tree is not followed: the
+// module line of a file outside never decides what is internal.
+TEST_F(Bounds, AGoModLinkedFromOutsideIsNotFollowed) {
+  const fs::path tree = *this / "tree";
+  write(*this / "outside/go.mod", "module m\n");
+  fs::create_directories(tree);
+  fs::create_symlink(*this / "outside/go.mod", tree / "go.mod");
+  write(tree / "a.go", "package m\n\nimport \"m/sub\"\n");
+  write(tree / "sub/b.go", "package sub\n");
+  const jsonio::Value shot =
+      snapshot(vorlix({"report", tree.string(), "--plugins", "go", "--output.json.path", "-"}));
+  EXPECT_EQ(edges(shot, "go"), std::vector<std::string>{"{target}/a.go > ext:m/sub"});
+}
+
+// Whether a file exists outside the analysed tree never shows: an include
+// whose path leads out of it is external by its text, and a Markdown link
+// out of it counts as a link, never as broken, and gives no edge.
+TEST_F(Bounds, IncludesAndLinksOutOfTheTreeTellNothing) {
+  const fs::path tree = *this / "tree";
+  write(*this / "outside/x.h", "int x;\n");
+  write(*this / "outside/doc.md", "# Outside\n");
+  write(tree / "src/a.c",
+        "#include \"../../../../../../../../../../etc/passwd\"\n"
+        "#include \"/etc/passwd\"\n"
+        "#include \"../../outside/x.h\"\n"
+        "#include \"../../outside/none.h\"\n"
+        "#include \"b.h\"\n");
+  write(tree / "src/b.h", "");
+  write(tree / "README.md",
+        "[a](/etc/passwd) [b](/nonexistent/passwd) [c](../outside/doc.md) [d](../outside/none.md)\n"
+        "[e](/outside/doc.md) [f](../../../../../../../../etc/passwd) [g](src/b.h) [h](src/none.h)\n");
+  const jsonio::Value shot = snapshot(vorlix({"report", tree.string(), "--plugins", "c,md", "--output.json.path", "-"}));
+  EXPECT_EQ(edges(shot, "c"), (std::vector<std::string>{
+                                  "{target}/src/a.c > ext:../../../../../../../../../../etc/passwd",
+                                  "{target}/src/a.c > ext:../../outside/none.h",
+                                  "{target}/src/a.c > ext:../../outside/x.h",
+                                  "{target}/src/a.c > ext:/etc/passwd",
+                                  "{target}/src/a.c > {target}/src/b.h",
+                              }));
+  EXPECT_TRUE(edges(shot, "md").empty());
+  const jsonio::Value& readme = files_level(shot, "md")["nodes"][0];
+  EXPECT_EQ(readme["id"], "{target}/README.md");
+  EXPECT_EQ(readme["links"], 8);
+  EXPECT_EQ(readme["broken_links"], 1) << readme.dump();  // src/none.h alone
+}
+
+// Running out of memory ends the run with an error and status 1, never with
+// an abort: under a series of address-space limits, each run either
+// finishes or says "error: out of memory".
+TEST_F(Bounds, RunningOutOfMemoryIsAnError) {
+  const fs::path tree = *this / "tree";
+  std::string line = "var x = [";
+  while (line.size() < (3u << 20)) line += "a+b*c,f(g),";
+  write(tree / "min.js", line + "0];\n");
+  write(tree / "a.py", "import os\n");
+  int out_of_memory = 0;
+  for (const int megabytes : {60, 150, 400}) {
+    const Outcome run = vorlix({"report", tree.string(), "--plugins", "js,python", "--output.json.path", "-"},
+                               "ulimit -v " + std::to_string(megabytes * 1024) + "; ");
+    EXPECT_FALSE(run.signaled) << megabytes << " MB: signal " << run.status << "\n" << run.err;
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << megabytes << " MB: " << run.status << "\n" << run.err;
+    if (run.status == 1) {
+      EXPECT_NE(run.err.find("error: out of memory\n"), std::string::npos) << megabytes << " MB\n" << run.err;
+      ++out_of_memory;
+    }
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit was low enough";
+}
+
+// Namespaces nested 100,000 deep cost memory in proportion to the source:
+// the run ends normally well inside a limit that the full name of every
+// level (5 GB in all) would pass many times over.
+TEST_F(Bounds, DeeplyNestedCSharpNamespaces) {
+  const fs::path tree = *this / "tree";
+  std::string source;
+  const int depth = 100'000;
+  for (int i = 0; i < depth; ++i) source += "namespace a {";
+  source += "using System;";
+  source.append(depth, '}');
+  write(tree / "Deep.cs", source + "\n");
+  write(tree / "B.cs", "namespace B { using a.a.a; }\n");
+  const Outcome run = vorlix({"report", tree.string(), "--plugins", "csharp", "--output.json.path", "-"},
+                             "ulimit -v 2000000; ");
+  const jsonio::Value shot = snapshot(run);
+  EXPECT_EQ(edges(shot, "csharp"), (std::vector<std::string>{"{target}/B.cs > {target}/Deep.cs",
+                                                              "{target}/Deep.cs > ext:System"}));
+}
+
+// Thousands of directives inside one namespace of twenty thousand parts are
+// resolved without rebuilding the namespace's name at every level (which
+// once took minutes): the run ends inside a CPU limit of a minute.
+TEST_F(Bounds, ManyUsingsInALongNamespace) {
+  const fs::path tree = *this / "tree";
+  std::string name = "A";
+  for (int i = 1; i < 20'000; ++i) name += ".A";
+  std::string source = "namespace " + name + " {\n";
+  for (int i = 0; i < 4'000; ++i) source += i % 2 == 0 ? "using Z;\n" : "using System.X" + std::to_string(i) + ";\n";
+  write(tree / "Long.cs", source + "}\n");
+  write(tree / "Z.cs", "namespace Z.A { }\n");  // "Z" is known, but declared by no file
+  const Outcome run = vorlix({"report", tree.string(), "--plugins", "csharp", "--output.json.path", "-"},
+                             "ulimit -t 60; ");
+  const jsonio::Value shot = snapshot(run);
+  const std::vector<std::string> found = edges(shot, "csharp");
+  EXPECT_EQ(found.size(), 2'001u);  // ext:Z once, ext:System.X<i> for each odd i
+  EXPECT_NE(std::find(found.begin(), found.end(), "{target}/Long.cs > ext:Z"), found.end());
+}
+
+// A [templates] prompt file is read as every configuration file is: a FIFO,
+// a link to /dev/zero or a directory there ends the run at once with an
+// error naming it, never a wait or an endless read.
+TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
+  const fs::path tree = *this / "tree";
+  write(tree / "a.py", "import os\n");
+  ASSERT_EQ(::mkfifo((*this / "fifo.md").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", *this / "zero.md");
+  fs::create_directories(*this / "dir.md");
+  write(*this / "ok.md", "## intro\nHello\n");
+  const struct {
+    const char* file;
+    const char* cause;
+  } cases[] = {{"fifo.md", "not a regular file"}, {"zero.md", "not a regular file"}, {"dir.md", "Is a directory"}};
+  for (const auto& c : cases) {
+    write(*this / "prompt.toml", std::string("version = \"5.0\"\n[templates]\nprompt = \"") + c.file + "\"\n");
+    const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "prompt.toml",
+                                "--output.json.path", "-"},
+                               "ulimit -v 2000000; ");
+    EXPECT_FALSE(run.signaled) << c.file;
+    EXPECT_EQ(run.status, 1) << c.file << "\n" << run.err;
+    EXPECT_NE(run.err.find(std::string("reading [templates] prompt override ") + c.file + ": " + c.cause + "\n"),
+              std::string::npos)
+        << c.file << "\n" << run.err;
+  }
+  write(*this / "prompt.toml", "version = \"5.0\"\n[templates]\nprompt = \"ok.md\"\n");
+  const jsonio::Value shot = snapshot(vorlix({"report", tree.string(), "--plugins", "python", "--config",
+                                              "prompt.toml", "--output.json.path", "-"}));
+  EXPECT_EQ(shot["languages"]["python"]["prompt"]["intro"], "Hello");
+}
+
+}  // namespace
