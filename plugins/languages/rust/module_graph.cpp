@@ -1,12 +1,15 @@
 #include "plugins/languages/rust/module_graph.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/file/read.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/config/rust_settings.hpp"
@@ -95,22 +98,70 @@ std::optional<std::filesystem::path> resolve_submodule_path(const std::filesyste
 }
 
 namespace module_graph {
+
+ModuleMap::ModuleMap(std::string root_id) { entries_.push_back(Entry{kRoot, 0, std::move(root_id)}); }
+
+std::size_t ModuleMap::KeyHash::operator()(const KeyView& k) const noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(k.name);
+  return h ^ (std::size_t{k.parent} + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+std::optional<ModuleIndex> ModuleMap::child(ModuleIndex parent, std::string_view name) const {
+  const auto it = children_.find(KeyView{parent, name});
+  if (it == children_.end()) return std::nullopt;
+  return it->second;
+}
+
+ModuleIndex ModuleMap::set(ModuleIndex parent, std::string_view name, std::string id) {
+  if (const auto known = child(parent, name)) {
+    entries_[*known].id = std::move(id);
+    return *known;
+  }
+  const auto index = static_cast<ModuleIndex>(entries_.size());
+  entries_.push_back(Entry{parent, entries_[parent].depth + 1, std::move(id)});
+  children_.emplace(Key{parent, std::string(name)}, index);
+  return index;
+}
+
+std::optional<ModuleIndex> ModuleMap::descend(ModuleIndex base, std::span<const std::string> segments) const {
+  for (const std::string& segment : segments) {
+    const auto next = child(base, segment);
+    if (!next) return std::nullopt;
+    base = *next;
+  }
+  return base;
+}
+
+std::optional<ModuleIndex> ModuleMap::up(ModuleIndex module, std::size_t n) const {
+  if (n > entries_[module].depth) return std::nullopt;
+  for (; n > 0; --n) module = entries_[module].parent;
+  return module;
+}
+
+bool ModuleMap::encloses(ModuleIndex ancestor, ModuleIndex module) const {
+  const std::uint32_t depth = entries_[ancestor].depth;
+  if (depth > entries_[module].depth) return false;
+  while (entries_[module].depth > depth) module = entries_[module].parent;
+  return module == ancestor;
+}
+
 namespace {
 
 // A parsed file; the frames of its inline modules share it.
 struct OpenFile {
+  std::filesystem::path path;  // as the module tree found it
   std::string text;
   std::optional<SourceFile> parsed;
+  bool deep_warned = false;  // modules past kMaxModuleDepth were reported
 };
 
 // One item list being walked: a file's top level or an inline module's body.
 struct Frame {
-  std::shared_ptr<const OpenFile> file;
+  std::shared_ptr<OpenFile> file;
   ItemList list;
   std::size_t next = 0;
-  std::string module_id;
-  ModulePath module_path;
-  std::filesystem::path file_path;
+  ModuleIndex module = ModuleMap::kRoot;
+  bool file_top = false;  // the file's own items, not an inline module's
 };
 
 std::uint32_t line_count(std::string_view text) {
@@ -131,15 +182,18 @@ error::Result<std::string> read_module_file(const std::filesystem::path& path) {
   return text;
 }
 
+// "⚠ <declaring file>: <what>": a module left unresolved or out.
+void warn_module(const std::filesystem::path& file, std::string_view what) {
+  api::log_info("⚠ " + text::shown_path(file) + ": " + std::string(what));
+}
+
 // The walk of one target.
 class TargetWalk {
  public:
-  TargetWalk(const CargoPackage& package, const CargoTarget& target, bool skip_tests, RustGraph& graph,
+  TargetWalk(std::string root_id, std::string crate_label, bool skip_tests, RustGraph& graph,
              std::set<std::filesystem::path>& seen)
-      : package_(package),
-        target_(target),
-        kind_label_(target_kind_label(target)),
-        crate_label_(crate_label(package, target)),
+      : modules(std::move(root_id)),
+        crate_label_(std::move(crate_label)),
         skip_tests_(skip_tests),
         graph_(graph),
         seen_(seen) {}
@@ -148,9 +202,8 @@ class TargetWalk {
   std::vector<UseRecord> records;
 
   error::Result<void> run(std::size_t root_node) {
-    const RustNode& root = graph_.nodes[root_node];
-    modules.emplace(ModulePath{}, root.id);
-    auto frame = analyze_file(root.path, root_node, root.id, {});
+    const std::filesystem::path root_path = graph_.nodes[root_node].path;
+    auto frame = analyze_file(root_path, root_node, ModuleMap::kRoot);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) stack_.push_back(std::move(**frame));
     while (!stack_.empty()) {
@@ -164,9 +217,10 @@ class TargetWalk {
   // node at `node`; the frame of its items, or nothing when the package has
   // seen the file already.
   error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, std::size_t node,
-                                                   const std::string& id, const ModulePath& module_path) {
+                                                   ModuleIndex module) {
     if (!seen_.insert(path).second) return std::optional<Frame>();
     auto open = std::make_shared<OpenFile>();
+    open->path = path;
     auto text = read_module_file(path);
     if (!text.ok()) return std::move(text).error().context("reading " + path.string());
     open->text = std::move(*text);
@@ -194,9 +248,9 @@ class TargetWalk {
     n.traits = join_fact_set(facts.names.traits);
 
     for (const PathSegments& segments : facts.paths.paths()) {
-      records.push_back(UseRecord{id, module_path, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
+      records.push_back(UseRecord{module, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
     }
-    return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, id, module_path, path});
+    return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, module, true});
   }
 
   // Takes the next item of the innermost list.
@@ -224,24 +278,32 @@ class TargetWalk {
     const VisibilityClass visibility = visibility_class(rust::visibility(file, item.node));
     const auto line = static_cast<std::uint32_t>(item_lines(f.list, item).first);
     for (const UsePath& p : paths_) {
-      records.push_back(
-          UseRecord{f.module_id, f.module_path, {p.segments.begin(), p.segments.end()}, visibility, line, false, p.glob});
+      records.push_back(UseRecord{f.module, {p.segments.begin(), p.segments.end()}, visibility, line, false, p.glob});
     }
   }
 
   error::Result<void> enter_mod(Frame& f, const Item& item) {
-    const std::shared_ptr<const OpenFile> open = f.file;
+    const std::shared_ptr<OpenFile> open = f.file;
     const SourceFile& file = *open->parsed;
-    const std::string name(item_name(file, item));
-    ModulePath child_path = f.module_path;
-    child_path.push_back(name);
-    std::string child_id = module_id(package_.id, kind_label_, target_.name, child_path);
+    const ModuleIndex parent = f.module;
+    if (modules.depth(parent) >= kMaxModuleDepth) {
+      if (!open->deep_warned) {
+        open->deep_warned = true;
+        warn_module(open->path, "modules nested more than " + std::to_string(kMaxModuleDepth) +
+                                    " deep are left out, from line " +
+                                    std::to_string(item_lines(f.list, item).first));
+      }
+      return {};
+    }
+    const std::string_view name = item_name(file, item);
+    std::string child_id = modules.id(parent);
+    child_id.append("::").append(name);
 
     RustNode node;
     node.id = child_id;
-    node.name = name;
-    node.path = f.file_path.string();
-    node.parent = f.module_id;
+    node.name = std::string(name);
+    node.path = open->path.string();
+    node.parent = modules.id(parent);
     node.crate_label = crate_label_;
     node.visibility = visibility_class(rust::visibility(file, item.node));
     node.is_module = true;
@@ -253,37 +315,33 @@ class TargetWalk {
     }
     graph_.nodes.push_back(std::move(node));
     const std::size_t node_index = graph_.nodes.size() - 1;
-    graph_.edges.push_back(RustEdge{f.module_id, child_id, std::nullopt, std::nullopt, EdgeKind::Contains});
-    modules.insert_or_assign(child_path, child_id);
+    graph_.edges.push_back(RustEdge{modules.id(parent), child_id, std::nullopt, std::nullopt, EdgeKind::Contains});
+    const ModuleIndex child = modules.set(parent, name, std::move(child_id));
 
     if (body) {
       // `f` is not used after the push, which may move it.
-      Frame inner{open, items(file, *body), 0, std::move(child_id), std::move(child_path), f.file_path};
-      stack_.push_back(std::move(inner));
+      stack_.push_back(Frame{open, items(file, *body), 0, child, false});
       return {};
     }
     std::optional<std::filesystem::path> found;
     if (auto value = path_attribute(file, f.list.attrs_of(item))) {
-      std::filesystem::path candidate = f.file_path.parent_path() / *value;
+      std::filesystem::path candidate = open->path.parent_path() / *value;
       std::error_code ec;
       if (std::filesystem::exists(candidate, ec)) found = std::move(candidate);
     } else {
-      found = resolve_submodule_path(f.file_path, name);
+      found = resolve_submodule_path(open->path, name);
     }
     if (!found) return {};
-    auto frame = analyze_file(*found, node_index, child_id, child_path);
+    auto frame = analyze_file(*found, node_index, child);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) stack_.push_back(std::move(**frame));
     return {};
   }
 
-  const CargoPackage& package_;
-  const CargoTarget& target_;
-  std::string_view kind_label_;
   std::string crate_label_;
   bool skip_tests_;
   RustGraph& graph_;
-  std::set<std::filesystem::path>& seen_;
+  std::set<std::filesystem::path>& seen_;  // the package's files
   std::vector<Frame> stack_;
   std::vector<UsePath> paths_;
 };
@@ -314,7 +372,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
 
   LibraryIndex libraries;
   std::vector<Deps> deps;
-  std::vector<TargetContext> contexts;
+  std::deque<TargetContext> contexts;  // a library points at its context's map
   for (const CargoPackage& package : metadata.packages) {
     if (!members.contains(package.id)) continue;
     Deps& d = deps.emplace_back();
@@ -329,25 +387,26 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
     for (const CargoTarget& target : package.targets) {
       if (!has_kind_in(target, cfg::supported_targets())) continue;
       const std::string_view kind = target_kind_label(target);
-      RustNode root;
-      root.id = module_id(package.id, kind, target.name, {});
-      root.name = target.name + " (" + std::string(kind) + ")";
-      root.path = target.src_path;
-      root.parent = crate_id;
-      root.crate_label = crate_label(package, target);
-      root.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
-      root.is_module = true;
-      graph.edges.push_back(RustEdge{crate_id, root.id, std::nullopt, std::nullopt, EdgeKind::Contains});
-      graph.nodes.push_back(std::move(root));
+      RustNode root_node;
+      root_node.id = module_id(package.id, kind, target.name, {});
+      root_node.name = target.name + " (" + std::string(kind) + ")";
+      root_node.path = target.src_path;
+      root_node.parent = crate_id;
+      root_node.crate_label = crate_label(package, target);
+      root_node.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
+      root_node.is_module = true;
+      graph.edges.push_back(RustEdge{crate_id, root_node.id, std::nullopt, std::nullopt, EdgeKind::Contains});
+      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, graph, seen);
+      graph.nodes.push_back(std::move(root_node));
 
-      TargetWalk walk(package, target, skip_tests, graph, seen);
       if (auto done = walk.run(graph.nodes.size() - 1); !done.ok()) {
         return std::move(done).context("processing package " + package.name);
       }
+      TargetContext& ctx =
+          contexts.emplace_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});
       if (has_kind_in(target, cfg::importable_targets())) {
-        libraries.insert_or_assign(package.id, Library{walk.modules, reexport_table(walk.records)});
+        libraries.insert_or_assign(package.id, Library{&ctx.modules, reexport_table(ctx.records)});
       }
-      contexts.push_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});
     }
   }
   for (const TargetContext& ctx : contexts) {

@@ -218,6 +218,38 @@ TEST(RustModuleGraph, UnreadableCandidates) {
   }
 }
 
+// Counts the lines of `log` that hold `text`.
+std::size_t lines_with(const std::string& log, std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+  return n;
+}
+
+// Modules below kMaxModuleDepth are left out, with one warning for the file
+// at the first of them.
+TEST(RustModuleGraph, NestingPastTheDepthLimit) {
+  shared_test::TempTree tree;
+  constexpr std::size_t kDepth = module_graph::kMaxModuleDepth + 6;
+  std::string text;
+  for (std::size_t i = 0; i < kDepth; ++i) text += "mod m {\nmod n {}\n";
+  for (std::size_t i = 0; i < kDepth; ++i) text += "}\n";
+  tree.file("src/lib.rs", text);
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(one_library(tree), true, g);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  // The root, then m and n on every level but the last, which has m only.
+  EXPECT_EQ(g.nodes.size(), 1 + 2 * module_graph::kMaxModuleDepth - 1);
+  EXPECT_EQ(lines_with(log, "left out"), 1u) << log;
+  const std::string line = std::to_string(2 * module_graph::kMaxModuleDepth);
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") + ": modules nested more than " +
+                                std::to_string(module_graph::kMaxModuleDepth) +
+                                " deep are left out, from line " + line + "\n"),
+            1u)
+      << log;
+}
+
 TEST(RustModuleGraph, MissingRootFile) {
   shared_test::TempTree tree;
   RustGraph g;
