@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
-#include <set>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
 
 namespace plugins::rust {
@@ -150,6 +150,7 @@ namespace {
 // A parsed file; the frames of its inline modules share it.
 struct OpenFile {
   std::filesystem::path path;  // as the module tree found it
+  std::string identity;        // its canonical path
   std::string text;
   std::optional<SourceFile> parsed;
   bool deep_warned = false;  // modules past kMaxModuleDepth were reported
@@ -190,22 +191,23 @@ void warn_module(const std::filesystem::path& file, std::string_view what) {
 // The walk of one target.
 class TargetWalk {
  public:
-  TargetWalk(std::string root_id, std::string crate_label, bool skip_tests, RustGraph& graph,
-             std::set<std::filesystem::path>& seen)
+  TargetWalk(std::string root_id, std::string crate_label, bool skip_tests, const TreeBoundary& boundary,
+             RustGraph& graph, std::unordered_set<std::string>& seen)
       : modules(std::move(root_id)),
         crate_label_(std::move(crate_label)),
         skip_tests_(skip_tests),
+        boundary_(boundary),
         graph_(graph),
         seen_(seen) {}
 
   ModuleMap modules;
   std::vector<UseRecord> records;
 
-  error::Result<void> run(std::size_t root_node) {
+  error::Result<void> run(std::size_t root_node, const ModuleFile& root_file) {
     const std::filesystem::path root_path = graph_.nodes[root_node].path;
-    auto frame = analyze_file(root_path, root_node, ModuleMap::kRoot);
+    auto frame = analyze_file(root_path, root_file, root_node, ModuleMap::kRoot);
     if (!frame.ok()) return std::move(frame).error();
-    if (*frame) stack_.push_back(std::move(**frame));
+    if (*frame) push_file(std::move(**frame));
     while (!stack_.empty()) {
       if (auto step = walk_next(); !step.ok()) return step;
     }
@@ -216,12 +218,13 @@ class TargetWalk {
   // Reads, parses and measures a module's file, writing its facts onto the
   // node at `node`; the frame of its items, or nothing when the package has
   // seen the file already.
-  error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, std::size_t node,
-                                                   ModuleIndex module) {
-    if (!seen_.insert(path).second) return std::optional<Frame>();
+  error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, const ModuleFile& located,
+                                                   std::size_t node, ModuleIndex module) {
+    if (!seen_.insert(located.identity).second) return std::optional<Frame>();
     auto open = std::make_shared<OpenFile>();
     open->path = path;
-    auto text = read_module_file(path);
+    open->identity = located.identity;
+    auto text = read_module_file(located.read_path);
     if (!text.ok()) return std::move(text).error().context("reading " + path.string());
     open->text = std::move(*text);
     auto parsed = SourceFile::parse(open->text);
@@ -253,10 +256,18 @@ class TargetWalk {
     return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, module, true});
   }
 
+  // A file's frame; while it is on the stack the file encloses every module
+  // walked, and a `mod` item that leads back to it is circular.
+  void push_file(Frame frame) {
+    chain_.insert(frame.file->identity);
+    stack_.push_back(std::move(frame));
+  }
+
   // Takes the next item of the innermost list.
   error::Result<void> walk_next() {
     Frame& f = stack_.back();
     if (f.next == f.list.items.size()) {
+      if (f.file_top) chain_.erase(f.file->identity);
       stack_.pop_back();
       return {};
     }
@@ -332,16 +343,29 @@ class TargetWalk {
       found = resolve_submodule_path(open->path, name);
     }
     if (!found) return {};
-    auto frame = analyze_file(*found, node_index, child);
+    const ModuleFile located = boundary_.locate(*found);
+    if (located.where == ModuleFile::Where::Outside) {
+      warn_module(open->path, "module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                                  text::shown_path(*found) + " resolves outside the analysed tree");
+      return {};
+    }
+    if (chain_.contains(located.identity)) {
+      warn_module(open->path, "circular module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                                  text::shown_path(*found) + " is that of an enclosing module");
+      return {};
+    }
+    auto frame = analyze_file(*found, located, node_index, child);
     if (!frame.ok()) return std::move(frame).error();
-    if (*frame) stack_.push_back(std::move(**frame));
+    if (*frame) push_file(std::move(**frame));
     return {};
   }
 
   std::string crate_label_;
   bool skip_tests_;
+  const TreeBoundary& boundary_;
   RustGraph& graph_;
-  std::set<std::filesystem::path>& seen_;  // the package's files
+  std::unordered_set<std::string>& seen_;  // the package's files, by identity
+  std::unordered_set<std::string> chain_;  // the files of the frames on the stack
   std::vector<Frame> stack_;
   std::vector<UsePath> paths_;
 };
@@ -359,7 +383,8 @@ struct Deps {
 
 }  // namespace
 
-error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph) {
+error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
+                          const std::filesystem::path& root) {
   const std::unordered_set<std::string_view> members(metadata.workspace_members.begin(),
                                                      metadata.workspace_members.end());
   if (members.empty()) return {};
@@ -369,6 +394,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
     for (const CargoNode& node : *metadata.resolve) resolved.emplace(node.id, &node);
   }
   const std::string_view crate_prefix = cfg::id_prefix("crate");
+  const TreeBoundary boundary(root);
 
   LibraryIndex libraries;
   std::vector<Deps> deps;
@@ -383,9 +409,16 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       }
     }
     const std::string crate_id = std::string(crate_prefix) + package.id;
-    std::set<std::filesystem::path> seen;
+    std::unordered_set<std::string> seen;
     for (const CargoTarget& target : package.targets) {
       if (!has_kind_in(target, cfg::supported_targets())) continue;
+      const ModuleFile root_file = boundary.locate(target.src_path);
+      if (root_file.where == ModuleFile::Where::Outside) {
+        warn_module(target.src_path, "target `" + text::escape_controls(target.name) + "` of package `" +
+                                         text::escape_controls(package.name) +
+                                         "` left out: its root file resolves outside the analysed tree");
+        continue;
+      }
       const std::string_view kind = target_kind_label(target);
       RustNode root_node;
       root_node.id = module_id(package.id, kind, target.name, {});
@@ -396,10 +429,10 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       root_node.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
       root_node.is_module = true;
       graph.edges.push_back(RustEdge{crate_id, root_node.id, std::nullopt, std::nullopt, EdgeKind::Contains});
-      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, graph, seen);
+      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, boundary, graph, seen);
       graph.nodes.push_back(std::move(root_node));
 
-      if (auto done = walk.run(graph.nodes.size() - 1); !done.ok()) {
+      if (auto done = walk.run(graph.nodes.size() - 1, root_file); !done.ok()) {
         return std::move(done).context("processing package " + package.name);
       }
       TargetContext& ctx =

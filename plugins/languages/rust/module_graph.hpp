@@ -15,9 +15,14 @@
 // `reexports` and `super` edges, following `pub use` re-exports (at most 8
 // deep) so that an edge points at the module that defines an item.
 //
-// Files are read only when they are regular files without NUL bytes.
-// Modules nested deeper than kMaxModuleDepth are left out, with one warning
-// per file. The walk keeps
+// Files are read only when they are regular files without NUL bytes, and
+// only inside the analysed tree (module_file.hpp): a module whose file
+// resolves outside it, or is the file of an enclosing module (a circular
+// `#[path]`), keeps its node without facts, as a module without a file
+// does, and is named in a warning; a target whose root file resolves
+// outside is left out with a warning. A package reads each file once,
+// known by its canonical path. Modules nested deeper than
+// kMaxModuleDepth are left out, with one warning per file. The walk keeps
 // its own stack, so deep module nesting never reaches the call stack, and a
 // module costs its own name and id, not a copy of the path above it.
 #pragma once
@@ -161,9 +166,12 @@ struct Library {
 using LibraryIndex = std::unordered_map<std::string, Library>;
 
 // Walks every workspace package of `metadata` into `graph` (which already
-// holds the crate nodes) and resolves the use paths. Errors read
-// "processing package <name>", then "reading <path>" or "parsing <path>".
-error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph);
+// holds the crate nodes) and resolves the use paths. No file outside `root`,
+// the analysed directory, is opened ("/" lets the walk read any file).
+// Errors read "processing package <name>", then "reading <path>" or
+// "parsing <path>".
+error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
+                          const std::filesystem::path& root = "/");
 
 // The non-private `use` records with at least one segment, under their
 // module path, as (last segment, segments), in record order.
