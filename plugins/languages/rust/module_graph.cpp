@@ -153,7 +153,7 @@ struct OpenFile {
   std::string identity;        // its canonical path
   std::string text;
   std::optional<SourceFile> parsed;
-  bool deep_warned = false;  // modules past kMaxModuleDepth were reported
+  bool deep_warned = false;  // modules past the depth limit were reported
 };
 
 // One item list being walked: a file's top level or an inline module's body.
@@ -183,6 +183,13 @@ error::Result<std::string> read_module_file(const std::filesystem::path& path) {
   return text;
 }
 
+// What the modules of a build may still take.
+struct Budget {
+  Limits limits;
+  std::size_t id_bytes_left;
+  bool spent_warned = false;
+};
+
 // "⚠ <declaring file>: <what>": a module left unresolved or out.
 void warn_module(const std::filesystem::path& file, std::string_view what) {
   api::log_info("⚠ " + text::shown_path(file) + ": " + std::string(what));
@@ -192,11 +199,12 @@ void warn_module(const std::filesystem::path& file, std::string_view what) {
 class TargetWalk {
  public:
   TargetWalk(std::string root_id, std::string crate_label, bool skip_tests, const TreeBoundary& boundary,
-             RustGraph& graph, std::unordered_set<std::string>& seen)
+             Budget& budget, RustGraph& graph, std::unordered_set<std::string>& seen)
       : modules(std::move(root_id)),
         crate_label_(std::move(crate_label)),
         skip_tests_(skip_tests),
         boundary_(boundary),
+        budget_(budget),
         graph_(graph),
         seen_(seen) {}
 
@@ -297,18 +305,32 @@ class TargetWalk {
     const std::shared_ptr<OpenFile> open = f.file;
     const SourceFile& file = *open->parsed;
     const ModuleIndex parent = f.module;
-    if (modules.depth(parent) >= kMaxModuleDepth) {
+    if (modules.depth(parent) >= budget_.limits.depth) {
       if (!open->deep_warned) {
         open->deep_warned = true;
-        warn_module(open->path, "modules nested more than " + std::to_string(kMaxModuleDepth) +
+        warn_module(open->path, "modules nested more than " + std::to_string(budget_.limits.depth) +
                                     " deep are left out, from line " +
                                     std::to_string(item_lines(f.list, item).first));
       }
       return {};
     }
     const std::string_view name = item_name(file, item);
-    std::string child_id = modules.id(parent);
-    child_id.append("::").append(name);
+    const std::string& parent_id = modules.id(parent);
+    const std::size_t id_size = parent_id.size() + 2 + name.size();
+    if (id_size > budget_.id_bytes_left) {
+      if (!budget_.spent_warned) {
+        budget_.spent_warned = true;
+        warn_module(open->path, "the ids of the workspace's modules would exceed " +
+                                    std::to_string(budget_.limits.id_bytes) +
+                                    " bytes; modules are left out from line " +
+                                    std::to_string(item_lines(f.list, item).first));
+      }
+      return {};
+    }
+    budget_.id_bytes_left -= id_size;
+    std::string child_id;
+    child_id.reserve(id_size);
+    child_id.append(parent_id).append("::").append(name);
 
     RustNode node;
     node.id = child_id;
@@ -363,6 +385,7 @@ class TargetWalk {
   std::string crate_label_;
   bool skip_tests_;
   const TreeBoundary& boundary_;
+  Budget& budget_;
   RustGraph& graph_;
   std::unordered_set<std::string>& seen_;  // the package's files, by identity
   std::unordered_set<std::string> chain_;  // the files of the frames on the stack
@@ -384,7 +407,7 @@ struct Deps {
 }  // namespace
 
 error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
-                          const std::filesystem::path& root) {
+                          const std::filesystem::path& root, const Limits& limits) {
   const std::unordered_set<std::string_view> members(metadata.workspace_members.begin(),
                                                      metadata.workspace_members.end());
   if (members.empty()) return {};
@@ -395,6 +418,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
   }
   const std::string_view crate_prefix = cfg::id_prefix("crate");
   const TreeBoundary boundary(root);
+  Budget budget{limits, limits.id_bytes};
 
   LibraryIndex libraries;
   std::vector<Deps> deps;
@@ -429,7 +453,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       root_node.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
       root_node.is_module = true;
       graph.edges.push_back(RustEdge{crate_id, root_node.id, std::nullopt, std::nullopt, EdgeKind::Contains});
-      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, boundary, graph, seen);
+      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, boundary, budget, graph, seen);
       graph.nodes.push_back(std::move(root_node));
 
       if (auto done = walk.run(graph.nodes.size() - 1, root_file); !done.ok()) {

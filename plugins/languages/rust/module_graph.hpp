@@ -21,10 +21,13 @@
 // `#[path]`), keeps its node without facts, as a module without a file
 // does, and is named in a warning; a target whose root file resolves
 // outside is left out with a warning. A package reads each file once,
-// known by its canonical path. Modules nested deeper than
-// kMaxModuleDepth are left out, with one warning per file. The walk keeps
-// its own stack, so deep module nesting never reaches the call stack, and a
-// module costs its own name and id, not a copy of the path above it.
+// known by its canonical path.
+//
+// The walk keeps its own stack, so deep module nesting never reaches the
+// call stack, and a module costs its own name and id, not a copy of the
+// path above it. Modules nested deeper than kMaxModuleDepth are left out,
+// with one warning per file, and so is every module once the ids of the
+// workspace's modules hold kMaxModuleIdBytes, with one warning.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +83,16 @@ namespace module_graph {
 // How deep modules may nest below a target's root (file modules and inline
 // ones alike); a `mod` item deeper down is left out.
 inline constexpr std::size_t kMaxModuleDepth = 1024;
+// How many bytes the ids of all modules of the workspace may hold. An id
+// spells the module's whole path, so modules held under a deep one cost its
+// depth each; past this, `mod` items are left out. A workspace of 100,000
+// modules needs about 15 MiB.
+inline constexpr std::size_t kMaxModuleIdBytes = std::size_t{64} << 20;
+
+struct Limits {
+  std::size_t depth = kMaxModuleDepth;
+  std::size_t id_bytes = kMaxModuleIdBytes;
+};
 
 // A module of a target's ModuleMap; the root is 0.
 using ModuleIndex = std::uint32_t;
@@ -171,7 +184,7 @@ using LibraryIndex = std::unordered_map<std::string, Library>;
 // Errors read "processing package <name>", then "reading <path>" or
 // "parsing <path>".
 error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
-                          const std::filesystem::path& root = "/");
+                          const std::filesystem::path& root = "/", const Limits& limits = {});
 
 // The non-private `use` records with at least one segment, under their
 // module path, as (last segment, segments), in record order.

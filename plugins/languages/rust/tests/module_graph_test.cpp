@@ -360,6 +360,33 @@ TEST(RustModuleGraph, NestingPastTheDepthLimit) {
       << log;
 }
 
+// Once the ids of the workspace's modules would exceed their budget, every
+// further module is left out, in every target, with one warning.
+TEST(RustModuleGraph, ModuleIdsPastTheirBudget) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "mod a {}\nmod b {\n    mod c {}\n}\nmod d;\n");
+  tree.file("src/d.rs", "");
+  tree.file("src/main.rs", "mod e {}\n");
+  CargoMetadata both = one_library(tree);
+  both.packages[0].targets.push_back(CargoTarget{"pkg", {"bin"}, tree.path("src/main.rs")});
+  // "mod:pkg 0.1::lib:pkg::a" and "…::b" take 46 bytes; "…::b::c" would take 26 more.
+  const module_graph::Limits limits{module_graph::kMaxModuleDepth, 60};
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(both, true, g, "/", limits);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  std::vector<std::string> names;
+  for (const RustNode& n : g.nodes) names.push_back(n.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pkg (lib)", "a", "b", "pkg (bin)"}));
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") +
+                                ": the ids of the workspace's modules would exceed 60 bytes; modules are left out "
+                                "from line 3\n"),
+            1u)
+      << log;
+  EXPECT_EQ(lines_with(log, "modules are left out"), 1u) << log;
+}
+
 TEST(RustModuleGraph, MissingRootFile) {
   shared_test::TempTree tree;
   RustGraph g;
