@@ -115,6 +115,20 @@ std::vector<std::string> file_nodes(const fs::path& snapshot) {
   return ids;
 }
 
+// `report` on the tree, writing out.json and out.html into the scratch
+// directory.
+Outcome report(const Scratch& s) {
+  return vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path", (s / "out.json").string(),
+                    "--output.html.path", (s / "out.html").string()});
+}
+
+// The run ended normally and its snapshot holds src/lib.rs alone.
+void expect_lib_rs_alone(const Scratch& s, const Outcome& o) {
+  ASSERT_FALSE(o.signaled) << o.err;
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
+}
+
 // Module files and a target root outside the tree: a `#[path]` to an
 // absolute path, one through `..`, an in-tree link to the outside file, and
 // a bin target whose root cargo reports outside. Nothing of the outside file
@@ -133,11 +147,8 @@ TEST(RustE2e, FilesOutsideTheTreeLeaveNoTrace) {
   fs::create_symlink(s / "outside/secret.rs", s / "proj/src/linked.rs");
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}, {"tool", "bin", (s / "outside/secret.rs").string()}});
 
-  const Outcome report = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
-                                    (s / "out.json").string(), "--output.html.path", (s / "out.html").string()});
-  ASSERT_FALSE(report.signaled) << report.err;
-  ASSERT_EQ(report.code, 0) << report.err;
-  EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
+  const Outcome written = report(s);
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, written));
   for (const char* artifact : {"out.json", "out.html"}) {
     const std::string text = read(s / artifact);
     EXPECT_EQ(text.find("secret"), std::string::npos) << artifact;
@@ -145,15 +156,15 @@ TEST(RustE2e, FilesOutsideTheTreeLeaveNoTrace) {
     EXPECT_EQ(text.find("/outside/"), std::string::npos) << artifact;
   }
   for (const std::string_view module : {"abs", "up", "linked"}) {
-    EXPECT_EQ(count(report.err, ": module `" + std::string(module) + "` left unresolved: its file "), 1u)
-        << module << "\n" << report.err;
+    EXPECT_EQ(count(written.err, ": module `" + std::string(module) + "` left unresolved: its file "), 1u)
+        << module << "\n" << written.err;
   }
-  EXPECT_EQ(count(report.err, "left unresolved"), 3u) << report.err;
-  EXPECT_EQ(count(report.err, "⚠ " + (s / "outside/secret.rs").string() +
+  EXPECT_EQ(count(written.err, "left unresolved"), 3u) << written.err;
+  EXPECT_EQ(count(written.err, "⚠ " + (s / "outside/secret.rs").string() +
                                   ": target `tool` of package `p` left out: its root file resolves outside the "
                                   "analysed tree\n"),
             1u)
-      << report.err;
+      << written.err;
 
   const Outcome prompt = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--prompt", "sloc"});
   ASSERT_EQ(prompt.code, 0) << prompt.err;
@@ -172,11 +183,8 @@ TEST(RustE2e, CircularModulesEndQuickly) {
   Scratch s;
   write(s / "proj/src/lib.rs", "#[path = \"./lib.rs\"] pub mod a;\n#[path = \"../src/lib.rs\"] pub mod b;\n");
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
-  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
-                               (s / "out.json").string(), "--output.html.path", (s / "out.html").string()});
-  ASSERT_FALSE(o.signaled) << o.err;
-  ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
+  const Outcome o = report(s);
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
   EXPECT_LT(fs::file_size(s / "out.json"), 100'000u);
   EXPECT_EQ(count(o.err, "circular module `a` left unresolved"), 1u) << o.err;
   EXPECT_EQ(count(o.err, "circular module `b` left unresolved"), 1u) << o.err;
@@ -193,11 +201,8 @@ TEST(RustE2e, DeepNestingEndsCleanly) {
   for (int i = 0; i < kDepth; ++i) text += "}\n";
   write(s / "proj/src/lib.rs", text);
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
-  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
-                               (s / "out.json").string(), "--output.html.path", (s / "out.html").string()});
-  ASSERT_FALSE(o.signaled) << o.err;
-  ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
+  const Outcome o = report(s);
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
   EXPECT_EQ(count(o.err, "modules nested more than 1024 deep are left out, from line 1025\n"), 1u) << o.err;
 }
 
