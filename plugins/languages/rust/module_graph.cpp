@@ -425,6 +425,13 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
   std::deque<TargetContext> contexts;  // a library points at its context's map
   for (const CargoPackage& package : metadata.packages) {
     if (!members.contains(package.id)) continue;
+    // A member of a workspace around the analysed directory: one warning
+    // for the package rather than one for each of its targets.
+    if (boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
+      warn_module(package.manifest_path, "package `" + text::escape_controls(package.name) +
+                                             "` left out: its manifest resolves outside the analysed tree");
+      continue;
+    }
     Deps& d = deps.emplace_back();
     if (const auto it = resolved.find(package.id); it != resolved.end()) {
       for (const CargoDep& dep : it->second->deps) {

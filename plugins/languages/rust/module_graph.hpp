@@ -20,8 +20,8 @@
 // resolves outside it, or is the file of an enclosing module (a circular
 // `#[path]`), keeps its node without facts, as a module without a file
 // does, and is named in a warning; a target whose root file resolves
-// outside is left out with a warning. A package reads each file once,
-// known by its canonical path.
+// outside, and a package whose manifest does, is left out with a warning.
+// A package reads each file once, known by its canonical path.
 //
 // The walk keeps its own stack, so deep module nesting never reaches the
 // call stack, and a module costs its own name and id, not a copy of the

@@ -283,12 +283,21 @@ TEST(RustModuleGraph, ModuleFilesOutsideTheTreeAreNeverRead) {
 
 // A target whose root file resolves outside the root is left out whole:
 // no module, no file, one warning; the package's other targets are walked.
+// A package whose manifest is outside (a member of a workspace around the
+// analysed directory) is left out with one warning for all its targets.
 TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
   shared_test::TempTree tree;
   tree.file("out/lib.rs", "pub struct SecretToken;\n");
+  tree.file("out/Cargo.toml");
+  tree.file("out/main.rs", "fn main() {}\n");
+  tree.file("pkg/Cargo.toml");
   tree.file("pkg/src/main.rs", "fn main() {}\n");
-  const CargoMetadata m = package_in(
+  CargoMetadata m = package_in(
       tree, {{"pkg", {"lib"}, tree.path("out/lib.rs")}, {"pkg", {"bin"}, tree.path("pkg/src/main.rs")}});
+  m.packages.push_back(CargoPackage{
+      "out 0.1", "out", "0.1.0", tree.path("out/Cargo.toml"),
+      {{"out", {"lib"}, tree.path("out/lib.rs")}, {"o", {"bin"}, tree.path("out/main.rs")}}});
+  m.workspace_members.push_back("out 0.1");
   RustGraph g;
   ::testing::internal::CaptureStderr();
   const auto done = module_graph::build(m, true, g, tree.path("pkg"));
@@ -301,6 +310,11 @@ TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
                                 "analysed tree\n"),
             1u)
       << log;
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/Cargo.toml") +
+                                ": package `out` left out: its manifest resolves outside the analysed tree\n"),
+            1u)
+      << log;
+  EXPECT_EQ(lines_with(log, "left out"), 2u) << log;
 }
 
 // A `#[path]` back to a file of an enclosing module is circular: the module
