@@ -45,7 +45,7 @@ void rust_structure(const std::filesystem::path& root, const std::filesystem::pa
   metadata.packages.push_back(std::move(package));
   plugins::rust::RustGraph graph;
   plugins::rust::crate_graph(metadata, graph);
-  if (plugins::rust::module_graph::build(metadata, false, graph).ok()) {
+  if (plugins::rust::module_graph::build(metadata, false, graph, root).ok()) {
     (void)plugins::rust::collapse::collapse(std::move(graph));
   }
 }

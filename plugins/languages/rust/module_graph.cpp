@@ -1,15 +1,18 @@
 #include "plugins/languages/rust/module_graph.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/file/read.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
 
 namespace plugins::rust {
@@ -95,22 +98,71 @@ std::optional<std::filesystem::path> resolve_submodule_path(const std::filesyste
 }
 
 namespace module_graph {
+
+ModuleMap::ModuleMap(std::string root_id) { entries_.push_back(Entry{kRoot, 0, std::move(root_id)}); }
+
+std::size_t ModuleMap::KeyHash::operator()(const KeyView& k) const noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(k.name);
+  return h ^ (std::size_t{k.parent} + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+std::optional<ModuleIndex> ModuleMap::child(ModuleIndex parent, std::string_view name) const {
+  const auto it = children_.find(KeyView{parent, name});
+  if (it == children_.end()) return std::nullopt;
+  return it->second;
+}
+
+ModuleIndex ModuleMap::set(ModuleIndex parent, std::string_view name, std::string id) {
+  if (const auto known = child(parent, name)) {
+    entries_[*known].id = std::move(id);
+    return *known;
+  }
+  const auto index = static_cast<ModuleIndex>(entries_.size());
+  entries_.push_back(Entry{parent, entries_[parent].depth + 1, std::move(id)});
+  children_.emplace(Key{parent, std::string(name)}, index);
+  return index;
+}
+
+std::optional<ModuleIndex> ModuleMap::descend(ModuleIndex base, std::span<const std::string> segments) const {
+  for (const std::string& segment : segments) {
+    const auto next = child(base, segment);
+    if (!next) return std::nullopt;
+    base = *next;
+  }
+  return base;
+}
+
+std::optional<ModuleIndex> ModuleMap::up(ModuleIndex module, std::size_t n) const {
+  if (n > entries_[module].depth) return std::nullopt;
+  for (; n > 0; --n) module = entries_[module].parent;
+  return module;
+}
+
+bool ModuleMap::encloses(ModuleIndex ancestor, ModuleIndex module) const {
+  const std::uint32_t depth = entries_[ancestor].depth;
+  if (depth > entries_[module].depth) return false;
+  while (entries_[module].depth > depth) module = entries_[module].parent;
+  return module == ancestor;
+}
+
 namespace {
 
 // A parsed file; the frames of its inline modules share it.
 struct OpenFile {
+  std::filesystem::path path;  // as the module tree found it
+  std::string identity;        // its canonical path
   std::string text;
   std::optional<SourceFile> parsed;
+  bool deep_warned = false;  // modules past the depth limit were reported
 };
 
 // One item list being walked: a file's top level or an inline module's body.
 struct Frame {
-  std::shared_ptr<const OpenFile> file;
+  std::shared_ptr<OpenFile> file;
   ItemList list;
   std::size_t next = 0;
-  std::string module_id;
-  ModulePath module_path;
-  std::filesystem::path file_path;
+  ModuleIndex module = ModuleMap::kRoot;
+  bool file_top = false;  // the file's own items, not an inline module's
 };
 
 std::uint32_t line_count(std::string_view text) {
@@ -131,28 +183,39 @@ error::Result<std::string> read_module_file(const std::filesystem::path& path) {
   return text;
 }
 
+// What the modules of a build may still take.
+struct Budget {
+  Limits limits;
+  std::size_t id_bytes_left;
+  bool spent_warned = false;
+};
+
+// "⚠ <declaring file>: <what>": a module left unresolved or out.
+void warn_module(const std::filesystem::path& file, std::string_view what) {
+  api::log_info("⚠ " + text::shown_path(file) + ": " + std::string(what));
+}
+
 // The walk of one target.
 class TargetWalk {
  public:
-  TargetWalk(const CargoPackage& package, const CargoTarget& target, bool skip_tests, RustGraph& graph,
-             std::set<std::filesystem::path>& seen)
-      : package_(package),
-        target_(target),
-        kind_label_(target_kind_label(target)),
-        crate_label_(crate_label(package, target)),
+  TargetWalk(std::string root_id, std::string crate_label, bool skip_tests, const TreeBoundary& boundary,
+             Budget& budget, RustGraph& graph, std::unordered_set<std::string>& seen)
+      : modules(std::move(root_id)),
+        crate_label_(std::move(crate_label)),
         skip_tests_(skip_tests),
+        boundary_(boundary),
+        budget_(budget),
         graph_(graph),
         seen_(seen) {}
 
   ModuleMap modules;
   std::vector<UseRecord> records;
 
-  error::Result<void> run(std::size_t root_node) {
-    const RustNode& root = graph_.nodes[root_node];
-    modules.emplace(ModulePath{}, root.id);
-    auto frame = analyze_file(root.path, root_node, root.id, {});
+  error::Result<void> run(std::size_t root_node, const ModuleFile& root_file) {
+    const std::filesystem::path root_path = graph_.nodes[root_node].path;
+    auto frame = analyze_file(root_path, root_file, root_node, ModuleMap::kRoot);
     if (!frame.ok()) return std::move(frame).error();
-    if (*frame) stack_.push_back(std::move(**frame));
+    if (*frame) push_file(std::move(**frame));
     while (!stack_.empty()) {
       if (auto step = walk_next(); !step.ok()) return step;
     }
@@ -163,11 +226,13 @@ class TargetWalk {
   // Reads, parses and measures a module's file, writing its facts onto the
   // node at `node`; the frame of its items, or nothing when the package has
   // seen the file already.
-  error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, std::size_t node,
-                                                   const std::string& id, const ModulePath& module_path) {
-    if (!seen_.insert(path).second) return std::optional<Frame>();
+  error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, const ModuleFile& located,
+                                                   std::size_t node, ModuleIndex module) {
+    if (!seen_.insert(located.identity).second) return std::optional<Frame>();
     auto open = std::make_shared<OpenFile>();
-    auto text = read_module_file(path);
+    open->path = path;
+    open->identity = located.identity;
+    auto text = read_module_file(located.read_path);
     if (!text.ok()) return std::move(text).error().context("reading " + path.string());
     open->text = std::move(*text);
     auto parsed = SourceFile::parse(open->text);
@@ -194,15 +259,23 @@ class TargetWalk {
     n.traits = join_fact_set(facts.names.traits);
 
     for (const PathSegments& segments : facts.paths.paths()) {
-      records.push_back(UseRecord{id, module_path, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
+      records.push_back(UseRecord{module, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
     }
-    return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, id, module_path, path});
+    return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, module, true});
+  }
+
+  // A file's frame; while it is on the stack the file encloses every module
+  // walked, and a `mod` item that leads back to it is circular.
+  void push_file(Frame frame) {
+    chain_.insert(frame.file->identity);
+    stack_.push_back(std::move(frame));
   }
 
   // Takes the next item of the innermost list.
   error::Result<void> walk_next() {
     Frame& f = stack_.back();
     if (f.next == f.list.items.size()) {
+      if (f.file_top) chain_.erase(f.file->identity);
       stack_.pop_back();
       return {};
     }
@@ -224,24 +297,46 @@ class TargetWalk {
     const VisibilityClass visibility = visibility_class(rust::visibility(file, item.node));
     const auto line = static_cast<std::uint32_t>(item_lines(f.list, item).first);
     for (const UsePath& p : paths_) {
-      records.push_back(
-          UseRecord{f.module_id, f.module_path, {p.segments.begin(), p.segments.end()}, visibility, line, false, p.glob});
+      records.push_back(UseRecord{f.module, {p.segments.begin(), p.segments.end()}, visibility, line, false, p.glob});
     }
   }
 
   error::Result<void> enter_mod(Frame& f, const Item& item) {
-    const std::shared_ptr<const OpenFile> open = f.file;
+    const std::shared_ptr<OpenFile> open = f.file;
     const SourceFile& file = *open->parsed;
-    const std::string name(item_name(file, item));
-    ModulePath child_path = f.module_path;
-    child_path.push_back(name);
-    std::string child_id = module_id(package_.id, kind_label_, target_.name, child_path);
+    const ModuleIndex parent = f.module;
+    if (modules.depth(parent) >= budget_.limits.depth) {
+      if (!open->deep_warned) {
+        open->deep_warned = true;
+        warn_module(open->path, "modules nested more than " + std::to_string(budget_.limits.depth) +
+                                    " deep are left out, from line " +
+                                    std::to_string(item_lines(f.list, item).first));
+      }
+      return {};
+    }
+    const std::string_view name = item_name(file, item);
+    const std::string& parent_id = modules.id(parent);
+    const std::size_t id_size = parent_id.size() + 2 + name.size();
+    if (id_size > budget_.id_bytes_left) {
+      if (!budget_.spent_warned) {
+        budget_.spent_warned = true;
+        warn_module(open->path, "the ids of the workspace's modules would exceed " +
+                                    std::to_string(budget_.limits.id_bytes) +
+                                    " bytes; modules are left out from line " +
+                                    std::to_string(item_lines(f.list, item).first));
+      }
+      return {};
+    }
+    budget_.id_bytes_left -= id_size;
+    std::string child_id;
+    child_id.reserve(id_size);
+    child_id.append(parent_id).append("::").append(name);
 
     RustNode node;
     node.id = child_id;
-    node.name = name;
-    node.path = f.file_path.string();
-    node.parent = f.module_id;
+    node.name = std::string(name);
+    node.path = open->path.string();
+    node.parent = modules.id(parent);
     node.crate_label = crate_label_;
     node.visibility = visibility_class(rust::visibility(file, item.node));
     node.is_module = true;
@@ -253,37 +348,47 @@ class TargetWalk {
     }
     graph_.nodes.push_back(std::move(node));
     const std::size_t node_index = graph_.nodes.size() - 1;
-    graph_.edges.push_back(RustEdge{f.module_id, child_id, std::nullopt, std::nullopt, EdgeKind::Contains});
-    modules.insert_or_assign(child_path, child_id);
+    graph_.edges.push_back(RustEdge{modules.id(parent), child_id, std::nullopt, std::nullopt, EdgeKind::Contains});
+    const ModuleIndex child = modules.set(parent, name, std::move(child_id));
 
     if (body) {
       // `f` is not used after the push, which may move it.
-      Frame inner{open, items(file, *body), 0, std::move(child_id), std::move(child_path), f.file_path};
-      stack_.push_back(std::move(inner));
+      stack_.push_back(Frame{open, items(file, *body), 0, child, false});
       return {};
     }
     std::optional<std::filesystem::path> found;
     if (auto value = path_attribute(file, f.list.attrs_of(item))) {
-      std::filesystem::path candidate = f.file_path.parent_path() / *value;
+      std::filesystem::path candidate = open->path.parent_path() / *value;
       std::error_code ec;
       if (std::filesystem::exists(candidate, ec)) found = std::move(candidate);
     } else {
-      found = resolve_submodule_path(f.file_path, name);
+      found = resolve_submodule_path(open->path, name);
     }
     if (!found) return {};
-    auto frame = analyze_file(*found, node_index, child_id, child_path);
+    const ModuleFile located = boundary_.locate(*found);
+    if (located.where == ModuleFile::Where::Outside) {
+      warn_module(open->path, "module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                                  text::shown_path(*found) + " resolves outside the analysed tree");
+      return {};
+    }
+    if (chain_.contains(located.identity)) {
+      warn_module(open->path, "circular module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                                  text::shown_path(*found) + " is that of an enclosing module");
+      return {};
+    }
+    auto frame = analyze_file(*found, located, node_index, child);
     if (!frame.ok()) return std::move(frame).error();
-    if (*frame) stack_.push_back(std::move(**frame));
+    if (*frame) push_file(std::move(**frame));
     return {};
   }
 
-  const CargoPackage& package_;
-  const CargoTarget& target_;
-  std::string_view kind_label_;
   std::string crate_label_;
   bool skip_tests_;
+  const TreeBoundary& boundary_;
+  Budget& budget_;
   RustGraph& graph_;
-  std::set<std::filesystem::path>& seen_;
+  std::unordered_set<std::string>& seen_;  // the package's files, by identity
+  std::unordered_set<std::string> chain_;  // the files of the frames on the stack
   std::vector<Frame> stack_;
   std::vector<UsePath> paths_;
 };
@@ -301,7 +406,8 @@ struct Deps {
 
 }  // namespace
 
-error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph) {
+error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
+                          const std::filesystem::path& root, const Limits& limits) {
   const std::unordered_set<std::string_view> members(metadata.workspace_members.begin(),
                                                      metadata.workspace_members.end());
   if (members.empty()) return {};
@@ -311,12 +417,21 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
     for (const CargoNode& node : *metadata.resolve) resolved.emplace(node.id, &node);
   }
   const std::string_view crate_prefix = cfg::id_prefix("crate");
+  const TreeBoundary boundary(root);
+  Budget budget{limits, limits.id_bytes};
 
   LibraryIndex libraries;
   std::vector<Deps> deps;
-  std::vector<TargetContext> contexts;
+  std::deque<TargetContext> contexts;  // a library points at its context's map
   for (const CargoPackage& package : metadata.packages) {
     if (!members.contains(package.id)) continue;
+    // A member of a workspace around the analysed directory: one warning
+    // for the package rather than one for each of its targets.
+    if (boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
+      warn_module(package.manifest_path, "package `" + text::escape_controls(package.name) +
+                                             "` left out: its manifest resolves outside the analysed tree");
+      continue;
+    }
     Deps& d = deps.emplace_back();
     if (const auto it = resolved.find(package.id); it != resolved.end()) {
       for (const CargoDep& dep : it->second->deps) {
@@ -325,29 +440,37 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       }
     }
     const std::string crate_id = std::string(crate_prefix) + package.id;
-    std::set<std::filesystem::path> seen;
+    std::unordered_set<std::string> seen;
     for (const CargoTarget& target : package.targets) {
       if (!has_kind_in(target, cfg::supported_targets())) continue;
+      const ModuleFile root_file = boundary.locate(target.src_path);
+      if (root_file.where == ModuleFile::Where::Outside) {
+        warn_module(target.src_path, "target `" + text::escape_controls(target.name) + "` of package `" +
+                                         text::escape_controls(package.name) +
+                                         "` left out: its root file resolves outside the analysed tree");
+        continue;
+      }
       const std::string_view kind = target_kind_label(target);
-      RustNode root;
-      root.id = module_id(package.id, kind, target.name, {});
-      root.name = target.name + " (" + std::string(kind) + ")";
-      root.path = target.src_path;
-      root.parent = crate_id;
-      root.crate_label = crate_label(package, target);
-      root.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
-      root.is_module = true;
-      graph.edges.push_back(RustEdge{crate_id, root.id, std::nullopt, std::nullopt, EdgeKind::Contains});
-      graph.nodes.push_back(std::move(root));
+      RustNode root_node;
+      root_node.id = module_id(package.id, kind, target.name, {});
+      root_node.name = target.name + " (" + std::string(kind) + ")";
+      root_node.path = target.src_path;
+      root_node.parent = crate_id;
+      root_node.crate_label = crate_label(package, target);
+      root_node.visibility = VisibilityClass{VisibilityClass::Kind::Public, {}};
+      root_node.is_module = true;
+      graph.edges.push_back(RustEdge{crate_id, root_node.id, std::nullopt, std::nullopt, EdgeKind::Contains});
+      TargetWalk walk(root_node.id, *root_node.crate_label, skip_tests, boundary, budget, graph, seen);
+      graph.nodes.push_back(std::move(root_node));
 
-      TargetWalk walk(package, target, skip_tests, graph, seen);
-      if (auto done = walk.run(graph.nodes.size() - 1); !done.ok()) {
+      if (auto done = walk.run(graph.nodes.size() - 1, root_file); !done.ok()) {
         return std::move(done).context("processing package " + package.name);
       }
+      TargetContext& ctx =
+          contexts.emplace_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});
       if (has_kind_in(target, cfg::importable_targets())) {
-        libraries.insert_or_assign(package.id, Library{walk.modules, reexport_table(walk.records)});
+        libraries.insert_or_assign(package.id, Library{&ctx.modules, reexport_table(ctx.records)});
       }
-      contexts.push_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});
     }
   }
   for (const TargetContext& ctx : contexts) {

@@ -15,16 +15,24 @@
 // `reexports` and `super` edges, following `pub use` re-exports (at most 8
 // deep) so that an edge points at the module that defines an item.
 //
-// Files are read only when they are regular files without NUL bytes; the
-// walk keeps its own stack, so deep module nesting never reaches the call
-// stack.
+// Files are read only when they are regular files without NUL bytes, and
+// only inside the analysed tree (module_file.hpp): a module whose file
+// resolves outside it, or is the file of an enclosing module (a circular
+// `#[path]`), keeps its node without facts, as a module without a file
+// does, and is named in a warning; a target whose root file resolves
+// outside, and a package whose manifest does, is left out with a warning.
+// A package reads each file once, known by its canonical path.
+//
+// The walk keeps its own stack, so deep module nesting never reaches the
+// call stack, and a module costs its own name and id, not a copy of the
+// path above it. Modules nested deeper than kMaxModuleDepth are left out,
+// with one warning per file, and so is every module once the ids of the
+// workspace's modules hold kMaxModuleIdBytes, with one warning.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,8 +45,6 @@
 #include "plugins/languages/rust/syntax.hpp"
 
 namespace plugins::rust {
-
-using ModulePath = std::vector<std::string>;
 
 // `pub` public; `pub(crate)`/`pub(in crate)` crate; `pub(super)` super;
 // `pub(self)` and none private; any other `pub(in path)` restricted.
@@ -74,11 +80,82 @@ std::optional<std::filesystem::path> resolve_submodule_path(const std::filesyste
 
 namespace module_graph {
 
-using ModuleMap = std::map<ModulePath, std::string>;
+// How deep modules may nest below a target's root (file modules and inline
+// ones alike); a `mod` item deeper down is left out.
+inline constexpr std::size_t kMaxModuleDepth = 1024;
+// How many bytes the ids of all modules of the workspace may hold. An id
+// spells the module's whole path, so modules held under a deep one cost its
+// depth each; past this, `mod` items are left out. A workspace of 100,000
+// modules needs about 15 MiB.
+inline constexpr std::size_t kMaxModuleIdBytes = std::size_t{64} << 20;
+
+struct Limits {
+  std::size_t depth = kMaxModuleDepth;
+  std::size_t id_bytes = kMaxModuleIdBytes;
+};
+
+// A module of a target's ModuleMap; the root is 0.
+using ModuleIndex = std::uint32_t;
+
+// The modules of one target: each module path below the root, held as its
+// parent's index and its last segment, with the module id the path maps
+// to. Every prefix of a module's path is a module too.
+class ModuleMap {
+ public:
+  static constexpr ModuleIndex kRoot = 0;
+
+  explicit ModuleMap(std::string root_id);
+
+  // The module `name` below `parent`; nothing when there is none.
+  std::optional<ModuleIndex> child(ModuleIndex parent, std::string_view name) const;
+  // The module `name` below `parent`, now mapped to `id` (a second `mod`
+  // item of one path maps it again).
+  ModuleIndex set(ModuleIndex parent, std::string_view name, std::string id);
+  // The module reached from `base` through `segments`, one child at a time.
+  std::optional<ModuleIndex> descend(ModuleIndex base, std::span<const std::string> segments) const;
+  // `n` levels above `module`; nothing past the root.
+  std::optional<ModuleIndex> up(ModuleIndex module, std::size_t n) const;
+  // Whether `ancestor` is `module` or above it.
+  bool encloses(ModuleIndex ancestor, ModuleIndex module) const;
+
+  const std::string& id(ModuleIndex module) const { return entries_[module].id; }
+  // The number of segments of the module's path.
+  std::size_t depth(ModuleIndex module) const { return entries_[module].depth; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    ModuleIndex parent;
+    std::uint32_t depth;
+    std::string id;
+  };
+  struct Key {
+    ModuleIndex parent;
+    std::string name;
+  };
+  struct KeyView {
+    ModuleIndex parent;
+    std::string_view name;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const KeyView& k) const noexcept;
+    std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.parent, k.name}); }
+  };
+  struct KeyEq {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+      return a.parent == b.parent && std::string_view(a.name) == std::string_view(b.name);
+    }
+  };
+
+  std::vector<Entry> entries_;
+  std::unordered_map<Key, ModuleIndex, KeyHash, KeyEq> children_;
+};
 
 struct UseRecord {
-  std::string module_id;
-  ModulePath module_path;
+  ModuleIndex module = ModuleMap::kRoot;
   std::vector<std::string> segments;
   VisibilityClass visibility;
   std::optional<std::uint32_t> line;
@@ -90,21 +167,24 @@ struct ReexportEntry {
   std::string name;
   std::vector<std::string> path;
 };
-using ReexportTable = std::map<ModulePath, std::vector<ReexportEntry>>;
+using ReexportTable = std::unordered_map<ModuleIndex, std::vector<ReexportEntry>>;
 
 // Extern crate name → crate node id, and → package id.
 using DepMap = std::unordered_map<std::string, std::string>;
 
 struct Library {
-  ModuleMap modules;
+  const ModuleMap* modules;  // owned by the build
   ReexportTable reexports;
 };
 using LibraryIndex = std::unordered_map<std::string, Library>;
 
 // Walks every workspace package of `metadata` into `graph` (which already
-// holds the crate nodes) and resolves the use paths. Errors read
-// "processing package <name>", then "reading <path>" or "parsing <path>".
-error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph);
+// holds the crate nodes) and resolves the use paths. No file outside `root`,
+// the analysed directory, is opened ("/" lets the walk read any file).
+// Errors read "processing package <name>", then "reading <path>" or
+// "parsing <path>".
+error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGraph& graph,
+                          const std::filesystem::path& root = "/", const Limits& limits = {});
 
 // The non-private `use` records with at least one segment, under their
 // module path, as (last segment, segments), in record order.

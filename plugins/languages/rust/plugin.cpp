@@ -41,7 +41,9 @@ class RustPlugin final : public shared::GrammarPlugin {
     RustGraph graph;
     auto metadata = cargo_metadata_offline(root, graph);
     if (!metadata.ok()) return std::move(metadata).error();
-    if (auto built = module_graph::build(*metadata, walk.tests, graph); !built.ok()) return std::move(built).error();
+    if (auto built = module_graph::build(*metadata, walk.tests, graph, root); !built.ok()) {
+      return std::move(built).error();
+    }
     return collapse::collapse(std::move(graph));
   }
 

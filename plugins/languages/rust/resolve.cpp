@@ -13,7 +13,9 @@ namespace {
 namespace cfg = config::rust;
 
 using Segments = std::span<const std::string>;
-using Target = std::optional<std::string>;
+// The id a path resolves to (a module's, or a dependency's crate node's),
+// owned by the module maps and dependency maps of the build; null for none.
+using Target = const std::string*;
 
 constexpr int kMaxReexportDepth = 8;
 
@@ -40,35 +42,19 @@ std::size_t leading_supers(Segments s) {
   return n;
 }
 
-// `base` with `n` segments removed from its end; nothing when it runs out.
-std::optional<ModulePath> up(const ModulePath& base, std::size_t n) {
-  if (n > base.size()) return std::nullopt;
-  return ModulePath(base.begin(), base.end() - static_cast<std::ptrdiff_t>(n));
-}
-
-ModulePath joined(ModulePath base, Segments rest) {
-  base.insert(base.end(), rest.begin(), rest.end());
-  return base;
-}
-
+// The deepest module reached from `base` through the leading segments of
+// `s`, and how many segments that took.
 struct Prefix {
-  std::string id;
-  ModulePath path;
+  ModuleIndex module;
   std::size_t consumed;
 };
 
-std::optional<Prefix> longest_module_prefix(const ModulePath& base, Segments s, const ModuleMap& map) {
-  const auto at = map.find(base);
-  if (at == map.end()) return std::nullopt;
-  Prefix p{at->second, base, 0};
+Prefix longest_module_prefix(ModuleIndex base, Segments s, const ModuleMap& map) {
+  Prefix p{base, 0};
   while (p.consumed < s.size()) {
-    p.path.push_back(s[p.consumed]);
-    const auto next = map.find(p.path);
-    if (next == map.end()) {
-      p.path.pop_back();
-      break;
-    }
-    p.id = next->second;
+    const auto next = map.child(p.module, s[p.consumed]);
+    if (!next) break;
+    p.module = *next;
     ++p.consumed;
   }
   return p;
@@ -78,99 +64,106 @@ class Resolver {
  public:
   Resolver(const Scope& scope, const ReexportTable& own) : scope_(scope), own_(own) {}
 
-  Target use_path(Segments s, const ModulePath& m, int depth) const {
+  Target use_path(Segments s, ModuleIndex m, int depth) const {
     const Keywords& k = keywords();
-    if (s.empty()) return std::nullopt;
-    if (s[0] == k.crate_kw) return relative({}, s.subspan(1), depth);
+    const ModuleMap& modules = scope_.modules;
+    if (s.empty()) return nullptr;
+    if (s[0] == k.crate_kw) return relative(ModuleMap::kRoot, s.subspan(1), depth);
     if (s[0] == k.self_kw) return relative(m, s.subspan(1), depth);
     if (s[0] == k.super_kw) {
       const std::size_t n = leading_supers(s);
-      const auto base = up(m, n);
-      if (!base) return std::nullopt;
+      const auto base = modules.up(m, n);
+      if (!base) return nullptr;
       return relative(*base, s.subspan(n), depth);
     }
-    if (is_std_crate(s[0])) return std::nullopt;
-    ModulePath child = m;
-    child.push_back(s[0]);
-    if (scope_.modules.contains(child)) return relative(m, s, depth);
+    if (is_std_crate(s[0])) return nullptr;
+    if (modules.child(m, s[0])) return relative(m, s, depth);
     if (const auto pkg = scope_.dep_packages.find(s[0]); pkg != scope_.dep_packages.end()) {
       if (const auto lib = scope_.libraries.find(pkg->second); lib != scope_.libraries.end()) {
-        return item({}, s.subspan(1), lib->second, 0);
+        return item(ModuleMap::kRoot, s.subspan(1), lib->second, 0);
       }
     }
-    if (const auto crate = scope_.dep_crates.find(s[0]); crate != scope_.dep_crates.end()) return crate->second;
-    return std::nullopt;
+    if (const auto crate = scope_.dep_crates.find(s[0]); crate != scope_.dep_crates.end()) return &crate->second;
+    return nullptr;
   }
 
  private:
-  Target relative(const ModulePath& base, Segments s, int depth) const {
-    auto p = longest_module_prefix(base, s, scope_.modules);
-    if (!p) return std::nullopt;
-    if (p->consumed == s.size() || depth >= kMaxReexportDepth) return p->id;
-    const auto list = own_.find(p->path);
-    if (list == own_.end()) return p->id;
+  Target relative(ModuleIndex base, Segments s, int depth) const {
+    const ModuleMap& modules = scope_.modules;
+    const Prefix p = longest_module_prefix(base, s, modules);
+    const std::string& id = modules.id(p.module);
+    if (p.consumed == s.size() || depth >= kMaxReexportDepth) return &id;
+    const auto list = own_.find(p.module);
+    if (list == own_.end()) return &id;
     for (const ReexportEntry& e : list->second) {
-      if (e.name != s[p->consumed]) continue;
-      Target r = use_path(e.path, p->path, depth + 1);
-      if (r && *r != p->id) return r;
+      if (e.name != s[p.consumed]) continue;
+      const Target r = use_path(e.path, p.module, depth + 1);
+      if (r && *r != id) return r;
     }
-    return p->id;
+    return &id;
   }
 
-  Target item(const ModulePath& base, Segments s, const Library& lib, int depth) const {
+  Target item(ModuleIndex base, Segments s, const Library& lib, int depth) const {
     const Keywords& k = keywords();
-    auto p = longest_module_prefix(base, s, lib.modules);
-    if (!p) return std::nullopt;
-    if (p->consumed == s.size() || depth >= kMaxReexportDepth) return p->id;
-    const auto list = lib.reexports.find(p->path);
-    if (list == lib.reexports.end()) return p->id;
+    const ModuleMap& modules = *lib.modules;
+    const Prefix p = longest_module_prefix(base, s, modules);
+    const std::string& id = modules.id(p.module);
+    if (p.consumed == s.size() || depth >= kMaxReexportDepth) return &id;
+    const auto list = lib.reexports.find(p.module);
+    if (list == lib.reexports.end()) return &id;
     for (const ReexportEntry& e : list->second) {
-      if (e.name != s[p->consumed] || e.path.empty()) continue;
+      if (e.name != s[p.consumed] || e.path.empty()) continue;
       const Segments q = e.path;
-      Target r;
+      Target r = nullptr;
       if (q[0] == k.crate_kw) {
-        r = item({}, q.subspan(1), lib, depth + 1);
+        r = item(ModuleMap::kRoot, q.subspan(1), lib, depth + 1);
       } else if (q[0] == k.self_kw) {
-        r = item(p->path, q.subspan(1), lib, depth + 1);
+        r = item(p.module, q.subspan(1), lib, depth + 1);
       } else if (q[0] == k.super_kw) {
         const std::size_t n = leading_supers(q);
-        const auto base_up = up(p->path, n);
+        const auto base_up = modules.up(p.module, n);
         if (!base_up) continue;
         r = item(*base_up, q.subspan(n), lib, depth + 1);
       } else if (is_std_crate(q[0])) {
         continue;
       } else {
-        ModulePath child = p->path;
-        child.push_back(q[0]);
-        if (!lib.modules.contains(child)) continue;
-        r = item(p->path, q, lib, depth + 1);
+        if (!modules.child(p.module, q[0])) continue;
+        r = item(p.module, q, lib, depth + 1);
       }
-      if (r && *r != p->id) return r;
+      if (r && *r != id) return r;
     }
-    return p->id;
+    return &id;
   }
 
   const Scope& scope_;
   const ReexportTable& own_;
 };
 
-// Whether a glob record imports from a module above its own.
-bool pulls_from_above(const UseRecord& r) {
+// Whether a glob record imports from a module above its own: the path it
+// names is the path of a module that encloses the record's module.
+bool pulls_from_above(const UseRecord& r, const ModuleMap& modules) {
   const Keywords& k = keywords();
   if (!r.glob || r.segments.empty()) return false;
   const Segments s = r.segments;
-  std::optional<ModulePath> p;
+  std::optional<ModuleIndex> base;
+  Segments rest;
   if (s[0] == k.crate_kw) {
-    p = ModulePath(s.begin() + 1, s.end());
+    base = ModuleMap::kRoot;
+    rest = s.subspan(1);
   } else if (s[0] == k.self_kw) {
-    p = joined(r.module_path, s.subspan(1));
+    base = r.module;
+    rest = s.subspan(1);
   } else if (s[0] == k.super_kw) {
     const std::size_t n = leading_supers(s);
-    if (auto base = up(r.module_path, n)) p = joined(std::move(*base), s.subspan(n));
+    base = modules.up(r.module, n);
+    rest = s.subspan(n);
   } else {
-    p = joined(r.module_path, s);
+    base = r.module;
+    rest = s;
   }
-  return p && p->size() < r.module_path.size() && std::equal(p->begin(), p->end(), r.module_path.begin());
+  if (!base) return false;
+  const auto named = modules.descend(*base, rest);
+  return named && *named != r.module && modules.encloses(*named, r.module);
 }
 
 }  // namespace
@@ -179,7 +172,7 @@ ReexportTable reexport_table(std::span<const UseRecord> records) {
   ReexportTable table;
   for (const UseRecord& r : records) {
     if (r.qualified || r.visibility.kind == VisibilityClass::Kind::Private || r.segments.empty()) continue;
-    table[r.module_path].push_back(ReexportEntry{r.segments.back(), r.segments});
+    table[r.module].push_back(ReexportEntry{r.segments.back(), r.segments});
   }
   return table;
 }
@@ -187,18 +180,19 @@ ReexportTable reexport_table(std::span<const UseRecord> records) {
 void resolve_uses(std::span<const UseRecord> records, const Scope& scope, RustGraph& graph) {
   const ReexportTable own = reexport_table(records);
   const Resolver resolver(scope, own);
-  std::set<std::tuple<std::string_view, std::string, EdgeKind>> emitted;
+  std::set<std::tuple<std::string_view, std::string_view, EdgeKind>> emitted;
   for (const UseRecord& r : records) {
-    Target target = resolver.use_path(r.segments, r.module_path, 0);
-    if (!target || *target == r.module_id) continue;
+    const Target target = resolver.use_path(r.segments, r.module, 0);
+    const std::string& source = scope.modules.id(r.module);
+    if (!target || *target == source) continue;
     EdgeKind kind = EdgeKind::Uses;
     if (!r.qualified && r.visibility.kind != VisibilityClass::Kind::Private) {
       kind = EdgeKind::Reexports;
-    } else if (pulls_from_above(r)) {
+    } else if (pulls_from_above(r, scope.modules)) {
       kind = EdgeKind::Super;
     }
-    if (!emitted.emplace(r.module_id, *target, kind).second) continue;
-    RustEdge edge{r.module_id, std::move(*target), std::nullopt, r.line, kind};
+    if (!emitted.emplace(source, *target, kind).second) continue;
+    RustEdge edge{source, *target, std::nullopt, r.line, kind};
     if (kind == EdgeKind::Reexports) edge.visibility = r.visibility;
     graph.edges.push_back(std::move(edge));
   }

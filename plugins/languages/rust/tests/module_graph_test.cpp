@@ -218,6 +218,189 @@ TEST(RustModuleGraph, UnreadableCandidates) {
   }
 }
 
+// Counts the lines of `log` that hold `text`.
+std::size_t lines_with(const std::string& log, std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+  return n;
+}
+
+// A one-package workspace in the folder pkg of `tree`, with `targets`.
+CargoMetadata package_in(const shared_test::TempTree& tree, std::vector<CargoTarget> targets) {
+  CargoMetadata m;
+  m.packages.push_back(CargoPackage{"pkg 0.1", "pkg", "0.1.0", tree.path("pkg/Cargo.toml"), std::move(targets)});
+  m.workspace_members.push_back("pkg 0.1");
+  return m;
+}
+
+// A module whose file resolves outside the analysed root keeps its node
+// without facts, like a module without a file, and is named once; nothing
+// of the outside file reaches the graph. The tree's own `..` paths and links
+// that stay inside are followed as before.
+TEST(RustModuleGraph, ModuleFilesOutsideTheTreeAreNeverRead) {
+  const struct {
+    const char* name;
+    std::string lib;
+  } cases[] = {
+      {"absolute path", "#[path = \"@OUT@/secret.rs\"] pub mod p;\n"},
+      {"dot-dot path", "#[path = \"../../out/secret.rs\"] pub mod p;\n"},
+      {"linked file", "pub mod p;\n"},
+      {"linked directory", "#[path = \"d/secret.rs\"] pub mod p;\n"},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    tree.file("out/secret.rs", "pub struct SecretToken;\n");
+    tree.file("pkg/src/inner.rs", "pub struct Inner;\n");
+    tree.dir("pkg/src/sub");
+    std::filesystem::create_symlink(tree.path("out/secret.rs"), tree.path("pkg/src/p.rs"));
+    std::filesystem::create_directory_symlink(tree.path("out"), tree.path("pkg/src/d"));
+    tree.file("pkg/src/far.rs", "pub struct Far;\n");
+    std::filesystem::create_symlink(tree.path("pkg/src/far.rs"), tree.path("pkg/src/sub/near.rs"));
+    std::string lib = c.lib;
+    if (const auto at = lib.find("@OUT@"); at != std::string::npos) lib.replace(at, 5, tree.path("out"));
+    tree.file("pkg/src/lib.rs",
+              lib + "#[path = \"sub/../inner.rs\"] mod inner;\n#[path = \"sub/near.rs\"] mod near;\n");
+    RustGraph g;
+    ::testing::internal::CaptureStderr();
+    const auto done = module_graph::build(package_in(tree, {{"pkg", {"lib"}, tree.path("pkg/src/lib.rs")}}), true,
+                                          g, tree.path("pkg"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done.ok()) << c.name << ": " << done.error().message();
+    ASSERT_EQ(g.nodes.size(), 4u) << c.name;  // the root, p, inner, near
+    const RustNode& module = g.nodes[1];
+    EXPECT_EQ(module.name, "p") << c.name;
+    EXPECT_EQ(module.path, tree.path("pkg/src/lib.rs")) << c.name;
+    EXPECT_FALSE(module.loc) << c.name;
+    EXPECT_FALSE(module.types) << c.name;
+    for (const RustNode& n : g.nodes) EXPECT_EQ(n.path.find("/out/"), std::string::npos) << c.name << ": " << n.path;
+    // `..` and a link that stay inside the tree are read.
+    EXPECT_EQ(g.nodes[2].types, "Inner") << c.name;
+    EXPECT_EQ(g.nodes[3].types, "Far") << c.name;
+    EXPECT_EQ(lines_with(log, ": module `p` left unresolved: its file "), 1u) << c.name << "\n" << log;
+    EXPECT_EQ(lines_with(log, " resolves outside the analysed tree\n"), 1u) << c.name << "\n" << log;
+  }
+}
+
+// A target whose root file resolves outside the root is left out whole:
+// no module, no file, one warning; the package's other targets are walked.
+// A package whose manifest is outside (a member of a workspace around the
+// analysed directory) is left out with one warning for all its targets.
+TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
+  shared_test::TempTree tree;
+  tree.file("out/lib.rs", "pub struct SecretToken;\n");
+  tree.file("out/Cargo.toml");
+  tree.file("out/main.rs", "fn main() {}\n");
+  tree.file("pkg/Cargo.toml");
+  tree.file("pkg/src/main.rs", "fn main() {}\n");
+  CargoMetadata m = package_in(
+      tree, {{"pkg", {"lib"}, tree.path("out/lib.rs")}, {"pkg", {"bin"}, tree.path("pkg/src/main.rs")}});
+  m.packages.push_back(CargoPackage{
+      "out 0.1", "out", "0.1.0", tree.path("out/Cargo.toml"),
+      {{"out", {"lib"}, tree.path("out/lib.rs")}, {"o", {"bin"}, tree.path("out/main.rs")}}});
+  m.workspace_members.push_back("out 0.1");
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(m, true, g, tree.path("pkg"));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  ASSERT_EQ(g.nodes.size(), 1u);
+  EXPECT_EQ(g.nodes[0].path, tree.path("pkg/src/main.rs"));
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/lib.rs") +
+                                ": target `pkg` of package `pkg` left out: its root file resolves outside the "
+                                "analysed tree\n"),
+            1u)
+      << log;
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/Cargo.toml") +
+                                ": package `out` left out: its manifest resolves outside the analysed tree\n"),
+            1u)
+      << log;
+  EXPECT_EQ(lines_with(log, "left out"), 2u) << log;
+}
+
+// A `#[path]` back to a file of an enclosing module is circular: the module
+// is left unresolved with one warning, however the path is spelled, and the
+// walk ends at once. A file reached again off the chain is not circular: it
+// is read once for the package, silently.
+TEST(RustModuleGraph, CircularModules) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs",
+            "#[path = \"./lib.rs\"] pub mod a;\n#[path = \"../src/lib.rs\"] pub mod b;\n"
+            "#[path = \"x.rs\"] pub mod x;\nmod util;\n#[path = \"./util.rs\"] mod again;\n");
+  tree.file("src/x.rs", "#[path = \"lib.rs\"] pub mod back;\npub struct X;\n");
+  tree.file("src/util.rs", "pub struct U;\n");
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(one_library(tree), true, g);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  std::vector<std::string> got;
+  for (const RustNode& n : g.nodes) {
+    got.push_back(n.name + " " + n.path.substr(tree.root().string().size() + 1) + " " +
+                  (n.loc ? std::to_string(*n.loc) : "-"));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"pkg (lib) src/lib.rs 5", "a src/lib.rs -", "b src/lib.rs -",
+                                           "x src/x.rs 2", "back src/x.rs -", "util src/util.rs 1",
+                                           "again src/lib.rs -"}));
+  for (const char* name : {"a", "b", "back"}) {
+    EXPECT_EQ(lines_with(log, std::string(": circular module `") + name + "` left unresolved: its file "), 1u)
+        << name << "\n" << log;
+  }
+  EXPECT_EQ(lines_with(log, "circular module"), 3u) << log;
+  EXPECT_EQ(lines_with(log, "is that of an enclosing module\n"), 3u) << log;
+}
+
+// Modules below kMaxModuleDepth are left out, with one warning for the file
+// at the first of them.
+TEST(RustModuleGraph, NestingPastTheDepthLimit) {
+  shared_test::TempTree tree;
+  constexpr std::size_t kDepth = module_graph::kMaxModuleDepth + 6;
+  std::string text;
+  for (std::size_t i = 0; i < kDepth; ++i) text += "mod m {\nmod n {}\n";
+  for (std::size_t i = 0; i < kDepth; ++i) text += "}\n";
+  tree.file("src/lib.rs", text);
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(one_library(tree), true, g);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  // The root, then m and n on every level but the last, which has m only.
+  EXPECT_EQ(g.nodes.size(), 1 + 2 * module_graph::kMaxModuleDepth - 1);
+  EXPECT_EQ(lines_with(log, "left out"), 1u) << log;
+  const std::string line = std::to_string(2 * module_graph::kMaxModuleDepth);
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") + ": modules nested more than " +
+                                std::to_string(module_graph::kMaxModuleDepth) +
+                                " deep are left out, from line " + line + "\n"),
+            1u)
+      << log;
+}
+
+// Once the ids of the workspace's modules would exceed their budget, every
+// further module is left out, in every target, with one warning.
+TEST(RustModuleGraph, ModuleIdsPastTheirBudget) {
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "mod a {}\nmod b {\n    mod c {}\n}\nmod d;\n");
+  tree.file("src/d.rs", "");
+  tree.file("src/main.rs", "mod e {}\n");
+  CargoMetadata both = one_library(tree);
+  both.packages[0].targets.push_back(CargoTarget{"pkg", {"bin"}, tree.path("src/main.rs")});
+  // "mod:pkg 0.1::lib:pkg::a" and "…::b" take 46 bytes; "…::b::c" would take 26 more.
+  const module_graph::Limits limits{module_graph::kMaxModuleDepth, 60};
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(both, true, g, "/", limits);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  std::vector<std::string> names;
+  for (const RustNode& n : g.nodes) names.push_back(n.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pkg (lib)", "a", "b", "pkg (bin)"}));
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") +
+                                ": the ids of the workspace's modules would exceed 60 bytes; modules are left out "
+                                "from line 3\n"),
+            1u)
+      << log;
+  EXPECT_EQ(lines_with(log, "modules are left out"), 1u) << log;
+}
+
 TEST(RustModuleGraph, MissingRootFile) {
   shared_test::TempTree tree;
   RustGraph g;
