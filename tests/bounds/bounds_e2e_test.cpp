@@ -3,82 +3,46 @@
 // never ended).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/json/value.hpp"
-#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::occurrences;
+using e2e::Outcome;
+using e2e::write;
 
-const std::vector<std::string> kGit = {"--git.branch", "main", "--git.commit", "0123456789ab", "--git.dirty-files", "0"};
 // Far over the limit of one source file; sparse, so it costs no disk.
 constexpr std::uintmax_t kHuge = 20'000'000'000;
-
-void write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 void write_sparse(const fs::path& path, std::uintmax_t size) {
   write(path, "");
   fs::resize_file(path, size);
 }
 
-std::size_t occurrences(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-struct Outcome {
-  bool signaled = false;
-  int status = -1;  // the exit status, or the signal
-  std::string out;
-  std::string err;
-};
-
 class Bounds : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("vorlix-bounds-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-    scratch_ = fs::canonical(scratch_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
-  }
-
   fs::path operator/(std::string_view rel) const { return scratch_ / rel; }
 
   // Runs `vorlix args…` in the scratch directory, after the shell `limits`
   // ("ulimit -v N; "). A run that is not over in five minutes is killed and
   // fails the test.
   Outcome vorlix(std::vector<std::string> args, const std::string& limits = "") const {
-    std::vector<std::string> shell = {"-c", limits + "exec \"$0\" \"$@\"", VORLIX_BINARY};
-    shell.insert(shell.end(), args.begin(), args.end());
-    shell.insert(shell.end(), kGit.begin(), kGit.end());
-    const process::Command command{"sh", std::move(shell), scratch_, {{"TZ", "UTC0"}}, std::chrono::minutes(5)};
-    auto r = process::run(command);
-    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
-    if (!r.ok()) return {};
-    return {r->status.signaled, r->status.code, r->out, r->err};
+    return e2e::vorlix_after(limits + "exec timeout 300 ", scratch_.path(), e2e::cat(std::move(args), e2e::kGitFacts),
+                             {{"TZ", "UTC0"}, {"NO_COLOR", "1"}});
   }
 
   // The snapshot a run wrote to standard output.
   static jsonio::Value snapshot(const Outcome& run) {
-    EXPECT_FALSE(run.signaled) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
     return run.status == 0 ? jsonio::Value::parse(run.out) : jsonio::Value::object();
   }
@@ -101,7 +65,7 @@ class Bounds : public ::testing::Test {
     return out;
   }
 
-  fs::path scratch_;
+  e2e::Scratch scratch_;
 };
 
 // A source file larger than any written by hand is skipped, in every
@@ -219,7 +183,6 @@ TEST_F(Bounds, RunningOutOfMemoryIsAnError) {
   for (const int megabytes : {60, 150, 400}) {
     const Outcome run = vorlix({"report", tree.string(), "--plugins", "js,python", "--output.json.path", "-"},
                                "ulimit -v " + std::to_string(megabytes * 1024) + "; ");
-    EXPECT_FALSE(run.signaled) << megabytes << " MB: signal " << run.status << "\n" << run.err;
     EXPECT_TRUE(run.status == 0 || run.status == 1) << megabytes << " MB: " << run.status << "\n" << run.err;
     if (run.status == 1) {
       EXPECT_NE(run.err.find("error: out of memory\n"), std::string::npos) << megabytes << " MB\n" << run.err;
@@ -286,7 +249,6 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
     const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "prompt.toml",
                                 "--output.json.path", "-"},
                                "ulimit -v 2000000; ");
-    EXPECT_FALSE(run.signaled) << c.file;
     EXPECT_EQ(run.status, 1) << c.file << "\n" << run.err;
     EXPECT_NE(run.err.find(std::string("reading [templates] prompt override ") + c.file + ": " + c.cause + "\n"),
               std::string::npos)

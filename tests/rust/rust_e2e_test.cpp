@@ -2,59 +2,35 @@
 // program read outside them, loop, or run out of memory. cargo is the fake
 // of the Rust plugin's tests, answering with a description this file writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/json/value.hpp"
-#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::occurrences;
+using e2e::Outcome;
+using e2e::read;
+using e2e::write;
 
-const std::vector<std::string> kGit = {"--git.branch", "main", "--git.commit", "0123456789ab", "--git.dirty-files", "0"};
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::size_t count(std::string_view text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
 
 // A scratch directory per test, removed afterwards: the analysed tree is
 // its folder "proj", so the scratch directory itself is outside the tree.
 class Scratch {
  public:
-  Scratch() {
-    path_ = fs::temp_directory_path() /
-            ("vorlix-rust-e2e-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_ / "proj");
-    path_ = fs::canonical(path_);
-    write(path_ / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n");
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path tree() const { return path_ / "proj"; }
-  fs::path operator/(std::string_view rel) const { return path_ / rel; }
+  Scratch() { write(dir_ / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n"); }
+  const fs::path& path() const { return dir_.path(); }
+  fs::path tree() const { return dir_ / "proj"; }
+  fs::path operator/(std::string_view rel) const { return dir_ / rel; }
 
   // The workspace description: one package "p" whose targets are (name,
   // kind, root file) triples; @ROOT@ stands for the tree.
@@ -71,39 +47,25 @@ class Scratch {
         {"workspace_members", {"path+file://@ROOT@#p@0.1.0"}},
         {"resolve", {{"nodes", {{{"id", "path+file://@ROOT@#p@0.1.0"}, {"deps", jsonio::Value::array()}}}}}},
         {"version", 1}};
-    write(path_ / "metadata.json", doc.dump(2));
+    write(dir_ / "metadata.json", doc.dump(2));
   }
 
  private:
-  fs::path path_;
-};
-
-struct Outcome {
-  bool signaled = false;
-  int code = -1;
-  std::string out;
-  std::string err;
+  e2e::Scratch dir_;
 };
 
 // Runs the binary with `args` under a 2 GB address-space limit and a
 // two-minute time limit, the fake cargo answering with the description.
 Outcome vorlix(const Scratch& scratch, std::vector<std::string> args) {
   const fs::path fixtures = fs::path(VORLIX_SOURCE_DIR) / "plugins/languages/rust/tests/fixtures";
-  std::vector<std::string> argv = {"-c", "ulimit -v 2000000 && exec timeout 120 \"$0\" \"$@\"", VORLIX_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.end(), kGit.begin(), kGit.end());
-  process::Command command{"/bin/sh",
-                           argv,
-                           scratch.path(),
+  return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", scratch.path(),
+                           e2e::cat(std::move(args), e2e::kGitFacts),
                            {{"TZ", "UTC0"},
+                            {"NO_COLOR", "1"},
                             {"CARGO", (fixtures / "bin/cargo").string()},
                             {"FAKE_LOG", (scratch / "cargo.log").string()},
                             {"FAKE_METADATA", (scratch / "metadata.json").string()},
-                            {"FAKE_COLD", std::nullopt}}};
-  auto r = process::run(command);
-  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
-  if (!r.ok()) return {};
-  return {r->status.signaled, r->status.code, r->out, r->err};
+                            {"FAKE_COLD", std::nullopt}});
 }
 
 std::vector<std::string> file_nodes(const fs::path& snapshot) {
@@ -124,8 +86,7 @@ Outcome report(const Scratch& s) {
 
 // The run ended normally and its snapshot holds src/lib.rs alone.
 void expect_lib_rs_alone(const Scratch& s, const Outcome& o) {
-  ASSERT_FALSE(o.signaled) << o.err;
-  ASSERT_EQ(o.code, 0) << o.err;
+  ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
 }
 
@@ -156,23 +117,23 @@ TEST(RustE2e, FilesOutsideTheTreeLeaveNoTrace) {
     EXPECT_EQ(text.find("/outside/"), std::string::npos) << artifact;
   }
   for (const std::string_view module : {"abs", "up", "linked"}) {
-    EXPECT_EQ(count(written.err, ": module `" + std::string(module) + "` left unresolved: its file "), 1u)
+    EXPECT_EQ(occurrences(written.err, ": module `" + std::string(module) + "` left unresolved: its file "), 1u)
         << module << "\n" << written.err;
   }
-  EXPECT_EQ(count(written.err, "left unresolved"), 3u) << written.err;
-  EXPECT_EQ(count(written.err, "⚠ " + (s / "outside/secret.rs").string() +
+  EXPECT_EQ(occurrences(written.err, "left unresolved"), 3u) << written.err;
+  EXPECT_EQ(occurrences(written.err, "⚠ " + (s / "outside/secret.rs").string() +
                                   ": target `tool` of package `p` left out: its root file resolves outside the "
                                   "analysed tree\n"),
             1u)
       << written.err;
 
   const Outcome prompt = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--prompt", "sloc"});
-  ASSERT_EQ(prompt.code, 0) << prompt.err;
+  ASSERT_EQ(prompt.status, 0) << prompt.err;
   EXPECT_NE(prompt.out.find("lib.rs"), std::string::npos) << prompt.out;
   EXPECT_EQ(prompt.out.find("secret"), std::string::npos) << prompt.out;
 
   const Outcome check = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--threshold", "file.loc=2"});
-  EXPECT_EQ(check.code, 1) << check.err;
+  EXPECT_EQ(check.status, 1) << check.err;
   EXPECT_NE(check.out.find("lib.rs"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("secret"), std::string::npos) << check.out;
 }
@@ -186,8 +147,8 @@ TEST(RustE2e, CircularModulesEndQuickly) {
   const Outcome o = report(s);
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
   EXPECT_LT(fs::file_size(s / "out.json"), 100'000u);
-  EXPECT_EQ(count(o.err, "circular module `a` left unresolved"), 1u) << o.err;
-  EXPECT_EQ(count(o.err, "circular module `b` left unresolved"), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "circular module `a` left unresolved"), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "circular module `b` left unresolved"), 1u) << o.err;
 }
 
 // `mod m {` nested 100,000 deep: the modules past the depth limit are left
@@ -203,7 +164,7 @@ TEST(RustE2e, DeepNestingEndsCleanly) {
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
   const Outcome o = report(s);
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
-  EXPECT_EQ(count(o.err, "modules nested more than 1024 deep are left out, from line 1025\n"), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "modules nested more than 1024 deep are left out, from line 1025\n"), 1u) << o.err;
 }
 
 }  // namespace

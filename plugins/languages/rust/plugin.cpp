@@ -8,7 +8,6 @@
 #include "plugins/languages/rust/metrics.hpp"
 #include "plugins/languages/rust/module_graph.hpp"
 #include "plugins/languages/rust/toolchain.hpp"
-#include "plugins/languages/shared/detect.hpp"
 #include "plugins/languages/shared/plugin.hpp"
 
 namespace plugins::rust {
@@ -17,10 +16,6 @@ namespace {
 class RustPlugin final : public shared::GrammarPlugin {
  public:
   std::string_view name() const override { return "rust"; }
-
-  bool detect(const toml::table& lang, const std::filesystem::path& root, const api::WalkOptions&) const override {
-    return shared::detect_by_markers(lang, root);
-  }
 
   // "files" with the crate grouping, edge attributes and attribute groups;
   // "functions" as every grammar-based language has it.
