@@ -95,7 +95,7 @@ void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, s
       if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
         std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
         if (rel.empty() || rel == n.id) n.attributes.erase(path);
-        else path->second = std::move(rel);
+        else n.attributes.insert_or_assign("path", std::move(rel));
       }
     }
   }
