@@ -1,7 +1,7 @@
 #include "graph/nodepath.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace graph {
 namespace {
@@ -76,21 +76,38 @@ void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>&
 void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, std::vector<api::Edge>& edges,
                           std::string_view target, const Roots& roots) {
   const std::vector<Root> ordered = ordered_roots(roots);
-  std::unordered_map<std::string, std::string> renamed;
+  // The ids that are renamed, wherever they are named: those of the nodes
+  // that are not external. The set views the nodes' own ids, so the ids
+  // themselves are renamed last, after every reference has been looked up.
+  std::size_t count = 0;
+  for (const std::vector<api::Node>* nodes : node_lists) count += nodes->size();
+  std::unordered_set<std::string_view> internal;
+  internal.reserve(count);
   for (const std::vector<api::Node>* nodes : node_lists) {
     for (const api::Node& n : *nodes) {
-      if (n.kind == "external") continue;
-      std::string id = relativize(n.id, target, ordered);
-      if (id != n.id) renamed.emplace(n.id, std::move(id));
+      if (n.kind != "external") internal.insert(n.id);
     }
   }
-  auto rename = [&](std::string& id) {
-    if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+  auto rename = [&](std::string& ref) {
+    if (internal.contains(ref)) ref = relativize(ref, target, ordered);
   };
+  for (api::Edge& e : edges) {
+    rename(e.source);
+    rename(e.target);
+  }
+  std::vector<bool> renamed;
+  renamed.reserve(count);
   for (std::vector<api::Node>* nodes : node_lists) {
     for (api::Node& n : *nodes) {
-      rename(n.id);
       if (n.parent) rename(*n.parent);
+      renamed.push_back(internal.contains(n.id));
+    }
+  }
+  internal = {};
+  std::size_t i = 0;
+  for (std::vector<api::Node>* nodes : node_lists) {
+    for (api::Node& n : *nodes) {
+      if (renamed[i++]) n.id = relativize(n.id, target, ordered);
       auto path = n.attributes.find("path");
       if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
         std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
@@ -98,10 +115,6 @@ void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, s
         else n.attributes.insert_or_assign("path", std::move(rel));
       }
     }
-  }
-  for (api::Edge& e : edges) {
-    rename(e.source);
-    rename(e.target);
   }
 }
 
