@@ -125,6 +125,22 @@ TEST(RelativizeToTarget, SeveralListsAsOne) {
   EXPECT_EQ(joined[first + 1].id, "{target}/ext#g@2");
 }
 
+// A unit rewritten alone reads as it would rewritten among its graph.
+TEST(RelativizeToTarget, AUnitAloneAsAmongItsGraph) {
+  const graph::Roots roots{{"std", "/opt/tc/lib/src"}};
+  for (const char* file_id : {"/w/p/a.py", "/opt/tc/lib/src/core/lib.rs", "/elsewhere/b.py"}) {
+    Node unit = file(std::string(file_id) + "#f@3");
+    unit.kind = "method";
+    unit.parent = file_id;
+    unit.attributes["path"] = std::string("/w/p/gen/a.py");
+    std::vector<Node> graph = {file(file_id), unit};
+    std::vector<Edge> edges;
+    graph::relativize_to_target(graph, edges, "/w/p", roots);
+    graph::relativize_unit(unit, graph::Relativizer("/w/p", roots));
+    EXPECT_EQ(unit, graph[1]) << file_id;
+  }
+}
+
 TEST(RelativizeToTarget, PathAttribute) {
   const struct {
     api::AttrValue path;
