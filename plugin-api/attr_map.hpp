@@ -1,7 +1,7 @@
 // The named values of a node or an edge, held compactly: a graph of a large
 // code base carries tens of thousands of function nodes with some twenty
-// numbers each, so a value costs twelve bytes here instead of a tree node
-// of a hundred.
+// numbers each, so a value costs four to nine bytes here instead of a tree
+// node of a hundred.
 //
 // AttrMap reads like a std::map<std::string, AttrValue>: find, at,
 // operator[], emplace, insert_or_assign, erase, contains, size, ==, and
@@ -12,16 +12,20 @@
 //     map (insert_or_assign, operator[], erase). `second` of a number lives
 //     in the iterator that gave it and holds until that iterator moves or is
 //     read again; `first`, and `second` of a text, live as long as the entry.
+//   - A change of the map leaves no iterator valid but the ones it returns,
+//     as with a vector.
 //   - `at` returns the value itself, not a reference into the map.
-//   - There is no reverse iteration; `back()` gives the last entry.
+//   - There is no reverse iteration (std::prev(end()) gives the last entry).
 //
-// Inside, one allocation holds the names as 32-bit words and the values as
-// 64-bit words side by side. Names that the program itself writes on
-// nodes (the measured counts, the catalogue's metrics, coupling values and
-// the plugins' common attributes) are numbers into a fixed table; any other
-// name is kept as its own text. Numbers and booleans sit in their word; a
-// text value is held apart. The table is only a way of storing: any name
-// can be stored, and reads, writes and compares the same.
+// Inside, one allocation holds the whole map. Names that the program itself
+// writes on nodes (the measured counts, the catalogue's metrics, coupling
+// values and the plugins' common attributes) are numbers into a fixed table;
+// any other name is kept as its own text. A map of such known names only
+// holds a bit per name that it has, integers that fit 32 bits in 32 bits and
+// other values in 64; a map with names of its own holds a 32-bit word per
+// name beside a 64-bit word per value. A text value is held apart. The table
+// is only a way of storing: any name can be stored, and reads, writes and
+// compares the same.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +89,7 @@ class AttrMap {
   // std::map built from a list.
   AttrMap(std::initializer_list<std::pair<std::string, AttrValue>> entries);
   AttrMap(const AttrMap& other);
-  AttrMap(AttrMap&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  AttrMap(AttrMap&& other) noexcept : block_(std::exchange(other.block_, 0)) {}
   AttrMap& operator=(const AttrMap& other);
   AttrMap& operator=(AttrMap&& other) noexcept;
   ~AttrMap();
@@ -104,8 +108,6 @@ class AttrMap {
   size_type count(std::string_view name) const { return contains(name) ? 1 : 0; }
   // The value under `name`; std::out_of_range when there is none.
   AttrValue at(std::string_view name) const;
-  // The last entry in name order; the map must not be empty.
-  Entry back() const;
 
   // The value under `name`, created as `false` when there is none, to be
   // read or assigned.
@@ -135,19 +137,20 @@ class AttrMap {
 
  private:
   struct Probe;
+  struct View;
   Probe probe(std::string_view name) const;
   Probe probe(const AttrKey& key) const;
+  View view(std::uint32_t index) const;
   // The position of the probe's name, or where it would go; whether found.
   std::pair<std::uint32_t, bool> locate(const Probe& p) const;
   std::pair<const_iterator, bool> put(const Probe& p, AttrValue&& value, bool replace);
   void remove(std::uint32_t index);
   const std::string& name_at(std::uint32_t index) const;
-  void value_at(std::uint32_t index, AttrValue& scratch, const AttrValue*& out) const;
-  void grow(std::uint32_t capacity, bool own_names);
+  // The map of known names only turned into the map with name words.
+  void to_named();
 
-  // size, capacity and whether names of their own are held; then the name
-  // words, the value words and (with own names) one text per entry.
-  unsigned char* block_ = nullptr;
+  // The block; its lowest bit set for a map of known names only.
+  std::uintptr_t block_ = 0;
 };
 
 class AttrMap::const_iterator {
@@ -163,10 +166,14 @@ class AttrMap::const_iterator {
   const_iterator& operator=(const const_iterator& other) {
     map_ = other.map_;
     index_ = other.index_;
+    seen_ = UINT32_MAX;
     return *this;
   }
 
-  const Entry& operator*() const;
+  const Entry& operator*() const {
+    // `first` and `second` are read again and again of one entry.
+    return seen_ == index_ && entry_ ? *entry_ : fill();
+  }
   const Entry* operator->() const { return &**this; }
   const_iterator& operator++() {
     ++index_;
@@ -191,12 +198,24 @@ class AttrMap::const_iterator {
  private:
   friend class AttrMap;
   const_iterator(const AttrMap* map, std::uint32_t index) : map_(map), index_(index) {}
+  const Entry& fill() const;
 
   const AttrMap* map_ = nullptr;
   std::uint32_t index_ = 0;
-  // What the last dereference gave: a number's value, and the entry.
-  mutable AttrValue scratch_;
+  // What the last dereference gave: a number's value (one of each kind, so
+  // that a value is set in place), and the entry.
+  mutable AttrValue bool_ = false;
+  mutable AttrValue int_ = std::int64_t{0};
+  mutable AttrValue double_ = 0.0;
   mutable std::optional<Entry> entry_;
+  mutable const std::string* known_ = nullptr;  // the table of known names, once needed
+  // The entry of the last dereference, and where it was found in a map of
+  // known names only (name number, places in the two parts), so that the
+  // next entry is found from there.
+  mutable std::uint32_t seen_ = UINT32_MAX;
+  mutable std::uint32_t seen_id_ = 0;
+  mutable std::uint32_t seen_narrow_ = 0;
+  mutable std::uint32_t seen_wide_ = 0;
 };
 
 }  // namespace api

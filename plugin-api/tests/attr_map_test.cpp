@@ -37,9 +37,10 @@ std::vector<std::pair<std::string, AttrValue>> listed(const AttrMap& m) {
 std::vector<std::pair<std::string, AttrValue>> listed(const Model& m) { return {m.begin(), m.end()}; }
 
 AttrValue some_value(std::mt19937& rng) {
-  switch (rng() % 5) {
+  switch (rng() % 6) {
     case 0: return rng() % 2 == 0;
     case 1: return static_cast<I>(rng() % 2000) - 1000;
+    case 5: return (rng() % 2 == 0 ? I{1} : I{-1}) * ((I{1} << 31) - 1 + static_cast<I>(rng() % 3));  // 32 bits and beyond
     case 2: return static_cast<double>(rng() % 1000) / 7.0;
     case 3: return std::string(rng() % 40, 'x');  // short and heap-held texts
     default: return std::string("t") + std::to_string(rng() % 10);
