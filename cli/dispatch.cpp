@@ -59,13 +59,13 @@ std::vector<api::Node> plugin_functions(std::string_view lang, const toml::table
                                         const MetricsWriter& write) {
   const api::LanguagePlugin* plugin = find_plugin(lang);
   if (plugin == nullptr) return {};
-  std::vector<api::FunctionMeasurement> measured = plugin->functions(table, nodes);
+  // Each unit's counts are written onto its node as it comes; only the
+  // nodes are kept.
   std::vector<api::Node> result;
-  result.reserve(measured.size());
-  for (auto& [node, counts] : measured) {
+  plugin->each_function(table, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
     write(node, counts);
     result.push_back(std::move(node));
-  }
+  });
   return result;
 }
 

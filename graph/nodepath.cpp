@@ -1,7 +1,7 @@
 #include "graph/nodepath.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace graph {
 namespace {
@@ -29,17 +29,16 @@ bool path_prefix(std::string_view prefix, std::string_view path, std::string_vie
   }
 }
 
-struct Root {
-  std::string_view name;
-  std::string_view path;
-};
+// The path helpers below and Relativizer's order: name and path of a root.
+using Root = std::pair<std::string_view, std::string_view>;
 
 // The roots, longest path first, equal lengths by name.
 std::vector<Root> ordered_roots(const Roots& roots) {
   std::vector<Root> out;
   out.reserve(roots.size());
-  for (const auto& [name, path] : roots) out.push_back({name, path});
-  std::stable_sort(out.begin(), out.end(), [](const Root& a, const Root& b) { return a.path.size() > b.path.size(); });
+  for (const auto& [name, path] : roots) out.emplace_back(name, path);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Root& a, const Root& b) { return a.second.size() > b.second.size(); });
   return out;
 }
 
@@ -47,12 +46,12 @@ std::string relativize(std::string_view id, std::string_view target, const std::
   if (id.empty()) return {};
   std::string_view rest;
   if (path_prefix(target, id, rest)) return std::string(kTargetPrefix) + std::string(rest);
-  for (const Root& root : roots) {
-    if (path_prefix(root.path, id, rest)) {
+  for (const auto& [name, path] : roots) {
+    if (path_prefix(path, id, rest)) {
       std::string out;
-      out.reserve(root.name.size() + 3 + rest.size());
+      out.reserve(name.size() + 3 + rest.size());
       out += '{';
-      out += root.name;
+      out += name;
       out += "}/";
       out += rest;
       return out;
@@ -61,10 +60,31 @@ std::string relativize(std::string_view id, std::string_view target, const std::
   return std::string(id);
 }
 
+// A node's "path" text made relative; dropped when it comes out empty or
+// equal to the node's (new) id.
+void relativize_path(api::Node& n, std::string_view target, const std::vector<Root>& roots) {
+  auto path = n.attributes.find("path");
+  if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
+    std::string rel = relativize(std::get<std::string>(path->second), target, roots);
+    if (rel.empty() || rel == n.id) n.attributes.erase(path);
+    else n.attributes.insert_or_assign("path", std::move(rel));
+  }
+}
+
 }  // namespace
 
 std::string relativize_id(std::string_view id, std::string_view target, const Roots& roots) {
   return relativize(id, target, ordered_roots(roots));
+}
+
+Relativizer::Relativizer(std::string_view target, const Roots& roots) : target_(target), roots_(ordered_roots(roots)) {}
+
+std::string Relativizer::operator()(std::string_view id) const { return relativize(id, target_, roots_); }
+
+void relativize_unit(api::Node& unit, const Relativizer& relative) {
+  if (unit.kind != "external") unit.id = relative(unit.id);
+  if (unit.parent) *unit.parent = relative(*unit.parent);
+  relativize_path(unit, relative.target_, relative.roots_);
 }
 
 void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
@@ -76,32 +96,40 @@ void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>&
 void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, std::vector<api::Edge>& edges,
                           std::string_view target, const Roots& roots) {
   const std::vector<Root> ordered = ordered_roots(roots);
-  std::unordered_map<std::string, std::string> renamed;
+  // The ids that are renamed, wherever they are named: those of the nodes
+  // that are not external. The set views the nodes' own ids, so the ids
+  // themselves are renamed last, after every reference has been looked up.
+  std::size_t count = 0;
+  for (const std::vector<api::Node>* nodes : node_lists) count += nodes->size();
+  std::unordered_set<std::string_view> internal;
+  internal.reserve(count);
   for (const std::vector<api::Node>* nodes : node_lists) {
     for (const api::Node& n : *nodes) {
-      if (n.kind == "external") continue;
-      std::string id = relativize(n.id, target, ordered);
-      if (id != n.id) renamed.emplace(n.id, std::move(id));
+      if (n.kind != "external") internal.insert(n.id);
     }
   }
-  auto rename = [&](std::string& id) {
-    if (auto it = renamed.find(id); it != renamed.end()) id = it->second;
+  auto rename = [&](std::string& ref) {
+    if (internal.contains(ref)) ref = relativize(ref, target, ordered);
   };
-  for (std::vector<api::Node>* nodes : node_lists) {
-    for (api::Node& n : *nodes) {
-      rename(n.id);
-      if (n.parent) rename(*n.parent);
-      auto path = n.attributes.find("path");
-      if (path != n.attributes.end() && std::holds_alternative<std::string>(path->second)) {
-        std::string rel = relativize(std::get<std::string>(path->second), target, ordered);
-        if (rel.empty() || rel == n.id) n.attributes.erase(path);
-        else path->second = std::move(rel);
-      }
-    }
-  }
   for (api::Edge& e : edges) {
     rename(e.source);
     rename(e.target);
+  }
+  std::vector<bool> renamed;
+  renamed.reserve(count);
+  for (std::vector<api::Node>* nodes : node_lists) {
+    for (api::Node& n : *nodes) {
+      if (n.parent) rename(*n.parent);
+      renamed.push_back(internal.contains(n.id));
+    }
+  }
+  internal = {};
+  std::size_t i = 0;
+  for (std::vector<api::Node>* nodes : node_lists) {
+    for (api::Node& n : *nodes) {
+      if (renamed[i++]) n.id = relativize(n.id, target, ordered);
+      relativize_path(n, target, ordered);
+    }
   }
 }
 

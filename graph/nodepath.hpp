@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plugin-api/node.hpp"
@@ -25,6 +26,25 @@ using Roots = std::map<std::string, std::string>;
 // the root with the longest path (equal lengths by name), "{name}/" and
 // the rest; else unchanged. An empty id stays empty.
 std::string relativize_id(std::string_view id, std::string_view target, const Roots& roots);
+
+// relativize_id with the roots put in order once, for many ids. It reads
+// `target` and `roots` where they are: both must outlive it.
+class Relativizer {
+ public:
+  Relativizer(std::string_view target, const Roots& roots);
+  std::string operator()(std::string_view id) const;
+
+ private:
+  friend void relativize_unit(api::Node& unit, const Relativizer& relative);
+  std::string_view target_;
+  std::vector<std::pair<std::string_view, std::string_view>> roots_;  // name, path; longest path first
+};
+
+// A function unit rewritten as relativize_to_target rewrites it among the
+// nodes of its graph, its parent being a node that is not external: its id
+// (unless the unit is external itself), its parent, and its "path" text.
+// Rewriting units as they are made keeps their texts short.
+void relativize_unit(api::Node& unit, const Relativizer& relative);
 
 // Rewrites the ids of the nodes that are not of kind "external", and every
 // parent, edge source and edge target that names such a node. A node's

@@ -1,6 +1,7 @@
 #include "graph/snapshot_json.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -101,8 +102,9 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
 // An estimate, on the high side, of the written size of a snapshot, so that
 // its text goes into one buffer that never has to be regrown and copied.
 // Room reserved beyond what is written costs no memory: its pages are never
-// touched. Nodes and edges make up nearly all of a snapshot.
-std::size_t estimated_size(const Snapshot& s, jsonio::Style style) {
+// touched. Nodes and edges make up nearly all of a snapshot. The count stops
+// once it passes `limit`, the most a caller reserves.
+std::size_t estimated_size(const Snapshot& s, jsonio::Style style, std::size_t limit = SIZE_MAX) {
   const std::size_t per_member = style == jsonio::Style::Pretty ? 28 : 6;  // quotes, colon, comma, indentation
   std::size_t n = std::size_t{64} << 10;
   auto values = [&](const api::AttrMap& attrs) {
@@ -114,11 +116,13 @@ std::size_t estimated_size(const Snapshot& s, jsonio::Style style) {
   for (const auto& [lang, language] : s.languages) {
     for (const auto& [level, g] : language.graphs) {
       for (const api::Node& node : g.nodes) {
+        if (n > limit) return n;
         n += node.id.size() + node.kind.size() + node.name.size() + (node.parent ? node.parent->size() : 0) +
              5 * per_member + 32;
         values(node.attributes);
       }
       for (const api::Edge& edge : g.edges) {
+        if (n > limit) return n;
         n += edge.source.size() + edge.target.size() + edge.kind.size() + 5 * per_member + 48;
         values(edge.attributes);
       }
@@ -263,7 +267,7 @@ std::string write_snapshot(const Snapshot& snapshot, jsonio::Style style) {
 void write_snapshot(const Snapshot& snapshot, jsonio::Style style, const std::function<void(std::string_view)>& put) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string out;
-  out.reserve(std::min(estimated_size(snapshot, style), kPiece + (kPiece >> 2)));
+  out.reserve(std::min(estimated_size(snapshot, style, kPiece + (kPiece >> 2)), kPiece + (kPiece >> 2)));
   jsonio::TextWriter writer(out, style);
   writer.set_canonical(true);
   writer.drain_every(kPiece, put);

@@ -4,19 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <variant>
+
+#include "plugin-api/attr_map.hpp"
 
 namespace api {
-
-// One named value of a node or an edge. The order of the alternatives is the
-// order in which a reader tries them: boolean, integer, double, text.
-using AttrValue = std::variant<bool, std::int64_t, double, std::string>;
-
-// Values by name; names are held and iterated in ascending byte order.
-using AttrMap = std::map<std::string, AttrValue>;
 
 struct Node {
   std::string id;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,6 +85,9 @@ struct FileGraph {
 using FileMeasurement = std::pair<std::string, AstMetrics>;
 // A function measurement: the function-level node and its counts.
 using FunctionMeasurement = std::pair<Node, AstMetrics>;
+// Takes function measurements one at a time: the node, to keep, and its
+// counts, to read during the call.
+using FunctionSink = std::function<void(Node&& node, const AstMetrics& counts)>;
 // Tool name and version text, for the snapshot's versions map.
 using ToolVersion = std::pair<std::string, std::string>;
 // Root name and directory path, for the snapshot's roots map.
@@ -139,6 +143,12 @@ class LanguagePlugin {
   //    the source of each node of kind "file".
   virtual std::vector<FunctionMeasurement> functions(const toml::table& lang,
                                                      std::span<const Node> nodes) const = 0;
+
+  //    The same measurements handed to `take` one at a time, in the same
+  //    order, so that a caller keeps the nodes without a list of them all
+  //    with their counts; by default the list of `functions` handed over.
+  virtual void each_function(const toml::table& lang, std::span<const Node> nodes,
+                             const FunctionSink& take) const;
 
   // 8. Tool versions that belong in the snapshot; none by default.
   virtual std::vector<ToolVersion> versions(const toml::table& lang,

@@ -59,6 +59,33 @@ bool Codec<api::AttrValue>::has_json_form(const api::AttrValue& v) {
   return d == nullptr || std::isfinite(*d);
 }
 
+bool Codec<api::AttrMap>::read(Input& in, api::AttrMap& out) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::Object) return in.invalid_type("a map");
+  if (!in.begin_object()) return false;
+  out.clear();
+  while (true) {
+    bool more;
+    std::string_view key;
+    if (!in.next_key(more, key)) return false;
+    if (!more) return true;
+    api::AttrValue v;
+    if (!Codec<api::AttrValue>::read(in, v)) return false;
+    out.insert_or_assign(key, std::move(v));
+  }
+}
+
+void Codec<api::AttrMap>::write(Emitter& e, const api::AttrMap& m) {
+  e.begin_object();
+  for (const auto& [k, v] : m) {
+    if (!Codec<api::AttrValue>::has_json_form(v)) continue;
+    e.key(k);
+    Codec<api::AttrValue>::write(e, v);
+  }
+  e.end_object();
+}
+
 }  // namespace jsonio
 
 namespace api {
@@ -82,10 +109,7 @@ bool read_attribute(jsonio::Input& in, AttrMap& attrs, std::string_view key) {
   }
   AttrValue v;
   if (!jsonio::Codec<AttrValue>::read(in, v)) return false;
-  if (attrs.empty() || std::string_view(attrs.rbegin()->first) < key)
-    attrs.emplace_hint(attrs.end(), std::string(key), std::move(v));
-  else
-    attrs.insert_or_assign(std::string(key), std::move(v));
+  attrs.insert_or_assign(key, std::move(v));
   return true;
 }
 

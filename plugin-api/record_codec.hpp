@@ -67,4 +67,12 @@ struct Codec<api::AttrValue> {
   static bool has_json_form(const api::AttrValue& v);
 };
 
+// Named values by name (a level's statistics): a JSON object; a repeated
+// key replaces the earlier value; a value without a JSON form is left out.
+template <>
+struct Codec<api::AttrMap> {
+  static bool read(Input& in, api::AttrMap& out);
+  static void write(Emitter& e, const api::AttrMap& m);
+};
+
 }  // namespace jsonio

@@ -234,16 +234,22 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   for (auto& [name, path] : plugin_roots(lang, table, input_dir)) roots.insert_or_assign(std::move(name), std::move(path));
   roots.insert_or_assign("target", target);
 
-  // The function units are relativized with the file nodes, as one list
-  // after them, without being moved in among them and out again.
+  // The function units are kept apart from the file nodes, and made
+  // relative as they come: they are the bulk of the level, and their ids
+  // and parents are shorter so while the others are measured. Their parents
+  // are file nodes, which the file graph's rewrite renames alike.
   const bool functions_on = settings.levels.functions;
   std::vector<api::Node> units;
   if (functions_on) {
-    units = plugin_functions(lang, table, graph.nodes, write_metrics);
+    const graph::Relativizer relative(target, roots);
+    const cli::MetricsWriter write_unit = [&](api::Node& unit, const api::AstMetrics& counts) {
+      metric_writer.write(unit, counts);
+      graph::relativize_unit(unit, relative);
+    };
+    units = plugin_functions(lang, table, graph.nodes, write_unit);
     disambiguate_unit_ids(units);
   }
-  std::vector<api::Node>* const node_lists[] = {&graph.nodes, &units};
-  graph::relativize_to_target(node_lists, graph.edges, target, roots);
+  graph::relativize_to_target(graph.nodes, graph.edges, target, roots);
 
   auto ignored = apply_ignore_rules(graph, settings.ignore, input_dir);
   if (!ignored.ok()) return std::move(ignored).error();

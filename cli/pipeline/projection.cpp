@@ -31,36 +31,45 @@ bool is_internal(const api::Node& node, const api::NodeKinds& kinds) {
   return kind == kinds.end() || !kind->second.external.value_or(false);
 }
 
-// Adds the keys of `attributes` to `names`. Consecutive nodes mostly carry
-// the same keys, so a key equal to the one seen at the same position of the
-// previous map skips the hash set.
-void collect_names(const api::AttrMap& attributes, NameSet& names, std::vector<std::string_view>& previous) {
-  size_t i = 0;
-  for (const auto& [key, value] : attributes) {
-    if (i < previous.size() && previous[i] == key) {
-      ++i;
-      continue;
-    }
-    names.insert(key);
-    if (i < previous.size()) {
-      previous[i] = key;
+// Adds keys to a set. Consecutive nodes mostly carry the same keys, so a key
+// equal to the one seen at the same position of the previous map skips the
+// hash set.
+class NameCollector {
+ public:
+  explicit NameCollector(NameSet& names) : names_(names) {}
+  // The key at position `i` of a map.
+  void add(size_t i, std::string_view key) {
+    if (i < previous_.size() && previous_[i] == key) return;
+    names_.insert(key);
+    if (i < previous_.size()) {
+      previous_[i] = key;
     } else {
-      previous.push_back(key);
+      previous_.push_back(key);
     }
-    ++i;
   }
-}
+
+ private:
+  NameSet& names_;
+  std::vector<std::string_view> previous_;
+};
 
 Occurrences occurrences(const LevelData& data, const api::NodeKinds& kinds) {
   Occurrences o;
-  std::vector<std::string_view> last_node, last_internal, last_edge;
+  NameCollector node_names(o.node), internal_names(o.internal), edge_names(o.edge);
+  // One walk of each node's values serves both sets.
   for (const api::Node& node : data.nodes) {
-    collect_names(node.attributes, o.node, last_node);
-    if (is_internal(node, kinds)) collect_names(node.attributes, o.internal, last_internal);
+    const bool internal = is_internal(node, kinds);
+    size_t i = 0;
+    for (const auto& [key, value] : node.attributes) {
+      node_names.add(i, key);
+      if (internal) internal_names.add(i, key);
+      ++i;
+    }
     o.node_kinds.insert(node.kind);
   }
   for (const api::Edge& edge : data.edges) {
-    collect_names(edge.attributes, o.edge, last_edge);
+    size_t i = 0;
+    for (const auto& [key, value] : edge.attributes) edge_names.add(i++, key);
     o.edge_kinds.insert(edge.kind);
   }
   for (const graph::CycleGroup& cycle : data.cycles) o.cycle_kinds.insert(cycle.kind);

@@ -32,8 +32,8 @@ api::AstMetrics counts(double cognitive, double exits) {
 void fake_write(api::Node& node, const api::AstMetrics& m) {
   node.attributes["cognitive"] = m.cognitive;
   node.attributes["exits"] = m.exits;
-  auto [it, fresh] = node.attributes.try_emplace("writes", std::int64_t{0});
-  it->second = std::get<std::int64_t>(it->second) + 1;
+  const auto writes = node.attributes.try_emplace("writes", std::int64_t{0}).first;
+  node.attributes.insert_or_assign("writes", std::get<std::int64_t>(writes->second) + 1);
 }
 
 // The test plugins, registered once per process, newest last:

@@ -23,13 +23,20 @@ std::optional<double> run_to_number(const cel::Program& program, const cel::Acti
   }
 }
 
-void store_result(api::AttrMap& attributes, const std::string& key, double value, const api::AttrValue& floor) {
+void store_result(api::AttrMap& attributes, const api::AttrKey& key, double value, const api::AttrValue& floor) {
   api::AttrValue stored = truncate_metric(value);
   if (stored == floor) {
     attributes.erase(key);
   } else {
     attributes.insert_or_assign(key, std::move(stored));
   }
+}
+
+std::vector<api::AttrKey> result_keys(const ProgramList& list) {
+  std::vector<api::AttrKey> keys;
+  keys.reserve(list.size());
+  for (const CompiledMetric& m : list) keys.emplace_back(m.key);
+  return keys;
 }
 
 std::vector<api::AttrValue> truncated_floors(const ProgramList& list, const MetricDefs& defs) {
@@ -45,6 +52,7 @@ std::vector<api::AttrValue> truncated_floors(const ProgramList& list, const Metr
 NodeMetricEvaluator::NodeMetricEvaluator(const MetricDefs& defs, const MetricRegistry& registry)
     : registry_(&registry),
       floors_(truncated_floors(registry.node_programs(), defs)),
+      keys_(result_keys(registry.node_programs())),
       activation_(registry.environment()) {
   for (const Input& in : registry.node_inputs()) {
     if (in.name == "path") path_slots_.path = in.slot;
@@ -84,7 +92,7 @@ void NodeMetricEvaluator::eval(api::Node& node) {
     bind(path_slots_.dir, parts.dir);
   }
   run_programs(list, activation_,
-               [&](size_t i, double v) { store_result(node.attributes, list[i].key, v, floors_[i]); });
+               [&](size_t i, double v) { store_result(node.attributes, keys_[i], v, floors_[i]); });
 }
 
 void eval_node_metrics(api::Node& node, const MetricDefs& defs, const MetricRegistry& registry) {

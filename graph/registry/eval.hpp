@@ -35,7 +35,10 @@ void run_programs(const ProgramList& list, cel::Activation& activation, Sink&& s
 // Stores one result on a node: the truncated value, or nothing (and an
 // earlier value under `key` removed) when it equals the truncated floor in
 // kind and value.
-void store_result(api::AttrMap& attributes, const std::string& key, double value, const api::AttrValue& floor);
+void store_result(api::AttrMap& attributes, const api::AttrKey& key, double value, const api::AttrValue& floor);
+
+// The keys of a list, looked up once for storing, in list order.
+std::vector<api::AttrKey> result_keys(const ProgramList& list);
 
 // The truncated omit floors of a list's keys (the definition's `omit_at`,
 // 0.0 for a key without one), in list order.
@@ -58,6 +61,7 @@ class NodeMetricEvaluator {
  private:
   const MetricRegistry* registry_;
   std::vector<api::AttrValue> floors_;
+  std::vector<api::AttrKey> keys_;
   // The inputs that are node attributes, and the path parts read, by slot.
   std::vector<Input> attribute_inputs_;
   struct PathSlots {

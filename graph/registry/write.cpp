@@ -16,29 +16,29 @@ namespace {
 using Count = double api::AstMetrics::*;
 
 struct NamedCount {
-  std::string key;
+  api::AttrKey key;
   Count count;
 };
 
 // The sixteen counts under their metric keys, in record order.
 const std::array<NamedCount, 16>& counts() {
   static const std::array<NamedCount, 16> table = {{
-      {"eta1", &api::AstMetrics::eta1},
-      {"eta2", &api::AstMetrics::eta2},
-      {"n1", &api::AstMetrics::n1},
-      {"n2", &api::AstMetrics::n2},
-      {"spaces", &api::AstMetrics::spaces},
-      {"branches", &api::AstMetrics::branches},
-      {"cognitive", &api::AstMetrics::cognitive},
-      {"exits", &api::AstMetrics::exits},
-      {"args", &api::AstMetrics::args},
-      {"closures", &api::AstMetrics::closures},
-      {"sloc", &api::AstMetrics::sloc},
-      {"lloc", &api::AstMetrics::lloc},
-      {"cloc", &api::AstMetrics::cloc},
-      {"blank", &api::AstMetrics::blank},
-      {"tloc", &api::AstMetrics::tloc},
-      {"span_sloc", &api::AstMetrics::span_sloc},
+      {api::AttrKey("eta1"), &api::AstMetrics::eta1},
+      {api::AttrKey("eta2"), &api::AstMetrics::eta2},
+      {api::AttrKey("n1"), &api::AstMetrics::n1},
+      {api::AttrKey("n2"), &api::AstMetrics::n2},
+      {api::AttrKey("spaces"), &api::AstMetrics::spaces},
+      {api::AttrKey("branches"), &api::AstMetrics::branches},
+      {api::AttrKey("cognitive"), &api::AstMetrics::cognitive},
+      {api::AttrKey("exits"), &api::AstMetrics::exits},
+      {api::AttrKey("args"), &api::AstMetrics::args},
+      {api::AttrKey("closures"), &api::AstMetrics::closures},
+      {api::AttrKey("sloc"), &api::AstMetrics::sloc},
+      {api::AttrKey("lloc"), &api::AstMetrics::lloc},
+      {api::AttrKey("cloc"), &api::AstMetrics::cloc},
+      {api::AttrKey("blank"), &api::AstMetrics::blank},
+      {api::AttrKey("tloc"), &api::AstMetrics::tloc},
+      {api::AttrKey("span_sloc"), &api::AstMetrics::span_sloc},
   }};
   return table;
 }
@@ -58,6 +58,7 @@ bool mentions_coupling(std::string_view formula) {
 struct Prepared {
   CatalogueRegistry catalogue;
   std::vector<api::AttrValue> floors;
+  std::vector<api::AttrKey> keys;
   // write_metrics: the inputs that are measured counts.
   std::vector<std::pair<cel::Slot, Count>> count_inputs;
   // write_derived: every input, and whether it reads as 0.0 when the node
@@ -81,10 +82,11 @@ Prepared prepare(bool coupled) {
   p.catalogue.registry = std::move(std::get<MetricRegistry>(compiled));
   const MetricRegistry& reg = p.catalogue.registry;
   p.floors = truncated_floors(reg.node_programs(), p.catalogue.defs);
+  p.keys = result_keys(reg.node_programs());
   for (const Input& in : reg.node_inputs()) {
     bool is_count = false;
     for (const NamedCount& c : counts()) {
-      if (c.key == in.name) {
+      if (c.key.text() == in.name) {
         p.count_inputs.emplace_back(in.slot, c.count);
         is_count = true;
       }
@@ -107,7 +109,7 @@ const Prepared& prepared_graph_fields() {
 
 void store_results(const Prepared& p, cel::Activation& act, api::AttrMap& attributes) {
   const ProgramList& list = p.catalogue.registry.node_programs();
-  run_programs(list, act, [&](size_t i, double v) { store_result(attributes, list[i].key, v, p.floors[i]); });
+  run_programs(list, act, [&](size_t i, double v) { store_result(attributes, p.keys[i], v, p.floors[i]); });
 }
 
 }  // namespace
@@ -136,7 +138,11 @@ std::optional<std::pair<std::string, MetricDef>> coupled_field_metric(const std:
   return std::make_pair(key, field_metric_def(*field.formula_cel, field.omit_at));
 }
 
-void insert_metric(api::AttrMap& attributes, const std::string& key, double x) {
+void insert_metric(api::AttrMap& attributes, std::string_view key, double x) {
+  insert_metric(attributes, api::AttrKey(key), x);
+}
+
+void insert_metric(api::AttrMap& attributes, const api::AttrKey& key, double x) {
   api::AttrValue v = truncate_metric(x);
   if (const auto* i = std::get_if<std::int64_t>(&v); i && *i == 0) {
     attributes.erase(key);
@@ -151,6 +157,9 @@ MetricWriter::MetricWriter()
 
 void MetricWriter::write(api::Node& node, const api::AstMetrics& m) {
   const auto& c = counts();
+  // Room for every count and field, given back at the end: a function
+  // node keeps its values in one block of the size it needs.
+  node.attributes.reserve(node.attributes.size() + c.size() + prepared_fields().keys.size());
   // cognitive, exits, args, closures, eta1, eta2, n1, n2, spaces, branches,
   // span_sloc; then sloc, lloc, cloc, blank only for a unit with source
   // lines; then tloc.
@@ -166,6 +175,7 @@ void MetricWriter::write(api::Node& node, const api::AstMetrics& m) {
   act.clear();
   for (const auto& [slot, count] : p.count_inputs) act.set(slot, cel::Value::from_double(m.*count));
   store_results(p, act, node.attributes);
+  node.attributes.shrink_to_fit();
 }
 
 void MetricWriter::derive(api::Node& node) {

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "graph/builtin/catalogue.hpp"
@@ -46,7 +47,8 @@ std::optional<std::pair<std::string, MetricDef>> coupled_field_metric(const std:
 
 // Stores truncate_metric(x) under `key`, or removes `key` when that is the
 // integer 0 (zero, infinite, NaN).
-void insert_metric(api::AttrMap& attributes, const std::string& key, double x);
+void insert_metric(api::AttrMap& attributes, const api::AttrKey& key, double x);
+void insert_metric(api::AttrMap& attributes, std::string_view key, double x);
 
 // Writes measured counts and catalogue metrics onto nodes. One writer serves
 // a whole level: it keeps the evaluation contexts of the two registries, so

@@ -75,6 +75,27 @@ TEST(RelativizeToTarget, NodesParentsEdgesAndPaths) {
   EXPECT_EQ(edges[2].target, "/w/p/src/gone.rs");
 }
 
+// An id is renamed wherever it is named once some node that is not external
+// has it: an external node of that id too, and parents and edge ends that
+// name it, whichever list or place they are in.
+TEST(RelativizeToTarget, EveryMentionOfARenamedId) {
+  std::vector<Node> files = {Node{"/w/p/a.py", "external", "a", std::nullopt, {}},
+                             Node{"/w/p/b.py", "external", "b", std::nullopt, {}}};
+  std::vector<Node> units = {file("/w/p/a.py")};
+  files[0].parent = "/w/p/b.py";
+  units[0].parent = "/w/p/a.py";
+  std::vector<Edge> edges = {Edge{"/w/p/b.py", "/w/p/a.py", "uses", std::nullopt, {}}};
+  std::vector<Node>* const lists[] = {&files, &units};
+  graph::relativize_to_target(lists, edges, "/w/p", kRoots);
+  EXPECT_EQ(files[0].id, "{target}/a.py");
+  EXPECT_EQ(files[1].id, "/w/p/b.py");
+  EXPECT_EQ(files[0].parent, "/w/p/b.py");
+  EXPECT_EQ(units[0].id, "{target}/a.py");
+  EXPECT_EQ(units[0].parent, "{target}/a.py");
+  EXPECT_EQ(edges[0].source, "/w/p/b.py");
+  EXPECT_EQ(edges[0].target, "{target}/a.py");
+}
+
 // Two lists are rewritten as their joined list would be: a node of the
 // second names its parent in the first by the first's new id, and an
 // external node of the first does not hide a like-named node of the second.
@@ -102,6 +123,22 @@ TEST(RelativizeToTarget, SeveralListsAsOne) {
   EXPECT_EQ(edges, joined_edges);
   EXPECT_EQ(joined[first].parent, "{target}/a.py");
   EXPECT_EQ(joined[first + 1].id, "{target}/ext#g@2");
+}
+
+// A unit rewritten alone reads as it would rewritten among its graph.
+TEST(RelativizeToTarget, AUnitAloneAsAmongItsGraph) {
+  const graph::Roots roots{{"std", "/opt/tc/lib/src"}};
+  for (const char* file_id : {"/w/p/a.py", "/opt/tc/lib/src/core/lib.rs", "/elsewhere/b.py"}) {
+    Node unit = file(std::string(file_id) + "#f@3");
+    unit.kind = "method";
+    unit.parent = file_id;
+    unit.attributes["path"] = std::string("/w/p/gen/a.py");
+    std::vector<Node> graph = {file(file_id), unit};
+    std::vector<Edge> edges;
+    graph::relativize_to_target(graph, edges, "/w/p", roots);
+    graph::relativize_unit(unit, graph::Relativizer("/w/p", roots));
+    EXPECT_EQ(unit, graph[1]) << file_id;
+  }
 }
 
 TEST(RelativizeToTarget, PathAttribute) {

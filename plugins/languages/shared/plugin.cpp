@@ -20,14 +20,21 @@ std::vector<api::FileMeasurement> GrammarPlugin::metrics(const toml::table&, std
   return measure_files(nodes, [this](const api::Node& file, std::string_view bytes) { return measure(file, bytes); });
 }
 
-std::vector<api::FunctionMeasurement> GrammarPlugin::functions(const toml::table&,
+std::vector<api::FunctionMeasurement> GrammarPlugin::functions(const toml::table& lang,
                                                                std::span<const api::Node> nodes) const {
   std::vector<api::FunctionMeasurement> out;
-  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
-    for (engine::FunctionUnit& unit : units(file, bytes))
-      out.emplace_back(unit_node(file, unit.kind, unit.name, unit.start_line), unit.metrics);
+  each_function(lang, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
+    out.emplace_back(std::move(node), counts);
   });
   return out;
+}
+
+void GrammarPlugin::each_function(const toml::table&, std::span<const api::Node> nodes,
+                                  const api::FunctionSink& take) const {
+  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
+    for (const engine::FunctionUnit& unit : units(file, bytes))
+      take(unit_node(file, unit.kind, unit.name, unit.start_line), unit.metrics);
+  });
 }
 
 std::vector<api::Principle> GrammarPlugin::principles(const toml::table& lang, const api::WalkOptions&) const {

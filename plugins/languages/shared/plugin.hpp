@@ -18,7 +18,8 @@
 //   levels        "files" and "functions" from the effective table
 //   metrics       each readable file node measured by measure()
 //   functions     each unit of each readable file node as a functions-level
-//                 node ("<file id>#<name>@<first line>", parent the file)
+//                 node ("<file id>#<name>@<first line>", parent the file),
+//                 handed over one at a time by each_function
 //   principles    the table's [[principles]] with their documentation links
 //   apply_spec_overrides   the table's [specs] descriptions
 //   versions, roots, report_override   as LanguagePlugin has them (none,
@@ -48,6 +49,8 @@ class GrammarPlugin : public api::LanguagePlugin {
   std::vector<api::FileMeasurement> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
   std::vector<api::FunctionMeasurement> functions(const toml::table& lang,
                                                   std::span<const api::Node> nodes) const override;
+  void each_function(const toml::table& lang, std::span<const api::Node> nodes,
+                     const api::FunctionSink& take) const override;
   std::vector<api::Principle> principles(const toml::table& lang, const api::WalkOptions& walk) const override;
   api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override;
 
