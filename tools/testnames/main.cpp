@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
   }
   const std::vector<testnames::Clash> found = testnames::clashes(sources);
   for (const testnames::Clash& c : found) {
+    if (c.kind == testnames::Definition::Kind::Directive) {
+      std::cerr << "error: `using namespace " << c.key << ";` at namespace scope brings its names into the test "
+                << "files compiled after it:\n  " << c.path << ":" << c.line << "\n";
+      continue;
+    }
     const bool test = c.kind == testnames::Definition::Kind::Test;
     std::cerr << "error: " << (test ? "test " : "") << "`" << c.key << "` is defined by two test files of one "
               << "executable:\n  " << c.first_path << ":" << c.first_line << "\n  " << c.path << ":" << c.line
@@ -39,8 +44,9 @@ int main(int argc, char** argv) {
   }
   if (!found.empty()) {
     std::cerr << "testnames: the test files of an executable compile together in batches, so a name local to "
-                 "one (in an anonymous namespace, static, a fixture, a TEST(Suite, Name)) must not repeat in "
-                 "another: rename one of each pair.\n";
+                 "one (in an anonymous namespace, static, a fixture, a using-declaration, a TEST(Suite, Name)) "
+                 "must not repeat in another: rename one of each pair, or use the names of another namespace "
+                 "qualified or inside a function.\n";
     return 1;
   }
   std::ofstream stamp(argv[1], std::ios::binary | std::ios::trunc);

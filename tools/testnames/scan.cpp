@@ -194,12 +194,37 @@ class Parser {
     return i_ + ahead < t_.size() && is(t_[i_ + ahead], text);
   }
 
-  void add(Definition::Kind kind, const std::string& path, std::string_view name, std::size_t line) {
-    // Test names are the framework's, whatever namespace they are written in.
+  void add(Definition::Kind kind, const std::string& path, std::string_view name, std::size_t line,
+           std::string target = {}) {
+    // Test names are the framework's, whatever namespace they are written in;
+    // a using-directive is keyed by the namespace it names.
     std::string key = kind == Definition::Kind::Name ? path : std::string();
     if (!key.empty()) key += "::";
     key.append(name);
-    out_.push_back(Definition{kind, std::move(key), line});
+    out_.push_back(Definition{kind, std::move(key), std::move(target), line});
+  }
+
+  // `using a::b::name;` (a name of the namespace from now on), `using
+  // namespace a::b;` (every name of a::b in sight); aliases pass.
+  void using_statement(const std::string& path) {
+    const std::size_t line = t_[i_].line;
+    ++i_;
+    const bool directive = peek(0, "namespace");
+    if (directive || peek(0, "typename")) ++i_;
+    std::string qualified;
+    const Token* last = nullptr;
+    while (!at_end() && (t_[i_].type == Type::Identifier || is(t_[i_], "::"))) {
+      if (!(qualified.empty() && is(t_[i_], "::"))) qualified.append(t_[i_].text);
+      last = &t_[i_];
+      ++i_;
+    }
+    const bool ends = !at_end() && is(t_[i_], ";");
+    if (ends && directive && !qualified.empty()) {
+      add(Definition::Kind::Directive, "", qualified, line);
+    } else if (ends && last != nullptr && last->type == Type::Identifier && qualified.size() > last->text.size()) {
+      add(Definition::Kind::Name, path, last->text, last->line, qualified);
+    }
+    skip_declaration(false);
   }
 
   // Declarations up to the brace that closes this namespace (consumed).
@@ -292,7 +317,11 @@ class Parser {
       skip_declaration(false);
       return;
     }
-    if (peek(0, "using") || peek(0, "typedef")) {
+    if (peek(0, "using")) {
+      using_statement(path);
+      return;
+    }
+    if (peek(0, "typedef")) {
       // An alias may repeat if it names the same type; naming another one is
       // an error the compiler reports.
       skip_declaration(false);

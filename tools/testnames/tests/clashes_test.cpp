@@ -28,6 +28,19 @@ TEST(Clashes, TestCasesClashWhateverTheirNamespace) {
   EXPECT_EQ(clashes(sources), (std::vector<Clash>{{Kind::Test, "Suite.Name", "a_test.cpp", 2, "b_test.cpp", 4}}));
 }
 
+// A using-declaration makes a name of the namespace like a definition does;
+// the same entity brought in twice is one name.
+TEST(Clashes, UsingDeclarationsAndDirectives) {
+  const std::vector<Source> sources = {
+      {"a_test.cpp", "namespace {\nusing helpers::node;\nusing helpers::edge;\nusing namespace std::literals;\n}\n"},
+      {"b_test.cpp", "using helpers::edge;\nint node(int x) { return x; }\n"},
+      {"c_test.cpp", "using other::edge;\nusing namespace helpers;\n"},
+  };
+  EXPECT_EQ(clashes(sources), (std::vector<Clash>{{Kind::Name, "node", "a_test.cpp", 2, "b_test.cpp", 2},
+                                                  {Kind::Name, "edge", "a_test.cpp", 3, "c_test.cpp", 1},
+                                                  {Kind::Directive, "helpers", "", 0, "c_test.cpp", 2}}));
+}
+
 TEST(Clashes, NoneWithinOneFileOrAcrossNamespaces) {
   const std::vector<Source> sources = {
       {"a_test.cpp", "int f(int);\nint f(int x) { return x; }\nint f(double x) { return 1; }\nnamespace x { int g; }\n"},

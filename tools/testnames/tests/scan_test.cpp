@@ -8,11 +8,16 @@
 namespace testnames {
 namespace {
 
-// "key@line", with "test " before the keys of test cases.
+// "key@line", "test key@line", "using namespace key@line", or for a
+// using-declaration "key = target@line".
 std::vector<std::string> listed(std::string_view source) {
   std::vector<std::string> out;
   for (const Definition& d : scan(source)) {
-    out.push_back((d.kind == Definition::Kind::Test ? "test " : "") + d.key + "@" + std::to_string(d.line));
+    std::string text = d.kind == Definition::Kind::Test        ? "test " + d.key
+                       : d.kind == Definition::Kind::Directive ? "using namespace " + d.key
+                       : d.target.empty()                      ? d.key
+                                                               : d.key + " = " + d.target;
+    out.push_back(text + "@" + std::to_string(d.line));
   }
   return out;
 }
@@ -50,10 +55,13 @@ TEST(Scan, NamespaceScopeDefinitions) {
        "int proto(int);\nstruct Fwd;\nextern int outside;\nextern \"C\" const void* tree_sitter_c();\n", {}},
       {"extern \"C\" blocks are looked into", "extern \"C\" {\nint c_side(void) { return 0; }\n}\n",
        {"c_side@2"}},
-      {"aliases are left to the compiler",
-       "using I = std::int64_t;\ntypedef int J;\nnamespace fs = std::filesystem;\nusing namespace std::literals;\n"
-       "using api::Node;\n",
+      {"aliases are left to the compiler", "using I = std::int64_t;\ntypedef int J;\nnamespace fs = std::filesystem;\n",
        {}},
+      {"using-declarations and directives",
+       "namespace cli {\nnamespace {\nusing check_testing::file_node;\nusing ::testing::Test;\n}\n}\n"
+       "using namespace std::literals;\nusing namespace ::helpers;\nvoid f() { using namespace inner; using a::b; }\n",
+       {"cli::file_node = check_testing::file_node@3", "cli::Test = testing::Test@4",
+        "using namespace std::literals@7", "using namespace helpers@8", "f@9"}},
       {"members defined outside their class, operators, static_assert",
        "int Fake::size() const { return 0; }\nFake::~Fake() {}\n"
        "bool operator==(const A&, const A&) { return true; }\nstd::ostream& operator<<(std::ostream& os, "
