@@ -61,14 +61,16 @@ function(_vorlix_test_options name)
     VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 endfunction()
 
-# The test files of one executable compile in batches like the libraries'
-# sources (VORLIX_UNITY), this many to a translation unit: GoogleTest and the
-# headers they share are then parsed once per batch instead of once per file.
-# Names local to a test file (anonymous namespaces, statics, fixtures,
+# The test files of one executable compile together like the libraries'
+# sources (VORLIX_UNITY), by default all in one translation unit (0): the
+# headers they share, GoogleTest's above all, are then parsed and their inline
+# code generated once per executable instead of once per file (on the larger
+# folders, about half what batches of eight cost). Names local to a
+# test file (anonymous namespaces, statics, fixtures, using-declarations,
 # TEST(Suite, Name)) must therefore differ from those of the other test files
 # of its executable; `testnames` (tools/testnames) checks that before anything
 # is compiled, so a clash fails the build naming both places.
-set(VORLIX_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled in one translation unit")
+set(VORLIX_TEST_BATCH_SIZE 0 CACHE STRING "Test files compiled in one translation unit (0: all of an executable)")
 
 # vorlix_test(NAME SOURCES... [DEPS ...] [LABEL unit|e2e|conformance])
 # A GoogleTest executable registered with CTest, one CTest test per case.
