@@ -22,13 +22,14 @@ std::vector<std::string> listed(std::string_view source) {
   return out;
 }
 
+struct ScanCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> expected;
+};
+
 TEST(Scan, NamespaceScopeDefinitions) {
-  struct Case {
-    const char* name;
-    const char* source;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
+  const ScanCase cases[] = {
       {"function and variables",
        "int twice(int x) { return 2 * x; }\nconst double kInf = 1.0 / 0.0;\nconst Foo kFoo{1, 2};\n",
        {"twice@1", "kInf@2", "kFoo@3"}},
@@ -77,7 +78,7 @@ TEST(Scan, NamespaceScopeDefinitions) {
       {"a struct and its variable", "struct { int a; } unnamed;\nstruct P { int a; } point;\n",
        {"unnamed@1", "P@2", "point@2"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(listed(c.source), c.expected) << c.name;
+  for (const ScanCase& c : cases) EXPECT_EQ(listed(c.source), c.expected) << c.name;
 }
 
 TEST(Scan, TestCasesKeepTheirFrameworkNames) {
@@ -97,12 +98,7 @@ TEST(Scan, TestCasesKeepTheirFrameworkNames) {
 
 // What the lexer must step over without taking its contents for code.
 TEST(Scan, CommentsLiteralsAndDirectives) {
-  struct Case {
-    const char* name;
-    const char* source;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
+  const ScanCase cases[] = {
       {"a raw string holding code and braces",
        "const char* kSource = R\"(\nint fake() {\n}\n}\n)\";\nint after() { return 0; }\n",
        {"kSource@1", "after@6"}},
@@ -118,7 +114,7 @@ TEST(Scan, CommentsLiteralsAndDirectives) {
       {"prefixed literals", "auto kWide = L\"{\";\nauto kRaw8 = u8R\"(})\";\nint v = 0;\n",
        {"kWide@1", "kRaw8@2", "v@3"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(listed(c.source), c.expected) << c.name;
+  for (const ScanCase& c : cases) EXPECT_EQ(listed(c.source), c.expected) << c.name;
 }
 
 TEST(Scan, UnbalancedTextEndsQuietly) {
