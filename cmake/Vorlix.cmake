@@ -61,9 +61,22 @@ function(_vorlix_test_options name)
     VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 endfunction()
 
+# The test files of one executable compile together like the libraries'
+# sources (VORLIX_UNITY), by default all in one translation unit (0): the
+# headers they share, GoogleTest's above all, are then parsed and their inline
+# code generated once per executable instead of once per file (on the larger
+# folders, about half what batches of eight cost). Names local to a
+# test file (anonymous namespaces, statics, fixtures, using-declarations,
+# TEST(Suite, Name)) must therefore differ from those of the other test files
+# of its executable; `testnames` (tools/testnames) checks that before anything
+# is compiled, so a clash fails the build naming both places.
+set(VORLIX_TEST_BATCH_SIZE 0 CACHE STRING "Test files compiled in one translation unit (0: all of an executable)")
+
 # vorlix_test(NAME SOURCES... [DEPS ...] [LABEL unit|e2e|conformance])
 # A GoogleTest executable registered with CTest, one CTest test per case.
-# Tests labelled "unit" (the default) also run in the sanitizer build.
+# Tests labelled "unit" (the default) also run in the sanitizer build. CTest
+# runs each case in a process of its own, so the files of one executable
+# share no state at run time.
 function(vorlix_test name)
   if(NOT VORLIX_TESTS)
     return()
@@ -73,8 +86,11 @@ function(vorlix_test name)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ${VORLIX_UNITY} UNITY_BUILD_BATCH_SIZE ${VORLIX_TEST_BATCH_SIZE})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   vorlix_test_flags(${name})
+  _vorlix_test_names(${name} ${ARG_SOURCES})
   # Test names carry their executable, so equal suite names in two
   # executables never collide.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
@@ -82,35 +98,67 @@ function(vorlix_test name)
                ENVIRONMENT "VORLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# vorlix_tests_per_file(PREFIX DIR DEPS...)
-# One test executable per DIR/*_test.cpp, named PREFIX_<stem>, so that the
-# tests of one file build and run on their own.
-function(vorlix_tests_per_file prefix dir)
-  file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
-  foreach(src IN LISTS tests)
-    get_filename_component(stem "${src}" NAME_WE)
-    string(REGEX REPLACE "_test$" "" stem "${stem}")
-    vorlix_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARGN})
+# Runs `testnames` over the C++ sources of test executable NAME, when it has
+# several, before they compile.
+function(_vorlix_test_names name)
+  if(NOT TARGET testnames)
+    return()
+  endif()
+  set(files "")
+  foreach(src IN LISTS ARGN)
+    if(src MATCHES "\\.cpp$")
+      get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${abs}")
+      list(APPEND files "${rel}")
+    endif()
   endforeach()
+  list(LENGTH files count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}.names")
+  list(TRANSFORM files PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE deps)
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND testnames "${stamp}" ${files}
+    DEPENDS testnames ${deps}
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+    COMMENT "Checking the names the test files of ${name} define"
+    VERBATIM)
+  target_sources(${name} PRIVATE "${stamp}")
+endfunction()
+
+# vorlix_folder_tests(NAME DIR DEPS...)
+# One test executable NAME of every DIR/*_test.cpp.
+function(vorlix_folder_tests name dir)
+  file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+  if(tests)
+    vorlix_test(${name} SOURCES ${tests} DEPS ${ARGN})
+  endif()
 endfunction()
 
 # vorlix_folder_library(NAME PREFIX DEPS...)
 # The library of a folder and its subfolders: every .cpp outside tests/ forms
-# NAME, and every tests/*_test.cpp below the folder becomes its own test
-# executable PREFIX_<stem>. A new source or test file needs no CMake edit.
+# NAME, and every tests/*_test.cpp below the folder goes into one test
+# executable PREFIX_tests. A new source or test file needs no CMake edit.
 function(vorlix_folder_library name prefix)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   vorlix_library(${name} SOURCES ${sources} DEPS ${ARGN})
+  vorlix_folder_test_files(tests)
+  if(tests)
+    vorlix_test(${prefix}_tests SOURCES ${tests} DEPS ${name})
+  endif()
+endfunction()
+
+# vorlix_folder_test_files(VAR)
+# Every tests/*_test.cpp below the current folder, in VAR.
+function(vorlix_folder_test_files var)
+  set(tests "")
   if(VORLIX_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
     list(FILTER tests INCLUDE REGEX "/tests/[^/]*_test\\.cpp$")
-    foreach(src IN LISTS tests)
-      get_filename_component(stem "${src}" NAME_WE)
-      string(REGEX REPLACE "_test$" "" stem "${stem}")
-      vorlix_test(${prefix}_${stem} SOURCES ${src} DEPS ${name})
-    endforeach()
   endif()
+  set(${var} ${tests} PARENT_SCOPE)
 endfunction()
 
 # vorlix_language(DIR [DEPS ...])

@@ -13,7 +13,7 @@ namespace {
 
 using api::testing::FakePlugin;
 
-api::Node file_node(std::string id, std::string kind = "file") {
+api::Node dispatch_node(std::string id, std::string kind = "file") {
   api::Node node;
   node.id = std::move(id);
   node.kind = std::move(kind);
@@ -91,7 +91,7 @@ TEST_F(DispatchTest, StructureOfUnknownIdNamesTheLanguages) {
 }
 
 TEST_F(DispatchTest, StructureReturnsGraphAndLevelsOrTheErrorUnchanged) {
-  p->c.graph.nodes = {file_node("a.c"), file_node("b.h")};
+  p->c.graph.nodes = {dispatch_node("a.c"), dispatch_node("b.h")};
   p->c.graph.edges = {api::Edge{"a.c", "b.h", "includes", 3, {}}};
   p->c.level_views.resize(2);
   p->c.level_views[0].name = "files";
@@ -115,8 +115,8 @@ TEST_F(DispatchTest, AnnotateMetricsWritesEachMeasuredNode) {
                         {"b.go", counts(2, 2)},
                         {"a.go", counts(3, 3)},  // later measurement wins
                         {"gone.go", counts(9, 9)}};
-  std::vector<api::Node> nodes = {file_node("a.go"), file_node("b.go"), file_node("fmt", "external"),
-                                  file_node("a.go"), file_node("c.go")};
+  std::vector<api::Node> nodes = {dispatch_node("a.go"), dispatch_node("b.go"), dispatch_node("fmt", "external"),
+                                  dispatch_node("a.go"), dispatch_node("c.go")};
   const std::vector<api::Node> given = nodes;
 
   EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write), 3u);
@@ -137,7 +137,7 @@ TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
   const int before = p->calls();
   int writes = 0;
   const cli::MetricsWriter counting = [&](api::Node&, const api::AstMetrics&) { ++writes; };
-  std::vector<api::Node> nodes = {file_node("a.c")};
+  std::vector<api::Node> nodes = {dispatch_node("a.c")};
   const std::vector<api::Node> given = nodes;
   api::AttributeSpecs specs;
   specs["sloc"].description = "lines";
@@ -158,9 +158,9 @@ TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
 }
 
 TEST_F(DispatchTest, FunctionsComeBackWithCountsWritten) {
-  p->ts.function_metrics = {{file_node("a.ts::f", "function"), counts(4, 1)},
-                            {file_node("a.ts::<anonymous>", "function"), counts(0, 2)}};
-  const std::vector<api::Node> files = {file_node("a.ts")};
+  p->ts.function_metrics = {{dispatch_node("a.ts::f", "function"), counts(4, 1)},
+                            {dispatch_node("a.ts::<anonymous>", "function"), counts(0, 2)}};
+  const std::vector<api::Node> files = {dispatch_node("a.ts")};
   const std::vector<api::Node> functions = cli::plugin_functions("ts", table, files, fake_write);
   ASSERT_EQ(functions.size(), 2u);
   EXPECT_EQ(p->ts.nodes_seen, files);

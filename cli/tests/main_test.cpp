@@ -180,17 +180,17 @@ TEST(Program, ErrorLineJoinsTheContextChain) {
 TEST(Program, ClosingLineGivesSecondsToThreeDecimals) {
   api::set_verbosity(api::kSummary);
   const auto start = std::chrono::steady_clock::now() - std::chrono::milliseconds(1250);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const std::uint64_t ms = print_finish_line(RunTimer{"vorlix check", start});
-  const std::string line = testing::internal::GetCapturedStderr();
+  const std::string line = ::testing::internal::GetCapturedStderr();
   EXPECT_GE(ms, 1250u);
   EXPECT_LT(ms, 60'000u);
   EXPECT_TRUE(std::regex_match(line, std::regex(log_line("✓ vorlix check — \\d+\\.\\d\\d\\ds")))) << line;
 
   api::set_verbosity(api::kQuiet);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   print_finish_line(RunTimer{"vorlix check", std::chrono::steady_clock::now()});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   api::set_verbosity(api::kSummary);
 }
 

@@ -21,7 +21,7 @@ using Model = std::map<std::string, AttrValue>;
 // Names the map keeps as numbers and names it keeps as text, including an
 // empty name, one with a zero byte, one that is a prefix of a known name and
 // upper case that sorts before every lower-case letter.
-const std::vector<std::string>& names() {
+const std::vector<std::string>& sample_names() {
   static const std::vector<std::string> all = {"sloc", "fan_out", "fan_out_external", "fan_in", "cycle", "mi",
                                                "path", "loc", "zzz", "Kind", "", std::string("a\0b", 3),
                                                "fan_", "sloc2", "é", "n", "n1"};
@@ -52,7 +52,7 @@ TEST(AttrMap, FollowsAnOrderedMapThroughEveryChange) {
   AttrMap map;
   Model model;
   for (int step = 0; step < 20000; ++step) {
-    const std::string& name = names()[rng() % names().size()];
+    const std::string& name = sample_names()[rng() % sample_names().size()];
     switch (rng() % 8) {
       case 0:
       case 1:
@@ -108,10 +108,10 @@ TEST(AttrMap, FollowsAnOrderedMapThroughEveryChange) {
 
 TEST(AttrMap, IteratesInByteOrderWhateverTheInsertionOrder) {
   AttrMap map;
-  for (auto it = names().rbegin(); it != names().rend(); ++it) map.insert_or_assign(*it, I{1});
+  for (auto it = sample_names().rbegin(); it != sample_names().rend(); ++it) map.insert_or_assign(*it, I{1});
   std::vector<std::string> seen;
   for (const auto& [name, value] : map) seen.push_back(name);
-  std::vector<std::string> sorted = names();
+  std::vector<std::string> sorted = sample_names();
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(seen, sorted);
 }

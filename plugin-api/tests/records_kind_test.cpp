@@ -14,33 +14,33 @@ using jsonio::Style;
 using jsonio::testing::expect_read;
 using jsonio::testing::expect_refused;
 
-std::string compact(const auto& record) { return jsonio::to_text(record, Style::Compact); }
+std::string compact_kinds(const auto& record) { return jsonio::to_text(record, Style::Compact); }
 
 TEST(DefaultKinds, NodeAndCycleKinds) {
-  EXPECT_EQ(compact(api::default_node_kinds()),
+  EXPECT_EQ(compact_kinds(api::default_node_kinds()),
             R"({"external":{"external":true,"fill":"#f6e2c0","label":"Library","plural":"Libraries","stroke":"#b3801f"},)"
             R"("file":{"fill":"#dbe9f4","label":"File","plural":"Files","stroke":"#4d6f9c"}})");
-  EXPECT_EQ(compact(api::default_cycle_kinds()), R"({"chain":{},"mutual":{}})");
+  EXPECT_EQ(compact_kinds(api::default_cycle_kinds()), R"({"chain":{},"mutual":{}})");
 }
 
 TEST(KindJson, AllAbsentIsTheEmptyObject) {
-  EXPECT_EQ(compact(NodeKindSpec{}), "{}");
-  EXPECT_EQ(compact(CycleKindSpec{}), "{}");
+  EXPECT_EQ(compact_kinds(NodeKindSpec{}), "{}");
+  EXPECT_EQ(compact_kinds(CycleKindSpec{}), "{}");
   EXPECT_EQ(expect_read<NodeKindSpec>("{}"), NodeKindSpec{});
   EXPECT_EQ(expect_read<NodeKindSpec>(R"({"label":null})"), NodeKindSpec{});
   EXPECT_EQ(expect_read<NodeKindSpec>("[]"), NodeKindSpec{});
   EXPECT_EQ(expect_read<CycleKindSpec>("{}"), CycleKindSpec{});
   NodeKindSpec lib{"Library", std::nullopt, std::nullopt, std::nullopt, false};
-  EXPECT_EQ(compact(lib), R"({"external":false,"label":"Library"})");
+  EXPECT_EQ(compact_kinds(lib), R"({"external":false,"label":"Library"})");
   EXPECT_EQ(expect_read<NodeKindSpec>(R"(["Library",null,null,null,false])"), lib);
   const CycleKindSpec mutual{"Mutual", "two files", "merge"};
-  EXPECT_EQ(expect_read<CycleKindSpec>(compact(mutual)), mutual);
+  EXPECT_EQ(expect_read<CycleKindSpec>(compact_kinds(mutual)), mutual);
 }
 
 TEST(KindJson, EdgeKindNeedsFlow) {
   const EdgeKindSpec plain = expect_read<EdgeKindSpec>(R"({"flow":false,"other":[1]})");
   EXPECT_EQ(plain, (EdgeKindSpec{false, std::nullopt, std::nullopt}));
-  EXPECT_EQ(compact(plain), R"({"flow":false})");
+  EXPECT_EQ(compact_kinds(plain), R"({"flow":false})");
   EXPECT_EQ(expect_read<EdgeKindSpec>(R"([true,"uses"])"), (EdgeKindSpec{true, "uses", std::nullopt}));
   expect_refused<EdgeKindSpec>(R"({"label":"uses"})", "missing field `flow`");
   expect_refused<EdgeKindSpec>(R"({"flow":null})", "invalid type: unit value, expected a boolean");
@@ -62,7 +62,7 @@ TEST(KindJson, Refusals) {
 TEST(GroupingJson, ObjectArrayAndNoPlainString) {
   const Grouping crate{"crate", std::nullopt};
   EXPECT_EQ(expect_read<Grouping>(R"({"key":"crate"})"), crate);
-  EXPECT_EQ(compact(crate), R"({"key":"crate"})");
+  EXPECT_EQ(compact_kinds(crate), R"({"key":"crate"})");
   EXPECT_EQ(expect_read<Grouping>(R"(["crate"])"), crate);
   EXPECT_EQ(expect_read<Grouping>(R"(["crate","first"])"), (Grouping{"crate", "first"}));
   expect_refused<Grouping>(R"("crate")", "invalid type: string \"crate\", expected struct Grouping");

@@ -12,19 +12,19 @@ using jsonio::Style;
 using jsonio::testing::expect_read;
 using jsonio::testing::expect_refused;
 
-std::string compact(const auto& record) { return jsonio::to_text(record, Style::Compact); }
+std::string compact_principle(const auto& record) { return jsonio::to_text(record, Style::Compact); }
 
 const Principle kSrp{"SRP", "SRP", "SRP \xE2\x80\x94 Single Responsibility Principle", "Split it.\n- a\n",
                      std::nullopt, "sloc", {}};
 
 TEST(PrincipleJson, WrittenKeys) {
-  EXPECT_EQ(compact(kSrp),
+  EXPECT_EQ(compact_principle(kSrp),
             R"({"id":"SRP","label":"SRP","prompt":"Split it.\n- a\n","sort_metric":"sloc",)"
             R"("title":"SRP — Single Responsibility Principle"})");
   Principle p = kSrp;
   p.doc_url = "";
   p.connections = {"common", "out"};
-  const std::string text = compact(p);
+  const std::string text = compact_principle(p);
   EXPECT_NE(text.find(R"("connections":["common","out"])"), std::string::npos);
   EXPECT_NE(text.find(R"("doc_url":"")"), std::string::npos);
   EXPECT_EQ(expect_read<Principle>(text), p);
@@ -61,9 +61,9 @@ TEST(PrincipleJson, Refusals) {
 TEST(PromptTemplateJson, EveryFieldDefaulted) {
   EXPECT_EQ(expect_read<PromptTemplate>("{}"), PromptTemplate{});
   EXPECT_EQ(expect_read<PromptTemplate>("[]"), PromptTemplate{});
-  EXPECT_EQ(compact(PromptTemplate{}), R"({"cycle_note":"","doc_note":"","focus":"","intro":"","task":[]})");
+  EXPECT_EQ(compact_principle(PromptTemplate{}), R"({"cycle_note":"","doc_note":"","focus":"","intro":"","task":[]})");
   const PromptTemplate t{"Intro", "See {id} for {lang}.", {"- fix {id}", "- keep {lang}"}, "Focus", "Cycle"};
-  EXPECT_EQ(expect_read<PromptTemplate>(compact(t)), t);
+  EXPECT_EQ(expect_read<PromptTemplate>(compact_principle(t)), t);
   EXPECT_EQ(expect_read<PromptTemplate>(R"(["Intro","See {id} for {lang}.",["- fix {id}","- keep {lang}"]])"),
             (PromptTemplate{"Intro", "See {id} for {lang}.", {"- fix {id}", "- keep {lang}"}, "", ""}));
   expect_refused<PromptTemplate>(R"({"intro":null})", "invalid type: unit value, expected a string");

@@ -13,7 +13,7 @@
 namespace viewer {
 namespace {
 
-graph::Snapshot sample(std::string command, std::map<std::string, std::string> versions) {
+graph::Snapshot render_sample(std::string command, std::map<std::string, std::string> versions) {
   return graph::Snapshot::create(std::move(command), "/w", "/w/p", {"python"}, std::nullopt, std::move(versions),
                                  {{"target", "/w/p"}}, graph::GitInfo{"main", "abc", 0, std::nullopt}, {}, {});
 }
@@ -74,8 +74,8 @@ TEST(RenderPage, EveryPlaceholderIsReplaced) {
 }
 
 TEST(RenderPage, VersionComesFromTheCurrentSnapshot) {
-  const graph::Snapshot with = sample("a", {{"vorlix", "9.1.2"}});
-  const graph::Snapshot without = sample("a", {{"python", "3"}});
+  const graph::Snapshot with = render_sample("a", {{"vorlix", "9.1.2"}});
+  const graph::Snapshot without = render_sample("a", {{"python", "3"}});
   const struct {
     const graph::Snapshot* baseline;
     const graph::Snapshot* current;
@@ -87,7 +87,8 @@ TEST(RenderPage, VersionComesFromTheCurrentSnapshot) {
       {nullptr, nullptr, "v5.0.4"},
   };
   // A version is text: markup in it is escaped, and it cannot form a placeholder.
-  const graph::Snapshot hostile = sample("a", {{"vorlix", "<img src=x onerror=alert(1)>\"'&<script src=\"./app.js\"></script>"}});
+  const graph::Snapshot hostile =
+      render_sample("a", {{"vorlix", "<img src=x onerror=alert(1)>\"'&<script src=\"./app.js\"></script>"}});
   const std::string page = render(nullptr, &hostile);
   EXPECT_NE(page.find("<span class=\"header-ver\">v&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;&lt;script "
                       "src=&quot;./app.js&quot;&gt;&lt;/script&gt;</span>"),
@@ -102,7 +103,7 @@ TEST(RenderPage, VersionComesFromTheCurrentSnapshot) {
 // JSON, and the page reads back to the same snapshot.
 TEST(RenderPage, HostileTextsStayInsideTheJson) {
   const std::string hostile = "</script><script>alert(1)</script> <!--<script> --> </SCRIPT> \"'`\\";
-  const graph::Snapshot current = sample(hostile, {{"vorlix", "5.0.4"}});
+  const graph::Snapshot current = render_sample(hostile, {{"vorlix", "5.0.4"}});
   const std::string page = render(&current, &current);
   const size_t data = page.find("id=\"cs-baseline\">");
   const size_t end = page.find("\n", page.find("id=\"cs-current\">"));

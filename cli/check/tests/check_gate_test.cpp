@@ -15,7 +15,7 @@ using cli::check::GateOptions;
 using cli::check::run_gate;
 using cli::check::Verdict;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kGateInf = std::numeric_limits<double>::infinity();
 
 graph::Snapshot sample_snapshot() {
   graph::Snapshot snapshot;
@@ -73,7 +73,7 @@ TEST(Baseline, NewFixedAndVerdict) {
 TEST(Ranking, LargestWeightFirstStable) {
   std::vector<graph::Violation> vs = {
       violation("r1", "G", "", 1.0), violation("r2", "G", "", 3.0), violation("r3", "G", "", 1.0),
-      violation("r4", "G", "", kInf), violation("r5", "G", "", 3.0), violation("r6", "G", "", -1.0),
+      violation("r4", "G", "", kGateInf), violation("r5", "G", "", 3.0), violation("r6", "G", "", -1.0),
       violation("r7", "G", "", 0.0),
   };
   cli::check::rank_violations(vs);
@@ -153,7 +153,7 @@ TEST(Gate, FocusFiltersBeforeCountingAndShowsInTheHeader) {
       violation("cycle.mutual", "CYC", "{target}/src/a.py", 2),
       violation("threshold.file.sloc", "SIZ", "{target}/src/b.py", 1.5),
       violation("threshold.file.sloc", "SIZ", "{target}/lib/c.py", 1.5),
-      violation("check.bad", "LNT", "", kInf),
+      violation("check.bad", "LNT", "", kGateInf),
   };
   GateOptions options;
   options.focus_path = {"./src/"};

@@ -17,7 +17,7 @@ namespace {
 using check_testing::violation;
 namespace sarif = cli::check::sarif;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSarifInf = std::numeric_limits<double>::infinity();
 
 jsonio::Value parsed(const std::string& text) { return jsonio::Value::parse(text); }
 
@@ -101,7 +101,7 @@ TEST(SarifLog, EmptyLog) {
 }
 
 TEST(SarifLog, RulesInFirstOccurrenceOrderAndPlacelessResults) {
-  auto broken = violation("check.bad", "LNT", "", kInf, "check `bad`: invalid `when` predicate: x");
+  auto broken = violation("check.bad", "LNT", "", kSarifInf, "check `bad`: invalid `when` predicate: x");
   auto own_why = violation("check.no_print", "TST", "{target}/t.py", 1, "prints");
   own_why.why = "Use the logger.";
   const std::vector<graph::Violation> vs = {

@@ -14,7 +14,7 @@ Config defaults() {
   return std::move(config).value();
 }
 
-toml::table parse(std::string_view text) {
+toml::table parse_table(std::string_view text) {
   auto table = tomlio::parse(text);
   EXPECT_TRUE(table.ok()) << text;
   return std::move(table).value();
@@ -44,7 +44,7 @@ TEST(ConfigOverrides, ScalarReading) {
   for (const Row& row : rows) {
     toml::table got;
     got.insert("v", std::move(*override_scalar(row.value)));
-    EXPECT_EQ(got, parse(row.toml)) << row.value;
+    EXPECT_EQ(got, parse_table(row.toml)) << row.value;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
   EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<std::string>(), "1_000");
   EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<double>(), 1.5);
   EXPECT_EQ(base["levels"]["functions"].value<bool>(), true);
-  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse("a = ['a/**', 'b/**']")["a"].as_array());
+  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse_table("a = ['a/**', 'b/**']")["a"].as_array());
 
   Config config = defaults();
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.base.ignore.hidden=false",
@@ -123,7 +123,7 @@ TEST(RuleOverrides, CycleRulesAndThresholds) {
   EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<std::int64_t>(), 1500000);
   EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<double>(), 800.5);
   EXPECT_TRUE(base["rules"]["thresholds"]["file"]["big"].is_floating_point());
-  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse("a = ['gen/**']")["a"].as_array());
+  EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse_table("a = ['gen/**']")["a"].as_array());
   // md keeps its own cycle rules.
   EXPECT_EQ(config.plugins.lang_tables["md"]["rules"]["cycles"]["mutual"].value<bool>(), false);
 }
@@ -133,11 +133,12 @@ TEST(RuleOverrides, IgnoreGlobsAppend) {
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"ignore.paths=a,b"}).ok());
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c", "d"}, {}, {}).ok());
   EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
-            *parse("a = ['a', 'b', 'c', 'd']")["a"].as_array());
+            *parse_table("a = ['a', 'b', 'c', 'd']")["a"].as_array());
   config = defaults();
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"ignore.paths=solo"}).ok());
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c"}, {}, {}).ok());
-  EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(), *parse("a = ['c']")["a"].as_array());
+  EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
+            *parse_table("a = ['c']")["a"].as_array());
 }
 
 TEST(RuleOverrides, Refusals) {

@@ -12,7 +12,7 @@ namespace {
 
 using api::testing::FakePlugin;
 
-api::Node node(std::string id, std::string kind = "file", std::optional<std::string> parent = std::nullopt) {
+api::Node run_node(std::string id, std::string kind = "file", std::optional<std::string> parent = std::nullopt) {
   api::Node n{std::move(id), std::move(kind), "n", std::move(parent), {}};
   n.name = n.id.substr(n.id.rfind('/') + 1);
   return n;
@@ -31,20 +31,21 @@ api::AstMetrics counts(double sloc) {
 // The plugin "runlang": three files under /w/p (one in a folder "C#"), one
 // under its root "std", an external node used twice, a duplicated edge and
 // a self-edge; every file measured; two anonymous functions on one line.
-FakePlugin& plugin() {
+FakePlugin& run_plugin() {
   static FakePlugin* p = [] {
     auto* f = new FakePlugin("runlang");
-    f->graph.nodes = {node("/w/p/a.py"), node("/w/p/C#/b.py"), node("/w/p/gen/c.py"), node("/opt/std/os.py"),
-                      node("ext:requests", "external")};
+    f->graph.nodes = {run_node("/w/p/a.py"), run_node("/w/p/C#/b.py"), run_node("/w/p/gen/c.py"),
+                      run_node("/opt/std/os.py"),
+                      run_node("ext:requests", "external")};
     f->graph.edges = {
         api::Edge{"/w/p/a.py", "/w/p/C#/b.py", "uses", 1, {}}, api::Edge{"/w/p/C#/b.py", "/w/p/a.py", "uses", 2, {}},
         api::Edge{"/w/p/a.py", "/w/p/C#/b.py", "uses", 9, {}}, api::Edge{"/w/p/a.py", "/w/p/a.py", "uses", 3, {}},
         api::Edge{"/w/p/a.py", "ext:requests", "uses", 4, {}}, api::Edge{"/w/p/gen/c.py", "/opt/std/os.py", "uses", 1, {}}};
     f->file_metrics = {{"/w/p/a.py", counts(10)}, {"/w/p/C#/b.py", counts(20)}, {"/w/p/gen/c.py", counts(30)}};
-    f->function_metrics = {{node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(1)},
-                           {node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(2)},
-                           {node("/w/p/a.py#<anonymous>@3~2", "function", "/w/p/a.py"), counts(3)},
-                           {node("/w/p/gen/c.py#f@1", "function", "/w/p/gen/c.py"), counts(4)}};
+    f->function_metrics = {{run_node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(1)},
+                           {run_node("/w/p/a.py#<anonymous>@3", "function", "/w/p/a.py"), counts(2)},
+                           {run_node("/w/p/a.py#<anonymous>@3~2", "function", "/w/p/a.py"), counts(3)},
+                           {run_node("/w/p/gen/c.py#f@1", "function", "/w/p/gen/c.py"), counts(4)}};
     f->named_roots = {{"std", "/opt/std"}, {"unused", "/opt/unused"}};
     api::LevelView files;
     files.name = "files";
@@ -72,7 +73,7 @@ const api::Node& find(const std::vector<api::Node>& nodes, std::string_view id) 
   return none;
 }
 
-std::vector<std::string> ids(const std::vector<api::Node>& nodes) {
+std::vector<std::string> node_ids(const std::vector<api::Node>& nodes) {
   std::vector<std::string> out;
   for (const auto& n : nodes) out.push_back(n.id);
   return out;
@@ -81,7 +82,7 @@ std::vector<std::string> ids(const std::vector<api::Node>& nodes) {
 class LanguageRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plugin();
+    run_plugin();
     api::set_verbosity(api::kSummary);
   }
   error::Result<LanguageRun> run(std::string_view lang = "runlang",
@@ -110,7 +111,7 @@ TEST_F(LanguageRunTest, StagesAndFileLevel) {
   ASSERT_EQ(r->graphs.size(), 1u);  // the functions level is off
   const graph::LevelGraph& files = r->graphs.at("files");
   // Sorted by the plugin's ids, before they were made relative.
-  EXPECT_EQ(ids(files.nodes), (std::vector<std::string>{"{std}/os.py", "{target}/C#/b.py", "{target}/a.py",
+  EXPECT_EQ(node_ids(files.nodes), (std::vector<std::string>{"{std}/os.py", "{target}/C#/b.py", "{target}/a.py",
                                                           "{target}/gen/c.py", "ext:requests"}));
   ASSERT_EQ(files.edges.size(), 4u);
   EXPECT_EQ(files.edges[0].line, 2u);
@@ -137,7 +138,7 @@ TEST_F(LanguageRunTest, FunctionUnitsIgnoreRulesAndCycleRules) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   const graph::LevelGraph& files = r->graphs.at("files");
   // A "#" in a file's path does not make it a function unit.
-  EXPECT_EQ(ids(files.nodes),
+  EXPECT_EQ(node_ids(files.nodes),
             (std::vector<std::string>{"{std}/os.py", "{target}/C#/b.py", "{target}/a.py", "ext:requests"}));
   EXPECT_EQ(r->timings[2].detail, "nodes=4 edges=3");
   EXPECT_EQ(find(files.nodes, "{target}/a.py").attributes.at("cycle"), api::AttrValue{std::string("mutual")});
@@ -147,7 +148,7 @@ TEST_F(LanguageRunTest, FunctionUnitsIgnoreRulesAndCycleRules) {
   // id got the first free suffix.
   ASSERT_TRUE(r->graphs.contains("functions"));
   const graph::LevelGraph& functions = r->graphs.at("functions");
-  EXPECT_EQ(ids(functions.nodes), (std::vector<std::string>{"{target}/a.py#<anonymous>@3",
+  EXPECT_EQ(node_ids(functions.nodes), (std::vector<std::string>{"{target}/a.py#<anonymous>@3",
                                                               "{target}/a.py#<anonymous>@3~3",
                                                               "{target}/a.py#<anonymous>@3~2"}));
   EXPECT_EQ(functions.nodes[1].parent, "{target}/a.py");
@@ -210,9 +211,10 @@ TEST_F(LanguageRunTest, Failures) {
 }
 
 TEST(LanguageRunHelpers, DisambiguateUnitIds) {
-  std::vector<api::Node> units = {node("f#a@1"), node("f#a@1"), node("f#a@1~2"), node("f#a@1"), node("f#b@2")};
+  std::vector<api::Node> units = {run_node("f#a@1"), run_node("f#a@1"), run_node("f#a@1~2"), run_node("f#a@1"),
+                                  run_node("f#b@2")};
   disambiguate_unit_ids(units);
-  EXPECT_EQ(ids(units), (std::vector<std::string>{"f#a@1", "f#a@1~3", "f#a@1~2", "f#a@1~4", "f#b@2"}));
+  EXPECT_EQ(node_ids(units), (std::vector<std::string>{"f#a@1", "f#a@1~3", "f#a@1~2", "f#a@1~4", "f#b@2"}));
 }
 
 TEST(LanguageRunHelpers, ShortestNumber) {

@@ -16,7 +16,7 @@ using api::testing::FakePlugin;
 using cli::testing::ScopedCwd;
 using cli::testing::TempTree;
 
-api::Node node(std::string id, std::string kind = "file") {
+api::Node pipeline_node(std::string id, std::string kind = "file") {
   api::Node n{std::move(id), std::move(kind), "n", std::nullopt, {}};
   if (n.kind == "external") n.attributes["external"] = true;
   return n;
@@ -117,14 +117,14 @@ TEST_F(PipelineTest, NoLanguageFound) {
 }
 
 TEST_F(PipelineTest, LanguagesInSelectionOrderPluginsSorted) {
-  p->z.graph.nodes = {node(file("m.z")), node(file("n.z"))};
+  p->z.graph.nodes = {pipeline_node(file("m.z")), pipeline_node(file("n.z"))};
   p->z.graph.edges = {api::Edge{file("m.z"), file("n.z"), "uses", 1, {}}, api::Edge{file("n.z"), file("m.z"), "uses", 2, {}}};
   p->z.tool_versions = {{"zc", "1"}};
   p->z.named_roots = {{"zroot", "/opt/z"}};
-  p->a.graph.nodes = {node(file("x.a")), node("/opt/a/lib.a")};
+  p->a.graph.nodes = {pipeline_node(file("x.a")), pipeline_node("/opt/a/lib.a")};
   p->a.named_roots = {{"aroot", "/opt/a"}};
   // Only an external node: skipped with a warning.
-  p->b.graph.nodes = {node("ext:lib", "external")};
+  p->b.graph.nodes = {pipeline_node("ext:lib", "external")};
   p->b.tool_versions = {{"bc", "1"}};
   args.plugins = {"pipz", "pipb", "pipa"};
   args.git_origin = "https://bot:secret@example.com/r.git";
@@ -153,9 +153,9 @@ TEST_F(PipelineTest, LanguagesInSelectionOrderPluginsSorted) {
 }
 
 TEST_F(PipelineTest, RunFailures) {
-  p->a.graph.nodes = {node(file("x.a"))};
-  p->z.graph.nodes = {node(file("x.a"))};
-  p->b.graph.nodes = {node("ext:only", "external")};
+  p->a.graph.nodes = {pipeline_node(file("x.a"))};
+  p->z.graph.nodes = {pipeline_node(file("x.a"))};
+  p->b.graph.nodes = {pipeline_node("ext:only", "external")};
   const struct {
     std::vector<std::string> plugins;
     std::string message;
@@ -179,7 +179,7 @@ TEST_F(PipelineTest, RunFailures) {
 }
 
 TEST_F(PipelineTest, ConfigurationFromTheWorkingDirectory) {
-  p->a.graph.nodes = {node(file("x.a"))};
+  p->a.graph.nodes = {pipeline_node(file("x.a"))};
   elsewhere.write("vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"pipa\"]\n");
   auto r = run();
   ASSERT_TRUE(r.ok()) << r.error().message();
@@ -194,10 +194,10 @@ TEST_F(PipelineTest, ConfigurationFromTheWorkingDirectory) {
 
 TEST_F(PipelineTest, OneLanguagePerFile) {
   std::map<std::string, graph::LanguageSnapshot> languages;
-  languages["a"].graphs["files"].nodes = {node("{target}/x"), node("ext:shared", "external")};
-  languages["b"].graphs["files"].nodes = {node("ext:shared", "external"), node("{target}/y")};
+  languages["a"].graphs["files"].nodes = {pipeline_node("{target}/x"), pipeline_node("ext:shared", "external")};
+  languages["b"].graphs["files"].nodes = {pipeline_node("ext:shared", "external"), pipeline_node("{target}/y")};
   EXPECT_TRUE(check_one_language_per_file(languages).ok());
-  languages["b"].graphs["functions"].nodes = {node("{target}/x#f@1"), node("{target}/x")};
+  languages["b"].graphs["functions"].nodes = {pipeline_node("{target}/x#f@1"), pipeline_node("{target}/x")};
   auto r = check_one_language_per_file(languages);
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().message().starts_with("internal error: file {target}/x was analysed")) << r.error().message();

@@ -22,7 +22,7 @@ const FakePlugin& plugin() {
   return *p;
 }
 
-api::Node node(std::string id, api::AttrMap attrs, std::string kind = "file") {
+api::Node projection_node(std::string id, api::AttrMap attrs, std::string kind = "file") {
   return api::Node{std::move(id), std::move(kind), "n", std::nullopt, std::move(attrs)};
 }
 
@@ -40,7 +40,7 @@ graph::LevelGraph project(std::optional<api::LevelView> level, LevelData data, c
                         patches);
 }
 
-api::LevelView files_level() {
+api::LevelView projection_files_level() {
   api::LevelView v;
   v.name = "files";
   v.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}},
@@ -60,13 +60,13 @@ api::LevelView files_level() {
 
 TEST(Projection, DictionariesCutToWhatTheLevelCarries) {
   LevelData data;
-  data.nodes = {node("{target}/a.py", {{"loc", std::int64_t{3}}, {"sloc", std::int64_t{10}}, {"hk", 2.5}}),
-                node("{target}/b.py", {{"sloc", std::int64_t{4}}, {"cycle", std::string("mutual")}}),
-                node("ext:os", {{"external", true}, {"fan_in", std::int64_t{2}}}, "external")};
+  data.nodes = {projection_node("{target}/a.py", {{"loc", std::int64_t{3}}, {"sloc", std::int64_t{10}}, {"hk", 2.5}}),
+                projection_node("{target}/b.py", {{"sloc", std::int64_t{4}}, {"cycle", std::string("mutual")}}),
+                projection_node("ext:os", {{"external", true}, {"fan_in", std::int64_t{2}}}, "external")};
   data.edges = {api::Edge{"{target}/a.py", "ext:os", "uses", 1, {{"weight", std::int64_t{1}}}}};
   data.cycles = {graph::CycleGroup{"mutual", {"{target}/a.py", "{target}/b.py"}}};
   data.stats = {{"sloc", 7.0}};
-  const graph::LevelGraph g = project(files_level(), data);
+  const graph::LevelGraph g = project(projection_files_level(), data);
 
   // The catalogue spec replaces the plugin's, with the plugin's description
   // override; specs nobody carries are gone.
@@ -106,9 +106,9 @@ TEST(Projection, DefaultSortFallsBackInCatalogueOrder) {
   };
   for (const auto& c : cases) {
     LevelData data;
-    data.nodes = {node("{target}/a", c.attrs)};
+    data.nodes = {projection_node("{target}/a", c.attrs)};
     // The same metrics on an external node do not count.
-    data.nodes.push_back(node("ext:x", {{"cycle", std::string("chain")}, {"hk", 1.0}, {"external", true}}));
+    data.nodes.push_back(projection_node("ext:x", {{"cycle", std::string("chain")}, {"hk", 1.0}, {"external", true}}));
     EXPECT_EQ(project(std::nullopt, data).ui.default_sort, c.sort);
   }
 }
@@ -117,8 +117,8 @@ TEST(Projection, DefaultSortFallsBackInCatalogueOrder) {
 // `external` = true, and the catalogue attributes still appear.
 TEST(Projection, UndeclaredLevel) {
   LevelData data;
-  data.nodes = {node("{target}/a", {{"sloc", std::int64_t{1}}}, "external"),
-                node("ext:b", {{"hk", 1.0}, {"external", true}}, "external")};
+  data.nodes = {projection_node("{target}/a", {{"sloc", std::int64_t{1}}}, "external"),
+                projection_node("ext:b", {{"hk", 1.0}, {"external", true}}, "external")};
   const graph::LevelGraph g = project(std::nullopt, data);
   EXPECT_EQ(keys(g.node_attributes), (std::vector<std::string>{"hk", "sloc"}));
   EXPECT_TRUE(g.node_kinds.empty());
@@ -129,7 +129,7 @@ TEST(Projection, UndeclaredLevel) {
 
 TEST(Projection, ProjectSpecsThresholdsAndPatches) {
   LevelData data;
-  data.nodes = {node("{target}/a", {{"sloc", std::int64_t{1}}, {"hk", 2.0}, {"mine", 1.0}})};
+  data.nodes = {projection_node("{target}/a", {{"sloc", std::int64_t{1}}, {"hk", 2.0}, {"mine", 1.0}})};
   api::AttributeSpec project_sloc;
   project_sloc.description = "project words";
   api::AttributeSpec mine;
@@ -166,11 +166,11 @@ TEST(Projection, Grouping) {
       {{std::nullopt, std::nullopt}, false},
   };
   for (const auto& c : cases) {
-    api::LevelView view = files_level();
+    api::LevelView view = projection_files_level();
     view.grouping = c.grouping;
     view.node_attributes["crate"] = api::AttributeSpec{};
     LevelData data;
-    data.nodes = {node("{target}/a", {{"crate", std::string("core")}})};
+    data.nodes = {projection_node("{target}/a", {{"crate", std::string("core")}})};
     const graph::LevelGraph g = project(view, data);
     EXPECT_EQ(g.ui.grouping.has_value(), c.kept) << c.grouping.key.value_or("-");
   }

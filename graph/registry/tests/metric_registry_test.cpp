@@ -10,7 +10,7 @@
 namespace graph::registry {
 namespace {
 
-MetricDef def(std::string formula, Scope scope = Scope::Node) {
+MetricDef scoped_def(std::string formula, Scope scope = Scope::Node) {
   MetricDef d;
   d.formula_cel = std::move(formula);
   d.scope = scope;
@@ -68,13 +68,16 @@ TEST(MetricRegistry, OrdersByDependencyDepthThenKey) {
     Keys graph;
   };
   const Case cases[] = {
-      {"wave by wave", {{"a", def("1.0")}, {"b", def("a + 1.0")}, {"z", def("2.0")}}, {"a", "z", "b"}, {}},
-      {"own key is no dependency", {{"sloc", def("sloc * 2.0")}}, {"sloc"}, {}},
+      {"wave by wave",
+       {{"a", scoped_def("1.0")}, {"b", scoped_def("a + 1.0")}, {"z", scoped_def("2.0")}},
+       {"a", "z", "b"},
+       {}},
+      {"own key is no dependency", {{"sloc", scoped_def("sloc * 2.0")}}, {"sloc"}, {}},
       {"scopes do not depend on each other",
-       {{"a", def("g + 1.0")}, {"g", def("a + 1.0", Scope::Graph)}},
+       {{"a", scoped_def("g + 1.0")}, {"g", scoped_def("a + 1.0", Scope::Graph)}},
        {"a"},
        {"g"}},
-      {"graph scope alone", {{"g", def("agg('sloc', 'max', 'not_empty')", Scope::Graph)}}, {}, {"g"}},
+      {"graph scope alone", {{"g", scoped_def("agg('sloc', 'max', 'not_empty')", Scope::Graph)}}, {}, {"g"}},
       {"empty", {}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -96,43 +99,43 @@ TEST(MetricRegistry, Failures) {
   };
   const Case cases[] = {
       {"mutual dependency",
-       {{"x", def("y + 1.0")}, {"y", def("x * 2.0")}},
+       {{"x", scoped_def("y + 1.0")}, {"y", scoped_def("x * 2.0")}},
        RegistryError::Kind::Cycle,
        {"x", "y"},
        "",
        "metric formulas form a dependency cycle: x \u2192 y"},
       {"a dependent of the cycle is listed too",
-       {{"a", def("1.0")}, {"w", def("x + a")}, {"x", def("y")}, {"y", def("x")}},
+       {{"a", scoped_def("1.0")}, {"w", scoped_def("x + a")}, {"x", scoped_def("y")}, {"y", scoped_def("x")}},
        RegistryError::Kind::Cycle,
        {"w", "x", "y"},
        "",
        "metric formulas form a dependency cycle: w \u2192 x \u2192 y"},
       {"graph scope cycle",
-       {{"g", def("h", Scope::Graph)}, {"h", def("g", Scope::Graph)}},
+       {{"g", scoped_def("h", Scope::Graph)}, {"h", scoped_def("g", Scope::Graph)}},
        RegistryError::Kind::Cycle,
        {"g", "h"},
        "",
        "metric formulas form a dependency cycle: g \u2192 h"},
       {"parse error",
-       {{"good", def("1.0")}, {"bad", def("sloc *")}},
+       {{"good", scoped_def("1.0")}, {"bad", scoped_def("sloc *")}},
        RegistryError::Kind::Parse,
        {},
        "bad",
        "metric `bad`: invalid CEL formula: "},
       {"first faulty formula in evaluation order",
-       {{"a", def("b + (")}, {"b", def("(")}},
+       {{"a", scoped_def("b + (")}, {"b", scoped_def("(")}},
        RegistryError::Kind::Parse,
        {},
        "b",
        "metric `b`: invalid CEL formula: "},
       {"node scope parse error hides a graph scope cycle",
-       {{"n", def("1 +")}, {"g", def("h", Scope::Graph)}, {"h", def("g", Scope::Graph)}},
+       {{"n", scoped_def("1 +")}, {"g", scoped_def("h", Scope::Graph)}, {"h", scoped_def("g", Scope::Graph)}},
        RegistryError::Kind::Parse,
        {},
        "n",
        "metric `n`: invalid CEL formula: "},
       {"a cycle is found before any parse error",
-       {{"x", def("y +")}, {"y", def("x")}},
+       {{"x", scoped_def("y +")}, {"y", scoped_def("x")}},
        RegistryError::Kind::Cycle,
        {"x", "y"},
        "",

@@ -12,7 +12,7 @@
 namespace plugins::config {
 namespace {
 
-toml::table parse(std::string_view text) {
+toml::table parse_roles(std::string_view text) {
   auto table = tomlio::parse(text);
   EXPECT_TRUE(table) << table.error().message();
   return table ? std::move(table).value() : toml::table{};
@@ -41,7 +41,7 @@ RoleCfg shipped(Chain chain) {
 constexpr std::string_view kTables = "[roles]\n[halstead]\n[loc]\n";
 
 TEST(RoleCfg, DecodesNameSetsAndOneEntries) {
-  auto cfg = RoleCfg::from_toml(parse(R"(
+  auto cfg = RoleCfg::from_toml(parse_roles(R"(
 [roles]
 branch_kinds.named = ["if_statement"]
 branch_kinds.anon = ["&&"]
@@ -88,7 +88,7 @@ TEST(RoleCfg, FailuresNameTheKey) {
       {"[roles]\n[halstead]\nspecial = [1]\n[loc]\n", "expected a map\nin `halstead.special`"},
   };
   for (const Case& c : cases) {
-    auto cfg = RoleCfg::from_toml(parse(c.text));
+    auto cfg = RoleCfg::from_toml(parse_roles(c.text));
     ASSERT_FALSE(cfg) << c.text;
     EXPECT_NE(cfg.error().message().find(c.message), std::string::npos) << cfg.error().message();
   }
@@ -174,7 +174,7 @@ TEST(Resolve, HiddenAndSupertypeSymbolsCountAsNotNamed) {
 
 TEST(Resolve, SingletonsByKey) {
   const TSLanguage* grammar = grammars::by_name("c");
-  const Roles roles = Roles::resolve(grammar, *RoleCfg::from_toml(parse(R"(
+  const Roles roles = Roles::resolve(grammar, *RoleCfg::from_toml(parse_roles(R"(
 [roles]
 [roles.one]
 amp_amp = { kind = "&&", named = false }

@@ -11,7 +11,7 @@
 namespace plugins::config {
 namespace {
 
-toml::table parse(std::string_view text) {
+toml::table parse_views(std::string_view text) {
   auto table = tomlio::parse(text);
   EXPECT_TRUE(table) << table.error().message();
   return table ? std::move(table).value() : toml::table{};
@@ -37,7 +37,7 @@ TEST(Views, AbsentTablesGiveEmptyMaps) {
 }
 
 TEST(Views, DefaultsOfTheRecords) {
-  const toml::table table = parse(R"(
+  const toml::table table = parse_views(R"(
 [edge_kinds.uses]
 flow = true
 [node_attributes.n]
@@ -121,7 +121,7 @@ TEST(Views, WronglyShapedTablesFailWithTheirPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const toml::table table = parse(c.text);
+    const toml::table table = parse_views(c.text);
     error::Error err{""};
     if (auto r = try_edge_kinds(table); !r)
       err = r.error();
@@ -147,12 +147,12 @@ TEST(Views, WronglyShapedTablesFailWithTheirPath) {
 }
 
 TEST(ViewsDeathTest, TheReadersOfPluginOperationsStopOnAWrongShape) {
-  const toml::table table = parse("[edge_kinds]\nuses = 1");
+  const toml::table table = parse_views("[edge_kinds]\nuses = 1");
   EXPECT_DEATH(edge_kinds(table), "\\[edge_kinds\\] shape");
 }
 
 TEST(IdLookups, LookOnlyAtTheKeys) {
-  const toml::table table = parse("edge_kinds = { uses = 1 }\nnode_attributes = \"loc\"");
+  const toml::table table = parse_views("edge_kinds = { uses = 1 }\nnode_attributes = \"loc\"");
   EXPECT_EQ(edge_kind_id(table, "uses"), "uses");
   EXPECT_FALSE(edge_kind_id(table, "contains"));
   EXPECT_FALSE(node_attribute_id(table, "loc"));  // not a table

@@ -7,7 +7,7 @@
 namespace plugins::ecmascript {
 namespace {
 
-const std::filesystem::path kRoot = "/w/src";
+const std::filesystem::path kTestsRoot = "/w/src";
 
 TEST(EcmaScriptTestFiles, TestPaths) {
   const struct {
@@ -30,9 +30,9 @@ TEST(EcmaScriptTestFiles, TestPaths) {
       {"a.TEST.ts", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ecmascript_is_test_path(kRoot.string() + "/" + c.rel, kRoot), c.test) << c.rel;
+    EXPECT_EQ(ecmascript_is_test_path(kTestsRoot.string() + "/" + c.rel, kTestsRoot), c.test) << c.rel;
   }
-  EXPECT_FALSE(ecmascript_is_test_path("/w/tests/x.test.ts", kRoot)) << "outside the source root";
+  EXPECT_FALSE(ecmascript_is_test_path("/w/tests/x.test.ts", kTestsRoot)) << "outside the source root";
 }
 
 TEST(EcmaScriptTestFiles, SkipSuffixes) {
@@ -45,8 +45,10 @@ TEST(EcmaScriptTestFiles, SkipSuffixes) {
       {"app.ts", false},         {"tools.config.js/x.js", true},  // a directory component counts
       {"config.ts", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(has_skip_suffix(kRoot.string() + "/" + c.rel, kRoot), c.skipped) << c.rel;
-  EXPECT_FALSE(has_skip_suffix("/w/vite.config.ts", kRoot)) << "outside the source root";
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_skip_suffix(kTestsRoot.string() + "/" + c.rel, kTestsRoot), c.skipped) << c.rel;
+  }
+  EXPECT_FALSE(has_skip_suffix("/w/vite.config.ts", kTestsRoot)) << "outside the source root";
   EXPECT_TRUE(has_skip_suffix("/w/vite.config.ts", "/w"));
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const api::LanguagePlugin& python() { return plugins::python::plugin(); }
+const api::LanguagePlugin& python_plugin() { return plugins::python::plugin(); }
 
 std::filesystem::path fixture(const char* name) {
   return std::filesystem::path(VORLIX_SOURCE_DIR) / "plugins/languages/python/tests/fixtures" / name;
@@ -20,7 +20,7 @@ std::filesystem::path fixture(const char* name) {
 
 // "source > target" per edge, paths relative to the fixture, in graph order.
 Lines edges(const std::filesystem::path& root, const api::WalkOptions& walk = {}) {
-  const auto graph = python().structure(python().config(), root, walk);
+  const auto graph = python_plugin().structure(python_plugin().config(), root, walk);
   EXPECT_TRUE(graph) << graph.error().message();
   if (!graph) return {};
   const std::string prefix = root.string() + "/";
@@ -32,7 +32,7 @@ Lines edges(const std::filesystem::path& root, const api::WalkOptions& walk = {}
 
 TEST(PythonFixtures, SourceLayout) {
   const auto root = fixture("src_layout");
-  EXPECT_TRUE(python().detect(python().config(), root, {}));
+  EXPECT_TRUE(python_plugin().detect(python_plugin().config(), root, {}));
   EXPECT_EQ(edges(root), (Lines{
                              "src/shop/__init__.py > src/shop/cart.py",
                              "src/shop/__init__.py > src/shop/pricing.py",
@@ -60,7 +60,7 @@ TEST(PythonFixtures, SourceLayoutWithTests) {
 
 TEST(PythonFixtures, Packages) {
   const auto root = fixture("packages");
-  EXPECT_TRUE(python().detect(python().config(), root, {}));
+  EXPECT_TRUE(python_plugin().detect(python_plugin().config(), root, {}));
   EXPECT_EQ(edges(root), (Lines{
                              "app/__init__.py > app/core/__init__.py",
                              "app/__init__.py > app/web/routes.py",

@@ -14,13 +14,13 @@ namespace {
 
 using testing::parse;
 
-std::string joined(const NameSet& set) {
+std::string joined_path(const NameSet& set) {
   std::string out;
   for (const std::string_view s : set) out += (out.empty() ? "" : ",") + std::string(s);
   return out;
 }
 
-std::string joined(const std::set<std::string>& set) {
+std::string joined_path(const std::set<std::string>& set) {
   std::string out;
   for (const std::string& s : set) out += (out.empty() ? "" : ",") + s;
   return out;
@@ -150,11 +150,11 @@ TEST(RustVisitors, Names) {
     SCOPED_TRACE(c.text);
     const SourceFile file = parse(c.text);
     const FileFacts facts = file_facts(file, false);
-    EXPECT_EQ(joined(facts.names.derives), c.derives);
-    EXPECT_EQ(joined(facts.names.macros), c.macros);
-    EXPECT_EQ(joined(facts.names.attrs), c.attrs);
-    EXPECT_EQ(joined(facts.names.types), c.types);
-    EXPECT_EQ(joined(facts.names.traits), c.traits);
+    EXPECT_EQ(joined_path(facts.names.derives), c.derives);
+    EXPECT_EQ(joined_path(facts.names.macros), c.macros);
+    EXPECT_EQ(joined_path(facts.names.attrs), c.attrs);
+    EXPECT_EQ(joined_path(facts.names.types), c.types);
+    EXPECT_EQ(joined_path(facts.names.traits), c.traits);
   }
 }
 
@@ -186,13 +186,13 @@ TEST(RustVisitors, QualifiedPaths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const SourceFile file = parse(c.text);
-    EXPECT_EQ(joined(imports_of(file_facts(file, false).paths.paths())), c.imports);
+    EXPECT_EQ(joined_path(imports_of(file_facts(file, false).paths.paths())), c.imports);
   }
 }
 
 TEST(RustVisitors, ImportsOfPrefixPaths) {
   PathSet paths{{"a", "b", "c"}, {"a", "b"}};
-  EXPECT_EQ(joined(imports_of(paths)), "a::b,a::b::c");
+  EXPECT_EQ(joined_path(imports_of(paths)), "a::b,a::b::c");
   // A prefix orders first.
   EXPECT_EQ(paths.begin()->size(), 2U);
 }
@@ -206,13 +206,13 @@ TEST(RustVisitors, FileFactsLeaveTestItemsOutOnRequest) {
       "mod m {\n    #[test]\n    fn nested() { e::f(); }\n}\n");
   const FileFacts all = file_facts(file, false);
   EXPECT_EQ(all.unsafe.count(), 2);
-  EXPECT_EQ(joined(imports_of(all.paths.paths())), "a::b,c::d,e::f");
-  EXPECT_EQ(joined(all.names.attrs), "test");
+  EXPECT_EQ(joined_path(imports_of(all.paths.paths())), "a::b,c::d,e::f");
+  EXPECT_EQ(joined_path(all.names.attrs), "test");
   const FileFacts kept = file_facts(file, true);
   EXPECT_EQ(kept.unsafe.count(), 0);
   // A test item nested in a kept item is visited with it.
-  EXPECT_EQ(joined(imports_of(kept.paths.paths())), "c::d,e::f");
-  EXPECT_EQ(joined(kept.names.attrs), "test");
+  EXPECT_EQ(joined_path(imports_of(kept.paths.paths())), "c::d,e::f");
+  EXPECT_EQ(joined_path(kept.names.attrs), "test");
   // The weights and test checks of the item kinds.
   const ItemList list = items(file, file.root());
   int count = 0;
@@ -238,7 +238,7 @@ TEST(RustVisitors, DeepNestingIsWalkedWithoutRecursion) {
   EXPECT_EQ(spans.spans(), (std::vector<LineSpan>{{1, 1}}));
   const FileFacts facts = file_facts(file, false);
   EXPECT_EQ(facts.unsafe.count(), 1);
-  EXPECT_EQ(joined(imports_of(facts.paths.paths())), "a::b");
+  EXPECT_EQ(joined_path(imports_of(facts.paths.paths())), "a::b");
 }
 
 }  // namespace
