@@ -147,31 +147,19 @@ int write_replacing(const std::filesystem::path& target, const TextSource& text)
   return failure;
 }
 
-// Writes `text` into an existing file that is not a regular file (a named
-// pipe, a terminal, /dev/null): such a path is opened and written like a
-// shell redirection would, never renamed over.
-int write_in_place(const std::filesystem::path& target, const TextSource& text) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int failure = write_pieces(fd, text);
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  return failure;
-}
+// write_file's answer for an existing target that is not a regular file;
+// no errno value means that.
+constexpr int kNotRegularFile = -1;
 
-// Writes `text` to `target`: a new or regular file is replaced whole through
-// a temporary file; a symbolic link is written through, so the link stays
-// and its file gets the text; any other existing file is written in place.
+// Writes `text` to `target` through a temporary file renamed over it, so a
+// failed or partial write never replaces a good file. A target that exists
+// and is not a regular file (a symbolic link, a named pipe, a device, a
+// socket) is refused: writing through it would follow it out of the folder
+// named, block on a pipe with no reader, or write into a device. A directory
+// is left to the rename, which names it.
 int write_file(const std::filesystem::path& target, const TextSource& text) {
-  struct stat followed;
-  if (::stat(target.c_str(), &followed) != 0 || S_ISDIR(followed.st_mode)) return write_replacing(target, text);
-  if (!S_ISREG(followed.st_mode)) return write_in_place(target, text);
   struct stat own;
-  if (::lstat(target.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
-    if (ec) return ec.value();
-    return write_replacing(resolved, text);
-  }
+  if (::lstat(target.c_str(), &own) == 0 && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) return kNotRegularFile;
   return write_replacing(target, text);
 }
 
@@ -215,7 +203,8 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
     if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
   }
   if (const int failure = write_file(target, text)) {
-    return os_error(failure).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
+    error::Error cause = failure == kNotRegularFile ? error::Error("not a regular file") : os_error(failure);
+    return std::move(cause).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
   }
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};

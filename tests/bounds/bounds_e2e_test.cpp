@@ -260,4 +260,30 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
   EXPECT_EQ(shot["languages"]["python"]["prompt"]["intro"], "Hello");
 }
 
+// An artifact path from the configuration that names an existing pipe, link
+// or device is refused with an error naming it, before it is opened: no wait
+// for a reader, nothing written where a link points or into a device. A
+// regular file there is replaced.
+TEST_F(Bounds, AnArtifactPathThatIsNoRegularFileIsRefused) {
+  const fs::path tree = *this / "tree";
+  write(tree / "a.py", "import os\n");
+  ASSERT_EQ(::mkfifo((*this / "fifo.json").c_str(), 0600), 0);
+  write(*this / "elsewhere.json", "kept");
+  fs::create_symlink(*this / "elsewhere.json", *this / "link.json");
+  write(*this / "old.json", "old");
+  for (const std::string path : {"fifo.json", "link.json", "/dev/null"}) {
+    write(*this / "out.toml", "version = \"5.0\"\n[output.json]\npath = \"" + path + "\"\n");
+    const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "out.toml"});
+    EXPECT_EQ(run.status, 1) << path << "\n" << run.err;
+    EXPECT_NE(run.err.find("writing json to " + path + ": not a regular file\n"), std::string::npos)
+        << path << "\n" << run.err;
+  }
+  EXPECT_EQ(e2e::read(*this / "elsewhere.json"), "kept");
+  EXPECT_TRUE(fs::is_symlink(*this / "link.json"));
+  write(*this / "out.toml", "version = \"5.0\"\n[output.json]\npath = \"old.json\"\n");
+  const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "out.toml"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(e2e::read(*this / "old.json").substr(0, 1), "{");
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ class WriteArtifact : public ::testing::Test {
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(tree.root())) {
-      out.push_back(fs::relative(e.path(), tree.root()).string());
+      out.push_back(e.path().lexically_relative(tree.root()).string());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -157,37 +157,46 @@ TEST_F(WriteArtifact, FailuresLeaveNothingBehind) {
   EXPECT_EQ(names(), (std::vector<std::string>{"dir.json", "file"}));
 }
 
-// A path that names a pipe, or a link to the report file, is written
-// through: the pipe's reader gets the text and the link stays a link.
-TEST_F(WriteArtifact, WritesThroughPipesAndLinks) {
+// A target that exists and is not a regular file is refused before it is
+// opened: a pipe would block with no reader, a link would carry the text to
+// wherever it points, a device would be written. Each stays as it was and
+// nothing is left beside it.
+TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
   const fs::path pipe = tree / "pipe.json";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ::testing::internal::CaptureStderr();
-  const auto piped = write_artifact(pipe.string(), "{\"a\": 1}\n", "json");
-  ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(piped.ok()) << piped.error().message();
-  char buffer[64] = {};
-  const ssize_t got = ::read(reader, buffer, sizeof buffer);
-  ::close(reader);
-  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "{\"a\": 1}\n");
-  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-
   tree.write("reports/real.json", "old");
   fs::create_symlink(tree / "reports/real.json", tree / "latest.json");
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(write_artifact((tree / "latest.json").string(), "new", "json").ok());
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(fs::is_symlink(tree / "latest.json"));
-  EXPECT_EQ(read_file(tree / "reports/real.json"), "new");
-  // No temporary file is left beside either target.
-  std::vector<std::string> listed;
-  for (const auto& e : fs::recursive_directory_iterator(tree.root())) {
-    listed.push_back(e.path().lexically_relative(tree.root()).string());
+  fs::create_symlink(tree / "reports", tree / "folder.json");
+  fs::create_symlink(tree / "nowhere/r.json", tree / "dangling.json");
+  const std::string device = "/dev/null";
+  for (const std::string& path : {pipe.string(), (tree / "latest.json").string(), (tree / "folder.json").string(),
+                                  (tree / "dangling.json").string(), device}) {
+    ::testing::internal::CaptureStderr();
+    const auto r = write_artifact(path, "new", "json");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;  // no report line
+    ASSERT_FALSE(r.ok()) << path;
+    EXPECT_EQ(r.error().message(), "writing json to " + path + ": not a regular file");
   }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{"latest.json", "pipe.json", "reports", "reports/real.json"}));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_TRUE(fs::is_symlink(tree / "latest.json"));
+  EXPECT_EQ(read_file(tree / "reports/real.json"), "old");
+  EXPECT_FALSE(fs::exists(tree / "nowhere"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.json", "folder.json", "latest.json", "pipe.json", "reports",
+                                              "reports/real.json"}));
+}
+
+// A regular file is replaced whole: the new text, the file's own mode, and
+// no temporary file left beside it.
+TEST_F(WriteArtifact, ReplacesARegularFileWhole) {
+  tree.write("r.json", "an older and longer text");
+  fs::permissions(tree / "r.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / "r.json").string(), "new", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(tree / "r.json"), "new");
+  EXPECT_EQ(fs::status(tree / "r.json").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
 }
 
 TEST_F(WriteArtifact, UnwritableDirectory) {
@@ -199,8 +208,8 @@ TEST_F(WriteArtifact, UnwritableDirectory) {
   EXPECT_EQ(r.error().cause(), "Permission denied");
 }
 
-// A text made in pieces arrives whole, in order, on every route: a new
-// file, a named pipe, standard output.
+// A text made in pieces arrives whole, in order, on both routes: a file and
+// standard output.
 TEST_F(WriteArtifact, WritesATextMadeInPieces) {
   const TextSource pieces = [](const auto& put) {
     for (const char* piece : {"{", "\"a\"", ": ", "", "1}", "\n"}) put(piece);
@@ -210,18 +219,6 @@ TEST_F(WriteArtifact, WritesATextMadeInPieces) {
   ASSERT_TRUE(write_artifact(path, pieces, "json").ok());
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_file(path), "{\"a\": 1}\n");
-
-  const fs::path pipe = tree / "pipe.json";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(write_artifact(pipe.string(), pieces, "json").ok());
-  ::testing::internal::GetCapturedStderr();
-  char buffer[64] = {};
-  const ssize_t got = ::read(reader, buffer, sizeof buffer);
-  ::close(reader);
-  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "{\"a\": 1}\n");
 
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(write_artifact("stdout", pieces, "json").ok());
