@@ -434,7 +434,14 @@ Options parse_options(int argc, char** argv) {
   if (p < positional.size() && is_language(positional[p])) o.lang = positional[p++];
   o.tree = p < positional.size() ? fs::path(positional[p++]) : default_tree(o.lang);
   if (p < positional.size()) o.runs = std::max(1, std::atoi(positional[p].c_str()));
-  o.tree = fs::canonical(o.tree);
+  std::error_code ec;
+  const fs::path given = o.tree;
+  o.tree = fs::canonical(given, ec);
+  if (ec) {
+    std::fprintf(stderr, "usage: bench_pipeline [--copies N,N,...] [--config K=V] [--vorlix PATH] [--callgrind] [LANG] [TREE] [RUNS]\n"
+                         "no tree at %s: %s\n", given.c_str(), ec.message().c_str());
+    std::exit(2);
+  }
   return o;
 }
 
