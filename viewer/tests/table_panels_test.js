@@ -115,6 +115,11 @@ test('the summary model and its Markdown follow the table', () => {
   assert.deepStrictEqual(rm.slice(0, 4), ['# proj — summary', '', 'Stat: `avg`', '']);
   assert.ok(rm.includes('| Metric | Value |') && rm.includes('| Files | 3 |'), rm.join('\n'));
   assert.strictEqual(r.runj('_summaryModel').current, null);
+  // Names with control characters keep to their line.
+  const h = page(snapshot({target: '/w/p\n# x\x1b[2J'}), snapshot({git: {branch: 'r\n## y\x07'}}));
+  h.run('buildSummary()');
+  assert.deepStrictEqual(h.run('summaryMarkdownText()').split('\n').slice(0, 3),
+    ['# p\\n# x\\x1b[2J — diff summary', '', 'Baseline: r\\n## y\\x07 · Current: main (01234567)']);
 });
 
 test('table rows sort with empty values first ascending and last descending', () => {
