@@ -225,11 +225,6 @@ function promptPreviewFragment(text) {
   });
   return root;
 }
-function promptPreviewHtml(text) {
-  var box = document.createElement('div');
-  box.appendChild(promptPreviewFragment(text));
-  return box.innerHTML;
-}
 
 function epData(level) {
   var nodes = epLocalNodes(level), ids = new Set(nodes.map(function (n) { return n.id; }));
