@@ -61,6 +61,9 @@ function recoFor(level, metric, nodes) {
 
 function epNodePath(n) { return relPath(n.path || n.id); }
 function epNodeRef(n) { return epNodePath(n) + (n.line !== undefined && n.line !== null ? ':' + n.line : ''); }
+// A path as the prompt writes it: its control characters escaped, inside one
+// code span, so that no name can end its line or open Markdown of its own.
+function epCode(pathText) { return mdCodeSpan(escapeControls(pathText)); }
 
 function epPrincipleById(id) { return snapshotPrinciples().find(function (p) { return p && p.id === id; }) || null; }
 function epLangName() {
@@ -103,7 +106,7 @@ function buildPromptText(st, data) {
   var principle = st.principle ? epPrincipleById(st.principle) : null;
   if (principle) parts.push(composePrinciplePrompt(st.principle));
   if (active.length) {
-    var lines = active.map(function (n) { return '- `' + epNodeRef(n) + '`'; });
+    var lines = active.map(function (n) { return '- ' + epCode(epNodeRef(n)); });
     var block;
     if (st.src === 'sel') block = ['## Modules', '', lines.join('\n')];
     else if (st.metric === 'cycle') block = ['## Modules in a dependency cycle', '', lines.join('\n')];
@@ -113,7 +116,7 @@ function buildPromptText(st, data) {
       if (desc && !(principle && desc === principle.prompt)) block.push('', desc);
       block.push('', active.map(function (n) {
         var v = nodeAttr(n, st.metric);
-        return '- `' + epNodeRef(n) + '`' + (v !== null && Number(v) !== 0 ? ' (' + short + ': ' + Math.round(Number(v)) + ')' : '');
+        return '- ' + epCode(epNodeRef(n)) + (v !== null && Number(v) !== 0 ? ' (' + short + ': ' + Math.round(Number(v)) + ')' : '');
       }).join('\n'));
     }
     parts.push(block.join('\n'));
@@ -127,26 +130,100 @@ function buildPromptText(st, data) {
     enabled[mode] = list.length > 0;
     if (!list.length || !st.conns.has(c[0])) return;
     var body = list.map(function (e) {
-      if (single !== null && e.source === single) return '- `' + path(e.target) + '` (' + e.kind + (hasLine(e) ? ', line ' + e.line : '') + ')';
-      if (single !== null) return '- `' + path(e.source) + (hasLine(e) ? ':' + e.line : '') + '` (' + e.kind + ')';
-      return '- `' + path(e.source) + (hasLine(e) ? ':' + e.line : '') + '` → `' + path(e.target) + '` (' + e.kind + ')';
+      var from = path(e.source) + (hasLine(e) ? ':' + e.line : '');
+      if (single !== null && e.source === single) return '- ' + epCode(path(e.target)) + ' (' + e.kind + (hasLine(e) ? ', line ' + e.line : '') + ')';
+      if (single !== null) return '- ' + epCode(from) + ' (' + e.kind + ')';
+      return '- ' + epCode(from) + ' → ' + epCode(path(e.target)) + ' (' + e.kind + ')';
     });
     parts.push('## Connections — ' + mode + '\n\n' + (body.length ? body.join('\n') : '_(none)_'));
   });
   return {text: parts.join('\n\n'), enabled: enabled, active: active};
 }
 
-// The preview: the text is escaped before snarkdown converts it; of what
-// snarkdown then writes, an image becomes its alt text (it would load its
-// address) and a link whose address is not http(s) becomes its text.
-function isWebAddress(href) { return /^https?:\/\//i.test(String(href).replace(/&amp;/g, '&').trim()); }
-function promptPreviewHtml(text) {
+// The preview. Code spans are read as Markdown reads them and set aside
+// (snarkdown reads single backticks only, so the longer fence that keeps a
+// path's own backticks inside would come apart); the rest is escaped, so
+// that any HTML in the text shows as text, and converted by snarkdown.
+// What snarkdown writes is then cleaned as a document, never by pattern:
+// nested links make it give one link another's address. Every image
+// becomes its alt text (it would load its address) and every link whose
+// address is not http(s) its text.
+var EP_HOLD_OPEN = '\uE000', EP_HOLD_CLOSE = '\uE001', EP_HOLD_TICK = '\uE002';
+function promptPreviewMarkup(text) {
   var md = typeof snarkdown === 'function' ? snarkdown : (typeof window !== 'undefined' && window.snarkdown);
-  var html = md ? md(escHtml(text)) : escHtml(text);
-  html = html.replace(/<img src="[^"]*" alt="([^"]*)">/g, '$1');
-  return html.replace(/<a(?: href="([^"]*)")?>([\s\S]*?)<\/a>/g, function (all, href, inner) {
-    return href !== undefined && isWebAddress(href) ? '<a href="' + href + '" target="_blank" rel="noopener noreferrer">' + inner + '</a>' : inner;
+  var spans = [], src = String(text).replace(/[\uE000-\uE002]/g, '\uFFFD'), rest = '', i = 0;
+  // The runs of backticks, each with the next run of the same length.
+  var runs = [], re = /`+/g, m;
+  while ((m = re.exec(src)) !== null) runs.push({at: m.index, n: m[0].length, next: -1});
+  var lastOf = new Map();
+  for (var k = runs.length - 1; k >= 0; k--) {
+    if (lastOf.has(runs[k].n)) runs[k].next = lastOf.get(runs[k].n);
+    lastOf.set(runs[k].n, k);
+  }
+  function atLineStart(r) { return r.at === 0 || src[r.at - 1] === '\n'; }
+  // A run that opens no span is plain text, hidden from snarkdown too.
+  function literal(r) {
+    rest += src.slice(i, r.at) + EP_HOLD_TICK.repeat(r.n);
+    i = r.at + r.n;
+  }
+  for (k = 0; k < runs.length; k++) {
+    var r = runs[k];
+    if (r.at < i) continue;
+    // A fence of three or more at the start of a line opens a code block,
+    // left to snarkdown whole up to its closing fence.
+    if (r.n >= 3 && atLineStart(r)) {
+      var end = k + 1;
+      while (end < runs.length && !(runs[end].n >= r.n && atLineStart(runs[end]))) end++;
+      if (end < runs.length) { k = end; continue; }
+    }
+    if (r.next < 0) { literal(r); continue; }
+    var close = runs[r.next], code = src.slice(r.at + r.n, close.at);
+    // A code span ends with its paragraph.
+    if (/\n[ \t]*\n/.test(code)) { literal(r); continue; }
+    code = code.replace(/\r\n|\r|\n/g, ' ');
+    if (code[0] === ' ' && code[code.length - 1] === ' ' && /[^ ]/.test(code)) code = code.slice(1, -1);
+    rest += src.slice(i, r.at) + EP_HOLD_OPEN + spans.length + EP_HOLD_CLOSE;
+    spans.push(code);
+    i = close.at + close.n;
+  }
+  rest += src.slice(i);
+  var html = md ? md(escHtml(rest)) : escHtml(rest);
+  return html.replace(/\uE000(\d+)\uE001/g, function (all, at) { return '<code>' + escHtml(spans[Number(at)]) + '</code>'; })
+    .replace(/\uE002/g, '`');
+}
+// The address a link would open, when it is a web address; else null.
+function webAddress(href) {
+  if (href === null || href === undefined) return null;
+  try {
+    var u = new URL(String(href), document.baseURI);
+    return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : null;
+  } catch (e) {
+    return null;
+  }
+}
+// The preview as a detached fragment, parsed without running or loading
+// anything, and cleaned.
+function promptPreviewFragment(text) {
+  var tpl = document.createElement('template');
+  tpl.innerHTML = promptPreviewMarkup(text);
+  var root = tpl.content;
+  root.querySelectorAll('img').forEach(function (img) { img.replaceWith(document.createTextNode(img.getAttribute('alt') || '')); });
+  root.querySelectorAll('a').forEach(function (a) {
+    var href = webAddress(a.getAttribute('href'));
+    if (href === null || a.querySelector('a')) { a.replaceWith(document.createTextNode(a.textContent)); return; }
+    var link = document.createElement('a');
+    link.href = href;
+    link.target = '_blank';
+    link.rel = 'noopener noreferrer';
+    link.append.apply(link, Array.prototype.slice.call(a.childNodes));
+    a.replaceWith(link);
   });
+  root.querySelectorAll('*').forEach(function (el) {
+    Array.prototype.slice.call(el.attributes).forEach(function (at) {
+      if (!(el.localName === 'a' && (at.name === 'href' || at.name === 'target' || at.name === 'rel')) && at.name !== 'class') el.removeAttribute(at.name);
+    });
+  });
+  return root;
 }
 
 function epData(level) {
@@ -298,7 +375,7 @@ function epRebuild() {
   var warn = _ep.metric ? recoFor(level, _ep.metric, data.nodes).warn : 0, n = epNum(_ep.n);
   o.querySelector('.ep-count').classList.toggle('ep-count-warn', n > 0 && n <= warn);
   o.querySelector('.export-textarea').value = built.text;
-  o.querySelector('.export-preview').innerHTML = promptPreviewHtml(built.text);
+  o.querySelector('.export-preview').replaceChildren(promptPreviewFragment(built.text));
   epWriteUrl(data);
 }
 

@@ -170,12 +170,13 @@ function rebuildSummary() { buildSummary(); }
 
 function summaryJSONText() { return _summaryModel ? JSON.stringify(_summaryModel, null, 2) : null; }
 
-function summarySideText(m) { return m ? m.name + (m.commit ? ' (' + m.commit + ')' : '') : '—'; }
+// Names taken from the snapshots keep to their line: control characters escaped.
+function summarySideText(m) { return m ? escapeControls(m.name + (m.commit ? ' (' + m.commit + ')' : '')) : '—'; }
 function summaryMdCell(s) { return String(s).replace(/\|/g, '\\|'); }
 function summaryMarkdownText() {
   var m = _summaryModel;
   if (!m) return null;
-  var diff = m.mode === 'diff', lines = ['# ' + m.target + ' — ' + (diff ? 'diff summary' : 'summary'), ''];
+  var diff = m.mode === 'diff', lines = ['# ' + escapeControls(m.target) + ' — ' + (diff ? 'diff summary' : 'summary'), ''];
   if (diff) lines.push('Baseline: ' + summarySideText(m.baseline) + ' · Current: ' + summarySideText(m.current), '');
   lines.push('Stat: `' + m.stat + '`', '');
   function num(v) { return v === null || v === undefined ? '' : fmtNum(v); }

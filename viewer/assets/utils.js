@@ -47,3 +47,28 @@ function escHtml(s) {
   return String(s === null || s === undefined ? '' : s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 function escAttr(s) { return escHtml(s).replace(/"/g, '&quot;'); }
+
+// Control characters made visible, as the program writes them in its own
+// texts: C0 and DEL as \n, \r, \t or \xHH, C1 (U+0080 to U+009F) as \u{HH},
+// hex digits in lower case. A line break in a file name must not start a
+// line of its own in a prompt, nor an escape sequence steer a terminal.
+function escapeControls(s) {
+  return String(s).replace(/[\x00-\x1f\x7f-\x9f]/g, function (ch) {
+    var c = ch.charCodeAt(0), hex = (c < 16 ? '0' : '') + c.toString(16);
+    if (ch === '\n') return '\\n';
+    if (ch === '\r') return '\\r';
+    if (ch === '\t') return '\\t';
+    return c >= 0x80 ? '\\u{' + hex + '}' : '\\x' + hex;
+  });
+}
+// A Markdown code span holding `s` whole: fenced by one backtick more than
+// its longest run of backticks, padded with a blank where a backtick at
+// either end would join the fence or where a reader would strip the blanks
+// at both ends. Nothing inside a code span opens a link, emphasis or code.
+function mdCodeSpan(s) {
+  s = String(s);
+  var runs = s.match(/`+/g) || [], longest = runs.reduce(function (m, r) { return Math.max(m, r.length); }, 0);
+  var fence = '`'.repeat(longest + 1);
+  var pad = s === '' || s[0] === '`' || s[s.length - 1] === '`' || (s[0] === ' ' && s[s.length - 1] === ' ' && /[^ ]/.test(s)) ? ' ' : '';
+  return fence + pad + s + pad + fence;
+}

@@ -31,6 +31,22 @@ test('formatting', () => {
   for (const [expr, want] of cases) assert.strictEqual(c.run(expr), want, expr);
 });
 
+// Control characters as the program escapes them in its own texts, and
+// Markdown code spans that hold any text whole.
+test('control characters escaped and code spans fenced', () => {
+  const c = load();
+  const escapes = [
+    ['plain/path.py', 'plain/path.py'], ['a\nb\rc\td', 'a\\nb\\rc\\td'], ['\x1b]0;title\x07', '\\x1b]0;title\\x07'],
+    ['\x00\x1f\x7f', '\\x00\\x1f\\x7f'], ['\x80\x9b\x9f', '\\u{80}\\u{9b}\\u{9f}'], ['\xa0é\u2028\\', '\xa0é\u2028\\'],
+  ];
+  for (const [raw, want] of escapes) assert.strictEqual(c.escapeControls(raw), want, JSON.stringify(raw));
+  const spans = [
+    ['a.py', '`a.py`'], ['a`b', '``a`b``'], ['a``b`c', '```a``b`c```'], ['`a', '`` `a ``'], ['a`', '`` a` ``'],
+    [' a ', '`  a  `'], [' a', '` a`'], ['   ', '`   `'], ['[x](javascript:0) *e* <b>', '`[x](javascript:0) *e* <b>`'],
+  ];
+  for (const [raw, want] of spans) assert.strictEqual(c.mdCodeSpan(raw), want, JSON.stringify(raw));
+});
+
 test('the formula evaluator takes arithmetic and Math only', () => {
   const c = load();
   const node = {a: 8, b: 2, z: 0};
