@@ -187,7 +187,7 @@ error::Result<std::string> render_fix_prompt(const graph::LevelGraph& level,
   if (p == principles.end()) {
     std::string ids;
     for (const api::Principle& candidate : principles) ids += (ids.empty() ? "" : ", ") + candidate.id;
-    return error::Error("unknown principle '" + std::string(focus_id) + "'. Known principles: " + ids);
+    return error::Error(text::escape_controls("unknown principle '" + std::string(focus_id) + "'. Known principles: " + ids));
   }
   std::vector<const api::Node*> selection;
   std::string out = framing(*p, prompt_template, focus_id, language);
