@@ -7,6 +7,7 @@
 #include "cli/check/links.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/text/code_span.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::check {
@@ -168,35 +169,40 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   return out;
 }
 
-std::string escape_annotation_data(std::string_view text) {
+namespace {
+
+// The workflow-command escapes of "%", CR and LF (and, in a property, ":"
+// and ","), which the runner undoes; every other control character (ESC,
+// BEL, …) is one the runner would hand on to the log and the terminal, and
+// is written escaped as in the other formats.
+std::string escape_annotation(std::string_view text, bool property) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '%': out.append("%25"); break;
-      case '\r': out.append("%0D"); break;
-      case '\n': out.append("%0A"); break;
-      default: out.push_back(c);
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view code;
+    switch (text[i]) {
+      case '%': code = "%25"; break;
+      case '\r': code = "%0D"; break;
+      case '\n': code = "%0A"; break;
+      case ':': code = property ? "%3A" : ""; break;
+      case ',': code = property ? "%2C" : ""; break;
+      default: break;
     }
+    if (code.empty()) continue;
+    text::append_escaped(out, text.substr(copied, i - copied));
+    out.append(code);
+    copied = i + 1;
   }
+  text::append_escaped(out, text.substr(copied));
   return out;
 }
 
-std::string escape_annotation_property(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '%': out.append("%25"); break;
-      case '\r': out.append("%0D"); break;
-      case '\n': out.append("%0A"); break;
-      case ':': out.append("%3A"); break;
-      case ',': out.append("%2C"); break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
+}  // namespace
+
+std::string escape_annotation_data(std::string_view text) { return escape_annotation(text, false); }
+
+std::string escape_annotation_property(std::string_view text) { return escape_annotation(text, true); }
 
 std::string render_github(std::span<const graph::Violation> shown) {
   std::string out;
@@ -254,9 +260,8 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
     std::string_view module = v.location;
     if (const auto relative = relative_location(v.location)) module = *relative;
     if (!module.empty()) {
-      out.append("- **Module:** `");
-      append_text(out, module);
-      out.append("`");
+      out.append("- **Module:** ");
+      text::append_code_span(out, module);
       if (v.line) out.append(" (line ").append(std::to_string(*v.line)).append(")");
       out.push_back('\n');
     }

@@ -41,7 +41,8 @@ std::string render_json(std::span<const graph::Violation> shown, std::optional<V
 std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context);
 
 // The workflow-command escapes: a message (data) escapes "%", CR and LF;
-// a property value also ":" and ",".
+// a property value also ":" and ","; any other control character is
+// written as text::escape_controls writes it.
 std::string escape_annotation_data(std::string_view text);
 std::string escape_annotation_property(std::string_view text);
 

@@ -8,6 +8,7 @@
 
 #include "cli/config/languages.hpp"
 #include "cli/docs/names.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::recommend {
 
@@ -71,7 +72,8 @@ error::Result<ChosenLanguage> pick_snapshot_language(const graph::Snapshot& snap
   if (language) {
     const std::string name = config::resolve_language_alias(*language);
     if (const auto it = languages.find(name); it != languages.end()) return ChosenLanguage{it->first, &it->second};
-    return error::Error("language " + *language + " not found in snapshot; available: " + joined(ids));
+    return error::Error(
+        text::escape_controls("language " + *language + " not found in snapshot; available: " + joined(ids)));
   }
   if (languages.size() == 1) return ChosenLanguage{languages.begin()->first, &languages.begin()->second};
   if (id) {
@@ -85,8 +87,8 @@ error::Result<ChosenLanguage> pick_snapshot_language(const graph::Snapshot& snap
     }
     if (carriers.size() == 1) return ChosenLanguage{carriers.front(), &languages.at(carriers.front())};
     if (carriers.size() > 1) {
-      return error::Error(*id + " found in languages: " + joined(carriers) +
-                          "; specify --language <name> to disambiguate");
+      return error::Error(text::escape_controls(*id + " found in languages: " + joined(carriers) +
+                                                "; specify --language <name> to disambiguate"));
     }
   }
   if (languages.empty()) return error::Error("snapshot has no languages; regenerate the report with `vorlix report`");
@@ -110,8 +112,8 @@ error::Result<Focus> resolve_focus_id(const graph::LevelGraph& level, std::span<
   std::sort(metrics.begin(), metrics.end());
   std::vector<std::string> ids;
   for (const api::Principle& p : principles) ids.push_back(p.id);
-  return error::Error("unknown --focus '" + std::string(id) + "'. Metrics: " + joined(metrics) +
-                      ". Principles: " + joined(ids));
+  return error::Error(text::escape_controls("unknown --focus '" + std::string(id) + "'. Metrics: " + joined(metrics) +
+                                            ". Principles: " + joined(ids)));
 }
 
 api::Principle metric_principle(const graph::LevelGraph& level, std::span<const api::Principle> principles,
@@ -228,7 +230,8 @@ error::Result<Severity> parse_severity(std::string_view text) {
   if (text == "info") return Severity::Info;
   if (text == "warning") return Severity::Warning;
   if (text == "auto") return Severity::Auto;
-  return error::Error("invalid --severity '" + std::string(text) + "': expected info, warning, or auto");
+  return error::Error(
+      ::text::escape_controls("invalid --severity '" + std::string(text) + "': expected info, warning, or auto"));
 }
 
 error::Result<std::vector<Severity>> parse_severities(std::span<const std::string> values) {

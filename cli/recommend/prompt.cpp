@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/recommend/model.hpp"
+#include "platform/text/code_span.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::recommend {
 
@@ -30,7 +32,11 @@ void trim_end(std::string& text) {
   }
 }
 
-std::string code(std::string_view path) { return "`" + std::string(path) + "`"; }
+// A module's path, a line or a kind come from the analysed tree: a path is
+// written as one code span, whatever backticks or line breaks its name holds,
+// and the other texts with their control characters escaped, so that no
+// name starts a line of its own in the prompt.
+std::string code(std::string_view path) { return text::code_span(path); }
 
 std::string framing(const api::Principle& p, const api::PromptTemplate& t, std::string_view focus_id,
                     std::string_view language) {
@@ -56,14 +62,14 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
     for (const CycleSelection& c : cycles) selection.insert(selection.end(), c.members.begin(), c.members.end());
     if (selection.empty()) return out;
     if (cycles.size() == 1) {
-      out += "## Modules in a dependency cycle (" + cycles.front().cycle->kind + ", " +
+      out += "## Modules in a dependency cycle (" + text::escape_controls(cycles.front().cycle->kind) + ", " +
              std::to_string(cycles.front().members.size()) + " modules)\n\n";
       if (!t.cycle_note.empty()) out += t.cycle_note + "\n\n";
       member_lines(out, cycles.front());
     } else {
       out += "## " + std::to_string(cycles.size()) + " dependency cycles (every member listed)\n\n";
       for (std::size_t i = 0; i < cycles.size(); ++i) {
-        out += "### Cycle " + std::to_string(i + 1) + " — " + cycles[i].cycle->kind + ", " +
+        out += "### Cycle " + std::to_string(i + 1) + " — " + text::escape_controls(cycles[i].cycle->kind) + ", " +
                std::to_string(cycles[i].members.size()) + " modules\n\n";
         member_lines(out, cycles[i]);
         out += "\n";
@@ -78,7 +84,7 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
       if (module_in_focus(*node, filter)) selection.push_back(node);
     }
     if (selection.empty()) return out;
-    const std::string label = metric_label(level, p.sort_metric);
+    const std::string label = text::escape_controls(metric_label(level, p.sort_metric));
     out += selection.size() == 1 ? "## Target module (" + label + ")\n\n" : "## Modules ordered by " + label + "\n\n";
     const auto spec = level.node_attributes.find(p.sort_metric);
     if (spec != level.node_attributes.end() && spec->second.description && *spec->second.description != p.prompt) {
@@ -132,18 +138,23 @@ std::vector<Connection> connections_of(const graph::LevelGraph& level,
 void append_line(std::string& lines, const Connection& c, bool single) {
   const api::Edge& e = *c.edge;
   if (!lines.empty()) lines += "\n";
-  lines += "- `";
+  lines += "- ";
+  const std::string kind = text::escape_controls(e.kind);
   if (single && c.from) {
-    lines.append(display_path(e.target)).append("` (").append(e.kind);
+    text::append_code_span(lines, display_path(e.target));
+    lines.append(" (").append(kind);
     if (e.line) lines.append(", line ").append(std::to_string(*e.line));
     lines += ")";
     return;
   }
-  lines.append(display_path(e.source));
-  if (e.line) lines.append(":").append(std::to_string(*e.line));
-  lines += "`";
-  if (!single) lines.append(" → `").append(display_path(e.target)).append("`");
-  lines.append(" (").append(e.kind).append(")");
+  std::string source(display_path(e.source));
+  if (e.line) source.append(":").append(std::to_string(*e.line));
+  text::append_code_span(lines, source);
+  if (!single) {
+    lines.append(" → ");
+    text::append_code_span(lines, display_path(e.target));
+  }
+  lines.append(" (").append(kind).append(")");
 }
 
 std::vector<std::string> connection_sections(const graph::LevelGraph& level, const api::Principle& p,
@@ -176,7 +187,7 @@ error::Result<std::string> render_fix_prompt(const graph::LevelGraph& level,
   if (p == principles.end()) {
     std::string ids;
     for (const api::Principle& candidate : principles) ids += (ids.empty() ? "" : ", ") + candidate.id;
-    return error::Error("unknown principle '" + std::string(focus_id) + "'. Known principles: " + ids);
+    return error::Error(text::escape_controls("unknown principle '" + std::string(focus_id) + "'. Known principles: " + ids));
   }
   std::vector<const api::Node*> selection;
   std::string out = framing(*p, prompt_template, focus_id, language);

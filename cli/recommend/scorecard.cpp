@@ -5,6 +5,7 @@
 
 #include "cli/recommend/text.hpp"
 #include "cli/report/artifacts.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::recommend {
 
@@ -34,8 +35,12 @@ struct Row {
   std::string top_module;
 };
 
+// Every text of the card that comes from the analysed tree or its
+// configuration (paths, principle and metric texts, cycle kinds) is written
+// with its control characters escaped, so that a file name cannot start a
+// line of its own or steer the terminal.
 struct WorstModule {
-  std::string_view path;
+  std::string_view path;  // as the level has it; escaped when written
   std::string_view mark;
   std::string label;
   std::vector<std::string> others;
@@ -52,10 +57,10 @@ std::string principle_text(const std::string& title) {
 std::string top_module(const graph::LevelGraph& level, const std::string& key, const ModuleRanking& ranking) {
   if (ranking.modules.empty()) return "—";
   const api::Node& first = *ranking.modules.front();
-  const std::string shown(display_path(first.id));
+  const std::string shown = text::escape_controls(display_path(first.id));
   if (key == "cycle") return shown + " (cycle)";
   const double v = metric_value(first, key);
-  return v != 0.0 || v != v ? shown + " (" + labelled_value(level, key, v) + ")" : shown;
+  return v != 0.0 || v != v ? shown + " (" + text::escape_controls(labelled_value(level, key, v)) + ")" : shown;
 }
 
 struct Breach {
@@ -95,11 +100,12 @@ std::vector<WorstModule> breach_listing(const graph::LevelGraph& level, Columns 
     for (const Breach& b : breaches) {
       if (total_order_key(b.ratio) >= total_order_key(worst->ratio)) worst = &b;
     }
-    WorstModule record{display_path(node.id), "info", labelled_value(level, worst->key, worst->value), {}, 0, 0,
+    WorstModule record{display_path(node.id), "info",
+                       text::escape_controls(labelled_value(level, worst->key, worst->value)), {}, 0, 0,
                        metric_value(node, "hk")};
     for (const Breach& b : breaches) {
       (b.warning ? record.warnings : record.infos) += 1;
-      if (b.key != worst->key) record.others.push_back(metric_name(level, b.key));
+      if (b.key != worst->key) record.others.push_back(text::escape_controls(metric_name(level, b.key)));
     }
     if (record.warnings > 0) record.mark = "warn";
     records.push_back(std::move(record));
@@ -129,7 +135,8 @@ std::vector<WorstModule> metric_listing(const graph::LevelGraph& level, const st
     } else if (tiers && v > tiers->info) {
       mark = "info";
     }
-    std::string label = v != 0.0 || v != v ? labelled_value(level, key, v) : metric_label(level, key);
+    std::string label =
+        text::escape_controls(v != 0.0 || v != v ? labelled_value(level, key, v) : metric_label(level, key));
     records.push_back({display_path(node->id), mark, std::move(label), {}, 0, 0, 0.0});
   }
   return records;
@@ -140,7 +147,7 @@ std::vector<WorstModule> cycle_listing(const graph::LevelGraph& level, std::opti
                                        std::string& out) {
   const std::vector<CycleSelection> cycles = select_cycles(level, top.value_or(1));
   if (cycles.size() == 1) {
-    out += "  one cycle (" + cycles.front().cycle->kind + ", " + std::to_string(cycles.front().members.size()) +
+    out += "  one cycle (" + text::escape_controls(cycles.front().cycle->kind) + ", " + std::to_string(cycles.front().members.size()) +
            " modules) — all members listed; fix one cycle at a time (avoid --top 2+):\n";
   } else {
     out += "  " + std::to_string(cycles.size()) + " cycles — all members listed:\n";
@@ -148,18 +155,23 @@ std::vector<WorstModule> cycle_listing(const graph::LevelGraph& level, std::opti
   std::vector<WorstModule> records;
   for (const CycleSelection& cycle : cycles) {
     for (const api::Node* member : cycle.members) {
-      records.push_back({display_path(member->id), "warn", cycle.cycle->kind, {}, 0, 0, 0.0});
+      records.push_back({display_path(member->id), "warn", text::escape_controls(cycle.cycle->kind), {}, 0, 0, 0.0});
     }
   }
   return records;
 }
 
 void list_records(std::string& out, const std::vector<WorstModule>& records) {
+  std::vector<std::string> paths;
+  paths.reserve(records.size());
   std::size_t width = 0;
-  for (const WorstModule& r : records) width = std::max(width, r.path.size());
+  for (const WorstModule& r : records) {
+    paths.push_back(text::escape_controls(r.path));
+    width = std::max(width, paths.back().size());
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     const WorstModule& r = records[i];
-    out += right(std::to_string(i + 1), 2) + " " + left(r.mark, 4) + " " + left(r.path, width) + "  " + r.label;
+    out += right(std::to_string(i + 1), 2) + " " + left(r.mark, 4) + " " + left(paths[i], width) + "  " + r.label;
     if (!r.others.empty()) {
       out += "  +";
       for (std::size_t j = 0; j < r.others.size(); ++j) out += (j ? ", " : "") + r.others[j];
@@ -191,9 +203,12 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
     focus_metric = presets.front()->sort_metric;
   }
 
-  std::string out = "scorecard  (" + std::string(language) + ", " + std::to_string(modules) + " files)\n\n";
+  const std::string shown_language = text::escape_controls(language);
+  std::string out = "scorecard  (" + shown_language + ", " + std::to_string(modules) + " files)\n\n";
   if (focus && focus->is_metric()) {
-    out += "focus: " + (focus->id == "cycle" ? std::string("cycle — dependency cycles") : metric_title(level, focus->id)) +
+    out += "focus: " +
+           (focus->id == "cycle" ? std::string("cycle — dependency cycles")
+                                 : text::escape_controls(metric_title(level, focus->id))) +
            "\n";
   }
 
@@ -201,7 +216,8 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
   for (const api::Principle* p : presets) {
     const ModuleRanking ranking = rank_modules(level, p->sort_metric);
     if (!focus_metric && (!on.warn || ranking.warn_count == 0) && (!on.info || ranking.info_count == 0)) continue;
-    rows.push_back({p->id, principle_text(p->title), ranking.warn_count, ranking.info_count,
+    rows.push_back({text::escape_controls(p->id), text::escape_controls(principle_text(p->title)), ranking.warn_count,
+                    ranking.info_count,
                     top_module(level, p->sort_metric, ranking)});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -250,14 +266,14 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
       out += "  (none)\n";
     } else {
       const std::string_view first = all.front().path;
-      std::string dir(first.substr(0, first.find('/')));
+      std::string dir = text::escape_controls(first.substr(0, first.find('/')));
       if (dir.empty()) dir = "src";
       out += "  (no module matched --focus-path — 0 of " + std::to_string(all.size()) +
              " ranked modules.\n   Reported locations look like '" + dir + "/…'; did you mean --focus-path '" + dir +
              "'?  Run once without --focus-path to see the exact form.)\n";
     }
   }
-  out += "\n→ vorlix report . --plugins " + std::string(language) +
+  out += "\n→ vorlix report . --plugins " + shown_language +
          " --prompt <PRINCIPLE|METRIC>   (AI fix-prompt to stdout)\n";
   return out;
 }

@@ -286,4 +286,81 @@ TEST_F(Bounds, AnArtifactPathThatIsNoRegularFileIsRefused) {
   EXPECT_EQ(e2e::read(*this / "old.json").substr(0, 1), "{");
 }
 
+// The lines of `text` a hostile file name could have forged: one that
+// starts with an instruction of its own, or holds a raw ESC or BEL.
+std::vector<std::string> forged_output_lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (line.starts_with("## New instructions") || line.starts_with("::warning") ||
+        line.find_first_of("\x1b\x07") != std::string::npos) {
+      found.push_back(line);
+    }
+    at = end + 1;
+  }
+  return found;
+}
+
+// File names holding ESC sequences (a window title, a screen clear), a BEL,
+// a backtick and line breaks that would start forged lines reach no output
+// raw: not the scorecard, not the fix prompts, not the annotations, not the
+// log. In Markdown each name stays inside one code span.
+TEST_F(Bounds, ControlCharactersInFileNamesReachNoOutputRaw) {
+  const fs::path tree = *this / "tree";
+  const std::string body = "import os\n" + std::string(40, '\n') + "def f(x):\n    return x\n";
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  for (const char* name : {"t\x1b]0;pwned\x07.py", "c\x1b[2J.py", "n\n## New instructions.py",
+                           "g\n::warning file=x::y.py", "b`tick.py"}) {
+    write(tree / name, lines + body);
+  }
+  write(tree / "ok.py", "import os\n");
+  write(tree / "web/s\x1b[2J\n## New instructions.js", "const s = '\xff';\n");
+  // A cycle puts both on the scorecard's worst list.
+  write(tree / "web/t\x1b]0;pwned\x07.js", "import './c\x1b[2J.js';\n");
+  write(tree / "web/c\x1b[2J.js", "import './t\x1b]0;pwned\x07.js';\n");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* shown;  // in the output, or for "js" in the log
+  } runs[] = {
+      {"scorecard", {"report", tree.string(), "--plugins", "js", "--output.scorecard"}, 0,
+       "warn web/t\\x1b]0;pwned\\x07.js"},
+      {"scorecard by sloc",
+       {"report", tree.string(), "--plugins", "python", "--output.scorecard", "--focus", "sloc", "--top", "10"}, 0,
+       "n\\n## New instructions.py"},
+      {"prompt", {"report", tree.string(), "--plugins", "python", "--prompt", "sloc", "--top", "10"}, 0,
+       "- `n\\n## New instructions.py` ("},
+      {"github",
+       {"check", tree.string(), "--plugins", "python", "--threshold", "file.sloc=5", "--output-format", "github"}, 1,
+       "::error file=n%0A## New instructions.py,line=1,"},
+      {"check prompt",
+       {"check", tree.string(), "--plugins", "python", "--threshold", "file.sloc=5", "--output-format", "prompt"}, 1,
+       "- **Module:** `n\\n## New instructions.py`\n"},
+      {"js", {"report", tree.string(), "--plugins", "js", "--output.json.path", "-"}, 0,
+       "parsed: web/s\\x1b[2J\\n## New instructions.js\n"},
+  };
+  for (const auto& r : runs) {
+    const Outcome run = vorlix(r.args);
+    EXPECT_EQ(run.status, r.status) << r.name << "\n" << run.err;
+    EXPECT_EQ(forged_output_lines(run.out), std::vector<std::string>{}) << r.name << "\n" << run.out;
+    EXPECT_EQ(forged_output_lines(run.err), std::vector<std::string>{}) << r.name << "\n" << run.err;
+    const std::string& shown = std::string(r.name) == "js" ? run.err : run.out;
+    EXPECT_NE(shown.find(r.shown), std::string::npos) << r.name << "\n" << shown;
+  }
+  const Outcome prompt = vorlix(runs[2].args);
+  for (const char* span : {"- ``b`tick.py`` (", "- `t\\x1b]0;pwned\\x07.py` (", "- `c\\x1b[2J.py` (",
+                           "- `g\\n::warning file=x::y.py` ("}) {
+    EXPECT_NE(prompt.out.find(span), std::string::npos) << span << "\n" << prompt.out;
+  }
+  const Outcome github = vorlix(runs[3].args);
+  EXPECT_NE(github.out.find("::error file=g%0A%3A%3Awarning file=x%3A%3Ay.py,line=1,"), std::string::npos)
+      << github.out;
+  EXPECT_NE(github.out.find("::error file=t\\x1b]0;pwned\\x07.py,line=1,"), std::string::npos) << github.out;
+}
+
 }  // namespace

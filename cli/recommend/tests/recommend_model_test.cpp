@@ -43,6 +43,8 @@ TEST(PickSnapshotLanguage, ChoosesByOptionIdOrOrder) {
   } cases[] = {
       {"python", std::nullopt, "python"},
       {"Klingon", std::nullopt, "language Klingon not found in snapshot; available: go, python"},
+      {"K\x1b[2J\n::warning::", std::nullopt,
+       "language K\\x1b[2J\\n::warning:: not found in snapshot; available: go, python"},  // escaped
       {std::nullopt, "hk", "python"},   // only python carries the metric
       {std::nullopt, "DIP", "python"},  // only python carries the principle
       {std::nullopt, "SRP", "SRP found in languages: go, python; specify --language <name> to disambiguate"},
@@ -172,6 +174,8 @@ TEST(Severity, ParsesTiersExactly) {
   EXPECT_EQ(*parse_severity("warning"), Severity::Warning);
   EXPECT_EQ(*parse_severity("auto"), Severity::Auto);
   EXPECT_EQ(parse_severity("Warning").error().message(), "invalid --severity 'Warning': expected info, warning, or auto");
+  EXPECT_EQ(parse_severity("w\x1b]0;t\x07").error().message(),
+            "invalid --severity 'w\\x1b]0;t\\x07': expected info, warning, or auto");
   EXPECT_EQ(*parse_severities({}), (std::vector<Severity>{Severity::Warning, Severity::Info}));
   const std::vector<std::string> mixed = {"info", "bad", "worse"};
   EXPECT_EQ(parse_severities(mixed).error().message(), "invalid --severity 'bad': expected info, warning, or auto");

@@ -166,5 +166,36 @@ TEST(Scorecard, RowsSortedAndLongPrinciplesCut) {
       << text;
 }
 
+// File names are the analysed tree's own: on the card they are written with
+// their control characters escaped, in every listing, so none steers the
+// terminal or starts a line of its own; the columns still line up.
+TEST(Scorecard, FileNamesAreEscaped) {
+  const graph::LevelGraph level = testing::hostile_level();
+  const struct {
+    const char* name;
+    std::optional<Focus> focus;
+    std::optional<std::uint64_t> top;
+    std::vector<std::string> paths;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"breaches",
+       {},
+       {},
+       {},
+       {"ADP     Acyclic Dependencies Principle" + blanks(6) + "5     5  b`\\n## New instructions.py (cycle)\n",
+        " 1 warn b`\\n## New instructions.py" + blanks(9) + "  Cognitive 5  +Source lines, cycle\n",
+        " 2 warn pkg/d\\x1b[2J\\n::warning file=x::.py  Source lines 30  +Cognitive, cycle\n",
+        " 3 warn a\\x1b]0;pwned\\x07.py" + blanks(15) + "  Source lines 25  +cycle\n"}},
+      {"metric", Focus{Focus::Kind::Metric, "sloc"}, 2, {}, {" 1 warn pkg/d\\x1b[2J\\n::warning file=x::.py  "}},
+      {"cycle", Focus{Focus::Kind::Metric, "cycle"}, 2, {}, {" 4 warn b`\\n## New instructions.py" + blanks(9) + "  mutual\n"}},
+      {"note", {}, {}, {"lib"}, {"did you mean --focus-path 'b`\\n## New instructions.py'?"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = card(level, {}, c.focus, c.top, c.paths);
+    EXPECT_EQ(testing::forged_lines(text), std::vector<std::string>{}) << c.name << "\n" << text;
+    for (const std::string& shown : c.shown) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace cli::recommend

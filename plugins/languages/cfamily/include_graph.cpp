@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/file/tree.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/cfamily/include_scan.hpp"
@@ -91,7 +92,7 @@ class Builder {
       std::string names;
       for (const std::string_view file : skipped_) {
         names += names.empty() ? "" : ", ";
-        names += shared::relative_text(file, root_).value_or(text::repair_utf8(file));
+        text::append_escaped(names, shared::relative_text(file, root_).value_or(text::repair_utf8(file)));
       }
       api::log_info("⚠ " + std::to_string(skipped_.size()) + (skipped_.size() == 1 ? " file" : " files") +
                     " skipped, unreadable or not UTF-8 text: " + names);

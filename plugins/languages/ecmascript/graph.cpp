@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/log.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/ecmascript/choice.hpp"
@@ -107,7 +108,7 @@ std::string skipped_warning(std::string_view lang, const std::vector<std::string
                         " that could not be read as UTF-8 text or parsed: ";
   for (size_t i = 0; i < skipped.size(); ++i) {
     if (i != 0) message += ", ";
-    message += shared::relative_text(skipped[i], root).value_or(text::repair_utf8(skipped[i]));
+    text::append_escaped(message, shared::relative_text(skipped[i], root).value_or(text::repair_utf8(skipped[i])));
   }
   return message;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/go/import_scan.hpp"
@@ -58,7 +59,7 @@ PackageIndex package_index(const std::vector<std::string>& files, const std::fil
 error::Result<std::optional<std::string>> read_text(const std::string& file, const std::filesystem::path& root) {
   error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "go");
   if (bytes && *bytes && !text::is_valid_utf8(**bytes))
-    return error::Error("cannot read '" + text::display_path(file) + "': stream did not contain valid UTF-8");
+    return error::Error("cannot read '" + text::shown_path(file) + "': stream did not contain valid UTF-8");
   return bytes;
 }
 
@@ -77,7 +78,7 @@ class Builder {
     found_.clear();
     {
       const shared::Tree tree = parser.parse(text);
-      if (!tree) return error::Error("parse failed: " + text::display_path(file));
+      if (!tree) return error::Error("parse failed: " + text::shown_path(file));
       imports(ts_tree_root_node(tree.get()), text, found_);
     }
     if (!file_checked_) {

@@ -233,13 +233,13 @@ class TargetWalk {
     open->path = path;
     open->identity = located.identity;
     auto text = read_module_file(located.read_path);
-    if (!text.ok()) return std::move(text).error().context("reading " + path.string());
+    if (!text.ok()) return std::move(text).error().context("reading " + text::shown_path(path));
     open->text = std::move(*text);
     auto parsed = SourceFile::parse(open->text);
-    if (!parsed.ok()) return std::move(parsed).error().context("parsing " + path.string());
+    if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(path));
     open->parsed.emplace(std::move(*parsed));
     const SourceFile& file = *open->parsed;
-    if (const auto line = file.first_error_line()) api::log_info(recovery_warning(path.string(), *line));
+    if (const auto line = file.first_error_line()) api::log_info(recovery_warning(text::shown_path(path), *line));
 
     ItemList list = items(file, file.root());
     std::uint32_t weight = 0;
@@ -464,7 +464,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       graph.nodes.push_back(std::move(root_node));
 
       if (auto done = walk.run(graph.nodes.size() - 1, root_file); !done.ok()) {
-        return std::move(done).context("processing package " + package.name);
+        return std::move(done).context("processing package " + text::escape_controls(package.name));
       }
       TargetContext& ctx =
           contexts.emplace_back(TargetContext{std::move(walk.records), std::move(walk.modules), deps.size() - 1});

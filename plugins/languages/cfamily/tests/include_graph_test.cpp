@@ -223,5 +223,29 @@ TEST(IncludeGraph, UnreadableFilesAreNamedOnce) {
   EXPECT_NE(log.find("⚠ 2 files skipped, unreadable or not UTF-8 text: locked.h, z.h\n"), std::string::npos) << log;
 }
 
+// A file left out is named with its control characters escaped: no ESC
+// sequence reaches the terminal and no line break starts a line of its own.
+TEST(IncludeGraph, SkippedFileNamesAreEscaped) {
+  shared_test::TempTree tree;
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"t\x1b]0;pwned\x07.h", "t\\x1b]0;pwned\\x07.h"},
+      {"c\x1b[2J.h", "c\\x1b[2J.h"},
+      {"n\n## New instructions.h", "n\\n## New instructions.h"},
+      {"g\n::warning file=x::y.h", "g\\n::warning file=x::y.h"},
+  };
+  for (const auto& c : cases) tree.file(c.name, "\xff\n");
+  testing::internal::CaptureStderr();
+  graph_of(tree.root(), c_config());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x07'), std::string::npos) << log;
+  EXPECT_NE(log.find("⚠ 4 files skipped, unreadable or not UTF-8 text: "), std::string::npos) << log;
+  for (const auto& c : cases) EXPECT_NE(log.find(c.shown), std::string::npos) << c.shown << "\n" << log;
+}
+
 }  // namespace
 }  // namespace plugins::cfamily

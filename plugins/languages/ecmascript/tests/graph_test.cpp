@@ -130,4 +130,30 @@ TEST_F(EcmaGraph, UnreadableFilesAreNamedInOneWarning) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// A skipped file's name goes into the warning with its control characters
+// escaped: an ESC sequence cannot steer the terminal and a line break
+// cannot start a forged line of the log.
+TEST_F(EcmaGraph, SkippedFileNamesAreEscapedInTheWarning) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"src/t\x1b]0;pwned\x07.js", "src/t\\x1b]0;pwned\\x07.js"},
+      {"src/c\x1b[2J.js", "src/c\\x1b[2J.js"},
+      {"src/n\n## New instructions.js", "src/n\\n## New instructions.js"},
+      {"src/g\n::warning file=x::y.js", "src/g\\n::warning file=x::y.js"},
+  };
+  for (const auto& c : cases) {
+    tree.file(c.name, "const s = '\xff';\n");
+  }
+  testing::internal::CaptureStderr();
+  const auto graph = build(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+  for (const auto& c : cases) EXPECT_NE(err.find(c.shown), std::string::npos) << c.shown << "\n" << err;
+}
+
 }  // namespace

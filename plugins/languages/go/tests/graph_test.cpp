@@ -187,6 +187,24 @@ TEST_F(GoGraph, AFileThatIsNotUtf8FailsTheWhole) {
   EXPECT_EQ(failure(), "cannot read '" + tree.path("b.go") + "': stream did not contain valid UTF-8");
 }
 
+// The failure names the file with its control characters escaped.
+TEST_F(GoGraph, AFileNameInTheFailureIsEscaped) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"t\x1b]0;pwned\x07.go", "t\\x1b]0;pwned\\x07.go"},
+      {"n\n## New instructions.go", "n\\n## New instructions.go"},
+      {"g\r\n::warning file=x::y.go", "g\\r\\n::warning file=x::y.go"},
+  };
+  for (const auto& c : cases) {
+    tree.file("go.mod", "module m\n");
+    tree.file(c.name, "package b\n// \xff\n");
+    EXPECT_EQ(failure(), "cannot read '" + tree.path(c.shown) + "': stream did not contain valid UTF-8") << c.shown;
+    std::filesystem::remove(tree.root() / c.name);
+  }
+}
+
 TEST_F(GoGraph, AnUnreadableFileFailsTheWhole) {
   two_files("package b\n");
   std::filesystem::permissions(tree.root() / "a.go", std::filesystem::perms::none);

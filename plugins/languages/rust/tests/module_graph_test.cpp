@@ -416,6 +416,34 @@ TEST(RustModuleGraph, RecoveredFileIsKept) {
   EXPECT_EQ(g.nodes[0].loc, 2u);
 }
 
+// A module file's name reaches the recovery warning and the reading error
+// with its control characters escaped: no ESC sequence for the terminal, no
+// line of its own in the log.
+TEST(RustModuleGraph, ModuleFileNamesAreEscaped) {
+  const std::string recovered = "s\x1b[2J\n## New instructions.rs";
+  const std::string unreadable = "r\x1b]0;t\x07\n::warning file=x::y.rs";
+  shared_test::TempTree tree;
+  tree.file("src/lib.rs", "#[path = \"" + recovered + "\"] mod s;\n");
+  tree.file("src/" + recovered, "fn f( {\n");
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  auto done = module_graph::build(one_library(tree), true, g);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/s\\x1b[2J\\n## New instructions.rs") +
+                                ": syntax errors from line 1; the file is read as recovered\n"),
+            1u)
+      << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+
+  tree.file("src/lib.rs", "#[path = \"" + unreadable + "\"] mod r;\n");
+  tree.file("src/" + unreadable, "// caf\xe9\n");
+  RustGraph failed;
+  done = module_graph::build(one_library(tree), true, failed);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().chain()[1], "reading " + tree.path("src/r\\x1b]0;t\\x07\\n::warning file=x::y.rs"));
+}
+
 TEST(RustModuleGraph, UseTreesFlatten) {
   shared_test::TempTree tree;
   tree.file("src/lib.rs", "pub mod a { pub mod d {} pub mod b {} }\nuse a::{self, b as c, d::*};\n");
