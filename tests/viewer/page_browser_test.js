@@ -71,12 +71,15 @@ test('the report page in a browser', {skip}, async (t) => {
       // The controls show while the pointer is in the map's right-hand zone.
       await page.mouse.move(1240, 400);
       await page.click('.view.active .zoom-btn[data-zoom="fullscreen"]');
+      // The page moves the header on its fullscreenchange handler, which may
+      // run after fullscreenElement is set: wait for the move itself.
       await page.waitForFunction(() => !!document.fullscreenElement);
-      assert.strictEqual(await page.evaluate(() => !!document.querySelector('.frame-wrap > .fs-bar > header') && !!document.querySelector('.frame-wrap > #tt')), true);
+      await page.waitForFunction(() => !!document.querySelector('.frame-wrap > .fs-bar > header') && !!document.querySelector('.frame-wrap > #tt'));
       await page.evaluate(() => document.exitFullscreen());
       await page.waitForFunction(() => !document.fullscreenElement);
+      await page.waitForFunction(() => document.querySelectorAll('.fs-bar').length === 0);
       assert.strictEqual(await page.evaluate(() => document.body.firstElementChild.tagName + ' ' + !!document.querySelector('body > #tt') + ' ' + document.querySelectorAll('.fs-bar').length), 'HEADER true 0');
-      assert.strictEqual(await page.evaluate(() => document.querySelector('.view.active svg').getAttribute('viewBox')), before);
+      assert.strictEqual(await settledViewBox(page), before);
       clean();
     });
 
