@@ -4,12 +4,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plugin-api/attr_map.hpp"
 
 namespace api {
+
+// A text that nearly every record leaves empty, held apart: an empty one
+// costs a pointer and no allocation. Compares, copies and reads as the text.
+class RareText {
+ public:
+  RareText() = default;
+  RareText(const RareText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  RareText(RareText&&) noexcept = default;
+  RareText& operator=(const RareText& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  RareText& operator=(RareText&&) noexcept = default;
+  RareText& operator=(std::string_view text) {
+    text_ = text.empty() ? nullptr : std::make_unique<std::string>(text);
+    return *this;
+  }
+
+  bool empty() const { return text_ == nullptr; }
+  void clear() { text_.reset(); }
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const { return view(); }
+
+  friend bool operator==(const RareText& a, const RareText& b) { return a.view() == b.view(); }
+  friend bool operator==(const RareText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
 
 struct Node {
   std::string id;
@@ -21,7 +52,7 @@ struct Node {
   // no file; the path it was found at, as raw bytes, is kept here so the file
   // can be read again to measure it. Empty when the id is the path. It never
   // reaches a snapshot.
-  std::string found_path = {};
+  RareText found_path = {};
 
   friend bool operator==(const Node&, const Node&) = default;
 };

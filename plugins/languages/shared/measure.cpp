@@ -5,7 +5,7 @@
 
 namespace plugins::shared {
 
-std::string_view source_path(const api::Node& file) { return file.found_path.empty() ? file.id : file.found_path; }
+std::string_view source_path(const api::Node& file) { return file.found_path.empty() ? std::string_view(file.id) : file.found_path.view(); }
 
 void set_file_path(api::Node& file, std::string_view path) {
   if (text::is_valid_utf8(path)) {
