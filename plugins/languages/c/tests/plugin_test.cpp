@@ -47,7 +47,7 @@ TEST(CPlugin, DetectAndStructureReadTheEffectiveTable) {
   EXPECT_TRUE(c().detect(effective(), tree.root(), api::WalkOptions{}));
   EXPECT_FALSE(c().detect(effective("extensions = [\"cc\"]"), tree.root(), api::WalkOptions{}));
   EXPECT_FALSE(c().detect(effective("skip_dirs = [\"src\"]"), tree.root(), api::WalkOptions{}));
-  EXPECT_TRUE(c().detect(effective("skip_dirs = [\"src\"]"), tree.root(), api::WalkOptions{.tests = false}));
+  EXPECT_TRUE(c().detect(effective("skip_dirs = [\"src\"]"), tree.root(), api::WalkOptions{.paths = {}, .tests = false}));
 
   const auto graph = c().structure(effective(), tree.root(), api::WalkOptions{});
   ASSERT_TRUE(graph);

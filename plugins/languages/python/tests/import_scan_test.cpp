@@ -122,7 +122,9 @@ TEST(PythonImportScan, StatementWalkFindsWhatTheFullWalkFinds) {
   for (const Case& c : cases) {
     const Imports full = scan(c.source, Reach::every_node);
     EXPECT_EQ(scan(c.source), full) << c.source;
-    if (c.found != 0) EXPECT_EQ(full.size(), c.found) << c.source;
+    if (c.found != 0) {
+      EXPECT_EQ(full.size(), c.found) << c.source;
+    }
   }
 }
 

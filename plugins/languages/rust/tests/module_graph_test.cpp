@@ -214,7 +214,9 @@ TEST(RustModuleGraph, UnreadableCandidates) {
     ASSERT_EQ(chain.size(), 3u) << c.name;
     EXPECT_EQ(chain[0], "processing package pkg") << c.name;
     EXPECT_TRUE(chain[1].starts_with("reading " + tree.path("src/"))) << chain[1];
-    if (*c.cause) EXPECT_EQ(chain[2], c.cause) << c.name;
+    if (*c.cause) {
+      EXPECT_EQ(chain[2], c.cause) << c.name;
+    }
   }
 }
 
