@@ -15,15 +15,15 @@ using jsonio::Style;
 using jsonio::testing::expect_read;
 using jsonio::testing::expect_refused;
 
-std::string compact_spec(const auto& record) { return jsonio::to_text(record, Style::Compact); }
+std::string compact_attribute(const auto& record) { return jsonio::to_text(record, Style::Compact); }
 
 TEST(AttributeSpecJson, DefaultsAreLeftOut) {
   AttributeSpec s;
   s.value_type = ValueType::Float;
-  EXPECT_EQ(compact_spec(s), R"({"value_type":"float"})");
+  EXPECT_EQ(compact_attribute(s), R"({"value_type":"float"})");
   EXPECT_EQ(expect_read<AttributeSpec>(R"({"value_type":"float"})"), s);
   s.omit_at = -0.0;
-  EXPECT_EQ(compact_spec(s), R"({"value_type":"float"})");
+  EXPECT_EQ(compact_attribute(s), R"({"value_type":"float"})");
 }
 
 TEST(AttributeSpecJson, EveryFieldRoundTrips) {
@@ -41,7 +41,7 @@ TEST(AttributeSpecJson, EveryFieldRoundTrips) {
   s.group = "loc";
   s.thresholds = Thresholds{5, 10.5};
   s.omit_at = 1;
-  const std::string text = compact_spec(s);
+  const std::string text = compact_attribute(s);
   EXPECT_EQ(text,
             R"({"abbreviate":false,"calc":"effort / 18","description":"","direction":"lower_better",)"
             R"("formula":"effort ÷ 18","group":"loc","label":"Lines","name":"Total lines","omit_at":1.0,)"
@@ -59,7 +59,7 @@ TEST(AttributeSpecJson, ReadDefaultsNullsAndExtras) {
   EXPECT_EQ(a.direction, Direction::Neutral);
   EXPECT_EQ(a.abbreviate, std::nullopt);
   EXPECT_EQ(a.thresholds, std::nullopt);
-  EXPECT_EQ(compact_spec(a), R"({"value_type":"int"})");
+  EXPECT_EQ(compact_attribute(a), R"({"value_type":"int"})");
   EXPECT_EQ(expect_read<AttributeSpec>(R"(["int"])").value_type, ValueType::Int);
   EXPECT_EQ(expect_read<AttributeSpec>(R"({"value_type":"str","direction":{"higher_better":null}})").direction,
             Direction::HigherBetter);
@@ -118,9 +118,9 @@ TEST(AttributeSpecJson, EnumerationShapesDifferByRoute) {
 TEST(AttributeGroupJson, EmptyFormsAndRefusals) {
   EXPECT_EQ(expect_read<AttributeGroup>("{}"), AttributeGroup{});
   EXPECT_EQ(expect_read<AttributeGroup>("[]"), AttributeGroup{});
-  EXPECT_EQ(compact_spec(AttributeGroup{}), "{}");
+  EXPECT_EQ(compact_attribute(AttributeGroup{}), "{}");
   const AttributeGroup g{"Lines of Code", "physical line counts"};
-  EXPECT_EQ(compact_spec(g), R"({"description":"physical line counts","label":"Lines of Code"})");
+  EXPECT_EQ(compact_attribute(g), R"({"description":"physical line counts","label":"Lines of Code"})");
   EXPECT_EQ(expect_read<AttributeGroup>(R"(["Lines of Code","physical line counts"])"), g);
   jsonio::testing::expect_too_long<AttributeGroup>(R"(["a","b","c"])", 3);
   expect_refused<AttributeGroup>("true", "invalid type: boolean `true`, expected struct AttributeGroup");
