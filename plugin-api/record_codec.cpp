@@ -60,31 +60,15 @@ bool Codec<api::AttrValue>::has_json_form(const api::AttrValue& v) {
 }
 
 bool Codec<api::AttrMap>::read(Input& in, api::AttrMap& out) {
-  Kind kind;
-  if (!in.peek(kind)) return false;
-  if (kind != Kind::Object) return in.invalid_type("a map");
-  if (!in.begin_object()) return false;
-  out.clear();
-  while (true) {
-    bool more;
-    std::string_view key;
-    if (!in.next_key(more, key)) return false;
-    if (!more) return true;
+  return read_map_object(in, out, [&](std::string_view key) {
     api::AttrValue v;
     if (!Codec<api::AttrValue>::read(in, v)) return false;
     out.insert_or_assign(key, std::move(v));
-  }
+    return true;
+  });
 }
 
-void Codec<api::AttrMap>::write(Emitter& e, const api::AttrMap& m) {
-  e.begin_object();
-  for (const auto& [k, v] : m) {
-    if (!Codec<api::AttrValue>::has_json_form(v)) continue;
-    e.key(k);
-    Codec<api::AttrValue>::write(e, v);
-  }
-  e.end_object();
-}
+void Codec<api::AttrMap>::write(Emitter& e, const api::AttrMap& m) { write_map_object<api::AttrValue>(e, m); }
 
 }  // namespace jsonio
 

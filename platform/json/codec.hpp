@@ -434,21 +434,43 @@ struct Codec<std::vector<T>> {
   }
 };
 
+// A map with text keys as a JSON object, for any map type M of values V:
+// read_map_object clears `out` and hands each key to `entry(key)`, which
+// reads the value that follows; write_map_object writes the entries in the
+// map's order, leaving out values without a JSON form.
+template <class M, class Entry>
+bool read_map_object(Input& in, M& out, Entry&& entry) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::Object) return in.invalid_type("a map");
+  if (!in.begin_object()) return false;
+  out.clear();
+  while (true) {
+    bool more;
+    std::string_view key;
+    if (!in.next_key(more, key)) return false;
+    if (!more) return true;
+    if (!entry(key)) return false;
+  }
+}
+
+template <class V, class M>
+void write_map_object(Emitter& e, const M& m) {
+  e.begin_object();
+  for (const auto& [k, v] : m) {
+    if (!has_json_form(v)) continue;
+    e.key(k);
+    Codec<V>::write(e, v);
+  }
+  e.end_object();
+}
+
 // Maps with text keys: a JSON object; a repeated key replaces the earlier
 // value on both routes.
 template <class T>
 struct Codec<std::map<std::string, T>> {
   static bool read(Input& in, std::map<std::string, T>& out) {
-    Kind kind;
-    if (!in.peek(kind)) return false;
-    if (kind != Kind::Object) return in.invalid_type("a map");
-    if (!in.begin_object()) return false;
-    out.clear();
-    while (true) {
-      bool more;
-      std::string_view key;
-      if (!in.next_key(more, key)) return false;
-      if (!more) return true;
+    return read_map_object(in, out, [&](std::string_view key) {
       typename std::map<std::string, T>::iterator it;
       if (out.empty() || std::string_view(out.rbegin()->first) < key) {
         it = out.emplace_hint(out.end(), std::string(key), T{});
@@ -456,18 +478,10 @@ struct Codec<std::map<std::string, T>> {
         it = out.try_emplace(std::string(key)).first;
         it->second = T{};
       }
-      if (!Codec<T>::read(in, it->second)) return false;
-    }
+      return Codec<T>::read(in, it->second);
+    });
   }
-  static void write(Emitter& e, const std::map<std::string, T>& m) {
-    e.begin_object();
-    for (const auto& [k, v] : m) {
-      if (!has_json_form(v)) continue;
-      e.key(k);
-      Codec<T>::write(e, v);
-    }
-    e.end_object();
-  }
+  static void write(Emitter& e, const std::map<std::string, T>& m) { write_map_object<T>(e, m); }
 };
 
 // --- whole documents ---
