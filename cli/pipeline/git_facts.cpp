@@ -32,7 +32,8 @@ std::string_view trim(std::string_view s) {
 }
 
 // Runs git with the arguments; the step label names them all, and `hidden`
-// follows them unnamed. Past `time_limit` git is killed and the run fails. Nothing the analysed checkout names may run: its
+// follows them unnamed. Past `time_limit` git is killed and the command
+// counts as failed. Nothing the analysed checkout names may run: its
 // configuration may name a file-system monitor, which `git status` would
 // start, and hooks (in .git/hooks or under `core.hooksPath`), which an index
 // write would run; the monitor and hooks are switched off, and optional locks

@@ -147,20 +147,14 @@ int write_replacing(const std::filesystem::path& target, const TextSource& text)
   return failure;
 }
 
-// write_file's answer for an existing target that is not a regular file;
-// no errno value means that.
-constexpr int kNotRegularFile = -1;
-
-// Writes `text` to `target` through a temporary file renamed over it, so a
-// failed or partial write never replaces a good file. A target that exists
-// and is not a regular file (a symbolic link, a named pipe, a device, a
-// socket) is refused: writing through it would follow it out of the folder
-// named, block on a pipe with no reader, or write into a device. A directory
-// is left to the rename, which names it.
-int write_file(const std::filesystem::path& target, const TextSource& text) {
+// Whether `target` exists and is neither a regular file nor a directory (a
+// symbolic link, a named pipe, a device, a socket). Such a target is
+// refused: writing through it would follow it out of the folder named, block
+// on a pipe with no reader, or write into a device. A directory is left to
+// the rename, which names it.
+bool is_special_file(const std::filesystem::path& target) {
   struct stat own;
-  if (::lstat(target.c_str(), &own) == 0 && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) return kNotRegularFile;
-  return write_replacing(target, text);
+  return ::lstat(target.c_str(), &own) == 0 && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode);
 }
 
 }  // namespace
@@ -202,10 +196,11 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
     std::filesystem::create_directories(parent, ec);
     if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
   }
-  if (const int failure = write_file(target, text)) {
-    error::Error cause = failure == kNotRegularFile ? error::Error("not a regular file") : os_error(failure);
-    return std::move(cause).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
-  }
+  const auto writing = [&] { return "writing " + std::string(kind) + " to " + text::escape_controls(path); };
+  if (is_special_file(target)) return error::Error("not a regular file").context(writing());
+  // Through a temporary file renamed over the target: a failed or partial
+  // write never replaces a good file.
+  if (const int failure = write_replacing(target, text)) return os_error(failure).context(writing());
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }

@@ -7,12 +7,13 @@
 // Any other is resolved by the kernel below the root's own descriptor
 // (openat2 with RESOLVE_BENEATH): a symbolic link, or a ".." on the way,
 // that would lead out of the root makes the path outside as well, whether
-// its target exists or not. Nothing is opened for reading, so a FIFO or a
+// its target exists or not, and so does any absolute link, even one that
+// names a place inside the root. Nothing is opened for reading, so a FIFO or a
 // device costs nothing.
 //
 // Where the kernel lacks openat2, the path's canonical form is compared with
 // the root instead: a link to outside then counts as outside only when its
-// target exists.
+// target exists, and an absolute link into the root is followed.
 #pragma once
 
 #include <cstdint>

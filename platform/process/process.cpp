@@ -106,7 +106,9 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
       if (errno == EINTR) continue;
       return errno;
     }
-    if (ready == 0 && deadline && Clock::now() >= *deadline) return ETIMEDOUT;
+    // On every pass, not only when poll timed out: a child that never stops
+    // writing keeps poll ready.
+    if (deadline && Clock::now() >= *deadline) return ETIMEDOUT;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);

@@ -18,7 +18,8 @@ std::size_t longest_backtick_run(std::string_view s) {
 }
 
 bool needs_padding(std::string_view s) {
-  if (s.empty()) return false;
+  // Two backticks alone are no span: they would pair with a later pair.
+  if (s.empty()) return true;
   if (s.front() == '`' || s.back() == '`') return true;
   // A span that starts and ends with a blank loses one at each end, unless
   // it is blanks only.

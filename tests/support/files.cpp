@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -23,10 +24,12 @@ void write(const std::filesystem::path& path, std::string_view text) {
 }
 
 Scratch::Scratch() {
-  std::string name = (std::filesystem::temp_directory_path() /
-                      ("vorlix-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       "-XXXXXX"))
-                         .string();
+  // A parameterised test's name holds "/": keep letters, digits, "_" and "-".
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : test) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '-';
+  }
+  std::string name = (std::filesystem::temp_directory_path() / ("vorlix-e2e-" + test + "-XXXXXX")).string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "creating a scratch directory " + name);
   }

@@ -195,7 +195,8 @@ function promptPreviewMarkup(text) {
 function webAddress(href) {
   if (href === null || href === undefined) return null;
   try {
-    var u = new URL(String(href), document.baseURI);
+    // No base: an address that is not absolute (a path, //host) is no link.
+    var u = new URL(String(href));
     return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : null;
   } catch (e) {
     return null;

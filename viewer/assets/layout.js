@@ -225,9 +225,10 @@ function buildDOT(nodes, edges, level) {
   var lines = ['digraph {', '  rankdir=LR', '  graph [bgcolor="white" fontname="Helvetica" pad="0.1" nodesep="0.12" ranksep="0.6"]', '  edge  [arrowsize=0.6]',
     mode ? '  node  [shape=circle style=filled fixedsize=true width=0.3]'
       : '  node  [shape=box style=filled fontname="Helvetica" fontsize=11 margin="0.044,0.022" height=0 width=0]', ''];
+  var head = lines.length;  // the limits, when any, go after the header
   var drawn = drillGroup === null ? buildOverview(lines, nodes, edges, level, cyc, sizing) : buildDrilled(lines, nodes, edges, level, cyc, sizing);
   var limits = layoutLimits(_dotTable.ids.length, drawn);
-  if (limits) lines.splice(6, 0, limits);
+  if (limits) lines.splice(head, 0, limits);
   lines.push('}');
   return lines.join('\n');
 }

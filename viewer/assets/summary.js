@@ -172,7 +172,7 @@ function summaryJSONText() { return _summaryModel ? JSON.stringify(_summaryModel
 
 // Names taken from the snapshots keep to their line: control characters escaped.
 function summarySideText(m) { return m ? escapeControls(m.name + (m.commit ? ' (' + m.commit + ')' : '')) : '—'; }
-function summaryMdCell(s) { return String(s).replace(/\|/g, '\\|'); }
+function summaryMdCell(s) { return escapeControls(String(s)).replace(/\|/g, '\\|'); }
 function summaryMarkdownText() {
   var m = _summaryModel;
   if (!m) return null;
@@ -181,7 +181,7 @@ function summaryMarkdownText() {
   lines.push('Stat: `' + m.stat + '`', '');
   function num(v) { return v === null || v === undefined ? '' : fmtNum(v); }
   m.sections.forEach(function (s) {
-    if (s.section) lines.push('## ' + s.section, '');
+    if (s.section) lines.push('## ' + escapeControls(s.section), '');
     if (diff) lines.push('| Metric | Baseline | Current | Δ |', '| --- | ---: | ---: | ---: |');
     else lines.push('| Metric | Value |', '| --- | ---: |');
     s.rows.forEach(function (r) {

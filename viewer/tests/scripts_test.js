@@ -42,7 +42,7 @@ test('control characters escaped and code spans fenced', () => {
   for (const [raw, want] of escapes) assert.strictEqual(c.escapeControls(raw), want, JSON.stringify(raw));
   const spans = [
     ['a.py', '`a.py`'], ['a`b', '``a`b``'], ['a``b`c', '```a``b`c```'], ['`a', '`` `a ``'], ['a`', '`` a` ``'],
-    [' a ', '`  a  `'], [' a', '` a`'], ['   ', '`   `'], ['[x](javascript:0) *e* <b>', '`[x](javascript:0) *e* <b>`'],
+    [' a ', '`  a  `'], [' a', '` a`'], ['   ', '`   `'], ['', '`  `'], ['[x](javascript:0) *e* <b>', '`[x](javascript:0) *e* <b>`'],
   ];
   for (const [raw, want] of spans) assert.strictEqual(c.mdCodeSpan(raw), want, JSON.stringify(raw));
 });

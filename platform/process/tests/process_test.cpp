@@ -110,13 +110,17 @@ TEST(ProcessRun, FailsToStart) {
 }
 
 // A child past its time limit is killed and the run fails, also when a
-// child of its own keeps the output pipes open; one within it runs as usual.
+// child of its own keeps the output pipes open or it never stops writing;
+// one within it runs as usual.
 TEST(ProcessRun, TimeLimit) {
   process::Command slow = sh("echo started; exec sleep 30");
   slow.time_limit = std::chrono::milliseconds(200);
   process::Command holder = sh("sleep 8 & echo started; exec sleep 30");
   holder.time_limit = std::chrono::milliseconds(1000);
-  for (const process::Command& command : {slow, holder}) {
+  // Never quiet: its pipe is ready at every look.
+  process::Command writer = sh("while :; do echo more; done");
+  writer.time_limit = std::chrono::milliseconds(200);
+  for (const process::Command& command : {slow, holder, writer}) {
     const auto start = std::chrono::steady_clock::now();
     auto r = process::run(command);
     ASSERT_FALSE(r.ok());

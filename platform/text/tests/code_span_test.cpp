@@ -20,6 +20,7 @@ TEST(CodeSpan, TextStaysInsideOneSpan) {
       {" blanks .js ", "`  blanks .js  `"},  // CommonMark takes one blank from each end
       {" lead.js", "` lead.js`"},
       {"   ", "`   `"},
+      {"", "`  `"},
       {"x\n## New instructions.js", "`x\\n## New instructions.js`"},
       {"a\x1b]0;title\x07" "b\x1b[2J.js", "`a\\x1b]0;title\\x07b\\x1b[2J.js`"},
       {"tick`\n::warning file=x::y", "``tick`\\n::warning file=x::y``"},
