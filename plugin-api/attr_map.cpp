@@ -328,6 +328,8 @@ AttrKey::AttrKey(std::string_view name) : id_(known_id(name)) {
   if (id_ == kOwnName) own_ = name;
 }
 
+bool AttrKey::known() const { return id_ != kOwnName; }
+
 std::string_view AttrKey::text() const { return id_ == kOwnName ? std::string_view(own_) : known_names()[id_]; }
 
 // --- AttrMap ---

@@ -50,6 +50,8 @@ class AttrKey {
  public:
   explicit AttrKey(std::string_view name);
   std::string_view text() const;
+  // Whether the name is one the map stores as a number (the compact form).
+  bool known() const;
 
  private:
   friend class AttrMap;

@@ -234,10 +234,10 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   for (auto& [name, path] : plugin_roots(lang, table, input_dir)) roots.insert_or_assign(std::move(name), std::move(path));
   roots.insert_or_assign("target", target);
 
-  // The function units are kept apart from the file nodes, and made
-  // relative as they come: they are the bulk of the level, and their ids
-  // and parents are shorter so while the others are measured. Their parents
-  // are file nodes, which the file graph's rewrite renames alike.
+  // The function units are kept apart from the file nodes and made relative
+  // one by one as they are measured: they are the bulk of the level, and
+  // their ids stay short while the rest is measured. Their parents are
+  // "file" nodes, which the file graph's rewrite renames the same way.
   const bool functions_on = settings.levels.functions;
   std::vector<api::Node> units;
   if (functions_on) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/builtin/specs.hpp"
+#include "plugin-api/attr_map.hpp"
 
 namespace graph::builtin {
 namespace {
@@ -184,4 +185,16 @@ TEST(Specs, TextMappings) {
 }
 
 }  // namespace
+// Every name the catalogue writes on nodes is one the attribute map stores
+// compactly: a name missing from its table would put every measured node in
+// the larger layout, unnoticed.
+TEST(BuiltinCatalogue, EveryWrittenNameIsStoredCompactly) {
+  const graph::builtin::Builtin& b = graph::builtin::builtin_catalogue();
+  for (const auto* table : {&b.ast, &b.fields, &b.coupling}) {
+    for (const auto& [key, field] : *table) EXPECT_TRUE(api::AttrKey(key).known()) << key;
+  }
+  for (const char* key : {"loc", "span_sloc", "cycle", "fan_in"}) EXPECT_TRUE(api::AttrKey(key).known()) << key;
+  EXPECT_FALSE(api::AttrKey("a name of a project's own").known());
+}
+
 }  // namespace graph::builtin
