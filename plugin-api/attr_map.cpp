@@ -762,9 +762,9 @@ const AttrMap::Entry& AttrMap::const_iterator::fill() const {
       break;
     default: value = text_of(v.bits); break;
   }
-  if (v.own) return entry_.emplace(*v.own, *value);
+  if (v.own) return entry_.emplace(Entry{*v.own, *value});
   if (!known_) known_ = known_names().data();
-  return entry_.emplace(known_[v.id], *value);
+  return entry_.emplace(Entry{known_[v.id], *value});
 }
 
 }  // namespace api
