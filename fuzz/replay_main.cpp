@@ -1,8 +1,9 @@
 // Replays inputs through a fuzz target without libFuzzer: every regular file
 // named on the command line, and every regular file of every directory named
 // there (in byte order of their names), is read and passed once to
-// LLVMFuzzerTestOneInput. The sanitizer build runs it over each target's kept
-// corpus, so every seed and every reproducer is checked on every test run.
+// LLVMFuzzerTestOneInput. A build with tests whose compiler has no libFuzzer
+// (g++) runs it over each target's kept corpus, so that every seed and every
+// reproducer is checked there too.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
