@@ -201,4 +201,59 @@ TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
   }
 }
 
+// An ignore glob that does not compile is refused once the configuration is
+// built, before any file is walked (the tree's oversized file would be
+// reported by the walk), whichever of --ignore, --config or vorlix.toml
+// (base or language table) it came from. A long pattern is shown cut, on a
+// character boundary.
+TEST_F(ConfigE2e, InvalidIgnoreGlobsAreRefusedBeforeTheWalk) {
+  limits_ = "ulimit -v 2000000; exec timeout 60 ";
+  std::string long_glob;
+  for (int i = 0; i < 2'100; ++i) long_glob += "\xC3\xA9";  // é, 4,200 bytes
+  long_glob += "[";
+  std::string shown_long;
+  for (int i = 0; i < 39; ++i) shown_long += "\xC3\xA9";  // 78 of the 79 bytes kept: whole characters only
+  shown_long += "…";
+  struct Row {
+    const char* name;
+    std::string file;               // the project's vorlix.toml after `version`; "" for none
+    std::vector<std::string> more;  // after the input
+    std::string message;            // after "error: configuration error: "
+  };
+  const Row rows[] = {
+      {"--ignore", "", {"--ignore", "gen/**", "--ignore", "src/{a,b"},
+       "ignore.paths under [plugins.base]: invalid glob: src/{a,b: unclosed '{' at offset 4"},
+      {"--config", "", {"--config", "ignore.paths=ok/**,[x"},
+       "ignore.paths under [plugins.base]: invalid glob: [x: unclosed character class '[' at offset 0"},
+      {"base table", "[plugins.base.ignore]\npaths = [\"[z-a]\"]\n", {},
+       "ignore.paths under [plugins.base]: invalid glob: [z-a]: invalid character range 'z-a' at offset 1"},
+      {"language table", "[plugins.python.ignore]\npaths = [\"x\\\\\"]\n", {},
+       "ignore.paths under [plugins.python]: invalid glob: x\\: dangling escape '\\' at the end of the pattern"},
+      {"a long pattern", "", {"--ignore", long_glob},
+       "ignore.paths under [plugins.base]: invalid glob: " + shown_long + ": unclosed character class '[' at offset "
+       "4200"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const fs::path project = scratch_ / ("p" + std::to_string(n++));
+    e2e::write(project / "a.py", "import os\n");
+    e2e::write(project / "huge.py", "");
+    fs::resize_file(project / "huge.py", 20'000'000'000);  // sparse
+    if (!row.file.empty()) e2e::write(project / "vorlix.toml", "version = \"5.0\"\n" + row.file);
+    for (const char* command : {"check", "report"}) {
+      std::vector<std::string> args =
+          e2e::cat({command, project.string(), "--output.json.path", (scratch_ / "out.json").string()}, e2e::kGitFacts);
+      if (std::string_view(command) == "check") args = e2e::cat({command, project.string()}, e2e::kGitFacts);
+      args.insert(args.end(), row.more.begin(), row.more.end());
+      const Outcome run = vorlix(project, args);
+      EXPECT_EQ(run.status, 1) << row.name << " " << command << "\n" << run.err;
+      EXPECT_NE(run.err.find("] error: configuration error: " + row.message + "\n"), std::string::npos)
+          << row.name << " " << command << "\n" << run.err;
+      EXPECT_EQ(run.err.find("skipped huge.py"), std::string::npos) << row.name << " " << command << "\n" << run.err;
+      EXPECT_LT(run.err.size(), 400u) << row.name;
+      EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
+    }
+  }
+}
+
 }  // namespace
