@@ -201,6 +201,77 @@ TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
   }
 }
 
+// `count` parts "a" joined by ".", after `head`.
+std::string deep_key(std::string head, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) head += ".a";
+  return head;
+}
+
+// A key of tens of thousands of parts, in any TOML text the program reads or
+// in a --config override, once overflowed the stack (status 139). It is
+// refused while the configuration loads, naming the file and the line;
+// `docs`, which goes on without a configuration it cannot load, runs.
+TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
+  limits_ = "ulimit -v 2000000; exec timeout 20 ";
+  const std::string deep = deep_key("x", 35'000);
+  const std::string refused = "key nested more than 256 levels deep at ";
+  struct Row {
+    const char* name;
+    const char* file;      // where the deep text goes: "project", "cwd" or "given"
+    std::string text;
+    std::string place;     // in the message; "" for a --config override
+  };
+  const Row rows[] = {
+      {"header in the project", "project", "version = \"5.0\"\n\n[" + deep + "]\n", "line 3, column 1"},
+      {"array of tables in the current directory", "cwd", "version = \"5.0\"\n[[" + deep + "]]\n",
+       "line 2, column 1"},
+      {"dotted key in a --config file", "given", "version = \"5.0\"\n" + deep + " = 1\n", "line 2, column 1"},
+      {"manifest metadata", "manifest", "[package]\nname = \"p\"\n[package.metadata." + deep + "]\n",
+       "line 3, column 1"},
+      {"--config override", "override", deep_key("rules", 65'000) + "=1", ""},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const fs::path cwd = scratch_ / ("cwd" + std::to_string(n));
+    const fs::path project = scratch_ / ("project" + std::to_string(n++));
+    e2e::write(project / "a.py", "import os\n");
+    fs::create_directories(cwd);
+    const std::string where = row.file;
+    fs::path file;
+    std::vector<std::string> more;
+    if (where == "project") file = project / "vorlix.toml";
+    if (where == "cwd") file = cwd / "vorlix.toml";
+    if (where == "given") file = scratch_ / "given.toml";
+    if (where == "manifest") file = project / "Cargo.toml";
+    if (where == "given") more = {"--config", file.string()};
+    if (where == "override") more = {"--config", row.text};
+    if (!file.empty()) e2e::write(file, row.text);
+
+    const std::string expected =
+        row.place.empty() ? "error: configuration error: --config key nested more than 256 levels deep: rules.a.a"
+                          : "error: configuration error: parsing " + file.string() + ": " + refused + row.place + "\n";
+    std::vector<std::vector<std::string>> commands = {
+        e2e::cat({"check", project.string()}, e2e::kGitFacts),
+        e2e::cat({"report", project.string(), "--output.json.path", (scratch_ / "out.json").string()}, e2e::kGitFacts),
+        {"report", project.string(), "--export-full-config", out().string()}};
+    for (auto& args : commands) {
+      args.insert(args.end(), more.begin(), more.end());
+      const Outcome run = vorlix(cwd, args);
+      EXPECT_EQ(run.status, 1) << row.name << " " << args[0] << "\n" << run.err.substr(0, 300);
+      EXPECT_NE(run.err.find(expected), std::string::npos) << row.name << " " << args[0] << "\n"
+                                                           << run.err.substr(0, 300);
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
+    EXPECT_FALSE(fs::exists(out())) << row.name;
+
+    std::vector<std::string> docs = {"docs"};
+    docs.insert(docs.end(), more.begin(), more.end());
+    const Outcome listing = vorlix(where == "project" || where == "manifest" ? project : cwd, docs);
+    EXPECT_EQ(listing.status, 0) << row.name << "\n" << listing.err.substr(0, 300);
+    EXPECT_NE(listing.out.find("python"), std::string::npos) << row.name;
+  }
+}
+
 // An ignore glob that does not compile is refused once the configuration is
 // built, before any file is walked (the tree's oversized file would be
 // reported by the walk), whichever of --ignore, --config or vorlix.toml
