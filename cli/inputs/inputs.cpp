@@ -100,13 +100,24 @@ bool is_html_input(const fs::path& path) {
   return ext && (*ext == "htm" || *ext == "html");
 }
 
+bool is_directory_path(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);  // a link to a directory is one
+}
+
+bool reads_as_snapshot(const fs::path& path) { return is_snapshot_input(path) && !is_directory_path(path); }
+
 error::Result<graph::Snapshot> load_snapshot(const fs::path& path) {
+  if (is_directory_path(path)) {
+    return error::Error(text::shown_path(path) +
+                        " is a directory, not a snapshot: give the .json or .html file that `vorlix report` wrote");
+  }
   return is_html_input(path) ? load_page(path) : load_json(path);
 }
 
 error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
                                             std::span<const std::string> thresholds) {
-  if (!is_snapshot_input(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds);
+  if (!reads_as_snapshot(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds);
   const std::string shown = text::shown_path(args.input);
   if (!args.plugins.empty()) {
     return error::Error("--plugins does not apply to a snapshot input (" + shown + "): there is nothing to analyze");

@@ -23,6 +23,12 @@ using pipeline::AnalysisResult;
 bool is_snapshot_input(const std::filesystem::path& path);
 // Whether the path is read as a report page: extension "html" or "htm".
 bool is_html_input(const std::filesystem::path& path);
+// Whether the path names a directory, or a link to one.
+bool is_directory_path(const std::filesystem::path& path);
+// Whether the input is read back as a snapshot: a snapshot input that is
+// not a directory. A directory is always a source tree, whatever its name
+// ("Newtonsoft.Json"); a path that does not exist goes by its extension.
+bool reads_as_snapshot(const std::filesystem::path& path);
 
 // `cycle_rules` and `thresholds` are the `check` options of those names
 // (empty for `report`).
@@ -31,7 +37,8 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
 
 // Reads one snapshot: from a report page its current snapshot (else its
 // baseline), from any other path JSON. The schema version must be the one
-// this build writes.
+// this build writes. A directory is refused as no snapshot, whatever its
+// name.
 error::Result<graph::Snapshot> load_snapshot(const std::filesystem::path& path);
 
 }  // namespace cli::inputs
