@@ -16,6 +16,7 @@
 namespace cli::inputs {
 
 using pipeline::AnalysisResult;
+using pipeline::ConfigCheck;
 
 // Whether the path names a snapshot: the extension of its last component
 // (after a "." that is not the first character) is "json", "htm" or
@@ -31,9 +32,11 @@ bool is_directory_path(const std::filesystem::path& path);
 bool reads_as_snapshot(const std::filesystem::path& path);
 
 // `cycle_rules` and `thresholds` are the `check` options of those names
-// (empty for `report`).
+// (empty for `report`). `check_config`, when given, judges the project
+// configuration as soon as it is loaded, on either route.
 error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
-                                            std::span<const std::string> thresholds);
+                                            std::span<const std::string> thresholds,
+                                            const ConfigCheck& check_config = {});
 
 // Reads one snapshot: from a report page its current snapshot (else its
 // baseline), from any other path JSON. The schema version must be the one
