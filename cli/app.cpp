@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cli/command_line.hpp"
+#include "cli/colour.hpp"
 #include "cli/commands.hpp"
+#include "cli/help.hpp"
 #include "cli/out_of_memory.hpp"
 #include "cli/version.hpp"
 #include "platform/text/escape.hpp"
@@ -48,7 +50,7 @@ error::Result<void> flush_standard_output() {
   return error::Error(std::strerror(cause)).context("writing to standard output failed");
 }
 
-error::Result<void> run_command(Command command) {
+CommandResult run_command(Command command) {
   if (auto* report = std::get_if<Report>(&command)) {
     if (report->export_full_config) {
       std::filesystem::path path = std::move(*report->export_full_config);
@@ -69,7 +71,14 @@ int run(Cli cli, std::span<const std::string> args) {
     api::log_verbose("▶ " + text::escape_controls(text));
     timer = RunTimer{std::move(text), std::chrono::steady_clock::now()};
   }
-  error::Result<void> result = run_command(std::move(cli.command));
+  CommandResult outcome = run_command(std::move(cli.command));
+  if (const auto* usage = std::get_if<UsageError>(&outcome)) {
+    const std::string text = render_usage_error(*usage, colour_enabled_for(2));
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return kUsageStatus;
+  }
+  error::Result<void> result = std::get<error::Result<void>>(std::move(outcome));
   // Output that never reached standard output (a full disk, a closed
   // descriptor) fails the run, whatever the command said.
   if (result) result = flush_standard_output();

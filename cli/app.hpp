@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/args.hpp"
+#include "cli/commands.hpp"
 #include "platform/error/error.hpp"
 
 namespace cli {
@@ -42,9 +43,10 @@ error::Result<void> flush_standard_output();
 
 // Runs the one command: report (or the full-configuration dump when
 // --export-full-config is given), check or docs.
-error::Result<void> run_command(Command command);
+CommandResult run_command(Command command);
 
-// The whole run after parsing; returns the exit status (0 or 1).
+// The whole run after parsing; returns the exit status (0, 1, or 2 for a
+// usage error that the project's configuration revealed).
 int run(Cli cli, std::span<const std::string> args);
 
 // The process entry: `main` returns this. Usage errors, help and version

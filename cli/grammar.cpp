@@ -111,7 +111,7 @@ CommandSpec check_command() {
       option("focus_path", "focus-path", "PATH", ValueKind::text, Repeat::many,
              "Restrict the gate to these files/folders (repeatable). The whole project is still analyzed (the dependency graph needs it), but only violations located under one of these paths are reported and counted toward the exit code. Accepts the same path you passed as `[input]`, a subfolder, an absolute path, or a target-relative subpath (`src`) — all scope to that crate; a folder matches everything beneath it"),
       option("focus", "focus", "RULE|GROUP", ValueKind::text, Repeat::many,
-             "Restrict the gate to these rules / concern groups (repeatable). Matches a full rule id (`threshold.file.hk`, `check.inline_tests_too_large`), the bare id (`inline_tests_too_large`), or a group (`TST`, `CPL`). Combine with `--focus-path` to intersect (a violation must match both)"),
+             "Restrict the gate to these rules / concern groups (repeatable). Matches a full rule id (`threshold.file.hk`, `check.inline_tests_too_large`), the bare id (`inline_tests_too_large`), or a group (`TST`, `CPL`), case-sensitively; a value that selects no rule the project knows is a usage error. Combine with `--focus-path` to intersect (a violation must match both)"),
       option("baseline", "baseline", "SNAPSHOT", ValueKind::path, Repeat::once,
              "Baseline snapshot (`.json`/`.html`). Switches the gate to relative mode: fail only on regressions (new violations) against the baseline, not on pre-existing ones"),
       with_default(with_values(option("output_format", "output-format", "OUTPUT_FORMAT", ValueKind::choice,

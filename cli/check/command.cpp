@@ -4,9 +4,11 @@
 // prints after the findings.
 #include <iostream>
 
+#include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
 #include "cli/check/violations.hpp"
 #include "cli/commands.hpp"
+#include "cli/grammar.hpp"
 #include "cli/inputs/inputs.hpp"
 
 namespace cli {
@@ -25,16 +27,37 @@ std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, cons
   return check::build_violations(baseline.languages, rules);
 }
 
+// The grammar that usage errors found after parsing point into.
+const CommandSpec& check_grammar() {
+  static const CommandSpec root = build_cli();
+  return root;
+}
+
 }  // namespace
 
-error::Result<void> run_check(Check options) {
-  auto analysis = inputs::resolve_input(options.analyze, options.cycle_rules, options.thresholds);
-  if (!analysis.ok()) return std::move(analysis).error();
+CommandResult run_check(Check options) {
+  // Which `--focus` values select something depends on the project's own
+  // rules, so they are judged once its configuration is read, and a typo
+  // ends the run before any file is walked.
+  std::optional<UsageError> refused;
+  inputs::ConfigCheck check_focus;
+  if (!options.focus.empty()) {
+    check_focus = [&](const config::Config& config) -> error::Result<void> {
+      const CommandSpec& root = check_grammar();
+      refused = check::focus_usage_error(options.focus, check::focus_vocabulary(config),
+                                         CommandPath{&root, root.find_subcommand("check")});
+      if (refused) return error::Error(refused->message);
+      return {};
+    };
+  }
+  auto analysis = inputs::resolve_input(options.analyze, options.cycle_rules, options.thresholds, check_focus);
+  if (refused) return std::move(*refused);
+  if (!analysis.ok()) return error::Result<void>(std::move(analysis).error());
 
   std::optional<std::vector<graph::Violation>> baseline;
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
-    if (!loaded.ok()) return std::move(loaded).error();
+    if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
   }
 
@@ -48,8 +71,8 @@ error::Result<void> run_check(Check options) {
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   std::cout << outcome.output << std::flush;
-  if (outcome.failure) return error::Error(*outcome.failure);
-  return {};
+  if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
+  return error::Result<void>();
 }
 
 }  // namespace cli

@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/config/file_metrics.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/suggest.hpp"
+#include "platform/text/utf8.hpp"
+
 namespace cli::check {
 namespace {
 
@@ -105,6 +110,103 @@ bool rule_in_focus(std::span<const std::string> values, const graph::Violation& 
 void apply_rule_focus(std::span<const std::string> values, std::vector<graph::Violation>& violations) {
   if (values.empty()) return;
   std::erase_if(violations, [&](const graph::Violation& v) { return !rule_in_focus(values, v); });
+}
+
+namespace {
+
+constexpr std::string_view kCycleGroup = "CYC";
+// The groups of the rules every project has: cycles, the categories of the
+// file metrics, and that of check rules without a group of their own.
+constexpr std::string_view kBuiltinGroups[] = {"CYC", "CPX", "SIZ", "CPL", "LNT"};
+constexpr std::string_view kCycleKinds[] = {"mutual", "chain", "unknown"};
+constexpr std::string_view kThresholdPrefix = "threshold.file.";
+constexpr std::string_view kCheckPrefix = "check.";
+
+bool ascii_case_equal(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string joined_list(const std::set<std::string, std::less<>>& names) {
+  std::string out;
+  for (const std::string& name : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+}  // namespace
+
+FocusVocabulary focus_vocabulary(const config::Config& config) {
+  FocusVocabulary vocabulary;
+  for (std::string_view group : kBuiltinGroups) vocabulary.groups.emplace(group);
+  for (const config::FileMetric& metric : config::file_metrics()) vocabulary.metrics.insert(metric.name);
+  for (const auto& [lang, table] : config.plugins.lang_tables) {
+    auto settings = config::effective_lang_config(config, lang);
+    if (!settings.ok()) continue;
+    for (const auto& [key, metric] : settings->metrics) vocabulary.metrics.insert(key);
+    for (const auto& [name, check] : settings->rules.checks) {
+      vocabulary.checks.insert(name);
+      if (check.group) vocabulary.groups.insert(*check.group);
+    }
+  }
+  return vocabulary;
+}
+
+bool focus_value_known(const FocusVocabulary& vocabulary, std::string_view value) {
+  if (vocabulary.groups.contains(value)) return true;
+  for (std::string_view kind : kCycleKinds) {
+    if (value == kind || (value.starts_with("cycle.") && value.substr(6) == kind)) return true;
+  }
+  // A last segment names a metric or a check as a whole: the part after the
+  // last dot of a rule id.
+  if (vocabulary.metrics.contains(value) || vocabulary.checks.contains(value)) return true;
+  if (value.starts_with(kThresholdPrefix)) return vocabulary.metrics.contains(value.substr(kThresholdPrefix.size()));
+  if (value.starts_with(kCheckPrefix)) return vocabulary.checks.contains(value.substr(kCheckPrefix.size()));
+  return false;
+}
+
+std::optional<UsageError> focus_usage_error(std::span<const std::string> values, const FocusVocabulary& vocabulary,
+                                            const CommandPath& check) {
+  const auto unknown = std::find_if(values.begin(), values.end(),
+                                    [&](const std::string& value) { return !focus_value_known(vocabulary, value); });
+  if (unknown == values.end()) return std::nullopt;
+  const std::string& value = *unknown;
+
+  // Every value the vocabulary accepts, in the order of the listing below.
+  std::vector<std::string> accepted;
+  for (const std::string& group : vocabulary.groups) accepted.push_back(group);
+  for (std::string_view kind : kCycleKinds) accepted.push_back("cycle." + std::string(kind));
+  for (std::string_view kind : kCycleKinds) accepted.emplace_back(kind);
+  for (const std::string& metric : vocabulary.metrics) accepted.push_back(std::string(kThresholdPrefix) + metric);
+  for (const std::string& metric : vocabulary.metrics) accepted.push_back(metric);
+  for (const std::string& name : vocabulary.checks) accepted.push_back(std::string(kCheckPrefix) + name);
+  for (const std::string& name : vocabulary.checks) accepted.push_back(name);
+
+  std::vector<std::string> tips;
+  const auto same_but_case =
+      std::find_if(accepted.begin(), accepted.end(), [&](const std::string& a) { return ascii_case_equal(a, value); });
+  if (same_but_case != accepted.end()) {
+    tips.push_back("tip: a similar value exists: '" + *same_but_case + "'");
+  } else {
+    const std::vector<std::string_view> candidates(accepted.begin(), accepted.end());
+    if (auto near = did_you_mean(value, candidates)) {
+      tips.push_back("tip: a similar value exists: '" + std::string(*near) + "'");
+    }
+  }
+  tips.push_back("[possible values: a rule id, the last segment of one, or a group; case-sensitive]");
+  tips.push_back("groups: " + joined_list(vocabulary.groups));
+  tips.push_back("cycle rules: cycle.mutual, cycle.chain, cycle.unknown (group " + std::string(kCycleGroup) + ")");
+  tips.push_back("threshold rules: threshold.file.<metric>, metrics: " + joined_list(vocabulary.metrics));
+  if (!vocabulary.checks.empty()) tips.push_back("check rules: check.<name>, names: " + joined_list(vocabulary.checks));
+
+  const ArgSpec* focus = check.empty() ? nullptr : check.back()->find_option("focus");
+  const std::string shown = focus ? display_name(*focus) : "--focus";
+  return UsageError{UsageError::Kind::invalid_value,
+                    "invalid value '" + text::repair_utf8(value) + "' for '" + shown + "'", std::move(tips), check};
 }
 
 std::string focus_text(std::span<const std::string> paths, std::span<const std::string> rules) {

@@ -7,17 +7,23 @@
 // "/src" and the absolute path all select the same files.
 //
 // `--focus` values select by rule id, by the id's last dot-separated segment
-// or by group, case-sensitively.
+// or by group, case-sensitively. A value that can select no rule of the
+// project (a typo: "cyc", "nosuchrule", "") is a usage error, found as soon
+// as the project's configuration is read: a gate that quietly checks nothing
+// would pass in CI.
 //
 // The scorecard and the fix prompt of `report` use the same path filter.
 #pragma once
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/config/model.hpp"
+#include "cli/parser.hpp"
 #include "graph/violation.hpp"
 
 namespace cli::check {
@@ -67,6 +73,34 @@ bool rule_in_focus(std::span<const std::string> values, const graph::Violation& 
 
 // Keeps the violations that `rule_in_focus` selects; no values keep all.
 void apply_rule_focus(std::span<const std::string> values, std::vector<graph::Violation>& violations);
+
+// What `--focus` can select in a project, besides the cycle rules
+// ("cycle.mutual", "cycle.chain", "cycle.unknown", group "CYC"): the
+// threshold rules of every file metric and of every metric a language table
+// defines, every check rule of a language table, and the groups those rules
+// belong to.
+struct FocusVocabulary {
+  std::set<std::string, std::less<>> groups;
+  std::set<std::string, std::less<>> metrics;  // rule "threshold.file.<metric>"
+  std::set<std::string, std::less<>> checks;   // rule "check.<name>"
+};
+
+// The vocabulary of a configuration: its base and language tables, each
+// decoded as its language's settings (a table that does not decode adds
+// nothing; loading the configuration has refused it already).
+FocusVocabulary focus_vocabulary(const config::Config& config);
+
+// Whether the value selects some rule or group of the vocabulary as
+// `rule_in_focus` would: a whole rule id, its last segment, or a group.
+bool focus_value_known(const FocusVocabulary& vocabulary, std::string_view value);
+
+// The usage error for the first value that selects nothing the vocabulary
+// knows: "invalid value 'x' for '--focus <RULE|GROUP>'", a similar known
+// value when there is one (the same value in another case first), and the
+// values accepted. Nothing when every value is known. `check` is the path to
+// the command whose `--focus` option it is.
+std::optional<UsageError> focus_usage_error(std::span<const std::string> values, const FocusVocabulary& vocabulary,
+                                            const CommandPath& check);
 
 // " (focused on path a, b; rule X)" from the values as typed; empty when
 // neither list has a value.

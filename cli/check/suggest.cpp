@@ -1,9 +1,9 @@
 #include "cli/check/suggest.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <iostream>
-#include <limits>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -62,13 +62,14 @@ std::string budget_line_value(const LevelGraph& level, const config::CycleBudget
   return std::to_string(count);
 }
 
-// The "files" level of the greatest language id that has one.
-const LevelGraph* files_level(const std::map<std::string, graph::LanguageSnapshot>& languages) {
+// The language of the greatest id that has a "files" level; end() when none
+// has one.
+using Languages = std::map<std::string, graph::LanguageSnapshot>;
+Languages::const_iterator files_language(const Languages& languages) {
   for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
-    const auto files = language->second.graphs.find("files");
-    if (files != language->second.graphs.end()) return &files->second;
+    if (language->second.graphs.contains("files")) return std::prev(language.base());
   }
-  return nullptr;
+  return languages.end();
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ const LevelGraph* files_level(const std::map<std::string, graph::LanguageSnapsho
 std::uint64_t round_limit(double value) {
   if (std::isnan(value) || value <= 0.0) return 0;
   const double rounded = std::round(value);
-  if (rounded >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  // 2^63: the first value the configuration's integers cannot hold.
+  if (rounded >= 9223372036854775808.0) return kMaxLimit;
   return static_cast<std::uint64_t>(rounded);
 }
 
@@ -93,9 +95,14 @@ std::string group_digits(std::uint64_t value) {
 
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules) {
-  const LevelGraph* level = files_level(languages);
-  if (!level) return {};
-  const config::CycleRules cycles = rules.empty() ? config::CycleRules{} : rules.begin()->second.cycles;
+  const auto language = files_language(languages);
+  if (language == languages.end()) return {};
+  const LevelGraph* level = &language->second.graphs.at("files");
+  // The budgets of the same language as the values: another language's
+  // (Markdown's are off by default) pasted into [plugins.base] would switch
+  // this one's cycle gate off.
+  const auto own = rules.find(language->first);
+  const config::CycleRules cycles = own == rules.end() ? config::CycleRules{} : own->second.cycles;
 
   std::string out;
   out.append("\nCurrent config — copy the blocks below into vorlix.toml:\n\n");

@@ -5,8 +5,10 @@
 // below one half rounds down) and fail on any later worsening.
 //
 // The values come from one "files" level, that of the greatest language id
-// that has one; the cycle budgets (a kind switched off reads `false`) from
-// the first language's rules, by id.
+// that has one, and the cycle budgets (a kind switched off reads `false`)
+// from the same language's rules. Every value is one the configuration
+// reads back: the printed blocks, pasted into vorlix.toml, give that
+// language the same gate.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@
 namespace cli::check {
 
 // The text of the blocks; empty when no language has a "files" level.
-// Without rules both cycle kinds read as off.
+// Without rules for that language both cycle kinds read as off.
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules);
 
@@ -27,8 +29,12 @@ std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot
 void print_suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                             const RulesByLanguage& rules);
 
+// The largest limit written: the largest integer the configuration reads
+// (a TOML integer is signed 64-bit).
+inline constexpr std::uint64_t kMaxLimit = 9'223'372'036'854'775'807;
+
 // A maximum as a limit: rounded half away from zero, negative values to 0,
-// values beyond the unsigned 64-bit range (infinity included) to its top.
+// values beyond kMaxLimit (infinity included) to kMaxLimit.
 std::uint64_t round_limit(double value);
 
 // Decimal digits with "_" between groups of three from the right ("1_500").

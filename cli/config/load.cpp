@@ -9,6 +9,7 @@
 #include "cli/config/schema.hpp"
 #include "cli/config/thresholds.hpp"
 #include "platform/file/read.hpp"
+#include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
@@ -126,7 +127,11 @@ void rekey_lang_tables(PluginsConfig& plugins) {
   plugins.lang_tables = std::move(rekeyed);
 }
 
-error::Result<void> validate_thresholds(const Config& config) {
+// Every language table's settings decode, name only known threshold
+// metrics, and hold only ignore globs that compile: a malformed glob from
+// vorlix.toml, --ignore or --config is refused here, before any file is
+// walked or parsed, not when the first language's graph is filtered.
+error::Result<void> validate_lang_settings(const Config& config) {
   for (const auto& [lang, table] : config.plugins.lang_tables) {
     auto settings = effective_lang_config(config, lang);
     if (!settings.ok()) return std::move(settings).error();
@@ -138,6 +143,9 @@ error::Result<void> validate_thresholds(const Config& config) {
                           "]; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
                           "fan_out, mi, volume, bugs) or a custom [plugins." +
                           shown_lang + ".metrics." + shown_metric + "] / [plugins.base.metrics." + shown_metric + "]");
+    }
+    if (auto compiled = globs::GlobSet::compile(settings->ignore.paths); !compiled.ok()) {
+      return std::move(compiled).error().context("ignore.paths under [plugins." + text::escape_controls(lang) + "]");
     }
   }
   return {};
@@ -239,7 +247,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   for (std::string& name : config.plugins.enabled) name = resolve_language_alias(name);
   rekey_lang_tables(config.plugins);
 
-  if (auto valid = validate_thresholds(config); !valid.ok()) return std::move(valid).error();
+  if (auto valid = validate_lang_settings(config); !valid.ok()) return std::move(valid).error();
   if (auto valid = check_plugin_tables(config); !valid.ok()) return std::move(valid).error();
   if (layers.source) {
     if (auto version = check_schema_version(config.version, *layers.source); !version.ok()) {

@@ -1,10 +1,13 @@
 #include "cli/config/overrides.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cli/config/numbers.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/toml/decode.hpp"
+#include "platform/toml/key_depth.hpp"
 
 namespace cli::config {
 
@@ -12,6 +15,8 @@ namespace {
 
 constexpr std::string_view kTemplatesPrefix = "templates.languages.";
 constexpr std::string_view kPluginsPrefix = "plugins.";
+// How much of a refused key its message shows.
+constexpr std::size_t kShownKeyBytes = 80;
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
@@ -79,6 +84,14 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     config.templates.languages[std::string(rest.substr(0, dot))].insert_or_assign(std::string(rest.substr(dot + 1)),
                                                                                    std::string(value));
     return {};
+  }
+  // A key becomes nested tables, as deep as a configuration file may nest
+  // them: far deeper ones would exhaust the stack of every later walk.
+  const std::size_t depth = (key.starts_with(kPluginsPrefix) ? 0 : 2) +
+                            static_cast<std::size_t>(std::count(key.begin(), key.end(), '.')) + 1;
+  if (depth > tomlio::kMaxKeyDepth) {
+    return error::Error("--config key nested more than " + std::to_string(tomlio::kMaxKeyDepth) +
+                        " levels deep: " + text::escape_controls(text::cut(key, kShownKeyBytes)));
   }
   if (key.starts_with(kPluginsPrefix)) {
     const std::string_view rest = key.substr(kPluginsPrefix.size());

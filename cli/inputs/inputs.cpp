@@ -100,13 +100,24 @@ bool is_html_input(const fs::path& path) {
   return ext && (*ext == "htm" || *ext == "html");
 }
 
+bool is_directory_path(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);  // a link to a directory is one
+}
+
+bool reads_as_snapshot(const fs::path& path) { return is_snapshot_input(path) && !is_directory_path(path); }
+
 error::Result<graph::Snapshot> load_snapshot(const fs::path& path) {
+  if (is_directory_path(path)) {
+    return error::Error(text::shown_path(path) +
+                        " is a directory, not a snapshot: give the .json or .html file that `vorlix report` wrote");
+  }
   return is_html_input(path) ? load_page(path) : load_json(path);
 }
 
 error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
-                                            std::span<const std::string> thresholds) {
-  if (!is_snapshot_input(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds);
+                                            std::span<const std::string> thresholds, const ConfigCheck& check_config) {
+  if (!reads_as_snapshot(args.input)) return pipeline::run_pipeline(args, cycle_rules, thresholds, check_config);
   const std::string shown = text::shown_path(args.input);
   if (!args.plugins.empty()) {
     return error::Error("--plugins does not apply to a snapshot input (" + shown + "): there is nothing to analyze");
@@ -122,6 +133,9 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
   if (ec) return os_error(ec.value());
   auto project = config::load_project_config(cwd, args.config, {}, cycle_rules, thresholds);
   if (!project.ok()) return std::move(project).error().context("configuration error");
+  if (check_config) {
+    if (auto checked = check_config(project->config); !checked.ok()) return std::move(checked).error();
+  }
 
   check::RulesByLanguage rules;
   for (const auto& [lang, language] : snapshot->languages) {

@@ -16,6 +16,7 @@
 namespace cli::inputs {
 
 using pipeline::AnalysisResult;
+using pipeline::ConfigCheck;
 
 // Whether the path names a snapshot: the extension of its last component
 // (after a "." that is not the first character) is "json", "htm" or
@@ -23,15 +24,24 @@ using pipeline::AnalysisResult;
 bool is_snapshot_input(const std::filesystem::path& path);
 // Whether the path is read as a report page: extension "html" or "htm".
 bool is_html_input(const std::filesystem::path& path);
+// Whether the path names a directory, or a link to one.
+bool is_directory_path(const std::filesystem::path& path);
+// Whether the input is read back as a snapshot: a snapshot input that is
+// not a directory. A directory is always a source tree, whatever its name
+// ("Newtonsoft.Json"); a path that does not exist goes by its extension.
+bool reads_as_snapshot(const std::filesystem::path& path);
 
 // `cycle_rules` and `thresholds` are the `check` options of those names
-// (empty for `report`).
+// (empty for `report`). `check_config`, when given, judges the project
+// configuration as soon as it is loaded, on either route.
 error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
-                                            std::span<const std::string> thresholds);
+                                            std::span<const std::string> thresholds,
+                                            const ConfigCheck& check_config = {});
 
 // Reads one snapshot: from a report page its current snapshot (else its
 // baseline), from any other path JSON. The schema version must be the one
-// this build writes.
+// this build writes. A directory is refused as no snapshot, whatever its
+// name.
 error::Result<graph::Snapshot> load_snapshot(const std::filesystem::path& path);
 
 }  // namespace cli::inputs

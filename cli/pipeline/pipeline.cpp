@@ -58,7 +58,7 @@ error::Result<void> check_one_language_per_file(const std::map<std::string, grap
 }
 
 error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
-                                           std::span<const std::string> thresholds) {
+                                           std::span<const std::string> thresholds, const ConfigCheck& check_config) {
   std::error_code ec;
   const fs::path input = fs::canonical(args.input, ec);
   if (ec) return os_error(ec).context("input not found: " + text::shown_path(args.input));
@@ -72,6 +72,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
   const config::ProjectConfig& project = *loaded;
   const config::Config& cfg = project.config;
+  if (check_config) {
+    if (auto checked = check_config(cfg); !checked.ok()) return std::move(checked).error();
+  }
   const std::string command = process_command_text();
 
   auto base = config::effective_lang_config(cfg, "base");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -27,10 +28,16 @@ struct AnalysisResult {
   check::RulesByLanguage rules;  // the effective rules of each language kept
 };
 
+// A command's own check of the project configuration, run as soon as it is
+// loaded, before anything is walked or parsed; its error ends the run as it
+// comes.
+using ConfigCheck = std::function<error::Result<void>(const config::Config&)>;
+
 // `cycle_rules` and `thresholds` are the `check` options of those names
 // (empty for `report`), handed to the configuration loader.
 error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
-                                           std::span<const std::string> thresholds);
+                                           std::span<const std::string> thresholds,
+                                           const ConfigCheck& check_config = {});
 
 // Fails when two languages produced a node of the same id (external nodes
 // aside).

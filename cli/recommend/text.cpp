@@ -23,11 +23,4 @@ std::string left(std::string_view text, std::size_t width) { return std::string(
 
 std::string right(std::string_view text, std::size_t width) { return blanks(text, width) + std::string(text); }
 
-std::string cut(std::string_view text, std::size_t width) {
-  if (text.size() <= width) return std::string(text);
-  std::size_t end = width == 0 ? 0 : width - 1;
-  while (end > 0 && continuation(text[end])) --end;
-  return std::string(text.substr(0, end)) + "…";
-}
-
 }  // namespace cli::recommend

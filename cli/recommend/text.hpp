@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.hpp"
+
 namespace cli::recommend {
 
 // The number of characters (code points) of UTF-8 text.
@@ -17,6 +19,6 @@ std::string left(std::string_view text, std::size_t width);
 std::string right(std::string_view text, std::size_t width);
 // The text when it is at most `width` bytes long; else its first `width` − 1
 // bytes, moved back to a character boundary, and "…".
-std::string cut(std::string_view text, std::size_t width);
+using ::text::cut;
 
 }  // namespace cli::recommend

@@ -1,5 +1,7 @@
 #include "platform/glob/pattern.hpp"
 
+#include "platform/text/utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -237,7 +239,7 @@ class Compiler {
         if (close != std::string_view::npos) {
           const std::string_view name = t_.substr(pos_ + 2, close - pos_ - 2);
           if (!add_named_class(name, set))
-            return fail("unknown character class '[:" + std::string(name) + ":]'" + at(pos_));
+            return fail("unknown character class '[:" + text::cut(name, 40) + ":]'" + at(pos_));
           pos_ = close + 2;
           continue;
         }

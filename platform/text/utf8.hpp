@@ -38,6 +38,11 @@ void append_repaired(std::string& out, std::string_view s);
 // Appends the UTF-8 encoding of the code point `cp` (at most U+10FFFF).
 void append_utf8(std::string& out, std::uint32_t cp);
 
+// `s` when it is at most `width` bytes long; else its first `width` − 1
+// bytes, moved back to a character boundary, and "…": a long text shown in
+// a message or a column.
+std::string cut(std::string_view s, std::size_t width);
+
 // The display text of a path: its bytes, repaired.
 std::string display_path(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/toml/key_depth.hpp"
 #include "platform/toml/unicode_guard.hpp"
 
 namespace tomlio {
@@ -9,6 +10,7 @@ namespace tomlio {
 error::Result<toml::table> parse(std::string_view text) {
   auto guarded = guard_unicode(text);
   if (!guarded.ok()) return std::move(guarded).error();
+  if (auto deep = check_key_depth(text); !deep.ok()) return std::move(deep).error();
   if (*guarded) text = **guarded;
   try {
     return toml::parse(text);

@@ -10,6 +10,8 @@
 namespace tomlio {
 
 // Parses a whole document. The error reads "<reason> at line L, column C".
+// A document whose keys nest deeper than kMaxKeyDepth (key_depth.hpp) is
+// refused before the parser reads it.
 error::Result<toml::table> parse(std::string_view text);
 
 // The document as TOML text: keys in byte order at every level, plain

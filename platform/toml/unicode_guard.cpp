@@ -5,26 +5,13 @@
 #include <vector>
 
 #include "platform/text/utf8.hpp"
+#include "platform/toml/position.hpp"
 
 namespace tomlio {
 
 namespace {
 
 bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
-// The place of a byte offset, columns counted in characters from 1.
-error::Error refuse(std::string_view text, std::size_t at, std::string_view reason) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < at; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++column;
-    }
-  }
-  return error::Error(std::string(reason) + " at line " + std::to_string(line) + ", column " + std::to_string(column));
-}
 
 // The code point of the UTF-8 sequence at `at` and its length; nothing when
 // the bytes are no valid sequence (the parser reports those itself).
@@ -72,7 +59,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
         if (text[i] != '\\') continue;
         if (i + 1 >= n) break;
         const char next = text[i + 1];
-        if (!ascii(next)) return refuse(text, i, "invalid escape sequence in a multi-line string");
+        if (!ascii(next)) return error_at(text, i, "invalid escape sequence in a multi-line string");
         if (next == ' ' || next == '\t' || next == '\r' || next == '\n') {
           // A line-ending backslash: white space and line breaks are skipped.
           i += 1;
@@ -99,7 +86,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
       }
       ++i;
     } else if (!ascii(c)) {
-      return refuse(text, i, "non-ASCII character outside a string or comment");
+      return error_at(text, i, "non-ASCII character outside a string or comment");
     } else {
       const bool blank = c == ' ' || c == '\t' || c == '\r';
       if (c == ',' && !open.empty()) {

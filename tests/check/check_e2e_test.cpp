@@ -148,7 +148,7 @@ TEST_F(CheckE2e, ExitStatuses) {
       {{"--focus", "CYC"}, 1, "1 violation(s) found"},
       {{"--focus", "vague_name", "--focus", "sloc"}, 1, "2 violation(s) found"},
       {{"--focus-path", "pkg/a.py"}, 1, "1 violation(s) found"},
-      {{"--focus", "no_such_rule"}, 0, nullptr},
+      {{"--focus", "cycle.chain"}, 0, nullptr},
       {{"--focus", "CYC", "--exit-zero", "--output-format", "sarif"}, 0, nullptr},
       {{"--cycle-rule", "mutual=off"}, 1, "3 violation(s) found"},
       {{"--threshold", "file.sloc=1K", "--focus", "SIZ"}, 0, nullptr},
@@ -171,8 +171,57 @@ TEST_F(CheckE2e, ExitStatuses) {
       << top0.out;
   EXPECT_EQ(top0.out.find("  issue  "), std::string::npos);
 
-  const Outcome clean = check({"--focus", "no_such_rule"});
-  EXPECT_EQ(clean.out, "✓ vorlix check: no violations in gate (python plugin) (focused on rule no_such_rule).\n");
+  const Outcome clean = check({"--focus", "cycle.chain"});
+  EXPECT_EQ(clean.out, "✓ vorlix check: no violations in gate (python plugin) (focused on rule cycle.chain).\n");
+}
+
+// A `--focus` value that selects no rule the project knows (a typo in a CI
+// job) is a usage error, status 2, before any file is walked: the tree's
+// oversized file is never reached, so its warning never shows. Check names
+// and groups of the project's own configuration are known values.
+TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
+  write(project_ / "huge.py", "");
+  fs::resize_file(project_ / "huge.py", 20'000'000'000);  // sparse; the walk warns about it
+  const std::string snapshot = snapshot_of(project_, "values.json").string();
+  struct Case {
+    std::string input;
+    std::vector<std::string> focus;
+    std::string bad;
+    std::string tip;  // "" when no similar value is offered
+  };
+  const Case cases[] = {
+      {project_.string(), {"nosuchrule"}, "nosuchrule", ""},
+      {project_.string(), {"CYC", "cyc"}, "cyc", "  tip: a similar value exists: 'CYC'\n"},
+      {project_.string(), {"vague_nam"}, "vague_nam", "  tip: a similar value exists: 'vague_name'\n"},
+      {project_.string(), {""}, "", ""},
+      {snapshot, {"threshold.file.slocc"}, "threshold.file.slocc",
+       "  tip: a similar value exists: 'threshold.file.sloc'\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& value : c.focus) {
+      args.push_back("--focus");
+      args.push_back(value);
+    }
+    const Outcome run = check_input(c.input, args);
+    EXPECT_EQ(run.status, 2) << c.bad << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.bad;
+    EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.bad + "' for '--focus <RULE|GROUP>'\n")) << run.err;
+    EXPECT_NE(run.err.find("\n  groups: CPL, CPX, CYC, LNT, NAM, SIZ\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n  check rules: check.<name>, names: broken, vague_name\n"), std::string::npos)
+        << run.err;
+    if (!c.tip.empty()) EXPECT_NE(run.err.find("\n\n" + c.tip), std::string::npos) << run.err;
+    else EXPECT_EQ(run.err.find("tip:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("skipped huge.py"), std::string::npos) << run.err;
+  }
+
+  // The project's own check and its group select its violation.
+  for (const char* known : {"vague_name", "check.vague_name", "NAM"}) {
+    const Outcome run = check({"--focus", known});
+    EXPECT_EQ(run.status, 1) << known << "\n" << run.err;
+    EXPECT_TRUE(error_line(run.err, "1 violation(s) found")) << known << "\n" << run.err;
+  }
 }
 
 TEST_F(CheckE2e, GithubAnnotations) {

@@ -201,4 +201,130 @@ TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
   }
 }
 
+// `count` parts "a" joined by ".", after `head`.
+std::string deep_key(std::string head, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) head += ".a";
+  return head;
+}
+
+// A key of tens of thousands of parts, in any TOML text the program reads or
+// in a --config override, once overflowed the stack (status 139). It is
+// refused while the configuration loads, naming the file and the line;
+// `docs`, which goes on without a configuration it cannot load, runs.
+TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
+  limits_ = "ulimit -v 2000000; exec timeout 20 ";
+  const std::string deep = deep_key("x", 35'000);
+  const std::string refused = "key nested more than 256 levels deep at ";
+  struct Row {
+    const char* name;
+    const char* file;      // where the deep text goes: "project", "cwd" or "given"
+    std::string text;
+    std::string place;     // in the message; "" for a --config override
+  };
+  const Row rows[] = {
+      {"header in the project", "project", "version = \"5.0\"\n\n[" + deep + "]\n", "line 3, column 1"},
+      {"array of tables in the current directory", "cwd", "version = \"5.0\"\n[[" + deep + "]]\n",
+       "line 2, column 1"},
+      {"dotted key in a --config file", "given", "version = \"5.0\"\n" + deep + " = 1\n", "line 2, column 1"},
+      {"manifest metadata", "manifest", "[package]\nname = \"p\"\n[package.metadata." + deep + "]\n",
+       "line 3, column 1"},
+      {"--config override", "override", deep_key("rules", 65'000) + "=1", ""},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const fs::path cwd = scratch_ / ("cwd" + std::to_string(n));
+    const fs::path project = scratch_ / ("project" + std::to_string(n++));
+    e2e::write(project / "a.py", "import os\n");
+    fs::create_directories(cwd);
+    const std::string where = row.file;
+    fs::path file;
+    std::vector<std::string> more;
+    if (where == "project") file = project / "vorlix.toml";
+    if (where == "cwd") file = cwd / "vorlix.toml";
+    if (where == "given") file = scratch_ / "given.toml";
+    if (where == "manifest") file = project / "Cargo.toml";
+    if (where == "given") more = {"--config", file.string()};
+    if (where == "override") more = {"--config", row.text};
+    if (!file.empty()) e2e::write(file, row.text);
+
+    const std::string expected =
+        row.place.empty() ? "error: configuration error: --config key nested more than 256 levels deep: rules.a.a"
+                          : "error: configuration error: parsing " + file.string() + ": " + refused + row.place + "\n";
+    std::vector<std::vector<std::string>> commands = {
+        e2e::cat({"check", project.string()}, e2e::kGitFacts),
+        e2e::cat({"report", project.string(), "--output.json.path", (scratch_ / "out.json").string()}, e2e::kGitFacts),
+        {"report", project.string(), "--export-full-config", out().string()}};
+    for (auto& args : commands) {
+      args.insert(args.end(), more.begin(), more.end());
+      const Outcome run = vorlix(cwd, args);
+      EXPECT_EQ(run.status, 1) << row.name << " " << args[0] << "\n" << run.err.substr(0, 300);
+      EXPECT_NE(run.err.find(expected), std::string::npos) << row.name << " " << args[0] << "\n"
+                                                           << run.err.substr(0, 300);
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
+    EXPECT_FALSE(fs::exists(out())) << row.name;
+
+    std::vector<std::string> docs = {"docs"};
+    docs.insert(docs.end(), more.begin(), more.end());
+    const Outcome listing = vorlix(where == "project" || where == "manifest" ? project : cwd, docs);
+    EXPECT_EQ(listing.status, 0) << row.name << "\n" << listing.err.substr(0, 300);
+    EXPECT_NE(listing.out.find("python"), std::string::npos) << row.name;
+  }
+}
+
+// An ignore glob that does not compile is refused once the configuration is
+// built, before any file is walked (the tree's oversized file would be
+// reported by the walk), whichever of --ignore, --config or vorlix.toml
+// (base or language table) it came from. A long pattern is shown cut, on a
+// character boundary.
+TEST_F(ConfigE2e, InvalidIgnoreGlobsAreRefusedBeforeTheWalk) {
+  limits_ = "ulimit -v 2000000; exec timeout 60 ";
+  std::string long_glob;
+  for (int i = 0; i < 2'100; ++i) long_glob += "\xC3\xA9";  // é, 4,200 bytes
+  long_glob += "[";
+  std::string shown_long;
+  for (int i = 0; i < 39; ++i) shown_long += "\xC3\xA9";  // 78 of the 79 bytes kept: whole characters only
+  shown_long += "…";
+  struct Row {
+    const char* name;
+    std::string file;               // the project's vorlix.toml after `version`; "" for none
+    std::vector<std::string> more;  // after the input
+    std::string message;            // after "error: configuration error: "
+  };
+  const Row rows[] = {
+      {"--ignore", "", {"--ignore", "gen/**", "--ignore", "src/{a,b"},
+       "ignore.paths under [plugins.base]: invalid glob: src/{a,b: unclosed '{' at offset 4"},
+      {"--config", "", {"--config", "ignore.paths=ok/**,[x"},
+       "ignore.paths under [plugins.base]: invalid glob: [x: unclosed character class '[' at offset 0"},
+      {"base table", "[plugins.base.ignore]\npaths = [\"[z-a]\"]\n", {},
+       "ignore.paths under [plugins.base]: invalid glob: [z-a]: invalid character range 'z-a' at offset 1"},
+      {"language table", "[plugins.python.ignore]\npaths = [\"x\\\\\"]\n", {},
+       "ignore.paths under [plugins.python]: invalid glob: x\\: dangling escape '\\' at the end of the pattern"},
+      {"a long pattern", "", {"--ignore", long_glob},
+       "ignore.paths under [plugins.base]: invalid glob: " + shown_long + ": unclosed character class '[' at offset "
+       "4200"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const fs::path project = scratch_ / ("p" + std::to_string(n++));
+    e2e::write(project / "a.py", "import os\n");
+    e2e::write(project / "huge.py", "");
+    fs::resize_file(project / "huge.py", 20'000'000'000);  // sparse
+    if (!row.file.empty()) e2e::write(project / "vorlix.toml", "version = \"5.0\"\n" + row.file);
+    for (const char* command : {"check", "report"}) {
+      std::vector<std::string> args =
+          e2e::cat({command, project.string(), "--output.json.path", (scratch_ / "out.json").string()}, e2e::kGitFacts);
+      if (std::string_view(command) == "check") args = e2e::cat({command, project.string()}, e2e::kGitFacts);
+      args.insert(args.end(), row.more.begin(), row.more.end());
+      const Outcome run = vorlix(project, args);
+      EXPECT_EQ(run.status, 1) << row.name << " " << command << "\n" << run.err;
+      EXPECT_NE(run.err.find("] error: configuration error: " + row.message + "\n"), std::string::npos)
+          << row.name << " " << command << "\n" << run.err;
+      EXPECT_EQ(run.err.find("skipped huge.py"), std::string::npos) << row.name << " " << command << "\n" << run.err;
+      EXPECT_LT(run.err.size(), 400u) << row.name;
+      EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
+    }
+  }
+}
+
 }  // namespace

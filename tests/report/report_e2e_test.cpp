@@ -144,6 +144,44 @@ TEST_F(ReportE2e, UnreadableBaselineWritesNothing) {
   EXPECT_FALSE(fs::exists(scratch_ / "again.json")) << "nothing is written before the baseline is read";
 }
 
+// A directory is a source tree whatever its name (.NET projects are often
+// called "Something.Json"), and so is a link to one; only a file is read as
+// a snapshot by its extension. A baseline must be a snapshot file: a
+// directory given as one is refused in words that say so.
+TEST_F(ReportE2e, AFolderNamedLikeASnapshotIsASourceTree) {
+  const fs::path real = scratch_ / "Newtonsoft.Json";
+  fs::copy(project_, real, fs::copy_options::recursive);
+  fs::copy(project_, scratch_ / "site.HTML", fs::copy_options::recursive);
+  fs::create_directory_symlink(real, scratch_ / "link.json");
+  for (const char* name : {"Newtonsoft.Json", "site.HTML", "link.json"}) {
+    const fs::path input = scratch_ / name;
+    const fs::path out = scratch_ / "tree.json";
+    const Outcome report =
+        vorlix(e2e::cat({"report", input.string(), "--output.json.path", out.string(), "--config",
+                         "output.html.enabled=false"},
+                        kGitFacts));
+    EXPECT_EQ(report.status, 0) << name << "\n" << report.err;
+    const jsonio::Value snapshot = jsonio::Value::parse(read(out));
+    EXPECT_TRUE(snapshot["languages"].contains("python")) << name;
+    fs::remove(out);
+
+    const Outcome check = vorlix(e2e::cat({"check", input.string(), "--exit-zero"}, kGitFacts));
+    EXPECT_EQ(check.status, 0) << name << "\n" << check.err;
+    EXPECT_NE(check.out.find("(python plugin)"), std::string::npos) << name << "\n" << check.out;
+  }
+
+  const std::string refused = "] error: " + real.string() +
+                              " is a directory, not a snapshot: give the .json or .html file that `vorlix report` "
+                              "wrote\n";
+  const Outcome report = this->report({"--baseline", real.string()}, false);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_NE(report.err.find(refused), std::string::npos) << report.err;
+  EXPECT_FALSE(fs::exists(scratch_ / "again.json"));
+  const Outcome check = vorlix(e2e::cat({"check", snapshot().string(), "--baseline", real.string()}, kGitFacts));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.err.find(refused), std::string::npos) << check.err;
+}
+
 // What a Markdown reader sees in a prompt: its headings (level and text) and
 // the number of list items between them, from cmark's XML.
 std::vector<std::string> outline_by_cmark(const fs::path& file) {

@@ -4,6 +4,10 @@
 
 #include "cli/check/focus.hpp"
 #include "cli/check/tests/check_testing.hpp"
+#include "cli/config/model.hpp"
+#include "cli/grammar.hpp"
+#include "platform/toml/document.hpp"
+#include "plugin-api/merge.hpp"
 
 namespace {
 
@@ -131,6 +135,132 @@ TEST(FocusText, PartsAsTyped) {
   EXPECT_EQ(cli::check::focus_text({}, values({"CYC"})), " (focused on rule CYC)");
   EXPECT_EQ(cli::check::focus_text(values({"src"}), values({"hk", "CYC"})),
             " (focused on path src; rule hk, CYC)");
+}
+
+// A vocabulary with one project metric and one check rule of its own group.
+cli::check::FocusVocabulary sample_vocabulary() {
+  cli::check::FocusVocabulary vocabulary;
+  vocabulary.groups = {"CPL", "CPX", "CYC", "LNT", "SIZ", "TST"};
+  vocabulary.metrics = {"hk", "sloc", "churn"};
+  vocabulary.checks = {"inline_tests_too_large"};
+  return vocabulary;
+}
+
+// A value is known exactly when it would select one of the project's
+// rules: the judgement agrees with the filter itself on every value.
+TEST(RuleFocus, KnownValuesAreThoseThatSelectARule) {
+  const cli::check::FocusVocabulary vocabulary = sample_vocabulary();
+  std::vector<graph::Violation> rules = {violation("cycle.mutual", "CYC", "", 1), violation("cycle.chain", "CYC", "", 1),
+                                         violation("cycle.unknown", "CYC", "", 1),
+                                         violation("check.inline_tests_too_large", "TST", "", 1)};
+  for (const std::string& metric : vocabulary.metrics) rules.push_back(violation("threshold.file." + metric, "CPX", "", 1));
+  // Rules of the other groups; their own ids are not among the cases.
+  for (const char* group : {"CPL", "LNT", "SIZ"}) rules.push_back(violation("check.x_" + std::string(group), group, "", 1));
+
+  struct Case {
+    const char* value;
+    bool known;
+  };
+  const Case cases[] = {
+      {"CYC", true},           {"TST", true},
+      {"cycle.mutual", true},  {"mutual", true},
+      {"chain", true},         {"cycle.unknown", true},
+      {"unknown", true},       {"threshold.file.hk", true},
+      {"hk", true},            {"churn", true},
+      {"threshold.file.churn", true},
+      {"check.inline_tests_too_large", true},
+      {"inline_tests_too_large", true},
+      // Case matters, as it does when the gate filters.
+      {"cyc", false},          {"HK", false},
+      {"Cycle.mutual", false},
+      // Typos, partial ids and the empty value select nothing.
+      {"nosuchrule", false},   {"cycle", false},
+      {"cycle.", false},       {"cycle.lib", false},
+      {"threshold", false},    {"threshold.file.", false},
+      {"file.hk", false},      {"threshold.hk", false},
+      {"threshold.file.nosuch", false},
+      {"check.hk", false},     {"check.", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::check::focus_value_known(vocabulary, c.value), c.known) << c.value;
+    const std::vector<std::string> one = {c.value};
+    const bool selects = std::any_of(rules.begin(), rules.end(),
+                                     [&](const graph::Violation& v) { return cli::check::rule_in_focus(one, v); });
+    EXPECT_EQ(selects, c.known) << c.value;
+  }
+}
+
+// The first unknown value is refused as a usage error of `check --focus`,
+// with the nearest known value (one that differs only in case first) and
+// the values the option accepts.
+TEST(RuleFocus, UnknownValueIsAUsageError) {
+  const cli::CommandSpec root = cli::build_cli();
+  const cli::CommandPath path = {&root, root.find_subcommand("check")};
+  const cli::check::FocusVocabulary vocabulary = sample_vocabulary();
+
+  EXPECT_FALSE(cli::check::focus_usage_error(values({"CYC", "hk"}), vocabulary, path));
+  EXPECT_FALSE(cli::check::focus_usage_error({}, vocabulary, path));
+
+  struct Case {
+    std::vector<std::string> values;
+    std::string message;
+    std::string tip;  // "" when no similar value is offered
+  };
+  const Case cases[] = {
+      {values({"CYC", "cyc"}), "invalid value 'cyc' for '--focus <RULE|GROUP>'", "tip: a similar value exists: 'CYC'"},
+      {values({"cycle.mutal"}), "invalid value 'cycle.mutal' for '--focus <RULE|GROUP>'",
+       "tip: a similar value exists: 'cycle.mutual'"},
+      {values({"inline_test_too_large"}), "invalid value 'inline_test_too_large' for '--focus <RULE|GROUP>'",
+       "tip: a similar value exists: 'inline_tests_too_large'"},
+      {values({"nosuchrule", "zzz"}), "invalid value 'nosuchrule' for '--focus <RULE|GROUP>'", ""},
+      {values({""}), "invalid value '' for '--focus <RULE|GROUP>'", ""},
+  };
+  for (const Case& c : cases) {
+    const auto error = cli::check::focus_usage_error(c.values, vocabulary, path);
+    ASSERT_TRUE(error) << c.message;
+    EXPECT_EQ(error->kind, cli::UsageError::Kind::invalid_value);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->path, path);
+    const bool has_tip = !error->tips.empty() && error->tips.front().starts_with("tip: ");
+    EXPECT_EQ(has_tip ? error->tips.front() : "", c.tip) << c.message;
+    const std::vector<std::string> listing(error->tips.begin() + (has_tip ? 1 : 0), error->tips.end());
+    EXPECT_EQ(listing, (std::vector<std::string>{
+                           "[possible values: a rule id, the last segment of one, or a group; case-sensitive]",
+                           "groups: CPL, CPX, CYC, LNT, SIZ, TST",
+                           "cycle rules: cycle.mutual, cycle.chain, cycle.unknown (group CYC)",
+                           "threshold rules: threshold.file.<metric>, metrics: churn, hk, sloc",
+                           "check rules: check.<name>, names: inline_tests_too_large"}))
+        << c.message;
+  }
+}
+
+// A project's vocabulary: the built-in groups and every file metric, and
+// the metrics, checks and check groups its language tables define.
+TEST(RuleFocus, VocabularyOfAConfiguration) {
+  auto layer = tomlio::parse(R"(
+[plugins.base.metrics.churn]
+formula_cel = "sloc * 2"
+
+[plugins.python.rules.checks.too_big]
+when = "sloc > 10"
+message = "big"
+group = "TST"
+
+[plugins.go.rules.checks.plain]
+when = "sloc > 10"
+message = "plain"
+)");
+  ASSERT_TRUE(layer.ok()) << layer.error().message();
+  auto config = cli::config::decode_config(api::deep_merge(cli::config::embedded_defaults(), std::move(*layer)));
+  ASSERT_TRUE(config.ok()) << config.error().message();
+  const cli::check::FocusVocabulary vocabulary = cli::check::focus_vocabulary(*config);
+  EXPECT_EQ(vocabulary.groups, (std::set<std::string, std::less<>>{"CPL", "CPX", "CYC", "LNT", "SIZ", "TST"}));
+  EXPECT_EQ(vocabulary.checks, (std::set<std::string, std::less<>>{"plain", "too_big"}));
+  for (const char* metric : {"churn", "sloc", "hk", "cognitive", "fan_in"}) {
+    EXPECT_TRUE(vocabulary.metrics.contains(metric)) << metric;
+  }
+  EXPECT_FALSE(vocabulary.metrics.contains("cycle"));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The suggested configuration: cycle counts per kind and the worst file per
 // metric, one language and several.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "cli/check/suggest.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/config/load.hpp"
 #include "cli/check/tests/check_testing.hpp"
 
 namespace {
@@ -96,8 +102,8 @@ TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
 }
 
 // With several languages one "files" level speaks for all: that of the
-// greatest language id that has one; the cycle budgets are those of the
-// first language's rules by id, and no value of another language counts.
+// greatest language id that has one; the cycle budgets are that language's
+// own, and no value or budget of another language counts.
 TEST(SuggestedConfig, SeveralLanguages) {
   graph::LevelGraph go = sample_level();
   go.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}, {"mutual", {"e", "f"}}};
@@ -131,26 +137,30 @@ TEST(SuggestedConfig, SeveralLanguages) {
     std::string expected;  // after the head
   };
   const Case cases[] = {
-      {"the greatest id's level; the first id's budgets",
+      {"the greatest id's level and that language's budgets",
        with({{"go", &go}, {"python", &python}}),
        {{"go", on}, {"python", off}},
-       "mutual      = 1\nchain       = 2\n" + std::string(kThresholds) + python_limits},
-      {"the first rules entry switches a kind off for all",
+       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
+      {"a kind another language switches off stays on",
        with({{"go", &go}, {"python", &python}}),
        {{"go", budgets(CycleBudget::off(), CycleBudget::allow(3))}, {"python", on}},
-       "mutual      = false\nchain       = 2\n" + std::string(kThresholds) + python_limits},
-      {"Markdown sorts first: its values never reach the output",
+       "mutual      = 1\nchain       = 2\n" + std::string(kThresholds) + python_limits},
+      {"Markdown sorts first: neither its values nor its budgets reach the output",
        with({{"md", &md}, {"ts", &go}}),
        {{"md", off}, {"ts", on}},
-       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + go_limits},
-      {"the greatest id without a files level gives way to the next",
-       with({{"go", &go}, {"python", nullptr}}),
-       {{"go", on}, {"python", on}},
        "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
-      {"rules of a language without a level still come first",
+      {"the greatest id without a files level gives way to the next, budgets too",
+       with({{"go", &go}, {"python", nullptr}}),
+       {{"go", on}, {"python", off}},
+       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
+      {"rules of a language without a level do not count",
        with({{"go", &go}}),
        {{"c", on}, {"go", off}},
-       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
+       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + go_limits},
+      {"no rules for the level's language: both kinds off",
+       with({{"go", &go}, {"python", &python}}),
+       {{"go", on}},
+       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
       {"no rules: both kinds off",
        with({{"go", &go}, {"python", &python}}),
        {},
@@ -171,14 +181,22 @@ TEST(SuggestedConfig, LongKeysAndRounding) {
   languages.emplace("python", check_testing::language_with(level));
   const std::string text = suggested_config(languages, {});
   EXPECT_NE(text.find("\nfan_out_external= 3\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nspan_sloc   = 18_446_744_073_709_551_615\n"), std::string::npos) << text;
+  // No larger integer can be read back.
+  EXPECT_NE(text.find("\nspan_sloc   = 9_223_372_036_854_775_807\n"), std::string::npos) << text;
 
   struct Case {
     double value;
     std::uint64_t limit;
   };
-  const Case cases[] = {{0.4, 0},  {0.5, 1},   {24.5, 25}, {24.49, 24},  {-3.0, 0},
-                        {std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint64_t>::max()},
+  const Case cases[] = {{0.4, 0},
+                        {0.5, 1},
+                        {24.5, 25},
+                        {24.49, 24},
+                        {-3.0, 0},
+                        {9223372036854774784.0, 9223372036854774784u},  // the largest double below 2^63
+                        {9223372036854775808.0, cli::check::kMaxLimit},
+                        {1e30, cli::check::kMaxLimit},
+                        {std::numeric_limits<double>::infinity(), cli::check::kMaxLimit},
                         {std::nan(""), 0}};
   for (const Case& c : cases) EXPECT_EQ(cli::check::round_limit(c.value), c.limit) << c.value;
   EXPECT_EQ(cli::check::group_digits(0), "0");
@@ -186,6 +204,44 @@ TEST(SuggestedConfig, LongKeysAndRounding) {
   EXPECT_EQ(cli::check::group_digits(1500), "1_500");
   EXPECT_EQ(cli::check::group_digits(150000), "150_000");
   EXPECT_EQ(cli::check::group_digits(1234567), "1_234_567");
+}
+
+// Pasted back as the project's configuration, the blocks give the language
+// they came from the same gate: its own cycle budgets (Markdown's, off by
+// default, would switch off the cycle it has) and every printed limit, the
+// saturated one included.
+TEST(SuggestedConfig, BlocksReadBackAsTheSameGate) {
+  graph::LevelGraph python = sample_level();
+  python.node_attributes["span_sloc"] = metric_spec();
+  python.nodes.push_back(file_node("{target}/c.py", {{"span_sloc", 1e30}}));
+  graph::LevelGraph md;
+  md.node_attributes["loc"] = metric_spec(ValueType::Int);
+  md.nodes = {file_node("{target}/README.md", {{"loc", std::int64_t{12}}})};
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  languages.emplace("md", check_testing::language_with(md));
+  languages.emplace("python", check_testing::language_with(python));
+  const cli::check::RulesByLanguage rules = {
+      {"md", budgets(CycleBudget::off(), CycleBudget::off())},
+      {"python", budgets(CycleBudget::allow(0), CycleBudget::allow(0))}};
+
+  const std::string text = suggested_config(languages, rules);
+  const std::size_t at = text.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("vorlix-suggested-" + std::to_string(::getpid()) + ".toml");
+  std::ofstream(file, std::ios::binary) << "version = \"5.0\"\n" << text.substr(at);
+  const std::vector<std::string> args = {file.string()};
+  auto loaded = cli::config::load_project_config(file.parent_path(), args, {}, {}, {});
+  std::filesystem::remove(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message() << "\n" << text;
+  auto settings = cli::config::effective_lang_config(loaded->config, "python");
+  ASSERT_TRUE(settings.ok()) << settings.error().message();
+
+  EXPECT_EQ(settings->rules.cycles.mutual, CycleBudget::allow(1)) << text;
+  EXPECT_EQ(settings->rules.cycles.chain, CycleBudget::allow(2)) << text;
+  const std::map<std::string, double> limits = {
+      {"cognitive", 25}, {"hk", 150000}, {"sloc", 1500}, {"span_sloc", 9223372036854775807.0}};
+  EXPECT_EQ(settings->rules.thresholds.file, limits) << text;
 }
 
 }  // namespace

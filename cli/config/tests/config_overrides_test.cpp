@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/toml/document.hpp"
+#include "platform/toml/key_depth.hpp"
 #include "plugin-api/merge.hpp"
 
 namespace cli::config {
@@ -107,6 +108,37 @@ TEST(ConfigOverrides, Refusals) {
     ASSERT_FALSE(applied.ok()) << row.override;
     EXPECT_EQ(applied.error().message(), row.message);
     EXPECT_EQ(config.output.json.path, "kept");  // the ones before it stay applied
+  }
+}
+
+// A key's parts become nested tables, bounded as a configuration file's
+// keys are: counted from the root, so a key under [plugins.base] starts two
+// levels down. Tens of thousands of parts once exhausted the stack.
+TEST(ConfigOverrides, DeepKeysAreRefused) {
+  const auto key = [](std::string head, std::size_t parts) {
+    for (std::size_t i = 1; i < parts; ++i) head += ".a";
+    return head;
+  };
+  const std::size_t limit = tomlio::kMaxKeyDepth;
+  struct Row {
+    std::string override;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {key("rules", limit - 2) + "=1", true},
+      {key("rules", limit - 1) + "=1", false},
+      {key("plugins.python", limit - 1) + "=1", true},
+      {key("plugins.python", limit) + "=1", false},
+      {key("levels", 65'000) + "=1", false},
+  };
+  for (const Row& row : rows) {
+    Config config = defaults();
+    auto applied = apply_config_overrides(config, std::vector<std::string>{row.override});
+    EXPECT_EQ(applied.ok(), row.accepted) << row.override.size();
+    if (row.accepted || applied.ok()) continue;
+    const std::string head = "--config key nested more than " + std::to_string(limit) + " levels deep: ";
+    const std::string shown = row.override.substr(0, row.override.find('='));
+    EXPECT_EQ(applied.error().message(), head + (shown.size() <= 80 ? shown : shown.substr(0, 79) + "…"));
   }
 }
 

@@ -63,6 +63,28 @@ TEST(SnapshotInput, ByExtension) {
   }
 }
 
+// Only a file (or a path that does not exist) goes by its extension: a
+// directory, or a link to one, is a source tree whatever its name, and no
+// snapshot to load.
+TEST_F(InputsTest, ADirectoryIsNeverASnapshot) {
+  std::filesystem::create_directories(tree / "Newtonsoft.Json");
+  std::filesystem::create_directories(tree / "site.html");
+  std::filesystem::create_directory_symlink(tree / "Newtonsoft.Json", tree / "link.json");
+  tree.write("snap.json", json);
+  const struct {
+    const char* rel;
+    bool snapshot;
+  } cases[] = {{"Newtonsoft.Json", false}, {"site.html", false}, {"link.json", false},
+               {"snap.json", true},        {"missing.json", true}};
+  for (const auto& c : cases) EXPECT_EQ(reads_as_snapshot(tree / c.rel), c.snapshot) << c.rel;
+  for (const char* rel : {"Newtonsoft.Json", "site.html", "link.json"}) {
+    auto loaded = load(rel);
+    ASSERT_FALSE(loaded.ok()) << rel;
+    EXPECT_EQ(loaded.error().message(), path(rel) + " is a directory, not a snapshot: give the .json or .html file "
+                                                    "that `vorlix report` wrote");
+  }
+}
+
 TEST_F(InputsTest, ReadsBothRoutes) {
   tree.write("snap.json", json);
   tree.write("any.txt", json);

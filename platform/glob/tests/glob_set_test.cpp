@@ -33,4 +33,32 @@ TEST(GlobSet, FirstBadPatternFailsWithItsTextAsContext) {
   EXPECT_EQ(set.error().message(), "invalid glob: [unclosed: unclosed character class '[' at offset 0");
 }
 
+// A pattern may be thousands of characters long: its error shows it cut at
+// a character boundary, with its control characters escaped, and so does a
+// long class name in the matcher's own message.
+TEST(GlobSet, LongPatternsAreShownCut) {
+  const std::string run(4'000, 'a');
+  struct Case {
+    std::string pattern;
+    std::string context;
+  };
+  const Case cases[] = {
+      {"{" + run, "invalid glob: {" + run.substr(0, 78) + "…"},
+      // 79 bytes kept would split the second "é": one whole one stays.
+      {std::string(76, 'b') + "\xC3\xA9\xC3\xA9\xC3\xA9[" + run, "invalid glob: " + std::string(76, 'b') + "\xC3\xA9…"},
+      {"a\nb[", "invalid glob: a\\nb["},
+      {std::string(80, 'c') + "[", "invalid glob: " + std::string(79, 'c') + "…"},
+      {std::string(79, 'c') + "[", "invalid glob: " + std::string(79, 'c') + "["},
+  };
+  for (const Case& c : cases) {
+    auto set = globs::GlobSet::compile(std::vector<std::string>{c.pattern});
+    ASSERT_FALSE(set.ok());
+    EXPECT_EQ(set.error().chain().front(), c.context);
+    EXPECT_LT(set.error().message().size(), 200u);
+  }
+  auto set = globs::GlobSet::compile(std::vector<std::string>{"[[:" + run + ":]]"});
+  ASSERT_FALSE(set.ok());
+  EXPECT_EQ(set.error().chain().back(), "unknown character class '[:" + run.substr(0, 39) + "…:]' at offset 1");
+}
+
 }  // namespace
