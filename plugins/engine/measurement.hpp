@@ -64,8 +64,9 @@ struct CogFrame {
   std::uint8_t resets = 0;  // the unit walk's: which fields the node set back to 0
 };
 
-// How many rows the blank-line figure spans: a file's rows from the start of
-// the text to its end row (the root node starts after any leading blank
+// How many lines the blank-line figure spans: a file's lines from the start
+// of the text to its end, a last line without a line break included (the
+// root node ends where the text ends, and starts after any leading blank
 // lines, which are the file's lines all the same); a unit's rows from its
 // first to its last, both included.
 enum class Span { File, Unit };
@@ -186,14 +187,17 @@ void feed_lines(const D& d, const Path& path, const NodeFacts& f, LineState& lin
   }
 }
 
-// The rows a measurement spans: those of its root node.
+// The rows a measurement spans: those of its root node, and whether the
+// node ends inside its last row rather than just after a line break.
 struct Rows {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
   Span span = Span::File;
+  bool ends_in_row = false;
 
   static Rows of(TSNode node, Span span) {
-    return Rows{ts_node_start_point(node).row, ts_node_end_point(node).row, span};
+    const TSPoint end = ts_node_end_point(node);
+    return Rows{ts_node_start_point(node).row, end.row, span, end.column > 0};
   }
 };
 
@@ -201,7 +205,10 @@ struct Rows {
 inline api::AstMetrics assemble(const Rows& r, const Structure& s, std::uint64_t cognitive, const LineCounts& lines,
                                 const HalsteadCounts& hal) {
   const std::uint64_t rows = r.last >= r.first ? r.last - r.first : 0;
-  const std::uint64_t blank_span = r.span == Span::File ? r.last : rows + 1;
+  // A text that ends with a line break ends on the row after its last line;
+  // one that does not ends inside its last line, which counts all the same.
+  const std::uint64_t file_lines = std::uint64_t{r.last} + (r.ends_in_row ? 1 : 0);
+  const std::uint64_t blank_span = r.span == Span::File ? file_lines : rows + 1;
 
   api::AstMetrics m;
   m.eta1 = static_cast<double>(hal.eta1);

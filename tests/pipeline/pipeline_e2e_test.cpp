@@ -370,6 +370,49 @@ TEST(Pipeline, GoFileThatIsNoText) {
       << o.err;
 }
 
+// A file's last line counts whether or not a line break ends it, and so do
+// the blank lines before it, in every language and at both levels.
+TEST(Pipeline, BlankLinesOfFilesWithoutAFinalLineBreak) {
+  Scratch tree;
+  write(tree / "pyproject.toml", "");
+  write(tree / "one.py", "x = 1");
+  write(tree / "two.py", "a = 1\n\nb = 2");
+  write(tree / "crlf.py", "a = 1\r\n\r\nb = 2");
+  write(tree / "spaces.py", "a = 1\n\n   ");
+  write(tree / "tail.py", "def f():\n\n    return 1");
+  write(tree / "ended.py", "a = 1\n\n\nb = 2\n");
+  write(tree / "two.c", "int a;\n\n\nint b;");
+  write(tree / "f.c", "int f(void) {\n\n  return 1;\n}");
+  Scratch cwd;
+  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "python,c", "--config",
+                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
+                                           kGit));
+  ASSERT_EQ(o.status, 0) << o.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+  std::vector<std::string> got;
+  for (const auto& [lang, language] : snapshot["languages"].items()) {
+    for (const auto& [level, graph] : language["graphs"].items()) {
+      for (const jsonio::Value& node : graph["nodes"]) {
+        // A count of 0 is left out.
+        const jsonio::Value blank = node.contains("blank") ? node["blank"] : jsonio::Value(0);
+        got.push_back(node["id"].get<std::string>() + " blank=" + blank.dump());
+      }
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "{target}/f.c blank=1",
+                     "{target}/two.c blank=2",
+                     "{target}/f.c#f@1 blank=1",
+                     "{target}/crlf.py blank=1",
+                     "{target}/ended.py blank=2",
+                     "{target}/one.py blank=0",
+                     "{target}/spaces.py blank=2",
+                     "{target}/tail.py blank=1",
+                     "{target}/two.py blank=1",
+                     "{target}/tail.py#f@1 blank=1",
+                 }));
+}
+
 }  // namespace
 
 // A Rust workspace through the fake cargo of the Rust plugin's tests: the

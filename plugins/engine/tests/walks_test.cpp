@@ -39,7 +39,11 @@ TEST(Lines, CodeCommentAndBlankRows) {
       {"CRLF line ends", "x = 1;\r\n\r\ny = 2;\r\n", 2, 0, 1, 2},
       {"leading blank lines count", "\n\nx = 1;\n", 1, 0, 2, 1},
       {"blank lines only", "\n\n\n", 0, 0, 3, 0},
-      {"no final line break", "x = 1;", 1, 0, -1, 1},
+      // A last line without a line break is a line all the same.
+      {"no final line break", "x = 1;", 1, 0, 0, 1},
+      {"a blank line between, no final line break", "x = 1;\n\ny = 2;", 2, 0, 1, 2},
+      {"a last line of blanks, no final line break", "x = 1;\n\n  ", 1, 0, 2, 1},
+      {"a comment ends the text", "x = 1;\n\n// a", 1, 1, 1, 1},
       {"comment-only lines", "// a\n// b\n", 0, 2, 0, 0},
       {"statements nest", "if (a) { b(); c(); }\n", 1, 0, 0, 3},
   };
@@ -195,6 +199,17 @@ TEST(Units, OneLineUnit) {
   EXPECT_EQ(units[0].metrics.span_sloc, 0);
   EXPECT_EQ(units[0].metrics.blank, 0);
   EXPECT_EQ(units[0].metrics.sloc, 1);
+}
+
+// A unit's blank lines are those between its first and last rows, wherever
+// the file ends.
+TEST(Units, LastUnitOfATextWithoutAFinalLineBreak) {
+  const std::string text = "function f() {\n\n  x();\n\n}";
+  const auto units = function_units(text, test_dialect());
+  ASSERT_EQ(units.size(), 1U);
+  EXPECT_EQ(units[0].metrics.sloc, 3);
+  EXPECT_EQ(units[0].metrics.blank, 2);
+  EXPECT_EQ(file(text).blank, 2);
 }
 
 TEST(Units, FoundAroundASyntaxError) {

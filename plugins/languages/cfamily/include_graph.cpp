@@ -107,23 +107,16 @@ class Builder {
   }
 
   // The target text of a quoted include, or nothing for an external one. A
-  // joined path that leads out of the root is external at once: whether a
-  // file exists there is not the tree's to tell.
+  // joined path that leads out of the root is never looked for on disk:
+  // whether a file exists there is not the tree's to tell. The tree's own
+  // indexes are still asked, as for any path that names no file.
   std::optional<std::string> resolve(std::string_view dir, std::string_view text) const {
     if (!dir.empty()) {
       const fs::path joined = (fs::path(dir) / text).lexically_normal();
       if (const std::optional<std::string> relative = shared::relative_text(joined.native(), root_)) {
         if (const auto hit = by_path_.find(*relative); hit != by_path_.end()) return text::repair_utf8(hit->second);
       }
-      switch (tree_.place(joined)) {
-        case fileio::Place::outside:
-          return std::nullopt;
-        case fileio::Place::regular_file:
-          return text::repair_utf8(joined.native());
-        case fileio::Place::nothing:
-        case fileio::Place::other:
-          break;
-      }
+      if (tree_.place(joined) == fileio::Place::regular_file) return text::repair_utf8(joined.native());
     }
     if (const auto hit = by_path_.find(text); hit != by_path_.end()) return text::repair_utf8(hit->second);
     if (const auto named = by_name_.find(last_component(text)); named != by_name_.end() && named->second.size() == 1) {

@@ -23,7 +23,8 @@
 //      not listed: in a skipped directory, a test file left out, a file of
 //      the other language (a text with a NUL byte never names a file on
 //      disk); a joined path that leads out of the root, lexically or
-//      through a link, is external at once, whatever lies there;
+//      through a link, names no file here, whatever lies there, and goes on
+//      to the look-ups of the tree's own files;
 //   3. the listed file whose path below the root is the text;
 //   4. the only listed file whose name is the text's last component;
 //   5. else the external node, as for angle brackets.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/utf8.hpp"
+#include "plugins/languages/md/escapes.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/table.hpp"
 
@@ -39,11 +40,24 @@ bool LinkIndex::is_document_target(std::string_view target) const {
 
 Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const {
   if (target.find(config_.url_scheme) != std::string_view::npos || target.starts_with(config_.mailto_prefix)) return {};
-  const std::filesystem::path written(target);
+  const std::optional<std::string> decoded = percent_decoded(target);
+  if (!decoded) return lead(target, dir, id).link;
+  Lead link = lead(*decoded, dir, id);
+  if (!link.found) {
+    // A file named with the escapes themselves still answers to them.
+    Lead written = lead(target, dir, id);
+    if (written.found) return std::move(written.link);
+  }
+  return std::move(link.link);
+}
+
+LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::path& dir, std::string_view id) const {
+  const std::filesystem::path written(path);
   const std::filesystem::path joined = (written.is_absolute() ? written : dir / written).lexically_normal();
-  if (!is_document_target(target)) {
+  if (!is_document_target(path)) {
     const fileio::Place place = tree_.place(joined);
-    return Resolved{std::nullopt, place != fileio::Place::regular_file && place != fileio::Place::outside};
+    const bool found = place == fileio::Place::regular_file;
+    return Lead{Resolved{std::nullopt, !found && place != fileio::Place::outside}, found};
   }
 
   const std::string* document = nullptr;
@@ -61,11 +75,11 @@ Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path
         break;
       case fileio::Place::nothing:
       case fileio::Place::other:
-        return Resolved{std::nullopt, true};
+        return Lead{Resolved{std::nullopt, true}, false};
     }
   }
-  if (link == id) return {};
-  return Resolved{std::move(link), false};
+  if (link == id) return Lead{{}, true};
+  return Lead{Resolved{std::move(link), false}, true};
 }
 
 }  // namespace plugins::md::structure

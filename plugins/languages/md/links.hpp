@@ -7,6 +7,15 @@
 // resolved against the segment before it), as a browser resolves a relative
 // link.
 //
+// A local target is read as a browser reads it, with its %XX escapes
+// decoded (escapes.hpp): "My%20Doc.md" leads to "My Doc.md". Everything
+// below applies to the decoded target, the check against the root included:
+// an escaped "/" or ".." is held to the root like a written one.
+// When the decoded target names nothing in the tree (outside counts as
+// nothing), the target as written is tried too, so that a file named with
+// the escapes themselves is still found; failing both, the decoded target's
+// outcome stands.
+//
 // A local target whose normalised path leads out of the root (lexically, or
 // through a symbolic link on the way) is outside: it leads nowhere and is not
 // broken, whatever lies there, so that nothing of the outside shows in the
@@ -63,6 +72,14 @@ class LinkIndex {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+
+  // What a local target comes to, and whether it names something in the
+  // tree (a document, a regular file, or the linking document itself).
+  struct Lead {
+    Resolved link;
+    bool found = false;
+  };
+  Lead lead(std::string_view path, const std::filesystem::path& dir, std::string_view id) const;
 
   const std::string* find(std::string_view key) const;
   bool is_document_target(std::string_view target) const;

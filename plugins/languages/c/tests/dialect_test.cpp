@@ -6,6 +6,7 @@
 
 #include "plugins/config/layers.hpp"
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/c/dialect.hpp"
 
 namespace plugins::c {
@@ -111,6 +112,10 @@ TEST(CDialect, MissingConfigurationKeysStopTheProgram) {
   table = config::builtin(config::Chain::C);
   table.erase("fields");
   EXPECT_DEATH(dialect::make(table, dialect::role_cfg()), "\\[fields\\]\\.declarator");
+}
+
+TEST(CDialect, BlankLinesAtEveryEndOfAFile) {
+  engine::testing::expect_blank_lines_at_every_end("int a;", file);
 }
 
 }  // namespace

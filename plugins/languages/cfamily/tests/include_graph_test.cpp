@@ -126,8 +126,9 @@ TEST(IncludeGraph, TestFilesAreNodesWhenKept) {
   for (const std::string& node : listed) EXPECT_FALSE(node.starts_with("build/")) << node;
 }
 
-// A target that leads out of the root is external by its text, whether a
-// file exists there or not: the graph tells nothing of the outside.
+// A target that leads out of the root, and that the tree's own files do not
+// answer by path or name, is external by its text, whether a file exists
+// there or not: the graph tells nothing of the outside.
 TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
   shared_test::TempTree tree;
   tree.file("outside/x.h");
@@ -174,6 +175,53 @@ TEST(IncludeGraph, TargetsOutsideTheRootAndInSkippedDirectories) {
                                     "src/a.c > ext:dangling.h @15",
                                     "src/a.c > src/inside_link.h @16",  // a link that stays inside
                                 }));
+}
+
+// A quoted include whose joined path leads out of the root is never looked
+// for on disk, but the tree's own files are still looked up by the text and
+// by its file name, in C and in C++ alike.
+TEST(IncludeGraph, IncludesLeavingTheRootAreLookedUpInTheTree) {
+  const struct {
+    const char* lang;
+    const CFamilyConfig& cfg;
+    std::string source;
+    std::string ext;
+  } languages[] = {{"c", c_config(), "src/a.c", ".h"}, {"cpp", cpp_config(), "src/a.cpp", ".hpp"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.lang);
+    shared_test::TempTree tree;
+    const std::string e = l.ext;
+    for (const std::string file : {"util", "deep", "twice", "none"}) tree.file("outside/" + file + e, "int x;\n");
+    tree.file("proj/include/util" + e);
+    tree.file("proj/include/deep" + e);
+    tree.file("proj/out/deep" + e);  // a second deep: only the path tells them apart
+    tree.file("proj/lib/twice" + e);
+    tree.file("proj/other/twice" + e);
+    // src/out leads out of the root, so "out/deep" joined onto src/ does too.
+    tree.dir("proj/src");
+    fs::create_symlink("../../outside", tree.root() / "proj/src/out");
+    const struct {
+      std::string text;
+      std::string target;
+    } cases[] = {
+        {"../../nowhere/util" + e, "include/util" + e},       // by its file name
+        {"../../outside/util" + e, "include/util" + e},       // the file outside is not looked at
+        {"/nowhere/util" + e, "include/util" + e},            // an absolute path
+        {"out/deep" + e, "out/deep" + e},                     // by the path below the root
+        {"../../nowhere/deep" + e, "ext:../../nowhere/deep" + e},  // two files of that name
+        {"../../outside/twice" + e, "ext:../../outside/twice" + e},
+        {"../../outside/none" + e, "ext:../../outside/none" + e},  // none in the tree
+    };
+    std::string text;
+    Lines expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      text += "#include \"" + cases[i].text + "\"\n";
+      expected.push_back(l.source + " > " + cases[i].target + " @" + std::to_string(i + 1));
+    }
+    tree.file("proj/" + l.source, text);
+    const fs::path root = tree.root() / "proj";
+    EXPECT_EQ(shared_test::GraphLines(root).edges(graph_of(root, l.cfg)), expected);
+  }
 }
 
 TEST(IncludeGraph, OneEdgePerDirectiveAndOneNodePerExternal) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/cpp/dialect.hpp"
 
 namespace plugins::cpp {
@@ -95,6 +96,10 @@ TEST(CppDialect, HalsteadCountsThisAndNullptrAsOperands) {
   // one text counted twice.
   EXPECT_EQ(m.eta2, 5);
   EXPECT_EQ(m.n2, 6);
+}
+
+TEST(CppDialect, BlankLinesAtEveryEndOfAFile) {
+  engine::testing::expect_blank_lines_at_every_end("int a;", file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/csharp/dialect.hpp"
 
 namespace plugins::csharp {
@@ -100,6 +101,10 @@ TEST(CSharpDialect, HalsteadCountsPredefinedTypesAsOperands) {
   const api::AstMetrics m = file("class A { int x = 1; }");
   EXPECT_EQ(m.eta2, 4);  // A int x 1
   EXPECT_EQ(m.eta1, 4);  // class { = ; (a closing brace is no operator)
+}
+
+TEST(CSharpDialect, BlankLinesAtEveryEndOfAFile) {
+  engine::testing::expect_blank_lines_at_every_end("class A {}", file);
 }
 
 }  // namespace

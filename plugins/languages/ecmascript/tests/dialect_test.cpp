@@ -7,6 +7,7 @@
 
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/ecmascript/dialect.hpp"
 
 namespace plugins::ecmascript {
@@ -183,6 +184,13 @@ TEST(EcmaScriptDialect, TypeScriptAndTsx) {
   ASSERT_EQ(tsx.size(), 1U);
   EXPECT_EQ(tsx[0].kind, "arrow");
   EXPECT_EQ(tsx[0].metrics.args, 1);
+}
+
+TEST(EcmaScriptDialect, BlankLinesAtEveryEndOfAFile) {
+  for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
+    const auto measured = [&](std::string_view text) { return file(text, *d); };
+    engine::testing::expect_blank_lines_at_every_end("let a = 1;", measured);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/go/dialect.hpp"
 
 namespace plugins::go {
@@ -81,6 +82,10 @@ TEST(GoDialect, HalsteadAndLines) {
   EXPECT_EQ(m.lloc, 1);
   EXPECT_EQ(m.eta1, 3);  // package var =
   EXPECT_EQ(m.eta2, 3);  // p x 1
+}
+
+TEST(GoDialect, BlankLinesAtEveryEndOfAFile) {
+  engine::testing::expect_blank_lines_at_every_end("var a = 1", file);
 }
 
 }  // namespace

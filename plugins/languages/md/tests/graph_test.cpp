@@ -201,6 +201,61 @@ TEST_F(MarkdownGraph, TargetsOutsideTheTreeTellNothing) {
   EXPECT_EQ(graph.nodes[0].attributes.at("broken_links"), api::AttrValue(std::int64_t{1}));  // gone.md alone
 }
 
+// Targets are read with their %XX escapes decoded, as a browser reads them;
+// a file named with the escapes themselves is still found, and a "%" that
+// starts no escape is a plain character.
+TEST_F(MarkdownGraph, PercentEscapedTargets) {
+  tree.file("operator[].md", "");
+  tree.file("My Doc.md", "");
+  tree.file("docs/a b.md", "");
+  tree.file("Lit%20eral.md", "");
+  tree.file("both/x y.md", "");
+  tree.file("both/x%20y.md", "");
+  tree.file("100%.md", "");
+  tree.file("\xC3\xA9t\xC3\xA9.md", "");
+  tree.file("img/my logo.png", "png");
+  tree.file("README.md",
+            "[op](operator%5B%5D.md) [x](My%20Doc.md \"Title\") [d](docs/a%20b.md#part)\n"
+            "[lit](Lit%20eral.md) [both](both/x%20y.md) [root](docs%2Fa%20b.md)\n"
+            "[img](img/my%20logo.png) [gone](img/no%20logo.png) [miss](No%20Such.md)\n"
+            "[pct](100%.md) [utf](%C3%A9t%C3%A9.md) [self](READ%4DE.md) [nul](a%00b.md)\n");
+  tree.file("docs/guide.md", "[up](..%2FMy%20Doc.md) [dot](%2E%2E/operator%5B%5D.md)\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(node_of(graph, "README.md"), "README.md README.md broken_links=3 links=13 loc=4");
+  EXPECT_EQ(node_of(graph, "docs/guide.md"), "docs/guide.md guide.md links=2 loc=1");
+  EXPECT_EQ(edges(graph), (Lines{
+                              "README.md > operator[].md",
+                              "README.md > My Doc.md",
+                              "README.md > docs/a b.md",
+                              "README.md > Lit%20eral.md",  // only the name as written is there
+                              "README.md > both/x y.md",    // the decoded name comes first
+                              "README.md > docs/a b.md",
+                              "README.md > 100%.md",
+                              "README.md > \xC3\xA9t\xC3\xA9.md",
+                              "docs/guide.md > My Doc.md",
+                              "docs/guide.md > operator[].md",
+                          }));
+}
+
+// An escaped "/" or ".." is held to the tree like a written one: a target
+// that leads out once decoded tells nothing of the outside.
+TEST_F(MarkdownGraph, EscapedTargetsStayInTheTree) {
+  tree.file("outside/doc.md", "# Outside\n");
+  tree.file("outside/data.txt", "x");
+  tree.file("proj/inside.md", "");
+  const std::filesystem::path root = tree.root() / "proj";
+  tree.file("proj/README.md",
+            "[a](%2E%2E/outside/doc.md) [b](..%2Foutside%2Fdoc.md) [c](%2E%2E%2Foutside%2Fdata.txt)\n"
+            "[d](%2F" + tree.path("outside/doc.md").substr(1) + ") [e](%2Fetc%2Fpasswd) [f](%2E%2E/none.md)\n"
+            "[g](sub%2F%2E%2E%2Finside.md) [h](sub%2F%2E%2E%2Fgone.md)\n");
+  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{});
+  ASSERT_EQ(graph.edges.size(), 1u);
+  EXPECT_EQ(graph.edges[0].target, (root / "inside.md").string());  // "sub/../inside.md"
+  ASSERT_EQ(graph.nodes.size(), 2u);
+  EXPECT_EQ(graph.nodes[0].attributes.at("links"), api::AttrValue(std::int64_t{8}));
+  EXPECT_EQ(graph.nodes[0].attributes.at("broken_links"), api::AttrValue(std::int64_t{1}));  // gone.md alone
+}
+
 TEST_F(MarkdownGraph, NoDocumentsNoGraph) {
   tree.file("notes.txt", "[a](b.md)\n");
   const api::FileGraph graph = build();

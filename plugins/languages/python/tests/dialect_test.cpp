@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/python/dialect.hpp"
 
 namespace plugins::python {
@@ -154,6 +155,13 @@ TEST(PythonDialect, LongExpressionChain) {
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->n2, kTerms + 1);
   EXPECT_EQ(m->sloc, 1);
+}
+
+// The grammar's scanner reads line breaks and indentation itself; the file
+// still ends where its text ends.
+TEST(PythonDialect, BlankLinesAtEveryEndOfAFile) {
+  engine::testing::expect_blank_lines_at_every_end("x = 1", file);
+  engine::testing::expect_blank_lines_at_every_end("if a:\n    b = 1", file, 2);
 }
 
 }  // namespace

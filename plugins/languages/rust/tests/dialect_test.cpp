@@ -122,8 +122,9 @@ TEST(RustDialect, DocCommentsCountAsOneLine) {
       {"//! a\n//! b\n\nfn f() {}\n", 1, 2, 1},
       {"/// a\r\n\r\nfn f() {}\r\n", 1, 1, 1},
       // At the end of a file without a final line break the doc comment
-      // still counts; the missing break leaves the span one row short.
-      {"fn f() {}\n/// doc", 1, 1, -1},
+      // still counts, and its line is no blank line.
+      {"fn f() {}\n/// doc", 1, 1, 0},
+      {"fn f() {}\n\n// plain", 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

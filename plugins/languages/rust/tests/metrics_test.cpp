@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/engine/engine.hpp"
+#include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/rust/dialect.hpp"
 #include "plugins/languages/rust/metrics.hpp"
 #include "plugins/languages/shared/measure.hpp"
@@ -141,6 +142,34 @@ TEST(RustMetrics, ExternBlocksAreMeasuredOnTheBlankedText) {
   ASSERT_TRUE(m.has_value());
   const std::string blanked = "       extern \"C\" {\n         fn abs(x: i32) -> i32;\n}\n";
   EXPECT_EQ(*m, *engine::file_metrics(blanked, dialect::build()));
+}
+
+// Every way the plugin measures a file, the tree its syntax layer parsed (no
+// test code), the blanked text and the stripped text, counts the last line
+// of a text without a final line break.
+TEST(RustMetrics, BlankLinesAtEveryEndOfAFile) {
+  const auto measured = [](std::string_view text) {
+    const auto m = file_metrics(text);
+    EXPECT_TRUE(m.has_value());
+    return m.value_or(api::AstMetrics{});
+  };
+  engine::testing::expect_blank_lines_at_every_end("fn a() {}", measured);
+  const struct {
+    const char* text;
+    double sloc, blank, tloc;
+  } cases[] = {
+      {"unsafe extern \"C\" {}\n\nfn a() {}", 2, 1, 0},
+      {"fn a() {}\n\n#[test]\nfn t() {}", 1, 1, 2},
+      {"#[test]\nfn t() {}\n\nfn a() {}", 1, 1, 2},
+      {"#[test]\r\nfn t() {}\r\n\r\nfn a() {}\r\n  ", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const api::AstMetrics m = measured(c.text);
+    EXPECT_EQ(m.sloc, c.sloc);
+    EXPECT_EQ(m.blank, c.blank);
+    EXPECT_EQ(m.tloc, c.tloc);
+  }
 }
 
 }  // namespace
