@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -123,28 +125,75 @@ int write_pieces(int fd, const TextSource& text) {
   return failure;
 }
 
+// A temporary file beside the target, ".NAME.tmp-XXXXXX", that nothing
+// outlives: it is removed when it goes unless it was renamed into place, and
+// when a SIGINT, SIGTERM or SIGHUP ends the run while it exists (the run
+// still ends by that signal).
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (path_.empty() || placed_) return;
+    const interrupt::Hold hold;
+    ::unlink(path_.c_str());
+    watch_.keep_file();
+  }
+
+  // Creates the file beside `target`: 0, or the failure's errno. It is
+  // recorded for the signal handler before any signal can come.
+  int create(const std::filesystem::path& target) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string name = target.filename().string();
+    name.insert(name.begin(), '.');
+    name.append(".tmp-XXXXXX");
+    std::string temp = (dir / name).string();
+    const interrupt::Hold hold;
+    fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd_ < 0) return errno;
+    path_ = std::move(temp);
+    // No path that mkostemp took is too long for the record; should one
+    // be, the file is removed as this goes.
+    if (!watch_.remove_file(path_)) return ENAMETOOLONG;
+    return 0;
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes the file and renames it over `target`: 0, or the failure's errno.
+  int place(const std::filesystem::path& target) {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return errno;
+    const interrupt::Hold hold;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    placed_ = true;
+    watch_.keep_file();
+    return 0;
+  }
+
+ private:
+  interrupt::Watch watch_;  // made first, gone last
+  std::string path_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
 // Writes `text` to a fresh temporary file in the target's directory and
-// renames it over the target; the temporary is removed on any failure.
+// renames it over the target: 0, or the failure's errno. The temporary file
+// goes on every failure, and when making the text throws.
 int write_replacing(const std::filesystem::path& target, const TextSource& text) {
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string name = target.filename().string();
-  name.insert(name.begin(), '.');
-  name.append(".tmp-XXXXXX");
-  std::string temp = (dir / name).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
-  int failure = 0;
+  TempFile temp;
+  if (const int failure = temp.create(target)) return failure;
   struct stat existing;
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
                           ? (existing.st_mode & 07777)
                           : new_file_mode();
-  if (::fchmod(fd, mode) != 0) failure = errno;
-  if (failure == 0) failure = write_pieces(fd, text);
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
-  if (failure != 0) ::unlink(temp.c_str());
-  return failure;
+  if (::fchmod(temp.fd(), mode) != 0) return errno;
+  if (const int failure = write_pieces(temp.fd(), text)) return failure;
+  return temp.place(target);
 }
 
 // Whether `target` exists and is neither a regular file nor a directory (a
@@ -198,8 +247,8 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
   }
   const auto writing = [&] { return "writing " + std::string(kind) + " to " + text::escape_controls(path); };
   if (is_special_file(target)) return error::Error("not a regular file").context(writing());
-  // Through a temporary file renamed over the target: a failed or partial
-  // write never replaces a good file.
+  // Through a temporary file renamed over the target: a failed, partial or
+  // interrupted write never replaces a good file.
   if (const int failure = write_replacing(target, text)) return os_error(failure).context(writing());
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};

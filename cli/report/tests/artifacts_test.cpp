@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -206,6 +210,61 @@ TEST_F(WriteArtifact, UnwritableDirectory) {
   auto r = write_artifact((tree / "ro/r.json").string(), "text", "json");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().cause(), "Permission denied");
+}
+
+// A write that fails part way, or whose text cannot be made, removes its
+// temporary file and leaves the target as it was.
+TEST_F(WriteArtifact, AFailedWriteRemovesItsTemporaryFile) {
+  const fs::path target = tree / "r.json";
+  tree.write("r.json", "old");
+  const TextSource throwing = [](const auto& put) {
+    put("a first piece");
+    throw std::runtime_error("the text cannot be made");
+  };
+  EXPECT_THROW((void)write_artifact(target.string(), throwing, "json"), std::runtime_error);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+
+  // A file size limit makes a write fail part way (SIGXFSZ ignored, the
+  // write fails with EFBIG).
+  const auto previous_action = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
+  rlimit small = previous_limit;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto r = write_artifact(target.string(), std::string(5000, 'x'), "json");
+  ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+  ::signal(SIGXFSZ, previous_action);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "writing json to " + target.string() + ": File too large");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+}
+
+// A SIGINT, SIGTERM or SIGHUP that comes while the text is being written
+// removes the temporary file, leaves the target as it was and still ends
+// the process by that signal.
+TEST_F(WriteArtifact, AnInterruptedWriteRemovesItsTemporaryFile) {
+  const fs::path target = tree / "r.html";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    tree.write("r.html", "old");
+    const TextSource interrupted = [sig](const auto& put) {
+      put(std::string(100000, 'x'));
+      ::raise(sig);
+      put("never written");
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      (void)write_artifact(target.string(), interrupted, "html");
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
+    EXPECT_EQ(read_file(target), "old") << sig;
+    EXPECT_EQ(names(), (std::vector<std::string>{"r.html"})) << sig;
+  }
 }
 
 // A text made in pieces arrives whole, in order, on both routes: a file and
