@@ -1,7 +1,7 @@
 // `vorlix report` scorecards and fix prompts on a small Python project: the
 // exact texts against golden files, their errors, the choice of language, and
-// the prompt goldens read by a Markdown reader; a run interrupted while it
-// writes an artifact.
+// the prompt goldens read by a Markdown reader; artifacts dropped to the null
+// device, and a run interrupted while it writes one.
 //
 // The golden files are regenerated on purpose with VORLIX_REGENERATE_GOLDEN=1
 // (see CMakeLists.txt); review the diff.
@@ -151,6 +151,35 @@ TEST_F(ReportE2e, UnreadableBaselineWritesNothing) {
   const Outcome missing = report({"--baseline", (scratch_ / "nope.json").string()}, false);
   EXPECT_EQ(missing.status, 1);
   EXPECT_FALSE(fs::exists(scratch_ / "again.json")) << "nothing is written before the baseline is read";
+}
+
+// The null device drops an artifact, with or without a baseline (no
+// "-diff" name beside it); a link to it is refused as every link is.
+TEST_F(ReportE2e, DropsAnArtifactToTheNullDevice) {
+  // A run that named the page "/dev/null-diff" would leave it in /dev (as
+  // the superuser): it is removed here, unless it was there before.
+  const fs::path diff_beside = "/dev/null-diff";
+  const bool there_before = fs::exists(fs::symlink_status(diff_beside));
+  for (const bool diff : {false, true}) {
+    std::vector<std::string> args = {"--output.html.path", "/dev/null"};
+    if (diff) args = {"--baseline", snapshot().string(), "--output.html.path", "/dev/null"};
+    const Outcome run = report(args, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("] html-report=/dev/null\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] json-report="), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+    if (!there_before && fs::exists(fs::symlink_status(diff_beside))) {
+      ADD_FAILURE() << "the page was written to " << diff_beside;
+      std::error_code ec;
+      fs::remove(diff_beside, ec);
+    }
+  }
+  fs::create_symlink("/dev/null", scratch_ / "null.html");
+  const Outcome link = report({"--output.html.path", (scratch_ / "null.html").string()}, false);
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("error: writing html to " + (scratch_ / "null.html").string() + ": not a regular file"),
+            std::string::npos)
+      << link.err;
 }
 
 // A run that a SIGTERM, SIGINT or SIGHUP ends while it writes an artifact

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,9 +173,11 @@ TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
   fs::create_symlink(tree / "reports/real.json", tree / "latest.json");
   fs::create_symlink(tree / "reports", tree / "folder.json");
   fs::create_symlink(tree / "nowhere/r.json", tree / "dangling.json");
-  const std::string device = "/dev/null";
+  // The null device is taken only as itself: a link to it is a link.
+  fs::create_symlink("/dev/null", tree / "null.json");
+  const std::string device = "/dev/zero";
   for (const std::string& path : {pipe.string(), (tree / "latest.json").string(), (tree / "folder.json").string(),
-                                  (tree / "dangling.json").string(), device}) {
+                                  (tree / "dangling.json").string(), (tree / "null.json").string(), device}) {
     ::testing::internal::CaptureStderr();
     const auto r = write_artifact(path, "new", "json");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;  // no report line
@@ -185,8 +188,8 @@ TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
   EXPECT_TRUE(fs::is_symlink(tree / "latest.json"));
   EXPECT_EQ(read_file(tree / "reports/real.json"), "old");
   EXPECT_FALSE(fs::exists(tree / "nowhere"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.json", "folder.json", "latest.json", "pipe.json", "reports",
-                                              "reports/real.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.json", "folder.json", "latest.json", "null.json",
+                                              "pipe.json", "reports", "reports/real.json"}));
 }
 
 // A regular file is replaced whole: the new text, the file's own mode, and
@@ -210,6 +213,35 @@ TEST_F(WriteArtifact, UnwritableDirectory) {
   auto r = write_artifact((tree / "ro/r.json").string(), "text", "json");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().cause(), "Permission denied");
+}
+
+// The null device drops an artifact, as it always could; it is known by
+// what it is, a character device with its numbers, not by its name.
+TEST_F(WriteArtifact, DropsAnArtifactToTheNullDevice) {
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact("/dev/null", "<html>", "html").ok());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("] html-report=/dev/null\n"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+
+  tree.write("plain", "x");
+  fs::create_symlink("/dev/null", tree / "link");
+  EXPECT_TRUE(is_null_device("/dev/null"));
+  for (const fs::path& other : {fs::path("/dev/zero"), tree / "link", tree / "plain", tree / "absent"}) {
+    EXPECT_FALSE(is_null_device(other.string())) << other;
+  }
+
+  // A node of the null device elsewhere is one too; a node of another
+  // device is not. Making them takes a privilege the test may not have.
+  if (::mknod((tree / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+      ::mknod((tree / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(write_artifact((tree / "null").string(), "text", "json").ok());
+    EXPECT_FALSE(write_artifact((tree / "zero").string(), "text", "json").ok());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(tree / "null")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"link", "null", "plain", "zero"}));
+  }
 }
 
 // A write that fails part way, or whose text cannot be made, removes its
@@ -265,6 +297,52 @@ TEST_F(WriteArtifact, AnInterruptedWriteRemovesItsTemporaryFile) {
     EXPECT_EQ(read_file(target), "old") << sig;
     EXPECT_EQ(names(), (std::vector<std::string>{"r.html"})) << sig;
   }
+}
+
+// A folder that refuses a temporary file (here one the user may not write)
+// still lets the user rewrite a file of it that the user may write: in
+// place, keeping its mode. Files the user may not write, new files and
+// links stay refused.
+TEST_F(WriteArtifact, WritesInPlaceWhereTheFolderRefusesATemporaryFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const fs::perms read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  tree.write("ro/open.json", "an older and longer text");
+  fs::permissions(tree / "ro/open.json", read_write);
+  tree.write("ro/closed.json", "closed");
+  fs::permissions(tree / "ro/closed.json", fs::perms::owner_read);
+  tree.write("elsewhere.json", "elsewhere");
+  fs::create_symlink(tree / "elsewhere.json", tree / "ro/link.json");
+  fs::permissions(tree / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* name;
+    const char* failure;  // nothing when written
+  } cases[] = {
+      {"open.json", nullptr},
+      {"closed.json", "Permission denied"},
+      {"new.json", "Permission denied"},
+      {"link.json", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (tree / "ro" / c.name).string();
+    ::testing::internal::CaptureStderr();
+    const auto r = write_artifact(path, "new", "json");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (c.failure == nullptr) {
+      ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message();
+      EXPECT_NE(log.find("] json-report=" + path + "\n"), std::string::npos) << log;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error().message(), "writing json to " + path + ": " + c.failure);
+      EXPECT_EQ(log, "") << c.name;
+    }
+  }
+  fs::permissions(tree / "ro", fs::perms::owner_all);
+  EXPECT_EQ(read_file(tree / "ro/open.json"), "new");
+  EXPECT_EQ(fs::status(tree / "ro/open.json").permissions(), read_write);
+  EXPECT_EQ(read_file(tree / "ro/closed.json"), "closed");
+  EXPECT_EQ(read_file(tree / "elsewhere.json"), "elsewhere");
+  EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere.json", "ro", "ro/closed.json", "ro/link.json",
+                                              "ro/open.json"}));
 }
 
 // A text made in pieces arrives whole, in order, on both routes: a file and
