@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -123,38 +126,151 @@ int write_pieces(int fd, const TextSource& text) {
   return failure;
 }
 
-// Writes `text` to a fresh temporary file in the target's directory and
-// renames it over the target; the temporary is removed on any failure.
-int write_replacing(const std::filesystem::path& target, const TextSource& text) {
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string name = target.filename().string();
-  name.insert(name.begin(), '.');
-  name.append(".tmp-XXXXXX");
-  std::string temp = (dir / name).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
+// A temporary file beside the target, ".NAME.tmp-XXXXXX", that nothing
+// outlives: it is removed when it goes unless it was renamed into place, and
+// when a SIGINT, SIGTERM or SIGHUP ends the run while it exists (the run
+// still ends by that signal).
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (path_.empty() || placed_) return;
+    const interrupt::Hold hold;
+    ::unlink(path_.c_str());
+    watch_.keep_file();
+  }
+
+  // Creates the file beside `target`: 0, or the failure's errno. It is
+  // recorded for the signal handler before any signal can come.
+  int create(const std::filesystem::path& target) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string name = target.filename().string();
+    name.insert(name.begin(), '.');
+    name.append(".tmp-XXXXXX");
+    std::string temp = (dir / name).string();
+    const interrupt::Hold hold;
+    fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd_ < 0) return errno;
+    path_ = std::move(temp);
+    // No path that mkostemp took is too long for the record; should one
+    // be, the file is removed as this goes.
+    if (!watch_.remove_file(path_)) return ENAMETOOLONG;
+    return 0;
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes the file and renames it over `target`: 0, or the failure's errno.
+  int place(const std::filesystem::path& target) {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return errno;
+    const interrupt::Hold hold;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    placed_ = true;
+    watch_.keep_file();
+    return 0;
+  }
+
+ private:
+  interrupt::Watch watch_;  // made first, gone last
+  std::string path_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
+// How writing through a temporary file ended: 0 or an errno, and whether
+// the temporary file could be made at all.
+struct Replaced {
   int failure = 0;
+  bool created = false;
+};
+
+// Writes `text` to a fresh temporary file in the target's directory and
+// renames it over the target. The temporary file goes on every failure, and
+// when making the text throws.
+Replaced write_replacing(const std::filesystem::path& target, const TextSource& text) {
+  TempFile temp;
+  if (const int failure = temp.create(target)) return {failure, false};
   struct stat existing;
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
                           ? (existing.st_mode & 07777)
                           : new_file_mode();
-  if (::fchmod(fd, mode) != 0) failure = errno;
-  if (failure == 0) failure = write_pieces(fd, text);
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
-  if (failure != 0) ::unlink(temp.c_str());
-  return failure;
+  if (::fchmod(temp.fd(), mode) != 0) return {errno, true};
+  if (const int failure = write_pieces(temp.fd(), text)) return {failure, true};
+  return {temp.place(target), true};
 }
 
-// Whether `target` exists and is neither a regular file nor a directory (a
-// symbolic link, a named pipe, a device, a socket). Such a target is
-// refused: writing through it would follow it out of the folder named, block
-// on a pipe with no reader, or write into a device. A directory is left to
-// the rename, which names it.
-bool is_special_file(const std::filesystem::path& target) {
-  struct stat own;
-  return ::lstat(target.c_str(), &own) == 0 && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode);
+// What a path names before it is written (lstat: a link is a link).
+enum class Found { nothing, regular, directory, null_device, other };
+
+Found what_is_at(const std::filesystem::path& target, struct stat& st) {
+  if (::lstat(target.c_str(), &st) != 0) return Found::nothing;
+  if (S_ISREG(st.st_mode)) return Found::regular;
+  if (S_ISDIR(st.st_mode)) return Found::directory;
+  if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return Found::null_device;
+  return Found::other;
+}
+
+// Writes `text` over the existing file itself, which keeps its owner and
+// mode: a file the user may write in a folder that refuses a temporary
+// file, or the null device. It is opened without creating, following a link
+// or blocking on a pipe, and written only when it is still what `found`
+// describes. A failure part way leaves a regular file cut short: there was
+// no other way to write it.
+error::Result<void> write_in_place(const std::filesystem::path& target, const struct stat& found,
+                                   const TextSource& text) {
+  // Closed when it goes, also when making the text throws.
+  struct Open {
+    int fd;
+    ~Open() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) return os_error(errno);
+  struct stat opened;
+  if (::fstat(file.fd, &opened) != 0) return os_error(errno);
+  if (opened.st_dev != found.st_dev || opened.st_ino != found.st_ino ||
+      (opened.st_mode & S_IFMT) != (found.st_mode & S_IFMT) || opened.st_rdev != found.st_rdev) {
+    return error::Error("replaced before it could be written");
+  }
+  if (S_ISREG(opened.st_mode) && ::ftruncate(file.fd, 0) != 0) return os_error(errno);
+  int failure = write_pieces(file.fd, text);
+  if (::close(std::exchange(file.fd, -1)) != 0 && failure == 0) failure = errno;
+  if (failure != 0) return os_error(failure);
+  return {};
+}
+
+// Writes `text` to the file `target` names, or fails with the system's text
+// (the caller adds what was written where).
+error::Result<void> write_file(const std::filesystem::path& target, const TextSource& text) {
+  struct stat found;
+  const Found kind = what_is_at(target, found);
+  switch (kind) {
+    case Found::other:
+      // A link would carry the text to wherever it points, a pipe would
+      // block with no reader, a device would be written.
+      return error::Error("not a regular file");
+    case Found::null_device:
+      return write_in_place(target, found, text);
+    case Found::nothing:
+    case Found::directory:  // left to the rename, which names it
+    case Found::regular:
+      break;
+  }
+  // Through a temporary file renamed over the target: a failed, partial or
+  // interrupted write never replaces a good file.
+  const Replaced replaced = write_replacing(target, text);
+  if (replaced.failure == 0) return {};
+  // A folder that refuses the temporary file may still hold a file the user
+  // may write: that is written in place, as it could always be. (A folder on
+  // a read-only file system refuses with EROFS, and so would the file.)
+  const bool refused = !replaced.created && (replaced.failure == EACCES || replaced.failure == EPERM);
+  if (!refused || kind != Found::regular) return os_error(replaced.failure);
+  return write_in_place(target, found, text);
 }
 
 }  // namespace
@@ -183,6 +299,11 @@ std::string expand_output_path(std::string_view path_template, std::string_view 
   return out;
 }
 
+bool is_null_device(std::string_view path) {
+  struct stat st;
+  return what_is_at(std::filesystem::path(path), st) == Found::null_device;
+}
+
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind) {
   return write_artifact(path, TextSource([text](const auto& put) { put(text); }), kind);
 }
@@ -196,11 +317,9 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
     std::filesystem::create_directories(parent, ec);
     if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
   }
-  const auto writing = [&] { return "writing " + std::string(kind) + " to " + text::escape_controls(path); };
-  if (is_special_file(target)) return error::Error("not a regular file").context(writing());
-  // Through a temporary file renamed over the target: a failed or partial
-  // write never replaces a good file.
-  if (const int failure = write_replacing(target, text)) return os_error(failure).context(writing());
+  if (auto written = write_file(target, text); !written.ok()) {
+    return std::move(written).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
+  }
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }

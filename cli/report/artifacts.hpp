@@ -36,12 +36,19 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 
 // Writes `text` to standard output when `path` is exactly "stdout" or "-"
 // (nothing is logged); otherwise creates the missing parent directories,
-// writes a temporary file beside the target and renames it over the
-// target, so that no partial artifact is ever left behind, and logs
-// "<kind>-report=<path>" at summary level. A symbolic link is written
-// through (the temporary goes beside the file it names); an existing path
-// that is no regular file (a named pipe, /dev/null) is opened and written
-// in place, never replaced.
+// writes the text and logs "<kind>-report=<path>" at summary level.
+//
+// The text goes to a temporary file beside the target, ".NAME.tmp-XXXXXX",
+// renamed over the target once whole, so that no partial artifact is ever
+// left where a whole one was. The temporary file is removed on every
+// failure, and when a SIGINT, SIGTERM or SIGHUP ends the run while it
+// exists (the run still ends by that signal). Two paths are written in
+// place instead: an existing regular file in a folder that refuses the
+// temporary file (EACCES, EPERM), when the user may write the file, and the
+// null device (a character device with its numbers, whatever its name),
+// which drops the artifact. Any other existing path that is not a regular
+// file or a directory -- a symbolic link (also one to /dev/null), a named
+// pipe, a socket, another device -- is refused: "not a regular file".
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
 
 // An artifact's text made piece by piece: the source hands each piece, in
@@ -49,5 +56,9 @@ error::Result<void> write_artifact(std::string_view path, std::string_view text,
 using TextSource = std::function<void(const std::function<void(std::string_view)>& put)>;
 // As above, the text written as its source makes it, never held whole.
 error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind);
+
+// Whether `path` names the null device itself (not a link to it), to which
+// an artifact is dropped under the name it was given.
+bool is_null_device(std::string_view path);
 
 }  // namespace cli::report

@@ -135,9 +135,10 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(path, text, "json"); !written.ok()) return written;
   }
   if (chosen.html) {
-    // Against a baseline the page is the diff page.
+    // Against a baseline the page is the diff page; one dropped to the null
+    // device is dropped there too.
     std::string path = expand(report::template_of(r.output_html_path, output.html, "html"));
-    if (baseline) path = report::diff_page_path(path);
+    if (baseline && !report::is_null_device(path)) path = report::diff_page_path(path);
     const report::TextSource page = [&](const auto& put) {
       viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
     };

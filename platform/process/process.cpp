@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/interrupt/interrupt.hpp"
+
 extern char** environ;
 
 namespace process {
@@ -128,6 +130,30 @@ std::string limit_text(std::chrono::milliseconds limit) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
+// Waits for the child to end and reaps it: its wait status, or -1 (errno
+// set).
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+// The same for a watched child: it is waited for without being reaped, then
+// forgotten by the watch and reaped with the signals held, so that the
+// handler never kills a group whose leader's pid may have been reused.
+int reap(pid_t pid, interrupt::Watch* watch) {
+  if (watch == nullptr) return wait_for(pid);
+  siginfo_t info;
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  const interrupt::Hold hold;
+  watch->forget_group();
+  return wait_for(pid);
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -183,7 +209,9 @@ error::Result<Output> run(const Command& command) {
   ::posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
   if (command.cwd) ::posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
 
-  // The child starts with default signal handling and an empty mask.
+  // The child starts with default signal handling and an empty mask. A
+  // child with a time limit leads a process group of its own, so that what
+  // it starts in turn ends with it.
   posix_spawnattr_t attr;
   ::posix_spawnattr_init(&attr);
   sigset_t none, all;
@@ -191,7 +219,13 @@ error::Result<Output> run(const Command& command) {
   sigfillset(&all);
   ::posix_spawnattr_setsigmask(&attr, &none);
   ::posix_spawnattr_setsigdefault(&attr, &all);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  const bool grouped = command.time_limit.has_value();
+  if (grouped) {
+    ::posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  ::posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> argv_text;
   argv_text.reserve(command.args.size() + 1);
@@ -201,8 +235,17 @@ error::Result<Output> run(const Command& command) {
   std::vector<char*> argv = pointers(argv_text);
   std::vector<char*> envp = pointers(env_text);
 
+  // Outside the terminal's foreground group the child no longer gets the
+  // terminal's interrupt: a signal that ends this process ends its group.
+  std::optional<interrupt::Watch> watch;
+  if (grouped) watch.emplace();
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  int spawned = 0;
+  {
+    const interrupt::Hold hold;
+    spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    if (spawned == 0 && watch) watch->kill_group(pid);
+  }
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
   if (spawned != 0) return system_error(spawned);
@@ -215,18 +258,22 @@ error::Result<Output> run(const Command& command) {
   const int drained = drain(out.read.get(), err.read.get(), result.out, result.err, deadline);
 
   // Past the time limit, or when reading fails (only on a broken system), the
-  // child is killed: it may be blocked on a full pipe, or still at work.
-  if (drained != 0) ::kill(pid, SIGKILL);
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) return system_error(errno);
+  // child is killed: it may be blocked on a full pipe, or still at work. Its
+  // whole group goes with it, and the child itself, should it have moved to
+  // another group. It is killed before it is reaped, while its pid (and so
+  // its group's id) cannot name another process.
+  if (drained != 0) {
+    if (grouped) ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
   }
+  const int waited = reap(pid, watch ? &*watch : nullptr);
+  if (waited < 0) return system_error(errno);
   if (drained == ETIMEDOUT) return error::Error("timed out after " + limit_text(*command.time_limit));
   if (drained != 0) return system_error(drained);
-  if (WIFSIGNALED(wstatus)) {
-    result.status = ExitStatus{true, WTERMSIG(wstatus)};
+  if (WIFSIGNALED(waited)) {
+    result.status = ExitStatus{true, WTERMSIG(waited)};
   } else {
-    result.status = ExitStatus{false, WEXITSTATUS(wstatus)};
+    result.status = ExitStatus{false, WEXITSTATUS(waited)};
   }
   result.elapsed = Clock::now() - start;
   return result;

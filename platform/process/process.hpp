@@ -8,6 +8,16 @@
 // only: a relative entry of PATH ("", ".", "bin") would resolve against
 // the child's working directory, which may be a tree that is being read
 // rather than trusted.
+//
+// A child with a time limit leads a process group of its own: at the limit
+// the whole group is killed (and the child itself, should it have moved to
+// another group), so that nothing it started (a helper, a hook, a `sleep`)
+// outlives the run; then the child is reaped. Being outside the terminal's
+// foreground group, the group does not get the terminal's interrupt: while
+// it runs, a SIGINT, SIGTERM or SIGHUP that ends this process kills it
+// first (`interrupt::Watch`). Its standard input is /dev/null and its output
+// goes to pipes, so it never reads or writes the terminal through them. What
+// it starts in a session or group of its own is beyond reach.
 #pragma once
 
 #include <chrono>
@@ -64,10 +74,11 @@ std::optional<std::filesystem::path> find_program(std::string_view name);
 // Runs the command to completion. Fails when the child cannot be started
 // (program not found, not executable, working directory missing): the
 // message is the system's text, as "No such file or directory"; and when it
-// outlives the command's time limit: it is then killed (SIGKILL), not waited
-// for further, and the message is "timed out after 60 s" (or "… 250 ms" for
-// a limit that is no whole number of seconds). A child that runs and fails
-// is a success of `run`, with its status.
+// outlives the command's time limit: it is then killed with its process
+// group (SIGKILL), not waited for further, and the message is "timed out
+// after 60 s" (or "… 250 ms" for a limit that is no whole number of
+// seconds). A child that runs and fails is a success of `run`, with its
+// status.
 error::Result<Output> run(const Command& command);
 
 }  // namespace process

@@ -263,7 +263,7 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
 // An artifact path from the configuration that names an existing pipe, link
 // or device is refused with an error naming it, before it is opened: no wait
 // for a reader, nothing written where a link points or into a device. A
-// regular file there is replaced.
+// regular file there is replaced; the null device drops the artifact.
 TEST_F(Bounds, AnArtifactPathThatIsNoRegularFileIsRefused) {
   const fs::path tree = *this / "tree";
   write(tree / "a.py", "import os\n");
@@ -271,7 +271,10 @@ TEST_F(Bounds, AnArtifactPathThatIsNoRegularFileIsRefused) {
   write(*this / "elsewhere.json", "kept");
   fs::create_symlink(*this / "elsewhere.json", *this / "link.json");
   write(*this / "old.json", "old");
-  for (const std::string path : {"fifo.json", "link.json", "/dev/null"}) {
+  // The null device drops an artifact, but only as itself: a link to it is
+  // a link; another device stays refused.
+  fs::create_symlink("/dev/null", *this / "null.json");
+  for (const std::string path : {"fifo.json", "link.json", "null.json", "/dev/zero"}) {
     write(*this / "out.toml", "version = \"5.0\"\n[output.json]\npath = \"" + path + "\"\n");
     const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "out.toml"});
     EXPECT_EQ(run.status, 1) << path << "\n" << run.err;
@@ -284,6 +287,10 @@ TEST_F(Bounds, AnArtifactPathThatIsNoRegularFileIsRefused) {
   const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "out.toml"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(e2e::read(*this / "old.json").substr(0, 1), "{");
+  write(*this / "out.toml", "version = \"5.0\"\n[output.json]\npath = \"/dev/null\"\n");
+  const Outcome dropped = vorlix({"report", tree.string(), "--plugins", "python", "--config", "out.toml"});
+  EXPECT_EQ(dropped.status, 0) << dropped.err;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
 }
 
 // The lines of `text` a hostile file name could have forged: one that

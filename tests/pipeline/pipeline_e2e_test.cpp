@@ -1,19 +1,25 @@
 // `vorlix report` run as a user runs it, on small Python, JavaScript,
 // TypeScript, C# and Go projects and a Markdown documentation tree.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/started.hpp"
 
 namespace {
 
@@ -247,6 +253,46 @@ TEST(Pipeline, GitFactsFromACheckout) {
   EXPECT_EQ(o.out.find("s3cret"), std::string::npos);
   EXPECT_EQ(o.err.find("s3cret"), std::string::npos);
   EXPECT_NE(o.err.find("↳ git rev-parse --short=12 HEAD — "), std::string::npos) << o.err;
+}
+
+// A git that does not end (here one on the search path that starts a
+// helper of its own and then sleeps) does not outlive a run that a SIGTERM,
+// SIGINT or SIGHUP ends: the run ends by that signal and neither git nor
+// its helper is left running.
+TEST(Pipeline, AnInterruptedRunLeavesNoGitBehind) {
+  Scratch tree;
+  fs::copy(kFixtures / "flat", tree.path(), fs::copy_options::recursive);
+  Scratch bin;
+  write(bin / "git", "#!/bin/sh\nsleep 300 &\necho $! >>\"$FAKE_PIDS\"\necho $$ >>\"$FAKE_PIDS\"\nexec sleep 300\n");
+  fs::permissions(bin / "git", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    Scratch cwd;
+    const fs::path pids = cwd / "pids";
+    e2e::Started run(cwd.path(), {"report", tree.path().string(), "--output.json.path", (cwd / "out.json").string()},
+                     {{"TZ", "UTC0"},
+                      {"PATH", bin.path().string() + ":" + (path ? path : "/usr/bin:/bin")},
+                      {"FAKE_PIDS", pids.string()}});
+    // Both pids written: git has started its helper and is sleeping.
+    std::vector<pid_t> started;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (started.size() < 2 && std::chrono::steady_clock::now() < end && !run.ended()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      started.clear();
+      std::istringstream lines(read(pids));
+      for (long pid = 0; lines >> pid;) started.push_back(static_cast<pid_t>(pid));
+    }
+    ASSERT_EQ(started.size(), 2u) << "git never started\n" << run.err();
+    ::kill(run.pid(), sig);
+    const std::optional<int> status = run.wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "still running after the signal\n" << run.err();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << sig << ": " << e2e::describe_status(*status);
+    for (const pid_t pid : started) {
+      EXPECT_TRUE(e2e::ends_within(pid, std::chrono::seconds(10))) << sig << ": " << pid << " is still running";
+      ::kill(pid, SIGKILL);
+    }
+    EXPECT_FALSE(fs::exists(cwd / "out.json"));
+  }
 }
 
 // A Markdown document that is not UTF-8 is named in the log. The project's

@@ -1,9 +1,17 @@
 // `vorlix report` scorecards and fix prompts on a small Python project: the
 // exact texts against golden files, their errors, the choice of language, and
-// the prompt goldens read by a Markdown reader.
+// the prompt goldens read by a Markdown reader; artifacts dropped to the null
+// device, and a run interrupted while it writes one.
 //
 // The golden files are regenerated on purpose with VORLIX_REGENERATE_GOLDEN=1
 // (see CMakeLists.txt); review the diff.
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -18,6 +26,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/started.hpp"
 
 namespace {
 
@@ -180,6 +189,99 @@ TEST_F(ReportE2e, AFolderNamedLikeASnapshotIsASourceTree) {
   const Outcome check = vorlix(e2e::cat({"check", snapshot().string(), "--baseline", real.string()}, kGitFacts));
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.err.find(refused), std::string::npos) << check.err;
+}
+
+// The null device drops an artifact, with or without a baseline (no
+// "-diff" name beside it); a link to it is refused as every link is.
+TEST_F(ReportE2e, DropsAnArtifactToTheNullDevice) {
+  // A run that named the page "/dev/null-diff" would leave it in /dev (as
+  // the superuser): it is removed here, unless it was there before.
+  const fs::path diff_beside = "/dev/null-diff";
+  const bool there_before = fs::exists(fs::symlink_status(diff_beside));
+  for (const bool diff : {false, true}) {
+    std::vector<std::string> args = {"--output.html.path", "/dev/null"};
+    if (diff) args = {"--baseline", snapshot().string(), "--output.html.path", "/dev/null"};
+    const Outcome run = report(args, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("] html-report=/dev/null\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] json-report="), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+    if (!there_before && fs::exists(fs::symlink_status(diff_beside))) {
+      ADD_FAILURE() << "the page was written to " << diff_beside;
+      std::error_code ec;
+      fs::remove(diff_beside, ec);
+    }
+  }
+  fs::create_symlink("/dev/null", scratch_ / "null.html");
+  const Outcome link = report({"--output.html.path", (scratch_ / "null.html").string()}, false);
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("error: writing html to " + (scratch_ / "null.html").string() + ": not a regular file"),
+            std::string::npos)
+      << link.err;
+}
+
+// A run that a SIGTERM, SIGINT or SIGHUP ends while it writes an artifact
+// leaves no temporary file beside it, and the file it would have replaced
+// as it was; it ends by that signal. The run is stopped (SIGSTOP) as soon as
+// its temporary file appears, so that the signal is sure to come while the
+// file exists; a run that was quicker than that is tried again.
+TEST(ReportInterrupted, LeavesNoTemporaryFile) {
+  // A snapshot large enough that its page takes a while to write.
+  e2e::Scratch scratch;
+  const fs::path tree = scratch / "tree";
+  e2e::write(tree / "pyproject.toml", "[project]\nname = \"big\"\n");
+  e2e::write(tree / "pkg/__init__.py", "");
+  constexpr int kModules = 2000;
+  for (int i = 1; i <= kModules; ++i) {
+    e2e::write(tree / ("pkg/m" + std::to_string(i) + ".py"),
+               "import pkg.m" + std::to_string(i % kModules + 1) + "\n\ndef f(a, b):\n    if a > b:\n" +
+                   "        return a\n    return b\n");
+  }
+  const fs::path snapshot = scratch / "big.json";
+  const Outcome made = e2e::vorlix(scratch.path(), e2e::cat({"report", tree.string(), "--output.json.path",
+                                                            snapshot.string()}, kGitFacts));
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      const fs::path out = scratch / ("out-" + std::to_string(sig) + "-" + std::to_string(attempt));
+      e2e::write(out / "r.html", "old");
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+      e2e::Started run(scratch.path(), {"report", snapshot.string(), "--output.html.path", (out / "r.html").string()});
+      // The first file made in the folder is the temporary one.
+      std::string temp;
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 60'000) == 1) {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        if (got >= static_cast<ssize_t>(sizeof(inotify_event))) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer);
+          if (event->len > 0) temp = event->name;
+        }
+      }
+      ::close(watch);
+      ASSERT_TRUE(temp.starts_with(".r.html.tmp-")) << "no temporary file appeared: '" << temp << "'\n" << run.err();
+      if (!run.stop()) continue;  // already done
+      if (!fs::exists(out / temp)) {
+        ::kill(run.pid(), SIGCONT);
+        continue;  // stopped after the rename
+      }
+      caught = true;
+      ::kill(run.pid(), sig);
+      ::kill(run.pid(), SIGCONT);
+      const std::optional<int> status = run.wait(std::chrono::seconds(30));
+      ASSERT_TRUE(status.has_value()) << "still running after the signal\n" << run.err();
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << sig << ": " << e2e::describe_status(*status);
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, std::vector<std::string>{"r.html"}) << sig;
+      EXPECT_EQ(read(out / "r.html"), "old") << sig;
+    }
+    EXPECT_TRUE(caught) << sig << ": no run was caught while it wrote its page";
+  }
 }
 
 // What a Markdown reader sees in a prompt: its headings (level and text) and

@@ -1,12 +1,14 @@
 #include "cli/pipeline/git_facts.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -16,6 +18,7 @@
 namespace cli::pipeline {
 namespace {
 
+using cli::testing::read_file;
 using cli::testing::TempTree;
 
 void git(const TempTree& tree, std::vector<std::string> args) {
@@ -246,8 +249,9 @@ TEST(GitFacts, AFailedStatusCountsZeroWithOneWarning) {
 }
 
 // A `git status` that does not end (here a git on the search path that
-// sleeps instead) is killed at the time limit and counts 0 changed files,
-// with the warning that names the failure; the other facts still come.
+// starts a helper and sleeps instead) is killed at the time limit, with the
+// helper, and counts 0 changed files, with the warning that names the
+// failure; the other facts still come.
 TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   const std::optional<std::filesystem::path> real = process::find_program("git");
   if (!real) GTEST_SKIP() << "git is not on the search path";
@@ -255,9 +259,10 @@ TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   make_checkout(tree);
   tree.write("a.txt", "changed\n");
   TempTree bin("git-bin");
+  const std::filesystem::path helper_pid = bin / "helper.pid";
   const std::filesystem::path fake = bin.write(
-      "git", "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = status ] && exec sleep 30; done\nexec '" +
-                 real->string() + "' \"$@\"\n");
+      "git", "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = status ] && { sleep 30 & echo $! >'" + helper_pid.string() +
+                 "'; exec sleep 30; }; done\nexec '" + real->string() + "' \"$@\"\n");
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   const std::string path = std::getenv("PATH");
   ::setenv("PATH", (bin.root().string() + ":" + path).c_str(), 1);
@@ -273,6 +278,19 @@ TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 300 ms\n"), std::string::npos)
       << log;
   EXPECT_LT(took, std::chrono::seconds(20));
+  // The helper went with git: no such process, or one its new parent has
+  // not reaped yet.
+  const std::string helper_text = read_file(helper_pid);
+  ASSERT_FALSE(helper_text.empty()) << "the helper never started";
+  const pid_t helper = static_cast<pid_t>(std::stol(helper_text));
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    const std::string stat = read_file("/proc/" + std::to_string(helper) + "/stat");
+    gone = stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the helper " << helper << " outlived git";
+  ::kill(helper, SIGKILL);
 }
 
 TEST(GitFacts, StripUrlCredentials) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -168,9 +173,11 @@ TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
   fs::create_symlink(tree / "reports/real.json", tree / "latest.json");
   fs::create_symlink(tree / "reports", tree / "folder.json");
   fs::create_symlink(tree / "nowhere/r.json", tree / "dangling.json");
-  const std::string device = "/dev/null";
+  // The null device is taken only as itself: a link to it is a link.
+  fs::create_symlink("/dev/null", tree / "null.json");
+  const std::string device = "/dev/zero";
   for (const std::string& path : {pipe.string(), (tree / "latest.json").string(), (tree / "folder.json").string(),
-                                  (tree / "dangling.json").string(), device}) {
+                                  (tree / "dangling.json").string(), (tree / "null.json").string(), device}) {
     ::testing::internal::CaptureStderr();
     const auto r = write_artifact(path, "new", "json");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;  // no report line
@@ -181,8 +188,8 @@ TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
   EXPECT_TRUE(fs::is_symlink(tree / "latest.json"));
   EXPECT_EQ(read_file(tree / "reports/real.json"), "old");
   EXPECT_FALSE(fs::exists(tree / "nowhere"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.json", "folder.json", "latest.json", "pipe.json", "reports",
-                                              "reports/real.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.json", "folder.json", "latest.json", "null.json",
+                                              "pipe.json", "reports", "reports/real.json"}));
 }
 
 // A regular file is replaced whole: the new text, the file's own mode, and
@@ -206,6 +213,136 @@ TEST_F(WriteArtifact, UnwritableDirectory) {
   auto r = write_artifact((tree / "ro/r.json").string(), "text", "json");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().cause(), "Permission denied");
+}
+
+// The null device drops an artifact, as it always could; it is known by
+// what it is, a character device with its numbers, not by its name.
+TEST_F(WriteArtifact, DropsAnArtifactToTheNullDevice) {
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact("/dev/null", "<html>", "html").ok());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("] html-report=/dev/null\n"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+
+  tree.write("plain", "x");
+  fs::create_symlink("/dev/null", tree / "link");
+  EXPECT_TRUE(is_null_device("/dev/null"));
+  for (const fs::path& other : {fs::path("/dev/zero"), tree / "link", tree / "plain", tree / "absent"}) {
+    EXPECT_FALSE(is_null_device(other.string())) << other;
+  }
+
+  // A node of the null device elsewhere is one too; a node of another
+  // device is not. Making them takes a privilege the test may not have.
+  if (::mknod((tree / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+      ::mknod((tree / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(write_artifact((tree / "null").string(), "text", "json").ok());
+    EXPECT_FALSE(write_artifact((tree / "zero").string(), "text", "json").ok());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(tree / "null")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"link", "null", "plain", "zero"}));
+  }
+}
+
+// A write that fails part way, or whose text cannot be made, removes its
+// temporary file and leaves the target as it was.
+TEST_F(WriteArtifact, AFailedWriteRemovesItsTemporaryFile) {
+  const fs::path target = tree / "r.json";
+  tree.write("r.json", "old");
+  const TextSource throwing = [](const auto& put) {
+    put("a first piece");
+    throw std::runtime_error("the text cannot be made");
+  };
+  EXPECT_THROW((void)write_artifact(target.string(), throwing, "json"), std::runtime_error);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+
+  // A file size limit makes a write fail part way (SIGXFSZ ignored, the
+  // write fails with EFBIG).
+  const auto previous_action = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
+  rlimit small = previous_limit;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto r = write_artifact(target.string(), std::string(5000, 'x'), "json");
+  ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+  ::signal(SIGXFSZ, previous_action);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "writing json to " + target.string() + ": File too large");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+}
+
+// A SIGINT, SIGTERM or SIGHUP that comes while the text is being written
+// removes the temporary file, leaves the target as it was and still ends
+// the process by that signal.
+TEST_F(WriteArtifact, AnInterruptedWriteRemovesItsTemporaryFile) {
+  const fs::path target = tree / "r.html";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    tree.write("r.html", "old");
+    const TextSource interrupted = [sig](const auto& put) {
+      put(std::string(100000, 'x'));
+      ::raise(sig);
+      put("never written");
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      (void)write_artifact(target.string(), interrupted, "html");
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
+    EXPECT_EQ(read_file(target), "old") << sig;
+    EXPECT_EQ(names(), (std::vector<std::string>{"r.html"})) << sig;
+  }
+}
+
+// A folder that refuses a temporary file (here one the user may not write)
+// still lets the user rewrite a file of it that the user may write: in
+// place, keeping its mode. Files the user may not write, new files and
+// links stay refused.
+TEST_F(WriteArtifact, WritesInPlaceWhereTheFolderRefusesATemporaryFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const fs::perms read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  tree.write("ro/open.json", "an older and longer text");
+  fs::permissions(tree / "ro/open.json", read_write);
+  tree.write("ro/closed.json", "closed");
+  fs::permissions(tree / "ro/closed.json", fs::perms::owner_read);
+  tree.write("elsewhere.json", "elsewhere");
+  fs::create_symlink(tree / "elsewhere.json", tree / "ro/link.json");
+  fs::permissions(tree / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* name;
+    const char* failure;  // nothing when written
+  } cases[] = {
+      {"open.json", nullptr},
+      {"closed.json", "Permission denied"},
+      {"new.json", "Permission denied"},
+      {"link.json", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (tree / "ro" / c.name).string();
+    ::testing::internal::CaptureStderr();
+    const auto r = write_artifact(path, "new", "json");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (c.failure == nullptr) {
+      ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message();
+      EXPECT_NE(log.find("] json-report=" + path + "\n"), std::string::npos) << log;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error().message(), "writing json to " + path + ": " + c.failure);
+      EXPECT_EQ(log, "") << c.name;
+    }
+  }
+  fs::permissions(tree / "ro", fs::perms::owner_all);
+  EXPECT_EQ(read_file(tree / "ro/open.json"), "new");
+  EXPECT_EQ(fs::status(tree / "ro/open.json").permissions(), read_write);
+  EXPECT_EQ(read_file(tree / "ro/closed.json"), "closed");
+  EXPECT_EQ(read_file(tree / "elsewhere.json"), "elsewhere");
+  EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere.json", "ro", "ro/closed.json", "ro/link.json",
+                                              "ro/open.json"}));
 }
 
 // A text made in pieces arrives whole, in order, on both routes: a file and

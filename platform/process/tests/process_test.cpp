@@ -1,13 +1,18 @@
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -133,6 +138,108 @@ TEST(ProcessRun, TimeLimit) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(r->out, "done\n");
   EXPECT_TRUE(r->status.success());
+}
+
+// The pid a script wrote to `file`, once it is there (0 after ten seconds).
+pid_t pid_in(const fs::path& file) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    long pid = 0;
+    if (std::ifstream(file) >> pid && pid > 0) return static_cast<pid_t>(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// Whether the process has ended within ten seconds: no such process, or a
+// zombie that its new parent has not reaped yet.
+bool ended(pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z') return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// At the time limit nothing the child started is left: not what it left
+// running in the background (also when that is stopped), nor the child
+// itself when it moved to another process group.
+TEST(ProcessRun, TimeLimitEndsWhatTheChildStarted) {
+  const struct {
+    const char* what;
+    std::string script;  // writes the pid to watch to the file $1
+  } cases[] = {
+      {"background", "sleep 30 & echo $! >\"$1\"; exec sleep 30"},
+      {"stopped", "sleep 30 & kill -STOP $!; echo $! >\"$1\"; exec sleep 30"},
+      {"quiet background", "sleep 30 </dev/null >/dev/null 2>&1 & echo $! >\"$1\"; exec sleep 30"},
+      // Into the group of this test, its parent.
+      {"left its group", "exec perl -e 'setpgrp(0, getpgrp(getppid())) or exit 9; open(my $f, \">\", $ARGV[0]); "
+                         "print $f $$; close $f; sleep 30' \"$1\""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path file = dir.path() / "pid";
+    process::Command command{"sh", {"-c", c.script, "sh", file.string()}, {}, {}};
+    command.time_limit = std::chrono::milliseconds(1000);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = process::run(command);
+    ASSERT_FALSE(r.ok()) << c.what << ": " << r->status.describe();
+    EXPECT_EQ(r.error().message(), "timed out after 1 s") << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << c.what;
+    const pid_t pid = pid_in(file);
+    ASSERT_NE(pid, 0) << c.what;
+    EXPECT_TRUE(ended(pid)) << c.what << ": " << pid << " is still running";
+    ::kill(pid, SIGKILL);
+  }
+}
+
+// A child with a time limit leads a group of its own; one without stays in
+// this process's group, where the terminal's signals reach it.
+TEST(ProcessRun, OnlyALimitedChildLeadsItsOwnGroup) {
+  // Field 5 of /proc/PID/stat is the process group; the shell's name has no
+  // blank.
+  process::Command command = sh("echo $$ $(cut -d' ' -f5 /proc/$$/stat)");
+  for (const bool limited : {false, true}) {
+    if (limited) command.time_limit = std::chrono::seconds(60);
+    auto r = process::run(command);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    std::istringstream words(r->out);
+    long pid = 0, group = 0;
+    ASSERT_TRUE(words >> pid >> group) << r->out;
+    EXPECT_EQ(group, limited ? pid : static_cast<long>(::getpgrp())) << (limited ? "limited" : "unlimited");
+  }
+}
+
+// A SIGTERM, SIGINT or SIGHUP that ends this process while a limited child
+// runs ends the child's group too, also what ignores that signal (a shell's
+// background job ignores SIGINT): nothing is left running unwatched.
+TEST(ProcessRun, AnInterruptReachesALimitedChild) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir;
+    const fs::path file = dir.path() / "pid";
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      process::Command command{"sh", {"-c", "sleep 30 & echo $! >\"$1\"; exec sleep 30", "sh", file.string()},
+                               {}, {}};
+      command.time_limit = std::chrono::seconds(60);
+      (void)process::run(command);
+      ::_exit(3);
+    }
+    const pid_t background = pid_in(file);
+    ::kill(runner, sig);
+    int status = 0;
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_NE(background, 0) << sig;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
+    EXPECT_TRUE(ended(background)) << sig << ": " << background << " is still running";
+    ::kill(background, SIGKILL);
+  }
 }
 
 // A program is found in absolute PATH directories only, as an executable
