@@ -245,6 +245,17 @@ test('diagram cards: values, cuts, copies and escaping', () => {
   assert.strictEqual(load().run('cutText("abcdefghij", 5)'), 'abcd…');
 });
 
+// A card's and the central card's tooltips of names and paths are plain
+// text, whatever the name holds.
+test('diagram tooltips of names and paths are plain text', () => {
+  const odd = '{target}/d/x<br>`b`&amp;.md';
+  const nodes = [file('{target}/a.py', {crate: 'core'}), file(odd, {crate: 'c<br>'}), {id: 'ext:&lt;os', kind: 'external', external: true, name: '&lt;os'}];
+  const svg = diagramOf(page(snap(nodes, [[odd, '{target}/a.py'], ['{target}/a.py', 'ext:&lt;os']])), '{target}/a.py');
+  assert.ok(svg.includes('data-tip="crate: c&lt;br&gt;\npath: d/x&lt;br&gt;`b`&amp;amp;.md" data-tip-title="x&lt;br&gt;`b`&amp;amp;.md" data-tip-plain=""'), svg);
+  assert.ok(svg.includes('data-tip="ext:&amp;lt;os" data-tip-title="&amp;lt;os" data-tip-plain=""'), svg);
+  assert.ok(svg.includes('data-tip="/w/proj/a.py" data-tip-title="path" data-tip-plain=""'), svg);
+});
+
 test('tooltips asked for by data attributes', () => {
   const c = page(snap([file('{target}/a.py', {sloc: 3})], []));
   // A stand-in element: its data attributes, its row's node id and its view.
@@ -255,6 +266,9 @@ test('tooltips asked for by data attributes', () => {
     [{col: 'hk'}, '{target}/a.py', '<div class="tt-title">God-object risk</div><div class="tt-formula">sloc × f²</div><div class="tt-calc">3 × f² = 6</div>'],
     [{col: 'hk', tipTitle: 'HK col'}, null, '<div class="tt-title">HK col</div><div class="tt-formula">sloc × f²</div><div class="tt-desc">'],
     [{tip: 'a<br>b', tipTitle: '<T>'}, null, '<div class="tt-title">&lt;T&gt;</div><div class="tt-desc">a<br>b</div>'],
+    // Names and paths are text: no markup comes back, only line feeds break.
+    [{tip: 'x<br>`b`&amp;.md\npath: d/x<br>`b`&amp;.md', tipTitle: 'x<br>`b`&amp;.md', tipPlain: ''}, null,
+      '<div class="tt-title">x&lt;br&gt;`b`&amp;amp;.md</div><div class="tt-desc">x&lt;br&gt;`b`&amp;amp;.md<br>path: d/x&lt;br&gt;`b`&amp;amp;.md</div>'],
     [{tt: '{"count":1,"p1":2,"p10":2,"p50":2,"p90":2,"p99":2}'}, null, '<div class="tt-title">First <span class="tt-badge">1 nodes</span></div>'],
     [{tt: 'not json'}, null, null],
   ];
