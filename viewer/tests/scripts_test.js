@@ -280,3 +280,24 @@ test('DOT text: the bounds line follows the header of a large layout only', () =
   assert.match(large[6], /^ {2}graph \[nslimit="/);
   assert.strictEqual(large[7], '  newrank=true');
 });
+
+// An entry replaced while the node modal is open (the summary opened or
+// closed over it) still names the node, last; a closed modal names none.
+test('the address names the open node after the summary panel', () => {
+  const c = load();
+  c.S = snap(['{t}/a.py', '{t}/b.py'], [['{t}/a.py', '{t}/b.py']]);
+  c.document.querySelector = (sel) => (sel === 'main > section.view.active' ? {dataset: {view: 'files'}} : null);
+  c.document.getElementById = (id) => (id === 'node-modal-overlay' ? c.overlay : null);
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = null; viewSide = "current"; recomputeAll(); clearGroupingCache(); drillGroup = null; dig = overviewBaseDig("files")');
+  const cases = [
+    ['modal open, summary open', {hidden: false}, 'files', true, '/p.html?level=files&side=current&panel=stats&node=%7Bt%7D%2Fa.py'],
+    ['modal open, summary closed', {hidden: false}, 'files', false, '/p.html?level=files&side=current&node=%7Bt%7D%2Fa.py'],
+    ['modal closed', {hidden: true}, 'files', true, '/p.html?level=files&side=current&panel=stats'],
+    ['a node of another level', {hidden: false}, 'functions', true, '/p.html?level=files&side=current&panel=stats'],
+  ];
+  for (const [name, overlay, level, stats, want] of cases) {
+    c.overlay = overlay;
+    c.args = [level, stats];
+    assert.strictEqual(c.run('_modalNode = {id: "{t}/a.py", level: args[0]}; _statsOpen = args[1]; addressOf(viewState())'), want, name);
+  }
+});
