@@ -545,6 +545,20 @@ function chipRows(items, width) {
 }
 function flowHeight(rows) { return rows.length * FAN_GEO.BOXH + (rows.length - 1) * FAN_GEO.GAPY; }
 
+// Affine matrices as plain numbers (a, b, c, d, e, f, as in SVG): m × n.
+function matMul(m, n) {
+  return {a: m.a * n.a + m.c * n.b, b: m.b * n.a + m.d * n.b, c: m.a * n.c + m.c * n.d, d: m.b * n.c + m.d * n.d,
+    e: m.a * n.e + m.c * n.f + m.e, f: m.b * n.e + m.d * n.f + m.f};
+}
+var MAT_IDENTITY = {a: 1, b: 0, c: 0, d: 1, e: 0, f: 0};
+// `m` with the element's own transform attribute: applied after it when
+// walking up from a child (`up`), else before it, as for a child of what
+// `m` maps.
+function withOwnTransform(el, m, up) {
+  var t = el.transform && el.transform.baseVal.consolidate();
+  if (!t) return m;
+  return up ? matMul(t.matrix, m) : matMul(m, t.matrix);
+}
 // The matrix from the coordinates of a drawn element to those of `layer`
 // (the fan overlay, a child of the drawing without a transform of its own):
 // it carries every transform in between, such as the translation Graphviz
@@ -552,39 +566,44 @@ function flowHeight(rows) { return rows.length * FAN_GEO.BOXH + (rows.length - 1
 // out, else from the transform attributes up to the drawing.
 function matrixToLayer(el, layer) {
   var from = el.getScreenCTM && el.getScreenCTM(), to = layer.getScreenCTM && layer.getScreenCTM();
-  if (from && to) return to.inverse().multiply(from);
-  var svg = layer.ownerSVGElement, m = svg.createSVGMatrix();
-  for (var e = el; e && e !== svg; e = e.parentNode) {
-    var t = e.transform && e.transform.baseVal.consolidate();
-    if (t) m = t.matrix.multiply(m);
-  }
+  if (from && to) return matMul(to.inverse(), from);
+  var svg = layer.ownerSVGElement, m = MAT_IDENTITY;
+  for (var e = el; e && e !== svg; e = e.parentNode) m = withOwnTransform(e, m, true);
   return m;
 }
 // A box (x, y, w, h) in an element's coordinates as centre and half-extents
 // in the layer's, through the matrix `m`.
-function anchorThrough(m, b, round) {
-  var xs = [], ys = [];
-  [[b.x, b.y], [b.x + b.w, b.y], [b.x, b.y + b.h], [b.x + b.w, b.y + b.h]].forEach(function (c) {
-    xs.push(m.a * c[0] + m.c * c[1] + m.e);
-    ys.push(m.b * c[0] + m.d * c[1] + m.f);
-  });
-  var x0 = Math.min.apply(null, xs), x1 = Math.max.apply(null, xs), y0 = Math.min.apply(null, ys), y1 = Math.max.apply(null, ys);
+function anchorThrough(m, box, round) {
+  var x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+  for (var i = 0; i < 4; i++) {
+    var u = box.x + (i & 1 ? box.w : 0), v = box.y + (i & 2 ? box.h : 0);
+    var x = m.a * u + m.c * v + m.e, y = m.b * u + m.d * v + m.f;
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
   return {cx: (x0 + x1) / 2, cy: (y0 + y1) / 2, hw: (x1 - x0) / 2, hh: (y1 - y0) / 2, round: !!round};
 }
 // Every drawn node's outline in the layer's coordinates, by drawn id: a
-// circle by its ellipse, a box by its group's bounding box.
+// circle by its ellipse, a box by its group's bounding box. The matrix is
+// taken once per parent group (the nodes share Graphviz's graph group) and
+// followed by each node's and ellipse's own transform.
 function measureFanAnchors(svg, layer) {
-  var anchors = new Map();
+  var anchors = new Map(), byParent = new Map();
   svg.querySelectorAll('g.node').forEach(function (g) {
     var t = g.querySelector('title'), id = g.dataset.drawn || (t ? t.textContent : '');
+    var m = byParent.get(g.parentNode);
+    if (!m) { m = matrixToLayer(g.parentNode, layer); byParent.set(g.parentNode, m); }
+    m = withOwnTransform(g, m, false);
     var ell = g.querySelector('ellipse');
     if (ell) {
       var cx = ell.cx.baseVal.value, cy = ell.cy.baseVal.value, rx = ell.rx.baseVal.value, ry = ell.ry.baseVal.value;
-      anchors.set(id, anchorThrough(matrixToLayer(ell, layer), {x: cx - rx, y: cy - ry, w: 2 * rx, h: 2 * ry}, true));
+      anchors.set(id, anchorThrough(withOwnTransform(ell, m, false), {x: cx - rx, y: cy - ry, w: 2 * rx, h: 2 * ry}, true));
       return;
     }
     var b = g.getBBox();
-    anchors.set(id, anchorThrough(matrixToLayer(g, layer), {x: b.x, y: b.y, w: b.width, h: b.height}, false));
+    anchors.set(id, anchorThrough(m, {x: b.x, y: b.y, w: b.width, h: b.height}, false));
   });
   return anchors;
 }

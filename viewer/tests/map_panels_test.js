@@ -156,6 +156,14 @@ test('fan arrows end on the outline of their file', () => {
   c.args = [translate, turn];
   assert.deepStrictEqual(c.runj('anchorThrough(args[0], {x: 0, y: -20, w: 10, h: 20}, false)'), {cx: 12.2, cy: 91.2, hw: 5, hh: 10, round: false});
   assert.deepStrictEqual(c.runj('anchorThrough(args[1], {x: 0, y: 0, w: 10, h: 4}, true)'), {cx: -2, cy: 5, hw: 2, hh: 5, round: true});
+  // Without a laid-out drawing the transforms are composed from the
+  // element up: a node translated inside a graph scaled by 2.
+  c.run(`svgRoot = {}; const tf = (m) => ({baseVal: {consolidate: () => (m ? {matrix: m} : null)}});
+    graphG = {transform: tf({a: 2, b: 0, c: 0, d: 2, e: 0, f: 0}), parentNode: svgRoot};
+    nodeG = {transform: tf({a: 1, b: 0, c: 0, d: 1, e: 10, f: 0}), parentNode: graphG};
+    layerG = {getScreenCTM: () => null, ownerSVGElement: svgRoot}`);
+  assert.deepStrictEqual(c.runj('anchorThrough(matrixToLayer(nodeG, layerG), {x: 0, y: 0, w: 2, h: 2}, false)'), {cx: 22, cy: 2, hw: 2, hh: 2, round: false});
+  assert.deepStrictEqual(c.runj('anchorThrough(withOwnTransform(nodeG, matrixToLayer(graphG, layerG), false), {x: 0, y: 0, w: 2, h: 2}, false)'), {cx: 22, cy: 2, hw: 2, hh: 2, round: false});
 });
 
 test('the modal fields: source link, status row, escaping', () => {
