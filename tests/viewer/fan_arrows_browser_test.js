@@ -1,6 +1,7 @@
 // The fan arrows of a drilled folder in headless Chromium: a Python tree
 // whose `client/_transports` folder is called from its own package and from
-// an app outside it, written by the real `vorlix report`. Each arrow must
+// an app outside it and uses a vendored package, written by the real
+// `vorlix report`. Each arrow must
 // start on its chip (or pill) and end on the outline of its file, whatever
 // the zoom, the pan, the size mode and the side shown; the node modal's
 // diagram arrows likewise touch their blocks.
@@ -25,7 +26,9 @@ function writeTree(root, extra) {
     'client/_transports/base.py': 'def go(url):\n    return url\n',
     'client/_transports/http.py': 'from client._transports import base\n\n\ndef send(url):\n    return base.go(url)\n'
       + Array.from({length: extra}, (_, i) => `\n\ndef f${i}(x):\n    return x + ${i}\n`).join(''),
-    'client/_transports/ws.py': 'from client._transports import base\n\n\ndef open_ws(url):\n    return base.go(url)\n',
+    'client/_transports/ws.py': 'from client._transports import base\nfrom vendor import wire\n\n\ndef open_ws(url):\n    return wire.frame(base.go(url))\n',
+    'vendor/__init__.py': '',
+    'vendor/wire.py': 'def frame(x):\n    return x\n',
     'app/main.py': 'from client._transports import http\nimport client.api\n\n\ndef main():\n    return http.send("x")\n',
   };
   for (const [rel, text] of Object.entries(files)) {
@@ -102,7 +105,8 @@ test('fan arrows touch their chips and files', {skip}, async (t) => {
       await open(pages.single, `?group=${encodeURIComponent(FOCUS)}`);
       assert.strictEqual(await page.evaluate(() => drillGroup), FOCUS);
       // Two calling folders: one pill, whose arrows reach every file they call.
-      assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.view.active .fan-pill').length), 1);
+      assert.strictEqual(await page.evaluate(() => document.querySelectorAll('.view.active .fan-in .fan-pill').length), 1);
+      assert.deepStrictEqual(await page.evaluate(() => [...document.querySelectorAll('.view.active .fan-out .fan-chip text')].map((x) => x.textContent)), ['vendor (2)']);
       await assertTouching('pill', 'polygon');
       // Hovering a file lights its own arrows only.
       const http = await drawnOf(HTTP);
