@@ -255,7 +255,11 @@ function epBuildPopup() {
   var q = function (s) { return overlay.querySelector(s); };
   q('.export-popup-close').addEventListener('click', closeExportPopup);
   overlay.addEventListener('mousedown', function (ev) { if (ev.target === overlay) closeExportPopup(); });
-  document.addEventListener('keydown', function (ev) { if (ev.key === 'Escape' && isPromptPopupOpen()) closeExportPopup(); });
+  document.addEventListener('keydown', function (ev) {
+    if (ev.key !== 'Escape' || ev.defaultPrevented || !isPromptPopupOpen()) return;
+    ev.preventDefault();
+    closeExportPopup();
+  });
   q('.ep-conn').addEventListener('change', function (ev) {
     var box = ev.target.closest('[data-conn]');
     if (!box) return;

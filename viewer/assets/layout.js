@@ -1,6 +1,6 @@
 // Map layout in DOT. Every value from a snapshot enters the DOT text through
-// dotId; drawn elements carry the page's own ids (n0, n1, …), which
-// _dotTable maps back to node ids and group keys.
+// dotId, and every label through dotLabel; drawn elements carry the page's
+// own ids (n0, n1, …), which _dotTable maps back to node ids and group keys.
 
 var N_FILL = '#dbe9f4', N_COLOR = '#4d6f9c', E_COLOR = '#4d6f9c', EXT_FILL = '#f6e2c0', EXT_COLOR = '#b3801f';
 var METRIC_BASE_DIAM = 0.3, METRIC_BASE_LOC = 100, METRIC_BASE_HK = 1000;
@@ -8,6 +8,10 @@ var _sizeBaseCache = null, _fanData = {in: [], out: []}, _FOCUS = {folderMode: f
 var _dotTable = {ids: [], byKey: new Map(), kind: []};
 
 function dotId(s) { return '"' + String(s).replace(/\\/g, '\\\\').replace(/"/g, '\\"') + '"'; }
+// A label is a DOT string whose "&" is written "&amp;": Graphviz reads
+// character entities in labels, and a name such as "a&amp;b.md" must be drawn
+// as it is, not as "a&b.md".
+function dotLabel(s) { return dotId(String(s).replace(/&/g, '&amp;')); }
 function classToken(s) { return String(s === null || s === undefined || s === '' ? 'unknown' : s).replace(/[^A-Za-z0-9_-]/g, '_'); }
 
 function resetDotTable() { _dotTable = {ids: [], byKey: new Map(), kind: []}; }
@@ -72,7 +76,7 @@ function inCycleTest(level) {
 
 function circleAttrs(value, diam, fill, stroke) {
   var label = value > 0 ? fmtMetricShort(value) : '';
-  return 'shape=circle style=filled fixedsize=true width=' + diam + ' label=' + dotId(label) + ' fontsize=' + metricFontSize(diam) +
+  return 'shape=circle style=filled fixedsize=true width=' + diam + ' label=' + dotLabel(label) + ' fontsize=' + metricFontSize(diam) +
     ' fontcolor="#333" fillcolor=' + dotId(fill) + ' color=' + dotId(stroke);
 }
 
@@ -87,7 +91,7 @@ function fileStatement(node, level, cyc, sizing) {
     if (!bv && !cv) d = metricNodeDiam(v, sizing.mode);
     body = circleAttrs(v, d, fill, stroke);
   } else {
-    body = 'label=' + dotId(node.name || relPath(node.id).split('/').pop()) + ' fillcolor=' + dotId(fill) + ' color=' + dotId(stroke);
+    body = 'label=' + dotLabel(node.name || relPath(node.id).split('/').pop()) + ' fillcolor=' + dotId(fill) + ' color=' + dotId(stroke);
   }
   return drawnId(node.id, 'node') + ' [' + body + ' class=' + dotId(cls) + ']';
 }
@@ -234,7 +238,7 @@ function buildDOT(nodes, edges, level) {
 }
 
 function clusterLines(lines, name, label, body) {
-  lines.push('  subgraph ' + name + ' {', '    label=' + dotId(label) + ' style=filled fillcolor="#f7f7f7" color="#cccccc" fontcolor="#666666" fontname="Helvetica" fontsize=11');
+  lines.push('  subgraph ' + name + ' {', '    label=' + dotLabel(label) + ' style=filled fillcolor="#f7f7f7" color="#cccccc" fontcolor="#666666" fontname="Helvetica" fontsize=11');
   body.forEach(function (b) { lines.push('    ' + b); });
   lines.push('  }');
 }
@@ -260,7 +264,7 @@ function buildOverview(lines, nodes, edges, level, cyc, sizing) {
       var agg = groupAggregate(members, sizing);
       st = id + ' [' + circleAttrs(agg, metricGroupDiam(agg, sizing.mode), crateColour ? '#ffd4d4' : N_FILL, N_COLOR) + ' class=' + dotId(cls) + ']';
     } else {
-      st = id + ' [label=' + dotId(groupLabel(level, key, dig) + ' (' + members.length + ')') + ' fillcolor=' + dotId(crateColour ? '#ffd4d4' : '#ffffff') +
+      st = id + ' [label=' + dotLabel(groupLabel(level, key, dig) + ' (' + members.length + ')') + ' fillcolor=' + dotId(crateColour ? '#ffd4d4' : '#ffffff') +
         ' color="' + N_COLOR + '" fontname="Helvetica" fontsize=11 class=' + dotId(cls) + ']';
     }
     statements.set(key, st);
@@ -319,7 +323,7 @@ function buildDrilled(lines, nodes, edges, level, cyc, sizing) {
       lines.push('  ' + id + ' [' + circleAttrs(agg, metricGroupDiam(agg, sizing.mode), '#ececec', '#bbbbbb').replace('fontcolor="#333"', 'fontcolor="#555555"') + ' class=' + dotId(cls) + ']');
     } else {
       var label = stripDirPrefix(base, '/' + (viewTier(level) === 'file' ? k : groupLabel(level, k, frontier).replace(/^\//, '')));
-      lines.push('  ' + id + ' [label=' + dotId(label + ' (' + members.length + ')') + ' fillcolor="#ececec" color="#bbbbbb" fontcolor="#555555" fontname="Helvetica" fontsize=11 class=' + dotId(cls) + ']');
+      lines.push('  ' + id + ' [label=' + dotLabel(label + ' (' + members.length + ')') + ' fillcolor="#ececec" color="#bbbbbb" fontcolor="#555555" fontname="Helvetica" fontsize=11 class=' + dotId(cls) + ']');
     }
   });
   var c = 0;

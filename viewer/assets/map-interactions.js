@@ -545,18 +545,91 @@ function chipRows(items, width) {
 }
 function flowHeight(rows) { return rows.length * FAN_GEO.BOXH + (rows.length - 1) * FAN_GEO.GAPY; }
 
+// Affine matrices as plain numbers (a, b, c, d, e, f, as in SVG): m × n.
+function matMul(m, n) {
+  return {a: m.a * n.a + m.c * n.b, b: m.b * n.a + m.d * n.b, c: m.a * n.c + m.c * n.d, d: m.b * n.c + m.d * n.d,
+    e: m.a * n.e + m.c * n.f + m.e, f: m.b * n.e + m.d * n.f + m.f};
+}
+var MAT_IDENTITY = {a: 1, b: 0, c: 0, d: 1, e: 0, f: 0};
+// `m` with the element's own transform attribute: applied after it when
+// walking up from a child (`up`), else before it, as for a child of what
+// `m` maps.
+function withOwnTransform(el, m, up) {
+  var t = el.transform && el.transform.baseVal.consolidate();
+  if (!t) return m;
+  return up ? matMul(t.matrix, m) : matMul(m, t.matrix);
+}
+// The matrix from the coordinates of a drawn element to those of `layer`
+// (the fan overlay, a child of the drawing without a transform of its own):
+// it carries every transform in between, such as the translation Graphviz
+// gives its graph group. Taken through the screen when the drawing is laid
+// out, else from the transform attributes up to the drawing.
+function matrixToLayer(el, layer) {
+  var from = el.getScreenCTM && el.getScreenCTM(), to = layer.getScreenCTM && layer.getScreenCTM();
+  if (from && to) return matMul(to.inverse(), from);
+  var svg = layer.ownerSVGElement, m = MAT_IDENTITY;
+  for (var e = el; e && e !== svg; e = e.parentNode) m = withOwnTransform(e, m, true);
+  return m;
+}
+// A box (x, y, w, h) in an element's coordinates as centre and half-extents
+// in the layer's, through the matrix `m`.
+function anchorThrough(m, box, round) {
+  var x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+  for (var i = 0; i < 4; i++) {
+    var u = box.x + (i & 1 ? box.w : 0), v = box.y + (i & 2 ? box.h : 0);
+    var x = m.a * u + m.c * v + m.e, y = m.b * u + m.d * v + m.f;
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
+  return {cx: (x0 + x1) / 2, cy: (y0 + y1) / 2, hw: (x1 - x0) / 2, hh: (y1 - y0) / 2, round: !!round};
+}
+// Every drawn node's outline in the layer's coordinates, by drawn id: a
+// circle by its ellipse, a box by its group's bounding box. The matrix is
+// taken once per parent group (the nodes share Graphviz's graph group) and
+// followed by each node's and ellipse's own transform.
+function measureFanAnchors(svg, layer) {
+  var anchors = new Map(), byParent = new Map();
+  svg.querySelectorAll('g.node').forEach(function (g) {
+    var t = g.querySelector('title'), id = g.dataset.drawn || (t ? t.textContent : '');
+    var m = byParent.get(g.parentNode);
+    if (!m) { m = matrixToLayer(g.parentNode, layer); byParent.set(g.parentNode, m); }
+    m = withOwnTransform(g, m, false);
+    var ell = g.querySelector('ellipse');
+    if (ell) {
+      var cx = ell.cx.baseVal.value, cy = ell.cy.baseVal.value, rx = ell.rx.baseVal.value, ry = ell.ry.baseVal.value;
+      anchors.set(id, anchorThrough(withOwnTransform(ell, m, false), {x: cx - rx, y: cy - ry, w: 2 * rx, h: 2 * ry}, true));
+      return;
+    }
+    var b = g.getBBox();
+    anchors.set(id, anchorThrough(m, {x: b.x, y: b.y, w: b.width, h: b.height}, false));
+  });
+  return anchors;
+}
+// Where the line from the point p to the centre of an anchor crosses its
+// outline (its ellipse, or the edge of its box); p itself when it lies
+// inside.
+function outlinePoint(a, p) {
+  var dx = p.x - a.cx, dy = p.y - a.cy;
+  if ((!dx && !dy) || !(a.hw > 0) || !(a.hh > 0)) return {x: a.cx, y: a.cy};
+  var t = a.round ? 1 / Math.sqrt((dx * dx) / (a.hw * a.hw) + (dy * dy) / (a.hh * a.hh))
+    : Math.min(dx ? a.hw / Math.abs(dx) : Infinity, dy ? a.hh / Math.abs(dy) : Infinity);
+  t = Math.min(1, t);
+  return {x: a.cx + dx * t, y: a.cy + dy * t};
+}
+
 function composeFanSections(frame, level) {
   var svg = frame.querySelector('svg');
   if (!svg || (!_fanData.in.length && !_fanData.out.length)) return;
   _fanFrame = frame;
   var G = FAN_GEO;
+  var old = svg.querySelector('g.fan-overlay');
+  if (old) old.remove();
+  var overlay = svgEl('g', {'class': 'fan-overlay'});
+  svg.appendChild(overlay);
   if (!frame._fanBase) {
-    var vb = getVB(svg), anchors = new Map();
-    svg.querySelectorAll('g.node').forEach(function (g) {
-      var b = g.getBBox();
-      var t = g.querySelector('title');
-      anchors.set(g.dataset.drawn || (t ? t.textContent : ''), {cx: b.x + b.width / 2, cy: b.y + b.height / 2, hw: b.width / 2, hh: b.height / 2});
-    });
+    var vb = getVB(svg), anchors = measureFanAnchors(svg, overlay);
     var width = Math.max(vb.w, 250), x0 = vb.x + vb.w / 2 - width / 2;
     var band = function (dir) {
       var items = _fanData[dir];
@@ -564,15 +637,19 @@ function composeFanSections(frame, level) {
       return 2 * G.PAD + G.LBLH + flowHeight(chipRows(items.map(function (c) { return {label: c.crate + ' (' + c.count + ')'}; }), width - 2 * G.PAD));
     };
     var top = band('in'), bottom = band('out');
-    frame._fanBase = {x0: x0, width: width, top: vb.y - top, bottom: vb.y + vb.h, hIn: top, hOut: bottom, anchors: anchors};
+    frame._fanBase = {x0: x0, width: width, top: vb.y - top, bottom: vb.y + vb.h, hIn: top, hOut: bottom, anchors: anchors, level: level};
     frame._naturalVB = {x: x0, y: vb.y - top, w: width, h: vb.h + top + bottom};
     setVB(svg, frame._naturalVB);
   }
-  var old = svg.querySelector('g.fan-overlay');
-  if (old) old.remove();
-  var overlay = svgEl('g', {'class': 'fan-overlay'});
-  svg.appendChild(overlay);
   ['in', 'out'].forEach(function (dir) { drawFanSection(overlay, frame._fanBase, dir, level); });
+}
+// After the drawn outlines changed in place (each side's circle sizes),
+// measures them again and redraws the arrows of the frame's sections.
+function remeasureFanAnchors(frame) {
+  var svg = frame.querySelector('svg'), overlay = svg && svg.querySelector('g.fan-overlay');
+  if (frame !== _fanFrame || !frame._fanBase || !overlay) return;
+  frame._fanBase.anchors = measureFanAnchors(svg, overlay);
+  composeFanSections(frame, frame._fanBase.level);
 }
 
 function drawFanSection(overlay, base, dir, level) {
@@ -590,12 +667,8 @@ function drawFanSection(overlay, base, dir, level) {
     entries.forEach(function (o) {
       var a = base.anchors.get(o.fid);
       if (!a) return;
-      var from = dir === 'in' ? {x: ax, y: ay} : {x: a.cx, y: a.cy}, to = dir === 'in' ? {x: a.cx, y: a.cy} : {x: ax, y: ay};
-      var target = dir === 'in' ? to : from, other = dir === 'in' ? from : to;
-      var dx = other.x - target.x, dy = other.y - target.y, len = Math.sqrt(dx * dx + dy * dy) || 1;
-      var t = Math.min(a.hw / Math.abs(dx || 1e-9), a.hh / Math.abs(dy || 1e-9), len) / len;
-      var edge = {x: target.x + dx * t * len / len, y: target.y + dy * t * len / len};
-      var p = dir === 'in' ? [from, edge] : [edge, to];
+      var chip = {x: ax, y: ay}, edge = outlinePoint(a, chip);
+      var p = dir === 'in' ? [chip, edge] : [edge, chip];
       var line = svgEl('line', {x1: p[0].x, y1: p[0].y, x2: p[1].x, y2: p[1].y, stroke: pal.stroke, 'stroke-width': '1.2',
         'class': 'fan-arrow status-' + classToken(o.status), 'data-fid': o.fid});
       if (!o.flow) line.setAttribute('stroke-dasharray', '4,3');

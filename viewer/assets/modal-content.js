@@ -5,6 +5,9 @@ function tipAttrs(title, text, formula, calc) {
   return ' data-tip="' + escAttr(text) + '" data-tip-title="' + escAttr(title) + '"' +
     (formula ? ' data-tip-formula="' + escAttr(formula) + '"' : '') + (calc ? ' data-tip-calc="' + escAttr(calc) + '"' : '');
 }
+// A tooltip of names and paths, shown as they are: its text is never read
+// as a description's markup, and only its line feeds break lines.
+function plainTipAttrs(title, text) { return tipAttrs(title, text) + ' data-tip-plain=""'; }
 function metricTipAttrs(level, key, node) {
   var desc = attrDesc(level, key);
   return desc ? tipAttrs(attrName(level, key), desc, attrFormula(level, key), node ? calcDisplay(level, key, node) : '') : '';
@@ -49,7 +52,7 @@ function structuralRows(node, level) {
   var raw = nodePathText(node), abs = absPath(raw);
   var pathTip = abs !== raw || abs.charAt(0) === '/' ? abs : (attrDesc(level, 'path') || 'Location of this node.');
   var pathTitle = attrSpec(level, 'path').name || 'Path';
-  rows.push(fieldRow('Path', pathHtml(shown), ' class="nm-path"' + tipAttrs(pathTitle, pathTip)));
+  rows.push(fieldRow('Path', pathHtml(shown), ' class="nm-path"' + (pathTip === abs ? plainTipAttrs : tipAttrs)(pathTitle, pathTip)));
   var url = ext ? null : nodeSourceUrl(node, level);
   if (url) rows.push(fieldRow('Source', '<a href="' + escAttr(url) + '" target="_blank" rel="noopener noreferrer">' + escHtml(urlHost(url)) + ' ↗</a>'));
   if (ext) rows.push(fieldRow('id', escHtml(node.id)));

@@ -22,7 +22,7 @@ function nodeModalOverlay() {
   o.querySelector('#node-modal-hdr-title').addEventListener('click', onModalHeaderClick);
   o.querySelector('#node-modal-diagram').addEventListener('click', onDiagramClick);
   document.addEventListener('keydown', function (ev) {
-    if (o.hidden || promptGeneratorOpen()) return;
+    if (ev.defaultPrevented || !isTopPopupLayer(o.id) || promptGeneratorOpen()) return;
     if (ev.key === 'Escape') { ev.preventDefault(); closeModal(); return; }
     if (ev.key === ' ' && !isTypingTarget(ev.target)) {
       ev.preventDefault();
@@ -80,6 +80,7 @@ function openModalForNode(id, level) {
   }
   if (o.hidden) {
     o.hidden = false;
+    raisePopupLayer(o.id);
     document.body.style.overflow = 'hidden';
     flyoutHeader.mount(o, 'modal');
   }

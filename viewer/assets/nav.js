@@ -25,6 +25,8 @@ function viewState() {
   if (tier) s.tier = tier;
   if (_summaryStat !== 'avg') s.stat = _summaryStat;
   if (_statsOpen) s.panel = 'stats';
+  // An entry replaced while a node modal is open still names its node.
+  if (_modalNode && modalIsOpen() && _modalNode.level === level) s.node = _modalNode.id;
   return s;
 }
 function addressOf(state) {
@@ -54,8 +56,10 @@ function installHistoryHandler() {
     if (s.lang && s.lang !== currentLang() && knownLang(s.lang)) switchToLang(s.lang, {noHistory: true});
     if (s.level && s.level !== currentLevel() && viewOfLevel(s.level)) switchToLevel(s.level);
     applyViewState(s, {rerender: true});
+    // Both popups restored: the modal above the summary, as a reload shows them.
+    if (s.panel === 'stats') openSummary({noHistory: true}); else closeSummary({noHistory: true});
     var level = currentLevel();
     if (s.node && level && unionNode(level, s.node)) openModalForNode(s.node, level); else closeModalSilent();
-    if (s.panel === 'stats') openSummary({noHistory: true}); else closeSummary({noHistory: true});
+    if (modalIsOpen()) raisePopupLayer('node-modal-overlay');
   });
 }

@@ -112,12 +112,12 @@ function sideCardSvg(c, x, y, level, card) {
   out += '<rect class="diag-card-box" x="' + x + '" y="' + y + '" width="' + D.SNW + '" height="' + D.SNH + '" rx="6" fill="' + fill + '" stroke="' + stroke + '" stroke-width="' + (cyc ? 2 : 1) + '"' + (flows ? '' : ' stroke-dasharray="5,3"') + '/>';
   var name = n.name || lastIdPart(n.id) || n.id, cx = x + D.SNW / 2;
   if (c.ext) {
-    out += '<g' + tipAttrs(name, nodePathText(n)) + '>' + svgText(cx, y + 26, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
+    out += '<g' + plainTipAttrs(name, nodePathText(n)) + '>' + svgText(cx, y + 26, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
   } else {
     var gk = groupingKey(level), lines = [];
     if (gk) lines.push(gk + ': ' + (nodeAttr(n, gk) === null ? '' : n[gk]));
     lines.push('path: ' + relPath(nodePathText(n)));
-    out += '<g' + tipAttrs(name, lines.join('<br>')) + '>' + svgText(cx, y + 18, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
+    out += '<g' + plainTipAttrs(name, lines.join('\n')) + '>' + svgText(cx, y + 18, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
     var pk = card[0], sk = card[1];
     if (pk) {
       var pv = diagValue(level, pk, nodeAttr(n, pk));
@@ -159,11 +159,11 @@ function centralCardSvg(node, level, y, card) {
   if (ext) {
     row('kind: ', node.kind || 'external');
     if (nodeAttr(node, 'version') !== null) row('version: ', node.version);
-    row('path: ', raw, tipAttrs('path', absPath(raw)));
+    row('path: ', raw, plainTipAttrs('path', absPath(raw)));
   } else {
     var vis = nodeAttr(node, 'visibility'), gk = groupingKey(level);
     if (vis !== null && vis !== 'public') row('visibility: ', vis);
-    row('path: ', relPath(raw), tipAttrs('path', absPath(raw)));
+    row('path: ', relPath(raw), plainTipAttrs('path', absPath(raw)));
     if (gk && gk !== 'path' && gk !== 'visibility' && card.indexOf(gk) < 0 && nodeAttr(node, gk) !== null) row(attrLabel(level, gk).toLowerCase() + ': ', node[gk]);
     [card[0], card[1]].forEach(function (k, i) {
       if (!k) return;

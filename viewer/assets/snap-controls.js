@@ -164,7 +164,13 @@ function setupSnapPopup() {
     var p = document.getElementById('snap-popup');
     if (p && !p.hidden && !p.contains(ev.target) && !ev.target.closest('.snap-group')) closeSnapPopup();
   });
-  document.addEventListener('keydown', function (ev) { if (ev.key === 'Escape') closeSnapPopup(); });
+  // Drawn above every other popup, it takes the Escape key first and alone.
+  document.addEventListener('keydown', function (ev) {
+    var p = document.getElementById('snap-popup');
+    if (ev.key !== 'Escape' || ev.defaultPrevented || !p || p.hidden) return;
+    ev.preventDefault();
+    closeSnapPopup();
+  });
 }
 function toggleSnapPopup(group, side) {
   var p = document.getElementById('snap-popup');

@@ -245,7 +245,11 @@ function setupSummaryPopup() {
   document.getElementById('stats-btn').addEventListener('click', function () { if (_statsOpen) closeSummaryPopup(); else openSummaryPopup(); });
   document.getElementById('summary-close').addEventListener('click', function () { closeSummaryPopup(); });
   overlay.addEventListener('mousedown', function (ev) { if (ev.target === overlay) closeSummaryPopup(); });
-  document.addEventListener('keydown', function (ev) { if (ev.key === 'Escape' && _statsOpen) closeSummaryPopup(); });
+  document.addEventListener('keydown', function (ev) {
+    if (ev.key !== 'Escape' || ev.defaultPrevented || !isTopPopupLayer(overlay.id) || promptGeneratorOpen()) return;
+    ev.preventDefault();
+    closeSummaryPopup();
+  });
   document.getElementById('summary-dl-json').addEventListener('click', exportSummaryJSON);
   document.getElementById('summary-dl-md').addEventListener('click', exportSummaryMarkdown);
   [['summary-copy-json', summaryJSONText], ['summary-copy-md', summaryMarkdownText]].forEach(function (c) {
@@ -261,11 +265,12 @@ function setupSummary() {
 }
 
 function openSummaryPopup(record) {
-  var overlay = document.getElementById('summary-overlay'), header = document.querySelector('header');
+  var overlay = document.getElementById('summary-overlay'), header = document.querySelector('header'), opening = !_statsOpen;
   buildSummary();
   _statsOpen = true;
   overlay.style.top = (header ? header.offsetHeight : 0) + 'px';
   overlay.style.display = '';
+  if (opening) raisePopupLayer(overlay.id);
   document.body.style.overflow = 'hidden';
   document.getElementById('stats-btn').classList.add('active');
   if (record !== false) navReplaceView();

@@ -41,11 +41,12 @@ function renderTooltip(label, dist) {
 function descMarkup(text) {
   return escHtml(text).replace(/&lt;\s*br\s*\/?\s*&gt;/gi, '<br>').replace(/`([^`]*)`/g, '<code class="tt-code">$1</code>');
 }
-function renderDescTooltip(label, desc, formula, calc) {
+// A plain description (names and paths) is text whose line feeds break lines.
+function renderDescTooltip(label, desc, formula, calc, plain) {
   return '<div class="tt-title">' + escHtml(label) + '</div>' +
     (formula ? '<div class="tt-formula">' + escHtml(formula) + '</div>' : '') +
     (calc ? '<div class="tt-calc">' + escHtml(calc) + '</div>' : '') +
-    (desc ? '<div class="tt-desc">' + descMarkup(desc) + '</div>' : '');
+    (desc ? '<div class="tt-desc">' + (plain ? escHtml(desc).replace(/\n/g, '<br>') : descMarkup(desc)) + '</div>' : '');
 }
 
 function rowNodeId(el) { var tr = el.closest('tr'); return tr && tr.dataset.id ? tr.dataset.id : null; }
@@ -61,7 +62,7 @@ function tooltipFor(el) {
     return renderTooltip(el.dataset.tipTitle || (first ? first.textContent.trim() : ''), d);
   }
   if (el.dataset.tip !== undefined) {
-    return renderDescTooltip(el.dataset.tipTitle || el.textContent.trim(), el.dataset.tip, el.dataset.tipFormula || '', el.dataset.tipCalc || '');
+    return renderDescTooltip(el.dataset.tipTitle || el.textContent.trim(), el.dataset.tip, el.dataset.tipFormula || '', el.dataset.tipCalc || '', el.dataset.tipPlain !== undefined);
   }
   if (el.dataset.col !== undefined) {
     var view = el.closest('[data-view]'), level = view ? view.dataset.view : 'files', key = el.dataset.col;

@@ -54,7 +54,8 @@ function applySideVisibility(frame) {
   frame.classList.toggle('side-baseline', viewSide !== 'current');
 }
 // In a size mode in the drilled view, each file's circle shows the size of
-// the side shown, around the same centre, so that nothing moves.
+// the side shown, around the same centre, so that nothing moves; the fan
+// arrows follow the new outlines.
 function applySideSizing(frame, level) {
   if (!nodeSizeMode || drillGroup === null) return;
   var index = sideNodeIndex(viewSide === 'baseline' ? (BASELINE || CURRENT) : (CURRENT || BASELINE), level);
@@ -72,6 +73,7 @@ function applySideSizing(frame, level) {
     text.setAttribute('y', (cy + 0.3 * fs).toFixed(2));
     text.textContent = v > 0 ? fmtMetricShort(v) : '';
   });
+  remeasureFanAnchors(frame);
 }
 
 function setViewSide(side, opts) {

@@ -128,6 +128,44 @@ test('status lines of a node, a group and a cluster', () => {
   for (const [n, e, want] of clusters) assert.strictEqual(c.run(`clusterStatusLine("/src", ${n}, ${e})`), want);
 });
 
+// A fan arrow ends where its line towards a file's centre crosses the
+// file's outline, measured in the overlay's coordinates.
+test('fan arrows end on the outline of their file', () => {
+  const c = load();
+  const box = {cx: 10, cy: 20, hw: 5, hh: 2, round: false}, ell = {cx: 0, cy: 0, hw: 4, hh: 2, round: true};
+  const cases = [
+    ['box, from straight above', box, {x: 10, y: 0}, {x: 10, y: 18}],
+    ['box, from the right', box, {x: 30, y: 20}, {x: 15, y: 20}],
+    ['box, steeply from above right: the top edge', box, {x: 20, y: 0}, {x: 11, y: 18}],
+    ['box, shallowly from below left: the left edge', box, {x: -10, y: 24}, {x: 5, y: 21}],
+    ['box, from inside', box, {x: 11, y: 21}, {x: 11, y: 21}],
+    ['ellipse, from above', ell, {x: 0, y: -10}, {x: 0, y: -2}],
+    ['ellipse, from the left', ell, {x: -8, y: 0}, {x: -4, y: 0}],
+    ['ellipse, on the diagonal', ell, {x: 4, y: 2}, {x: 4 / Math.SQRT2, y: 2 / Math.SQRT2}],
+    ['from the centre', box, {x: 10, y: 20}, {x: 10, y: 20}],
+    ['a box of no width', {cx: 1, cy: 1, hw: 0, hh: 3, round: false}, {x: 9, y: 9}, {x: 1, y: 1}],
+  ];
+  for (const [name, a, p, want] of cases) {
+    c.args = [a, p];
+    const got = c.runj('outlinePoint(args[0], args[1])');
+    assert.ok(Math.abs(got.x - want.x) < 1e-9 && Math.abs(got.y - want.y) < 1e-9, `${name}: ${JSON.stringify(got)}`);
+  }
+  // A node's box in its group's coordinates, carried by the group's
+  // transform: Graphviz translates its graph, and a rotation turns the box.
+  const translate = {a: 1, b: 0, c: 0, d: 1, e: 7.2, f: 101.2}, turn = {a: 0, b: 1, c: -1, d: 0, e: 0, f: 0};
+  c.args = [translate, turn];
+  assert.deepStrictEqual(c.runj('anchorThrough(args[0], {x: 0, y: -20, w: 10, h: 20}, false)'), {cx: 12.2, cy: 91.2, hw: 5, hh: 10, round: false});
+  assert.deepStrictEqual(c.runj('anchorThrough(args[1], {x: 0, y: 0, w: 10, h: 4}, true)'), {cx: -2, cy: 5, hw: 2, hh: 5, round: true});
+  // Without a laid-out drawing the transforms are composed from the
+  // element up: a node translated inside a graph scaled by 2.
+  c.run(`svgRoot = {}; const tf = (m) => ({baseVal: {consolidate: () => (m ? {matrix: m} : null)}});
+    graphG = {transform: tf({a: 2, b: 0, c: 0, d: 2, e: 0, f: 0}), parentNode: svgRoot};
+    nodeG = {transform: tf({a: 1, b: 0, c: 0, d: 1, e: 10, f: 0}), parentNode: graphG};
+    layerG = {getScreenCTM: () => null, ownerSVGElement: svgRoot}`);
+  assert.deepStrictEqual(c.runj('anchorThrough(matrixToLayer(nodeG, layerG), {x: 0, y: 0, w: 2, h: 2}, false)'), {cx: 22, cy: 2, hw: 2, hh: 2, round: false});
+  assert.deepStrictEqual(c.runj('anchorThrough(withOwnTransform(nodeG, matrixToLayer(graphG, layerG), false), {x: 0, y: 0, w: 2, h: 2}, false)'), {cx: 22, cy: 2, hw: 2, hh: 2, round: false});
+});
+
 test('the modal fields: source link, status row, escaping', () => {
   const evil = '<img src=x onerror=alert(1)>';
   const nodes = [file(`{target}/d ${evil}/a#b%c.py`, {crate: 'core', sloc: 1234567, hk: 2.5, fan_in: 1, visibility: 'crate'}), {id: 'ext:os', kind: 'external', external: true, name: 'os', version: '1.0'}];
@@ -215,6 +253,17 @@ test('diagram cards: values, cuts, copies and escaping', () => {
   assert.strictEqual(load().run('cutText("abcdefghij", 5)'), 'abcd…');
 });
 
+// A card's and the central card's tooltips of names and paths are plain
+// text, whatever the name holds.
+test('diagram tooltips of names and paths are plain text', () => {
+  const odd = '{target}/d/x<br>`b`&amp;.md';
+  const nodes = [file('{target}/a.py', {crate: 'core'}), file(odd, {crate: 'c<br>'}), {id: 'ext:&lt;os', kind: 'external', external: true, name: '&lt;os'}];
+  const svg = diagramOf(page(snap(nodes, [[odd, '{target}/a.py'], ['{target}/a.py', 'ext:&lt;os']])), '{target}/a.py');
+  assert.ok(svg.includes('data-tip="crate: c&lt;br&gt;\npath: d/x&lt;br&gt;`b`&amp;amp;.md" data-tip-title="x&lt;br&gt;`b`&amp;amp;.md" data-tip-plain=""'), svg);
+  assert.ok(svg.includes('data-tip="ext:&amp;lt;os" data-tip-title="&amp;lt;os" data-tip-plain=""'), svg);
+  assert.ok(svg.includes('data-tip="/w/proj/a.py" data-tip-title="path" data-tip-plain=""'), svg);
+});
+
 test('tooltips asked for by data attributes', () => {
   const c = page(snap([file('{target}/a.py', {sloc: 3})], []));
   // A stand-in element: its data attributes, its row's node id and its view.
@@ -225,6 +274,9 @@ test('tooltips asked for by data attributes', () => {
     [{col: 'hk'}, '{target}/a.py', '<div class="tt-title">God-object risk</div><div class="tt-formula">sloc × f²</div><div class="tt-calc">3 × f² = 6</div>'],
     [{col: 'hk', tipTitle: 'HK col'}, null, '<div class="tt-title">HK col</div><div class="tt-formula">sloc × f²</div><div class="tt-desc">'],
     [{tip: 'a<br>b', tipTitle: '<T>'}, null, '<div class="tt-title">&lt;T&gt;</div><div class="tt-desc">a<br>b</div>'],
+    // Names and paths are text: no markup comes back, only line feeds break.
+    [{tip: 'x<br>`b`&amp;.md\npath: d/x<br>`b`&amp;.md', tipTitle: 'x<br>`b`&amp;.md', tipPlain: ''}, null,
+      '<div class="tt-title">x&lt;br&gt;`b`&amp;amp;.md</div><div class="tt-desc">x&lt;br&gt;`b`&amp;amp;.md<br>path: d/x&lt;br&gt;`b`&amp;amp;.md</div>'],
     [{tt: '{"count":1,"p1":2,"p10":2,"p50":2,"p90":2,"p99":2}'}, null, '<div class="tt-title">First <span class="tt-badge">1 nodes</span></div>'],
     [{tt: 'not json'}, null, null],
   ];

@@ -187,6 +187,23 @@ test('DOT text: header, escaping, own ids and classes', () => {
   for (const st of dot.split(/\]\n/)) assert.strictEqual((st.replace(/\\\\/g, '').replace(/\\"/g, '').match(/"/g) || []).length % 2, 0, st);
 });
 
+// Graphviz reads character entities in labels: every "&" of a label is
+// written "&amp;", so that the drawing shows the name as it is.
+test('DOT labels keep entity-like names as they are', () => {
+  const c = load();
+  const names = [['a&b.md', 'a&amp;b.md'], ['&amp;lt;b&amp;gt;X.md', '&amp;amp;lt;b&amp;amp;gt;X.md'], ['&#60;x&#62;.md', '&amp;#60;x&amp;#62;.md'],
+    ['<i>y</i>.md', '<i>y</i>.md'], ['q"\\&.md', 'q\\"\\\\&amp;.md']];
+  c.S = snap(names.map(([n]) => ({id: `{t}/d&amp;/${n}`, kind: 'file', name: n})).concat([{id: '{t}/top.py', kind: 'file', name: 'top.py'}]), []);
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = "file"; recomputeAll(); clearGroupingCache(); nodeFilter = null; nodeSizeMode = null');
+  c.run('drillGroup = null; dig = 0');
+  const overview = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  assert.ok(overview.includes('label="/d&amp;amp; (4)"') && overview.includes('label="/d&amp;amp;/<i>y< (1)"'), overview);
+  c.run('drillGroup = "d&amp;"; drillDig = digOfKeyForTier("files", "d&amp;", "file"); focusDig = landingFocusDig("files")');
+  const drilled = c.run('buildDOT(unionGraph("files").nodes, unionGraph("files").edges, "files")');
+  for (const [, label] of names) assert.ok(drilled.includes(`[label="${label}" `), `${label} in ${drilled}`);
+  assert.ok(drilled.includes('label="/d&amp;amp;" '), drilled);
+});
+
 test('DOT text: filter, sizing and the drilled view', () => {
   const c = load();
   const n = (id, sloc) => ({id, kind: 'file', name: id.split('/').pop(), sloc});
@@ -262,4 +279,25 @@ test('DOT text: the bounds line follows the header of a large layout only', () =
   assert.strictEqual(large[5], '');
   assert.match(large[6], /^ {2}graph \[nslimit="/);
   assert.strictEqual(large[7], '  newrank=true');
+});
+
+// An entry replaced while the node modal is open (the summary opened or
+// closed over it) still names the node, last; a closed modal names none.
+test('the address names the open node after the summary panel', () => {
+  const c = load();
+  c.S = snap(['{t}/a.py', '{t}/b.py'], [['{t}/a.py', '{t}/b.py']]);
+  c.document.querySelector = (sel) => (sel === 'main > section.view.active' ? {dataset: {view: 'files'}} : null);
+  c.document.getElementById = (id) => (id === 'node-modal-overlay' ? c.overlay : null);
+  c.run('CURRENT = S; BASELINE = null; lang = "py"; tier = null; viewSide = "current"; recomputeAll(); clearGroupingCache(); drillGroup = null; dig = overviewBaseDig("files")');
+  const cases = [
+    ['modal open, summary open', {hidden: false}, 'files', true, '/p.html?level=files&side=current&panel=stats&node=%7Bt%7D%2Fa.py'],
+    ['modal open, summary closed', {hidden: false}, 'files', false, '/p.html?level=files&side=current&node=%7Bt%7D%2Fa.py'],
+    ['modal closed', {hidden: true}, 'files', true, '/p.html?level=files&side=current&panel=stats'],
+    ['a node of another level', {hidden: false}, 'functions', true, '/p.html?level=files&side=current&panel=stats'],
+  ];
+  for (const [name, overlay, level, stats, want] of cases) {
+    c.overlay = overlay;
+    c.args = [level, stats];
+    assert.strictEqual(c.run('_modalNode = {id: "{t}/a.py", level: args[0]}; _statsOpen = args[1]; addressOf(viewState())'), want, name);
+  }
 });
