@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -157,23 +158,32 @@ std::string shortest_number(double value) {
 }
 
 void disambiguate_unit_ids(std::vector<api::Node>& units) {
-  // One pass finds the repeats; the set holds views of the units' own ids
-  // (the first of equal ids, which never changes), so no id is copied.
-  std::unordered_set<std::string_view> taken;
-  taken.reserve(units.size());
-  std::vector<size_t> repeats;
+  // One pass finds the repeats. The map holds views of the units' own ids
+  // (the first of equal ids, which never changes, and each new id once it is
+  // given), so no id is copied; with a first id it keeps the next suffix to
+  // try for its repeats. Every suffix below that one is taken, and ids are
+  // only ever added, so a repeat starts there: renaming costs time in
+  // proportion to the units, not to the square of the repeats of one id.
+  std::unordered_map<std::string_view, int> next_suffix;
+  next_suffix.reserve(units.size());
+  std::vector<std::pair<size_t, int*>> repeats;
   for (size_t i = 0; i < units.size(); ++i) {
-    if (!taken.insert(units[i].id).second) repeats.push_back(i);
+    const auto [it, first] = next_suffix.try_emplace(units[i].id, 2);
+    if (!first) repeats.emplace_back(i, &it->second);
   }
-  for (size_t i : repeats) {
-    for (int n = 2;; ++n) {
-      std::string candidate = units[i].id + "~" + std::to_string(n);
-      if (!taken.contains(candidate)) {
-        units[i].id = std::move(candidate);
-        taken.insert(units[i].id);
-        break;
-      }
+  // A new id is free when no unit has it, those further on included, and no
+  // earlier repeat was given it.
+  for (const auto& [i, next] : repeats) {
+    std::string candidate = units[i].id + "~";
+    const size_t stem = candidate.size();
+    for (;; ++*next) {
+      candidate.resize(stem);
+      candidate += std::to_string(*next);
+      if (!next_suffix.contains(candidate)) break;
     }
+    ++*next;
+    units[i].id = std::move(candidate);
+    next_suffix.emplace(units[i].id, 2);
   }
 }
 

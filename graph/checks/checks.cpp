@@ -72,6 +72,18 @@ cel::HostFunction memo_agg(const CheckEnv& env) {
   };
 }
 
+// The paths of the directory `dir` but `path`: the directory's list, less
+// the node's own entry when the list holds it; an empty list for a
+// directory without one.
+Value siblings_of(const CheckEnv& env, const std::string& dir, const std::string& path) {
+  const auto list = env.sibling_lists.find(dir);
+  if (list == env.sibling_lists.end()) return Value::from_list({});
+  const std::vector<std::string>& paths = env.siblings.at(dir);
+  const auto at = std::lower_bound(paths.begin(), paths.end(), path);
+  if (at == paths.end() || *at != path) return list->second;
+  return Value::list_without(list->second, static_cast<std::size_t>(at - paths.begin()));
+}
+
 Value to_value(const api::AttrValue& v) {
   if (const auto* b = std::get_if<bool>(&v)) return Value::from_bool(*b);
   if (const auto* i = std::get_if<std::int64_t>(&v)) return Value::from_int(*i);
@@ -148,8 +160,12 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
     path_of.insert_or_assign(node.id, std::move(path));
   }
   sort_unique(files);
-  for (auto& [dir, list] : env.siblings) sort_unique(list);
+  for (auto& [dir, list] : env.siblings) {
+    sort_unique(list);
+    env.sibling_lists.emplace(dir, Value::from_strings(list));
+  }
   env.file_set = std::make_shared<const std::unordered_set<std::string>>(files.begin(), files.end());
+  env.files_list = Value::from_strings(files);
   env.files = std::make_shared<const std::vector<std::string>>(std::move(files));
 
   stats::Floors floors;
@@ -216,7 +232,7 @@ std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Nod
       continue;
     }
     if (name == "files" && check.uses_files) {
-      act.set(in.slot, Value::from_strings(*env.files));
+      act.set(in.slot, env.files_list);
       continue;
     }
     if (name == "siblings" && check.uses_siblings) {
@@ -224,14 +240,7 @@ std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Nod
         path = nodepath::node_path(node);
         parts = nodepath::split_node_path(*path);
       }
-      std::vector<std::string> others;
-      auto dir = env.siblings.find(parts->dir);
-      if (dir != env.siblings.end()) {
-        for (const std::string& p : dir->second) {
-          if (p != *path) others.push_back(p);
-        }
-      }
-      act.set(in.slot, Value::from_strings(others));
+      act.set(in.slot, siblings_of(env, parts->dir, *path));
       continue;
     }
     while (attr != node.attributes.end() && attr->first < name) ++attr;

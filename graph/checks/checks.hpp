@@ -116,6 +116,11 @@ struct CheckEnv {
   std::shared_ptr<const std::unordered_set<std::string>> file_set;
   // Directory → the paths in `files` whose directory part it is.
   std::unordered_map<std::string, std::vector<std::string>> siblings;
+  // `files` and each list of `siblings` as a CEL list, built once: an
+  // evaluation binds these, never a copy (a node's siblings are its
+  // directory's list less its own path, which shares the list's items).
+  cel::Value files_list;
+  std::unordered_map<std::string, cel::Value> sibling_lists;
   std::shared_ptr<const stats::Populations> populations;
   std::shared_ptr<AggMemo> agg_memo;
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "platform/cel/chrono.hpp"
 
@@ -92,9 +93,28 @@ Value Value::from_map(std::vector<std::pair<Value, Value>> entries) {
   return v;
 }
 
-std::span<const Value> Value::items() const {
+Value Value::list_without(const Value& list, size_t index) {
+  if (!list.is_list()) return list;
+  const ListItems items = list.items();
+  if (index >= items.size()) return list;
+  if (list.aux_ == 0 && index < static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    Value v = list;
+    v.aux_ = static_cast<int32_t>(index + 1);
+    return v;
+  }
+  // Already less one item (or too long to mark): a block of its own.
+  std::vector<Value> rest;
+  rest.reserve(items.size() - 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i != index) rest.push_back(items[i]);
+  }
+  return from_list(std::move(rest));
+}
+
+ListItems Value::items() const {
   if (kind_ != Kind::kList) return {};
-  return static_cast<const detail::ListData*>(v_.p)->items;
+  const std::vector<Value>& block = static_cast<const detail::ListData*>(v_.p)->items;
+  return ListItems(block, aux_ == 0 ? block.size() : static_cast<size_t>(aux_ - 1));
 }
 
 const detail::MapData& Value::map() const { return *static_cast<const detail::MapData*>(v_.p); }

@@ -2,11 +2,16 @@
 // type, duration, timestamp) live inline; strings, bytes, lists, maps and
 // errors live in reference-counted heap blocks, so copying any value is a
 // constant-time operation and constant strings or lists of a program are
-// shared, never copied, by the evaluations that read them.
+// shared, never copied, by the evaluations that read them. A list value may
+// also share another list's block less one of its items
+// (Value::list_without), which is how a host binds "all but this one" of a
+// long list for each of many evaluations without copying it each time.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +61,7 @@ TypeId type_of(Kind kind);
 std::string_view kind_name(Kind kind);
 
 class Value;
+class ListItems;
 
 namespace detail {
 struct Heap {
@@ -144,6 +150,10 @@ class Value {
   static Value from_bytes(std::string bytes) { return text_value(Kind::kBytes, std::move(bytes)); }
   static Value from_list(std::vector<Value> items);
   static Value from_strings(std::span<const std::string> items);
+  // The items of `list` but the one at `index`, sharing the list's block
+  // (no item is copied). An index past the end leaves the list whole; a
+  // value that is not a list is returned as it is.
+  static Value list_without(const Value& list, size_t index);
   // A map from entries; a key of a kind maps do not allow (only bool, int,
   // uint and string) or a repeated key gives an error value instead.
   static Value from_map(std::vector<std::pair<Value, Value>> entries);
@@ -179,7 +189,7 @@ class Value {
     return is_text() ? std::string_view(static_cast<const detail::TextData*>(v_.p)->text)
                      : std::string_view();
   }
-  std::span<const Value> items() const;  // list; empty for other kinds
+  ListItems items() const;               // list; empty for other kinds
   const detail::MapData& map() const;    // map only
   size_t map_size() const;               // map; 0 for other kinds
   // Map lookup with CEL key equality (1, 1u and 1.0 find the same entry);
@@ -189,8 +199,11 @@ class Value {
   // The value's runtime type.
   TypeId type() const { return type_of(kind_); }
 
-  // Internal: the unique owner of a list or map may grow it in place.
-  bool unique() const { return is_heap() && v_.p->refs.load(std::memory_order_acquire) == 1; }
+  // Internal: the unique owner of a list or map may grow it in place (not
+  // a list that leaves out an item of its block).
+  bool unique() const {
+    return is_heap() && aux_ == 0 && v_.p->refs.load(std::memory_order_acquire) == 1;
+  }
   detail::ListData* mutable_list() { return static_cast<detail::ListData*>(v_.p); }
   detail::MapData* mutable_map();
 
@@ -210,6 +223,8 @@ class Value {
   void destroy();
 
   Kind kind_ = Kind::kNull;
+  // Duration and timestamp: the nanoseconds. List: 0, or 1 + the index of
+  // the item of the block that the value leaves out.
   int32_t aux_ = 0;
   union {
     bool b;
@@ -221,6 +236,60 @@ class Value {
 };
 
 static_assert(sizeof(Value) == 16);
+
+// The items of a list value, in order: its block's items, less the one the
+// value leaves out, if any. Indexing and iterating cost what they cost on a
+// span.
+class ListItems {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Value*;
+    using reference = const Value&;
+
+    iterator() = default;
+    // `at` is not `skip`; `skip` is null when no item is left out.
+    iterator(const Value* at, const Value* skip) : at_(at), skip_(skip) {}
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
+    iterator& operator++() {
+      if (++at_ == skip_) ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    const Value* at_ = nullptr;
+    const Value* skip_ = nullptr;
+  };
+
+  ListItems() = default;
+  // All of `block` but the item at `skip` (none when `skip` is past the end).
+  ListItems(std::span<const Value> block, size_t skip)
+      : block_(block), skip_(skip < block.size() ? skip : block.size()) {}
+
+  size_t size() const { return skip_ < block_.size() ? block_.size() - 1 : block_.size(); }
+  bool empty() const { return size() == 0; }
+  const Value& operator[](size_t i) const { return block_[i < skip_ ? i : i + 1]; }
+  iterator begin() const {
+    if (skip_ == block_.size()) return iterator(block_.data(), nullptr);
+    const Value* skip = block_.data() + skip_;
+    return iterator(skip_ == 0 ? skip + 1 : block_.data(), skip);
+  }
+  iterator end() const { return iterator(block_.data() + block_.size(), nullptr); }
+
+ private:
+  std::span<const Value> block_;
+  size_t skip_ = 0;
+};
 
 namespace detail {
 // Entries in insertion order, with a hash index once the map grows past a

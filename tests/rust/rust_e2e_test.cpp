@@ -167,4 +167,50 @@ TEST(RustE2e, DeepNestingEndsCleanly) {
   EXPECT_EQ(occurrences(o.err, "modules nested more than 1024 deep are left out, from line 1025\n"), 1u) << o.err;
 }
 
+// The ids of the nodes of one level of the snapshot.
+std::vector<std::string> level_nodes(const fs::path& snapshot, const char* level) {
+  const jsonio::Value doc = jsonio::Value::parse(read(snapshot));
+  std::vector<std::string> ids;
+  for (const jsonio::Value& n : doc["languages"]["rust"]["graphs"][level]["nodes"]) {
+    ids.push_back(n["id"].get<std::string>());
+  }
+  return ids;
+}
+
+// A module file just over the size limit of a source file is neither read
+// nor parsed: one warning names it, whichever operations would read it, and
+// the run succeeds. The module stays, as a module whose file was not read
+// (like one whose file is missing), so the file is a node of neither level,
+// while the rest of the crate is measured as before.
+TEST(RustE2e, AModuleFileOverTheSizeLimitIsSkippedWithOneWarning) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub mod big;\npub mod small;\npub fn f(x: u32) -> u32 {\n    if x > 1 { x } else { 0 }\n}\n");
+  write(s / "proj/src/small.rs", "pub fn g() {}\n");
+  std::string big;
+  while (big.size() <= 4194304) big += "pub fn h(a: u32) -> u32 { if a > 1 { a } else { 0 } }\n";
+  write(s / "proj/src/big.rs", big);
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const std::string warning =
+      "⚠ rust: skipped src/big.rs: " + std::to_string(big.size()) + " bytes, more than the 4194304 a source file may hold\n";
+
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
+                               "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(occurrences(o.err, warning), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "big.rs"), 1u) << o.err;
+  EXPECT_EQ(level_nodes(s / "out.json", "files"), (std::vector<std::string>{"{target}/src/lib.rs", "{target}/src/small.rs"}));
+  EXPECT_EQ(level_nodes(s / "out.json", "functions"),
+            (std::vector<std::string>{"{target}/src/lib.rs#f@3", "{target}/src/small.rs#g@1"}));
+  const jsonio::Value doc = jsonio::Value::parse(read(s / "out.json"));
+  const jsonio::Value& lib = doc["languages"]["rust"]["graphs"]["files"]["nodes"][0];
+  EXPECT_EQ(lib["loc"], 5) << lib.dump();
+  EXPECT_EQ(lib["cyclomatic"], 3) << lib.dump();  // the file, f and its `if`
+
+  const Outcome check = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--threshold", "file.loc=4"});
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
+  EXPECT_NE(check.out.find("src/lib.rs"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("big.rs"), std::string::npos) << check.out;
+}
+
 }  // namespace

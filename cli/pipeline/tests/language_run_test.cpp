@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "graph/prompt/prompt.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/registry.hpp"
@@ -215,6 +220,66 @@ TEST(LanguageRunHelpers, DisambiguateUnitIds) {
                                   run_node("f#b@2")};
   disambiguate_unit_ids(units);
   EXPECT_EQ(node_ids(units), (std::vector<std::string>{"f#a@1", "f#a@1~3", "f#a@1~2", "f#a@1~4", "f#b@2"}));
+}
+
+std::vector<std::string> renamed_unit_ids(const std::vector<std::string>& ids) {
+  std::vector<api::Node> units;
+  for (const std::string& id : ids) units.push_back(run_node(id, "function"));
+  disambiguate_unit_ids(units);
+  return node_ids(units);
+}
+
+// What the ids must be, by definition: every repeat of an earlier id, in
+// order, gets the first "~N" (N from 2) that no unit had at the start and no
+// earlier repeat was given.
+std::vector<std::string> renamed_ids_by_definition(std::vector<std::string> ids) {
+  std::set<std::string> taken(ids.begin(), ids.end());
+  std::set<std::string> seen;
+  for (std::string& id : ids) {
+    if (seen.insert(id).second) continue;
+    int n = 2;
+    while (taken.contains(id + "~" + std::to_string(n))) ++n;
+    id += "~" + std::to_string(n);
+    taken.insert(id);
+  }
+  return ids;
+}
+
+TEST(LanguageRunHelpers, RepeatedUnitIdsGetTheFirstFreeSuffix) {
+  using Ids = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Ids in;
+    Ids want;
+  } cases[] = {
+      {"none", {}, {}},
+      {"no repeat", {"a", "b"}, {"a", "b"}},
+      {"interleaved", {"a", "b", "a", "b", "a"}, {"a", "b", "a~2", "b~2", "a~3"}},
+      {"a real ~2 further on", {"a", "a", "a~2"}, {"a", "a~3", "a~2"}},
+      {"a real ~3 leaves a gap", {"a", "a~3", "a", "a", "a"}, {"a", "a~3", "a~2", "a~4", "a~5"}},
+      {"a real ~2 repeated too", {"a", "a", "a~2", "a~2"}, {"a", "a~3", "a~2", "a~2~2"}},
+      {"an id that ends in a suffix", {"a~2", "a~2", "a~2"}, {"a~2", "a~2~2", "a~2~3"}},
+      {"renamed ids of two stems", {"a~2", "a", "a~2", "a"}, {"a~2", "a", "a~2~2", "a~3"}},
+      {"a prefix is another id", {"a~1", "a", "a", "a~1"}, {"a~1", "a", "a~2", "a~1~2"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(renamed_unit_ids(c.in), c.want) << c.what;
+    EXPECT_EQ(renamed_ids_by_definition(c.in), c.want) << c.what;
+  }
+
+  // Many repeats of a few ids, mixed with real suffixed ids, in a fixed
+  // pseudo-random order.
+  Ids mixed;
+  std::uint32_t state = 7;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t r = (state >> 8) % 10;
+    const char* stem = r < 5 ? "f#<anonymous>@1" : r < 8 ? "f#g@2" : "f#<anonymous>@1~";
+    mixed.push_back(r >= 8 ? stem + std::to_string(2 + (state >> 16) % 40) : std::string(stem));
+  }
+  const Ids renamed = renamed_unit_ids(mixed);
+  EXPECT_EQ(renamed, renamed_ids_by_definition(mixed));
+  EXPECT_EQ(std::set<std::string>(renamed.begin(), renamed.end()).size(), renamed.size());
 }
 
 TEST(LanguageRunHelpers, ShortestNumber) {

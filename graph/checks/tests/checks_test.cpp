@@ -220,5 +220,45 @@ TEST_F(CheckLevel, EnvironmentLists) {
   EXPECT_EQ(env_.populations->not_empty.at("cyclomatic"), std::vector<double>{5});
 }
 
+// Every node of a folder sees the same shared list less its own path,
+// wherever that path stands in the list; `files` is the same list for all.
+TEST(CheckSiblings, EachNodeSeesItsFolderLessItself) {
+  LevelGraph level;
+  level.nodes = {
+      node("{target}/lib/c.rs", "file", {}),
+      node("{target}/lib/a.rs", "file", {}),
+      node("{target}/lib/d.rs", "file", {}),
+      node("{target}/lib/b.rs", "file", {}),
+      node("{target}/main.rs", "file", {}),
+      // Its check path is its id (folder ""), its path is below lib/.
+      node("ext:gen", "file", {{"path", std::string("lib/gen.rs")}}),
+  };
+  const CheckEnv env = CheckEnv::build(level);
+  const std::string all_files = "['ext:gen', 'lib/a.rs', 'lib/b.rs', 'lib/c.rs', 'lib/d.rs', 'main.rs']";
+  const struct {
+    size_t node;
+    const char* siblings;
+  } cases[] = {
+      {1, "['lib/b.rs', 'lib/c.rs', 'lib/d.rs']"},              // first of its folder
+      {3, "['lib/a.rs', 'lib/c.rs', 'lib/d.rs']"},              // inside
+      {0, "['lib/a.rs', 'lib/b.rs', 'lib/d.rs']"},
+      {2, "['lib/a.rs', 'lib/b.rs', 'lib/c.rs']"},              // last
+      {4, "['ext:gen']"},                                       // the folder "" holds the id
+      {5, "['lib/a.rs', 'lib/b.rs', 'lib/c.rs', 'lib/d.rs']"},  // its path is in no list
+  };
+  for (const auto& c : cases) {
+    const std::string when = "siblings == " + std::string(c.siblings) + " && files == " + all_files +
+                             " && siblings.all(s, s != path) && size(siblings[0]) > 0";
+    auto compiled = compile_check("s", check_def(when), {});
+    ASSERT_TRUE(std::holds_alternative<CompiledCheck>(compiled));
+    EXPECT_TRUE(check_context(std::get<CompiledCheck>(compiled), level.nodes[c.node], env)) << level.nodes[c.node].id;
+  }
+  // The bound lists are read, not consumed: a second check over the same
+  // environment sees them whole.
+  auto counted = compile_check("n", check_def("size(files) == 6 && size(siblings) == 3"), {});
+  ASSERT_TRUE(std::holds_alternative<CompiledCheck>(counted));
+  for (size_t k : {0, 1, 2, 3}) EXPECT_TRUE(check_context(std::get<CompiledCheck>(counted), level.nodes[k], env)) << k;
+}
+
 }  // namespace
 }  // namespace graph::checks

@@ -145,6 +145,31 @@ TEST_F(EvalTest, StringsListsAndMacros) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
 }
 
+// A list that leaves out one item of a shared list (how a host binds "all
+// but this one") behaves as the list without it wherever a list is read.
+TEST_F(EvalTest, AListLessOneItemReadsAsThatList) {
+  std::vector<std::string> all = {"a", "b", "c", "d"};
+  const Value whole = Value::from_strings(all);
+  bind("first_out", Value::list_without(whole, 0));
+  bind("mid_out", Value::list_without(whole, 2));
+  bind("last_out", Value::list_without(whole, 3));
+  const Case cases[] = {
+      {"size(first_out) + size(mid_out) + size(last_out)", "9"},
+      {"first_out[0] + mid_out[2] + last_out[2]", "\"bdc\""},
+      {"mid_out[3]", "error: invalid_argument: index 3 out of range for a list of size 3"},
+      {"'c' in mid_out || 'a' in first_out || 'd' in last_out", "false"},
+      {"'d' in mid_out && 'a' in last_out", "true"},
+      {"mid_out == ['a', 'b', 'd'] && first_out != mid_out", "true"},
+      {"mid_out.map(p, p + p)", "[\"aa\", \"bb\", \"dd\"]"},
+      {"first_out.filter(p, p != 'c')", "[\"b\", \"d\"]"},
+      {"last_out.exists_one(p, p == 'c') && !first_out.exists(p, p == 'a')", "true"},
+      {"mid_out.transformMap(k, v, v)", "{0: \"a\", 1: \"b\", 2: \"d\"}"},
+      {"mid_out + first_out", "[\"a\", \"b\", \"d\", \"b\", \"c\", \"d\"]"},
+      {"[] + mid_out", "[\"a\", \"b\", \"d\"]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+}
+
 TEST_F(EvalTest, ContainerResolvesQualifiedNames) {
   Environment env;
   env.set_container("app.rules");

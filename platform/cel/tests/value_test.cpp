@@ -98,6 +98,42 @@ TEST(ValueTest, MapFindsNumericKeysAcrossKindsSmallAndLarge) {
   }
 }
 
+// A list less one item reads like a list of its own, shares the block of
+// the whole list, and is never grown in place.
+TEST(ValueTest, ListWithoutOneItemSharesTheBlock) {
+  const Value whole = list({s("a"), s("b"), s("c")});
+  const struct {
+    size_t index;
+    const char* want;
+  } cases[] = {{0, "[\"b\", \"c\"]"}, {1, "[\"a\", \"c\"]"}, {2, "[\"a\", \"b\"]"}, {3, "[\"a\", \"b\", \"c\"]"}};
+  for (const auto& c : cases) {
+    const Value less = Value::list_without(whole, c.index);
+    EXPECT_EQ(debug_string(less), c.want) << c.index;
+    const ListItems items = less.items();
+    std::vector<std::string> by_index, by_iterator;
+    for (size_t k = 0; k < items.size(); ++k) by_index.emplace_back(items[k].text());
+    for (const Value& v : items) by_iterator.emplace_back(v.text());
+    EXPECT_EQ(by_index, by_iterator) << c.index;
+    EXPECT_EQ(std::vector<Value>(items.begin(), items.end()).size(), items.size()) << c.index;
+    EXPECT_EQ(items[0].text().data(), whole.items()[c.index == 0 ? 1 : 0].text().data()) << c.index;
+    EXPECT_FALSE(less.unique()) << c.index;
+  }
+
+  Value alone = Value::list_without(list({s("x")}), 0);
+  EXPECT_TRUE(alone.items().empty());
+  EXPECT_EQ(alone.items().begin(), alone.items().end());
+  EXPECT_TRUE(equals(alone, list({})));
+  EXPECT_FALSE(alone.unique());  // its block still holds "x"
+
+  // Leaving out a second item makes a block of its own.
+  const Value twice = Value::list_without(Value::list_without(whole, 0), 1);
+  EXPECT_EQ(debug_string(twice), "[\"b\"]");
+  EXPECT_TRUE(equals(Value::list_without(whole, 1), list({s("a"), s("c")})));
+  EXPECT_FALSE(equals(Value::list_without(whole, 1), whole));
+  EXPECT_EQ(debug_string(Value::list_without(i(4), 0)), "4");
+  EXPECT_TRUE(Value::list_without(list({}), 0).items().empty());
+}
+
 TEST(ValueTest, DebugStringShowsKinds) {
   EXPECT_EQ(debug_string(list({i(1), u(2), d(3), s("a\n"), Value::from_bytes("\xff"),
                                Value::null(), Value::from_type(TypeId::kList)})),

@@ -14,6 +14,7 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
+#include "plugins/languages/shared/source.hpp"
 
 namespace plugins::rust {
 
@@ -171,10 +172,11 @@ std::uint32_t line_count(std::string_view text) {
   return lines;
 }
 
-// The text of a file that may be anything: only a regular file is opened,
-// and one with a NUL byte or invalid UTF-8 is refused.
+// The text of a file that may be anything: only a regular file of at most
+// fileio::kMaxSourceBytes is read, and one with a NUL byte or invalid UTF-8
+// is refused.
 error::Result<std::string> read_module_file(const std::filesystem::path& path) {
-  auto read = fileio::read_regular_file(path);
+  auto read = fileio::read_regular_file(path, fileio::kMaxSourceBytes);
   if (!read.ok()) return std::move(read).error();
   if (!*read) return error::Error("No such file or directory");
   std::string text = std::move(**read);
@@ -188,6 +190,9 @@ struct Budget {
   Limits limits;
   std::size_t id_bytes_left;
   bool spent_warned = false;
+  // The files found over the size limit of a source file, by identity: each
+  // is named in one warning, whichever packages reach it.
+  std::unordered_set<std::string> over_limit{};
 };
 
 // "⚠ <declaring file>: <what>": a module left unresolved or out.
@@ -229,11 +234,20 @@ class TargetWalk {
   error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, const ModuleFile& located,
                                                    std::size_t node, ModuleIndex module) {
     if (!seen_.insert(located.identity).second) return std::optional<Frame>();
+    if (budget_.over_limit.contains(located.identity)) return std::optional<Frame>();
     auto open = std::make_shared<OpenFile>();
     open->path = path;
     open->identity = located.identity;
     auto text = read_module_file(located.read_path);
-    if (!text.ok()) return std::move(text).error().context("reading " + text::shown_path(path));
+    if (!text.ok()) {
+      // A file too large to read is left out as other languages leave one
+      // out; its module stays, without facts, like a module without a file.
+      if (shared::warn_if_over_limit(located.read_path, boundary_.root(), "rust")) {
+        budget_.over_limit.insert(located.identity);
+        return std::optional<Frame>();
+      }
+      return std::move(text).error().context("reading " + text::shown_path(path));
+    }
     open->text = std::move(*text);
     auto parsed = SourceFile::parse(open->text);
     if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(path));

@@ -28,18 +28,22 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
                                                                    std::string_view lang) {
   error::Result<std::string> bytes = read_source(file);
   if (bytes) return std::optional<std::string>(std::move(*bytes));
-  // The read failed; it was for the size when the file is (now) that large.
+  if (!warn_if_over_limit(file, root, lang)) return std::move(bytes).error();
+  return std::optional<std::string>();
+}
+
+bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
-    return std::move(bytes).error();
+    return false;
   }
   const std::optional<std::string> relative = relative_text(file.native(), root);
   api::log_info("⚠ " + std::string(lang) + ": skipped " +
                 (relative ? text::escape_controls(*relative) : text::shown_path(file)) + ": " +
                 std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
                 " a source file may hold");
-  return std::optional<std::string>();
+  return true;
 }
 
 std::int64_t line_count(std::string_view bytes) {

@@ -28,6 +28,12 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
                                                                    const std::filesystem::path& root,
                                                                    std::string_view lang);
 
+// After a read of `file` failed: whether it failed for the size, that is,
+// the file is (now) a regular file over `fileio::kMaxSourceBytes`. If so, the
+// warning of `read_source_within_limit` is logged, and the caller leaves the
+// file out and goes on; if not, nothing is logged.
+bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang);
+
 // The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.
 std::int64_t line_count(std::string_view bytes);
 

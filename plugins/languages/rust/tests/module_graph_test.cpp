@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/file/read.hpp"
 
 #include "plugins/languages/rust/collapse.hpp"
 #include "plugins/languages/rust/tests/parse.hpp"
@@ -401,6 +405,59 @@ TEST(RustModuleGraph, ModuleIdsPastTheirBudget) {
             1u)
       << log;
   EXPECT_EQ(lines_with(log, "modules are left out"), 1u) << log;
+}
+
+// A file over the size limit of a source file is never read: its module
+// keeps its node without facts, as a module without a file does (a target
+// root keeps its own path), and the file is named in one warning however
+// many modules and packages reach it. A file of exactly the limit is read.
+TEST(RustModuleGraph, FilesOverTheSizeLimitAreNotRead) {
+  const std::size_t limit = fileio::kMaxSourceBytes;
+  shared_test::TempTree tree;
+  tree.file("pkg/Cargo.toml");
+  tree.file("pkg/src/lib.rs", "pub mod big;\nmod edge;\n#[path = \"big.rs\"] mod again;\npub struct Kept;\n");
+  tree.file("pkg/src/big.rs", std::string(limit + 1, '\n'));
+  const std::string edge = "pub struct Edge;\n// ";
+  tree.file("pkg/src/edge.rs", edge + std::string(limit - edge.size() - 1, 'x') + "\n");
+  tree.file("pkg/src/bin/huge.rs", "fn main() {}\n" + std::string(limit, ' '));
+  tree.file("other/Cargo.toml");
+  tree.file("other/src/lib.rs", "#[path = \"../../pkg/src/big.rs\"] mod shared;\n");
+  CargoMetadata m = package_in(
+      tree, {{"pkg", {"lib"}, tree.path("pkg/src/lib.rs")}, {"huge", {"bin"}, tree.path("pkg/src/bin/huge.rs")}});
+  m.packages.push_back(
+      CargoPackage{"other 0.1", "other", "0.1.0", tree.path("other/Cargo.toml"), {{"other", {"lib"}, tree.path("other/src/lib.rs")}}});
+  m.workspace_members.push_back("other 0.1");
+
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(m, true, g, tree.path(""));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  const std::string over = " bytes, more than the 4194304 a source file may hold\n";
+  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/big.rs: 4194305" + over), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/bin/huge.rs: 4194317" + over), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠"), 2u) << log;
+
+  std::map<std::string, const RustNode*> by_name;
+  for (const RustNode& n : g.nodes) by_name.emplace(n.name, &n);
+  for (const char* name : {"big", "again", "shared"}) {
+    ASSERT_TRUE(by_name.contains(name)) << name;
+    const RustNode& module = *by_name.at(name);
+    EXPECT_NE(module.path.find("/src/lib.rs"), std::string::npos) << name << ": " << module.path;
+    EXPECT_FALSE(module.loc || module.items || module.types) << name;
+  }
+  ASSERT_TRUE(by_name.contains("huge (bin)"));
+  EXPECT_EQ(by_name.at("huge (bin)")->path, tree.path("pkg/src/bin/huge.rs"));
+  EXPECT_FALSE(by_name.at("huge (bin)")->loc);
+  ASSERT_TRUE(by_name.contains("edge"));
+  EXPECT_EQ(by_name.at("edge")->types, "Edge");
+  EXPECT_EQ(by_name.at("pkg (lib)")->types, "Kept");
+  EXPECT_EQ(by_name.at("pkg (lib)")->loc, 4u);
+  EXPECT_EQ(node_at(g, tree.path("pkg/src/big.rs")), nullptr);
+  const std::string big_id = by_name.at("big")->id;
+  EXPECT_TRUE(std::any_of(g.edges.begin(), g.edges.end(), [&](const RustEdge& e) {
+    return e.kind == EdgeKind::Contains && e.target == big_id;
+  }));
 }
 
 TEST(RustModuleGraph, MissingRootFile) {
