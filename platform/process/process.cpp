@@ -64,26 +64,6 @@ bool is_executable_file(const std::filesystem::path& path) {
   return ::access(path.c_str(), X_OK) == 0;
 }
 
-// The inherited environment with the command's changes, as "NAME=value".
-std::vector<std::string> child_environment(const Command& command) {
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
-  for (const auto& [name, value] : command.env) {
-    const std::string prefix = name + "=";
-    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(prefix); });
-    if (value) env.push_back(prefix + *value);
-  }
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  out.reserve(texts.size() + 1);
-  for (std::string& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 using Clock = std::chrono::steady_clock;
 
 // The poll timeout until `deadline`: -1 (none) without one, else the
@@ -155,6 +135,25 @@ int reap(pid_t pid, interrupt::Watch* watch) {
 }
 
 }  // namespace
+
+std::vector<std::string> environment_with(const Command::Env& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  for (const auto& [name, value] : changes) {
+    const std::string prefix = name + "=";
+    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    if (value) env.push_back(prefix + *value);
+  }
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (std::string& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
 
 std::string ExitStatus::describe() const {
   if (!signaled) return "exit status: " + std::to_string(code);
@@ -231,7 +230,7 @@ error::Result<Output> run(const Command& command) {
   argv_text.reserve(command.args.size() + 1);
   argv_text.push_back(command.program);
   argv_text.insert(argv_text.end(), command.args.begin(), command.args.end());
-  std::vector<std::string> env_text = child_environment(command);
+  std::vector<std::string> env_text = environment_with(command.env);
   std::vector<char*> argv = pointers(argv_text);
   std::vector<char*> envp = pointers(env_text);
 

@@ -46,6 +46,13 @@ struct Command {
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
 };
 
+// The inherited environment with `changes` applied, as "NAME=value".
+std::vector<std::string> environment_with(const Command::Env& changes);
+
+// The null-terminated array of pointers into `texts` that exec and spawn
+// take (argv, envp); valid while `texts` lives unchanged.
+std::vector<char*> pointers(std::vector<std::string>& texts);
+
 // How a child ended: its exit code, or the signal that ended it.
 struct ExitStatus {
   bool signaled = false;

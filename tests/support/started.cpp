@@ -16,32 +16,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 
-extern char** environ;
-
 namespace e2e {
-
-namespace {
-
-// The inherited environment with `env` applied, as "NAME=value".
-std::vector<std::string> environment(const process::Command::Env& env) {
-  std::vector<std::string> out;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
-  for (const auto& [name, value] : env) {
-    const std::string prefix = name + "=";
-    std::erase_if(out, [&](const std::string& entry) { return entry.starts_with(prefix); });
-    if (value) out.push_back(prefix + *value);
-  }
-  return out;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-}  // namespace
 
 Started::Started(const std::filesystem::path& cwd, std::vector<std::string> args, const process::Command::Env& env) {
   std::string err = (std::filesystem::temp_directory_path() / "vorlix-e2e-stderr-XXXXXX").string();
@@ -54,9 +29,9 @@ Started::Started(const std::filesystem::path& cwd, std::vector<std::string> args
   err_ = err;
 
   args.insert(args.begin(), binary());
-  std::vector<std::string> env_text = environment(env);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env_text);
+  std::vector<std::string> env_text = process::environment_with(env);
+  std::vector<char*> argv = process::pointers(args);
+  std::vector<char*> envp = process::pointers(env_text);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
