@@ -1,7 +1,6 @@
 #include "cli/check/suggest.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -62,21 +61,65 @@ std::string budget_line_value(const LevelGraph& level, const config::CycleBudget
   return std::to_string(count);
 }
 
-// The language of the greatest id that has a "files" level; end() when none
-// has one.
-using Languages = std::map<std::string, graph::LanguageSnapshot>;
-Languages::const_iterator files_language(const Languages& languages) {
-  for (auto language = languages.rbegin(); language != languages.rend(); ++language) {
-    if (language->second.graphs.contains("files")) return std::prev(language.base());
+// A language id as one key of a TOML table header: bare when it can be,
+// else a basic string.
+std::string toml_key(std::string_view key) {
+  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+  if (bare) return std::string(key);
+  std::string out = "\"";
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out.append("\\u00").push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xf]);
+    } else {
+      out.push_back(c);
+    }
   }
-  return languages.end();
+  out.push_back('"');
+  return out;
+}
+
+// The two blocks of one "files" level under [plugins.<table>]: the cycle
+// counts (or `false` for a kind the budgets switch off), then the worst file
+// per metric.
+void append_blocks(std::string& out, std::string_view table, const LevelGraph& level,
+                   const config::CycleRules& cycles) {
+  out.append("\n# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n");
+  out.append("[plugins.").append(table).append(".rules.cycles]\n");
+  append_line(out, "mutual", budget_line_value(level, cycles.mutual, "mutual"));
+  append_line(out, "chain", budget_line_value(level, cycles.chain, "chain"));
+  out.append("\n# thresholds: the worst single file (max) per metric\n");
+
+  const auto internal = [](const api::Node& node) { return node.kind != "external"; };
+  if (std::none_of(level.nodes.begin(), level.nodes.end(), internal)) return;
+
+  std::string lines;
+  for (const std::string& key : metric_list(level)) {
+    double most = 0.0;
+    for (const api::Node& node : level.nodes) {
+      if (!internal(node)) continue;
+      const double value = numeric(node, key);
+      if (value > most) most = value;  // NaN never replaces
+    }
+    const std::uint64_t limit = round_limit(most);
+    if (limit != 0) append_line(lines, key, group_digits(limit));
+  }
+  if (lines.empty()) return;
+  out.append("\n[plugins.").append(table).append(".rules.thresholds.file]\n").append(lines);
 }
 
 }  // namespace
 
 std::uint64_t round_limit(double value) {
   if (std::isnan(value) || value <= 0.0) return 0;
-  const double rounded = std::round(value);
+  const double rounded = std::ceil(value);
   // 2^63: the first value the configuration's integers cannot hold.
   if (rounded >= 9223372036854775808.0) return kMaxLimit;
   return static_cast<std::uint64_t>(rounded);
@@ -95,39 +138,29 @@ std::string group_digits(std::uint64_t value) {
 
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules) {
-  const auto language = files_language(languages);
-  if (language == languages.end()) return {};
-  const LevelGraph* level = &language->second.graphs.at("files");
-  // The budgets of the same language as the values: another language's
-  // (Markdown's are off by default) pasted into [plugins.base] would switch
-  // this one's cycle gate off.
-  const auto own = rules.find(language->first);
-  const config::CycleRules cycles = own == rules.end() ? config::CycleRules{} : own->second.cycles;
-
-  std::string out;
-  out.append("\nCurrent config — copy the blocks below into vorlix.toml:\n\n");
-  out.append("# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n");
-  out.append("[plugins.base.rules.cycles]\n");
-  append_line(out, "mutual", budget_line_value(*level, cycles.mutual, "mutual"));
-  append_line(out, "chain", budget_line_value(*level, cycles.chain, "chain"));
-  out.append("\n# thresholds: the worst single file (max) per metric\n");
-
-  const auto internal = [](const api::Node& node) { return node.kind != "external"; };
-  if (std::none_of(level->nodes.begin(), level->nodes.end(), internal)) return out;
-
-  std::string lines;
-  for (const std::string& key : metric_list(*level)) {
-    double most = 0.0;
-    for (const api::Node& node : level->nodes) {
-      if (!internal(node)) continue;
-      const double value = numeric(node, key);
-      if (value > most) most = value;  // NaN never replaces
-    }
-    const std::uint64_t limit = round_limit(most);
-    if (limit != 0) append_line(lines, key, group_digits(limit));
+  struct Entry {
+    const std::string* id;
+    const LevelGraph* level;
+    config::CycleRules cycles;
+  };
+  std::vector<Entry> levels;
+  for (const auto& [id, language] : languages) {
+    const auto files = language.graphs.find("files");
+    if (files == language.graphs.end()) continue;
+    const auto own = rules.find(id);
+    levels.push_back(Entry{&id, &files->second, own == rules.end() ? config::CycleRules{} : own->second.cycles});
   }
-  if (lines.empty()) return out;
-  out.append("\n[plugins.base.rules.thresholds.file]\n").append(lines);
+  if (levels.empty()) return {};
+
+  std::string out = "\nCurrent config — copy the blocks below into vorlix.toml:\n";
+  if (levels.size() == 1) {
+    // One language: [plugins.base] is that language's gate.
+    append_blocks(out, "base", *levels.front().level, levels.front().cycles);
+    return out;
+  }
+  // Several: each language's own blocks, since values and budgets written
+  // under [plugins.base] would reach every other language as well.
+  for (const Entry& entry : levels) append_blocks(out, toml_key(*entry.id), *entry.level, entry.cycles);
   return out;
 }
 

@@ -1,14 +1,15 @@
 // `check --suggest-config`: the project's current values as configuration
 // blocks ready to paste into vorlix.toml — today's cycle count per kind and,
-// per file metric, the worst value of any single file. Set as limits they
-// make the gate pass today (up to rounding: a worst value with a fraction
-// below one half rounds down) and fail on any later worsening.
+// per file metric, the worst value of any single file, rounded up. Set as
+// limits they make the gate pass today and fail on any later worsening.
 //
-// The values come from one "files" level, that of the greatest language id
-// that has one, and the cycle budgets (a kind switched off reads `false`)
-// from the same language's rules. Every value is one the configuration
-// reads back: the printed blocks, pasted into vorlix.toml, give that
-// language the same gate.
+// Each language's values come from its own "files" level and its cycle
+// budgets (a kind switched off reads `false`) from its own rules. With one
+// such language the blocks are written under [plugins.base]; with several,
+// under [plugins.<lang>] for each, in ascending language id, so that no
+// language's values or budgets reach another. Every value is one the
+// configuration reads back: the printed blocks, pasted into vorlix.toml,
+// give each language the same gate.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 namespace cli::check {
 
 // The text of the blocks; empty when no language has a "files" level.
-// Without rules for that language both cycle kinds read as off.
+// Without rules for a language both its cycle kinds read as off.
 std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot>& languages,
                              const RulesByLanguage& rules);
 
@@ -33,8 +34,9 @@ void print_suggested_config(const std::map<std::string, graph::LanguageSnapshot>
 // (a TOML integer is signed 64-bit).
 inline constexpr std::uint64_t kMaxLimit = 9'223'372'036'854'775'807;
 
-// A maximum as a limit: rounded half away from zero, negative values to 0,
-// values beyond kMaxLimit (infinity included) to kMaxLimit.
+// A maximum as a limit: rounded up to the next integer (a limit below the
+// worst value would fail the gate at once), negative values to 0, values
+// beyond kMaxLimit (infinity included) to kMaxLimit.
 std::uint64_t round_limit(double value);
 
 // Decimal digits with "_" between groups of three from the right ("1_500").

@@ -1,4 +1,4 @@
-// `vorlix check` on small Python projects: the findings as printed, the exit
+// `vorlix check` on small projects: the findings as printed, the exit
 // statuses, relative mode against a baseline snapshot, a snapshot given as
 // the input, and the suggested configuration fed back into the gate.
 //
@@ -381,10 +381,11 @@ TEST_F(CheckE2e, ReportPageInputGivesTheSameViolations) {
       << empty.err;
 }
 
-// The threshold metrics of the suggested blocks, with their limits.
-std::map<std::string, double> suggested_limits(const toml::table& blocks) {
+// The threshold metrics of the suggested blocks under [plugins.<table>],
+// with their limits.
+std::map<std::string, double> suggested_limits(const toml::table& blocks, std::string_view table = "base") {
   std::map<std::string, double> limits;
-  const auto* file = blocks["plugins"]["base"]["rules"]["thresholds"]["file"].as_table();
+  const auto* file = blocks["plugins"][table]["rules"]["thresholds"]["file"].as_table();
   if (file == nullptr) return limits;
   for (const auto& [key, value] : *file) limits[std::string(key.str())] = value.value<double>().value_or(NAN);
   return limits;
@@ -411,8 +412,7 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   write(config, "version = \"5.0\"\n" + blocks);
   const Outcome gated = check({"--config", config.string(), "--output-format", "json"});
 
-  // What may still fail: a metric whose worst value has a fraction below
-  // one half was rounded down, so the files above the rounded limit breach.
+  // Every limit is rounded up, so no file breaches one.
   const jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
   std::set<std::string> expected;
   for (const auto& node : snapshot["languages"]["python"]["graphs"]["files"]["nodes"]) {
@@ -425,14 +425,14 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   const auto got_list = rule_locations(gated.out);
   const std::set<std::string> got(got_list.begin(), got_list.end());
   EXPECT_EQ(got, expected) << gated.out;
-  for (const std::string& v : got) EXPECT_TRUE(v.starts_with("threshold.file.")) << v;
-  EXPECT_EQ(gated.status, expected.empty() ? 0 : 1) << gated.err;
+  EXPECT_TRUE(expected.empty()) << gated.out;
+  EXPECT_EQ(gated.status, 0) << gated.err;
 }
 
-// A project's Markdown is a language of its own; the suggested values come
-// from the "files" level of the greatest language id, here Python's, so a
-// long README sets no limit for the Python files.
-TEST_F(CheckE2e, SuggestedLimitsComeFromOneLanguage) {
+// A project's Markdown is a language of its own: with several languages
+// each gets its own blocks, so a long README sets no limit for the Python
+// files, and Python's limits none for the README.
+TEST_F(CheckE2e, SuggestedLimitsComeFromEachLanguage) {
   std::string readme = "# Notes\n";
   for (int i = 0; i < 1869; ++i) readme += "line " + std::to_string(i) + "\n";
   write(project_ / "README.md", readme);
@@ -442,7 +442,9 @@ TEST_F(CheckE2e, SuggestedLimitsComeFromOneLanguage) {
   ASSERT_NE(at, std::string::npos) << run.out;
   auto parsed = tomlio::parse(run.out.substr(at));
   ASSERT_TRUE(parsed.ok()) << run.out;
-  const std::map<std::string, double> limits = suggested_limits(*parsed);
+  EXPECT_FALSE(parsed->contains("base")) << run.out;
+  EXPECT_EQ(run.out.find("[plugins.base."), std::string::npos) << run.out;
+  const std::map<std::string, double> limits = suggested_limits(*parsed, "python");
 
   double most_loc = 0;
   const jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
@@ -452,6 +454,169 @@ TEST_F(CheckE2e, SuggestedLimitsComeFromOneLanguage) {
   ASSERT_TRUE(limits.contains("loc")) << run.out;
   EXPECT_EQ(limits.at("loc"), most_loc) << run.out;
   EXPECT_LT(limits.at("loc"), 1870) << run.out;
+  const std::map<std::string, double> md_limits = suggested_limits(*parsed, "md");
+  ASSERT_TRUE(md_limits.contains("loc")) << run.out;
+  EXPECT_EQ(md_limits.at("loc"), 1870) << run.out;
+  EXPECT_FALSE(md_limits.contains("sloc")) << run.out;
+}
+
+// One change that worsens a tree, and the violations it must give: each of
+// the language, each rule beginning with the prefix.
+struct Worsening {
+  const char* language;
+  const char* rule;
+  std::map<std::string, std::string> files;  // relative path → new text
+};
+
+// Trees of two languages, each file written by the test.
+struct MixedTree {
+  const char* name;
+  std::map<std::string, std::string> files;  // relative path → text
+  std::string config;                         // vorlix.toml after `version`; "" for none
+  std::vector<std::string> cycles;            // cycle blocks the suggestion must hold
+  std::vector<Worsening> worse;
+};
+
+// Text of `lines` numbered lines, each starting with `prefix`.
+std::string numbered_lines(const std::string& prefix, int lines) {
+  std::string out;
+  for (int i = 0; i < lines; ++i) out += prefix + std::to_string(i) + "\n";
+  return out;
+}
+
+// A Go file of package `pkg` that imports `imports` (module example.com/shop)
+// and computes a little, so that its Halstead values have fractions.
+std::string go_file(const std::string& pkg, const std::string& imports, int functions) {
+  std::string out = "package " + pkg + "\n\nimport \"example.com/shop/" + imports + "\"\n\n";
+  for (int i = 0; i < functions; ++i) {
+    const std::string n = std::to_string(i);
+    out += "func F" + n + "(x int) int {\n\tif x > " + n + " {\n\t\treturn x * " + n + " + " + imports +
+           ".F0(x)\n\t}\n\treturn x - 1\n}\n\n";
+  }
+  return out;
+}
+
+std::string cycle_block(const std::string& lang, const std::string& mutual, const std::string& chain) {
+  return "[plugins." + lang + ".rules.cycles]\nmutual      = " + mutual + "\nchain       = " + chain + "\n";
+}
+
+// The suggested blocks of a mixed tree, pasted back as its vorlix.toml: the
+// gate passes the unchanged tree; one more cycle or a worse file in any
+// language whose gate is on fails it, for that language only.
+TEST_F(CheckE2e, SuggestedBlocksGateEveryLanguageOfAMixedTree) {
+  const auto md_link = [](const std::string& title, const std::string& to) {
+    return "# " + title + "\n\nSee [the other](" + to + ").\n";
+  };
+  const std::map<std::string, std::string> go_tree = {
+      {"go.mod", "module example.com/shop\n\ngo 1.21\n"},
+      {"a/a.go", go_file("a", "b", 6)},
+      {"b/b.go", go_file("b", "a", 2)},
+      {"README.md", "# Shop\n\n" + numbered_lines("Shop notes ", 40) + "[guide](docs/x.md)\n"},
+      {"docs/x.md", md_link("X", "y.md")},
+      {"docs/y.md", md_link("Y", "x.md")}};
+  const std::map<std::string, std::string> python_tree = {
+      {"pyproject.toml", "[project]\nname = \"mixed\"\nversion = \"0.1.0\"\n"},
+      {"pkg/__init__.py", ""},
+      {"pkg/a.py", "from pkg import b\n\n\ndef first(x):\n    return b.second(x) * 1.5 + x / 3\n"},
+      {"pkg/b.py", "import pkg.a\n\n\ndef second(x):\n    if x > 2:\n        return pkg.a.first(x - 1)\n    return x\n"},
+      {"README.md", "# Mixed\n\n" + numbered_lines("Notes ", 300)},
+      {"docs/x.md", md_link("X", "y.md")},
+      {"docs/y.md", md_link("Y", "x.md")}};
+  const std::map<std::string, std::string> ts_tree = {
+      {"tsconfig.json", "{}\n"},
+      {"src/a.ts", "import { second } from './b';\n\nexport function first(x: number): number {\n"
+                   "  return x > 1 ? second(x - 1) * 2.5 : x;\n}\n"},
+      {"src/b.ts", "import { first } from './a';\n\nexport function second(x: number): number {\n"
+                   "  return first(x) / 3;\n}\n"},
+      {"README.md", "# Big\n\n" + numbered_lines("Readme line ", 2000)}};
+
+  const std::string more_lines = numbered_lines("More text ", 60);
+  const Worsening go_cycle = {"go", "cycle.mutual", {{"c/c.go", go_file("c", "d", 1)}, {"d/d.go", go_file("d", "c", 1)}}};
+  const Worsening go_file_worse = {"go", "threshold.file.", {{"a/a.go", go_file("a", "b", 9)}}};
+  const Worsening md_file_worse = {"md", "threshold.file.", {{"README.md", "# Readme\n\n" + numbered_lines("Long ", 2100)}}};
+  const MixedTree trees[] = {
+      {"Go with Markdown off by default",
+       go_tree,
+       "",
+       {cycle_block("go", "1", "0") + "\n# thresholds", cycle_block("md", "false", "false") + "\n# thresholds"},
+       {go_cycle, go_file_worse, md_file_worse}},
+      {"Go with Markdown gated",
+       go_tree,
+       "[plugins.md.rules.cycles]\nmutual = true\nchain = true\n",
+       {cycle_block("go", "1", "0") + "\n# thresholds", cycle_block("md", "1", "0") + "\n# thresholds"},
+       {go_cycle, go_file_worse, md_file_worse,
+        {"md", "cycle.mutual", {{"docs/p.md", md_link("P", "q.md")}, {"docs/q.md", md_link("Q", "p.md")}}}}},
+      {"Python with Markdown",
+       python_tree,
+       "",
+       {cycle_block("md", "false", "false"), cycle_block("python", "1", "0")},
+       {{"python", "cycle.mutual",
+         {{"pkg/c.py", "import pkg.d\n\n\ndef third(x):\n    return pkg.d.fourth(x)\n"},
+          {"pkg/d.py", "import pkg.c\n\n\ndef fourth(x):\n    return pkg.c.third(x)\n"}}},
+        {"python", "threshold.file.",
+         {{"pkg/b.py", python_tree.at("pkg/b.py") + "\n\ndef fifth(x):\n    return [x * y / 7 for y in range(x)]\n"}}},
+        md_file_worse}},
+      {"TypeScript with a 2,000-line README",
+       ts_tree,
+       "",
+       {cycle_block("md", "false", "false"), cycle_block("ts", "1", "0")},
+       {{"ts", "cycle.mutual",
+         {{"src/c.ts", "import { d } from './d';\nexport const c = d + 1;\n"},
+          {"src/d.ts", "import { c } from './c';\nexport const d = c + 2;\n"}}},
+        {"ts", "threshold.file.",
+         {{"src/a.ts", ts_tree.at("src/a.ts") + "export function third(y: number): number {\n"
+                                                "  return y * 3.5 - first(y) / 2;\n}\n"}}},
+        md_file_worse}},
+  };
+
+  for (const MixedTree& tree : trees) {
+    SCOPED_TRACE(tree.name);
+    e2e::Scratch scratch;
+    const fs::path dir = scratch.path();
+    for (const auto& [path, text] : tree.files) write(dir / path, text);
+    if (!tree.config.empty()) write(dir / "vorlix.toml", "version = \"5.0\"\n" + tree.config);
+    const auto gate = [&dir](std::vector<std::string> more) {
+      std::vector<std::string> args = {"check", dir.string()};
+      args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+      args.insert(args.end(), more.begin(), more.end());
+      return vorlix(dir, args);
+    };
+
+    const Outcome suggested = gate({"--suggest-config", "--exit-zero"});
+    ASSERT_EQ(suggested.status, 0) << suggested.err;
+    const std::size_t at = suggested.out.find("# cycles");
+    ASSERT_NE(at, std::string::npos) << suggested.out;
+    const std::string blocks = suggested.out.substr(at);
+    for (const std::string& cycles : tree.cycles) EXPECT_NE(blocks.find(cycles), std::string::npos) << blocks;
+    EXPECT_EQ(blocks.find("[plugins.base."), std::string::npos) << blocks;
+
+    write(dir / "vorlix.toml", "version = \"5.0\"\n" + blocks);
+    const Outcome today = gate({"--output-format", "json"});
+    EXPECT_EQ(today.status, 0) << today.out << today.err << blocks;
+    EXPECT_EQ(rule_locations(today.out), std::vector<std::string>{}) << blocks;
+
+    // Each worsening on its own, undone afterwards.
+    for (const Worsening& w : tree.worse) {
+      for (const auto& [path, text] : w.files) write(dir / path, text);
+      const Outcome run = gate({"--output-format", "json"});
+      EXPECT_EQ(run.status, 1) << w.language << " " << w.rule << run.err;
+      const jsonio::Value list = jsonio::Value::parse(run.out.empty() ? "[]" : run.out);
+      EXPECT_GT(list.size(), 0u) << w.language << " " << w.rule;
+      for (const auto& v : list) {
+        EXPECT_EQ(v["language"], w.language) << run.out;
+        EXPECT_TRUE(v["rule"].get<std::string>().starts_with(w.rule)) << run.out;
+      }
+      for (const auto& [path, text] : w.files) {
+        if (tree.files.contains(path)) {
+          write(dir / path, tree.files.at(path));
+        } else {
+          fs::remove(dir / path);
+        }
+      }
+    }
+    const Outcome again = gate({});
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+  }
 }
 
 // A limit, an omit floor or a tier that is not a finite number could not be

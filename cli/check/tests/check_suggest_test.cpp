@@ -2,6 +2,7 @@
 // metric, one language and several.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
 #include "cli/check/tests/check_testing.hpp"
+#include "platform/toml/document.hpp"
 
 namespace {
 
@@ -28,6 +30,7 @@ constexpr std::string_view kHead =
     "\nCurrent config — copy the blocks below into vorlix.toml:\n\n"
     "# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n"
     "[plugins.base.rules.cycles]\n";
+constexpr std::string_view kHeadLine = "\nCurrent config — copy the blocks below into vorlix.toml:\n";
 constexpr std::string_view kThresholds = "\n# thresholds: the worst single file (max) per metric\n";
 
 RulesConfig budgets(CycleBudget mutual, CycleBudget chain) {
@@ -70,11 +73,13 @@ TEST(SuggestedConfig, OneLanguage) {
                 std::string(kThresholds) +
                 "\n[plugins.base.rules.thresholds.file]\n"
                 // The view's columns first, once each, then the other
-                // metrics in key order; mi (higher is better), fan_in (0.4
-                // rounds to 0) and metrics outside the file list are left out.
+                // metrics in key order, each rounded up (fan_in 0.4 reads
+                // 1); mi (higher is better) and metrics outside the file
+                // list are left out.
                 "sloc        = 1_500\n"
                 "hk          = 150_000\n"
-                "cognitive   = 25\n");
+                "cognitive   = 25\n"
+                "fan_in      = 1\n");
 }
 
 TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
@@ -91,8 +96,8 @@ TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
   EXPECT_EQ(suggested_config(languages, on),
             std::string(kHead) + "mutual      = 1\nchain       = 2\n" + std::string(kThresholds));
 
-  // Every maximum rounds to 0: no thresholds block.
-  level.nodes = {file_node("{target}/a.py", {{"sloc", std::int64_t{0}}, {"cognitive", 0.4}})};
+  // Every maximum is 0 (a negative value counts as 0): no thresholds block.
+  level.nodes = {file_node("{target}/a.py", {{"sloc", std::int64_t{0}}, {"cognitive", -2.5}})};
   languages["python"] = check_testing::language_with(level);
   EXPECT_TRUE(suggested_config(languages, on).ends_with(std::string(kThresholds)));
 
@@ -101,9 +106,20 @@ TEST(SuggestedConfig, NoRulesNoFilesNoLevel) {
   EXPECT_EQ(suggested_config(languages, on), "");
 }
 
-// With several languages one "files" level speaks for all: that of the
-// greatest language id that has one; the cycle budgets are that language's
-// own, and no value or budget of another language counts.
+// The two blocks of one language's table, after the head line.
+std::string suggested_blocks(const std::string& table, const std::string& mutual, const std::string& chain,
+                             const std::string& limits) {
+  std::string out = "\n# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n";
+  out += "[plugins." + table + ".rules.cycles]\n";
+  out += "mutual      = " + mutual + "\nchain       = " + chain + "\n" + std::string(kThresholds);
+  if (!limits.empty()) out += "\n[plugins." + table + ".rules.thresholds.file]\n" + limits;
+  return out;
+}
+
+// With several languages each one gets its own two blocks, in ascending
+// language id, from its own "files" level and its own cycle budgets: no
+// value or budget of one language reaches another. A single language with
+// a "files" level keeps the [plugins.base] blocks.
 TEST(SuggestedConfig, SeveralLanguages) {
   graph::LevelGraph go = sample_level();
   go.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}, {"mutual", {"e", "f"}}};
@@ -114,6 +130,8 @@ TEST(SuggestedConfig, SeveralLanguages) {
   md.node_attributes["loc"] = metric_spec(ValueType::Int);
   md.nodes = {file_node("{target}/README.md", {{"loc", std::int64_t{1870}}})};
   md.cycles = {{"chain", {"x", "y", "z"}}};
+  graph::LevelGraph bare;  // external nodes only: no thresholds block
+  bare.nodes = {file_node("ext:os", {}, "external")};
   const graph::LevelGraph python = sample_level();
 
   const auto with = [](std::initializer_list<std::pair<const char*, const graph::LevelGraph*>> levels) {
@@ -125,49 +143,65 @@ TEST(SuggestedConfig, SeveralLanguages) {
   };
   const RulesConfig on = budgets(CycleBudget::allow(0), CycleBudget::allow(0));
   const RulesConfig off = budgets(CycleBudget::off(), CycleBudget::off());
-  const std::string python_limits =
-      "\n[plugins.base.rules.thresholds.file]\nsloc        = 1_500\nhk          = 150_000\ncognitive   = 25\n";
-  const std::string go_limits =
-      "\n[plugins.base.rules.thresholds.file]\nfan_in      = 7\ncognitive   = 3\nsloc        = 2_000\n";
+  const std::string python_limits = "sloc        = 1_500\nhk          = 150_000\ncognitive   = 25\nfan_in      = 1\n";
+  const std::string go_limits = "fan_in      = 7\ncognitive   = 3\nsloc        = 2_000\n";
 
   struct Case {
     const char* name;
     std::map<std::string, graph::LanguageSnapshot> languages;
     cli::check::RulesByLanguage rules;
-    std::string expected;  // after the head
+    std::string expected;  // after the head line
   };
   const Case cases[] = {
-      {"the greatest id's level and that language's budgets",
+      {"each language its own level and budgets",
        with({{"go", &go}, {"python", &python}}),
        {{"go", on}, {"python", off}},
-       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
-      {"a kind another language switches off stays on",
+       suggested_blocks("go", "3", "0", go_limits) + suggested_blocks("python", "false", "false", python_limits)},
+      {"a kind one language switches off stays on for the other",
        with({{"go", &go}, {"python", &python}}),
        {{"go", budgets(CycleBudget::off(), CycleBudget::allow(3))}, {"python", on}},
-       "mutual      = 1\nchain       = 2\n" + std::string(kThresholds) + python_limits},
-      {"Markdown sorts first: neither its values nor its budgets reach the output",
+       suggested_blocks("go", "false", "0", go_limits) + suggested_blocks("python", "1", "2", python_limits)},
+      {"Markdown's budgets and values stay in its own tables",
        with({{"md", &md}, {"ts", &go}}),
        {{"md", off}, {"ts", on}},
-       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
-      {"the greatest id without a files level gives way to the next, budgets too",
+       suggested_blocks("md", "false", "false", "loc         = 1_870\n") + suggested_blocks("ts", "3", "0", go_limits)},
+      {"Markdown gated by its own budgets",
+       with({{"go", &go}, {"md", &md}}),
+       {{"go", on}, {"md", budgets(CycleBudget::allow(0), CycleBudget::allow(4))}},
+       suggested_blocks("go", "3", "0", go_limits) + suggested_blocks("md", "0", "1", "loc         = 1_870\n")},
+      {"a level without internal nodes keeps its cycles block",
+       with({{"c", &bare}, {"go", &go}}),
+       {{"c", on}, {"go", on}},
+       suggested_blocks("c", "0", "0", "") + suggested_blocks("go", "3", "0", go_limits)},
+      {"a language without a files level is left out; one left is written under base",
        with({{"go", &go}, {"python", nullptr}}),
        {{"go", on}, {"python", off}},
-       "mutual      = 3\nchain       = 0\n" + std::string(kThresholds) + go_limits},
+       suggested_blocks("base", "3", "0", go_limits)},
       {"rules of a language without a level do not count",
        with({{"go", &go}}),
        {{"c", on}, {"go", off}},
-       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + go_limits},
-      {"no rules for the level's language: both kinds off",
+       suggested_blocks("base", "false", "false", go_limits)},
+      {"no rules for one language: both its kinds off",
        with({{"go", &go}, {"python", &python}}),
        {{"go", on}},
-       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
-      {"no rules: both kinds off",
+       suggested_blocks("go", "3", "0", go_limits) + suggested_blocks("python", "false", "false", python_limits)},
+      {"no rules: both kinds off in every language",
        with({{"go", &go}, {"python", &python}}),
        {},
-       "mutual      = false\nchain       = false\n" + std::string(kThresholds) + python_limits},
+       suggested_blocks("go", "false", "false", go_limits) +
+           suggested_blocks("python", "false", "false", python_limits)},
+      {"a language id that is no bare key is quoted",
+       with({{"go", &go}, {"my lang\"", &md}}),
+       {{"go", on}},
+       suggested_blocks("go", "3", "0", go_limits) +
+           suggested_blocks("\"my lang\\\"\"", "false", "false", "loc         = 1_870\n")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(suggested_config(c.languages, c.rules), std::string(kHead) + c.expected) << c.name;
+    const std::string text = suggested_config(c.languages, c.rules);
+    EXPECT_EQ(text, std::string(kHeadLine) + c.expected) << c.name;
+    // The blocks, without the head line, are TOML.
+    auto parsed = tomlio::parse(text.substr(std::min(text.size(), text.find("# cycles"))));
+    EXPECT_TRUE(parsed.ok()) << c.name << "\n" << text;
   }
   EXPECT_EQ(suggested_config(with({{"go", nullptr}, {"python", nullptr}}), {{"go", on}}), "");
 }
@@ -188,10 +222,16 @@ TEST(SuggestedConfig, LongKeysAndRounding) {
     double value;
     std::uint64_t limit;
   };
-  const Case cases[] = {{0.4, 0},
+  // Rounded up: a limit below today's worst value would fail at once.
+  const Case cases[] = {{0.0, 0},
+                        {1e-9, 1},
+                        {0.4, 1},
                         {0.5, 1},
                         {24.5, 25},
-                        {24.49, 24},
+                        {24.49, 25},
+                        {13.32, 14},
+                        {13.0, 13},
+                        {1500.0, 1500},
                         {-3.0, 0},
                         {9223372036854774784.0, 9223372036854774784u},  // the largest double below 2^63
                         {9223372036854775808.0, cli::check::kMaxLimit},
@@ -206,10 +246,10 @@ TEST(SuggestedConfig, LongKeysAndRounding) {
   EXPECT_EQ(cli::check::group_digits(1234567), "1_234_567");
 }
 
-// Pasted back as the project's configuration, the blocks give the language
+// Pasted back as the project's configuration, the blocks give each language
 // they came from the same gate: its own cycle budgets (Markdown's, off by
-// default, would switch off the cycle it has) and every printed limit, the
-// saturated one included.
+// default, do not switch off the cycles Python has) and its own limits, the
+// saturated one included; no limit of one language reaches another.
 TEST(SuggestedConfig, BlocksReadBackAsTheSameGate) {
   graph::LevelGraph python = sample_level();
   python.node_attributes["span_sloc"] = metric_spec();
@@ -234,14 +274,26 @@ TEST(SuggestedConfig, BlocksReadBackAsTheSameGate) {
   auto loaded = cli::config::load_project_config(file.parent_path(), args, {}, {}, {});
   std::filesystem::remove(file);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message() << "\n" << text;
-  auto settings = cli::config::effective_lang_config(loaded->config, "python");
-  ASSERT_TRUE(settings.ok()) << settings.error().message();
 
-  EXPECT_EQ(settings->rules.cycles.mutual, CycleBudget::allow(1)) << text;
-  EXPECT_EQ(settings->rules.cycles.chain, CycleBudget::allow(2)) << text;
-  const std::map<std::string, double> limits = {
-      {"cognitive", 25}, {"hk", 150000}, {"sloc", 1500}, {"span_sloc", 9223372036854775807.0}};
-  EXPECT_EQ(settings->rules.thresholds.file, limits) << text;
+  auto python_settings = cli::config::effective_lang_config(loaded->config, "python");
+  ASSERT_TRUE(python_settings.ok()) << python_settings.error().message();
+  EXPECT_EQ(python_settings->rules.cycles.mutual, CycleBudget::allow(1)) << text;
+  EXPECT_EQ(python_settings->rules.cycles.chain, CycleBudget::allow(2)) << text;
+  const std::map<std::string, double> python_limits = {
+      {"cognitive", 25}, {"fan_in", 1}, {"hk", 150000}, {"sloc", 1500}, {"span_sloc", 9223372036854775807.0}};
+  EXPECT_EQ(python_settings->rules.thresholds.file, python_limits) << text;
+
+  auto md_settings = cli::config::effective_lang_config(loaded->config, "md");
+  ASSERT_TRUE(md_settings.ok()) << md_settings.error().message();
+  EXPECT_EQ(md_settings->rules.cycles.mutual, CycleBudget::off()) << text;
+  EXPECT_EQ(md_settings->rules.cycles.chain, CycleBudget::off()) << text;
+  EXPECT_EQ(md_settings->rules.thresholds.file, (std::map<std::string, double>{{"loc", 12}})) << text;
+
+  // A language of neither table keeps the defaults: both kinds on, no limit.
+  auto go_settings = cli::config::effective_lang_config(loaded->config, "go");
+  ASSERT_TRUE(go_settings.ok()) << go_settings.error().message();
+  EXPECT_EQ(go_settings->rules.cycles.mutual, CycleBudget::allow(0)) << text;
+  EXPECT_TRUE(go_settings->rules.thresholds.file.empty()) << text;
 }
 
 }  // namespace
