@@ -334,7 +334,7 @@ TEST(GitFacts, FilterDriversUpToTheLimit) {
 
 // The time limit bounds the whole count, its preparation too: a listing of
 // the filter drivers that does not end uses it up, and the status never
-// starts.
+// starts. (Branch and commit are given: only the count runs.)
 TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
   const std::optional<std::filesystem::path> real = process::find_program("git");
   if (!real) GTEST_SKIP() << "git is not on the search path";
@@ -349,12 +349,13 @@ TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
   const std::string path = std::getenv("PATH");
   ::setenv("PATH", (bin.root().string() + ":" + path).c_str(), 1);
   ::testing::internal::CaptureStderr();
-  const std::optional<graph::GitInfo> info = collect_git_info(tree.root(), {}, std::chrono::milliseconds(500));
+  const std::optional<graph::GitInfo> info =
+      collect_git_info(tree.root(), {.branch = "main", .commit = "abc"}, std::chrono::milliseconds(3000));
   const std::string log = ::testing::internal::GetCapturedStderr();
   ::setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(info.has_value()) << log;
   EXPECT_EQ(info->dirty_files, 0u);
-  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 500 ms\n"), std::string::npos)
+  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 3 s\n"), std::string::npos)
       << log;
   EXPECT_EQ(read_file(calls), "") << "the status started after the limit";
 }
