@@ -171,13 +171,19 @@ std::string failure_of(const error::Result<process::Output>& run) {
   return err.empty() ? run->status.describe() : text::escape_controls(text::repair_utf8(err));
 }
 
-// The nearest folder at or above `dir` that holds a ".git" entry (a
-// directory, or the file of a linked work tree or a submodule): where git
-// finds the repository, and so the top of the work tree that holds `dir`.
+// The nearest folder at or above `dir` that holds a ".git" git would take:
+// a directory with a HEAD, or a file (that of a linked work tree or of a
+// submodule). That is where git finds the repository, and so the top of
+// the work tree that holds `dir`.
 std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& dir) {
   for (std::filesystem::path at = dir;; at = at.parent_path()) {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(at / ".git", ec))) return at;
+    const std::filesystem::path dot_git = at / ".git";
+    const std::filesystem::file_status found = std::filesystem::status(dot_git, ec);
+    if (std::filesystem::is_regular_file(found) ||
+        (std::filesystem::is_directory(found) && std::filesystem::exists(dot_git / "HEAD", ec))) {
+      return at;
+    }
     if (at == at.parent_path()) return std::nullopt;
   }
 }
@@ -218,7 +224,7 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
 // counts 0, with one warning.
 std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
   const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + time_limit;
-  const auto failed = [&](const std::string& why) {
+  const auto failed = [](const std::string& why) {
     api::log_info("⚠ git status failed, counting 0 changed files: " + why);
     return std::uint32_t{0};
   };
@@ -256,6 +262,19 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
     rest.remove_prefix(end + 1);
   }
   return count;
+}
+
+// `run_git` for branch or commit, which need a repository: where git
+// refuses the folder as one, that is said in a warning (a folder outside
+// every checkout is not).
+std::optional<std::string> repository_fact(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                           std::chrono::milliseconds time_limit) {
+  auto run = git(dir, time_limit, args);
+  if (run.ok() && run->status.success()) return std::string(trim(text::repair_utf8(run->out)));
+  if (run.ok() && run->err.find("safe.bareRepository") != std::string::npos) {
+    api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -296,20 +315,9 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
     return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files,
                           stored_origin(overrides.origin)};
   }
-  std::optional<std::string> branch = overrides.branch;
-  if (!branch) {
-    auto run = git(dir, time_limit, kBranch);
-    if (!run.ok() || !run->status.success()) {
-      // A folder git will not use as a repository is said; one outside any
-      // checkout is not.
-      if (run.ok() && run->err.find("safe.bareRepository") != std::string::npos) {
-        api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run));
-      }
-      return std::nullopt;
-    }
-    branch = std::string(trim(text::repair_utf8(run->out)));
-  }
-  std::optional<std::string> commit = overrides.commit ? overrides.commit : run_git(dir, kCommit, time_limit);
+  std::optional<std::string> branch = overrides.branch ? overrides.branch : repository_fact(dir, kBranch, time_limit);
+  if (!branch) return std::nullopt;
+  std::optional<std::string> commit = overrides.commit ? overrides.commit : repository_fact(dir, kCommit, time_limit);
   if (!commit) return std::nullopt;
   const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
   std::optional<std::string> origin =
