@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,14 @@ constexpr std::array<std::string_view, 3> kCommit = {"rev-parse", "--short=12", 
 constexpr std::array<std::string_view, 2> kStatus = {"status", "--porcelain"};
 constexpr std::array<std::string_view, 1> kStatusHidden = {"--ignore-submodules=all"};
 constexpr std::array<std::string_view, 3> kOrigin = {"config", "--get", "remote.origin.url"};
+constexpr std::array<std::string_view, 2> kTopLevel = {"rev-parse", "--show-toplevel"};
+
+// Configuration given to every git command (see `git`).
+constexpr std::array<std::string_view, 10> kGuards = {
+    "core.fsmonitor=false",       "core.hooksPath=/dev/null",   "safe.bareRepository=explicit",
+    "protocol.allow=never",       "protocol.file.allow=never",  "protocol.git.allow=never",
+    "protocol.ssh.allow=never",   "protocol.http.allow=never",  "protocol.https.allow=never",
+    "protocol.ext.allow=never"};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -37,14 +46,33 @@ std::string_view trim(std::string_view s) {
 // configuration may name a file-system monitor, which `git status` would
 // start, and hooks (in .git/hooks or under `core.hooksPath`), which an index
 // write would run; the monitor and hooks are switched off, and optional locks
-// too, so that `git status` does not write the index at all. `env` adds to
+// too, so that `git status` does not write the index at all.
+//
+// Nor may git reach out of the machine, or run a transport: a configuration
+// that declares a promisor remote makes git fetch an object it lacks (the
+// commit HEAD names, say) from that remote, through the command the same
+// configuration names (`core.sshCommand`, a remote helper, a credential
+// helper). Lazy fetching is off, and every transport is refused three ways
+// over: by the environment, which outranks any configuration, and by the
+// configuration given here, for every protocol at once and for each known
+// one by name (a checkout's `protocol.<name>.allow` would outrank the
+// first). A folder that merely looks like a repository without a work tree
+// (HEAD, objects/, refs/ committed as plain files) is not taken for one:
+// git then refuses it instead of reading its configuration. `env` adds to
 // the child's environment.
 error::Result<process::Output> git(const std::filesystem::path& dir, std::chrono::milliseconds time_limit,
                                    std::span<const std::string_view> args, process::Command::Env env = {},
                                    std::span<const std::string_view> hidden = {}) {
-  process::Command command{"git", {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null"}, dir,
-                           std::move(env), time_limit};
+  process::Command command{"git", {}, dir, std::move(env), time_limit};
+  command.args.reserve(kGuards.size() * 2 + args.size() + hidden.size());
+  for (std::string_view guard : kGuards) {
+    command.args.emplace_back("-c");
+    command.args.emplace_back(guard);
+  }
   command.env.emplace_back("GIT_OPTIONAL_LOCKS", "0");
+  command.env.emplace_back("GIT_NO_LAZY_FETCH", "1");
+  // A list of allowed protocols that names none.
+  command.env.emplace_back("GIT_ALLOW_PROTOCOL", "");
   std::string label = "git";
   for (std::string_view arg : args) {
     command.args.emplace_back(arg);
@@ -58,19 +86,32 @@ error::Result<process::Output> git(const std::filesystem::path& dir, std::chrono
 constexpr std::array<std::string_view, 6> kFilterKeys = {
     "config", "--show-scope", "--includes", "-z", "--name-only", "--get-regexp"};
 
+// The time left before `deadline`, in whole milliseconds (rounded up); zero
+// or less once it has passed.
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
 // The content filters the checkout's own configuration defines
 // (`filter.<driver>.clean` or `.process` in its local or worktree files,
-// included files too). `git status` runs a filter's command when it has to
-// compare a file whose time stamps changed. Filters of the user's and the
-// system's configuration are the user's own and stay.
-std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& dir,
-                                                 std::chrono::milliseconds time_limit) {
+// included files too), in the order first named; `too_many` when there are
+// more than kMaxCheckoutFilters, and then the list stops there. `git
+// status` runs a filter's command when it has to compare a file whose time
+// stamps changed. Filters of the user's and the system's configuration are
+// the user's own and stay.
+struct CheckoutFilters {
+  std::vector<std::string> drivers;
+  bool too_many = false;
+};
+
+CheckoutFilters checkout_filters(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
   std::array<std::string_view, kFilterKeys.size() + 1> args{};
   std::copy(kFilterKeys.begin(), kFilterKeys.end(), args.begin());
   args.back() = "^filter\\.";
   auto listed = git(dir, time_limit, args);
-  std::vector<std::string> drivers;
-  if (!listed.ok() || !listed->status.success()) return drivers;
+  CheckoutFilters found;
+  if (!listed.ok() || !listed->status.success()) return found;
+  std::unordered_set<std::string_view> seen;
   // "scope NUL name NUL" per entry.
   std::string_view rest = listed->out;
   while (!rest.empty()) {
@@ -85,10 +126,15 @@ std::vector<std::string> checkout_filter_drivers(const std::filesystem::path& di
     constexpr std::string_view kSection = "filter.";
     const size_t key_dot = name.rfind('.');
     if (!name.starts_with(kSection) || key_dot == std::string_view::npos || key_dot <= kSection.size()) continue;
-    std::string driver(name.substr(kSection.size(), key_dot - kSection.size()));
-    if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
+    const std::string_view driver = name.substr(kSection.size(), key_dot - kSection.size());
+    if (!seen.insert(driver).second) continue;
+    if (found.drivers.size() == kMaxCheckoutFilters) {
+      found.too_many = true;
+      break;
+    }
+    found.drivers.emplace_back(driver);
   }
-  return drivers;
+  return found;
 }
 
 // Environment entries that empty the clean and process commands of each
@@ -103,6 +149,7 @@ process::Command::Env without_filters(const std::vector<std::string>& drivers) {
     const std::string_view text = inherited;
     std::from_chars(text.data(), text.data() + text.size(), count);
   }
+  env.reserve(drivers.size() * 6 + 1);
   for (const std::string& driver : drivers) {
     for (const auto& [key, value] : {std::pair<std::string_view, std::string_view>{".clean", ""},
                                      {".process", ""},
@@ -124,16 +171,86 @@ std::string failure_of(const error::Result<process::Output>& run) {
   return err.empty() ? run->status.describe() : text::escape_controls(text::repair_utf8(err));
 }
 
+// The nearest folder at or above `dir` that holds a ".git" git would take:
+// a directory with a HEAD, or a file (that of a linked work tree or of a
+// submodule). That is where git finds the repository, and so the top of
+// the work tree that holds `dir`.
+std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& dir) {
+  for (std::filesystem::path at = dir;; at = at.parent_path()) {
+    std::error_code ec;
+    const std::filesystem::path dot_git = at / ".git";
+    const std::filesystem::file_status found = std::filesystem::status(dot_git, ec);
+    if (std::filesystem::is_regular_file(found) ||
+        (std::filesystem::is_directory(found) && std::filesystem::exists(dot_git / "HEAD", ec))) {
+      return at;
+    }
+    if (at == at.parent_path()) return std::nullopt;
+  }
+}
+
+// Whether `inner` is `outer` or lies below it (both canonical).
+bool holds(const std::filesystem::path& outer, const std::filesystem::path& inner) {
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// Why `git status` would walk another folder than the work tree that holds
+// `dir`, or nothing when it would not. A checkout's configuration can move
+// its work tree anywhere (`core.worktree`): beside the tree, above it, to
+// "/" or "/etc"; the status would then walk that folder and count what it
+// holds. Git's work tree must be the one that holds `dir`, found as git
+// finds it, by the nearest ".git" at or above `dir`. Only where the caller's
+// own environment names the repository or the work tree (GIT_DIR,
+// GIT_WORK_TREE) is it enough that the work tree holds `dir`.
+std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, const process::Output& top_level) {
+  std::string_view printed = top_level.out;
+  if (printed.ends_with('\n')) printed.remove_suffix(1);
+  std::error_code ec;
+  const std::filesystem::path top = std::filesystem::canonical(std::filesystem::path(printed), ec);
+  const std::filesystem::path inner = std::filesystem::weakly_canonical(dir, ec);
+  const bool chosen_by_caller = std::getenv("GIT_DIR") != nullptr || std::getenv("GIT_WORK_TREE") != nullptr;
+  bool fits = !top.empty() && holds(top, inner);
+  if (fits && !chosen_by_caller) fits = checkout_top(inner) == top;
+  if (fits) return std::nullopt;
+  return "git's work tree " + text::escape_controls(text::repair_utf8(printed)) +
+         " is not the checkout that holds the analysed folder";
+}
+
 // The changed files of the checkout. Submodules are not looked into (each
 // has its own configuration, which could name filters of its own), so a
-// submodule whose checkout changed does not count. A status that cannot be
-// had counts 0, with one warning.
+// submodule whose checkout changed does not count. Everything the count
+// takes (finding the work tree, listing the filters, neutralising them and
+// the status itself) shares one time limit. A status that cannot be had,
+// or that would walk another folder than the work tree that holds `dir`,
+// counts 0, with one warning.
 std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
-  auto status = git(dir, time_limit, kStatus, without_filters(checkout_filter_drivers(dir, time_limit)),
-                    kStatusHidden);
+  const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + time_limit;
+  const auto failed = [](const std::string& why) {
+    api::log_info("⚠ git status failed, counting 0 changed files: " + why);
+    return std::uint32_t{0};
+  };
+  const auto skipped = [](const std::string& why) {
+    api::log_info("⚠ git status skipped, counting 0 changed files: " + why);
+    return std::uint32_t{0};
+  };
+  const auto timed_out = [&] { return failed("timed out after " + process::time_limit_text(time_limit)); };
+
+  auto top_level = git(dir, time_limit, kTopLevel);
+  if (!top_level.ok() || !top_level->status.success()) {
+    return std::chrono::steady_clock::now() >= deadline ? timed_out() : failed(failure_of(top_level));
+  }
+  if (const std::optional<std::string> why = foreign_work_tree(dir, *top_level)) return skipped(*why);
+
+  if (time_left(deadline).count() <= 0) return timed_out();
+  const CheckoutFilters filters = checkout_filters(dir, time_left(deadline));
+  if (filters.too_many) {
+    return skipped("the checkout's configuration names more than " + std::to_string(kMaxCheckoutFilters) +
+                   " filter drivers");
+  }
+  process::Command::Env env = without_filters(filters.drivers);
+  if (time_left(deadline).count() <= 0) return timed_out();
+  auto status = git(dir, time_left(deadline), kStatus, std::move(env), kStatusHidden);
   if (!status.ok() || !status->status.success()) {
-    api::log_info("⚠ git status failed, counting 0 changed files: " + failure_of(status));
-    return 0;
+    return std::chrono::steady_clock::now() >= deadline ? timed_out() : failed(failure_of(status));
   }
   const std::string text = text::repair_utf8(status->out);
   std::uint32_t count = 0;
@@ -145,6 +262,19 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
     rest.remove_prefix(end + 1);
   }
   return count;
+}
+
+// `run_git` for branch or commit, which need a repository: where git
+// refuses the folder as one, that is said in a warning (a folder outside
+// every checkout is not).
+std::optional<std::string> repository_fact(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                           std::chrono::milliseconds time_limit) {
+  auto run = git(dir, time_limit, args);
+  if (run.ok() && run->status.success()) return std::string(trim(text::repair_utf8(run->out)));
+  if (run.ok() && run->err.find("safe.bareRepository") != std::string::npos) {
+    api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -185,9 +315,9 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
     return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files,
                           stored_origin(overrides.origin)};
   }
-  std::optional<std::string> branch = overrides.branch ? overrides.branch : run_git(dir, kBranch, time_limit);
+  std::optional<std::string> branch = overrides.branch ? overrides.branch : repository_fact(dir, kBranch, time_limit);
   if (!branch) return std::nullopt;
-  std::optional<std::string> commit = overrides.commit ? overrides.commit : run_git(dir, kCommit, time_limit);
+  std::optional<std::string> commit = overrides.commit ? overrides.commit : repository_fact(dir, kCommit, time_limit);
   if (!commit) return std::nullopt;
   const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
   std::optional<std::string> origin =

@@ -6,10 +6,21 @@
 // file-system monitor, no content filter its configuration names, no
 // optional locks (so `git status` never writes the index), and without
 // descending into submodules; a submodule whose checkout changed does not
-// count as a changed file. Each git command may run for a minute
-// (`kGitTimeLimit`): past it git is killed, and the command has failed. A
-// `git status` that fails counts 0 changed files and logs one warning
-// naming the failure ("timed out after 60 s" for one that took too long).
+// count as a changed file. Git fetches nothing and runs no transport, so a
+// configuration that declares a promisor remote cannot make a missing
+// object run the command it names; and a folder that only looks like a
+// repository without a work tree (HEAD, objects/, refs/ committed as plain
+// files) is refused by git: no facts, with one warning.
+//
+// The changed files are those of the work tree that holds the analysed
+// folder: a configuration that moves git's work tree elsewhere
+// (`core.worktree`) gets no status, and counts 0 changed files with one
+// warning; so does a configuration that names more than
+// kMaxCheckoutFilters filter drivers. Each git command may run for a
+// minute (`kGitTimeLimit`), and the changed-file count, with all it takes,
+// also: past it git is killed, and the command has failed. A `git status`
+// that fails counts 0 changed files and logs one warning naming the failure
+// ("timed out after 60 s" for one that took too long).
 //
 // An origin written as a URL loses its credentials before it is stored:
 // "https://user:token@host/repo.git" is kept as "https://host/repo.git",
@@ -19,6 +30,7 @@
 
 #include <chrono>
 #include <span>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,8 +48,14 @@ struct GitOverrides {
   std::optional<std::string> origin = {};
 };
 
-// How long one git command may run.
+// How long one git command may run; the changed-file count, from finding
+// the work tree to the end of the status, gets the same time in all.
 inline constexpr std::chrono::milliseconds kGitTimeLimit = std::chrono::seconds(60);
+
+// The most filter drivers of the checkout's own configuration that the
+// status neutralises, one by one; with more, no status runs. A checkout
+// uses a few (LFS, an encryption tool); thousands only cost time.
+inline constexpr std::size_t kMaxCheckoutFilters = 100;
 
 // Branch and commit from the overrides or from git; no facts when either
 // cannot be had. With branch, commit and count all overridden no git

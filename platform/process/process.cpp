@@ -15,6 +15,7 @@
 #include <limits>
 #include <cstdlib>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/interrupt/interrupt.hpp"
 
@@ -105,11 +106,6 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
   return 0;
 }
 
-std::string limit_text(std::chrono::milliseconds limit) {
-  const auto ms = limit.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 // Waits for the child to end and reaps it: its wait status, or -1 (errno
 // set).
 int wait_for(pid_t pid) {
@@ -136,14 +132,38 @@ int reap(pid_t pid, interrupt::Watch* watch) {
 
 }  // namespace
 
+std::string time_limit_text(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 std::vector<std::string> environment_with(const Command::Env& changes) {
+  // One pass over the inherited entries and one over the changes, whatever
+  // their number: each name leads to the entries that hold it (the inherited
+  // environment may name a variable twice); a change drops those and
+  // appends its own.
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+  std::vector<bool> dropped(env.size(), false);
+  std::unordered_map<std::string, std::vector<std::size_t>> holding;
+  holding.reserve(env.size() + changes.size());
+  for (std::size_t i = 0; i < env.size(); ++i) holding[env[i].substr(0, env[i].find('='))].push_back(i);
   for (const auto& [name, value] : changes) {
-    const std::string prefix = name + "=";
-    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(prefix); });
-    if (value) env.push_back(prefix + *value);
+    std::vector<std::size_t>& at = holding[name];
+    for (const std::size_t i : at) dropped[i] = true;
+    at.clear();
+    if (!value) continue;
+    at.push_back(env.size());
+    env.push_back(name + "=" + *value);
+    dropped.push_back(false);
   }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < env.size(); ++i) {
+    if (dropped[i]) continue;
+    if (kept != i) env[kept] = std::move(env[i]);
+    ++kept;
+  }
+  env.resize(kept);
   return env;
 }
 
@@ -267,7 +287,7 @@ error::Result<Output> run(const Command& command) {
   }
   const int waited = reap(pid, watch ? &*watch : nullptr);
   if (waited < 0) return system_error(errno);
-  if (drained == ETIMEDOUT) return error::Error("timed out after " + limit_text(*command.time_limit));
+  if (drained == ETIMEDOUT) return error::Error("timed out after " + time_limit_text(*command.time_limit));
   if (drained != 0) return system_error(drained);
   if (WIFSIGNALED(waited)) {
     result.status = ExitStatus{true, WTERMSIG(waited)};

@@ -46,7 +46,12 @@ struct Command {
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
 };
 
-// The inherited environment with `changes` applied, as "NAME=value".
+// A time limit as the failure of a child that outlived it names it: "60 s",
+// or "250 ms" for a limit that is no whole number of seconds.
+std::string time_limit_text(std::chrono::milliseconds limit);
+
+// The inherited environment with `changes` applied, as "NAME=value", in
+// time linear in the number of entries and changes.
 std::vector<std::string> environment_with(const Command::Env& changes);
 
 // The null-terminated array of pointers into `texts` that exec and spawn

@@ -251,7 +251,8 @@ TEST(GitFacts, AFailedStatusCountsZeroWithOneWarning) {
 // A `git status` that does not end (here a git on the search path that
 // starts a helper and sleeps instead) is killed at the time limit, with the
 // helper, and counts 0 changed files, with the warning that names the
-// failure; the other facts still come.
+// failure; the other facts still come. The limit covers the whole count,
+// the commands before the status too, so it leaves them room.
 TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   const std::optional<std::filesystem::path> real = process::find_program("git");
   if (!real) GTEST_SKIP() << "git is not on the search path";
@@ -268,14 +269,14 @@ TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   ::setenv("PATH", (bin.root().string() + ":" + path).c_str(), 1);
   ::testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
-  const std::optional<graph::GitInfo> info = collect_git_info(tree.root(), {}, std::chrono::milliseconds(300));
+  const std::optional<graph::GitInfo> info = collect_git_info(tree.root(), {}, std::chrono::milliseconds(2500));
   const auto took = std::chrono::steady_clock::now() - start;
   const std::string log = ::testing::internal::GetCapturedStderr();
   ::setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(info.has_value()) << log;
   EXPECT_EQ(info->branch, "main");
   EXPECT_EQ(info->dirty_files, 0u);
-  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 300 ms\n"), std::string::npos)
+  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 2500 ms\n"), std::string::npos)
       << log;
   EXPECT_LT(took, std::chrono::seconds(20));
   // The helper went with git: no such process, or one its new parent has
@@ -291,6 +292,101 @@ TEST(GitFacts, AStatusPastTheTimeLimitCountsZero) {
   }
   EXPECT_TRUE(gone) << "the helper " << helper << " outlived git";
   ::kill(helper, SIGKILL);
+}
+
+// A configuration with filter drivers, each of whose commands would create
+// the marker, maps every .txt file to the last of them.
+void add_filter_drivers(const TempTree& tree, std::size_t count, const Marker& marker) {
+  std::string config = cli::testing::read_file(tree / ".git/config");
+  for (std::size_t i = 0; i < count; ++i) {
+    config += "[filter \"d" + std::to_string(i) + "\"]\n\tclean = " + marker.touch() + "; cat\n\tprocess = " +
+              marker.touch() + "\n\trequired = true\n";
+  }
+  tree.write(".git/config", config);
+  tree.write(".git/info/attributes", "*.txt filter=d" + std::to_string(count - 1) + "\n");
+}
+
+// Up to kMaxCheckoutFilters drivers are neutralised one by one and the
+// status counts as usual; one more and the status is left out, with a
+// warning that says why. No driver runs either way.
+TEST(GitFacts, FilterDriversUpToTheLimit) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  for (const std::size_t drivers : {kMaxCheckoutFilters, kMaxCheckoutFilters + 1}) {
+    SCOPED_TRACE(drivers);
+    TempTree tree("git");
+    make_checkout(tree);
+    const Marker marker;
+    add_filter_drivers(tree, drivers, marker);
+    touch_later(tree / "a.txt");
+    tree.write("b.txt", "changed\n");
+
+    auto [info, log] = collect(tree, {});
+    ASSERT_TRUE(info.has_value()) << log;
+    EXPECT_FALSE(marker.ran()) << log;
+    const bool within = drivers <= kMaxCheckoutFilters;
+    EXPECT_EQ(info->dirty_files, within ? 1u : 0u) << log;
+    EXPECT_EQ(log.find("↳ git status --porcelain — ") != std::string::npos, within) << log;
+    const std::string warning = "⚠ git status skipped, counting 0 changed files: the checkout's configuration names "
+                                "more than " + std::to_string(kMaxCheckoutFilters) + " filter drivers\n";
+    EXPECT_EQ(log.find(warning) != std::string::npos, !within) << log;
+  }
+}
+
+// The time limit bounds the whole count, its preparation too: a listing of
+// the filter drivers that does not end uses it up, and the status never
+// starts. (Branch and commit are given: only the count runs.)
+TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
+  const std::optional<std::filesystem::path> real = process::find_program("git");
+  if (!real) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  TempTree bin("git-bin");
+  const std::filesystem::path calls = bin / "calls";
+  const std::filesystem::path fake = bin.write(
+      "git", "#!/bin/sh\nfor a in \"$@\"; do\n  [ \"$a\" = status ] && echo status >>'" + calls.string() +
+                 "'\n  [ \"$a\" = --get-regexp ] && exec sleep 30\ndone\nexec '" + real->string() + "' \"$@\"\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", (bin.root().string() + ":" + path).c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  const std::optional<graph::GitInfo> info =
+      collect_git_info(tree.root(), {.branch = "main", .commit = "abc"}, std::chrono::milliseconds(3000));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 3 s\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(read_file(calls), "") << "the status started after the limit";
+}
+
+// Where the caller's own environment names the repository and its work
+// tree (a repository kept apart from the files it tracks), the status
+// counts that work tree; the configuration of a checkout cannot do so.
+TEST(GitFacts, AWorkTreeTheCallerNamesIsCounted) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree store("git-store");
+  TempTree tree("git");
+  git(store, {"init", "-q", "--bare", "repo.git"});
+  const std::string git_dir = (store / "repo.git").string();
+  tree.write("pkg/a.txt", "a\n");
+  git(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "add", "."});
+  git(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "commit", "-q", "-m", "first"});
+  tree.write("pkg/a.txt", "changed\n");
+
+  ::setenv("GIT_DIR", git_dir.c_str(), 1);
+  ::setenv("GIT_WORK_TREE", tree.root().c_str(), 1);
+  api::set_verbosity(api::kVerbose);
+  ::testing::internal::CaptureStderr();
+  const std::optional<graph::GitInfo> info = collect_git_info(tree / "pkg", {});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  api::set_verbosity(api::kSummary);
+  ::unsetenv("GIT_DIR");
+  ::unsetenv("GIT_WORK_TREE");
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->dirty_files, 1u) << log;
+  EXPECT_EQ(log.find("⚠"), std::string::npos) << log;
 }
 
 TEST(GitFacts, StripUrlCredentials) {

@@ -91,6 +91,39 @@ TEST(ProcessRun, WorkingDirectoryAndEnvironment) {
   ::unsetenv("VORLIX_PROCESS_DROP");
 }
 
+// Changes apply in order: a later change of a name replaces an earlier one
+// and moves it to the end, a removal drops every inherited entry of the
+// name, an empty value is a value. Thousands of changes give the same.
+TEST(ProcessEnvironment, ChangesApplyInOrder) {
+  ::setenv("VORLIX_ENV_KEEP", "k", 1);
+  ::setenv("VORLIX_ENV_DROP", "d", 1);
+  ::setenv("VORLIX_ENV_SWAP", "old", 1);
+  const auto ours = [](const std::vector<std::string>& env) {
+    std::vector<std::string> out;
+    for (const std::string& e : env) {
+      if (e.starts_with("VORLIX_ENV_")) out.push_back(e);
+    }
+    return out;
+  };
+  const std::vector<std::string> env = process::environment_with({{"VORLIX_ENV_NEW", "1"},
+                                                                  {"VORLIX_ENV_DROP", std::nullopt},
+                                                                  {"VORLIX_ENV_SWAP", "new"},
+                                                                  {"VORLIX_ENV_NEW", "2"},
+                                                                  {"VORLIX_ENV_EMPTY", ""},
+                                                                  {"VORLIX_ENV_GONE", std::nullopt}});
+  EXPECT_EQ(ours(env), (std::vector<std::string>{"VORLIX_ENV_KEEP=k", "VORLIX_ENV_SWAP=new", "VORLIX_ENV_NEW=2",
+                                                 "VORLIX_ENV_EMPTY="}));
+
+  process::Command::Env many;
+  for (int i = 0; i < 30000; ++i) many.emplace_back("VORLIX_ENV_N" + std::to_string(i % 20000), std::to_string(i));
+  const std::vector<std::string> big = ours(process::environment_with(many));
+  ASSERT_EQ(big.size(), 20003u);
+  EXPECT_EQ(big[3], "VORLIX_ENV_N10000=10000");  // set once, never replaced
+  EXPECT_EQ(big[10003], "VORLIX_ENV_N0=20000");  // replaced: after the names set once
+  EXPECT_EQ(big.back(), "VORLIX_ENV_N9999=29999");
+  for (const char* name : {"VORLIX_ENV_KEEP", "VORLIX_ENV_DROP", "VORLIX_ENV_SWAP"}) ::unsetenv(name);
+}
+
 TEST(ProcessRun, FailsToStart) {
   TempDir dir;
   process::Command missing_program{"vorlix-no-such-program", {}, {}, {}};

@@ -1,0 +1,325 @@
+// The git facts that `vorlix report` and `vorlix check` gather, on
+// checkouts made to attack whoever analyses them and on the ordinary ones
+// that must keep their facts. Every run is bounded by `timeout`; a command a
+// checkout names would create a marker file outside the tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::cat;
+using e2e::occurrences;
+using e2e::Outcome;
+using e2e::read;
+using e2e::Scratch;
+using e2e::write;
+
+// Runs `git args…` in `dir` for a fixture (never on a tree whose own
+// configuration could already do harm), with an identity and "main" as the
+// first branch.
+void git_in(const fs::path& dir, const std::vector<std::string>& args) {
+  const std::vector<std::string> base = {"-c", "user.name=t",       "-c", "user.email=t@example.com",
+                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main",
+                                         "-c", "protocol.file.allow=always"};
+  auto r = process::run(process::Command{"git", cat(base, args), dir, {}});
+  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
+}
+
+// A git repository in `dir` with one commit holding the files of `files`.
+void committed(const fs::path& dir, const std::map<std::string, std::string>& files) {
+  fs::create_directories(dir);
+  git_in(dir, {"init", "-q"});
+  for (const auto& [name, text] : files) write(dir / name, text);
+  git_in(dir, {"add", "."});
+  git_in(dir, {"commit", "-q", "-m", "first"});
+}
+
+// A file outside every tree under analysis that a command the checkout
+// names would create.
+struct Marker {
+  Scratch dir;
+  fs::path file = dir / "ran";
+  std::string touch() const { return "touch '" + file.string() + "'"; }
+  bool ran() const { return fs::exists(file); }
+};
+
+// `vorlix COMMAND input --plugins python` at verbose level, without git
+// overrides, killed after a minute; `report` writes its snapshot to
+// standard output.
+Outcome analyse(const std::string& command, const fs::path& input) {
+  const Scratch cwd;
+  std::vector<std::string> args = {"--output.mode", "verbose", command, input.string(), "--plugins", "python"};
+  if (command == "report") args = cat(args, {"--output.json.path", "-"});
+  return e2e::vorlix_after("exec timeout 60 ", cwd.path(), args, {{"NO_COLOR", "1"}, {"TZ", "UTC0"}});
+}
+
+// The git facts of a report run, or null when the snapshot has none.
+jsonio::Value git_facts(const Outcome& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  if (run.status != 0) return jsonio::Value();
+  const jsonio::Value snapshot = jsonio::Value::parse(run.out);
+  return snapshot.contains("git") ? snapshot["git"] : jsonio::Value();
+}
+
+// The text of a git configuration that declares "origin" a promisor remote
+// (so git fetches what the repository lacks from it), with `remote` lines
+// that name where and how, and `more` after it.
+std::string promisor_config(const std::string& remote, const std::string& more = "") {
+  return "[core]\n\trepositoryformatversion = 1\n[extensions]\n\tpartialClone = origin\n"
+         "[remote \"origin\"]\n\tpromisor = true\n" +
+         remote + more;
+}
+
+constexpr const char* kMissingCommit = "1111111111111111111111111111111111111111";
+
+// A subfolder that holds, as ordinary committed files, what git takes for a
+// repository without a work tree: its configuration names a promisor remote
+// whose fetch runs a command, and HEAD names a commit it lacks. From a
+// source archive or from a clone alike, analysing that subfolder must run
+// nothing: git refuses the folder, and the run goes on without git facts.
+TEST(GitE2e, ARepositoryLaidOutAsFilesIsRefused) {
+  for (const bool in_clone : {false, true}) {
+    const Scratch tree;
+    const Marker marker;
+    const fs::path sub = tree / "vendored";
+    write(sub / "HEAD", "ref: refs/heads/main\n");
+    write(sub / "refs/heads/main", std::string(kMissingCommit) + "\n");
+    write(sub / "objects/info/.keep", "");
+    write(sub / "config", promisor_config("\turl = ssh://example.invalid/x.git\n",
+                                          "[core]\n\tworktree = .\n\tsshCommand = " + marker.touch() + "; false\n"));
+    write(sub / "lib.py", "VALUE = 1\n");
+    if (in_clone) committed(tree.path(), {{"main.py", "import vendored\n"}});
+
+    for (const std::string command : {"report", "check"}) {
+      SCOPED_TRACE(command + (in_clone ? " in a clone" : " in an archive"));
+      const Outcome run = analyse(command, sub);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(marker.ran()) << run.err;
+      EXPECT_EQ(occurrences(run.err, "⚠ no git facts: git refuses the analysed folder: "), 1u) << run.err;
+      EXPECT_NE(run.err.find("safe.bareRepository"), std::string::npos) << run.err;
+      if (command == "report") {
+        EXPECT_TRUE(git_facts(run).is_null()) << run.out;
+      }
+    }
+  }
+}
+
+// A checkout whose configuration declares a promisor remote, with the
+// commit HEAD names missing: `git status` would fetch it through the
+// transport the configuration names, and the transport runs a command.
+// Nothing runs, whatever the transport and although the checkout allows
+// it; branch and commit still come, and the count is 0 with a warning.
+TEST(GitE2e, APromisorRemoteFetchesNothing) {
+  const Scratch elsewhere;
+  committed(elsewhere / "upstream", {{"a.py", "A = 1\n"}});
+  const struct {
+    const char* transport;
+    std::function<std::string(const Marker&)> remote;
+  } cases[] = {
+      {"ssh",
+       [](const Marker& m) {
+         return "\turl = ssh://example.invalid/x.git\n[core]\n\tsshCommand = " + m.touch() +
+                "; false\n[protocol \"ssh\"]\n\tallow = always\n";
+       }},
+      {"file",
+       [&](const Marker& m) {
+         return "\turl = " + (elsewhere / "upstream").string() + "\n\tuploadpack = " + m.touch() +
+                "; false\n[protocol \"file\"]\n\tallow = always\n";
+       }},
+      {"ext",
+       [](const Marker& m) {
+         return "\turl = \"ext::sh -c touch% " + m.file.string() + "\"\n[protocol \"ext\"]\n\tallow = always\n";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.transport);
+    const Scratch tree;
+    const Marker marker;
+    committed(tree.path(), {{"a.py", "A = 1\n"}});
+    write(tree / ".git/config", read(tree / ".git/config") + promisor_config(c.remote(marker)));
+    write(tree / ".git/refs/heads/main", std::string(kMissingCommit) + "\n");
+
+    const Outcome run = analyse("report", tree.path());
+    const jsonio::Value facts = git_facts(run);
+    EXPECT_FALSE(marker.ran()) << run.err;
+    ASSERT_FALSE(facts.is_null()) << run.err;
+    EXPECT_EQ(facts["branch"], "main");
+    EXPECT_EQ(facts["commit"], std::string(kMissingCommit).substr(0, 12));
+    EXPECT_EQ(facts["dirty_files"], 0);
+    EXPECT_EQ(occurrences(run.err, "⚠ git status failed, counting 0 changed files: "), 1u) << run.err;
+
+    const Outcome checked = analyse("check", tree.path());
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_FALSE(marker.ran()) << checked.err;
+  }
+}
+
+// Every file below `dir` with its bytes.
+std::map<std::string, std::string> contents_of(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? read(e.path()) : "<not a file>";
+  }
+  return out;
+}
+
+// A checkout whose configuration moves its work tree elsewhere: beside the
+// tree, to a folder above it, to "/". The status would walk that folder and
+// count what it holds; it does not run at all, the count is 0 with a
+// warning, the folder is left as it was, and branch and commit still come.
+TEST(GitE2e, AWorkTreeElsewhereIsNotWalked) {
+  for (const std::string where : {"beside", "above", "/"}) {
+    SCOPED_TRACE(where);
+    const Scratch outer;
+    const fs::path tree = outer / "project";
+    committed(tree, {{"a.py", "A = 1\n"}});
+    write(outer / "beside/secret.txt", "keep\n");
+    write(outer / "beside/notes.py", "N = 1\n");
+    const fs::path work_tree = where == "/" ? fs::path("/") : where == "above" ? outer.path() : outer / "beside";
+    git_in(tree, {"config", "core.worktree", work_tree.string()});
+    const auto before = contents_of(outer.path());
+
+    const Outcome run = analyse("report", tree);
+    const jsonio::Value facts = git_facts(run);
+    ASSERT_FALSE(facts.is_null()) << run.err;
+    EXPECT_EQ(facts["branch"], "main");
+    EXPECT_EQ(facts["dirty_files"], 0);
+    EXPECT_EQ(occurrences(run.err, "⚠ git status skipped, counting 0 changed files: git's work tree "), 1u)
+        << run.err;
+    EXPECT_EQ(run.err.find("↳ git status --porcelain"), std::string::npos) << run.err;
+    EXPECT_EQ(contents_of(outer.path()), before);
+  }
+}
+
+// Thousands of filter drivers in the checkout's configuration: neutralising
+// each one would cost time beyond the git time limit, then fail to start
+// git at all. Past a fixed number the status is left out, with a warning
+// that says why; none of the drivers runs.
+TEST(GitE2e, ThousandsOfFilterDriversSkipTheStatus) {
+  const Scratch tree;
+  const Marker marker;
+  committed(tree.path(), {{".gitattributes", "*.py filter=f7\n"}, {"a.py", "A = 1\n"}});
+  std::string filters;
+  for (int i = 0; i < 5000; ++i) {
+    filters += "[filter \"f" + std::to_string(i) + "\"]\n\tclean = " + marker.touch() + "; cat\n";
+  }
+  write(tree / ".git/config", read(tree / ".git/config") + filters);
+  fs::last_write_time(tree / "a.py", fs::last_write_time(tree / "a.py") + std::chrono::seconds(10));
+
+  const Outcome run = analyse("report", tree.path());
+  const jsonio::Value facts = git_facts(run);
+  ASSERT_FALSE(facts.is_null()) << run.err;
+  EXPECT_EQ(facts["dirty_files"], 0);
+  EXPECT_FALSE(marker.ran()) << run.err;
+  EXPECT_EQ(occurrences(run.err, "⚠ git status skipped, counting 0 changed files: the checkout's configuration "
+                                 "names more than 100 filter drivers\n"),
+            1u)
+      << run.err;
+  EXPECT_EQ(run.err.find("↳ git status --porcelain"), std::string::npos) << run.err;
+}
+
+// The checkouts people analyse keep every fact: a clone, a shallow clone, a
+// linked work tree, a submodule and the project around it, a detached HEAD,
+// a subfolder of a checkout, and one whose files pass through a required
+// filter driver (as LFS's do), counted without running it.
+TEST(GitE2e, OrdinaryCheckoutsKeepTheirFacts) {
+  const Scratch scratch;
+  const fs::path upstream = scratch / "upstream";
+  committed(upstream, {{"a.py", "A = 1\n"}, {"pkg/b.py", "B = 2\n"}});
+  write(upstream / "a.py", "A = 2\n");
+  git_in(upstream, {"commit", "-q", "-am", "second"});
+  const Marker marker;
+
+  const struct {
+    const char* name;
+    std::function<fs::path()> make;  // the folder to analyse
+    const char* branch;
+    int dirty;
+    bool origin;
+  } cases[] = {
+      {"clone",
+       [&] {
+         git_in(scratch.path(), {"clone", "-q", upstream.string(), "clone"});
+         write(scratch / "clone/a.py", "A = 3\n");
+         write(scratch / "clone/new.py", "N = 1\n");
+         return scratch / "clone";
+       },
+       "main", 2, true},
+      {"shallow clone",
+       [&] {
+         git_in(scratch.path(), {"clone", "-q", "--depth", "1", "file://" + upstream.string(), "shallow"});
+         write(scratch / "shallow/new.py", "N = 1\n");
+         return scratch / "shallow";
+       },
+       "main", 1, true},
+      {"linked work tree",
+       [&] {
+         git_in(scratch / "clone", {"worktree", "add", "-q", "-b", "feature", (scratch / "linked").string()});
+         write(scratch / "linked/pkg/b.py", "B = 3\n");
+         return scratch / "linked";
+       },
+       "feature", 1, true},
+      {"submodule",
+       [&] {
+         committed(scratch / "super", {{"main.py", "M = 1\n"}});
+         git_in(scratch / "super", {"submodule", "add", "-q", upstream.string(), "sub"});
+         git_in(scratch / "super", {"commit", "-q", "-m", "sub"});
+         write(scratch / "super/sub/a.py", "A = 4\n");
+         return scratch / "super/sub";
+       },
+       "main", 1, true},
+      {"project holding a changed submodule",
+       [&] { return scratch / "super"; },
+       "main", 0, false},
+      {"detached HEAD",
+       [&] {
+         git_in(scratch.path(), {"clone", "-q", upstream.string(), "detached"});
+         git_in(scratch / "detached", {"checkout", "-q", "--detach", "HEAD~1"});
+         return scratch / "detached";
+       },
+       "HEAD", 0, true},
+      {"subfolder", [&] { return scratch / "clone/pkg"; }, "main", 2, true},
+      {"required filter",
+       [&] {
+         committed(scratch / "lfs", {{".gitattributes", "*.py filter=lfs\n"}, {"a.py", "A = 1\n"}, {"b.py", "B = 1\n"}});
+         git_in(scratch / "lfs", {"config", "filter.lfs.clean", marker.touch() + "; cat"});
+         git_in(scratch / "lfs", {"config", "filter.lfs.smudge", marker.touch() + "; cat"});
+         git_in(scratch / "lfs", {"config", "filter.lfs.process", marker.touch()});
+         git_in(scratch / "lfs", {"config", "filter.lfs.required", "true"});
+         write(scratch / "lfs/a.py", "A = 2\n");
+         fs::last_write_time(scratch / "lfs/b.py", fs::last_write_time(scratch / "lfs/b.py") + std::chrono::seconds(10));
+         return scratch / "lfs";
+       },
+       "main", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path input = c.make();
+    if (::testing::Test::HasFatalFailure()) return;
+    const Outcome run = analyse("report", input);
+    const jsonio::Value facts = git_facts(run);
+    ASSERT_FALSE(facts.is_null()) << run.err;
+    EXPECT_EQ(facts["branch"], c.branch);
+    EXPECT_GE(facts["commit"].get<std::string>().size(), 12u);
+    EXPECT_EQ(facts["dirty_files"], c.dirty) << run.err;
+    EXPECT_EQ(facts.contains("origin"), c.origin);
+    EXPECT_EQ(run.err.find("⚠ git"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("⚠ no git"), std::string::npos) << run.err;
+    EXPECT_FALSE(marker.ran());
+  }
+}
+
+}  // namespace
