@@ -230,6 +230,11 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
                                  : "config: built-in defaults (no config file found)");
 
   toml::table table = embedded_defaults();
+  PathSources path_sources;
+  note_path_sources(table, kBuiltInDefaults, path_sources);
+  for (size_t i = 0; i < layers.tables.size(); ++i) {
+    note_path_sources(layers.tables[i], files.empty() ? *layers.source : files[i], path_sources);
+  }
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
 
   if (table.contains("plugin")) {
@@ -241,6 +246,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   Config config = std::move(decoded).value();
 
   if (auto applied = apply_config_overrides(config, inline_overrides); !applied.ok()) return std::move(applied).error();
+  drop_overridden_paths(inline_overrides, path_sources);
   if (auto applied = apply_rule_overrides(config, ignore_globs, cycle_rules, thresholds); !applied.ok()) {
     return std::move(applied).error();
   }
@@ -254,7 +260,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
       return std::move(version).error();
     }
   }
-  return ProjectConfig{std::move(config), std::move(layers.source), std::move(table)};
+  return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources)};
 }
 
 }  // namespace cli::config

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "cli/config/confined_paths.hpp"
 #include "cli/config/model.hpp"
 #include "platform/error/error.hpp"
 
@@ -32,6 +33,9 @@ struct ProjectConfig {
   // The defaults with the project layers merged over them, before any
   // command-line override.
   toml::table table;
+  // Which file chose each artifact path and template file, for the rule
+  // that keeps them inside the current directory or the analysed tree.
+  PathSources path_sources;
 };
 
 // `config_args` are the `--config` values (files and KEY=VALUE overrides,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.hpp"
@@ -76,6 +78,18 @@ error::Result<void> run_docs(Docs args) {
   std::optional<config::ProjectConfig> project;
   if (auto loaded = config::load_project_config(".", args.config, {}, {}, {}); loaded.ok()) {
     project = std::move(*loaded);
+  }
+  if (project) {
+    // The documents a configuration file puts in place of the built-in ones
+    // are read only from the current directory.
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    const config::PathRoots roots{cwd, cwd};
+    if (auto confined = config::check_language_template_paths(project->config.templates.languages,
+                                                                 project->path_sources, roots);
+        !confined.ok()) {
+      return std::move(confined).error().context("configuration error");
+    }
   }
 
   if (!args.language) {

@@ -158,7 +158,11 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
     }
   }
   std::vector<graph::Violation> violations = check::build_violations(judged ? *judged : snapshot->languages, rules);
-  return AnalysisResult{std::move(*snapshot), std::move(violations), project->config.output, std::move(rules)};
+  // A snapshot read back has no tree of its own here: its paths lead into
+  // the current directory.
+  return AnalysisResult{std::move(*snapshot),        std::move(violations),
+                        project->config.output,      std::move(rules),
+                        std::move(project->path_sources), config::PathRoots{cwd, cwd}};
 }
 
 }  // namespace cli::inputs

@@ -75,6 +75,11 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (check_config) {
     if (auto checked = check_config(cfg); !checked.ok()) return std::move(checked).error();
   }
+  config::PathRoots path_roots{workspace, input};
+  if (auto confined = config::check_prompt_path(cfg.templates.prompt, project.path_sources, path_roots);
+      !confined.ok()) {
+    return std::move(confined).error().context("configuration error");
+  }
   const std::string command = process_command_text();
 
   auto base = config::effective_lang_config(cfg, "base");
@@ -143,7 +148,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   graph::Snapshot snapshot = graph::Snapshot::create(command, text::display_path(workspace), target, std::move(plugins),
                                                      project.source, std::move(versions), std::move(roots),
                                                      std::move(git), std::move(timings), std::move(languages));
-  return AnalysisResult{std::move(snapshot), std::move(violations), cfg.output, std::move(rules)};
+  return AnalysisResult{std::move(snapshot), std::move(violations), cfg.output, std::move(rules),
+                        project.path_sources, std::move(path_roots)};
 }
 
 }  // namespace cli::pipeline

@@ -12,6 +12,7 @@
 
 #include "cli/args.hpp"
 #include "cli/check/violations.hpp"
+#include "cli/config/confined_paths.hpp"
 #include "cli/config/model.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
@@ -26,6 +27,8 @@ struct AnalysisResult {
   std::vector<graph::Violation> violations;
   config::OutputConfig output;  // the project's artifact settings
   check::RulesByLanguage rules;  // the effective rules of each language kept
+  config::PathSources path_sources;  // which file chose each artifact path
+  config::PathRoots path_roots;      // where a path from a file may lead
 };
 
 // A command's own check of the project configuration, run as soon as it is

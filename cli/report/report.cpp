@@ -9,6 +9,7 @@
 #include "cli/recommend/prompt.hpp"
 #include "cli/recommend/scorecard.hpp"
 #include "cli/report/artifacts.hpp"
+#include "cli/report/configured_paths.hpp"
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/texts.hpp"
@@ -112,6 +113,9 @@ error::Result<void> run_report(Report r) {
   const graph::Snapshot& snapshot = analysis->snapshot;
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
+  // Nothing is read or written before every path from a configuration file
+  // is known to stay where it may.
+  if (auto confined = report::check_configured_artifacts(r, chosen, *analysis); !confined.ok()) return confined;
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {

@@ -108,6 +108,34 @@ TEST_F(Load, InlineOverridesDoNotSuppressDiscovery) {
   EXPECT_EQ(base->rules.cycles, (CycleRules{CycleBudget::off(), CycleBudget::allow(4)}));
 }
 
+// Each artifact path and template file is known by the file that chose it;
+// an inline override makes it the command line's own.
+TEST_F(Load, PathSourcesNameTheFileThatChoseEachPath) {
+  const fs::path a = write("a.toml", "version = \"5.0\"\n[output.json]\npath = \"a.json\"\n"
+                                     "[templates]\nprompt = \"p.md\"\n");
+  const fs::path b = write("b.toml", "version = \"5.0\"\n[output.html]\npath = \"b.html\"\n[output.sarif]\n"
+                                     "enabled = true\n[templates.languages.rust]\nSRP = \"srp.md\"\nDIP = \"dip.md\"\n");
+  auto loaded = load({a.string(), b.string(), "output.html.path=typed.html", "templates.languages.rust.DIP=d.md"});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  const PathSources& sources = loaded->path_sources;
+  const std::map<std::string, std::string> output = {{"json", a.string()},
+                                                     {"sarif", std::string(kBuiltInDefaults)},
+                                                     {"codequality", std::string(kBuiltInDefaults)},
+                                                     {"scorecard", std::string(kBuiltInDefaults)}};
+  EXPECT_EQ(sources.output, output);
+  EXPECT_EQ(sources.prompt, a.string());
+  const std::map<std::string, std::map<std::string, std::string>> languages = {{"rust", {{"SRP", b.string()}}}};
+  EXPECT_EQ(sources.languages, languages);
+
+  write("project/Cargo.toml", "[package.metadata.vorlix]\nversion = \"5.0\"\n[package.metadata.vorlix.output.json]\n"
+                              "path = \"m.json\"\n");
+  loaded = load({"templates.prompt=typed.md"});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->path_sources.output.at("json"), (project() / "Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(loaded->path_sources.output.at("html"), kBuiltInDefaults);
+  EXPECT_FALSE(loaded->path_sources.prompt);
+}
+
 TEST_F(Load, ManifestTables) {
   write("cwd/Cargo.toml", "[package]\nname = \"x\"\n");
   write("project/Cargo.toml",

@@ -1,0 +1,22 @@
+// The artifact paths that a configuration file chose, judged before anything
+// is written: each must lead, symbolic links followed, into the current
+// directory or the analysed tree (see cli/config/confined_paths.hpp). The
+// path is judged as it would be written: its placeholders expanded, the
+// page's "-diff" name against a baseline.
+#pragma once
+
+#include "cli/args.hpp"
+#include "cli/pipeline/pipeline.hpp"
+#include "cli/report/report.hpp"
+#include "platform/error/error.hpp"
+
+namespace cli::report {
+
+// The first chosen artifact whose path comes from a configuration file (also
+// the default `.vorlix` folder of the built-in defaults) and leads elsewhere
+// is an error; a path given on the command line, standard output and the
+// null device are not judged.
+error::Result<void> check_configured_artifacts(const Report& report, const ArtifactChoice& chosen,
+                                               const pipeline::AnalysisResult& analysis);
+
+}  // namespace cli::report
