@@ -10,6 +10,7 @@
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/lock_file.hpp"
 
 namespace cli::pipeline {
 
@@ -49,6 +50,9 @@ std::string trimmed_tail(std::string_view text) {
 }
 
 error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path& root) {
+  if (std::optional<error::Error> refused = plugins::rust::lock_file_refusal(governing_manifest(root))) {
+    return std::move(*refused);
+  }
   auto run = run_cargo_metadata("cargo metadata (dev-only crates)", root);
   if (!run.ok()) return std::move(run).error().context("cargo metadata failed — is cargo installed?");
   if (!run->status.success()) {

@@ -14,7 +14,9 @@
 // `--manifest-path`, so that neither the tree's `.cargo/config.toml` nor its
 // `rust-toolchain.toml` can choose what runs; `RUSTC_WRAPPER` and
 // `RUSTC_WORKSPACE_WRAPPER` are removed from its environment and `RUSTC` is
-// set to the `rustc` found on the search path.
+// set to the `rustc` found on the search path. It does not run when it would
+// write the workspace's lock file through a symbolic link or onto anything
+// but a regular file (plugins/languages/rust/lock_file.hpp).
 #pragma once
 
 #include <cstddef>

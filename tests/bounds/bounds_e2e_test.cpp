@@ -170,6 +170,41 @@ TEST_F(Bounds, IncludesAndLinksOutOfTheTreeTellNothing) {
   EXPECT_EQ(readme["broken_links"], 1) << readme.dump();  // src/none.h alone
 }
 
+// A `src` that is a symbolic link out of the tree is not walked, by the
+// JavaScript plugin nor the TypeScript one, whether it leads to a folder of
+// sources or to the file system's root: no file there becomes a node, no
+// name of theirs (function, import) shows at either level, and each plugin
+// names the link in one warning. The tree's other files are analysed.
+TEST_F(Bounds, ASourceFolderLinkedOutOfTheTreeIsNotRead) {
+  for (const char* ext : {"js", "ts"}) {
+    write(*this / "outside" / (std::string("leak.") + ext),
+          "import 'leaked-package';\nexport function leakedFunction(a) { return a ? 1 : 2; }\n");
+  }
+  const fs::path targets[] = {*this / "outside", "/"};
+  for (const fs::path& target : targets) {
+    const fs::path tree = *this / ("tree" + std::to_string(&target - targets));
+    write(tree / "package.json", "{}\n");
+    write(tree / "tsconfig.json", "{}\n");
+    write(tree / "README.md", "# Readme\n");
+    write(tree / "index.js", "import './src/leak';\n");
+    fs::create_directory_symlink(target, tree / "src");
+    const Outcome run = vorlix({"report", tree.string(), "--plugins", "js,ts,md", "--config",
+                                "plugins.base.levels.functions=true", "--output.json.path", "-"});
+    const jsonio::Value shot = snapshot(run);
+    EXPECT_EQ(node_ids(shot, "md"), std::vector<std::string>{"{target}/README.md"}) << target;
+    EXPECT_FALSE(shot["languages"].contains("js")) << target;
+    EXPECT_FALSE(shot["languages"].contains("ts")) << target;
+    EXPECT_EQ(run.out.find("leak"), std::string::npos) << target;
+    for (const char* lang : {"js", "ts"}) {
+      EXPECT_EQ(occurrences(run.err, std::string("] ⚠ ") + lang +
+                                         ": source root src left out: it resolves outside the analysed tree\n"),
+                1u)
+          << target << "\n" << run.err;
+    }
+    EXPECT_EQ(run.err.find("leak"), std::string::npos) << target << "\n" << run.err;
+  }
+}
+
 // Running out of memory ends the run with an error and status 1, never with
 // an abort: under a series of address-space limits, each run either
 // finishes or says "error: out of memory".

@@ -3,6 +3,7 @@
 // of the Rust plugin's tests, answering with a description this file writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -211,6 +212,65 @@ TEST(RustE2e, AModuleFileOverTheSizeLimitIsSkippedWithOneWarning) {
   EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
   EXPECT_NE(check.out.find("src/lib.rs"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("big.rs"), std::string::npos) << check.out;
+}
+
+// The file names in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A Cargo.lock that cargo would write through: a link to a file yet to be
+// made, a link to an existing file, and a link beside the workspace root
+// that the manifest names. The run fails before cargo starts (the fake
+// cargo's log, its marker, stays absent), with an error that names the
+// link, and nothing outside the tree is created or changed. A Cargo.lock
+// that is a regular file lets cargo run as before.
+TEST(RustE2e, ALinkedLockFileStopsTheRunBeforeCargoStarts) {
+  const struct {
+    const char* name;
+    const char* workspace;  // the manifest's `package.workspace`, or nullptr
+    const char* lock;       // below the tree
+    const char* target;     // where the link leads, from the lock's folder
+  } cases[] = {
+      {"a link to a file yet to be made", nullptr, "Cargo.lock", "../out/created.lock"},
+      {"a link to an existing file", nullptr, "Cargo.lock", "../out/existing.lock"},
+      {"a link beside the root the manifest names", "ws", "ws/Cargo.lock", "../../out/created.lock"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    if (c.workspace) {
+      write(s / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\nworkspace = \"" +
+                                       std::string(c.workspace) + "\"\n");
+      write(s / "proj/ws/Cargo.toml", "[workspace]\nmembers = [\"..\"]\n");
+    }
+    write(s / "out/existing.lock", "");
+    const fs::file_time_type before = fs::last_write_time(s / "out/existing.lock");
+    fs::create_symlink(c.target, s / "proj" / c.lock);
+
+    const Outcome o = report(s);
+    EXPECT_EQ(o.status, 1) << c.name << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed"), 1u) << c.name << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "the workspace's lock file " + (s / "proj" / c.lock).string() +
+                                     " is a symbolic link, which cargo would write through\n"),
+              1u)
+        << c.name << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(s / "cargo.log")) << c.name << ": cargo ran";
+    EXPECT_EQ(names_in(s / "out"), std::vector<std::string>{"existing.lock"}) << c.name;
+    EXPECT_EQ(read(s / "out/existing.lock"), "") << c.name;
+    EXPECT_EQ(fs::last_write_time(s / "out/existing.lock"), before) << c.name;
+  }
+
+  Scratch s;
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  write(s / "proj/Cargo.lock", "version = 3\n");
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, report(s)));
+  EXPECT_TRUE(fs::exists(s / "cargo.log"));
 }
 
 }  // namespace

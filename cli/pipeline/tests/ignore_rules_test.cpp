@@ -177,6 +177,34 @@ TEST(IgnoreRules, DevOnlyCratesWithoutCargo) {
   EXPECT_EQ(g, sample());
 }
 
+// A workspace whose Cargo.lock is a symbolic link: cargo, which would write
+// the lock file through it, is not started (the stand-in on the search path
+// would leave its marker), the error names the link, and the graph stays as
+// it was.
+TEST(IgnoreRules, DevOnlyCratesNotRunThroughALinkedLockFile) {
+  cli::testing::TempTree tree("linkedlock");
+  const auto marker = tree / "CARGO_RAN";
+  const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
+  std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
+  tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n[workspace]\n");
+  std::filesystem::create_symlink("../out/created.lock", tree / "ws/Cargo.lock");
+  const char* saved = std::getenv("PATH");
+  const std::string old_path = saved ? saved : "";
+  ::setenv("PATH", (tree / "bin").c_str(), 1);
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
+  ::setenv("PATH", old_path.c_str(), 1);
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().message(), "cargo metadata is not run for " + (tree / "ws/Cargo.toml").string() +
+                                           ": the workspace's lock file " + (tree / "ws/Cargo.lock").string() +
+                                           " is a symbolic link, which cargo would write through");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists(tree / "out"));
+  EXPECT_EQ(g, sample());
+}
+
 // A real workspace whose own cargo configuration names a compiler wrapper
 // and a toolchain that does not exist: the dev-only crate is found and
 // removed, and nothing the tree names is run.

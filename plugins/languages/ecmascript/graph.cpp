@@ -113,9 +113,23 @@ std::string skipped_warning(std::string_view lang, const std::vector<std::string
   return message;
 }
 
+// The source root leads out of the tree: its files are left unread.
+std::string outside_warning(std::string_view lang, const std::filesystem::path& source_root,
+                            const std::filesystem::path& root) {
+  const std::optional<std::string> relative = shared::relative_text(source_root.native(), root);
+  return "⚠ " + std::string(lang) + ": source root " +
+         (relative ? text::escape_controls(*relative) : text::shown_path(source_root)) +
+         " left out: it resolves outside the analysed tree";
+}
+
 error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem::path& root, const Options& options,
                                     GrammarFor grammar_for) {
-  const std::filesystem::path source_root = find_source_root(root);
+  const SourceRoot source = find_source_root(root);
+  if (source.outside) {
+    api::log_info(outside_warning(lang, source.path, root));
+    return api::FileGraph{};
+  }
+  const std::filesystem::path& source_root = source.path;
   const std::vector<std::string> files = kept_files(source_root, options);
   const ModuleIndex index = module_index(files, root);
   const Resolution where{root, source_root, index, options.candidate_extensions};

@@ -27,7 +27,9 @@ struct Options {
 // The graph of the project at `root`. The source root (find_source_root) is
 // walked with the `skip_dirs` list; files with a skip suffix, and test files
 // when `skip_tests` is set, are dropped; the rest are indexed by module key
-// and read one by one.
+// and read one by one. A source root that leads out of the tree (a `src`
+// that is a symbolic link to a folder elsewhere) is not walked: the graph is
+// empty, and one warning names it.
 //
 // File node: id = the listed path as text, kind "file", name = its last
 // component, attributes `loc` (line feeds plus one) and `visibility`

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/file/tree.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -59,13 +60,19 @@ const std::string* lookup(const ModuleIndex& index, const std::filesystem::path&
 
 }  // namespace
 
-std::filesystem::path find_source_root(const std::filesystem::path& root) {
+SourceRoot find_source_root(const std::filesystem::path& root) {
+  const fileio::TreeRoot tree(root);
   for (const std::string& dir : imports::config().source_dirs) {
-    std::error_code ec;
     std::filesystem::path candidate = root / dir;
-    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    const fileio::Place place = tree.place(candidate);
+    if (place == fileio::Place::outside) return SourceRoot{std::move(candidate), true};
+    // Inside the tree, following the entry cannot lead out of it.
+    std::error_code ec;
+    if (place == fileio::Place::other && std::filesystem::is_directory(candidate, ec)) {
+      return SourceRoot{std::move(candidate), false};
+    }
   }
-  return root;
+  return SourceRoot{root, false};
 }
 
 std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, std::string_view path) {

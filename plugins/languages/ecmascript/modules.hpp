@@ -26,9 +26,22 @@ struct TextHash {
 // Module key -> the path text of the file that defines it.
 using ModuleIndex = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
-// The first `source_dirs` entry that is a directory under `root` (links
-// followed), else `root` itself.
-std::filesystem::path find_source_root(const std::filesystem::path& root);
+// The folder a project's files are walked from.
+struct SourceRoot {
+  // The source root; when `outside`, the entry that leads out of the tree.
+  std::filesystem::path path;
+  // The entry is a symbolic link (or holds one on its way) that leads out of
+  // the tree, whether anything exists there or not: none of its files are
+  // the tree's to read.
+  bool outside = false;
+};
+
+// The first `source_dirs` entry under `root` that is a directory (links
+// followed as long as they stay inside the tree), else `root` itself. An
+// entry that leads out of the tree is the source root all the same, marked
+// `outside`, so that what lies outside decides nothing. `root` is
+// canonical.
+SourceRoot find_source_root(const std::filesystem::path& root);
 
 // The module key of `path` below `root`: its components as text, the first
 // `module_strip_exts` entry the last one ends with cut off, then a last

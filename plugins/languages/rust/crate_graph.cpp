@@ -6,6 +6,7 @@
 #include "platform/json/reader.hpp"
 #include "plugin-api/timed_run.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/lock_file.hpp"
 
 namespace plugins::rust {
 namespace {
@@ -55,6 +56,7 @@ error::Error cargo_metadata_error(std::string_view manifest, std::string_view ca
 
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph) {
   const std::filesystem::path manifest = root / "Cargo.toml";
+  if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
   auto metadata = run(manifest);
   if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
   crate_graph(*metadata, graph);

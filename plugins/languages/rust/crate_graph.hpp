@@ -14,7 +14,9 @@
 namespace plugins::rust {
 
 // Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
-// the error of cargo_metadata_error when the run fails.
+// the error of cargo_metadata_error when the run fails. cargo is not run
+// when it would write the workspace's lock file through a symbolic link or
+// onto anything but a regular file (lock_file.hpp): the error names it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
 // The error of a failed run: the advice to warm cargo's cache, then cargo's

@@ -156,4 +156,44 @@ TEST_F(EcmaGraph, SkippedFileNamesAreEscapedInTheWarning) {
   for (const auto& c : cases) EXPECT_NE(err.find(c.shown), std::string::npos) << c.shown << "\n" << err;
 }
 
+// A `src` that leads out of the tree is the source root all the same, and is
+// not walked: the graph is empty, nothing of the files there shows, and one
+// warning names it. A `src` that links to a folder inside the tree is walked
+// as a folder.
+TEST_F(EcmaGraph, SourceRootLinkedOutOfTheTreeIsNotWalked) {
+  shared_test::TempTree outside;
+  outside.file("leak.js", "import 'leaked-pkg';\nimport './other';\nexport function leaked() {}\n");
+  outside.file("other.js");
+  tree.file("index.js", "import './src/leak';\n");
+  tree.file("lib/own.js", "import 'own-pkg';\n");
+  const std::filesystem::path link = tree.root() / "src";
+  const struct {
+    const char* name;
+    std::filesystem::path target;
+    Lines nodes;
+  } cases[] = {
+      {"an absolute link out", outside.root(), {}},
+      {"a relative link up and out", std::filesystem::path("..") / outside.root().filename(), {}},
+      {"a link to a folder inside", "lib",
+       {"src/own.js file own.js loc=2 visibility=public", "ext:own-pkg external own-pkg external=true"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(c.target, link);
+    testing::internal::CaptureStderr();
+    const auto graph = build(false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(graph) << c.name << ": " << graph.error().message();
+    EXPECT_EQ(nodes(*graph), c.nodes) << c.name;
+    if (c.nodes.empty()) {
+      EXPECT_TRUE(graph->edges.empty()) << c.name;
+      EXPECT_TRUE(err.ends_with("⚠ js: source root src left out: it resolves outside the analysed tree\n"))
+          << c.name << "\n" << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << "\n" << err;
+    } else {
+      EXPECT_EQ(err, "") << c.name;
+    }
+  }
+}
+
 }  // namespace
