@@ -1,6 +1,7 @@
 #include "graph/nodepath.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace graph {
@@ -42,8 +43,8 @@ std::vector<Root> ordered_roots(const Roots& roots) {
   return out;
 }
 
-std::string relativize(std::string_view id, std::string_view target, const std::vector<Root>& roots) {
-  if (id.empty()) return {};
+// `id` in its root-token form, or nothing when it lies under no root.
+std::optional<std::string> token_form(std::string_view id, std::string_view target, const std::vector<Root>& roots) {
   std::string_view rest;
   if (path_prefix(target, id, rest)) return std::string(kTargetPrefix) + std::string(rest);
   for (const auto& [name, path] : roots) {
@@ -57,7 +58,13 @@ std::string relativize(std::string_view id, std::string_view target, const std::
       return out;
     }
   }
-  return std::string(id);
+  return std::nullopt;
+}
+
+std::string relativize(std::string_view id, std::string_view target, const std::vector<Root>& roots) {
+  if (id.empty()) return {};
+  std::optional<std::string> token = token_form(id, target, roots);
+  return token ? std::move(*token) : std::string(id);
 }
 
 // A node's "path" text made relative; dropped when it comes out empty or
@@ -97,23 +104,32 @@ void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, s
                           std::string_view target, const Roots& roots) {
   const std::vector<Root> ordered = ordered_roots(roots);
   // The ids that are renamed, wherever they are named: those of the nodes
-  // that are not external. The set views the nodes' own ids, so the ids
+  // that are not external. The sets view the nodes' own ids, so the ids
   // themselves are renamed last, after every reference has been looked up.
   std::size_t count = 0;
   for (const std::vector<api::Node>* nodes : node_lists) count += nodes->size();
   std::unordered_set<std::string_view> internal;
   internal.reserve(count);
+  // The ids that only external nodes have keep their text everywhere.
+  std::unordered_set<std::string_view> external_only;
   for (const std::vector<api::Node>* nodes : node_lists) {
     for (const api::Node& n : *nodes) {
       if (n.kind != "external") internal.insert(n.id);
+      else external_only.insert(n.id);
     }
   }
+  std::erase_if(external_only, [&](std::string_view id) { return internal.contains(id); });
   auto rename = [&](std::string& ref) {
     if (internal.contains(ref)) ref = relativize(ref, target, ordered);
   };
+  // An edge end that names no node (a header of a folder the plugin leaves
+  // out, a hidden document) is written relative too when it lies under a
+  // root, so that no end depends on where the project lies.
   for (api::Edge& e : edges) {
-    rename(e.source);
-    rename(e.target);
+    for (std::string* end : {&e.source, &e.target}) {
+      if (end->empty() || external_only.contains(*end)) continue;
+      if (std::optional<std::string> token = token_form(*end, target, ordered)) *end = std::move(*token);
+    }
   }
   std::vector<bool> renamed;
   renamed.reserve(count);

@@ -6,6 +6,8 @@
 // become "{name}/" and the path below that root, so that a snapshot does not
 // depend on where the project lies on disk. Prefixes are whole path
 // components: /w/p is a prefix of /w/p/a.rs and of /w/p, not of /w/px/a.rs.
+// Edge ends are written the same way, those that name no node too (a header
+// in a folder the plugin leaves out, a hidden document).
 #pragma once
 
 #include <map>
@@ -47,9 +49,11 @@ class Relativizer {
 void relativize_unit(api::Node& unit, const Relativizer& relative);
 
 // Rewrites the ids of the nodes that are not of kind "external", and every
-// parent, edge source and edge target that names such a node. A node's
-// "path" text is rewritten too, and dropped when it comes out empty or
-// equal to the node's new id.
+// parent that names such a node. Every edge source and edge target is
+// rewritten as an id is, whether or not it names a node, unless it names an
+// external node only: an end that lies under no root stays as it is. A
+// node's "path" text is rewritten too, and dropped when it comes out empty
+// or equal to the node's new id.
 void relativize_to_target(std::vector<api::Node>& nodes, std::vector<api::Edge>& edges, std::string_view target,
                           const Roots& roots);
 // The same over the nodes of several lists taken as one list, in order (the

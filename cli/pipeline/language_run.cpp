@@ -187,17 +187,22 @@ void disambiguate_unit_ids(std::vector<api::Node>& units) {
   }
 }
 
-void prune_roots(graph::Roots& roots, std::span<const std::span<const api::Node>> node_lists) {
+void prune_roots(graph::Roots& roots, std::span<const graph::LevelGraph* const> levels) {
   std::erase_if(roots, [&](const auto& root) {
     if (root.first == "target") return false;
     const std::string token = "{" + root.first + "}";
-    for (std::span<const api::Node> nodes : node_lists) {
-      for (const api::Node& node : nodes) {
+    for (const graph::LevelGraph* level : levels) {
+      for (const api::Node& node : level->nodes) {
         if (node.id.find(token) != std::string::npos) return false;
         const auto path = node.attributes.find("path");
         if (path != node.attributes.end()) {
           const auto* text = std::get_if<std::string>(&path->second);
           if (text && text->find(token) != std::string::npos) return false;
+        }
+      }
+      for (const api::Edge& edge : level->edges) {
+        if (edge.source.find(token) != std::string::npos || edge.target.find(token) != std::string::npos) {
+          return false;
         }
       }
     }
@@ -315,8 +320,8 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   graph::LevelGraph files_graph =
       project_levels(std::move(files_level), LevelData{std::move(graph.nodes), std::move(graph.edges), std::move(cycles), std::move(stats)},
                      tiers, project_specs, lang, table, patches);
-  const std::span<const api::Node> files_nodes = files_graph.nodes;
-  prune_roots(roots, std::span<const std::span<const api::Node>>(&files_nodes, 1));
+  const graph::LevelGraph* const files_level_graph = &files_graph;
+  prune_roots(roots, std::span<const graph::LevelGraph* const>(&files_level_graph, 1));
   projection.end("nodes=" + std::to_string(node_count) + " edges=" + std::to_string(edge_count));
 
   run.graphs.emplace("files", std::move(files_graph));

@@ -52,8 +52,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const std::filesy
                                         const std::optional<std::string>& prompt_override);
 
 // Keeps "target" and every root whose name, in braces, occurs in the id or
-// the "path" text of one of the nodes.
-void prune_roots(graph::Roots& roots, std::span<const std::span<const api::Node>> node_lists);
+// the "path" text of a node of one of the levels, or in an end of one of
+// their edges (an edge end may name no node and still lie under a root).
+void prune_roots(graph::Roots& roots, std::span<const graph::LevelGraph* const> levels);
 
 // Gives every id that repeats an earlier one in `units` a "~N" suffix (see
 // above).

@@ -134,11 +134,11 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   }
   if (auto unique = check_one_language_per_file(languages); !unique.ok()) return std::move(unique).error();
 
-  std::vector<std::span<const api::Node>> node_lists;
+  std::vector<const graph::LevelGraph*> levels;
   for (const auto& [lang, snapshot] : languages) {
-    for (const auto& [level, graph] : snapshot.graphs) node_lists.emplace_back(graph.nodes);
+    for (const auto& [level, graph] : snapshot.graphs) levels.push_back(&graph);
   }
-  prune_roots(roots, node_lists);
+  prune_roots(roots, levels);
 
   std::vector<graph::Violation> violations = check::build_violations(languages, rules);
   std::optional<graph::GitInfo> git = collect_git_info(

@@ -71,8 +71,38 @@ TEST(RelativizeToTarget, NodesParentsEdgesAndPaths) {
   EXPECT_EQ(edges[0].source, "{target}/src/a.rs");
   EXPECT_EQ(edges[0].target, "{target}/src/b.rs");
   EXPECT_EQ(edges[1].target, "/w/p/vendor/x");
-  // an edge end that is no node's id keeps its text
-  EXPECT_EQ(edges[2].target, "/w/p/src/gone.rs");
+  // an edge end under the target that is no node's id is rewritten all the same
+  EXPECT_EQ(edges[2].target, "{target}/src/gone.rs");
+}
+
+// Every edge end that lies under a root is written in its root's form,
+// whether or not a node has it, so that no end shows where the project lay;
+// the id of an external node, and an end under no root, keep their text.
+TEST(RelativizeToTarget, EdgeEndsThatNameNoNode) {
+  const struct {
+    const char* end;
+    const char* expected;
+  } cases[] = {
+      {"/w/p/tests/helper.h", "{target}/tests/helper.h"},     // a header of a folder left out
+      {"/w/p/.github/CONTRIBUTING.md", "{target}/.github/CONTRIBUTING.md"},  // a hidden document
+      {"/w/p", "{target}/"},
+      {"/opt/tc/lib/src/core/gone.rs", "{std}/core/gone.rs"},
+      {"/w/px/a.h", "/w/px/a.h"},  // under no root
+      {"/usr/include/stdio.h", "/usr/include/stdio.h"},
+      {"ext:stdio.h", "ext:stdio.h"},
+      {"/w/p/vendor/x", "/w/p/vendor/x"},  // an external node's id
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<Node> nodes = {file("/w/p/src/a.c"), Node{"/w/p/vendor/x", "external", "x", std::nullopt, {}}};
+    std::vector<Edge> edges = {Edge{"/w/p/src/a.c", c.end, "uses", 3, {}}, Edge{c.end, "/w/p/src/a.c", "uses", 4, {}}};
+    graph::relativize_to_target(nodes, edges, "/w/p", kRoots);
+    EXPECT_EQ(edges[0].source, "{target}/src/a.c") << c.end;
+    EXPECT_EQ(edges[0].target, c.expected) << c.end;
+    EXPECT_EQ(edges[1].source, c.expected) << c.end;
+    EXPECT_EQ(edges[1].target, "{target}/src/a.c") << c.end;
+    EXPECT_EQ(nodes[1].id, "/w/p/vendor/x");
+  }
 }
 
 // An id is renamed wherever it is named once some node that is not external

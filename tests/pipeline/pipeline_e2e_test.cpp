@@ -255,6 +255,81 @@ TEST(Pipeline, GitFactsFromACheckout) {
   EXPECT_NE(o.err.find("↳ git rev-parse --short=12 HEAD — "), std::string::npos) << o.err;
 }
 
+// The user part of a URL given on the command line (a CI token in the
+// origin) is written nowhere: not in the snapshot's origin or command, not
+// in the page, not in the start and closing lines; with the origin given
+// as one argument or as two.
+TEST(Pipeline, CredentialsOfUrlArgumentsAreWrittenNowhere) {
+  const std::string secret = "glpat-T0KEN";
+  const std::string url = "https://ci:" + secret + "@gitlab.example.com/team/flat.git";
+  const std::string clean = "https://gitlab.example.com/team/flat.git";
+  const std::string fixture = (kFixtures / "flat").string();
+  const std::vector<std::string> origins[] = {{"--git.origin", url}, {"--git.origin=" + url}};
+  for (const std::vector<std::string>& origin : origins) {
+    Scratch cwd;
+    const std::vector<std::string> args = cat(
+        cat({"--output.mode", "verbose", "report", fixture, "--output.json.path", "-", "--output.html.path", "page.html"},
+            kGit),
+        origin);
+    const Outcome o = vorlix(cwd.path(), args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find(secret), std::string::npos) << origin[0];
+    EXPECT_EQ(o.err.find(secret), std::string::npos) << o.err;
+    ASSERT_EQ(files_in(cwd.path()), std::vector<std::string>{"page.html"}) << origin[0];
+    EXPECT_EQ(read(cwd / "page.html").find(secret), std::string::npos) << origin[0];
+
+    std::string command = "vorlix";
+    for (std::string arg : args) {
+      if (const size_t at = arg.find(url); at != std::string::npos) arg.replace(at, url.size(), clean);
+      command += " " + arg;
+    }
+    const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+    EXPECT_EQ(snapshot["command"], command);
+    EXPECT_EQ(snapshot["git"]["origin"], clean);
+    EXPECT_NE(o.err.find("] ▶ " + command + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("] ✓ " + command + " — "), std::string::npos) << o.err;
+  }
+}
+
+// An edge end that lies in the analysed tree but is no node (a header in a
+// folder the C plugin leaves out, a hidden document) is written relative to
+// the tree, in the JSON and in the page: the same tree analysed at two
+// places gives the same edges, and none shows where it lay.
+TEST(Pipeline, EdgeEndsDoNotShowWhereTheTreeLies) {
+  const auto edges_of = [](const jsonio::Value& snapshot) {
+    std::vector<std::string> out;
+    for (const auto& [lang, language] : snapshot["languages"].items()) {
+      for (const jsonio::Value& edge : language["graphs"]["files"]["edges"]) {
+        out.push_back(lang + " " + edge["source"].get<std::string>() + " -> " + edge["target"].get<std::string>());
+      }
+    }
+    return out;
+  };
+  std::vector<std::vector<std::string>> runs;
+  for (int place = 0; place < 2; ++place) {
+    Scratch tree;
+    write(tree / "src/a.c", "#include \"../tests/helper.h\"\nint a(void) { return helper(); }\n");
+    write(tree / "tests/helper.h", "int helper(void);\n");
+    write(tree / "README.md", "# p\n\nSee [how to help](.github/CONTRIBUTING.md).\n");
+    write(tree / ".github/CONTRIBUTING.md", "# Contributing\n");
+    Scratch cwd;
+    const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "c,md", "--output.json.path",
+                                              "-", "--output.html.path", "page.html"},
+                                             kGit));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> edges = edges_of(jsonio::Value::parse(o.out));
+    for (const std::string& edge : edges) EXPECT_EQ(edge.find(tree.path().string()), std::string::npos) << edge;
+    // The page carries the same edges.
+    const Outcome page = vorlix(cwd.path(), {"report", (cwd / "page.html").string(), "--output.json.path", "-"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(edges_of(jsonio::Value::parse(page.out)), edges);
+    runs.push_back(edges);
+  }
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"c {target}/src/a.c -> {target}/tests/helper.h",
+                                               "md {target}/README.md -> {target}/.github/CONTRIBUTING.md"}));
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
 // A git that does not end (here one on the search path that starts a
 // helper of its own and then sleeps) does not outlive a run that a SIGTERM,
 // SIGINT or SIGHUP ends: the run ends by that signal and neither git nor
@@ -299,7 +374,7 @@ TEST(Pipeline, AnInterruptedRunLeavesNoGitBehind) {
 // [plugins.md] table changes how the documents are described, never which
 // documents and links make the graph.
 TEST(Pipeline, MarkdownGraphIgnoresTheProjectTable) {
-  // A link to a document outside the graph keeps its absolute path.
+  // A link to a document outside the graph is written under {target}.
   const auto files_level = [](const Outcome& o, const fs::path& root) {
     EXPECT_EQ(o.status, 0) << o.err;
     return expectation(jsonio::Value::parse(o.out), root)["languages"]["md"]["files"];

@@ -282,6 +282,21 @@ TEST(LanguageRunHelpers, RepeatedUnitIdsGetTheFirstFreeSuffix) {
   EXPECT_EQ(std::set<std::string>(renamed.begin(), renamed.end()).size(), renamed.size());
 }
 
+// A root stays while a node's id or "path" text, or an end of an edge,
+// names it: an edge end that is no node's id still needs its root read back.
+TEST(LanguageRunHelpers, PruneRootsKeepsTheRootsThatAreNamed) {
+  graph::LevelGraph files;
+  files.nodes = {run_node("{target}/a.rs"), run_node("{target}/b.rs")};
+  files.nodes[1].attributes["path"] = std::string("{gen}/b.rs");
+  files.edges = {api::Edge{"{target}/a.rs", "{std}/core/gone.rs", "uses", 1, {}}};
+  graph::LevelGraph functions;
+  functions.nodes = {run_node("{unit}/a.rs#f@1", "function", "{target}/a.rs")};
+  graph::Roots roots{{"gen", "/g"}, {"std", "/opt/std"}, {"target", "/w/p"}, {"unit", "/u"}, {"unused", "/x"}};
+  const graph::LevelGraph* const levels[] = {&files, &functions};
+  prune_roots(roots, levels);
+  EXPECT_EQ(roots, (graph::Roots{{"gen", "/g"}, {"std", "/opt/std"}, {"target", "/w/p"}, {"unit", "/u"}}));
+}
+
 TEST(LanguageRunHelpers, ShortestNumber) {
   EXPECT_EQ(shortest_number(800), "800");
   EXPECT_EQ(shortest_number(0.1), "0.1");
