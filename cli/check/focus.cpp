@@ -24,21 +24,54 @@ std::string_view without_trailing_slashes(std::string_view path) {
   return path;
 }
 
-std::string absolute(std::string_view path, std::string_view cwd) {
-  std::string out;
-  if (path.starts_with('/')) {
-    out = path;
-  } else {
-    out.reserve(cwd.size() + 1 + path.size());
-    out.append(cwd).append("/").append(path);
+// The path with its empty and "." components dropped and each ".." taking
+// away the component before it, by the text alone (links are not followed).
+// An absolute path keeps its "/" (a ".." at the root stays there); a
+// relative one keeps the ".." it starts with and is "." when nothing is
+// left.
+std::string lexically_normal(std::string_view path) {
+  const bool rooted = path.starts_with('/');
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i <= path.size();) {
+    const std::size_t end = std::min(path.find('/', i), path.size());
+    const std::string_view part = path.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (rooted) continue;
+    }
+    parts.push_back(part);
   }
-  return std::string(without_trailing_slashes(out));
+  std::string out = rooted ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '/';
+    out += parts[k];
+  }
+  if (out.empty()) out = ".";
+  return out;
+}
+
+// The path taken against `cwd` when it is relative, lexically normal.
+std::string absolute(std::string_view path, std::string_view cwd) {
+  if (path.starts_with('/')) return lexically_normal(path);
+  std::string joined;
+  joined.reserve(cwd.size() + 1 + path.size());
+  joined.append(cwd).append("/").append(path);
+  return lexically_normal(joined);
 }
 
 // `path` equals `base` (empty rest) or lies below it (the rest after the
 // "/"); nothing otherwise.
 std::optional<std::string> rest_under(std::string_view path, std::string_view base) {
   if (path == base) return std::string();
+  if (base == "/") {
+    if (path.starts_with('/')) return std::string(path.substr(1));
+    return std::nullopt;
+  }
   if (path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/') {
     return std::string(path.substr(base.size() + 1));
   }
@@ -51,24 +84,40 @@ bool equal_or_under(std::string_view path, std::string_view base) {
 
 }  // namespace
 
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd) {
+  std::string path = normalise(value);
+  if (path.empty()) return std::nullopt;
+  // The value and the target meet in absolute form, "." and ".." resolved,
+  // so that every spelling of one place ("proj/src", "./proj/./src",
+  // "../proj/src" from inside "proj", the absolute path) makes one pattern.
+  const std::string place = absolute(path, cwd);
+  const std::string whole = absolute(target, cwd);
+  if (auto rest = rest_under(place, whole)) return FocusPattern{std::move(path), std::move(rest)};
+  // A folder that holds the target holds all of it.
+  if (rest_under(whole, place)) return FocusPattern{std::move(path), std::string()};
+  // Anything else is a path inside the target as written there, or a full
+  // path outside it; "." and ".." are resolved in it too.
+  path = lexically_normal(path);
+  if (path == ".") return FocusPattern{std::move(path), std::string()};
+  return FocusPattern{std::move(path), std::nullopt};
+}
+
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd) {
   FocusFilter filter;
   filter.target = std::string(without_trailing_slashes(target));
-  const std::string t = normalise(target);
   for (const std::string& value : values) {
-    FocusPattern pattern{normalise(value), std::nullopt};
-    if (pattern.path.empty()) continue;
-    if (t != ".") pattern.relative = rest_under(pattern.path, t);
-    if (!pattern.relative) pattern.relative = rest_under(absolute(pattern.path, cwd), absolute(t, cwd));
-    filter.patterns.push_back(std::move(pattern));
+    if (auto pattern = make_focus_pattern(value, target, cwd)) filter.patterns.push_back(std::move(*pattern));
   }
   return filter;
 }
 
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target) {
+  return make_focus_filter(values, target, current_directory());
+}
+
+std::string current_directory() {
   std::error_code ec;
-  const std::string cwd = std::filesystem::current_path(ec).string();
-  return make_focus_filter(values, target, cwd);
+  return std::filesystem::current_path(ec).string();
 }
 
 bool focus_path_matches(const FocusPattern& pattern, std::string_view relative, std::string_view full) {

@@ -4,7 +4,9 @@
 // violation: the part of its location after "{target}/" (R) and that part
 // joined onto the target path (F). A value inside the target also gets its
 // target-relative form (Q), so "src", "./src/", the input path followed by
-// "/src" and the absolute path all select the same files.
+// "/src" and the absolute path all select the same files; a value that
+// names the target itself (".", "./.", "a/..", "../proj" from inside
+// "proj", the absolute path) or a folder holding it selects every file.
 //
 // `--focus` values select by rule id, by the id's last dot-separated segment
 // or by group, case-sensitively. A value that can select no rule of the
@@ -45,9 +47,18 @@ struct FocusFilter {
   friend bool operator==(const FocusFilter&, const FocusFilter&) = default;
 };
 
-// One pattern per value that does not normalise to nothing, in value order.
-// `cwd` is the directory relative paths are taken against when the value
-// and the target path cannot be compared as written.
+// The pattern of one value, nothing when the value normalises to nothing
+// (as "./" and "/" do). `cwd` is the directory a relative value or target
+// is taken against; they are compared with "." and ".." resolved by the text
+// alone (links are not followed).
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target,
+                                               std::string_view cwd);
+
+// The process's current directory, empty when it cannot be read.
+std::string current_directory();
+
+// One pattern per value that does not normalise to nothing, in value order,
+// `cwd` as for make_focus_pattern.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd);
 // The same against the process's current directory.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target);

@@ -224,6 +224,47 @@ TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
   }
 }
 
+// A focus path that names the target itself scopes to the whole target,
+// however it is spelled and from wherever the command runs: it keeps every
+// violation that has a place (the check that does not compile has none).
+// "./" makes no pattern and keeps all four.
+TEST_F(CheckE2e, FocusPathOnTheTargetItselfKeepsEverything) {
+  const std::vector<std::string> placed = {"cycle.mutual@{target}/pkg/a.py", "threshold.file.sloc@{target}/pkg/big.py",
+                                           "check.vague_name@{target}/pkg/big.py"};
+  struct Case {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {project_, ".", ".", 3},
+      {project_, ".", "./.", 3},
+      {project_, ".", "pkg/..", 3},
+      {project_, ".", "../gate", 3},
+      {project_, ".", project_.string(), 3},
+      {project_, ".", project_.string() + "/./", 3},
+      {project_, ".", "..", 3},
+      {project_, ".", "./", 4},
+      {project_ / "pkg", "..", "..", 3},
+      {project_ / "pkg", "..", "../../gate/pkg/..", 3},
+      {scratch_, "gate", "gate", 3},
+      {scratch_, "gate", ".", 3},
+      {scratch_, "gate", "gate/pkg/../", 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(c.cwd, args);
+    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+    EXPECT_TRUE(error_line(run.err, std::to_string(c.count) + " violation(s) found")) << line << "\n" << run.err;
+    std::vector<std::string> found = rule_locations(run.out);
+    std::erase(found, "check.broken@");
+    EXPECT_EQ(found, placed) << line;
+  }
+}
+
 TEST_F(CheckE2e, GithubAnnotations) {
   const Outcome run = check({"--output-format", "github"});
   EXPECT_EQ(run.status, 1);

@@ -38,15 +38,54 @@ TEST(FocusFilter, PatternsFromValues) {
        {{"/home/u/work/proj/src", "src"}, {"/home/u/work/proj", ""}}},
       {"/home/u/work/proj/", values({"proj/lib", "/home/u/work/proj/"}),
        {{"proj/lib", "lib"}, {"/home/u/work/proj", ""}}},
-      // A target of "." is compared only in absolute form.
+      // A target of "." is the current directory.
       {".", values({"src", "/home/u/work/src", "/home/u/work"}),
-       {{"src", std::nullopt}, {"/home/u/work/src", std::nullopt}, {"/home/u/work", std::nullopt}}},
+       {{"src", "src"}, {"/home/u/work/src", "src"}, {"/home/u/work", ""}}},
+      // "." and ".." are resolved by the text on both sides.
+      {"/home/u/work/proj", values({"proj/./src/../lib", "./proj//lib/", "/home/u/work/proj/x/../lib"}),
+       {{"proj/./src/../lib", "lib"}, {"proj//lib", "lib"}, {"/home/u/work/proj/x/../lib", "lib"}}},
+      {"/home/u/work/./proj/", values({"proj/src"}), {{"proj/src", "src"}}},
+      // A folder that holds the target selects all of it, as the target does.
+      {"/home/u/work/proj", values({".", "..", "/home/u", "/."}), {{".", ""}, {"..", ""}, {"/home/u", ""}, {"/.", ""}}},
+      // Outside the target a value is a path inside it as written there,
+      // resolved the same way, or a full path that selects nothing of it.
+      {"/srv/proj", values({"src/../lib", "a/..", "../x", "/home/u/work/src", "//srv//proj//src"}),
+       {{"lib", std::nullopt},
+        {".", ""},
+        {"../x", std::nullopt},
+        {"/home/u/work/src", std::nullopt},
+        {"//srv//proj//src", "src"}}},
   };
   for (const Case& c : cases) {
     const auto filter = make_focus_filter(c.values, c.target, cwd);
     EXPECT_EQ(filter.patterns, c.patterns) << c.target << " " << c.values.front();
   }
   EXPECT_EQ(make_focus_filter(values({"a"}), "/t//", cwd).target, "/t");
+}
+
+// Every spelling of the target itself, from inside it, scopes to the whole
+// target; "./" and "/" make no pattern, which filters nothing either.
+TEST(FocusFilter, TheTargetItselfSelectsEverything) {
+  const std::string target = "/home/u/work/proj";
+  struct Case {
+    const char* cwd;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"/home/u/work/proj", "."},       {"/home/u/work/proj", "./."},
+      {"/home/u/work/proj", "a/.."},    {"/home/u/work/proj", "../proj"},
+      {"/home/u/work/proj", "../proj/"}, {"/home/u/work/proj", "/home/u/work/proj"},
+      {"/home/u/work/proj/src", ".."},  {"/home/u/work", "proj"},
+      {"/home/u/work", "./proj/."},     {"/home/u/work", "proj/src/.."},
+  };
+  for (const Case& c : cases) {
+    const auto pattern = cli::check::make_focus_pattern(c.value, target, c.cwd);
+    ASSERT_TRUE(pattern) << c.value << " in " << c.cwd;
+    EXPECT_EQ(pattern->relative, std::optional<std::string>("")) << c.value << " in " << c.cwd;
+  }
+  for (const char* none : {"./", "/", "././", "//"}) {
+    EXPECT_FALSE(cli::check::make_focus_pattern(none, target, target)) << none;
+  }
 }
 
 TEST(FocusFilter, MatchesByRelativeOrFullPath) {
@@ -92,6 +131,11 @@ TEST(FocusFilter, KeepsOnlyPlacedViolationsUnderAPattern) {
   // The absolute target keeps every violation that has a place in it.
   focused = vs;
   cli::check::apply_path_focus(make_focus_filter(values({"/p/proj"}), "/p/proj", "/p"), focused);
+  EXPECT_EQ(focused.size(), 2u);
+
+  // So does "." from inside the target.
+  focused = vs;
+  cli::check::apply_path_focus(make_focus_filter(values({"."}), "/p/proj", "/p/proj"), focused);
   EXPECT_EQ(focused.size(), 2u);
 
   // A value that makes no pattern filters nothing.
