@@ -7,6 +7,7 @@
 #include "cli/config/file_metrics.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/suggest.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::check {
@@ -146,6 +147,93 @@ void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& 
     const auto relative = relative_location(v.location);
     return !relative || !location_in_focus(filter, *relative);
   });
+}
+
+namespace {
+
+// Calls `visit` with the target-relative path of every node of the
+// snapshot that has one, until it answers true.
+template <typename Visit>
+bool any_node_place(const graph::Snapshot& snapshot, Visit&& visit) {
+  for (const auto& [lang, language] : snapshot.languages) {
+    for (const auto& [level, graph] : language.graphs) {
+      for (const api::Node& node : graph.nodes) {
+        const auto relative = relative_location(node.id);
+        if (relative && visit(*relative)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether something is there, a link that leads nowhere included.
+bool entry_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The places of the snapshot's nodes and every folder above them, for the
+// "similar value" tip.
+std::vector<std::string_view> node_places(const graph::Snapshot& snapshot) {
+  std::set<std::string_view> places;
+  any_node_place(snapshot, [&](std::string_view relative) {
+    for (std::size_t slash = relative.find('/'); slash != std::string_view::npos;
+         slash = relative.find('/', slash + 1)) {
+      places.insert(relative.substr(0, slash));
+    }
+    places.insert(relative);
+    return false;
+  });
+  return {places.begin(), places.end()};
+}
+
+}  // namespace
+
+bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                                   const std::optional<std::filesystem::path>& tree) {
+  if (pattern.relative && pattern.relative->empty()) return true;
+  const std::string_view target = without_trailing_slashes(snapshot.target);
+  std::string full;
+  const bool placed = any_node_place(snapshot, [&](std::string_view relative) {
+    full.assign(target).append("/").append(relative);
+    return focus_path_matches(pattern, relative, full);
+  });
+  if (placed || !tree) return placed;
+  // A file or folder of the tree that holds no module (an empty folder, a
+  // file of no language) is still a place of it.
+  if (pattern.relative) return entry_exists(*tree / *pattern.relative);
+  const std::string_view path = pattern.path;
+  if (path.starts_with('/') || path == ".." || path.starts_with("../")) return false;
+  return entry_exists(*tree / path);
+}
+
+std::optional<UsageError> focus_path_usage_error(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                                                 const std::optional<std::filesystem::path>& tree,
+                                                 std::string_view cwd, const CommandPath& check) {
+  const auto refused = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
+    const auto pattern = make_focus_pattern(value, snapshot.target, cwd);
+    return pattern && !focus_pattern_names_something(*pattern, snapshot, tree);
+  });
+  if (refused == values.end()) return std::nullopt;
+  const std::string& value = *refused;
+
+  std::vector<std::string> tips;
+  tips.push_back(tree ? "no file, folder or module of the target lies there: the gate would check nothing"
+                      : "no module of the snapshot lies there: the gate would check nothing");
+  tips.push_back("target: " + text::escape_controls(text::repair_utf8(snapshot.target)));
+  tips.push_back(
+      "[possible values: the target or a path inside it: as given from the current directory, absolute, or "
+      "relative to the target]");
+  const std::vector<std::string_view> places = node_places(snapshot);
+  if (auto near = did_you_mean(normalise(value), places)) {
+    tips.push_back("tip: a similar value exists: '" + text::escape_controls(*near) + "'");
+  }
+
+  const ArgSpec* option = check.empty() ? nullptr : check.back()->find_option("focus-path");
+  const std::string shown = option ? display_name(*option) : "--focus-path";
+  return UsageError{UsageError::Kind::invalid_value,
+                    "invalid value '" + text::escape_controls(text::repair_utf8(value)) + "' for '" + shown + "'",
+                    std::move(tips), check};
 }
 
 bool rule_in_focus(std::span<const std::string> values, const graph::Violation& v) {
