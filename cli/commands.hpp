@@ -22,7 +22,8 @@ using CommandResult = std::variant<error::Result<void>, UsageError>;
 
 // `check`: the gate; its failure counts the violations found. A `--focus`
 // value that selects no rule the project knows is a usage error, found
-// before anything is analysed.
+// before anything is analysed; so is a `--focus-path` value that names
+// nothing of what was analysed, found once it is.
 CommandResult run_check(Check check);
 // `docs`: prints one embedded document or a catalogue to standard output.
 error::Result<void> run_docs(Docs docs);

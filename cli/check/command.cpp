@@ -2,7 +2,9 @@
 // with today's rules, runs the gate and prints its findings. The gate's
 // failure ("N violation(s) found") is an ordinary error, which `main`
 // prints after the findings.
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
@@ -53,6 +55,19 @@ CommandResult run_check(Check options) {
   auto analysis = inputs::resolve_input(options.analyze, options.cycle_rules, options.thresholds, check_focus);
   if (refused) return std::move(*refused);
   if (!analysis.ok()) return error::Result<void>(std::move(analysis).error());
+
+  // A `--focus-path` value is judged against what was analysed: a path
+  // that names nothing of it would leave the gate nothing to check.
+  if (!options.focus_path.empty()) {
+    std::optional<std::filesystem::path> tree;
+    if (!inputs::reads_as_snapshot(options.analyze.input)) tree = options.analyze.input;
+    const CommandSpec& root = check_grammar();
+    if (auto unknown = check::focus_path_usage_error(options.focus_path, analysis->snapshot, tree,
+                                                     check::current_directory(),
+                                                     CommandPath{&root, root.find_subcommand("check")})) {
+      return std::move(*unknown);
+    }
+  }
 
   std::optional<std::vector<graph::Violation>> baseline;
   if (options.baseline) {

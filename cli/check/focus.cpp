@@ -7,6 +7,7 @@
 #include "cli/config/file_metrics.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/suggest.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::check {
@@ -24,21 +25,54 @@ std::string_view without_trailing_slashes(std::string_view path) {
   return path;
 }
 
-std::string absolute(std::string_view path, std::string_view cwd) {
-  std::string out;
-  if (path.starts_with('/')) {
-    out = path;
-  } else {
-    out.reserve(cwd.size() + 1 + path.size());
-    out.append(cwd).append("/").append(path);
+// The path with its empty and "." components dropped and each ".." taking
+// away the component before it, by the text alone (links are not followed).
+// An absolute path keeps its "/" (a ".." at the root stays there); a
+// relative one keeps the ".." it starts with and is "." when nothing is
+// left.
+std::string lexically_normal(std::string_view path) {
+  const bool rooted = path.starts_with('/');
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i <= path.size();) {
+    const std::size_t end = std::min(path.find('/', i), path.size());
+    const std::string_view part = path.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (rooted) continue;
+    }
+    parts.push_back(part);
   }
-  return std::string(without_trailing_slashes(out));
+  std::string out = rooted ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '/';
+    out += parts[k];
+  }
+  if (out.empty()) out = ".";
+  return out;
+}
+
+// The path taken against `cwd` when it is relative, lexically normal.
+std::string absolute(std::string_view path, std::string_view cwd) {
+  if (path.starts_with('/')) return lexically_normal(path);
+  std::string joined;
+  joined.reserve(cwd.size() + 1 + path.size());
+  joined.append(cwd).append("/").append(path);
+  return lexically_normal(joined);
 }
 
 // `path` equals `base` (empty rest) or lies below it (the rest after the
 // "/"); nothing otherwise.
 std::optional<std::string> rest_under(std::string_view path, std::string_view base) {
   if (path == base) return std::string();
+  if (base == "/") {
+    if (path.starts_with('/')) return std::string(path.substr(1));
+    return std::nullopt;
+  }
   if (path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/') {
     return std::string(path.substr(base.size() + 1));
   }
@@ -51,24 +85,40 @@ bool equal_or_under(std::string_view path, std::string_view base) {
 
 }  // namespace
 
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd) {
+  std::string path = normalise(value);
+  if (path.empty()) return std::nullopt;
+  // The value and the target meet in absolute form, "." and ".." resolved,
+  // so that every spelling of one place ("proj/src", "./proj/./src",
+  // "../proj/src" from inside "proj", the absolute path) makes one pattern.
+  const std::string place = absolute(path, cwd);
+  const std::string whole = absolute(target, cwd);
+  if (auto rest = rest_under(place, whole)) return FocusPattern{std::move(path), std::move(rest)};
+  // A folder that holds the target holds all of it.
+  if (rest_under(whole, place)) return FocusPattern{std::move(path), std::string()};
+  // Anything else is a path inside the target as written there, or a full
+  // path outside it; "." and ".." are resolved in it too.
+  path = lexically_normal(path);
+  if (path == ".") return FocusPattern{std::move(path), std::string()};
+  return FocusPattern{std::move(path), std::nullopt};
+}
+
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd) {
   FocusFilter filter;
   filter.target = std::string(without_trailing_slashes(target));
-  const std::string t = normalise(target);
   for (const std::string& value : values) {
-    FocusPattern pattern{normalise(value), std::nullopt};
-    if (pattern.path.empty()) continue;
-    if (t != ".") pattern.relative = rest_under(pattern.path, t);
-    if (!pattern.relative) pattern.relative = rest_under(absolute(pattern.path, cwd), absolute(t, cwd));
-    filter.patterns.push_back(std::move(pattern));
+    if (auto pattern = make_focus_pattern(value, target, cwd)) filter.patterns.push_back(std::move(*pattern));
   }
   return filter;
 }
 
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target) {
+  return make_focus_filter(values, target, current_directory());
+}
+
+std::string current_directory() {
   std::error_code ec;
-  const std::string cwd = std::filesystem::current_path(ec).string();
-  return make_focus_filter(values, target, cwd);
+  return std::filesystem::current_path(ec).string();
 }
 
 bool focus_path_matches(const FocusPattern& pattern, std::string_view relative, std::string_view full) {
@@ -97,6 +147,93 @@ void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& 
     const auto relative = relative_location(v.location);
     return !relative || !location_in_focus(filter, *relative);
   });
+}
+
+namespace {
+
+// Calls `visit` with the target-relative path of every node of the
+// snapshot that has one, until it answers true.
+template <typename Visit>
+bool any_node_place(const graph::Snapshot& snapshot, Visit&& visit) {
+  for (const auto& [lang, language] : snapshot.languages) {
+    for (const auto& [level, graph] : language.graphs) {
+      for (const api::Node& node : graph.nodes) {
+        const auto relative = relative_location(node.id);
+        if (relative && visit(*relative)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether something is there, a link that leads nowhere included.
+bool entry_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The places of the snapshot's nodes and every folder above them, for the
+// "similar value" tip.
+std::vector<std::string_view> node_places(const graph::Snapshot& snapshot) {
+  std::set<std::string_view> places;
+  any_node_place(snapshot, [&](std::string_view relative) {
+    for (std::size_t slash = relative.find('/'); slash != std::string_view::npos;
+         slash = relative.find('/', slash + 1)) {
+      places.insert(relative.substr(0, slash));
+    }
+    places.insert(relative);
+    return false;
+  });
+  return {places.begin(), places.end()};
+}
+
+}  // namespace
+
+bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                                   const std::optional<std::filesystem::path>& tree) {
+  if (pattern.relative && pattern.relative->empty()) return true;
+  const std::string_view target = without_trailing_slashes(snapshot.target);
+  std::string full;
+  const bool placed = any_node_place(snapshot, [&](std::string_view relative) {
+    full.assign(target).append("/").append(relative);
+    return focus_path_matches(pattern, relative, full);
+  });
+  if (placed || !tree) return placed;
+  // A file or folder of the tree that holds no module (an empty folder, a
+  // file of no language) is still a place of it.
+  if (pattern.relative) return entry_exists(*tree / *pattern.relative);
+  const std::string_view path = pattern.path;
+  if (path.starts_with('/') || path == ".." || path.starts_with("../")) return false;
+  return entry_exists(*tree / path);
+}
+
+std::optional<UsageError> focus_path_usage_error(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                                                 const std::optional<std::filesystem::path>& tree,
+                                                 std::string_view cwd, const CommandPath& check) {
+  const auto refused = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
+    const auto pattern = make_focus_pattern(value, snapshot.target, cwd);
+    return pattern && !focus_pattern_names_something(*pattern, snapshot, tree);
+  });
+  if (refused == values.end()) return std::nullopt;
+  const std::string& value = *refused;
+
+  std::vector<std::string> tips;
+  tips.push_back(tree ? "no file, folder or module of the target lies there: the gate would check nothing"
+                      : "no module of the snapshot lies there: the gate would check nothing");
+  tips.push_back("target: " + text::escape_controls(text::repair_utf8(snapshot.target)));
+  tips.push_back(
+      "[possible values: the target or a path inside it: as given from the current directory, absolute, or "
+      "relative to the target]");
+  const std::vector<std::string_view> places = node_places(snapshot);
+  if (auto near = did_you_mean(normalise(value), places)) {
+    tips.push_back("tip: a similar value exists: '" + text::escape_controls(*near) + "'");
+  }
+
+  const ArgSpec* option = check.empty() ? nullptr : check.back()->find_option("focus-path");
+  const std::string shown = option ? display_name(*option) : "--focus-path";
+  return UsageError{UsageError::Kind::invalid_value,
+                    "invalid value '" + text::escape_controls(text::repair_utf8(value)) + "' for '" + shown + "'",
+                    std::move(tips), check};
 }
 
 bool rule_in_focus(std::span<const std::string> values, const graph::Violation& v) {

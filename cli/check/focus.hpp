@@ -4,7 +4,12 @@
 // violation: the part of its location after "{target}/" (R) and that part
 // joined onto the target path (F). A value inside the target also gets its
 // target-relative form (Q), so "src", "./src/", the input path followed by
-// "/src" and the absolute path all select the same files.
+// "/src" and the absolute path all select the same files; a value that
+// names the target itself (".", "./.", "a/..", "../proj" from inside
+// "proj", the absolute path) or a folder holding it selects every file.
+// A value that names nothing of what was analysed (no file or folder of
+// the tree, no module of the snapshot) is a usage error: a gate that
+// quietly checks nothing would pass in CI.
 //
 // `--focus` values select by rule id, by the id's last dot-separated segment
 // or by group, case-sensitively. A value that can select no rule of the
@@ -15,6 +20,7 @@
 // The scorecard and the fix prompt of `report` use the same path filter.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <span>
@@ -24,6 +30,7 @@
 
 #include "cli/config/model.hpp"
 #include "cli/parser.hpp"
+#include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 
 namespace cli::check {
@@ -45,9 +52,18 @@ struct FocusFilter {
   friend bool operator==(const FocusFilter&, const FocusFilter&) = default;
 };
 
-// One pattern per value that does not normalise to nothing, in value order.
-// `cwd` is the directory relative paths are taken against when the value
-// and the target path cannot be compared as written.
+// The pattern of one value, nothing when the value normalises to nothing
+// (as "./" and "/" do). `cwd` is the directory a relative value or target
+// is taken against; they are compared with "." and ".." resolved by the text
+// alone (links are not followed).
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target,
+                                               std::string_view cwd);
+
+// The process's current directory, empty when it cannot be read.
+std::string current_directory();
+
+// One pattern per value that does not normalise to nothing, in value order,
+// `cwd` as for make_focus_pattern.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd);
 // The same against the process's current directory.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target);
@@ -66,6 +82,23 @@ std::optional<std::string_view> relative_location(std::string_view location);
 // Keeps the violations that have a place some pattern selects; a filter
 // without patterns keeps everything.
 void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& violations);
+
+// Whether the pattern names something of what was analysed: the whole
+// target, the place of some node of the snapshot, or, when the tree is on
+// disk at `tree` (the input directory), a file or folder inside it.
+bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                                   const std::optional<std::filesystem::path>& tree);
+
+// The usage error for the first `--focus-path` value whose pattern names
+// nothing of what was analysed: "invalid value 'x' for '--focus-path
+// <PATH>'", why, the target, the forms a value may take, and a similar
+// place of the target when there is one. Nothing when every value names
+// something (a value that makes no pattern filters nothing and is never
+// refused). `tree` is the input directory, nothing for a snapshot input;
+// `check` is the path to the command whose option it is.
+std::optional<UsageError> focus_path_usage_error(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                                                 const std::optional<std::filesystem::path>& tree,
+                                                 std::string_view cwd, const CommandPath& check);
 
 // Whether some value equals the violation's rule, its group or the rule's
 // last dot-separated segment.

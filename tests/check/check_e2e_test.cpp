@@ -224,6 +224,106 @@ TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
   }
 }
 
+// A `--focus-path` value that names nothing of the analysed tree or
+// snapshot would leave the gate nothing to check, so it passed whatever the
+// tree held: it is a usage error, status 2, naming the value. A path of the
+// tree that holds no violation (an empty folder, a file of no language, a
+// module within its limits) still passes; on a snapshot only its modules
+// count.
+TEST_F(CheckE2e, FocusPathThatNamesNothingIsAUsageError) {
+  fs::create_directories(project_ / "docs");
+  const std::string snapshot = snapshot_of(project_, "values.json").string();
+  const std::vector<std::string> strict = {"--threshold", "file.sloc=0"};
+  const Outcome unfocused = check(strict);
+  EXPECT_EQ(unfocused.status, 1) << unfocused.err;
+
+  struct Case {
+    std::string input;
+    std::string path;
+    int status;
+  };
+  const Case cases[] = {
+      {project_.string(), "nosuch/dir", 2},
+      {project_.string(), "pkg/nosuch.py", 2},
+      {project_.string(), (scratch_ / "elsewhere").string(), 2},
+      {project_.string(), "../elsewhere", 2},
+      {snapshot, "nosuch/dir", 2},
+      {snapshot, "docs", 2},
+      {project_.string(), "docs", 0},
+      {project_.string(), "pyproject.toml", 0},
+      {project_.string(), "pkg/__init__.py", 0},
+      {snapshot, "pkg/__init__.py", 0},
+      {project_.string(), "pkg/a.py", 1},
+      {snapshot, "pkg", 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", c.path}));
+    const std::string line = c.input + " --focus-path " + c.path;
+    if (c.status == 2) {
+      // "pkg" alone would select violations: one value that names nothing
+      // is enough to refuse the run.
+      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
+      EXPECT_EQ(run.out, "") << line;
+      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
+          << line << "\n" << run.err;
+      EXPECT_NE(run.err.find("\n  target: " + project_.string() + "\n"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << run.err;
+      continue;
+    }
+    const Outcome alone = check_input(c.input, e2e::cat(strict, {"--focus-path", c.path}));
+    EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
+    EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
+  }
+
+  const Outcome typo = check(e2e::cat(strict, {"--focus-path", "pkgg"}));
+  EXPECT_EQ(typo.status, 2) << typo.err;
+  EXPECT_NE(typo.err.find("\n\n  tip: a similar value exists: 'pkg'\n"), std::string::npos) << typo.err;
+  EXPECT_NE(typo.err.find("\n  no file, folder or module of the target lies there: the gate would check nothing\n"),
+            std::string::npos)
+      << typo.err;
+}
+
+// A focus path that names the target itself scopes to the whole target,
+// however it is spelled and from wherever the command runs: it keeps every
+// violation that has a place (the check that does not compile has none).
+// "./" makes no pattern and keeps all four.
+TEST_F(CheckE2e, FocusPathOnTheTargetItselfKeepsEverything) {
+  const std::vector<std::string> placed = {"cycle.mutual@{target}/pkg/a.py", "threshold.file.sloc@{target}/pkg/big.py",
+                                           "check.vague_name@{target}/pkg/big.py"};
+  struct Case {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {project_, ".", ".", 3},
+      {project_, ".", "./.", 3},
+      {project_, ".", "pkg/..", 3},
+      {project_, ".", "../gate", 3},
+      {project_, ".", project_.string(), 3},
+      {project_, ".", project_.string() + "/./", 3},
+      {project_, ".", "..", 3},
+      {project_, ".", "./", 4},
+      {project_ / "pkg", "..", "..", 3},
+      {project_ / "pkg", "..", "../../gate/pkg/..", 3},
+      {scratch_, "gate", "gate", 3},
+      {scratch_, "gate", ".", 3},
+      {scratch_, "gate", "gate/pkg/../", 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(c.cwd, args);
+    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+    EXPECT_TRUE(error_line(run.err, std::to_string(c.count) + " violation(s) found")) << line << "\n" << run.err;
+    std::vector<std::string> found = rule_locations(run.out);
+    std::erase(found, "check.broken@");
+    EXPECT_EQ(found, placed) << line;
+  }
+}
+
 TEST_F(CheckE2e, GithubAnnotations) {
   const Outcome run = check({"--output-format", "github"});
   EXPECT_EQ(run.status, 1);

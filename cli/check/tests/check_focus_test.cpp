@@ -6,6 +6,7 @@
 #include "cli/check/tests/check_testing.hpp"
 #include "cli/config/model.hpp"
 #include "cli/grammar.hpp"
+#include "cli/pipeline/tests/temp_tree.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/merge.hpp"
 
@@ -38,15 +39,54 @@ TEST(FocusFilter, PatternsFromValues) {
        {{"/home/u/work/proj/src", "src"}, {"/home/u/work/proj", ""}}},
       {"/home/u/work/proj/", values({"proj/lib", "/home/u/work/proj/"}),
        {{"proj/lib", "lib"}, {"/home/u/work/proj", ""}}},
-      // A target of "." is compared only in absolute form.
+      // A target of "." is the current directory.
       {".", values({"src", "/home/u/work/src", "/home/u/work"}),
-       {{"src", std::nullopt}, {"/home/u/work/src", std::nullopt}, {"/home/u/work", std::nullopt}}},
+       {{"src", "src"}, {"/home/u/work/src", "src"}, {"/home/u/work", ""}}},
+      // "." and ".." are resolved by the text on both sides.
+      {"/home/u/work/proj", values({"proj/./src/../lib", "./proj//lib/", "/home/u/work/proj/x/../lib"}),
+       {{"proj/./src/../lib", "lib"}, {"proj//lib", "lib"}, {"/home/u/work/proj/x/../lib", "lib"}}},
+      {"/home/u/work/./proj/", values({"proj/src"}), {{"proj/src", "src"}}},
+      // A folder that holds the target selects all of it, as the target does.
+      {"/home/u/work/proj", values({".", "..", "/home/u", "/."}), {{".", ""}, {"..", ""}, {"/home/u", ""}, {"/.", ""}}},
+      // Outside the target a value is a path inside it as written there,
+      // resolved the same way, or a full path that selects nothing of it.
+      {"/srv/proj", values({"src/../lib", "a/..", "../x", "/home/u/work/src", "//srv//proj//src"}),
+       {{"lib", std::nullopt},
+        {".", ""},
+        {"../x", std::nullopt},
+        {"/home/u/work/src", std::nullopt},
+        {"//srv//proj//src", "src"}}},
   };
   for (const Case& c : cases) {
     const auto filter = make_focus_filter(c.values, c.target, cwd);
     EXPECT_EQ(filter.patterns, c.patterns) << c.target << " " << c.values.front();
   }
   EXPECT_EQ(make_focus_filter(values({"a"}), "/t//", cwd).target, "/t");
+}
+
+// Every spelling of the target itself, from inside it, scopes to the whole
+// target; "./" and "/" make no pattern, which filters nothing either.
+TEST(FocusFilter, TheTargetItselfSelectsEverything) {
+  const std::string target = "/home/u/work/proj";
+  struct Case {
+    const char* cwd;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"/home/u/work/proj", "."},       {"/home/u/work/proj", "./."},
+      {"/home/u/work/proj", "a/.."},    {"/home/u/work/proj", "../proj"},
+      {"/home/u/work/proj", "../proj/"}, {"/home/u/work/proj", "/home/u/work/proj"},
+      {"/home/u/work/proj/src", ".."},  {"/home/u/work", "proj"},
+      {"/home/u/work", "./proj/."},     {"/home/u/work", "proj/src/.."},
+  };
+  for (const Case& c : cases) {
+    const auto pattern = cli::check::make_focus_pattern(c.value, target, c.cwd);
+    ASSERT_TRUE(pattern) << c.value << " in " << c.cwd;
+    EXPECT_EQ(pattern->relative, std::optional<std::string>("")) << c.value << " in " << c.cwd;
+  }
+  for (const char* none : {"./", "/", "././", "//"}) {
+    EXPECT_FALSE(cli::check::make_focus_pattern(none, target, target)) << none;
+  }
 }
 
 TEST(FocusFilter, MatchesByRelativeOrFullPath) {
@@ -94,10 +134,116 @@ TEST(FocusFilter, KeepsOnlyPlacedViolationsUnderAPattern) {
   cli::check::apply_path_focus(make_focus_filter(values({"/p/proj"}), "/p/proj", "/p"), focused);
   EXPECT_EQ(focused.size(), 2u);
 
+  // So does "." from inside the target.
+  focused = vs;
+  cli::check::apply_path_focus(make_focus_filter(values({"."}), "/p/proj", "/p/proj"), focused);
+  EXPECT_EQ(focused.size(), 2u);
+
   // A value that makes no pattern filters nothing.
   focused = vs;
   cli::check::apply_path_focus(make_focus_filter(values({"./"}), "/p/proj", "/p"), focused);
   EXPECT_EQ(focused, vs);
+}
+
+// A snapshot of the tree below: "pkg/a.py" and "gen/x.py" (a module with no
+// file of its own) are modules, "docs" is an empty folder and "README.md" a
+// file of no language.
+class FocusPathNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.write("pkg/a.py", "");
+    tree_.write("README.md", "");
+    std::filesystem::create_directories(tree_ / "docs");
+    graph::LevelGraph files;
+    files.nodes = {check_testing::file_node("{target}/pkg/a.py"), check_testing::file_node("{target}/gen/x.py"),
+                   check_testing::file_node("ext:os", {}, "external")};
+    snapshot_.target = tree_.root().string();
+    snapshot_.languages.emplace("python", check_testing::language_with(std::move(files)));
+  }
+
+  cli::testing::TempTree tree_{"focus"};
+  graph::Snapshot snapshot_;
+};
+
+TEST_F(FocusPathNames, AModuleAFileOrAFolderOfTheTree) {
+  const std::string root = tree_.root().string();
+  const std::string parent = tree_.root().parent_path().string();
+  struct Case {
+    std::string value;
+    std::string cwd;
+    bool on_disk;    // names something with the tree on disk
+    bool snapshot;   // names something of the snapshot alone
+  };
+  const Case cases[] = {
+      {"pkg", root, true, true},
+      {"pkg/a.py", root, true, true},
+      {root + "/pkg", parent, true, true},
+      {"gen", root, true, true},
+      {"docs", root, true, false},
+      {"./README.md", root, true, false},
+      {"docs", "/nowhere", true, false},  // inside the target as written there
+      {".", root, true, true},
+      {"../" + tree_.root().filename().string(), root, true, true},
+      {"..", root, true, true},
+      {"nosuch/dir", root, false, false},
+      {"pk", root, false, false},
+      {"pkg/b.py", root, false, false},
+      {"../elsewhere", root, false, false},
+      {"/elsewhere/pkg", root, false, false},
+      {"ext:os", root, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto pattern = cli::check::make_focus_pattern(c.value, snapshot_.target, c.cwd);
+    ASSERT_TRUE(pattern) << c.value;
+    EXPECT_EQ(cli::check::focus_pattern_names_something(*pattern, snapshot_, tree_.root()), c.on_disk)
+        << c.value << " in " << c.cwd;
+    EXPECT_EQ(cli::check::focus_pattern_names_something(*pattern, snapshot_, std::nullopt), c.snapshot)
+        << c.value << " in " << c.cwd;
+  }
+}
+
+// The first value that names nothing is refused, with why, the target, the
+// forms a value takes and a similar place when there is one; values that
+// make no pattern are never refused.
+TEST_F(FocusPathNames, NothingNamedIsAUsageError) {
+  const cli::CommandSpec root = cli::build_cli();
+  const cli::CommandPath path = {&root, root.find_subcommand("check")};
+  const std::string cwd = tree_.root().string();
+  EXPECT_FALSE(cli::check::focus_path_usage_error(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(), cwd,
+                                                  path));
+
+  struct Case {
+    std::vector<std::string> values;
+    bool on_disk;
+    std::string message;
+    std::string why;
+    std::string tip;  // "" when no similar place is offered
+  };
+  const Case cases[] = {
+      {values({"pkg", "nosuch/dir"}), true, "invalid value 'nosuch/dir' for '--focus-path <PATH>'",
+       "no file, folder or module of the target lies there: the gate would check nothing", ""},
+      {values({"./pkgg/"}), true, "invalid value './pkgg/' for '--focus-path <PATH>'",
+       "no file, folder or module of the target lies there: the gate would check nothing",
+       "tip: a similar value exists: 'pkg'"},
+      {values({"docs"}), false, "invalid value 'docs' for '--focus-path <PATH>'",
+       "no module of the snapshot lies there: the gate would check nothing", ""},
+      {values({"a\nb"}), false, "invalid value 'a\\nb' for '--focus-path <PATH>'",
+       "no module of the snapshot lies there: the gate would check nothing", ""},
+  };
+  for (const Case& c : cases) {
+    const auto tree = c.on_disk ? std::optional<std::filesystem::path>(tree_.root()) : std::nullopt;
+    const auto error = cli::check::focus_path_usage_error(c.values, snapshot_, tree, cwd, path);
+    ASSERT_TRUE(error) << c.message;
+    EXPECT_EQ(error->kind, cli::UsageError::Kind::invalid_value);
+    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->path, path);
+    std::vector<std::string> expected = {
+        c.why, "target: " + snapshot_.target,
+        "[possible values: the target or a path inside it: as given from the current directory, absolute, or "
+        "relative to the target]"};
+    if (!c.tip.empty()) expected.push_back(c.tip);
+    EXPECT_EQ(error->tips, expected) << c.message;
+  }
 }
 
 TEST(RuleFocus, RuleIdLastSegmentOrGroup) {
