@@ -181,31 +181,35 @@ TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
   EXPECT_GT(units[0].metrics.cognitive, units[1].metrics.cognitive);
 }
 
-// A unit measured alone counts a row that a comment before the unit has
-// counted already, so the one walk cannot take the counts of that row from
-// the walk's own.
+// An inner unit measured alone counts a row that a comment before it, in
+// the outer unit, has counted already; the one walk of the units must not
+// take the counts of that row from the walk's own.
 TEST(Units, CommentRowsSharedWithTextBeforeAUnitCountAsIfAlone) {
   const char* const texts[] = {
-      "/* a */ function f() { /* b */ return 1; }\n",
-      "/* a */ function f() { /* b\n c */ // d\n  return 1;\n}\n",
-      "x = 1; /* a\n b */ function f() { // c\n  return 1;\n}\n",
-      "function f() { /* a\n b */ // c\n  return 1; /* d */ /* e */\n}\n",
+      "function g() { /* a */ function f() { /* b */ return 1; } }\n",
+      "function g() { /* a */ function f() { /* b\n c */ // d\n  return 1;\n} }\n",
+      "function g() { x = 1; /* a\n b */ function f() { // c\n  return 1;\n} }\n",
+      "function g() { function f() { /* a\n b */ // c\n  return 1; /* d */ /* e */\n} }\n",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     const auto units = function_units(text, test_dialect());
     const auto alone = each_unit_alone(text, test_dialect());
-    ASSERT_EQ(units.size(), 1U);
-    ASSERT_EQ(alone.size(), 1U);
-    EXPECT_EQ(units[0].metrics, alone[0]);
-    EXPECT_GE(units[0].metrics.blank, 0);
+    ASSERT_EQ(units.size(), 2U);
+    ASSERT_EQ(alone.size(), 2U);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      EXPECT_EQ(units[i].metrics, alone[i]) << units[i].name;
+      EXPECT_GE(units[i].metrics.blank, 0) << units[i].name;
+    }
   }
-  // The unit's own comment on its first row is an inline line of its own.
-  const auto units = function_units("/* a */ function f() { /* b */ return 1; }\n", test_dialect());
-  ASSERT_EQ(units.size(), 1U);
-  EXPECT_EQ(units[0].metrics.sloc, 1);
+  // The inner unit's own comment on its first row is an inline line of its
+  // own; the outer unit counts the row once.
+  const auto units = function_units("function g() { /* a */ function f() { /* b */ return 1; } }\n", test_dialect());
+  ASSERT_EQ(units.size(), 2U);
   EXPECT_EQ(units[0].metrics.cloc, 1);
-  EXPECT_EQ(units[0].metrics.blank, 0);
+  EXPECT_EQ(units[1].metrics.sloc, 1);
+  EXPECT_EQ(units[1].metrics.cloc, 1);
+  EXPECT_EQ(units[1].metrics.blank, 0);
 }
 
 TEST(Units, DeeplyNestedUnitsCountAsIfAlone) {
