@@ -9,10 +9,39 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// A C1 control: "\xC2" followed by 0x80 to 0x9F.
-bool is_c1_at(std::string_view s, std::size_t i) {
-  return static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() &&
-         static_cast<unsigned char>(s[i + 1]) >= 0x80 && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+// The code point of the character at `s[i]` when it is one written as
+// "\u{…}" (a C1 control, a bidirectional control or a zero-width
+// character), else 0; `length` is its length in bytes.
+char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
+  const auto byte = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0U; };
+  const unsigned lead = byte(0);
+  if (lead == 0xC2) {
+    // C1: U+0080 to U+009F.
+    const unsigned b1 = byte(1);
+    if (b1 < 0x80 || b1 > 0x9F) return 0;
+    length = 2;
+    return b1;
+  }
+  if (lead == 0xD8) {
+    if (byte(1) != 0x9C) return 0;  // U+061C ARABIC LETTER MARK
+    length = 2;
+    return 0x061C;
+  }
+  if (lead == 0xE2) {
+    const unsigned b1 = byte(1);
+    const unsigned b2 = byte(2);
+    const bool hidden = (b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xAA && b2 <= 0xAE))) ||
+                        (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
+    if (!hidden) return 0;
+    length = 3;
+    return 0x2000 + ((b1 & 0x3F) << 6) + (b2 & 0x3F);
+  }
+  if (lead == 0xEF) {
+    if (byte(1) != 0xBB || byte(2) != 0xBF) return 0;  // U+FEFF ZERO WIDTH NO-BREAK SPACE
+    length = 3;
+    return 0xFEFF;
+  }
+  return 0;
 }
 
 void append_hex(std::string& out, unsigned char c) {
@@ -20,11 +49,23 @@ void append_hex(std::string& out, unsigned char c) {
   out.push_back(kHex[c & 15]);
 }
 
+// "\u{…}" with the code point's hex digits, no leading zeros.
+void append_code_point(std::string& out, char32_t code) {
+  out.append("\\u{");
+  int shift = 20;
+  while (shift > 0 && (code >> shift) == 0) shift -= 4;
+  for (; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 15]);
+  out.push_back('}');
+}
+
 }  // namespace
 
 bool has_controls(std::string_view s) {
+  std::size_t length = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (is_c0_or_del(static_cast<unsigned char>(s[i])) || is_c1_at(s, i)) return true;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (is_c0_or_del(c)) return true;
+    if (c >= 0xC2 && hidden_at(s, i, length) != 0) return true;
   }
   return false;
 }
@@ -33,15 +74,12 @@ void append_escaped(std::string& out, std::string_view s) {
   std::size_t copied = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const bool c1 = is_c1_at(s, i);
-    if (!c1 && !is_c0_or_del(c)) continue;
+    std::size_t length = 1;
+    const char32_t hidden = c >= 0xC2 ? hidden_at(s, i, length) : 0;
+    if (hidden == 0 && !is_c0_or_del(c)) continue;
     out.append(s.substr(copied, i - copied));
-    if (c1) {
-      const auto code = static_cast<unsigned char>(s[i + 1] & 0xFF);
-      out.append("\\u{");
-      append_hex(out, code);
-      out.push_back('}');
-      ++i;
+    if (hidden != 0) {
+      append_code_point(out, hidden);
     } else if (c == '\n') {
       out.append("\\n");
     } else if (c == '\r') {
@@ -52,6 +90,7 @@ void append_escaped(std::string& out, std::string_view s) {
       out.append("\\x");
       append_hex(out, c);
     }
+    i += length - 1;
     copied = i + 1;
   }
   out.append(s.substr(copied));

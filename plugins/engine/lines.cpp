@@ -9,6 +9,7 @@ void LineState::reset(std::uint32_t first_row) {
   rows_.assign(1, 0);
   code_rows_ = 0;
   last_comment_end_.reset();
+  comment_rows_end_.reset();
   lone_ = 0;
   inline_ = 0;
   statements_ = 0;
@@ -36,13 +37,21 @@ void LineState::mark(std::uint32_t row) {
 }
 
 void LineState::comment(std::uint32_t s, std::uint32_t e) {
-  if (is_code_row(s)) {
-    inline_ += 1;
-    if (e != s) lone_ += std::uint64_t{e} - std::uint64_t{s};
-  } else {
-    lone_ += std::uint64_t{e} - std::uint64_t{s} + 1;
-    last_comment_end_ = e;
+  std::uint32_t first = s;
+  if (comment_rows_end_ && *comment_rows_end_ >= s) {
+    if (*comment_rows_end_ >= e) return;
+    first = *comment_rows_end_ + 1;
   }
+  comment_rows_end_ = e;
+  if (first == s && is_code_row(s)) {
+    inline_ += 1;
+    if (e == s) return;
+    lone_ += std::uint64_t{e} - std::uint64_t{s};
+  } else {
+    lone_ += std::uint64_t{e} - std::uint64_t{first} + 1;
+  }
+  // Its last row stands alone until a code node starts on it.
+  last_comment_end_ = e;
 }
 
 void LineState::code(std::uint32_t s) {
@@ -60,9 +69,15 @@ std::optional<std::uint32_t> LineState::open_comment_end(std::uint32_t row, bool
   return last_comment_end_;
 }
 
+std::optional<std::uint32_t> LineState::counted_from(std::uint32_t row) const {
+  if (!comment_rows_end_ || *comment_rows_end_ < row) return std::nullopt;
+  return comment_rows_end_;
+}
+
 bool LineState::agrees_from(const LineState& other, std::uint32_t row) const {
   const bool code = is_code_row(row);
-  return code == other.is_code_row(row) && open_comment_end(row, code) == other.open_comment_end(row, code);
+  return code == other.is_code_row(row) && open_comment_end(row, code) == other.open_comment_end(row, code) &&
+         counted_from(row) == other.counted_from(row);
 }
 
 }  // namespace plugins::engine

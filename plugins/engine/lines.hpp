@@ -49,7 +49,10 @@ class LineState {
   // A comment from row `s` to row `e`. On a code row it is an inline comment
   // (its further rows count as lines of their own); otherwise all its rows
   // are comment lines, and a code node that starts on its last row later
-  // turns one of them into an inline comment.
+  // turns one of them into an inline comment. A row is one line however many
+  // comments it holds: rows an earlier comment has counted count no more
+  // (a docstring and the comment after its closing quotes, a block comment
+  // and the line comment after it, two comments on one row).
   void comment(std::uint32_t s, std::uint32_t e);
   // A code node starting on row `s`.
   void code(std::uint32_t s);
@@ -64,8 +67,9 @@ class LineState {
   // Whether this state and `other`, fed the same nodes from one that starts
   // on `row` on, change their counters alike. Nodes come in pre-order, so
   // none starts on an earlier row, and no row after `row` is code yet: the
-  // two need only agree on whether `row` is code and on the end row of the
-  // last lone comment, where a later code node could still read it.
+  // two need only agree on whether `row` is code, on the end row of the
+  // last lone comment, where a later code node could still read it, and on
+  // the rows from `row` on that a comment has counted already.
   bool agrees_from(const LineState& other, std::uint32_t row) const;
 
  private:
@@ -73,11 +77,18 @@ class LineState {
   // The end row of the last lone comment when a code node starting on
   // `row` or later could still turn it inline.
   std::optional<std::uint32_t> open_comment_end(std::uint32_t row, bool row_is_code) const;
+  // The last row a comment has counted, when it is `row` or a later one.
+  std::optional<std::uint32_t> counted_from(std::uint32_t row) const;
 
   std::uint32_t first_row_ = 0;
   std::vector<std::uint64_t> rows_;
   std::uint64_t code_rows_ = 0;
+  // The end row of the last comment whose last row counts as a lone line.
   std::optional<std::uint32_t> last_comment_end_;
+  // The last row counted as a comment line. Nodes come in pre-order, so a
+  // later comment starts on this row or after it, and the rows it shares
+  // with earlier ones are those up to this one.
+  std::optional<std::uint32_t> comment_rows_end_;
   std::uint64_t lone_ = 0;
   std::uint64_t inline_ = 0;
   std::uint64_t statements_ = 0;

@@ -13,9 +13,10 @@
 //    the smaller into the larger, so a text moves O(log n) times at most;
 //  - lines: a unit's own line state differs from the walk's only by what the
 //    walk saw before the unit's node (whether the unit's first row is code
-//    already, and the last lone comment). The unit keeps a line state of its
-//    own only until the two agree (`LineState::agrees_from`), mostly right
-//    after its first node, and from then on adds the walk's counts;
+//    already, the last lone comment, and the rows a comment has counted
+//    already, which count once). The unit keeps a line state of its own
+//    only until the two agree (`LineState::agrees_from`), mostly right after
+//    its first node, and from then on adds the walk's counts;
 //  - cognitive: inside a unit the boolean run is the walk's (a unit is a
 //    function boundary, where the run starts afresh), and each nesting field
 //    handed to the unit's nodes is the walk's minus the unit's offset, until

@@ -877,6 +877,56 @@ TEST_F(CheckE2e, TextsFromTheTreeStartNoLine) {
       << report.err;
 }
 
+// A file name holding a bidirectional control or a zero-width character
+// would show as another name ("evil", U+202E, "cod.py" reads "evilyp.doc"):
+// the findings, the scorecard and the fix prompt show such characters as
+// their code points, and the scorecard's columns line up on what is shown.
+// The JSON findings keep the name as it is.
+TEST_F(CheckE2e, InvisibleCharactersOfAFileNameAreShown) {
+  const std::string evil = "evil\u202Ecod\u200B.py";
+  const std::string shown = "evil\\u{202e}cod\\u{200b}.py";
+  write(project_ / "pkg" / evil, long_module(30));
+  for (const char* format : {"human", "prompt", "github"}) {
+    const Outcome run = check({"--output-format", format});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.find("\u202E"), std::string::npos) << format << "\n" << run.out;
+    EXPECT_EQ(run.out.find("\u200B"), std::string::npos) << format << "\n" << run.out;
+    EXPECT_NE(run.out.find("pkg/" + shown), std::string::npos) << format << "\n" << run.out;
+  }
+  const Outcome json = check({"--output-format", "json", "--focus", "sloc"});
+  const std::vector<std::string> found = rule_locations(json.out);
+  EXPECT_NE(std::find(found.begin(), found.end(), "threshold.file.sloc@{target}/pkg/" + evil), found.end()) << json.out;
+
+  std::vector<std::string> args = {"report", project_.string(), "--output.json.path", (scratch_ / "s.json").string(),
+                                   "--config", "output.html.enabled=false", "--output.scorecard"};
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  const Outcome card = vorlix(project_, args);
+  EXPECT_EQ(card.status, 0) << card.err;
+  EXPECT_EQ(card.out.find("\u202E"), std::string::npos) << card.out;
+  // The worst modules: rank, mark, path padded to the longest, label. The
+  // labels start in one column when the padding counts the escaped names.
+  const std::size_t worst = card.out.find("WORST MODULES\n");
+  ASSERT_NE(worst, std::string::npos) << card.out;
+  std::istringstream lines(card.out.substr(worst));
+  std::set<std::size_t> label_columns;
+  bool listed = false;
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    const std::size_t path = line.find("pkg/");
+    if (path == std::string::npos) continue;
+    listed = listed || line.find(shown) != std::string::npos;
+    label_columns.insert(line.find_first_not_of(' ', line.find(' ', path)));
+  }
+  EXPECT_TRUE(listed) << card.out;
+  EXPECT_EQ(label_columns.size(), 1u) << card.out;
+
+  args = {"report", project_.string(), "--prompt", "sloc"};
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  const Outcome prompt = vorlix(project_, args);
+  EXPECT_EQ(prompt.status, 0) << prompt.err;
+  EXPECT_EQ(prompt.out.find("\u202E"), std::string::npos) << prompt.out;
+  EXPECT_NE(prompt.out.find(shown), std::string::npos) << prompt.out;
+}
+
 // Thirty helpers, each naming the next twice, would expand a predicate to
 // 2^30 mentions of the last one. The check fails to compile, naming itself,
 // and the run ends as any gate with a finding does (status 1), not by

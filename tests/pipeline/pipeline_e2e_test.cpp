@@ -534,6 +534,54 @@ TEST(Pipeline, BlankLinesOfFilesWithoutAFinalLineBreak) {
                  }));
 }
 
+// A row is one line, however many comments it holds: a docstring whose
+// closing line carries a comment, a block comment followed by a line comment,
+// and a block comment that ends on a row of code count each row once, at the
+// files level and at the functions level.
+TEST(Pipeline, ARowWithSeveralCommentsIsOneLine) {
+  Scratch tree;
+  write(tree / "pyproject.toml", "");
+  write(tree / "doc.py",
+        "def f():\n"
+        "    \"\"\"Doc.\n"
+        "\n"
+        "    More.\n"
+        "    \"\"\"  # noqa: E501\n"
+        "    return 1\n");
+  write(tree / "c.c",
+        "/* a\n"
+        "   b */ // c\n"
+        "int f(void) {\n"
+        "  int x = 1; /* d\n"
+        "  e */ return x; // f\n"
+        "}\n");
+  Scratch cwd;
+  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "python,c", "--config",
+                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
+                                           kGit));
+  ASSERT_EQ(o.status, 0) << o.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+  std::vector<std::string> got;
+  for (const auto& [lang, language] : snapshot["languages"].items()) {
+    for (const auto& [level, graph] : language["graphs"].items()) {
+      for (const jsonio::Value& node : graph["nodes"]) {
+        std::string counts = node["id"].get<std::string>();
+        for (const char* key : {"sloc", "cloc", "blank"}) {
+          // A count of 0 is left out.
+          counts += std::string(" ") + key + "=" + (node.contains(key) ? node[key].dump() : "0");
+        }
+        got.push_back(counts);
+      }
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "{target}/c.c sloc=4 cloc=4 blank=0",
+                     "{target}/c.c#f@3 sloc=4 cloc=2 blank=0",
+                     "{target}/doc.py sloc=2 cloc=4 blank=0",
+                     "{target}/doc.py#f@1 sloc=2 cloc=4 blank=0",
+                 }));
+}
+
 }  // namespace
 
 // A Rust workspace through the fake cargo of the Rust plugin's tests: the

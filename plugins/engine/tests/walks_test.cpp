@@ -46,6 +46,17 @@ TEST(Lines, CodeCommentAndBlankRows) {
       {"a comment ends the text", "x = 1;\n\n// a", 1, 1, 1, 1},
       {"comment-only lines", "// a\n// b\n", 0, 2, 0, 0},
       {"statements nest", "if (a) { b(); c(); }\n", 1, 0, 0, 3},
+      // A row is one line, however many comments it holds.
+      {"two comments on a row of their own", "/* a */ /* b */\nx = 1;\n", 1, 1, 0, 1},
+      {"two comments after code", "x = 1; /* a */ // b\n", 1, 1, 0, 1},
+      {"two comments before code", "/* a */ /* b */ x = 1;\n", 1, 1, 0, 1},
+      {"a line comment after a block comment's last row", "/* a\n b */ // c\nx = 1;\n", 1, 2, 0, 1},
+      {"a block comment ending on the row another starts", "/* a\n b */ /* c\n d */\nx = 1;\n", 1, 3, 0, 1},
+      {"code, a block comment and a line comment", "/* a\n b */ x = 1; // c\n", 1, 2, 0, 1},
+      // The last row of a block comment that started after code holds code
+      // too: it is an inline comment line, not a line of its own.
+      {"code on both rows of a block comment", "x = 1; /* a\n b */ y = 2;\n", 2, 2, 0, 2},
+      {"code on the last of three rows of a block comment", "x = 1; /* a\n b\n c */ y = 2;\n", 2, 3, 0, 2},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +179,37 @@ TEST(Units, OneWalkMeasuresEachUnitAsIfAlone) {
     EXPECT_EQ(units[i].metrics, alone[i]);
   }
   EXPECT_GT(units[0].metrics.cognitive, units[1].metrics.cognitive);
+}
+
+// An inner unit measured alone counts a row that a comment before it, in
+// the outer unit, has counted already; the one walk of the units must not
+// take the counts of that row from the walk's own.
+TEST(Units, CommentRowsSharedWithTextBeforeAUnitCountAsIfAlone) {
+  const char* const texts[] = {
+      "function g() { /* a */ function f() { /* b */ return 1; } }\n",
+      "function g() { /* a */ function f() { /* b\n c */ // d\n  return 1;\n} }\n",
+      "function g() { x = 1; /* a\n b */ function f() { // c\n  return 1;\n} }\n",
+      "function g() { function f() { /* a\n b */ // c\n  return 1; /* d */ /* e */\n} }\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const auto units = function_units(text, test_dialect());
+    const auto alone = each_unit_alone(text, test_dialect());
+    ASSERT_EQ(units.size(), 2U);
+    ASSERT_EQ(alone.size(), 2U);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      EXPECT_EQ(units[i].metrics, alone[i]) << units[i].name;
+      EXPECT_GE(units[i].metrics.blank, 0) << units[i].name;
+    }
+  }
+  // The inner unit's own comment on its first row is an inline line of its
+  // own; the outer unit counts the row once.
+  const auto units = function_units("function g() { /* a */ function f() { /* b */ return 1; } }\n", test_dialect());
+  ASSERT_EQ(units.size(), 2U);
+  EXPECT_EQ(units[0].metrics.cloc, 1);
+  EXPECT_EQ(units[1].metrics.sloc, 1);
+  EXPECT_EQ(units[1].metrics.cloc, 1);
+  EXPECT_EQ(units[1].metrics.blank, 0);
 }
 
 TEST(Units, DeeplyNestedUnitsCountAsIfAlone) {

@@ -6,6 +6,7 @@
 
 #include "plugins/config/layers.hpp"
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/c/dialect.hpp"
 
@@ -116,6 +117,20 @@ TEST(CDialect, MissingConfigurationKeysStopTheProgram) {
 
 TEST(CDialect, BlankLinesAtEveryEndOfAFile) {
   engine::testing::expect_blank_lines_at_every_end("int a;", file);
+}
+
+// A row is one line however many comments it holds, and a row that holds
+// code is no comment line of its own.
+TEST(CDialect, ARowIsOneLine) {
+  engine::testing::expect_line_counts(
+      {
+          {"/* a\n b */ // c\nint a;\n", 1, 2, 0},
+          {"/* a */ /* b */\nint a;\n", 1, 1, 0},
+          {"int a; /* a */ // b\n", 1, 1, 0},
+          {"/* a\n b */ int a; // c\n", 1, 2, 0},
+          {"int a; /* a\n b */ int b;\n", 2, 2, 0},
+      },
+      file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/csharp/dialect.hpp"
 
@@ -105,6 +106,20 @@ TEST(CSharpDialect, HalsteadCountsPredefinedTypesAsOperands) {
 
 TEST(CSharpDialect, BlankLinesAtEveryEndOfAFile) {
   engine::testing::expect_blank_lines_at_every_end("class A {}", file);
+}
+
+// A row is one line however many comments it holds, and a row that holds
+// code is no comment line of its own.
+TEST(CSharpDialect, ARowIsOneLine) {
+  engine::testing::expect_line_counts(
+      {
+          {"/* a\n b */ // c\nclass A {}\n", 1, 2, 0},
+          {"/* a */ /* b */\nclass A {}\n", 1, 1, 0},
+          {"class A {} /* a */ // b\n", 1, 1, 0},
+          {"/* a\n b */ class A {} // c\n", 1, 2, 0},
+          {"class A { int a; /* a\n b */ int b; }\n", 2, 2, 0},
+      },
+      file);
 }
 
 }  // namespace

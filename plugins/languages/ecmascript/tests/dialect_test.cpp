@@ -7,6 +7,7 @@
 
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/ecmascript/dialect.hpp"
 
@@ -190,6 +191,23 @@ TEST(EcmaScriptDialect, BlankLinesAtEveryEndOfAFile) {
   for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
     const auto measured = [&](std::string_view text) { return file(text, *d); };
     engine::testing::expect_blank_lines_at_every_end("let a = 1;", measured);
+  }
+}
+
+// A row is one line however many comments it holds, and a row that holds
+// code is no comment line of its own; in JavaScript, TypeScript and TSX.
+TEST(EcmaScriptDialect, ARowIsOneLine) {
+  for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
+    engine::testing::expect_line_counts(
+        {
+            {"/* a\n b */ // c\nlet x = 1;\n", 1, 2, 0},
+            {"/* a */ /* b */\nlet x = 1;\n", 1, 1, 0},
+            {"let x = 1; /* a */ // b\n", 1, 1, 0},
+            {"/** a\n b */ let x = 1; // c\n", 1, 2, 0},
+            {"let x = 1; /* a\n b */ let y = 2;\n", 2, 2, 0},
+            {"let s = `a\nb`; /* c */ // d\n", 2, 1, 0},
+        },
+        [&](std::string_view text) { return file(text, *d); });
   }
 }
 

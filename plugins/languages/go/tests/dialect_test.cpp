@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/go/dialect.hpp"
 
@@ -86,6 +87,19 @@ TEST(GoDialect, HalsteadAndLines) {
 
 TEST(GoDialect, BlankLinesAtEveryEndOfAFile) {
   engine::testing::expect_blank_lines_at_every_end("var a = 1", file);
+}
+
+// A row is one line however many comments it holds.
+TEST(GoDialect, ARowIsOneLine) {
+  engine::testing::expect_line_counts(
+      {
+          {"package p\n/* a\n b */ // c\nvar x = 1\n", 2, 2, 0},
+          {"package p\n/* a */ /* b */\nvar x = 1\n", 2, 1, 0},
+          {"package p\nvar x = 1 /* a */ // b\n", 2, 1, 0},
+          {"package p\n/* a\n b */ var x = 1 // c\n", 2, 2, 0},
+          {"package p\nvar x = `a\nb` // c\n", 3, 1, 0},
+      },
+      file);
 }
 
 }  // namespace

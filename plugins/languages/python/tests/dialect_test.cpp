@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
 #include "plugins/languages/python/dialect.hpp"
 
@@ -162,6 +163,19 @@ TEST(PythonDialect, LongExpressionChain) {
 TEST(PythonDialect, BlankLinesAtEveryEndOfAFile) {
   engine::testing::expect_blank_lines_at_every_end("x = 1", file);
   engine::testing::expect_blank_lines_at_every_end("if a:\n    b = 1", file, 2);
+}
+
+// A row is one line however many comments it holds: a docstring whose
+// closing line carries a comment counts that line once.
+TEST(PythonDialect, ARowIsOneLine) {
+  engine::testing::expect_line_counts(
+      {
+          {"def f():\n    \"\"\"a\n    b\n    \"\"\"  # noqa: E501\n    return 1\n", 2, 3, 0},
+          {"def f():\n    \"\"\"Doc.\"\"\"  # noqa\n    return 1\n", 2, 1, 0},
+          {"\"\"\"Module.\n\"\"\"  # noqa\n\nimport os\n", 1, 2, 1},
+          {"def f():\n    '''a\n    b'''; x = 1  # c\n", 2, 2, 0},
+      },
+      file);
 }
 
 }  // namespace

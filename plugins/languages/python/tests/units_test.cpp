@@ -31,5 +31,22 @@ TEST(PythonUnits, NestedUnitsCountAsIfAlone) {
   for (const char* text : texts) engine::testing::expect_units_as_alone(text, dialect::build());
 }
 
+// A docstring whose closing line carries a comment: the function counts the
+// line once, as the file does, and no blank line is left below zero.
+TEST(PythonUnits, DocstringWithACommentOnItsClosingLine) {
+  const char* const text =
+      "class K:\n"
+      "    def f(self):\n"
+      "        \"\"\"Doc.\n"
+      "\n"
+      "        More.\"\"\"  # noqa: E501\n"
+      "        return 1\n";
+  const auto units = engine::testing::expect_units_as_alone(text, dialect::build());
+  ASSERT_EQ(units.size(), 1U);
+  EXPECT_EQ(units[0].metrics.sloc, 2);
+  EXPECT_EQ(units[0].metrics.cloc, 3);
+  EXPECT_EQ(units[0].metrics.blank, 0);
+}
+
 }  // namespace
 }  // namespace plugins::python

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/engine/tests/measure.hpp"
+#include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/languages/rust/dialect.hpp"
 
 namespace plugins::rust {
@@ -156,6 +157,21 @@ TEST(RustDialect, LongExpressionChain) {
   const auto units = engine::function_units(text, dialect::build());
   ASSERT_EQ(units.size(), 1U);
   EXPECT_EQ(units[0].metrics.n2, kTerms + 1);
+}
+
+// A row is one line however many comments it holds, and a row that holds
+// code is no comment line of its own.
+TEST(RustDialect, ARowIsOneLine) {
+  engine::testing::expect_line_counts(
+      {
+          {"/* a\n b */ // c\nfn f() {}\n", 1, 2, 0},
+          {"/* a */ /* b */\nfn f() {}\n", 1, 1, 0},
+          {"/* a */ /// b\nfn f() {}\n", 1, 1, 0},
+          {"/** a\n b */ /// c\nfn f() {}\n", 1, 2, 0},
+          {"fn f() {} /* a */ // b\n", 1, 1, 0},
+          {"fn f() { a(); /* b\n c */ d(); }\n", 2, 2, 0},
+      },
+      file);
 }
 
 }  // namespace
