@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ namespace fs = std::filesystem;
 using e2e::kGitFacts;
 using e2e::Outcome;
 using e2e::read;
+using e2e::write;
 
 const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/report/fixtures";
 const fs::path kGolden = fs::path(VORLIX_SOURCE_DIR) / "tests/report/golden";
@@ -218,6 +220,32 @@ TEST_F(ReportE2e, DropsAnArtifactToTheNullDevice) {
   EXPECT_NE(link.err.find("error: writing html to " + (scratch_ / "null.html").string() + ": not a regular file"),
             std::string::npos)
       << link.err;
+}
+
+// Every name below a folder, so that a file or folder a run made shows.
+std::vector<std::string> tree_names(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    out.push_back(e.path().lexically_relative(root).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A path that names a folder is said to be one, and nothing is made for it:
+// not the missing folder that "newdir/" names, nor a temporary file.
+TEST_F(ReportE2e, AFolderGivenAsArtifactPathIsSaidToBeOne) {
+  const std::string input = snapshot().string();
+  fs::create_directories(scratch_ / "out");
+  const std::vector<std::string> before = tree_names(scratch_);
+  for (const char* path : {".", "/", "out", "out/", "newdir/", "newdir/sub/.."}) {
+    const Outcome run = vorlix({"report", input, "--output.json.path", path});
+    EXPECT_EQ(run.status, 1) << path << "\n" << run.err;
+    EXPECT_NE(run.err.find("] error: writing json to " + std::string(path) + ": Is a directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(tree_names(scratch_), before) << path;
+  }
 }
 
 // A run that a SIGTERM, SIGINT or SIGHUP ends while it writes an artifact
