@@ -29,6 +29,15 @@ std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, cons
   return check::build_violations(baseline.languages, rules);
 }
 
+// Writes the findings to standard output. A failure is named with its
+// cause, whatever the gate's verdict: findings that never arrived must not
+// pass for the verdict on them.
+error::Result<void> write_findings(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return {};
+  return error::Error(std::strerror(errno != 0 ? errno : EIO)).context("writing to standard output failed");
+}
+
 // The grammar that usage errors found after parsing point into.
 const CommandSpec& check_grammar() {
   static const CommandSpec root = build_cli();
@@ -85,7 +94,7 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
-  std::cout << outcome.output << std::flush;
+  if (auto written = write_findings(outcome.output); !written.ok()) return written;
   if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
   return error::Result<void>();
 }

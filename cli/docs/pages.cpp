@@ -25,6 +25,39 @@ void append_metric_lines(std::string& out, const DocsCatalog& catalog, const std
   }
 }
 
+// Appends a subject as typed with its control characters escaped as the
+// error line's quoted form writes them ("\n", "\t", "\r", "\0", else
+// "\u{1b}"; C1 controls likewise, "\u{9b}"), so that an argument echoed on
+// standard output cannot steer the terminal or break the line.
+void append_shown_subject(std::string& out, std::string_view subject) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto code_point = [&](unsigned char c) {
+    out.append("\\u{");
+    if (c >= 0x10) out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xf]);
+    out.push_back('}');
+  };
+  for (std::size_t i = 0; i < subject.size(); ++i) {
+    const auto c = static_cast<unsigned char>(subject[i]);
+    if (c == 0xC2 && i + 1 < subject.size() && static_cast<unsigned char>(subject[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(subject[i + 1]) <= 0x9F) {
+      code_point(static_cast<unsigned char>(subject[++i]));
+    } else if (c == '\0') {
+      out.append("\\0");
+    } else if (c == '\t') {
+      out.append("\\t");
+    } else if (c == '\n') {
+      out.append("\\n");
+    } else if (c == '\r') {
+      out.append("\\r");
+    } else if (c < 0x20 || c == 0x7F) {
+      code_point(c);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+}
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
   std::size_t start = 0;
@@ -93,8 +126,9 @@ std::string catalog_page(const DocsCatalog& catalog, std::string_view lang,
                          const std::optional<std::string_view>& unknown_subject) {
   std::string out;
   if (unknown_subject) {
-    out.append("Unknown docs subject `").append(*unknown_subject).append("` for language `").append(lang).append(
-        "`.\n\n");
+    out.append("Unknown docs subject `");
+    append_shown_subject(out, *unknown_subject);
+    out.append("` for language `").append(lang).append("`.\n\n");
   }
   out.append("vorlix docs ").append(lang).append(" <subject> — print a reference doc to stdout (no analysis).\n");
   out.append(metric_index(catalog));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
@@ -273,6 +274,34 @@ error::Result<void> write_file(const std::filesystem::path& target, const TextSo
   return write_in_place(target, found, text);
 }
 
+// The folders a write is about to create for its file, removed again
+// (those still empty) when the write fails or its text cannot be made, so
+// that a write that fails leaves no folder behind.
+class NewFolders {
+ public:
+  // Notes the ancestors of `parent` that do not exist yet, innermost first.
+  explicit NewFolders(const std::filesystem::path& parent) {
+    for (std::filesystem::path at = parent; !at.empty(); at = at.parent_path()) {
+      struct stat st;
+      if (::lstat(at.c_str(), &st) == 0) break;
+      missing_.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+  }
+  NewFolders(const NewFolders&) = delete;
+  NewFolders& operator=(const NewFolders&) = delete;
+  ~NewFolders() {
+    if (kept_) return;
+    for (const std::filesystem::path& folder : missing_) ::rmdir(folder.c_str());
+  }
+
+  void keep() { kept_ = true; }
+
+ private:
+  std::vector<std::filesystem::path> missing_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 std::string project_name(std::string_view target) {
@@ -308,18 +337,33 @@ error::Result<void> write_artifact(std::string_view path, std::string_view text,
   return write_artifact(path, TextSource([text](const auto& put) { put(text); }), kind);
 }
 
+bool names_directory(std::string_view path) {
+  if (path.empty()) return false;
+  if (path.back() == '/') return true;
+  const std::filesystem::path target(path);
+  const std::filesystem::path name = target.filename();
+  if (name == "." || name == "..") return true;
+  struct stat st;
+  return ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind) {
   if (path == "stdout" || path == "-") return write_to_stdout(text, kind);
+  const auto failed = [&](error::Result<void> failure) {
+    return std::move(failure).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
+  };
+  // A folder cannot take a file's text: said before any folder is made.
+  if (names_directory(path)) return failed(os_error(EISDIR));
   const std::filesystem::path target(path);
   const std::filesystem::path parent = target.parent_path();
+  NewFolders folders(parent);
   if (!parent.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
     if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
   }
-  if (auto written = write_file(target, text); !written.ok()) {
-    return std::move(written).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
-  }
+  if (auto written = write_file(target, text); !written.ok()) return failed(std::move(written));
+  folders.keep();
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }

@@ -49,6 +49,9 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // which drops the artifact. Any other existing path that is not a regular
 // file or a directory -- a symbolic link (also one to /dev/null), a named
 // pipe, a socket, another device -- is refused: "not a regular file".
+// A path that names a folder (see names_directory) is refused with "Is a
+// directory" before any folder is made, and the folders made for a file
+// whose write then fails are removed again.
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
 
 // An artifact's text made piece by piece: the source hands each piece, in
@@ -56,6 +59,11 @@ error::Result<void> write_artifact(std::string_view path, std::string_view text,
 using TextSource = std::function<void(const std::function<void(std::string_view)>& put)>;
 // As above, the text written as its source makes it, never held whole.
 error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind);
+
+// Whether `path` names a folder rather than a file: it ends in "/", its
+// last component is "." or "..", or it is an existing folder (not a link to
+// one).
+bool names_directory(std::string_view path);
 
 // Whether `path` names the null device itself (not a link to it), to which
 // an artifact is dropped under the name it was given.

@@ -10,6 +10,7 @@
 #include "cli/recommend/scorecard.hpp"
 #include "cli/report/artifacts.hpp"
 #include "cli/report/configured_paths.hpp"
+#include "cli/report/distinct_paths.hpp"
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
 #include "plugin-api/texts.hpp"
@@ -130,38 +131,59 @@ error::Result<void> run_report(Report r) {
     return report::expand_output_path(path_template, snapshot.target, hash, snapshot.generated_at);
   };
 
+  // Every path is known, and two artifacts bound for one file refused,
+  // before the first is written.
+  std::string json_path, html_path, sarif_path, codequality_path, scorecard_template;
+  std::vector<report::ArtifactPath> paths;
   if (chosen.json) {
-    const std::string path = expand(report::template_of(r.output_json_path, output.json, "json"));
-    const report::TextSource text = [&](const auto& put) {
-      graph::write_snapshot(snapshot, jsonio::Style::Pretty, put);
-      put("\n");
-    };
-    if (auto written = report::write_artifact(path, text, "json"); !written.ok()) return written;
+    json_path = expand(report::template_of(r.output_json_path, output.json, "json"));
+    paths.push_back({"json", json_path});
   }
   if (chosen.html) {
     // Against a baseline the page is the diff page; one dropped to the null
     // device is dropped there too.
-    std::string path = expand(report::template_of(r.output_html_path, output.html, "html"));
-    if (baseline && !report::is_null_device(path)) path = report::diff_page_path(path);
+    html_path = expand(report::template_of(r.output_html_path, output.html, "html"));
+    if (baseline && !report::is_null_device(html_path)) html_path = report::diff_page_path(html_path);
+    paths.push_back({"html", html_path});
+  }
+  if (chosen.sarif) {
+    sarif_path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
+    paths.push_back({"sarif", sarif_path});
+  }
+  if (chosen.codequality) {
+    codequality_path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
+    paths.push_back({"codequality", codequality_path});
+  }
+  if (chosen.scorecard) {
+    scorecard_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
+    paths.push_back({"scorecard", expand(scorecard_template)});
+  }
+  if (auto distinct = report::refuse_shared_paths(paths); !distinct.ok()) return distinct;
+
+  if (chosen.json) {
+    const report::TextSource text = [&](const auto& put) {
+      graph::write_snapshot(snapshot, jsonio::Style::Pretty, put);
+      put("\n");
+    };
+    if (auto written = report::write_artifact(json_path, text, "json"); !written.ok()) return written;
+  }
+  if (chosen.html) {
     const report::TextSource page = [&](const auto& put) {
       viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
     };
-    if (auto written = report::write_artifact(path, page, "html"); !written.ok()) return written;
+    if (auto written = report::write_artifact(html_path, page, "html"); !written.ok()) return written;
   }
   if (chosen.sarif) {
-    const std::string path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
     const std::string text = check::sarif::build_log(analysis->violations, specs) + "\n";
-    if (auto written = report::write_artifact(path, text, "sarif"); !written.ok()) return written;
+    if (auto written = report::write_artifact(sarif_path, text, "sarif"); !written.ok()) return written;
   }
   if (chosen.codequality) {
-    const std::string path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
     const std::string text = check::codequality::render(analysis->violations) + "\n";
-    if (auto written = report::write_artifact(path, text, "codequality"); !written.ok()) return written;
+    if (auto written = report::write_artifact(codequality_path, text, "codequality"); !written.ok()) return written;
   }
   if (chosen.scorecard) {
-    const std::string path_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
-    return recommend::build_recommendations(snapshot, report::scorecard_options(r), path_template, snapshot.target,
+    return recommend::build_recommendations(snapshot, report::scorecard_options(r), scorecard_template, snapshot.target,
                                             hash, snapshot.generated_at);
   }
   return {};

@@ -175,6 +175,30 @@ TEST_F(CheckE2e, ExitStatuses) {
   EXPECT_EQ(clean.out, "✓ vorlix check: no violations in gate (python plugin) (focused on rule cycle.chain).\n");
 }
 
+// Findings that cannot reach standard output (a full disk under it) fail
+// the run with the failure and its cause, whatever the verdict would have
+// been and in every format; the count of violations never stands in for it.
+TEST_F(CheckE2e, LostFindingsNameTheFailureAndItsCause) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--exit-zero"},
+      {"--output-format", "sarif"},
+      {"--output-format", "json", "--exit-zero"},
+      {"--focus", "cycle.chain"},
+  };
+  for (const auto& more : cases) {
+    const Outcome run =
+        e2e::vorlix_after("exec >/dev/full; exec ", project_, e2e::cat(e2e::cat({"check", "."}, kGitFacts), more));
+    std::string line;
+    for (const auto& a : more) line += a + " ";
+    EXPECT_EQ(run.status, 1) << line << run.err;
+    EXPECT_TRUE(error_line(run.err, "writing to standard output failed: No space left on device")) << line << run.err;
+    EXPECT_EQ(run.err.find("violation(s) found"), std::string::npos) << line << run.err;
+    EXPECT_EQ(run.err.find("✓ vorlix check"), std::string::npos) << line << run.err;
+  }
+}
+
 // A `--focus` value that selects no rule the project knows (a typo in a CI
 // job) is a usage error, status 2, before any file is walked: the tree's
 // oversized file is never reached, so its warning never shows. Check names

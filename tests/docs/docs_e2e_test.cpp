@@ -162,4 +162,19 @@ TEST_F(DocsE2e, UnknownSubjectPrintsTheCatalogAndFails) {
   EXPECT_EQ(docs({"python"}).out, unknown.out.substr(unknown.out.find("vorlix docs python")));
 }
 
+// An unknown subject is echoed on standard output with its control
+// characters escaped, as the error line writes them: an escape sequence in
+// an argument never reaches the terminal.
+TEST_F(DocsE2e, UnknownSubjectIsEchoedWithoutItsControlCharacters) {
+  const Outcome unknown = docs({"python", "\x1b[2J\x1b]0;title\x07red\nline\x7f\xc2\x9b"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.out.starts_with(
+      "Unknown docs subject `\\u{1b}[2J\\u{1b}]0;title\\u{7}red\\nline\\u{7f}\\u{9b}` for language `python`.\n\n"))
+      << unknown.out;
+  EXPECT_EQ(unknown.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(error_of(unknown).find('\x1b'), std::string::npos) << unknown.err;
+  EXPECT_NE(error_of(unknown).find("\"\\u{1b}[2J\\u{1b}]0;title\\u{7}red\\nline\\u{7f}"), std::string::npos)
+      << unknown.err;
+}
+
 }  // namespace

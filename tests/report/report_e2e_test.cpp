@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ namespace fs = std::filesystem;
 using e2e::kGitFacts;
 using e2e::Outcome;
 using e2e::read;
+using e2e::write;
 
 const fs::path kFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/report/fixtures";
 const fs::path kGolden = fs::path(VORLIX_SOURCE_DIR) / "tests/report/golden";
@@ -218,6 +220,80 @@ TEST_F(ReportE2e, DropsAnArtifactToTheNullDevice) {
   EXPECT_NE(link.err.find("error: writing html to " + (scratch_ / "null.html").string() + ": not a regular file"),
             std::string::npos)
       << link.err;
+}
+
+// Every name below a folder, so that a file or folder a run made shows.
+std::vector<std::string> tree_names(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    out.push_back(e.path().lexically_relative(root).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Two artifacts bound for one file -- named so on the command line, in the
+// project's `[output.*]` tables or both, written alike or not -- are refused
+// before anything is written. Standard output and the null device may
+// repeat.
+TEST_F(ReportE2e, TwoArtifactsBoundForOneFileAreRefused) {
+  const std::string config = read(project_ / "vorlix.toml");
+  const struct {
+    std::vector<std::string> args;
+    const char* tables;  // added to the project's configuration
+    const char* error;
+  } cases[] = {
+      {{"--output.json.path", "same.out", "--output.html.path", "same.out"}, "",
+       "json and html would both be written to same.out; give each its own path"},
+      {{"--output.json.path", "same.out", "--output.html.path", "sub/../same.out"}, "",
+       "json and html would both be written to one file, same.out and sub/../same.out; give each its own path"},
+      {{"--output.sarif"}, "[output.json]\npath = \"same.out\"\n[output.sarif]\npath = \"./same.out\"\n",
+       "json and sarif would both be written to one file, same.out and ./same.out; give each its own path"},
+      {{"--output.codequality.path", "same.out"}, "[output.html]\npath = \"same.out\"\n",
+       "html and codequality would both be written to same.out; give each its own path"},
+      {{"--output.json.path", "card.txt", "--output.scorecard.path", "card.txt"}, "",
+       "json and scorecard would both be written to card.txt; give each its own path"},
+      // Against a baseline the page's own name is the one compared.
+      {{"--baseline", snapshot().string(), "--output.json.path", "page-diff.html", "--output.html.path",
+        "page.html"},
+       "", "json and html would both be written to page-diff.html; give each its own path"},
+  };
+  for (const auto& c : cases) {
+    write(project_ / "vorlix.toml", config + "\n" + c.tables);
+    const std::vector<std::string> before = tree_names(project_);
+    const Outcome run = e2e::vorlix(project_, e2e::cat(e2e::cat({"report", "."}, kGitFacts), c.args));
+    EXPECT_EQ(run.status, 1) << c.error << "\n" << run.err;
+    EXPECT_NE(run.err.find("] error: " + std::string(c.error) + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("-report="), std::string::npos) << run.err;
+    EXPECT_EQ(tree_names(project_), before) << c.error;
+  }
+
+  write(project_ / "vorlix.toml", config);
+  const Outcome repeated = e2e::vorlix(
+      project_, e2e::cat(e2e::cat({"report", "."}, kGitFacts),
+                         {"--output.json.path", "-", "--output.html.path", "stdout", "--output.sarif.path",
+                          "/dev/null", "--output.codequality.path", "/dev/null"}));
+  EXPECT_EQ(repeated.status, 0) << repeated.err;
+  EXPECT_TRUE(repeated.out.starts_with("{\n")) << repeated.out.substr(0, 100);
+  EXPECT_NE(repeated.out.find("<html"), std::string::npos);
+  EXPECT_NE(repeated.err.find("] sarif-report=/dev/null\n"), std::string::npos) << repeated.err;
+  EXPECT_NE(repeated.err.find("] codequality-report=/dev/null\n"), std::string::npos) << repeated.err;
+}
+
+// A path that names a folder is said to be one, and nothing is made for it:
+// not the missing folder that "newdir/" names, nor a temporary file.
+TEST_F(ReportE2e, AFolderGivenAsArtifactPathIsSaidToBeOne) {
+  const std::string input = snapshot().string();
+  fs::create_directories(scratch_ / "out");
+  const std::vector<std::string> before = tree_names(scratch_);
+  for (const char* path : {".", "/", "out", "out/", "newdir/", "newdir/sub/.."}) {
+    const Outcome run = vorlix({"report", input, "--output.json.path", path});
+    EXPECT_EQ(run.status, 1) << path << "\n" << run.err;
+    EXPECT_NE(run.err.find("] error: writing json to " + std::string(path) + ": Is a directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(tree_names(scratch_), before) << path;
+  }
 }
 
 // A run that a SIGTERM, SIGINT or SIGHUP ends while it writes an artifact

@@ -142,15 +142,26 @@ TEST_F(WriteArtifact, NewFileGetsTheUsualMode) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// A path that names a folder -- an existing one, "." or "/", or any path
+// written with a final "/" -- is said to be one, and no folder is made for
+// it; folders made for a file whose write then fails are removed again.
 TEST_F(WriteArtifact, FailuresLeaveNothingBehind) {
   tree.write("file", "x");
   fs::create_directories(tree / "dir.json");
+  const std::string too_long = (tree / "new/deeper" / (std::string(300, 'n') + ".json")).string();
   const struct {
     std::string path;
     std::string message;
   } cases[] = {
       {(tree / "file/r.json").string(), "creating directory " + (tree / "file").string() + ": Not a directory"},
       {(tree / "dir.json").string(), "writing json to " + (tree / "dir.json").string() + ": Is a directory"},
+      {(tree / "dir.json/").string(), "writing json to " + (tree / "dir.json/").string() + ": Is a directory"},
+      {(tree / "newdir/").string(), "writing json to " + (tree / "newdir/").string() + ": Is a directory"},
+      {(tree / "new/deeper/").string(), "writing json to " + (tree / "new/deeper/").string() + ": Is a directory"},
+      {(tree / "new/..").string(), "writing json to " + (tree / "new/..").string() + ": Is a directory"},
+      {(tree / ".").string(), "writing json to " + (tree / ".").string() + ": Is a directory"},
+      {"/", "writing json to /: Is a directory"},
+      {too_long, "writing json to " + too_long + ": File name too long"},
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
