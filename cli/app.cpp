@@ -13,6 +13,7 @@
 #include "cli/commands.hpp"
 #include "cli/help.hpp"
 #include "cli/out_of_memory.hpp"
+#include "cli/url_credentials.hpp"
 #include "cli/version.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/log.hpp"
@@ -23,7 +24,7 @@ std::string command_text(std::span<const std::string> args) {
   std::string text(program_name());
   for (const std::string& arg : args) {
     text += ' ';
-    text += arg;
+    text += strip_argument_credentials(arg);
   }
   return text;
 }

@@ -21,7 +21,9 @@ namespace cli {
 inline constexpr int kFailureStatus = 1;
 
 // "vorlix" and the arguments after the program path, joined by single
-// blanks, each exactly as received (no quoting).
+// blanks, each as received (no quoting) but for the user part of a URL in
+// it ("https://user:token@host/…" reads "https://host/…"): the text is
+// stored in the snapshot and logged.
 std::string command_text(std::span<const std::string> args);
 
 // The closing line's label and the instant the command started.

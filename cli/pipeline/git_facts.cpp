@@ -154,24 +154,6 @@ std::optional<std::string> stored_origin(const std::optional<std::string>& origi
   return strip_url_credentials(*origin);
 }
 
-std::string strip_url_credentials(std::string_view url) {
-  const size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0) return std::string(url);
-  for (char c : url.substr(0, scheme_end)) {
-    const bool scheme_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '+' || c == '-' || c == '.';
-    if (!scheme_char) return std::string(url);
-  }
-  const size_t authority = scheme_end + 3;
-  const size_t authority_end = url.find_first_of("/?#", authority);
-  const std::string_view host_part = url.substr(authority, authority_end - authority);
-  const size_t at = host_part.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  std::string out(url.substr(0, authority));
-  out += url.substr(authority + at + 1);
-  return out;
-}
-
 std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                    std::chrono::milliseconds time_limit) {
   auto result = git(dir, time_limit, args);

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/url_credentials.hpp"
 #include "graph/run_facts.hpp"
 
 namespace cli::pipeline {
@@ -51,12 +52,8 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
 std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                    std::chrono::milliseconds time_limit = kGitTimeLimit);
 
-// `url` without the "user[:password]@" part of its authority when it has
-// the form "scheme://authority/…"; any other text unchanged.
-std::string strip_url_credentials(std::string_view url);
-
-// The origin as a snapshot stores it: without credentials; an empty text is
-// no origin.
+// The origin as a snapshot stores it: without credentials
+// (strip_url_credentials); an empty text is no origin.
 std::optional<std::string> stored_origin(const std::optional<std::string>& origin);
 
 }  // namespace cli::pipeline

@@ -255,6 +255,41 @@ TEST(Pipeline, GitFactsFromACheckout) {
   EXPECT_NE(o.err.find("↳ git rev-parse --short=12 HEAD — "), std::string::npos) << o.err;
 }
 
+// The user part of a URL given on the command line (a CI token in the
+// origin) is written nowhere: not in the snapshot's origin or command, not
+// in the page, not in the start and closing lines; with the origin given
+// as one argument or as two.
+TEST(Pipeline, CredentialsOfUrlArgumentsAreWrittenNowhere) {
+  const std::string secret = "glpat-T0KEN";
+  const std::string url = "https://ci:" + secret + "@gitlab.example.com/team/flat.git";
+  const std::string clean = "https://gitlab.example.com/team/flat.git";
+  const std::string fixture = (kFixtures / "flat").string();
+  const std::vector<std::string> origins[] = {{"--git.origin", url}, {"--git.origin=" + url}};
+  for (const std::vector<std::string>& origin : origins) {
+    Scratch cwd;
+    const std::vector<std::string> report = {"--output.mode", "verbose", "report", fixture, "--output.json.path",
+                                             "-", "--output.html.path", "page.html"};
+    const std::vector<std::string> args = cat(cat(report, kGit), origin);
+    const Outcome o = vorlix(cwd.path(), args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find(secret), std::string::npos) << origin[0];
+    EXPECT_EQ(o.err.find(secret), std::string::npos) << o.err;
+    ASSERT_EQ(files_in(cwd.path()), std::vector<std::string>{"page.html"}) << origin[0];
+    EXPECT_EQ(read(cwd / "page.html").find(secret), std::string::npos) << origin[0];
+
+    std::string command = "vorlix";
+    for (std::string arg : args) {
+      if (const size_t at = arg.find(url); at != std::string::npos) arg.replace(at, url.size(), clean);
+      command += " " + arg;
+    }
+    const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+    EXPECT_EQ(snapshot["command"], command);
+    EXPECT_EQ(snapshot["git"]["origin"], clean);
+    EXPECT_NE(o.err.find("] ▶ " + command + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("] ✓ " + command + " — "), std::string::npos) << o.err;
+  }
+}
+
 // An edge end that lies in the analysed tree but is no node (a header in a
 // folder the C plugin leaves out, a hidden document) is written relative to
 // the tree, in the JSON and in the page: the same tree analysed at two
