@@ -267,10 +267,9 @@ TEST(Pipeline, CredentialsOfUrlArgumentsAreWrittenNowhere) {
   const std::vector<std::string> origins[] = {{"--git.origin", url}, {"--git.origin=" + url}};
   for (const std::vector<std::string>& origin : origins) {
     Scratch cwd;
-    const std::vector<std::string> args = cat(
-        cat({"--output.mode", "verbose", "report", fixture, "--output.json.path", "-", "--output.html.path", "page.html"},
-            kGit),
-        origin);
+    const std::vector<std::string> report = {"--output.mode", "verbose", "report", fixture, "--output.json.path",
+                                             "-", "--output.html.path", "page.html"};
+    const std::vector<std::string> args = cat(cat(report, kGit), origin);
     const Outcome o = vorlix(cwd.path(), args);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.find(secret), std::string::npos) << origin[0];
