@@ -5,18 +5,19 @@
 // page's "-diff" name against a baseline.
 #pragma once
 
-#include "cli/args.hpp"
+#include <span>
+
 #include "cli/pipeline/pipeline.hpp"
-#include "cli/report/report.hpp"
+#include "cli/report/distinct_paths.hpp"
 #include "platform/error/error.hpp"
 
 namespace cli::report {
 
-// The first chosen artifact whose path comes from a configuration file (also
-// the default `.vorlix` folder of the built-in defaults) and leads elsewhere
-// is an error; a path given on the command line, standard output and the
-// null device are not judged.
-error::Result<void> check_configured_artifacts(const Report& report, const ArtifactChoice& chosen,
+// The first artifact whose path comes from a configuration file (also the
+// default `.vorlix` folder of the built-in defaults) and leads elsewhere is
+// an error; a path typed on the command line, standard output and the null
+// device are not judged.
+error::Result<void> check_configured_artifacts(std::span<const ArtifactPath> artifacts,
                                                const pipeline::AnalysisResult& analysis);
 
 }  // namespace cli::report

@@ -10,11 +10,12 @@
 
 namespace cli::report {
 
-// An artifact about to be written: its kind word ("json", "html", ...) and
-// its expanded path.
+// An artifact about to be written: its kind word ("json", "html", ...), its
+// expanded path, and whether that path was typed on the command line.
 struct ArtifactPath {
   std::string_view kind;
   std::string path;
+  bool typed = false;
 };
 
 // Refuses the first artifact whose path leads to the same file as an

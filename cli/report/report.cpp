@@ -114,9 +114,42 @@ error::Result<void> run_report(Report r) {
   const graph::Snapshot& snapshot = analysis->snapshot;
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
-  // Nothing is read or written before every path from a configuration file
-  // is known to stay where it may.
-  if (auto confined = report::check_configured_artifacts(r, chosen, *analysis); !confined.ok()) return confined;
+  const std::optional<std::string> hash =
+      snapshot.git ? std::optional<std::string>(snapshot.git->commit) : std::nullopt;
+  const auto expand = [&](const std::string& path_template) {
+    return report::expand_output_path(path_template, snapshot.target, hash, snapshot.generated_at);
+  };
+
+  // Every path is known before anything is read or written: a path from a
+  // configuration file must stay where it may, and no two artifacts may be
+  // bound for one file.
+  std::string json_path, html_path, sarif_path, codequality_path, scorecard_template;
+  std::vector<report::ArtifactPath> paths;
+  if (chosen.json) {
+    json_path = expand(report::template_of(r.output_json_path, output.json, "json"));
+    paths.push_back({"json", json_path, r.output_json_path.has_value()});
+  }
+  if (chosen.html) {
+    // Against a baseline the page is the diff page; one dropped to the null
+    // device is dropped there too.
+    html_path = expand(report::template_of(r.output_html_path, output.html, "html"));
+    if (r.baseline && !report::is_null_device(html_path)) html_path = report::diff_page_path(html_path);
+    paths.push_back({"html", html_path, r.output_html_path.has_value()});
+  }
+  if (chosen.sarif) {
+    sarif_path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
+    paths.push_back({"sarif", sarif_path, r.output_sarif_path.has_value()});
+  }
+  if (chosen.codequality) {
+    codequality_path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
+    paths.push_back({"codequality", codequality_path, r.output_codequality_path.has_value()});
+  }
+  if (chosen.scorecard) {
+    scorecard_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
+    paths.push_back({"scorecard", expand(scorecard_template), r.output_scorecard_path.has_value()});
+  }
+  if (auto confined = report::check_configured_artifacts(paths, *analysis); !confined.ok()) return confined;
+  if (auto distinct = report::refuse_shared_paths(paths); !distinct.ok()) return distinct;
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
@@ -124,41 +157,6 @@ error::Result<void> run_report(Report r) {
     if (!loaded.ok()) return std::move(loaded).error();
     baseline = std::move(*loaded);
   }
-
-  const std::optional<std::string> hash =
-      snapshot.git ? std::optional<std::string>(snapshot.git->commit) : std::nullopt;
-  const auto expand = [&](const std::string& path_template) {
-    return report::expand_output_path(path_template, snapshot.target, hash, snapshot.generated_at);
-  };
-
-  // Every path is known, and two artifacts bound for one file refused,
-  // before the first is written.
-  std::string json_path, html_path, sarif_path, codequality_path, scorecard_template;
-  std::vector<report::ArtifactPath> paths;
-  if (chosen.json) {
-    json_path = expand(report::template_of(r.output_json_path, output.json, "json"));
-    paths.push_back({"json", json_path});
-  }
-  if (chosen.html) {
-    // Against a baseline the page is the diff page; one dropped to the null
-    // device is dropped there too.
-    html_path = expand(report::template_of(r.output_html_path, output.html, "html"));
-    if (baseline && !report::is_null_device(html_path)) html_path = report::diff_page_path(html_path);
-    paths.push_back({"html", html_path});
-  }
-  if (chosen.sarif) {
-    sarif_path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
-    paths.push_back({"sarif", sarif_path});
-  }
-  if (chosen.codequality) {
-    codequality_path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
-    paths.push_back({"codequality", codequality_path});
-  }
-  if (chosen.scorecard) {
-    scorecard_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
-    paths.push_back({"scorecard", expand(scorecard_template)});
-  }
-  if (auto distinct = report::refuse_shared_paths(paths); !distinct.ok()) return distinct;
 
   if (chosen.json) {
     const report::TextSource text = [&](const auto& put) {
