@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/pipeline/step.hpp"
+#include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -188,11 +189,6 @@ std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& d
   }
 }
 
-// Whether `inner` is `outer` or lies below it (both canonical).
-bool holds(const std::filesystem::path& outer, const std::filesystem::path& inner) {
-  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
-}
-
 // Why `git status` would walk another folder than the work tree that holds
 // `dir`, or nothing when it would not. A checkout's configuration can move
 // its work tree anywhere (`core.worktree`): beside the tree, above it, to
@@ -208,7 +204,7 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
   const std::filesystem::path top = std::filesystem::canonical(std::filesystem::path(printed), ec);
   const std::filesystem::path inner = std::filesystem::weakly_canonical(dir, ec);
   const bool chosen_by_caller = std::getenv("GIT_DIR") != nullptr || std::getenv("GIT_WORK_TREE") != nullptr;
-  bool fits = !top.empty() && holds(top, inner);
+  bool fits = fileio::is_within(inner, top);
   if (fits && !chosen_by_caller) fits = checkout_top(inner) == top;
   if (fits) return std::nullopt;
   return "git's work tree " + text::escape_controls(text::repair_utf8(printed)) +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/report/artifacts.hpp"
+#include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::report {
@@ -22,13 +23,11 @@ struct Destination {
   std::optional<std::pair<dev_t, ino_t>> file;
 };
 
-Destination destination_of(std::string_view path) {
+Destination destination_of(std::string_view path, const std::filesystem::path& cwd) {
   Destination d;
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
-  if (ec) absolute = std::filesystem::path(path);
-  d.resolved = std::filesystem::weakly_canonical(absolute, ec);
-  if (ec) d.resolved = absolute.lexically_normal();
+  const std::filesystem::path given(path);
+  const std::filesystem::path absolute = given.is_absolute() ? given : cwd / given;
+  d.resolved = fileio::resolve_links(given, cwd).value_or(absolute.lexically_normal());
   struct stat st;
   if (::stat(absolute.c_str(), &st) == 0) d.file = std::make_pair(st.st_dev, st.st_ino);
   return d;
@@ -47,9 +46,11 @@ bool may_repeat(std::string_view path) {
 
 error::Result<void> refuse_shared_paths(std::span<const ArtifactPath> artifacts) {
   std::vector<std::pair<const ArtifactPath*, Destination>> seen;
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
   for (const ArtifactPath& artifact : artifacts) {
     if (may_repeat(artifact.path)) continue;
-    Destination here = destination_of(artifact.path);
+    Destination here = destination_of(artifact.path, cwd);
     for (const auto& [earlier, there] : seen) {
       if (!same_file(there, here)) continue;
       std::string message = std::string(earlier->kind) + " and " + std::string(artifact.kind) +
