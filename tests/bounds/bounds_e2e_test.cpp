@@ -278,7 +278,9 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
   const struct {
     const char* file;
     const char* cause;
-  } cases[] = {{"fifo.md", "not a regular file"}, {"zero.md", "not a regular file"}, {"dir.md", "Is a directory"}};
+  } cases[] = {{"fifo.md", "a named pipe, not a regular file"},
+                 {"zero.md", "a character device, not a regular file"},
+                 {"dir.md", "Is a directory"}};
   for (const auto& c : cases) {
     write(*this / "prompt.toml", std::string("version = \"5.0\"\n[templates]\nprompt = \"") + c.file + "\"\n");
     const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "prompt.toml",
