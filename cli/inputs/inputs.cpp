@@ -1,13 +1,13 @@
 #include "cli/inputs/inputs.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
 #include "graph/snapshot_json.hpp"
+#include "platform/file/read.hpp"
 #include "platform/json/reader.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -31,18 +31,14 @@ std::optional<std::string> extension_of(const fs::path& path) {
   return ext;
 }
 
-// The whole file, or the system's error code.
-std::variant<std::string, int> read_bytes(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return errno;
-  std::string bytes;
-  char buffer[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const int failure = std::ferror(file) ? (errno ? errno : EIO) : 0;
-  std::fclose(file);
-  if (failure) return failure;
-  return bytes;
+// The whole file, or the reason it cannot be read: only a regular file of
+// at most kMaxSnapshotBytes is read (a committed baseline may be a FIFO or a
+// link to /dev/zero).
+error::Result<std::string> read_snapshot_bytes(const fs::path& path) {
+  auto read = fileio::read_regular_file(path, kMaxSnapshotBytes);
+  if (!read.ok()) return std::move(read).error();
+  if (!*read) return error::Error(std::generic_category().message(ENOENT));
+  return std::move(**read);
 }
 
 error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
@@ -56,9 +52,9 @@ error::Result<void> check_schema(const fs::path& path, std::string_view version)
 
 error::Result<graph::Snapshot> load_page(const fs::path& path) {
   const std::string shown = text::shown_path(path);
-  auto bytes = read_bytes(path);
-  if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading " + shown);
-  const std::string& html = std::get<std::string>(bytes);
+  auto bytes = read_snapshot_bytes(path);
+  if (!bytes.ok()) return std::move(bytes).error().context("reading " + shown);
+  const std::string& html = *bytes;
   if (!text::is_valid_utf8(html)) return error::Error("stream did not contain valid UTF-8").context("reading " + shown);
   for (const char* id : {"cs-current", "cs-baseline"}) {
     auto found = viewer::extract_embedded_snapshot(html, id);
@@ -73,9 +69,9 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
 
 error::Result<graph::Snapshot> load_json(const fs::path& path) {
   const std::string shown = text::shown_path(path);
-  auto bytes = read_bytes(path);
-  if (const int* code = std::get_if<int>(&bytes)) return os_error(*code).context("reading snapshot " + shown);
-  auto value = jsonio::parse(std::get<std::string>(bytes));
+  auto bytes = read_snapshot_bytes(path);
+  if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
+  auto value = jsonio::parse(*bytes);
   if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);
   std::string version;
   if (value->is_object()) {

@@ -4,6 +4,7 @@
 // directory's project configuration.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -31,6 +32,12 @@ bool is_directory_path(const std::filesystem::path& path);
 // ("Newtonsoft.Json"); a path that does not exist goes by its extension.
 bool reads_as_snapshot(const std::filesystem::path& path);
 
+// The most a snapshot file (an input or a baseline, JSON or a report page)
+// may hold: 1 GiB. A snapshot holds about a kilobyte per node of its
+// levels, so this is a million files and functions; parsing costs several
+// times the text in memory. A larger file is refused rather than read.
+inline constexpr std::size_t kMaxSnapshotBytes = std::size_t{1} << 30;
+
 // `cycle_rules` and `thresholds` are the `check` options of those names
 // (empty for `report`). `check_config`, when given, judges the project
 // configuration as soon as it is loaded, on either route.
@@ -41,7 +48,9 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
 // Reads one snapshot: from a report page its current snapshot (else its
 // baseline), from any other path JSON. The schema version must be the one
 // this build writes. A directory is refused as no snapshot, whatever its
-// name.
+// name; anything else that is no regular file (a FIFO, a device, a socket)
+// is refused unread, saying what it is, and so is a file over
+// kMaxSnapshotBytes.
 error::Result<graph::Snapshot> load_snapshot(const std::filesystem::path& path);
 
 }  // namespace cli::inputs

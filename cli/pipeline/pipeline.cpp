@@ -1,7 +1,6 @@
 #include "cli/pipeline/pipeline.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/version.hpp"
+#include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -28,8 +28,8 @@ error::Error os_error(const std::error_code& ec) { return error::Error(std::gene
 }  // namespace
 
 std::string process_command_text() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto read = fileio::read_regular_file("/proc/self/cmdline");
+  const std::string raw = read.ok() && *read ? std::move(**read) : std::string();
   std::vector<std::string> args;
   size_t start = raw.find('\0');  // the program path is left out
   while (start != std::string::npos && start + 1 < raw.size()) {

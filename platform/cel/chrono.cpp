@@ -1,10 +1,10 @@
 #include "platform/cel/chrono.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "platform/file/read.hpp"
 
 namespace cel {
 
@@ -79,9 +79,11 @@ std::optional<int64_t> zone_offset(std::string_view name, int64_t at) {
               c == '/' || c == '_' || c == '-' || c == '+';
     if (!ok) return std::nullopt;
   }
-  std::ifstream in("/usr/share/zoneinfo/" + std::string(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A zone file holds a few kilobytes; the bound keeps a stray entry of the
+  // database from being read without end.
+  auto read = fileio::read_regular_file("/usr/share/zoneinfo/" + std::string(name), std::size_t{1} << 20);
+  if (!read.ok() || !*read) return std::nullopt;
+  const std::string& b = **read;
   if (b.size() < 44 || b.compare(0, 4, "TZif") != 0) return std::nullopt;
 
   size_t header = 0;

@@ -12,6 +12,18 @@ namespace {
 
 error::Error system_error(int err) { return error::Error(std::strerror(err)); }
 
+// The refusal of an entry that is no regular file, saying what it is. A
+// directory keeps the system's own text.
+error::Error refusal_of_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return system_error(EISDIR);
+  const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : nullptr;
+  return error::Error(kind ? std::string(kind) + ", not a regular file" : std::string("not a regular file"));
+}
+
 error::Error too_large(std::size_t max_bytes) {
   return error::Error("larger than " + std::to_string(max_bytes) + " bytes");
 }
@@ -35,23 +47,24 @@ class Descriptor {
 
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes) {
-  // The type is checked before opening, since opening a device or a FIFO can
-  // have effects of its own, and again on the open descriptor, since the
-  // entry may have been replaced in between.
+  // The type is checked before opening, since opening a device can have
+  // effects of its own and a socket cannot be opened at all (so the path is
+  // the only place to tell one). What is read is decided on the opened
+  // descriptor alone: the entry may have been replaced in between, and the
+  // open never blocks (O_NONBLOCK), whatever it found.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return system_error(errno);
   }
-  if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
-  if (!S_ISREG(st.st_mode)) return error::Error("not a regular file");
+  if (!S_ISREG(st.st_mode)) return refusal_of_kind(st.st_mode);
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return system_error(errno);
   }
   if (::fstat(fd.get(), &st) != 0) return system_error(errno);
-  if (!S_ISREG(st.st_mode)) return error::Error("not a regular file");
+  if (!S_ISREG(st.st_mode)) return refusal_of_kind(st.st_mode);
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max_bytes) return too_large(max_bytes);
 

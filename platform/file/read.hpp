@@ -1,8 +1,12 @@
-// Reading a whole file that someone else controls. A path in an analysed
-// tree may name anything: a symbolic link to /dev/zero (endless), a FIFO
-// (blocks until a writer comes), a terminal. Only a regular file is read;
-// anything else is refused before it is opened, the open itself never
-// blocks, and the text is cut off at a limit the caller sets, checked
+// Reading a whole file that someone else controls. Every file the program
+// reads whole comes through here: a source file, a configuration file, a
+// template, an ignore file, a snapshot or baseline. Its path may name
+// anything: a symbolic link to /dev/zero or /dev/urandom (endless), a FIFO
+// (blocks until a writer comes), a terminal, a socket. Only a regular file
+// is read; anything else is refused with a reason that says what it is,
+// before it is opened where that can be told, and again on the opened
+// descriptor, so an entry swapped in between is caught too. The open itself
+// never blocks, and the text is cut off at a limit the caller sets, checked
 // before and while reading, so a file that grows meanwhile is bounded too.
 #pragma once
 
@@ -31,10 +35,11 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 // The whole content of the regular file at `path` (symbolic links followed);
 // none when nothing exists there (or a component is not a directory). An
 // error, whose message is the reason alone (the caller names the path),
-// when the entry is a directory (the system's text) or anything else that is
-// not a regular file ("not a regular file"), holds more
-// than `max_bytes` bytes ("larger than N bytes"), or cannot be read (the
-// system's text).
+// when the entry is a directory (the system's text, "Is a directory") or
+// anything else that is not a regular file (what it is: "a named pipe, not a
+// regular file", "a character device, …", "a block device, …", "a socket,
+// …"), holds more than `max_bytes` bytes ("larger than N bytes"), or cannot
+// be read (the system's text).
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
 

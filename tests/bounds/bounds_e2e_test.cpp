@@ -2,7 +2,10 @@
 // runs it (under a memory or time limit where the run once aborted or
 // never ended).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -278,7 +281,9 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
   const struct {
     const char* file;
     const char* cause;
-  } cases[] = {{"fifo.md", "not a regular file"}, {"zero.md", "not a regular file"}, {"dir.md", "Is a directory"}};
+  } cases[] = {{"fifo.md", "a named pipe, not a regular file"},
+                 {"zero.md", "a character device, not a regular file"},
+                 {"dir.md", "Is a directory"}};
   for (const auto& c : cases) {
     write(*this / "prompt.toml", std::string("version = \"5.0\"\n[templates]\nprompt = \"") + c.file + "\"\n");
     const Outcome run = vorlix({"report", tree.string(), "--plugins", "python", "--config", "prompt.toml",
@@ -293,6 +298,72 @@ TEST_F(Bounds, APromptTemplateThatIsNoRegularFileIsAnError) {
   const jsonio::Value shot = snapshot(vorlix({"report", tree.string(), "--plugins", "python", "--config",
                                               "prompt.toml", "--output.json.path", "-"}));
   EXPECT_EQ(shot["languages"]["python"]["prompt"]["intro"], "Hello");
+}
+
+// A baseline or snapshot input that is no regular file (a FIFO that never
+// gets a writer, a link to an endless device, a socket) or is larger than a
+// snapshot may be fails the run at once, naming it and what it is, before
+// anything is written: status 1, not a wait (124 from `timeout`) or a read
+// until memory runs out (134), on every road that reads a snapshot.
+TEST_F(Bounds, SnapshotFilesThatAreNoRegularFileAreRefused) {
+  const fs::path tree = *this / "tree";
+  write(tree / "a.py", "import os\n");
+  const struct {
+    const char* kind;
+    const char* reason;
+  } kinds[] = {
+      {"fifo", "a named pipe, not a regular file"},
+      {"zero", "a character device, not a regular file"},
+      {"urandom", "a character device, not a regular file"},
+      {"socket", "a socket, not a regular file"},
+      {"large", "larger than 1073741824 bytes"},
+  };
+  std::vector<int> sockets;
+  for (const auto& k : kinds) {
+    for (const char* ext : {".json", ".html"}) {
+      const fs::path file = *this / (std::string(k.kind) + ext);
+      const std::string kind = k.kind;
+      if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      } else if (kind == "zero" || kind == "urandom") {
+        fs::create_symlink("/dev/" + kind, file);
+      } else if (kind == "socket") {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(file.native().size(), sizeof address.sun_path) << file;
+        file.native().copy(address.sun_path, sizeof address.sun_path - 1);
+        sockets.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::bind(sockets.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << file;
+      } else {
+        write_sparse(file, (std::uintmax_t{1} << 30) + 1);
+      }
+    }
+  }
+  const std::vector<std::string> outputs = {"--output.json.path", "out.json", "--output.html.path", "out.html"};
+  for (const auto& k : kinds) {
+    for (const std::string ext : {".json", ".html"}) {
+      const std::string name = k.kind + ext;
+      const std::string expected = "] error: " + std::string(ext == ".json" ? "reading snapshot " : "reading ") +
+                                   name + ": " + k.reason + "\n";
+      const std::vector<std::string> runs[] = {
+          e2e::cat({"report", tree.string(), "--plugins", "python", "--baseline", name}, outputs),
+          {"check", tree.string(), "--plugins", "python", "--baseline", name},
+          e2e::cat({"report", name}, outputs),
+          {"check", name},
+      };
+      for (const std::vector<std::string>& args : runs) {
+        const Outcome run = e2e::vorlix_after("ulimit -v 2000000; exec timeout 20 ", scratch_.path(),
+                                              e2e::cat(args, e2e::kGitFacts), {{"NO_COLOR", "1"}});
+        EXPECT_EQ(run.status, 1) << args[0] << " " << name << "\n" << run.err;
+        EXPECT_EQ(occurrences(run.err, expected), 1u) << args[0] << " " << name << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << args[0] << " " << name;
+      }
+    }
+  }
+  for (const int fd : sockets) ::close(fd);
+  EXPECT_FALSE(fs::exists(*this / "out.json"));
+  EXPECT_FALSE(fs::exists(*this / "out.html"));
+  EXPECT_FALSE(fs::exists(*this / ".vorlix"));
 }
 
 // An artifact path from the configuration that names an existing pipe, link

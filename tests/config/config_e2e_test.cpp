@@ -173,11 +173,11 @@ TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
     const char* cause;
   };
   const Row rows[] = {
-      {"vorlix.toml", "fifo", "not a regular file"},
-      {"vorlix.toml", "zero", "not a regular file"},
+      {"vorlix.toml", "fifo", "a named pipe, not a regular file"},
+      {"vorlix.toml", "zero", "a character device, not a regular file"},
       {"vorlix.toml", "large", "larger than 16777216 bytes"},
-      {"Cargo.toml", "fifo", "not a regular file"},
-      {"Cargo.toml", "zero", "not a regular file"},
+      {"Cargo.toml", "fifo", "a named pipe, not a regular file"},
+      {"Cargo.toml", "zero", "a character device, not a regular file"},
   };
   int n = 0;
   for (const Row& row : rows) {

@@ -181,10 +181,10 @@ TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
   fs::create_directories(root_ / "cwd");
   const fs::path file = project() / "vorlix.toml";
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  EXPECT_EQ(failure(), "reading " + file.string() + ": not a regular file");
+  EXPECT_EQ(failure(), "reading " + file.string() + ": a named pipe, not a regular file");
   fs::remove(file);
   fs::create_symlink("/dev/zero", file);
-  EXPECT_EQ(failure(), "reading " + file.string() + ": not a regular file");
+  EXPECT_EQ(failure(), "reading " + file.string() + ": a character device, not a regular file");
   fs::remove(file);
   write("project/vorlix.toml", "version = \"5.0\"\n");
   fs::resize_file(file, (16u << 20) + 1);  // sparse: costs no disk
@@ -195,11 +195,12 @@ TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
 
   const fs::path manifest = project() / "Cargo.toml";
   fs::create_symlink("/dev/zero", manifest);
-  EXPECT_EQ(failure(), "reading " + manifest.string() + ": not a regular file");
+  EXPECT_EQ(failure(), "reading " + manifest.string() + ": a character device, not a regular file");
   fs::remove(manifest);
   const fs::path explicit_file = root_ / "explicit.toml";
   ASSERT_EQ(::mkfifo(explicit_file.c_str(), 0600), 0);
-  EXPECT_EQ(failure({explicit_file.string()}), "reading " + explicit_file.string() + ": not a regular file");
+  EXPECT_EQ(failure({explicit_file.string()}),
+            "reading " + explicit_file.string() + ": a named pipe, not a regular file");
 }
 
 TEST_F(Load, SuffixedThresholdsAndTestSpellingsInAFile) {

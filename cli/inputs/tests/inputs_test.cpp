@@ -1,6 +1,9 @@
 #include "cli/inputs/inputs.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -137,6 +140,37 @@ TEST_F(InputsTest, Failures) {
     auto s = load(c.name);
     ASSERT_FALSE(s.ok()) << c.name;
     EXPECT_EQ(s.error().chain().front(), c.front) << c.name << ": " << s.error().message();
+  }
+}
+
+// A snapshot file a checkout commits may be a FIFO or a link to an endless
+// device: refused unread, saying what it is, on both routes; so is a file
+// over the size limit (sparse here, so it costs no disk).
+TEST_F(InputsTest, OnlyABoundedRegularFileIsRead) {
+  for (const char* name : {"fifo.json", "fifo.html"}) ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0) << name;
+  for (const char* name : {"zero.json", "zero.html"}) std::filesystem::create_symlink("/dev/zero", tree / name);
+  for (const char* name : {"large.json", "large.html"}) {
+    tree.write(name, "");
+    std::filesystem::resize_file(tree / name, kMaxSnapshotBytes + 1);
+  }
+  const std::string fifo = "a named pipe, not a regular file";
+  const std::string device = "a character device, not a regular file";
+  const std::string large = "larger than 1073741824 bytes";
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"fifo.json", "reading snapshot " + path("fifo.json") + ": " + fifo},
+      {"fifo.html", "reading " + path("fifo.html") + ": " + fifo},
+      {"zero.json", "reading snapshot " + path("zero.json") + ": " + device},
+      {"zero.html", "reading " + path("zero.html") + ": " + device},
+      {"large.json", "reading snapshot " + path("large.json") + ": " + large},
+      {"large.html", "reading " + path("large.html") + ": " + large},
+  };
+  for (const auto& c : cases) {
+    auto s = load(c.name);
+    ASSERT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.error().message(), c.message) << c.name;
   }
 }
 

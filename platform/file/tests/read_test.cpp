@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -53,14 +58,50 @@ TEST_F(ReadRegularFile, NothingWhenNothingIsThere) {
   EXPECT_FALSE(fileio::read_regular_file(dir_ / "dangling")->has_value());
 }
 
-TEST_F(ReadRegularFile, RefusesWhatIsNoRegularFileWithoutBlocking) {
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);  // no writer: reading would block
-  fs::create_symlink("/dev/zero", dir_ / "zero");           // reading would never end
-  for (const char* name : {"fifo", "zero"}) {
-    auto text = fileio::read_regular_file(dir_ / name, 1 << 20);
-    ASSERT_FALSE(text.ok()) << name;
-    EXPECT_EQ(text.error().message(), "not a regular file") << name;
+// Binds a Unix socket at `path`: its descriptor, or -1.
+int bind_unix_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+// Each entry a checkout can hold in place of a file, directly or behind a
+// link, is refused unread with what it is: nothing blocks (a FIFO without a
+// writer, a socket) and nothing is read without end (the endless devices).
+TEST_F(ReadRegularFile, RefusesWhatIsNoRegularFileSayingWhatItIs) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);  // no writer: reading would block
+  fs::create_symlink(dir_ / "fifo", dir_ / "fifo-link");
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  fs::create_symlink("/dev/urandom", dir_ / "urandom");
+  const int listener = bind_unix_socket(dir_ / "socket");
+  ASSERT_GE(listener, 0) << std::strerror(errno);
+  fs::create_symlink(dir_ / "socket", dir_ / "socket-link");
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {dir_ / "fifo", "a named pipe, not a regular file"},
+      {dir_ / "fifo-link", "a named pipe, not a regular file"},
+      {dir_ / "zero", "a character device, not a regular file"},
+      {dir_ / "urandom", "a character device, not a regular file"},
+      {"/dev/null", "a character device, not a regular file"},
+      {dir_ / "socket", "a socket, not a regular file"},
+      {dir_ / "socket-link", "a socket, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t limit : {std::size_t{1} << 20, fileio::kNoLimit}) {
+      auto text = fileio::read_regular_file(c.path, limit);
+      ASSERT_FALSE(text.ok()) << c.path;
+      EXPECT_EQ(text.error().message(), c.reason) << c.path;
+    }
+  }
+  ::close(listener);
 }
 
 TEST_F(ReadRegularFile, RefusesADirectory) {

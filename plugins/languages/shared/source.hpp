@@ -13,10 +13,10 @@ namespace plugins::shared {
 
 // The bytes of the regular file at `file`, or "cannot read '<path>': <reason>"
 // (the path shown with invalid UTF-8 replaced and control characters escaped,
-// the reason the operating system's text, "not a regular file" for a FIFO
-// or a device, which is never read, or "larger than 4194304 bytes" for a
-// file over `fileio::kMaxSourceBytes`). A missing file and a directory are
-// failures like any other.
+// the reason the operating system's text, "a named pipe, not a regular
+// file" and the like for a FIFO, a device or a socket, which is never read,
+// or "larger than 4194304 bytes" for a file over `fileio::kMaxSourceBytes`).
+// A missing file and a directory are failures like any other.
 error::Result<std::string> read_source(const std::filesystem::path& file);
 
 // As `read_source`, for a file that a language's analysis reads first: a

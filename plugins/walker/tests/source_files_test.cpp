@@ -253,7 +253,8 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     // reported; q's `.git` names no repository; the in-tree ignore files are
     // not regular entries and never opened at all.
     ASSERT_EQ(errors.size(), 3u) << fifo;
-    for (const std::string& e : errors) EXPECT_TRUE(e.ends_with("': not a regular file")) << e;
+    const std::string kind = fifo ? "a named pipe" : "a character device";
+    for (const std::string& e : errors) EXPECT_TRUE(e.ends_with("': " + kind + ", not a regular file")) << e;
   }
 }
 

@@ -199,7 +199,7 @@ TEST(RustModuleGraph, UnreadableCandidates) {
     const char* lib;
     const char* cause;
   } cases[] = {
-      {"fifo", "#[path = \"pipe\"] mod p;\n", "not a regular file"},
+      {"fifo", "#[path = \"pipe\"] mod p;\n", "a named pipe, not a regular file"},
       {"nul", "mod n;\n", "holds a NUL byte"},
       {"dir", "#[path = \"d\"] mod p;\n", ""},
       {"latin1", "mod l;\n", "stream did not contain valid UTF-8"},

@@ -46,7 +46,7 @@ TEST(SharedReadSource, FailsWithThePathAndTheReason) {
   ASSERT_EQ(::mkfifo((tree.root() / "pipe.py").c_str(), 0600), 0);
   const auto pipe = read_source(tree.root() / "pipe.py");
   ASSERT_FALSE(pipe);
-  EXPECT_EQ(pipe.error().message(), "cannot read '" + tree.path("pipe.py") + "': not a regular file");
+  EXPECT_EQ(pipe.error().message(), "cannot read '" + tree.path("pipe.py") + "': a named pipe, not a regular file");
 }
 
 // A file over the limit of one source file is never read: `read_source`
