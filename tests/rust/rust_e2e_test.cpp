@@ -287,6 +287,47 @@ TEST(RustE2e, ALinkedLockFileStopsTheRunBeforeCargoStarts) {
   EXPECT_TRUE(fs::exists(s / "cargo.log"));
 }
 
+// Modules whose files would lie outside the tree, through `#[path]` (an
+// absolute path, a `..` path) and through a committed link, each once to a
+// file that exists and once to one that does not: every one is named in the
+// same warning, its path aside, so the log tells nothing of what exists
+// outside the tree.
+TEST(RustE2e, ModulesOutsideTheTreeGetOneWarningWhetherOrNotTheirFileExists) {
+  Scratch s;
+  write(s / "outside/there.rs", "pub struct SecretToken;\n");
+  const std::string out = (s / "outside").string();
+  write(s / "proj/src/lib.rs", "#[path = \"" + out + "/there.rs\"] pub mod a;\n#[path = \"" + out +
+                                   "/nothing.rs\"] pub mod b;\n"
+                                   "#[path = \"../../outside/there.rs\"] pub mod c;\n"
+                                   "#[path = \"../../outside/nothing.rs\"] pub mod d;\n"
+                                   "pub mod e;\npub mod f;\npub fn g() {}\n");
+  fs::create_symlink(s / "outside/there.rs", s / "proj/src/e.rs");
+  fs::create_symlink(s / "outside/nothing.rs", s / "proj/src/f.rs");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+
+  const Outcome o = report(s);
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
+  const struct {
+    const char* module;
+    fs::path file;  // as the warning spells it
+  } cases[] = {
+      {"a", s / "outside/there.rs"},
+      {"b", s / "outside/nothing.rs"},
+      {"c", s / "proj/src/../../outside/there.rs"},
+      {"d", s / "proj/src/../../outside/nothing.rs"},
+      {"e", s / "proj/src/e.rs"},
+      {"f", s / "proj/src/f.rs"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(occurrences(o.err, "⚠ " + (s / "proj/src/lib.rs").string() + ": module `" + c.module +
+                                     "` left unresolved: its file " + c.file.string() +
+                                     " resolves outside the analysed tree\n"),
+              1u)
+        << c.module << "\n" << o.err;
+  }
+  EXPECT_EQ(occurrences(o.err, "left unresolved"), 6u) << o.err;
+}
+
 // The arguments of `report` on the tree with cargo run a second time, for
 // the dev-only crates.
 std::vector<std::string> report_twice(const Scratch& s) {
