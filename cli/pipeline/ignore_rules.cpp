@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/pipeline/step.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 
 namespace cli::pipeline {
@@ -44,11 +44,6 @@ std::filesystem::path governing_manifest(const std::filesystem::path& dir) {
   return dir / "Cargo.toml";
 }
 
-std::string trimmed_tail(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path& root) {
   if (std::optional<error::Error> refused = plugins::rust::lock_file_refusal(governing_manifest(root))) {
     return std::move(*refused);
@@ -58,7 +53,7 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();
-    const std::string said = trimmed_tail(run->err);
+    const std::string said = plugins::rust::cargo_said(run->err);
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }
@@ -79,7 +74,7 @@ std::string_view ignore_match_path(std::string_view id) {
 }
 
 error::Result<process::Output> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
-  return run_step(label, plugins::rust::cargo_metadata_command("cargo", governing_manifest(dir), {}));
+  return plugins::rust::run_cargo(label, plugins::rust::cargo_metadata_command("cargo", governing_manifest(dir), {}));
 }
 
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {

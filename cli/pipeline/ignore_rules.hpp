@@ -14,9 +14,12 @@
 // `--manifest-path`, so that neither the tree's `.cargo/config.toml` nor its
 // `rust-toolchain.toml` can choose what runs; `RUSTC_WRAPPER` and
 // `RUSTC_WORKSPACE_WRAPPER` are removed from its environment and `RUSTC` is
-// set to the `rustc` found on the search path. It does not run when it would
+// set to the `rustc` found on the search path. It runs with a target folder
+// of its own outside the tree and without its rustc-information cache
+// (plugins/languages/rust/cargo_run.hpp), and does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
-// but a regular file (plugins/languages/rust/lock_file.hpp).
+// but a regular file (plugins/languages/rust/lock_file.hpp). What it says
+// on failure is relayed without the source lines it quotes.
 #pragma once
 
 #include <cstddef>

@@ -16,9 +16,11 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 // held back, so the handler never sees it half written; read only by the
 // handler.
 struct Undo {
-  volatile sig_atomic_t group;     // leader of a child's process group, or 0
-  volatile sig_atomic_t has_file;  // whether `file` names a file to remove
+  volatile sig_atomic_t group;       // leader of a child's process group, or 0
+  volatile sig_atomic_t has_file;    // whether `file` names a file to remove
+  volatile sig_atomic_t has_folder;  // whether `folder` names a folder to remove
   char file[PATH_MAX];
+  char folder[PATH_MAX];
 };
 Undo undo;
 
@@ -39,6 +41,7 @@ void undo_and_end(int sig) {
     ::kill(leader, SIGKILL);
   }
   if (undo.has_file != 0) ::unlink(undo.file);
+  if (undo.has_folder != 0) ::rmdir(undo.folder);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
@@ -72,18 +75,29 @@ Watch::Watch() {
 
 Watch::~Watch() {
   if (file_) keep_file();
+  if (folder_) keep_folder();
   if (group_) forget_group();
   for (int i = 0; i < 3; ++i) {
     if (caught_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
   }
 }
 
-bool Watch::remove_file(std::string_view path) {
-  if (path.size() >= sizeof undo.file || path.find('\0') != std::string_view::npos) return false;
+namespace {
+
+// Copies `path` into `slot` while the signals are held and marks it there.
+bool record_path(std::string_view path, char (&slot)[PATH_MAX], volatile sig_atomic_t& has) {
+  if (path.size() >= sizeof slot || path.find('\0') != std::string_view::npos) return false;
   const Hold hold;
-  ::memcpy(undo.file, path.data(), path.size());
-  undo.file[path.size()] = '\0';
-  undo.has_file = 1;
+  ::memcpy(slot, path.data(), path.size());
+  slot[path.size()] = '\0';
+  has = 1;
+  return true;
+}
+
+}  // namespace
+
+bool Watch::remove_file(std::string_view path) {
+  if (!record_path(path, undo.file, undo.has_file)) return false;
   file_ = true;
   return true;
 }
@@ -92,6 +106,18 @@ void Watch::keep_file() {
   const Hold hold;
   undo.has_file = 0;
   file_ = false;
+}
+
+bool Watch::remove_folder(std::string_view path) {
+  if (!record_path(path, undo.folder, undo.has_folder)) return false;
+  folder_ = true;
+  return true;
+}
+
+void Watch::keep_folder() {
+  const Hold hold;
+  undo.has_folder = 0;
+  folder_ = false;
 }
 
 void Watch::kill_group(pid_t leader) {

@@ -1,16 +1,19 @@
 // `vorlix report` and `vorlix check` on Rust trees that try to make the
-// program read outside them, loop, or run out of memory. cargo is the fake
-// of the Rust plugin's tests, answering with a description this file writes.
+// program read or write outside them, loop, or run out of memory. cargo is
+// the fake of the Rust plugin's tests, answering with a description this
+// file writes, but where a test runs the real cargo (skipped without one).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/text.hpp"
@@ -55,18 +58,29 @@ class Scratch {
   e2e::Scratch dir_;
 };
 
+const fs::path kRustFixtures = fs::path(VORLIX_SOURCE_DIR) / "plugins/languages/rust/tests/fixtures";
+
+// The environment of a run with the fake cargo answering with the
+// description, and `more` after it.
+process::Command::Env fake_cargo_env(const Scratch& scratch, const process::Command::Env& more = {}) {
+  process::Command::Env env = {{"TZ", "UTC0"},
+                               {"NO_COLOR", "1"},
+                               {"CARGO", (kRustFixtures / "bin/cargo").string()},
+                               {"FAKE_LOG", (scratch / "cargo.log").string()},
+                               {"FAKE_METADATA", (scratch / "metadata.json").string()},
+                               {"FAKE_COLD", std::nullopt},
+                               {"FAKE_ERROR", std::nullopt},
+                               {"FAKE_HANG", std::nullopt}};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
 // Runs the binary with `args` under a 2 GB address-space limit and a
-// two-minute time limit, the fake cargo answering with the description.
-Outcome vorlix(const Scratch& scratch, std::vector<std::string> args) {
-  const fs::path fixtures = fs::path(VORLIX_SOURCE_DIR) / "plugins/languages/rust/tests/fixtures";
+// two-minute time limit, the fake cargo answering with the description;
+// `env` changes the environment further.
+Outcome vorlix(const Scratch& scratch, std::vector<std::string> args, const process::Command::Env& env = {}) {
   return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", scratch.path(),
-                           e2e::cat(std::move(args), e2e::kGitFacts),
-                           {{"TZ", "UTC0"},
-                            {"NO_COLOR", "1"},
-                            {"CARGO", (fixtures / "bin/cargo").string()},
-                            {"FAKE_LOG", (scratch / "cargo.log").string()},
-                            {"FAKE_METADATA", (scratch / "metadata.json").string()},
-                            {"FAKE_COLD", std::nullopt}});
+                           e2e::cat(std::move(args), e2e::kGitFacts), fake_cargo_env(scratch, env));
 }
 
 std::vector<std::string> file_nodes(const fs::path& snapshot) {
@@ -271,6 +285,189 @@ TEST(RustE2e, ALinkedLockFileStopsTheRunBeforeCargoStarts) {
   write(s / "proj/Cargo.lock", "version = 3\n");
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, report(s)));
   EXPECT_TRUE(fs::exists(s / "cargo.log"));
+}
+
+// Modules whose files would lie outside the tree, through `#[path]` (an
+// absolute path, a `..` path) and through a committed link, each once to a
+// file that exists and once to one that does not: every one is named in the
+// same warning, its path aside, so the log tells nothing of what exists
+// outside the tree.
+TEST(RustE2e, ModulesOutsideTheTreeGetOneWarningWhetherOrNotTheirFileExists) {
+  Scratch s;
+  write(s / "outside/there.rs", "pub struct SecretToken;\n");
+  const std::string out = (s / "outside").string();
+  write(s / "proj/src/lib.rs", "#[path = \"" + out + "/there.rs\"] pub mod a;\n#[path = \"" + out +
+                                   "/nothing.rs\"] pub mod b;\n"
+                                   "#[path = \"../../outside/there.rs\"] pub mod c;\n"
+                                   "#[path = \"../../outside/nothing.rs\"] pub mod d;\n"
+                                   "pub mod e;\npub mod f;\npub fn g() {}\n");
+  fs::create_symlink(s / "outside/there.rs", s / "proj/src/e.rs");
+  fs::create_symlink(s / "outside/nothing.rs", s / "proj/src/f.rs");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+
+  const Outcome o = report(s);
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
+  const struct {
+    const char* module;
+    fs::path file;  // as the warning spells it
+  } cases[] = {
+      {"a", s / "outside/there.rs"},
+      {"b", s / "outside/nothing.rs"},
+      {"c", s / "proj/src/../../outside/there.rs"},
+      {"d", s / "proj/src/../../outside/nothing.rs"},
+      {"e", s / "proj/src/e.rs"},
+      {"f", s / "proj/src/f.rs"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(occurrences(o.err, "⚠ " + (s / "proj/src/lib.rs").string() + ": module `" + c.module +
+                                     "` left unresolved: its file " + c.file.string() +
+                                     " resolves outside the analysed tree\n"),
+              1u)
+        << c.module << "\n" << o.err;
+  }
+  EXPECT_EQ(occurrences(o.err, "left unresolved"), 6u) << o.err;
+}
+
+// The arguments of `report` on the tree with cargo run a second time, for
+// the dev-only crates.
+std::vector<std::string> report_twice(const Scratch& s) {
+  return {"report", s.tree().string(), "--plugins", "rust", "--config", "ignore.dev_only_crates=true",
+          "--output.json.path", (s / "out.json").string(), "--output.html.path", (s / "out.html").string()};
+}
+
+// The tree commits cargo's rustc cache, or its whole target folder, as a
+// link to a file or a folder outside it, and the real cargo runs for the
+// graph and for the dev-only crates, in `report` and in `check`: the file
+// outside keeps its bytes and its time, the folder outside stays empty, and
+// the target folders cargo was given are gone from the temporary folder.
+TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  const struct {
+    const char* name;
+    const char* link;  // below the scratch folder
+    const char* to;
+  } cases[] = {
+      {"the rustc cache linked to a file", "proj/target/.rustc_info.json", "outside/precious.txt"},
+      {"the target folder linked to a folder", "proj/target", "outside/folder"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    write(s / "outside/precious.txt", "the user's own\n");
+    fs::create_directories(s / "outside/folder");
+    fs::create_directories(s / "tmp");
+    fs::create_directories((s / c.link).parent_path());
+    fs::create_symlink(s / c.to, s / c.link);
+    const fs::file_time_type before = fs::last_write_time(s / "outside/precious.txt");
+    const process::Command::Env real = {{"CARGO", std::nullopt}, {"TMPDIR", (s / "tmp").string()}};
+
+    const Outcome written = vorlix(s, report_twice(s), real);
+    EXPECT_EQ(written.status, 0) << c.name << "\n" << written.err;
+    const Outcome gated = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--exit-zero"}, real);
+    EXPECT_EQ(gated.status, 0) << c.name << "\n" << gated.err;
+    EXPECT_EQ(read(s / "outside/precious.txt"), "the user's own\n") << c.name;
+    EXPECT_EQ(fs::last_write_time(s / "outside/precious.txt"), before) << c.name;
+    EXPECT_TRUE(fs::is_empty(s / "outside/folder")) << c.name;
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << c.name;
+  }
+}
+
+// Every run of cargo gets an empty target folder of its own under TMPDIR,
+// private while cargo runs and gone afterwards, and the rustc cache off.
+TEST(RustE2e, EachCargoRunGetsAFolderOfItsOwn) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  fs::create_directories(s / "tmp");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  // The dev-only run takes cargo from the search path.
+  const std::string path = (kRustFixtures / "bin").string() + ":/usr/bin:/bin";
+  const Outcome o = vorlix(s, report_twice(s), {{"TMPDIR", (s / "tmp").string()}, {"PATH", path}});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string log = read(s / "cargo.log");
+  EXPECT_EQ(occurrences(log, "CARGO_CACHE_RUSTC_INFO=0\nCARGO_TARGET_DIR: mode 700, 0 entries\n"
+                             "CARGO_BUILD_BUILD_DIR: the target folder\n"),
+            2u)
+      << log;
+  const std::string dirs = read(s / "cargo.log.target-dirs");
+  EXPECT_EQ(occurrences(dirs, (s / "tmp/vorlix-cargo-").string()), 2u) << dirs;
+  const std::size_t first_end = dirs.find('\n');
+  EXPECT_NE(dirs.substr(0, first_end + 1), dirs.substr(first_end + 1)) << dirs;
+  EXPECT_TRUE(fs::is_empty(s / "tmp")) << dirs;
+}
+
+// SIGTERM while cargo runs: the program ends by it, and the target folder
+// it made for cargo is gone.
+TEST(RustE2e, AnInterruptedCargoRunLeavesNoFolderBehind) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  fs::create_directories(s / "tmp");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const std::string script =
+      "\"$0\" \"$@\" & pid=$!\n"
+      "i=0; while [ ! -e hang ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+      "kill -TERM $pid; wait $pid; echo \"status=$?\"\n"
+      "[ -e hang ] && kill -KILL \"$(cat hang)\"\n";
+  const process::Command run{
+      "/bin/sh",
+      e2e::cat({"-c", script, e2e::binary(), "report", s.tree().string(), "--plugins", "rust", "--output.json.path",
+                (s / "out.json").string()},
+               e2e::kGitFacts),
+      s.path(),
+      fake_cargo_env(s, {{"FAKE_HANG", (s / "hang").string()}, {"TMPDIR", (s / "tmp").string()}}),
+      std::chrono::seconds(100)};
+  const auto ran = process::run(run);
+  ASSERT_TRUE(ran.ok()) << ran.error().message();
+  EXPECT_NE(ran->out.find("status=143\n"), std::string::npos) << ran->out << ran->err;
+  EXPECT_EQ(occurrences(read(s / "cargo.log.target-dirs"), (s / "tmp/vorlix-cargo-").string()), 1u);
+  EXPECT_TRUE(fs::is_empty(s / "tmp"));
+}
+
+// cargo fails on a manifest it cannot parse and quotes its offending line:
+// the error keeps the file, line and column cargo names, and no text of the
+// file reaches the output. Through the fake cargo, in cargo's own words; then
+// through the real cargo, with a path dependency whose manifest is a link to
+// a file outside the tree.
+TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
+  {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    write(s / "said.txt",
+          "error: string values must be quoted, expected literal string\n"
+          " --> proj/dep/Cargo.toml:1:13\n  |\n1 | SECRET_LINE=abc123\n  |             ^^^^^^\n"
+          "error: failed to get `dep` as a dependency of package `p v0.1.0`\n");
+    const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust"},
+                             {{"FAKE_ERROR", (s / "said.txt").string()}});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(occurrences(o.err, "Underlying cargo error: cargo metadata exited with exit status: 101: error: string "
+                                 "values must be quoted, expected literal string\n --> proj/dep/Cargo.toml:1:13\n"
+                                 "error: failed to get `dep` as a dependency of package `p v0.1.0`\n"),
+              1u)
+        << o.err;
+    EXPECT_EQ(occurrences(o.out + o.err, "abc123"), 0u) << o.err;
+    EXPECT_EQ(occurrences(o.out + o.err, "SECRET"), 0u) << o.err;
+  }
+
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  Scratch s;
+  write(s / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\ndep = { path = \"dep\" }\n");
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  write(s / "outside/.env", "SECRET_LINE=abc123\nTOKEN=abc123\n");
+  fs::create_directories(s / "proj/dep/src");
+  write(s / "proj/dep/src/lib.rs", "");
+  fs::create_symlink("../../outside/.env", s / "proj/dep/Cargo.toml");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report", s.tree().string(), "--plugins", "rust"},
+        std::vector<std::string>{"check", s.tree().string(), "--plugins", "rust"}}) {
+    const Outcome o = vorlix(s, args, {{"CARGO", std::nullopt}});
+    EXPECT_EQ(o.status, 1) << args[0] << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "Underlying cargo error: "), 1u) << args[0] << "\n" << o.err;
+    // The place, in the form of cargo's version.
+    EXPECT_TRUE(occurrences(o.err, "dep/Cargo.toml:1:13") + occurrences(o.err, "line 1, column 13") > 0)
+        << args[0] << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.out + o.err, "abc123"), 0u) << args[0] << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.out + o.err, "SECRET"), 0u) << args[0] << "\n" << o.err;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,57 @@ TEST(IgnoreRules, DevOnlyCratesNotRunThroughALinkedLockFile) {
                                            " is a symbolic link, which cargo would write through");
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_FALSE(std::filesystem::exists(tree / "out"));
+  EXPECT_EQ(g, sample());
+}
+
+// The dev-only run of cargo gets a target folder of its own under TMPDIR,
+// empty and private while cargo runs and gone afterwards, with its rustc
+// cache off; when it fails, what it said is the cause, without the line of
+// the manifest it quotes.
+TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
+  cli::testing::TempTree tree("devonlyrun");
+  const auto facts = tree / "facts";
+  const auto cargo = tree.write(
+      "bin/cargo", "#!/bin/sh\n{ echo \"$CARGO_CACHE_RUSTC_INFO\"; echo \"$CARGO_TARGET_DIR\";\n"
+                   "  stat -c %a \"$CARGO_TARGET_DIR\"; ls -A \"$CARGO_TARGET_DIR\" | wc -l; } > '" +
+                       facts.string() +
+                       "'\n"
+                       "printf 'error: string values must be quoted\\n --> dep/Cargo.toml:1:13\\n  |\\n"
+                       "1 | SECRET_LINE=abc123\\n  |             ^^^^^^\\n' >&2\nexit 101\n");
+  std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
+  tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
+  std::filesystem::create_directory(tree / "tmp");
+  const char* saved = std::getenv("PATH");
+  const std::string old_path = saved ? saved : "";
+  const char* saved_tmp = std::getenv("TMPDIR");
+  const std::string old_tmp = saved_tmp ? saved_tmp : "";
+  ::setenv("PATH", ((tree / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  ::setenv("TMPDIR", (tree / "tmp").c_str(), 1);
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
+  ::setenv("PATH", old_path.c_str(), 1);
+  if (saved_tmp) {
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().message(),
+            "cargo metadata exited with exit status: 101: error: string values must be quoted\n"
+            " --> dep/Cargo.toml:1:13");
+  std::ifstream in(facts);
+  std::string cache, dir, mode, entries;
+  std::getline(in, cache);
+  std::getline(in, dir);
+  std::getline(in, mode);
+  std::getline(in, entries);
+  EXPECT_EQ(cache, "0");
+  EXPECT_EQ(std::filesystem::path(dir).parent_path(), tree / "tmp") << dir;
+  EXPECT_EQ(mode, "700");
+  EXPECT_EQ(entries, "0");
+  EXPECT_TRUE(std::filesystem::is_empty(tree / "tmp"));
   EXPECT_EQ(g, sample());
 }
 

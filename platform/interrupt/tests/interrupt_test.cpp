@@ -92,6 +92,41 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
   }
 }
 
+// The folder recorded is removed when it is empty (what a child was given
+// to work in and left as it was), kept when something is in it or when the
+// watch let it go; the process ends by the signal either way. The file
+// recorded beside it goes too.
+TEST(InterruptWatch, RemovesAnEmptyFolder) {
+  const struct {
+    const char* what;
+    bool fill;  // a file in the folder
+    bool keep;  // keep_folder() before the signal
+    bool removed;
+  } cases[] = {
+      {"empty", false, false, true},
+      {"holding a file", true, false, false},
+      {"kept", false, true, false},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    const fs::path work = folder / "work-abcdef";
+    const fs::path temp = folder / ".r.json.tmp-abcdef";
+    fs::create_directory(work);
+    if (c.fill) make_file(work / "left.json");
+    make_file(temp);
+    const int status = in_child([&] {
+      interrupt::Watch watch;
+      if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
+      if (c.keep) watch.keep_folder();
+      ::raise(SIGTERM);
+      ::_exit(3);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << ": " << describe(status);
+    EXPECT_EQ(fs::exists(work), !c.removed) << c.what;
+    EXPECT_FALSE(fs::exists(temp)) << c.what;
+  }
+}
+
 // What a watch no longer holds, or no longer exists to hold, stays; an
 // ignored signal stays ignored and removes nothing.
 TEST(InterruptWatch, LeavesWhatItNoLongerHolds) {
@@ -173,6 +208,10 @@ TEST(InterruptWatch, RefusesAPathNoSystemCallTakes) {
   EXPECT_FALSE(watch.remove_file(std::string("a\0b", 3)));
   EXPECT_TRUE(watch.remove_file(std::string(PATH_MAX - 1, 'a')));
   watch.keep_file();
+  EXPECT_FALSE(watch.remove_folder(std::string(PATH_MAX, 'a')));
+  EXPECT_FALSE(watch.remove_folder(std::string("a\0b", 3)));
+  EXPECT_TRUE(watch.remove_folder(std::string(PATH_MAX - 1, 'a')));
+  watch.keep_folder();
 }
 
 // The signal ends the recorded child's process group: members that run,

@@ -88,6 +88,25 @@ std::optional<std::vector<CargoNode>> read_resolve(const jsonio::Value& doc) {
   return out;
 }
 
+// Whether `line` is part of a source excerpt under one of cargo's messages:
+// a gutter ("  |", with the marks under a line after it), a quoted line of
+// the file ("12 | text", also "12 |" for an empty one) or an elision
+// ("...").
+bool quotes_source(std::string_view line) {
+  std::size_t at = line.find_first_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  line.remove_prefix(at);
+  if (line == "..." || line.starts_with("... ")) return true;
+  at = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  if (at > 0) {
+    // A number must be set off from the gutter by a blank.
+    if (at == line.size() || line[at] != ' ') return false;
+    at = line.find_first_not_of(' ', at);
+  }
+  return at != std::string_view::npos && line[at] == '|' && (at + 1 == line.size() || line[at + 1] == ' ');
+}
+
 }  // namespace
 
 error::Result<CargoMetadata> read_cargo_metadata(const jsonio::Value& doc) {
@@ -114,6 +133,7 @@ process::Command cargo_metadata_command(std::string_view program, const std::fil
   for (const std::string_view option : extra) command.args.emplace_back(option);
   command.env.emplace_back("RUSTC_WRAPPER", std::nullopt);
   command.env.emplace_back("RUSTC_WORKSPACE_WRAPPER", std::nullopt);
+  command.env.emplace_back("CARGO_CACHE_RUSTC_INFO", "0");
   if (auto rustc = process::find_program("rustc")) {
     command.env.emplace_back("RUSTC", rustc->string());
   } else {
@@ -125,6 +145,21 @@ process::Command cargo_metadata_command(std::string_view program, const std::fil
 std::string cargo_program() {
   const char* cargo = std::getenv("CARGO");
   return cargo ? std::string(cargo) : std::string("cargo");
+}
+
+std::string cargo_said(std::string_view err) {
+  std::string kept;
+  kept.reserve(err.size());
+  while (!err.empty()) {
+    const std::size_t end = err.find('\n');
+    std::string_view line = err.substr(0, end);
+    err.remove_prefix(end == std::string_view::npos ? err.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (quotes_source(line)) continue;
+    kept.append(line).push_back('\n');
+  }
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r' || kept.back() == ' ')) kept.pop_back();
+  return kept;
 }
 
 }  // namespace plugins::rust

@@ -8,9 +8,10 @@
 // `.cargo/config.toml` nor its `rust-toolchain.toml` can choose what runs;
 // `RUSTC_WRAPPER` and `RUSTC_WORKSPACE_WRAPPER` are removed from its
 // environment and `RUSTC` is set to the `rustc` found on the search path
-// (removed when there is none). The cargo program itself is the caller's
-// choice. Note that cargo still writes a `Cargo.lock` into a tree that has
-// none.
+// (removed when there is none); its cache of what rustc says is switched
+// off (`CARGO_CACHE_RUSTC_INFO=0`), and cargo_run.hpp runs it with a target
+// folder of its own. The cargo program itself is the caller's choice. Note
+// that cargo still writes a `Cargo.lock` into a tree that has none.
 #pragma once
 
 #include <filesystem>
@@ -71,5 +72,13 @@ process::Command cargo_metadata_command(std::string_view program, const std::fil
 
 // The program `CARGO` names, or "cargo".
 std::string cargo_program();
+
+// What cargo said on standard error, as the cause of an error: without the
+// lines of source it quotes under a message (each numbered line of the file
+// it failed to read, the gutter lines around it and the marks under it), so
+// that no text of a file cargo read, which may lie outside the tree, reaches
+// the output this way; the line that names the file, line and column stays.
+// Line breaks and blanks at the end are dropped.
+std::string cargo_said(std::string_view err);
 
 }  // namespace plugins::rust

@@ -4,26 +4,21 @@
 #include <unordered_set>
 
 #include "platform/json/reader.hpp"
-#include "plugin-api/timed_run.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 
 namespace plugins::rust {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 // The description, or the reason cargo gave none.
 error::Result<CargoMetadata> run(const std::filesystem::path& manifest) {
   static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
   const std::string program = cargo_program();
-  auto out = api::run_timed("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
+  auto out = run_cargo("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
   if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
   if (!out->status.success()) {
-    std::string said = trimmed(out->err);
+    const std::string said = cargo_said(out->err);
     std::string failed = "cargo metadata exited with " + out->status.describe();
     return error::Error(said.empty() ? failed : failed + ": " + said);
   }

@@ -14,9 +14,11 @@
 namespace plugins::rust {
 
 // Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
-// the error of cargo_metadata_error when the run fails. cargo is not run
-// when it would write the workspace's lock file through a symbolic link or
-// onto anything but a regular file (lock_file.hpp): the error names it.
+// the error of cargo_metadata_error when the run fails, with what cargo
+// said less the source lines it quotes (cargo_said). cargo runs with a
+// target folder of its own (cargo_run.hpp), and not at all when it would
+// write the workspace's lock file through a symbolic link or onto anything
+// but a regular file (lock_file.hpp): the error names it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
 // The error of a failed run: the advice to warm cargo's cache, then cargo's

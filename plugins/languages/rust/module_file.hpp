@@ -16,7 +16,7 @@ namespace plugins::rust {
 struct ModuleFile {
   enum class Where : std::uint8_t {
     Inside,   // under the analysed root: read `read_path`
-    Outside,  // resolves outside the root: never opened
+    Outside,  // resolves outside the root (existing or not): never opened
     Unknown,  // no canonical path (missing, unreadable): reading it fails
   };
   Where where = Where::Unknown;
@@ -34,6 +34,12 @@ class TreeBoundary {
 
   const std::filesystem::path& root() const { return root_; }
   ModuleFile locate(const std::filesystem::path& path) const;
+  // Whether `path` leads outside the root once its symbolic links are
+  // followed, whether or not anything is at its end (a missing file, a
+  // dangling link): where a path would lead is known without asking what
+  // exists there. A relative path is taken from the current directory; a
+  // path whose links loop leads nowhere, so not outside.
+  bool leads_outside(const std::filesystem::path& path) const;
   // Whether a canonical path is the root or below it.
   bool contains(const std::filesystem::path& canonical) const;
 

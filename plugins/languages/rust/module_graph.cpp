@@ -83,18 +83,23 @@ std::string_view target_kind_label(const CargoTarget& target) {
   return "?";
 }
 
+bool module_file_at(const std::filesystem::path& candidate, const TreeBoundary& boundary) {
+  if (boundary.leads_outside(candidate)) return true;
+  std::error_code ec;
+  return std::filesystem::exists(candidate, ec);
+}
+
 std::optional<std::filesystem::path> resolve_submodule_path(const std::filesystem::path& file,
-                                                            std::string_view name) {
+                                                            std::string_view name, const TreeBoundary& boundary) {
   if (!file.has_parent_path()) return std::nullopt;
   const std::string stem = file.stem().string();
   if (stem.empty() || !text::is_valid_utf8(stem)) return std::nullopt;
   std::filesystem::path dir = file.parent_path();
   if (!listed(cfg::module_roots(), stem)) dir /= stem;
-  std::error_code ec;
   std::filesystem::path candidate = dir / (std::string(name) + "." + std::string(cfg::top_str("source_ext")));
-  if (std::filesystem::exists(candidate, ec)) return candidate;
+  if (module_file_at(candidate, boundary)) return candidate;
   candidate = dir / std::string(name) / std::string(cfg::top_str("dir_module_file"));
-  if (std::filesystem::exists(candidate, ec)) return candidate;
+  if (module_file_at(candidate, boundary)) return candidate;
   return std::nullopt;
 }
 
@@ -373,10 +378,9 @@ class TargetWalk {
     std::optional<std::filesystem::path> found;
     if (auto value = path_attribute(file, f.list.attrs_of(item))) {
       std::filesystem::path candidate = open->path.parent_path() / *value;
-      std::error_code ec;
-      if (std::filesystem::exists(candidate, ec)) found = std::move(candidate);
+      if (module_file_at(candidate, boundary_)) found = std::move(candidate);
     } else {
-      found = resolve_submodule_path(open->path, name);
+      found = resolve_submodule_path(open->path, name, boundary_);
     }
     if (!found) return {};
     const ModuleFile located = boundary_.locate(*found);

@@ -44,6 +44,7 @@
 #include "platform/error/error.hpp"
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/graph.hpp"
+#include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/syntax.hpp"
 
 namespace plugins::rust {
@@ -76,9 +77,16 @@ std::string crate_label(const CargoPackage& package, const CargoTarget& target);
 // The first of the target's kinds that is supported; "?" for none.
 std::string_view target_kind_label(const CargoTarget& target);
 
-// The file of `mod name;` declared in `file` without a path attribute.
+// Whether a module's file is at `candidate`: something is there, or its
+// links lead outside the tree, whatever is at their end. So a module whose
+// file would lie outside is named in the same warning whether or not that
+// file exists, and the log tells nothing of what exists outside the tree.
+bool module_file_at(const std::filesystem::path& candidate, const TreeBoundary& boundary);
+
+// The file of `mod name;` declared in `file` without a path attribute: the
+// first candidate at which module_file_at finds one.
 std::optional<std::filesystem::path> resolve_submodule_path(const std::filesystem::path& file,
-                                                            std::string_view name);
+                                                            std::string_view name, const TreeBoundary& boundary);
 
 namespace module_graph {
 

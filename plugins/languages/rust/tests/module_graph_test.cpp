@@ -103,21 +103,31 @@ TEST(RustModuleGraph, LabelsAndIds) {
   EXPECT_EQ(join_fact_set(std::set<std::string>{"b", "a"}), "a,b");
 }
 
+// The candidates in order. A link that leads out of the tree is a module's
+// file whether or not anything is at its end (the walk then leaves it
+// unresolved with a warning); a dangling link inside the tree is not.
 TEST(RustModuleGraph, SubmoduleCandidates) {
   shared_test::TempTree tree;
-  tree.file("src/util.rs");
-  tree.file("src/net/mod.rs");
-  tree.file("src/bin/tool/cfg.rs");
-  tree.file("src/gen/x.rs");
+  tree.file("pkg/src/util.rs");
+  tree.file("pkg/src/net/mod.rs");
+  tree.file("pkg/src/bin/tool/cfg.rs");
+  tree.file("pkg/src/gen/x.rs");
+  tree.file("pkg/src/gone/mod.rs");
+  tree.file("pkg/src/stale/mod.rs");
+  std::filesystem::create_symlink(tree.path("out/nothing.rs"), tree.path("pkg/src/gone.rs"));
+  std::filesystem::create_symlink(tree.path("pkg/src/nothing.rs"), tree.path("pkg/src/stale.rs"));
+  const TreeBoundary boundary(tree.path("pkg"));
   const auto found = [&](std::string_view file, std::string_view name) {
-    const auto p = resolve_submodule_path(tree.path(file), name);
-    return p ? p->string().substr(tree.root().string().size() + 1) : std::string("-");
+    const auto p = resolve_submodule_path(tree.path("pkg/" + std::string(file)), name, boundary);
+    return p ? p->string().substr(tree.path("pkg").size() + 1) : std::string("-");
   };
   EXPECT_EQ(found("src/lib.rs", "util"), "src/util.rs");
   EXPECT_EQ(found("src/main.rs", "net"), "src/net/mod.rs");
   EXPECT_EQ(found("src/bin/tool.rs", "cfg"), "src/bin/tool/cfg.rs");
   EXPECT_EQ(found("src/net/mod.rs", "util"), "-");
   EXPECT_EQ(found("src/lib.rs", "missing"), "-");
+  EXPECT_EQ(found("src/lib.rs", "gone"), "src/gone.rs");
+  EXPECT_EQ(found("src/lib.rs", "stale"), "src/stale/mod.rs");
 }
 
 // Both files of a cfg pair appear, each with its own facts; the module map
@@ -239,10 +249,27 @@ CargoMetadata package_in(const shared_test::TempTree& tree, std::vector<CargoTar
   return m;
 }
 
+// The log's lines without their time stamps.
+std::string untimed(std::string_view log) {
+  std::string out;
+  while (!log.empty()) {
+    const std::size_t end = log.find('\n');
+    std::string_view line = log.substr(0, end);
+    log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
+    if (const std::size_t stamp = line.find("] "); line.starts_with('[') && stamp != std::string_view::npos) {
+      line.remove_prefix(stamp + 2);
+    }
+    out.append(line).push_back('\n');
+  }
+  return out;
+}
+
 // A module whose file resolves outside the analysed root keeps its node
 // without facts, like a module without a file, and is named once; nothing
 // of the outside file reaches the graph. The tree's own `..` paths and links
-// that stay inside are followed as before.
+// that stay inside are followed as before. Whether the outside file exists
+// changes nothing, not even the log: a missing one (a dangling link) gets the
+// same warning.
 TEST(RustModuleGraph, ModuleFilesOutsideTheTreeAreNeverRead) {
   const struct {
     const char* name;
@@ -254,43 +281,54 @@ TEST(RustModuleGraph, ModuleFilesOutsideTheTreeAreNeverRead) {
       {"linked directory", "#[path = \"d/secret.rs\"] pub mod p;\n"},
   };
   for (const auto& c : cases) {
-    shared_test::TempTree tree;
-    tree.file("out/secret.rs", "pub struct SecretToken;\n");
-    tree.file("pkg/src/inner.rs", "pub struct Inner;\n");
-    tree.dir("pkg/src/sub");
-    std::filesystem::create_symlink(tree.path("out/secret.rs"), tree.path("pkg/src/p.rs"));
-    std::filesystem::create_directory_symlink(tree.path("out"), tree.path("pkg/src/d"));
-    tree.file("pkg/src/far.rs", "pub struct Far;\n");
-    std::filesystem::create_symlink(tree.path("pkg/src/far.rs"), tree.path("pkg/src/sub/near.rs"));
-    std::string lib = c.lib;
-    if (const auto at = lib.find("@OUT@"); at != std::string::npos) lib.replace(at, 5, tree.path("out"));
-    tree.file("pkg/src/lib.rs",
-              lib + "#[path = \"sub/../inner.rs\"] mod inner;\n#[path = \"sub/near.rs\"] mod near;\n");
-    RustGraph g;
-    ::testing::internal::CaptureStderr();
-    const auto done = module_graph::build(package_in(tree, {{"pkg", {"lib"}, tree.path("pkg/src/lib.rs")}}), true,
-                                          g, tree.path("pkg"));
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(done.ok()) << c.name << ": " << done.error().message();
-    ASSERT_EQ(g.nodes.size(), 4u) << c.name;  // the root, p, inner, near
-    const RustNode& module = g.nodes[1];
-    EXPECT_EQ(module.name, "p") << c.name;
-    EXPECT_EQ(module.path, tree.path("pkg/src/lib.rs")) << c.name;
-    EXPECT_FALSE(module.loc) << c.name;
-    EXPECT_FALSE(module.types) << c.name;
-    for (const RustNode& n : g.nodes) EXPECT_EQ(n.path.find("/out/"), std::string::npos) << c.name << ": " << n.path;
-    // `..` and a link that stay inside the tree are read.
-    EXPECT_EQ(g.nodes[2].types, "Inner") << c.name;
-    EXPECT_EQ(g.nodes[3].types, "Far") << c.name;
-    EXPECT_EQ(lines_with(log, ": module `p` left unresolved: its file "), 1u) << c.name << "\n" << log;
-    EXPECT_EQ(lines_with(log, " resolves outside the analysed tree\n"), 1u) << c.name << "\n" << log;
+    std::string logs[2];
+    for (const bool exists : {true, false}) {
+      shared_test::TempTree tree;
+      tree.file("out/keep.rs");
+      if (exists) tree.file("out/secret.rs", "pub struct SecretToken;\n");
+      tree.file("pkg/src/inner.rs", "pub struct Inner;\n");
+      tree.dir("pkg/src/sub");
+      std::filesystem::create_symlink(tree.path("out/secret.rs"), tree.path("pkg/src/p.rs"));
+      std::filesystem::create_directory_symlink(tree.path("out"), tree.path("pkg/src/d"));
+      tree.file("pkg/src/far.rs", "pub struct Far;\n");
+      std::filesystem::create_symlink(tree.path("pkg/src/far.rs"), tree.path("pkg/src/sub/near.rs"));
+      std::string lib = c.lib;
+      if (const auto at = lib.find("@OUT@"); at != std::string::npos) lib.replace(at, 5, tree.path("out"));
+      tree.file("pkg/src/lib.rs",
+                lib + "#[path = \"sub/../inner.rs\"] mod inner;\n#[path = \"sub/near.rs\"] mod near;\n");
+      RustGraph g;
+      ::testing::internal::CaptureStderr();
+      const auto done = module_graph::build(package_in(tree, {{"pkg", {"lib"}, tree.path("pkg/src/lib.rs")}}), true,
+                                            g, tree.path("pkg"));
+      const std::string log = ::testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(done.ok()) << c.name << ": " << done.error().message();
+      ASSERT_EQ(g.nodes.size(), 4u) << c.name;  // the root, p, inner, near
+      const RustNode& module = g.nodes[1];
+      EXPECT_EQ(module.name, "p") << c.name;
+      EXPECT_EQ(module.path, tree.path("pkg/src/lib.rs")) << c.name;
+      EXPECT_FALSE(module.loc) << c.name;
+      EXPECT_FALSE(module.types) << c.name;
+      for (const RustNode& n : g.nodes) EXPECT_EQ(n.path.find("/out/"), std::string::npos) << c.name << ": " << n.path;
+      // `..` and a link that stay inside the tree are read.
+      EXPECT_EQ(g.nodes[2].types, "Inner") << c.name;
+      EXPECT_EQ(g.nodes[3].types, "Far") << c.name;
+      EXPECT_EQ(lines_with(log, ": module `p` left unresolved: its file "), 1u) << c.name << "\n" << log;
+      EXPECT_EQ(lines_with(log, " resolves outside the analysed tree\n"), 1u) << c.name << "\n" << log;
+      std::string& kept = logs[exists ? 0 : 1];
+      kept = untimed(log);
+      for (std::size_t at; (at = kept.find(tree.root().string())) != std::string::npos;) {
+        kept.replace(at, tree.root().string().size(), "ROOT");
+      }
+    }
+    EXPECT_EQ(logs[0], logs[1]) << c.name;
   }
 }
 
 // A target whose root file resolves outside the root is left out whole:
-// no module, no file, one warning; the package's other targets are walked.
-// A package whose manifest is outside (a member of a workspace around the
-// analysed directory) is left out with one warning for all its targets.
+// no module, no file, one warning, the same whether or not the file exists;
+// the package's other targets are walked. A package whose manifest is
+// outside (a member of a workspace around the analysed directory) is left
+// out with one warning for all its targets.
 TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
   shared_test::TempTree tree;
   tree.file("out/lib.rs", "pub struct SecretToken;\n");
@@ -298,8 +336,9 @@ TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
   tree.file("out/main.rs", "fn main() {}\n");
   tree.file("pkg/Cargo.toml");
   tree.file("pkg/src/main.rs", "fn main() {}\n");
-  CargoMetadata m = package_in(
-      tree, {{"pkg", {"lib"}, tree.path("out/lib.rs")}, {"pkg", {"bin"}, tree.path("pkg/src/main.rs")}});
+  CargoMetadata m = package_in(tree, {{"pkg", {"lib"}, tree.path("out/lib.rs")},
+                                      {"gone", {"bin"}, tree.path("out/gone.rs")},
+                                      {"pkg", {"bin"}, tree.path("pkg/src/main.rs")}});
   m.packages.push_back(CargoPackage{
       "out 0.1", "out", "0.1.0", tree.path("out/Cargo.toml"),
       {{"out", {"lib"}, tree.path("out/lib.rs")}, {"o", {"bin"}, tree.path("out/main.rs")}}});
@@ -316,11 +355,16 @@ TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
                                 "analysed tree\n"),
             1u)
       << log;
+  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/gone.rs") +
+                                ": target `gone` of package `pkg` left out: its root file resolves outside the "
+                                "analysed tree\n"),
+            1u)
+      << log;
   EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/Cargo.toml") +
                                 ": package `out` left out: its manifest resolves outside the analysed tree\n"),
             1u)
       << log;
-  EXPECT_EQ(lines_with(log, "left out"), 2u) << log;
+  EXPECT_EQ(lines_with(log, "left out"), 3u) << log;
 }
 
 // A `#[path]` back to a file of an enclosing module is circular: the module

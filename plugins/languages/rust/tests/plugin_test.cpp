@@ -82,11 +82,44 @@ TEST(RustPlugin, WorkspaceGraph) {
   EXPECT_EQ(render(*graph, ws.root), kWorkspaceGraph);
 
   // cargo ran through CARGO, from "/", offline, for the root manifest, with
-  // the wrappers removed and RUSTC the rustc on PATH.
+  // the wrappers removed, RUSTC the rustc on PATH, its rustc cache off and
+  // an empty target folder of its own.
   const std::string expected_log = "cwd=/\nargs=metadata --format-version 1 --manifest-path " + ws.root.string() +
                                    "/Cargo.toml --offline\nRUSTC_WRAPPER=unset\nRUSTC_WORKSPACE_WRAPPER=unset\n"
-                                   "RUSTC=" + (plugins::rust::testing::fixtures() / "bin/rustc").string() + "\n";
+                                   "RUSTC=" + (plugins::rust::testing::fixtures() / "bin/rustc").string() + "\n"
+                                   "CARGO_CACHE_RUSTC_INFO=0\nCARGO_TARGET_DIR: mode 700, 0 entries\n"
+                                   "CARGO_BUILD_BUILD_DIR: the target folder\n";
   EXPECT_EQ(ws.logged(), expected_log);
+}
+
+// Each run of cargo, whether it succeeds or fails, gets a folder of its own
+// in the temporary folder (TMPDIR), gone when the run is over; without a
+// temporary folder cargo does not run.
+TEST(RustPlugin, CargoRunsWithATargetFolderOfItsOwn) {
+  FakeWorkspace ws;
+  const std::filesystem::path temp = ws.tree.root() / "tmp";
+  std::filesystem::create_directory(temp);
+  ws.env.set("TMPDIR", temp.string());
+  ASSERT_TRUE(rust().structure(toml::table{}, ws.root, api::WalkOptions{}).ok());
+  ws.env.set("FAKE_COLD", "1");
+  ASSERT_FALSE(rust().structure(toml::table{}, ws.root, api::WalkOptions{}).ok());
+  const std::string dirs = plugins::rust::testing::slurp(ws.log.string() + ".target-dirs");
+  std::size_t runs = 0;
+  for (std::size_t at = 0, end; (end = dirs.find('\n', at)) != std::string::npos; at = end + 1, ++runs) {
+    const std::filesystem::path dir = dirs.substr(at, end - at);
+    EXPECT_EQ(dir.parent_path(), temp) << dirs;
+    EXPECT_TRUE(dir.filename().string().starts_with("vorlix-cargo-")) << dirs;
+  }
+  EXPECT_EQ(runs, 2u) << dirs;
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << dirs;
+
+  ws.env.set("FAKE_COLD", std::nullopt).set("TMPDIR", (ws.tree.root() / "none").string());
+  const std::size_t logged = ws.logged().size();
+  auto graph = rust().structure(toml::table{}, ws.root, api::WalkOptions{});
+  ASSERT_FALSE(graph.ok());
+  EXPECT_NE(graph.error().message().find(": cannot make a target folder for cargo"), std::string::npos)
+      << graph.error().message();
+  EXPECT_EQ(ws.logged().size(), logged) << "cargo ran";
 }
 
 TEST(RustPlugin, TestModulesWhenTestsAreKept) {
