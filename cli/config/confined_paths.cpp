@@ -27,8 +27,9 @@ bool leads_inside(const fileio::Destination& d, const PathRoots& roots, const fs
 // "the folder that holds that file (F) and the analysed tree (T)", each
 // folder once.
 std::string allowed_places(const fs::path& folder, const fs::path& tree) {
-  if (!tree.empty() && tree == folder)
+  if (!tree.empty() && tree == folder) {
     return "the analysed tree (" + text::shown_path(tree) + "), which holds that file";
+  }
   std::string places = "the folder that holds that file (" + text::shown_path(folder) + ")";
   if (tree.empty()) return places;
   return places + " and the analysed tree (" + text::shown_path(tree) + ")";

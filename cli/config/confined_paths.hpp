@@ -77,9 +77,9 @@ struct PathRoots {
 
 // What the error about a refused path names.
 struct PathKey {
-  std::string shown;    // the key as the file writes it: "[output.html] path"
-  PathSource source;    // the file it came from (`PathSources`)
-  std::string choose;   // how to give the path on the command line instead
+  std::string shown;   // the key as the file writes it: "[output.html] path"
+  PathSource source;   // the file it came from (`PathSources`)
+  std::string choose;  // how to give the path on the command line instead
 };
 
 // Succeeds when `path` (relative paths taken from `roots.cwd`) leads, links
