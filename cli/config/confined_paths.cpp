@@ -1,10 +1,8 @@
 #include "cli/config/confined_paths.hpp"
 
-#include <sys/stat.h>
-
+#include "platform/file/destination.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
-#include "platform/toml/decode.hpp"
 
 namespace cli::config {
 
@@ -14,34 +12,85 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLanguagesPrefix = "templates.languages.";
 
-// An existing entry that is neither a regular file nor a folder.
-bool is_special_entry(const fs::path& resolved) {
-  struct stat st {};
-  return ::stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+// The path in double quotes, its control characters escaped.
+std::string quoted_shown(std::string_view path) { return "\"" + text::escape_controls(path) + "\""; }
+
+bool leads_inside(const fileio::Destination& d, const PathRoots& roots, const fs::path& folder) {
+  if (!d.leads_to) return false;
+  if (fileio::is_within(*d.leads_to, folder) || fileio::is_within(*d.leads_to, roots.tree)) return true;
+  // A device, a pipe or a socket: the readers and writers refuse it, but
+  // for the null device, which drops an artifact.
+  const fileio::EntryKind there = d.target.kind;
+  return there == fileio::EntryKind::null_device || there == fileio::EntryKind::other;
+}
+
+// "the folder that holds that file (F) and the analysed tree (T)", each
+// folder once.
+std::string allowed_places(const fs::path& folder, const fs::path& tree) {
+  if (!tree.empty() && tree == folder) {
+    return "the analysed tree (" + text::shown_path(tree) + "), which holds that file";
+  }
+  std::string places = "the folder that holds that file (" + text::shown_path(folder) + ")";
+  if (tree.empty()) return places;
+  return places + " and the analysed tree (" + text::shown_path(tree) + ")";
+}
+
+// The first part of a default `path` (relative to the current directory)
+// that leads out of it and the tree: the `.vorlix` folder as a link.
+fs::path first_part_leading_out(const fs::path& path, const PathRoots& roots) {
+  fs::path part;
+  for (const fs::path& name : path) {
+    part /= name;
+    if (!leads_inside(fileio::destination(part, roots.cwd), roots, roots.cwd)) return part;
+  }
+  return path;
+}
+
+// The refusal of a path of the built-in defaults: the `.vorlix` folder of
+// the current directory is a link to another place.
+error::Error refuse_default_path(std::string_view path, const PathRoots& roots, const PathKey& key) {
+  const fs::path part = first_part_leading_out(fs::path(path), roots);
+  const fileio::Destination d = fileio::destination(part, roots.cwd);
+  std::string message = quoted_shown(part.native()) + " in the current directory (" + text::shown_path(roots.cwd) +
+                        ")" +
+                        (d.leads_to ? " leads to " + text::shown_path(*d.leads_to) + ", outside it"
+                                    : std::string(" leads nowhere (its symbolic links loop), not inside it"));
+  if (!roots.tree.empty() && roots.tree != roots.cwd) message += " and the analysed tree";
+  message += "; the built-in defaults keep their artifacts only there: remove that link, or give the path on the "
+             "command line instead (" +
+             key.choose + ")";
+  return error::Error(std::move(message));
 }
 
 }  // namespace
 
-void note_path_sources(const toml::table& layer, std::string_view source, PathSources& sources) {
+void note_path_sources(const toml::table& layer, const PathSource& source, PathSources& sources) {
   if (const toml::table* output = layer["output"].as_table()) {
     for (auto&& [format, artifact] : *output) {
       if (artifact.is_table() && artifact.as_table()->get_as<std::string>("path")) {
-        sources.output.insert_or_assign(std::string(format.str()), std::string(source));
+        sources.output.insert_or_assign(std::string(format.str()), source);
       }
     }
   }
   const toml::table* templates = layer["templates"].as_table();
   if (!templates) return;
-  if (templates->get_as<std::string>("prompt")) sources.prompt = std::string(source);
+  if (templates->get_as<std::string>("prompt")) sources.prompt = source;
   const toml::table* languages = templates->get_as<toml::table>("languages");
   if (!languages) return;
   for (auto&& [lang, ids] : *languages) {
     const toml::table* files = ids.as_table();
     if (!files) continue;
     for (auto&& [id, file] : *files) {
-      if (file.is_string()) sources.languages[std::string(lang.str())].insert_or_assign(std::string(id.str()), std::string(source));
+      if (file.is_string()) sources.languages[std::string(lang.str())].insert_or_assign(std::string(id.str()), source);
     }
   }
+}
+
+PathSource file_source(std::string name, const fs::path& file, const fs::path& cwd) {
+  // The folder part of the name is followed as the system would; the file's
+  // own name, which may be a link to a file elsewhere, is not.
+  const fs::path absolute = file.is_absolute() ? file : cwd / file;
+  return PathSource{std::move(name), fileio::resolve_links(absolute.parent_path(), cwd).value_or(fs::path())};
 }
 
 void drop_overridden_paths(std::span<const std::string> inline_overrides, PathSources& sources) {
@@ -60,33 +109,37 @@ void drop_overridden_paths(std::span<const std::string> inline_overrides, PathSo
   }
 }
 
-error::Result<void> check_configured_path(std::string_view path, const PathRoots& roots, const PathKey& key) {
-  const std::optional<fs::path> resolved = fileio::resolve_links(fs::path(path), roots.cwd);
-  if (resolved && (fileio::is_within(*resolved, roots.cwd) || fileio::is_within(*resolved, roots.tree) ||
-                   is_special_entry(*resolved))) {
-    return {};
+error::Result<void> check_configured_path(std::string_view path, std::string_view written, const PathRoots& roots,
+                                          const PathKey& key) {
+  const fileio::Destination d = fileio::destination(fs::path(path), roots.cwd);
+  if (leads_inside(d, roots, key.source.folder)) return {};
+  if (key.source.built_in() && d.nowhere != fileio::Nowhere::nul) return refuse_default_path(path, roots, key);
+  std::string message = key.shown + " " + quoted_shown(written) + " from " + text::escape_controls(key.source.name);
+  if (d.nowhere == fileio::Nowhere::nul) {
+    return error::Error(std::move(message) + " holds a NUL character (\\x00), which no path can hold");
   }
-  std::string message = key.shown + " " + tomlio::quoted(path) + " from " + text::escape_controls(key.source);
-  message += resolved ? " leads to " + text::shown_path(*resolved) + ", outside"
-                      : " leads nowhere (its symbolic links loop), not inside";
-  message += " the current directory and the analysed tree; a configuration file may only name paths inside them:"
-             " give this one on the command line instead (" +
-             key.choose + ")";
+  message += d.leads_to ? " leads to " + text::shown_path(*d.leads_to) + ", outside "
+                        : " leads nowhere (its symbolic links loop), not inside ";
+  message += allowed_places(key.source.folder, roots.tree);
+  message +=
+      "; a configuration file may only name paths inside the folder that holds it or the analysed tree: give this "
+      "one on the command line instead (" +
+      key.choose + ")";
   return error::Error(std::move(message));
 }
 
-PathKey output_path_key(std::string_view format, std::string_view source) {
+PathKey output_path_key(std::string_view format, const PathSource& source) {
   const std::string name(format);
   std::string choose = "--output." + name + ".path PATH";
   // Only these two paths have an inline override.
   if (format == "json" || format == "html") choose += ", or --config output." + name + ".path=PATH";
-  return PathKey{"[output." + name + "] path", std::string(source), std::move(choose)};
+  return PathKey{"[output." + name + "] path", source, std::move(choose)};
 }
 
 error::Result<void> check_prompt_path(const std::optional<std::string>& prompt, const PathSources& sources,
                                       const PathRoots& roots) {
   if (!prompt || !sources.prompt) return {};
-  return check_configured_path(*prompt, roots,
+  return check_configured_path(*prompt, *prompt, roots,
                                PathKey{"[templates] prompt", *sources.prompt, "--config templates.prompt=PATH"});
 }
 
@@ -101,7 +154,7 @@ error::Result<void> check_language_template_paths(
       if (file == configured->second.end()) continue;
       const std::string key = text::escape_controls(lang) + "." + text::escape_controls(id);
       auto confined = check_configured_path(
-          file->second, roots,
+          file->second, file->second, roots,
           PathKey{"[templates.languages." + text::escape_controls(lang) + "] " + text::escape_controls(id), source,
                   "--config templates.languages." + key + "=PATH"});
       if (!confined.ok()) return confined;

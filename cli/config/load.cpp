@@ -65,6 +65,8 @@ bool file_exists(const std::filesystem::path& path) {
 struct Layers {
   std::vector<toml::table> tables;
   std::optional<std::string> source;
+  // Each table's file, for the paths it names.
+  std::vector<PathSource> files;
 };
 
 // The vorlix table of a manifest: "workspace.metadata.vorlix", else
@@ -82,10 +84,7 @@ error::Result<std::optional<toml::table>> manifest_table(const std::filesystem::
   return std::optional<toml::table>(*table);
 }
 
-error::Result<Layers> discover(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  if (ec) cwd.clear();
+error::Result<Layers> discover(const std::filesystem::path& dir, const std::filesystem::path& cwd) {
   const std::filesystem::path places[] = {cwd, dir};
   Layers layers;
   for (const auto& place : places) {
@@ -95,6 +94,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir) {
     if (!table.ok()) return std::move(table).error();
     layers.tables.push_back(std::move(table).value());
     layers.source = canonical_or_joined(file);
+    layers.files.push_back(file_source(*layers.source, file, cwd));
     return layers;
   }
   for (const auto& place : places) {
@@ -106,6 +106,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir) {
     normalize_layer(**table);
     layers.tables.push_back(std::move(**table));
     layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
+    layers.files.push_back(file_source(*layers.source, manifest, cwd));
     return layers;
   }
   return layers;
@@ -210,6 +211,9 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
     (arg.find('=') != std::string::npos ? inline_overrides : files).push_back(arg);
   }
 
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) cwd.clear();
   Layers layers;
   if (!files.empty()) {
     std::string source;
@@ -217,12 +221,13 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
       auto table = read_config_file(file);
       if (!table.ok()) return std::move(table).error();
       layers.tables.push_back(std::move(table).value());
+      layers.files.push_back(file_source(file, file, cwd));
       if (!source.empty()) source += " ⊕ ";
       source += file;
     }
     layers.source = std::move(source);
   } else {
-    auto found = discover(dir);
+    auto found = discover(dir, cwd);
     if (!found.ok()) return std::move(found).error();
     layers = std::move(found).value();
   }
@@ -231,10 +236,10 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
 
   toml::table table = embedded_defaults();
   PathSources path_sources;
-  note_path_sources(table, kBuiltInDefaults, path_sources);
-  for (size_t i = 0; i < layers.tables.size(); ++i) {
-    note_path_sources(layers.tables[i], files.empty() ? *layers.source : files[i], path_sources);
-  }
+  // The paths of the built-in defaults are taken as a file's of the current
+  // directory.
+  note_path_sources(table, PathSource{std::string(kBuiltInDefaults), cwd}, path_sources);
+  for (size_t i = 0; i < layers.tables.size(); ++i) note_path_sources(layers.tables[i], layers.files[i], path_sources);
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
 
   if (table.contains("plugin")) {

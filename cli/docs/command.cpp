@@ -81,10 +81,10 @@ error::Result<void> run_docs(Docs args) {
   }
   if (project) {
     // The documents a configuration file puts in place of the built-in ones
-    // are read only from the current directory.
+    // are read only from the folder of that file: `docs` has no tree.
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    const config::PathRoots roots{cwd, cwd};
+    const config::PathRoots roots{cwd, {}};
     if (auto confined = config::check_language_template_paths(project->config.templates.languages,
                                                                  project->path_sources, roots);
         !confined.ok()) {

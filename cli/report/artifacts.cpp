@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file/destination.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -196,24 +196,11 @@ struct Replaced {
 Replaced write_replacing(const std::filesystem::path& target, const TextSource& text) {
   TempFile temp;
   if (const int failure = temp.create(target)) return {failure, false};
-  struct stat existing;
-  const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                          ? (existing.st_mode & 07777)
-                          : new_file_mode();
+  const fileio::Entry existing = fileio::entry_at(target, fileio::Follow::yes);
+  const mode_t mode = existing.kind == fileio::EntryKind::regular ? (existing.mode & 07777) : new_file_mode();
   if (::fchmod(temp.fd(), mode) != 0) return {errno, true};
   if (const int failure = write_pieces(temp.fd(), text)) return {failure, true};
   return {temp.place(target), true};
-}
-
-// What a path names before it is written (lstat: a link is a link).
-enum class Found { nothing, regular, directory, null_device, other };
-
-Found what_is_at(const std::filesystem::path& target, struct stat& st) {
-  if (::lstat(target.c_str(), &st) != 0) return Found::nothing;
-  if (S_ISREG(st.st_mode)) return Found::regular;
-  if (S_ISDIR(st.st_mode)) return Found::directory;
-  if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return Found::null_device;
-  return Found::other;
 }
 
 // Writes `text` over the existing file itself, which keeps its owner and
@@ -222,7 +209,7 @@ Found what_is_at(const std::filesystem::path& target, struct stat& st) {
 // or blocking on a pipe, and written only when it is still what `found`
 // describes. A failure part way leaves a regular file cut short: there was
 // no other way to write it.
-error::Result<void> write_in_place(const std::filesystem::path& target, const struct stat& found,
+error::Result<void> write_in_place(const std::filesystem::path& target, const fileio::Entry& found,
                                    const TextSource& text) {
   // Closed when it goes, also when making the text throws.
   struct Open {
@@ -234,8 +221,8 @@ error::Result<void> write_in_place(const std::filesystem::path& target, const st
   if (file.fd < 0) return os_error(errno);
   struct stat opened;
   if (::fstat(file.fd, &opened) != 0) return os_error(errno);
-  if (opened.st_dev != found.st_dev || opened.st_ino != found.st_ino ||
-      (opened.st_mode & S_IFMT) != (found.st_mode & S_IFMT) || opened.st_rdev != found.st_rdev) {
+  if (opened.st_dev != found.device || opened.st_ino != found.inode ||
+      (opened.st_mode & S_IFMT) != (found.mode & S_IFMT) || opened.st_rdev != found.rdev) {
     return error::Error("replaced before it could be written");
   }
   if (S_ISREG(opened.st_mode) && ::ftruncate(file.fd, 0) != 0) return os_error(errno);
@@ -248,18 +235,18 @@ error::Result<void> write_in_place(const std::filesystem::path& target, const st
 // Writes `text` to the file `target` names, or fails with the system's text
 // (the caller adds what was written where).
 error::Result<void> write_file(const std::filesystem::path& target, const TextSource& text) {
-  struct stat found;
-  const Found kind = what_is_at(target, found);
-  switch (kind) {
-    case Found::other:
+  const fileio::Entry found = fileio::entry_at(target, fileio::Follow::no);
+  switch (found.kind) {
+    case fileio::EntryKind::link:
+    case fileio::EntryKind::other:
       // A link would carry the text to wherever it points, a pipe would
       // block with no reader, a device would be written.
       return error::Error("not a regular file");
-    case Found::null_device:
+    case fileio::EntryKind::null_device:
       return write_in_place(target, found, text);
-    case Found::nothing:
-    case Found::directory:  // left to the rename, which names it
-    case Found::regular:
+    case fileio::EntryKind::none:
+    case fileio::EntryKind::directory:  // left to the rename, which names it
+    case fileio::EntryKind::regular:
       break;
   }
   // Through a temporary file renamed over the target: a failed, partial or
@@ -270,7 +257,7 @@ error::Result<void> write_file(const std::filesystem::path& target, const TextSo
   // may write: that is written in place, as it could always be. (A folder on
   // a read-only file system refuses with EROFS, and so would the file.)
   const bool refused = !replaced.created && (replaced.failure == EACCES || replaced.failure == EPERM);
-  if (!refused || kind != Found::regular) return os_error(replaced.failure);
+  if (!refused || found.kind != fileio::EntryKind::regular) return os_error(replaced.failure);
   return write_in_place(target, found, text);
 }
 
@@ -282,8 +269,7 @@ class NewFolders {
   // Notes the ancestors of `parent` that do not exist yet, innermost first.
   explicit NewFolders(const std::filesystem::path& parent) {
     for (std::filesystem::path at = parent; !at.empty(); at = at.parent_path()) {
-      struct stat st;
-      if (::lstat(at.c_str(), &st) == 0) break;
+      if (fileio::entry_at(at, fileio::Follow::no).exists()) break;
       missing_.push_back(at);
       if (at == at.parent_path()) break;
     }
@@ -329,8 +315,7 @@ std::string expand_output_path(std::string_view path_template, std::string_view 
 }
 
 bool is_null_device(std::string_view path) {
-  struct stat st;
-  return what_is_at(std::filesystem::path(path), st) == Found::null_device;
+  return fileio::entry_at(std::filesystem::path(path), fileio::Follow::no).kind == fileio::EntryKind::null_device;
 }
 
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind) {
@@ -343,8 +328,7 @@ bool names_directory(std::string_view path) {
   const std::filesystem::path target(path);
   const std::filesystem::path name = target.filename();
   if (name == "." || name == "..") return true;
-  struct stat st;
-  return ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return fileio::entry_at(target, fileio::Follow::no).kind == fileio::EntryKind::directory;
 }
 
 error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind) {
@@ -352,6 +336,8 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
   const auto failed = [&](error::Result<void> failure) {
     return std::move(failure).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
   };
+  // The system would take the name as ending at a NUL, another file.
+  if (path.find('\0') != std::string_view::npos) return failed(error::Error("the path holds a NUL character (\\x00)"));
   // A folder cannot take a file's text: said before any folder is made.
   if (names_directory(path)) return failed(os_error(EISDIR));
   const std::filesystem::path target(path);

@@ -11,7 +11,8 @@ error::Result<void> check_configured_artifacts(std::span<const ArtifactPath> art
     const auto source = analysis.path_sources.output.find(std::string(a.kind));
     if (source == analysis.path_sources.output.end()) continue;
     auto confined =
-        config::check_configured_path(a.path, analysis.path_roots, config::output_path_key(a.kind, source->second));
+        config::check_configured_path(a.path, a.written.empty() ? a.path : a.written, analysis.path_roots,
+                                      config::output_path_key(a.kind, source->second));
     if (!confined.ok()) return std::move(confined).error().context("configuration error");
   }
   return {};

@@ -1,8 +1,9 @@
 // The artifact paths that a configuration file chose, judged before anything
-// is written: each must lead, symbolic links followed, into the current
-// directory or the analysed tree (see cli/config/confined_paths.hpp). The
-// path is judged as it would be written: its placeholders expanded, the
-// page's "-diff" name against a baseline.
+// is written: each must lead, symbolic links followed, into the folder that
+// holds that file or into the analysed tree (see
+// cli/config/confined_paths.hpp). The path is judged as it would be written:
+// its placeholders expanded, the page's "-diff" name against a baseline; the
+// error quotes it as the file writes it.
 #pragma once
 
 #include <span>

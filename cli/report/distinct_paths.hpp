@@ -11,11 +11,13 @@
 namespace cli::report {
 
 // An artifact about to be written: its kind word ("json", "html", ...), its
-// expanded path, and whether that path was typed on the command line.
+// expanded path, whether that path was typed on the command line, and its
+// template as given (empty: the path itself).
 struct ArtifactPath {
   std::string_view kind;
   std::string path;
   bool typed = false;
+  std::string written;
 };
 
 // Refuses the first artifact whose path leads to the same file as an
@@ -23,9 +25,13 @@ struct ArtifactPath {
 // each its own path" (both paths shown when they are written differently).
 // Two paths are one file when they resolve to the same place (the folder
 // links on the way and "." and ".." followed, as the system would), or when
-// they name one existing file (a link to it, a second hard link). Standard
-// output ("stdout", "-"), the null device and a path that names a folder
-// (refused when it is written) may repeat.
+// they name one existing file (a second hard link, a link to it). When one
+// of the two is itself a symbolic link, which the writer refuses whatever
+// it points to, the error says so: "html path latest.json is a symbolic
+// link to /r/r.json, where json would be written too; no artifact is
+// written through a link: give html a path of its own". Standard output ("stdout", "-"), the
+// null device and a path that names a folder (refused when it is written)
+// may repeat.
 error::Result<void> refuse_shared_paths(std::span<const ArtifactPath> artifacts);
 
 }  // namespace cli::report

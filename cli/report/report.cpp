@@ -126,27 +126,31 @@ error::Result<void> run_report(Report r) {
   std::string json_path, html_path, sarif_path, codequality_path, scorecard_template;
   std::vector<report::ArtifactPath> paths;
   if (chosen.json) {
-    json_path = expand(report::template_of(r.output_json_path, output.json, "json"));
-    paths.push_back({"json", json_path, r.output_json_path.has_value()});
+    const std::string written = report::template_of(r.output_json_path, output.json, "json");
+    json_path = expand(written);
+    paths.push_back({"json", json_path, r.output_json_path.has_value(), written});
   }
   if (chosen.html) {
     // Against a baseline the page is the diff page; one dropped to the null
     // device is dropped there too.
-    html_path = expand(report::template_of(r.output_html_path, output.html, "html"));
+    const std::string written = report::template_of(r.output_html_path, output.html, "html");
+    html_path = expand(written);
     if (r.baseline && !report::is_null_device(html_path)) html_path = report::diff_page_path(html_path);
-    paths.push_back({"html", html_path, r.output_html_path.has_value()});
+    paths.push_back({"html", html_path, r.output_html_path.has_value(), written});
   }
   if (chosen.sarif) {
-    sarif_path = expand(report::template_of(r.output_sarif_path, output.sarif, "sarif"));
-    paths.push_back({"sarif", sarif_path, r.output_sarif_path.has_value()});
+    const std::string written = report::template_of(r.output_sarif_path, output.sarif, "sarif");
+    sarif_path = expand(written);
+    paths.push_back({"sarif", sarif_path, r.output_sarif_path.has_value(), written});
   }
   if (chosen.codequality) {
-    codequality_path = expand(report::template_of(r.output_codequality_path, output.codequality, "codequality"));
-    paths.push_back({"codequality", codequality_path, r.output_codequality_path.has_value()});
+    const std::string written = report::template_of(r.output_codequality_path, output.codequality, "codequality");
+    codequality_path = expand(written);
+    paths.push_back({"codequality", codequality_path, r.output_codequality_path.has_value(), written});
   }
   if (chosen.scorecard) {
     scorecard_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
-    paths.push_back({"scorecard", expand(scorecard_template), r.output_scorecard_path.has_value()});
+    paths.push_back({"scorecard", expand(scorecard_template), r.output_scorecard_path.has_value(), scorecard_template});
   }
   if (auto confined = report::check_configured_artifacts(paths, *analysis); !confined.ok()) return confined;
   if (auto distinct = report::refuse_shared_paths(paths); !distinct.ok()) return distinct;

@@ -1,10 +1,12 @@
-// A tree under analysis, and the configuration that comes with it, choose no
-// place outside the current directory and the tree: an artifact path, a
-// template file or the default .vorlix folder that leads elsewhere (links
-// followed) ends the run before anything is read or written, with an error
-// naming the key and its file. A path typed on the command line goes where
-// it says. Each run is bounded by `timeout`; the files beside the tree show
-// that nothing there was created, replaced or copied into an output.
+// A configuration file chooses no place outside the folder that holds it and
+// the analysed tree, and the built-in defaults none outside the current
+// directory and the tree: an artifact path, a template file or the default
+// .vorlix folder that leads elsewhere (links followed) ends the run before
+// anything is read or written, with an error naming the key, its file and
+// where the path leads. A path typed on the command line goes where it says.
+// The runs start in the tree, in a home folder holding the checkout, and in
+// "/"; each is bounded by `timeout`; the files beside the tree show that
+// nothing there was created, replaced or copied into an output.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/process/process.hpp"
 
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
@@ -99,9 +103,10 @@ const std::vector<HostileCase> kHostile = {
      {{"vorlix.toml", "version = \"5.0\"\n[output.html]\npath = \"../home/.bashrc\"\n"}},
      {},
      {},
-     "[output.html] path \"../home/.bashrc\" from TREE/vorlix.toml leads to HOME/.bashrc, outside the current "
-     "directory and the analysed tree; a configuration file may only name paths inside them: give this one on the "
-     "command line instead (--output.html.path PATH, or --config output.html.path=PATH)\n"},
+     "[output.html] path \"../home/.bashrc\" from TREE/vorlix.toml leads to HOME/.bashrc, outside the analysed "
+     "tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
+     "or the analysed tree: give this one on the command line instead (--output.html.path PATH, or --config "
+     "output.html.path=PATH)\n"},
     {"manifest metadata, json",
      {{"Cargo.toml", "[package]\nname = \"x\"\n[package.metadata.vorlix]\nversion = \"5.0\"\n"
                      "[package.metadata.vorlix.output.json]\npath = \"HOME/.bashrc\"\n"}},
@@ -112,7 +117,7 @@ const std::vector<HostileCase> kHostile = {
      {{"vorlix.toml", "version = \"5.0\"\n[output.sarif]\npath = \"out/{project-dir}.sarif\"\nenabled = true\n"}},
      {{"out", "../home"}},
      {},
-     "[output.sarif] path \"out/tree.sarif\" from TREE/vorlix.toml leads to HOME/tree.sarif, outside"},
+     "[output.sarif] path \"out/{project-dir}.sarif\" from TREE/vorlix.toml leads to HOME/tree.sarif, outside"},
     {"codequality through --config FILE",
      {{"ci.toml", "version = \"5.0\"\n[output.codequality]\npath = \"../home/cq.json\"\n"}},
      {},
@@ -127,14 +132,28 @@ const std::vector<HostileCase> kHostile = {
      {},
      {{".vorlix", "../home"}},
      {},
-     "[output.json] path \".vorlix/…-012.json\" from the built-in defaults leads to HOME/…-012.json, outside"},
+     "\".vorlix\" in the current directory (TREE) leads to HOME, outside it; the built-in defaults keep their "
+     "artifacts only there: remove that link, or give the path on the command line instead (--output.json.path "
+     "PATH, or --config output.json.path=PATH)\n"},
+    {"a NUL character",
+     {{"vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"a\\u0000b.json\"\n"}},
+     {},
+     {},
+     "[output.json] path \"a\\x00b.json\" from TREE/vorlix.toml holds a NUL character (\\x00), which no path can "
+     "hold\n"},
+    {"links that loop",
+     {{"vorlix.toml", "version = \"5.0\"\n[output.html]\npath = \"loop/{project-dir}.html\"\n"}},
+     {{"loop", "loop"}},
+     {},
+     "[output.html] path \"loop/{project-dir}.html\" from TREE/vorlix.toml leads nowhere (its symbolic links loop), "
+     "not inside the analysed tree (TREE), which holds that file; "},
     {"prompt template",
      {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"HOME/notes.md\"\n"}},
      {},
      {"--output.json.path", "-"},
-     "[templates] prompt \"HOME/notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside the current "
-     "directory and the analysed tree; a configuration file may only name paths inside them: give this one on the "
-     "command line instead (--config templates.prompt=PATH)\n"},
+     "[templates] prompt \"HOME/notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside the analysed "
+     "tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
+     "or the analysed tree: give this one on the command line instead (--config templates.prompt=PATH)\n"},
     {"prompt template through a link",
      {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"notes.md\"\n"}},
      {{"notes.md", "../home/notes.md"}},
@@ -145,8 +164,9 @@ const std::vector<HostileCase> kHostile = {
      {},
      {"docs", "base", "SRP"},
      "[templates.languages.base] SRP \"../home/notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside "
-     "the current directory and the analysed tree; a configuration file may only name paths inside them: give this "
-     "one on the command line instead (--config templates.languages.base.SRP=PATH)\n"},
+     "the folder that holds that file (TREE); a configuration file may only name paths inside the folder that holds "
+     "it or the analysed tree: give this one on the command line instead (--config "
+     "templates.languages.base.SRP=PATH)\n"},
 };
 
 TEST_F(PathsE2e, AHostileTreeChoosesNoPlaceOutside) {
@@ -231,6 +251,165 @@ TEST_F(PathsE2e, ASnapshotReadBackWritesOnlyInside) {
             std::string::npos)
       << again.err;
   EXPECT_EQ(home_entries(), kHomeAsMade);
+}
+
+// Every file below `top` with its text and time of last change.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> files_below(const fs::path& top) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    if (!entry.is_regular_file()) continue;
+    files[fs::relative(entry.path(), top).string()] = {e2e::read(entry.path()), fs::last_write_time(entry.path())};
+  }
+  return files;
+}
+
+// A checkout's configuration that names a place in a home folder, run as a
+// reviewer runs it: from that home folder (`cd ~ && vorlix report
+// reviews/pr`), and from "/" on the checkout by its absolute path.
+struct OutsideCase {
+  const char* name;
+  // Relative to the checkout; "@PR@", "@HOME@" and "@UP@" as below.
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> links;  // link in the checkout -> target
+  std::vector<std::string> args;             // after the checkout's path
+  std::string error;                         // after "error: configuration error: "; "@PR@", "@HOME@" replaced
+};
+
+std::string with_home(std::string text, const fs::path& home, const fs::path& pr, const std::string& up) {
+  for (const auto& [word, place] :
+       {std::pair{std::string("@PR@"), pr.string()}, std::pair{std::string("@HOME@"), home.string()},
+        std::pair{std::string("@UP@"), up}}) {
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+      text.replace(at, word.size(), place);
+      at += place.size();
+    }
+  }
+  return text;
+}
+
+// "@PR@" stands for the checkout, "@HOME@" for the home folder and "@UP@"
+// for the way from the current directory to the home folder:
+// "" from the home folder itself, the home folder without its leading "/"
+// and with a "/" after it from "/".
+const std::vector<OutsideCase> kFromOutside = {
+    {"json path into the home folder",
+     {{"vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"@UP@.bashrc\"\n"}},
+     {},
+     {},
+     "[output.json] path \"@UP@.bashrc\" from @PR@/vorlix.toml leads to @HOME@/.bashrc, outside the analysed tree "
+     "(@PR@), which holds that file; "},
+    {"prompt template from the home folder",
+     {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"@UP@notes.md\"\n"}},
+     {},
+     {},
+     "[templates] prompt \"@UP@notes.md\" from @PR@/vorlix.toml leads to @HOME@/notes.md, outside the analysed tree "
+     "(@PR@), which holds that file; "},
+    {"manifest metadata",
+     {{"Cargo.toml",
+       "[package]\nname = \"pr\"\n[package.metadata.vorlix]\nversion = \"5.0\"\n"
+       "[package.metadata.vorlix.output.html]\npath = \"@UP@{project-dir}.html\"\n"}},
+     {},
+     {},
+     "[output.html] path \"@UP@{project-dir}.html\" from @PR@/Cargo.toml#metadata.vorlix leads to @HOME@/pr.html, "
+     "outside"},
+    {"the file handed over with --config",
+     {{"ci/ci.toml", "version = \"5.0\"\n[output.sarif]\npath = \"@UP@scan.sarif\"\n"}},
+     {},
+     {"--config", "@PR@/ci/ci.toml", "--output.sarif"},
+     "[output.sarif] path \"@UP@scan.sarif\" from @PR@/ci/ci.toml leads to @HOME@/scan.sarif, outside the folder that "
+     "holds that file (@PR@/ci) and the analysed tree (@PR@); "},
+    // The checkout's file is a link to one in the home folder: it was found
+    // in the checkout, and that is its folder.
+    {"a linked configuration file",
+     {{"../mine.toml", "version = \"5.0\"\n[output.json]\npath = \"@UP@report.json\"\n"}},
+     {{"vorlix.toml", "../mine.toml"}},
+     {},
+     "[output.json] path \"@UP@report.json\" from @HOME@/reviews/mine.toml leads to @HOME@/report.json, outside the "
+     "analysed tree (@PR@), which holds that file; "},
+};
+
+class FromOutside : public ::testing::Test {
+ protected:
+  // The home folder "home" with the user's files and the checkout
+  // "home/reviews/pr", a small Python project.
+  FromOutside() {
+    e2e::write(home() / ".bashrc", kBashrc);
+    e2e::write(home() / "notes.md", kNotes);
+    e2e::write(pr() / "a.py", "import os\n");
+  }
+  fs::path home() const { return scratch_ / "home"; }
+  fs::path pr() const { return scratch_ / "home/reviews/pr"; }
+
+  // The cases from `cwd` ("HOME" or "/"); the checkout is passed as
+  // "reviews/pr" from the home folder, by its absolute path from "/".
+  void run_cases(const fs::path& cwd, const std::string& up, const std::string& input) {
+    for (const OutsideCase& c : kFromOutside) {
+      fs::remove_all(pr());
+      e2e::write(pr() / "a.py", "import os\n");
+      for (const auto& [file, text] : c.files) e2e::write(pr() / file, with_home(text, home(), pr(), up));
+      for (const auto& [link, target] : c.links) fs::create_symlink(target, pr() / link);
+      const auto before = files_below(home());
+      std::vector<std::string> args = {"report", input, "--plugins", "python"};
+      for (const std::string& arg : c.args) args.push_back(with_home(arg, home(), pr(), up));
+      // The snapshot and the page go nowhere unless the case judges their
+      // paths: never into "/.vorlix".
+      for (const char* kind : {"json", "html"}) {
+        const bool judged = std::any_of(c.files.begin(), c.files.end(), [&](const auto& file) {
+          return file.second.find(std::string("output.") + kind + "]") != std::string::npos;
+        });
+        if (!judged) args.insert(args.end(), {std::string("--output.") + kind + ".path", "/dev/null"});
+      }
+      const Outcome run = e2e::vorlix_after("exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
+                                            {{"NO_COLOR", "1"}, {"TZ", "UTC0"}, {"HOME", home().string()}});
+      EXPECT_EQ(run.status, 1) << c.name << " from " << cwd << "\n" << run.err;
+      const std::string error = "error: configuration error: " + with_home(c.error, home(), pr(), up);
+      EXPECT_NE(run.err.find(error), std::string::npos) << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_EQ(files_below(home()), before) << c.name << " from " << cwd;
+      EXPECT_FALSE(fs::exists(home() / ".vorlix")) << c.name;
+      EXPECT_EQ(run.out.find("private-notes"), std::string::npos) << c.name;
+    }
+  }
+
+  e2e::Scratch scratch_;
+};
+
+TEST_F(FromOutside, ACheckoutsConfigurationNamesNothingInTheHomeFolderRunFromThere) {
+  run_cases(home(), "", "reviews/pr");
+}
+
+TEST_F(FromOutside, ACheckoutsConfigurationNamesNothingOutsideItRunFromTheRoot) {
+  run_cases("/", home().relative_path().string() + "/", pr().string());
+  EXPECT_FALSE(fs::exists("/.bashrc"));
+}
+
+// The user's own configuration beside the current directory keeps its
+// places there, and the checkout's own names places inside the checkout.
+TEST_F(FromOutside, PlacesOfTheirOwnStayAllowed) {
+  e2e::write(home() / "vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"reports/{project-dir}.json\"\n"
+                                     "[output.html]\npath = \"reports/{project-dir}.html\"\n");
+  const process::Command::Env env = {{"NO_COLOR", "1"}, {"TZ", "UTC0"}, {"HOME", home().string()}};
+  const Outcome mine = e2e::vorlix_after(
+      "exec timeout 120 ", home(), e2e::cat({"report", "reviews/pr", "--plugins", "python"}, e2e::kGitFacts), env);
+  ASSERT_EQ(mine.status, 0) << mine.err;
+  EXPECT_EQ(e2e::read(home() / "reports/pr.json").substr(0, 1), "{");
+  EXPECT_TRUE(fs::is_regular_file(home() / "reports/pr.html"));
+  fs::remove(home() / "vorlix.toml");
+
+  // From "/", the checkout's file names places in the checkout by their
+  // absolute paths; the prompt template too.
+  e2e::write(pr() / "docs/intro.md", "## intro\nthe checkout's own intro\n");
+  e2e::write(pr() / "vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"" + pr().string() +
+                                       "/out/{git-hash}.json\"\n[output.html]\npath = \"" + pr().string() +
+                                       "/out/page.html\"\n[templates]\nprompt = \"" + pr().string() +
+                                       "/docs/intro.md\"\n");
+  const auto before = files_below(home());
+  const Outcome own = e2e::vorlix_after(
+      "exec timeout 120 ", "/", e2e::cat({"report", pr().string(), "--plugins", "python"}, e2e::kGitFacts), env);
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(e2e::read(pr() / "out/0123456789ab.json").find("the checkout's own intro"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(pr() / "out/page.html"));
+  EXPECT_EQ(e2e::read(home() / ".bashrc"), kBashrc);
+  EXPECT_EQ(files_below(home()).at(".bashrc"), before.at(".bashrc"));
 }
 
 }  // namespace

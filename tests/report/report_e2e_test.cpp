@@ -234,14 +234,17 @@ std::vector<std::string> tree_names(const fs::path& root) {
 
 // Two artifacts bound for one file -- named so on the command line, in the
 // project's `[output.*]` tables or both, written alike or not -- are refused
-// before anything is written. Standard output and the null device may
-// repeat.
+// before anything is written; when one of the two is a link to the other's
+// file, the link is named, which the writer would refuse. Standard output
+// and the null device may repeat.
 TEST_F(ReportE2e, TwoArtifactsBoundForOneFileAreRefused) {
   const std::string config = read(project_ / "vorlix.toml");
+  write(project_ / "kept.json", "{}\n");
+  fs::create_symlink("kept.json", project_ / "latest.json");
   const struct {
     std::vector<std::string> args;
     const char* tables;  // added to the project's configuration
-    const char* error;
+    std::string error;
   } cases[] = {
       {{"--output.json.path", "same.out", "--output.html.path", "same.out"}, "",
        "json and html would both be written to same.out; give each its own path"},
@@ -257,13 +260,16 @@ TEST_F(ReportE2e, TwoArtifactsBoundForOneFileAreRefused) {
       {{"--baseline", snapshot().string(), "--output.json.path", "page-diff.html", "--output.html.path",
         "page.html"},
        "", "json and html would both be written to page-diff.html; give each its own path"},
+      {{"--output.json.path", "kept.json", "--output.html.path", "latest.json"}, "",
+       "html path latest.json is a symbolic link to " + fs::canonical(project_ / "kept.json").string() +
+           ", where json would be written too; no artifact is written through a link: give html a path of its own"},
   };
   for (const auto& c : cases) {
     write(project_ / "vorlix.toml", config + "\n" + c.tables);
     const std::vector<std::string> before = tree_names(project_);
     const Outcome run = e2e::vorlix(project_, e2e::cat(e2e::cat({"report", "."}, kGitFacts), c.args));
     EXPECT_EQ(run.status, 1) << c.error << "\n" << run.err;
-    EXPECT_NE(run.err.find("] error: " + std::string(c.error) + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] error: " + c.error + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("-report="), std::string::npos) << run.err;
     EXPECT_EQ(tree_names(project_), before) << c.error;
   }

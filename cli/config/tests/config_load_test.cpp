@@ -108,32 +108,48 @@ TEST_F(Load, InlineOverridesDoNotSuppressDiscovery) {
   EXPECT_EQ(base->rules.cycles, (CycleRules{CycleBudget::off(), CycleBudget::allow(4)}));
 }
 
-// Each artifact path and template file is known by the file that chose it;
-// an inline override makes it the command line's own.
-TEST_F(Load, PathSourcesNameTheFileThatChoseEachPath) {
-  const fs::path a = write("a.toml", "version = \"5.0\"\n[output.json]\npath = \"a.json\"\n"
-                                     "[templates]\nprompt = \"p.md\"\n");
-  const fs::path b = write("b.toml", "version = \"5.0\"\n[output.html]\npath = \"b.html\"\n[output.sarif]\n"
-                                     "enabled = true\n[templates.languages.rust]\nSRP = \"srp.md\"\nDIP = \"dip.md\"\n");
-  auto loaded = load({a.string(), b.string(), "output.html.path=typed.html", "templates.languages.rust.DIP=d.md"});
+// Each artifact path and template file is known by the file that chose it
+// and the folder that holds that file (a key set by two files is the later
+// one's); an inline override makes it the command line's own.
+TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
+  const fs::path a = write("a/a.toml", "version = \"5.0\"\n[output.json]\npath = \"a.json\"\n"
+                                       "[output.sarif]\npath = \"a.sarif\"\n[templates]\nprompt = \"p.md\"\n");
+  const fs::path b = write("b/b.toml", "version = \"5.0\"\n[output.html]\npath = \"b.html\"\n[output.sarif]\n"
+                                       "path = \"b.sarif\"\n[templates.languages.rust]\nSRP = \"srp.md\"\n"
+                                       "DIP = \"dip.md\"\n");
+  // Given relative to the current directory, through a link to b's folder.
+  fs::create_symlink(root_ / "b", root_ / "cwd/linked");
+  auto loaded = load({a.string(), "linked/b.toml", "output.html.path=typed.html", "templates.languages.rust.DIP=d.md"});
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
   const PathSources& sources = loaded->path_sources;
-  const std::map<std::string, std::string> output = {{"json", a.string()},
-                                                     {"sarif", std::string(kBuiltInDefaults)},
-                                                     {"codequality", std::string(kBuiltInDefaults)},
-                                                     {"scorecard", std::string(kBuiltInDefaults)}};
+  const PathSource from_a{a.string(), root_ / "a"};
+  const PathSource from_b{"linked/b.toml", root_ / "b"};
+  const PathSource defaults{std::string(kBuiltInDefaults), root_ / "cwd"};
+  const std::map<std::string, PathSource> output = {
+      {"json", from_a}, {"sarif", from_b}, {"codequality", defaults}, {"scorecard", defaults}};
   EXPECT_EQ(sources.output, output);
-  EXPECT_EQ(sources.prompt, a.string());
-  const std::map<std::string, std::map<std::string, std::string>> languages = {{"rust", {{"SRP", b.string()}}}};
+  EXPECT_EQ(sources.prompt, from_a);
+  const std::map<std::string, std::map<std::string, PathSource>> languages = {{"rust", {{"SRP", from_b}}}};
   EXPECT_EQ(sources.languages, languages);
 
-  write("project/Cargo.toml", "[package.metadata.vorlix]\nversion = \"5.0\"\n[package.metadata.vorlix.output.json]\n"
-                              "path = \"m.json\"\n");
+  // A discovered manifest in the analysed folder; its folder is that one,
+  // also when the manifest is a link to a file elsewhere.
+  write("elsewhere/Cargo.toml", "[package.metadata.vorlix]\nversion = \"5.0\"\n[package.metadata.vorlix.output.json]\n"
+                                "path = \"m.json\"\n");
+  fs::create_symlink(root_ / "elsewhere/Cargo.toml", project() / "Cargo.toml");
   loaded = load({"templates.prompt=typed.md"});
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
-  EXPECT_EQ(loaded->path_sources.output.at("json"), (project() / "Cargo.toml").string() + "#metadata.vorlix");
-  EXPECT_EQ(loaded->path_sources.output.at("html"), kBuiltInDefaults);
+  EXPECT_EQ(loaded->path_sources.output.at("json").name,
+            (root_ / "elsewhere/Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(loaded->path_sources.output.at("json").folder, project());
+  EXPECT_EQ(loaded->path_sources.output.at("html"), defaults);
   EXPECT_FALSE(loaded->path_sources.prompt);
+
+  // A vorlix.toml in the current directory wins, and names that folder.
+  write("cwd/vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"c.json\"\n");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->path_sources.output.at("json"), (PathSource{(root_ / "cwd/vorlix.toml").string(), root_ / "cwd"}));
 }
 
 TEST_F(Load, ManifestTables) {

@@ -203,6 +203,18 @@ TEST_F(WriteArtifact, RefusesTargetsThatAreNoRegularFile) {
                                               "pipe.json", "reports", "reports/real.json"}));
 }
 
+// A NUL would end the name the system sees early: the path is refused, not
+// written under its first part.
+TEST_F(WriteArtifact, RefusesAPathHoldingANul) {
+  tree.write("r.json", "old");
+  const std::string path = (tree / "r.json").string() + std::string("\0.x", 3);
+  const auto r = write_artifact(path, "new", "json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(),
+            "writing json to " + (tree / "r.json").string() + "\\x00.x: the path holds a NUL character (\\x00)");
+  EXPECT_EQ(read_file(tree / "r.json"), "old");
+}
+
 // A regular file is replaced whole: the new text, the file's own mode, and
 // no temporary file left beside it.
 TEST_F(WriteArtifact, ReplacesARegularFileWhole) {

@@ -38,13 +38,19 @@ TEST(SharedArtifactPaths, OneFileUnderAnyNameIsRefused) {
       {{{"sarif", root + "/./x.sarif"}, {"codequality", root + "//x.sarif"}},
        "sarif and codequality would both be written to one file, " + root + "/./x.sarif and " + root +
            "//x.sarif; give each its own path"},
-      // Through a link to a folder, a link to the file, a second hard link.
+      // Through a link to a folder, a second hard link.
       {{{"json", root + "/linked/new.json"}, {"html", root + "/real/new.json"}},
        "json and html would both be written to one file, " + root + "/linked/new.json and " + root +
            "/real/new.json; give each its own path"},
+      // A link to the file: the writer refuses the link, and the error says so.
       {{{"json", root + "/real/r.json"}, {"html", root + "/latest.json"}},
-       "json and html would both be written to one file, " + root + "/real/r.json and " + root +
-           "/latest.json; give each its own path"},
+       "html path " + root + "/latest.json is a symbolic link to " + root +
+           "/real/r.json, where json would be written too; no artifact is written through a link: give html a path "
+           "of its own"},
+      {{{"sarif", root + "/latest.json"}, {"codequality", root + "/linked/r.json"}},
+       "sarif path " + root + "/latest.json is a symbolic link to " + root +
+           "/real/r.json, where codequality would be written too; no artifact is written through a link: give sarif "
+           "a path of its own"},
       {{{"json", root + "/plain.json"}, {"scorecard", root + "/hard.json"}},
        "json and scorecard would both be written to one file, " + root + "/plain.json and " + root +
            "/hard.json; give each its own path"},
