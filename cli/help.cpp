@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/escape.hpp"
 
 namespace cli {
 namespace {
@@ -168,13 +169,16 @@ std::string render_help(const CommandPath& path, bool colour) {
 
 std::string render_usage_error(const UsageError& error, bool colour) {
   const Styler s{colour};
-  std::string out = s.paint("error:", kBold, kRed) + " " + error.message + "\n";
+  // The texts quote what was typed; whoever made them escaped it, and no
+  // control character but the colours added here reaches the terminal.
+  const auto plain = [](std::string_view text) { return text::escape_controls(text, text::kMultiLine); };
+  std::string out = s.paint("error:", kBold, kRed) + " " + plain(error.message) + "\n";
   std::string tips;
   for (const std::string& line : error.tips) {
     if (line.starts_with("tip:"))
-      tips += "  " + s.paint("tip:", kBold, kGreen) + line.substr(4) + "\n";
+      tips += "  " + s.paint("tip:", kBold, kGreen) + plain(std::string_view(line).substr(4)) + "\n";
     else
-      out += "  " + line + "\n";
+      out += "  " + plain(line) + "\n";
   }
   if (!tips.empty()) out += "\n" + tips;
   out += "\n" + s.heading("Usage:") + " " + s.literal(usage_line(error.path)) + "\n";

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/suggest.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli {
@@ -29,7 +30,11 @@ namespace {
 
 using Kind = UsageError::Kind;
 
-std::string in_quotes(std::string_view raw) { return "'" + text::repair_utf8(raw) + "'"; }
+// An argument as typed, shown in a message: repaired as UTF-8, its control
+// characters escaped, so that a value cannot steer the terminal the error
+// is printed on.
+std::string shown_argument(std::string_view raw) { return text::escape_controls(text::repair_utf8(raw)); }
+std::string in_quotes(std::string_view raw) { return "'" + shown_argument(raw) + "'"; }
 
 // Decimal digits with an optional leading "+", at most `max`; the reason
 // it is refused otherwise.
@@ -153,7 +158,7 @@ class Matcher {
     if (arg == "-V" && !matches_.sub && !root_.version.empty()) return VersionRequest{&root_};
     std::vector<std::string> tips;
     if (current().positional(0))
-      tips.push_back("tip: to pass " + in_quotes(arg) + " as a value, use '-- " + text::repair_utf8(arg) + "'");
+      tips.push_back("tip: to pass " + in_quotes(arg) + " as a value, use '-- " + shown_argument(arg) + "'");
     return error(Kind::unknown_argument, "unexpected argument " + in_quotes(arg) + " found", std::move(tips));
   }
 
@@ -176,7 +181,7 @@ class Matcher {
       for (const CommandSpec& sub : root_.subcommands)
         if (sub.find_option(name)) owners += (owners.empty() ? "'" : " or '") + std::string(sub.name) + "'";
       if (!owners.empty())
-        tips.push_back("tip: '--" + text::repair_utf8(name) + "' is an option of " + owners +
+        tips.push_back("tip: '--" + shown_argument(name) + "' is an option of " + owners +
                        ": write it after the subcommand name");
     }
     return error(Kind::unknown_argument, "unexpected argument " + in_quotes(arg) + " found", std::move(tips));

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/text/escape.hpp"
+
 namespace api {
 namespace {
 
@@ -38,6 +40,9 @@ void write_stderr(std::string_view bytes) {
   }
 }
 
+// The message goes out with its control characters escaped (its line
+// breaks and tabs kept): a message may quote a configuration value, a file
+// name or a tool's output, none of which may steer the terminal or a CI log.
 void write_line(std::string_view message) {
   const std::string stamp = log_stamp();
   std::string line;
@@ -45,7 +50,7 @@ void write_line(std::string_view message) {
   line += '[';
   line += stamp;
   line += "] ";
-  line += message;
+  text::append_escaped(line, message, text::kMultiLine);
   line += '\n';
   write_stderr(line);
 }

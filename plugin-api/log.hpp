@@ -2,9 +2,11 @@
 // process-wide verbosity.
 //
 // A line is "[HH:MM:SS.mmm] message\n" (local time, milliseconds cut, not
-// rounded). Levels: 0 quiet (errors only), 1 summary (the default: adds
-// info lines), 2 verbose (adds verbose lines and timed steps). A line that
-// the level filters out costs one byte comparison and formats nothing.
+// rounded), the message's control characters escaped as text::kMultiLine
+// escapes them (its line breaks and tabs kept). Levels: 0 quiet (errors
+// only), 1 summary (the default: adds info lines), 2 verbose (adds verbose
+// lines and timed steps). A line that the level filters out costs one byte
+// comparison and formats nothing.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "cli/docs/names.hpp"
 #include "cli/docs/pages.hpp"
 #include "cli/language_list.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/decode.hpp"
 #include "plugin-api/registry.hpp"
 
@@ -69,6 +70,11 @@ std::string doc_for_print(std::string_view text, std::string_view lang) {
     out.append(text.substr(start));
   }
   if (!out.ends_with('\n')) out.push_back('\n');
+  // A page may carry texts of the project's configuration (a metric's label
+  // and description, a principle's title and prompt, a document put in
+  // place of a built-in one): no control character of theirs reaches the
+  // terminal.
+  if (text::has_controls(out, text::kMultiLine)) return text::escape_controls(out, text::kMultiLine);
   return out;
 }
 

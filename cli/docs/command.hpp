@@ -10,7 +10,8 @@
 namespace cli::docs {
 
 // The text as printed for `lang`: every "<lang>" replaced by the key (but
-// for "base"), and a line feed at the end when it has none.
+// for "base"), a line feed at the end when it has none, and every control
+// character but its line breaks and tabs escaped (text::kMultiLine).
 std::string doc_for_print(std::string_view text, std::string_view lang);
 
 }  // namespace cli::docs

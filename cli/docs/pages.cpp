@@ -6,9 +6,16 @@
 #include "cli/docs/names.hpp"
 #include "cli/docs/render.hpp"
 #include "cli/docs/text.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::docs {
 namespace {
+
+// A key, a title or a label of the catalog goes on its one line: its control
+// characters are escaped (its line breaks too). The longer texts, a
+// description or a prompt, keep their line breaks; the page is escaped
+// for them when it is printed.
+std::string line_text(std::string_view text) { return text::escape_controls(text); }
 
 std::string_view caption_of(const DocsCatalog& catalog, const std::string& category) {
   const auto found = catalog.categories.find(category);
@@ -21,40 +28,7 @@ std::string_view caption_of(const DocsCatalog& catalog, const std::string& categ
 void append_metric_lines(std::string& out, const DocsCatalog& catalog, const std::optional<std::string>& group) {
   for (const auto& [key, spec] : catalog.metrics) {
     if (group ? spec.group != group : (spec.group || !spec.description)) continue;
-    out.append("    - ").append(key).append(": ").append(metric_title(key, spec)).append("\n");
-  }
-}
-
-// Appends a subject as typed with its control characters escaped as the
-// error line's quoted form writes them ("\n", "\t", "\r", "\0", else
-// "\u{1b}"; C1 controls likewise, "\u{9b}"), so that an argument echoed on
-// standard output cannot steer the terminal or break the line.
-void append_shown_subject(std::string& out, std::string_view subject) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto code_point = [&](unsigned char c) {
-    out.append("\\u{");
-    if (c >= 0x10) out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xf]);
-    out.push_back('}');
-  };
-  for (std::size_t i = 0; i < subject.size(); ++i) {
-    const auto c = static_cast<unsigned char>(subject[i]);
-    if (c == 0xC2 && i + 1 < subject.size() && static_cast<unsigned char>(subject[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(subject[i + 1]) <= 0x9F) {
-      code_point(static_cast<unsigned char>(subject[++i]));
-    } else if (c == '\0') {
-      out.append("\\0");
-    } else if (c == '\t') {
-      out.append("\\t");
-    } else if (c == '\n') {
-      out.append("\\n");
-    } else if (c == '\r') {
-      out.append("\\r");
-    } else if (c < 0x20 || c == 0x7F) {
-      code_point(c);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
+    out.append("    - ").append(line_text(key)).append(": ").append(line_text(metric_title(key, spec))).append("\n");
   }
 }
 
@@ -89,9 +63,11 @@ std::string language_listing(std::span<const std::string> registered, std::span<
 
 std::string not_a_language_message(std::string_view lang, std::span<const std::string> detected,
                                    std::string_view all_languages) {
+  // The language as typed, on its one line.
+  const std::string shown = text::escape_controls(lang);
   std::string out;
-  out.append("`").append(lang).append("` is not a language — docs are per-language, so the language comes first:\n");
-  out.append("  vorlix docs <lang> ").append(lang).append("\n");
+  out.append("`").append(shown).append("` is not a language — docs are per-language, so the language comes first:\n");
+  out.append("  vorlix docs <lang> ").append(shown).append("\n");
   if (!detected.empty()) {
     std::string list;
     for (const std::string& name : detected) {
@@ -109,7 +85,8 @@ std::string not_a_language_message(std::string_view lang, std::span<const std::s
 std::string metric_index(const DocsCatalog& catalog) {
   std::string out;
   for (const std::string& category : category_keys(catalog)) {
-    out.append("\n  ").append(category).append(" — ").append(caption_of(catalog, category)).append("\n");
+    out.append("\n  ").append(line_text(category)).append(" — ").append(line_text(caption_of(catalog, category)));
+    out.append("\n");
     append_metric_lines(out, catalog, category);
   }
   const bool uncategorized = std::any_of(catalog.metrics.begin(), catalog.metrics.end(), [](const auto& entry) {
@@ -126,15 +103,17 @@ std::string catalog_page(const DocsCatalog& catalog, std::string_view lang,
                          const std::optional<std::string_view>& unknown_subject) {
   std::string out;
   if (unknown_subject) {
+    // The subject as typed, escaped as the error line quotes it.
     out.append("Unknown docs subject `");
-    append_shown_subject(out, *unknown_subject);
+    text::append_escaped(out, *unknown_subject, text::EscapeOptions{text::EscapeForm::quoted, false});
     out.append("` for language `").append(lang).append("`.\n\n");
   }
   out.append("vorlix docs ").append(lang).append(" <subject> — print a reference doc to stdout (no analysis).\n");
   out.append(metric_index(catalog));
   out.append("\n  principles — SOLID & related design principles\n");
   for (const api::Principle& principle : catalog.principles) {
-    out.append("    - ").append(principle.id).append(": ").append(principle_short_title(principle)).append("\n");
+    out.append("    - ").append(line_text(principle.id)).append(": ");
+    out.append(line_text(principle_short_title(principle))).append("\n");
   }
   const std::string l(lang);
   out.append("\nCall `docs " + l + "` with any name above — e.g. `docs " + l + " principles`, `docs " + l +
@@ -151,7 +130,8 @@ std::string principles_page(const DocsCatalog& catalog) {
   std::string out = "Principles — print one with `vorlix docs <lang> <ID>`:\n\n";
   if (catalog.principles.empty()) out.append("  (none — this plugin defines no principles)\n");
   for (const api::Principle& principle : catalog.principles) {
-    out.append("  - ").append(principle.id).append(": ").append(principle_short_title(principle)).append("\n");
+    out.append("  - ").append(line_text(principle.id)).append(": ");
+    out.append(line_text(principle_short_title(principle))).append("\n");
   }
   return out;
 }
@@ -159,15 +139,15 @@ std::string principles_page(const DocsCatalog& catalog) {
 std::string category_page(const DocsCatalog& catalog, std::string_view category) {
   const auto found = catalog.categories.find(std::string(category));
   const bool known = found != catalog.categories.end();
-  std::string out(known && found->second.label ? std::string_view(*found->second.label) : category);
+  std::string out = line_text(known && found->second.label ? std::string_view(*found->second.label) : category);
   if (known && found->second.description) out.append("\n").append(*found->second.description);
   out.append("\n\nMetrics — print one with `vorlix docs <lang> <metric>`:\n");
   for (const auto& [key, spec] : catalog.metrics) {
     if (spec.group != category) continue;
-    out.append("  - ").append(key).append(": ").append(metric_title(key, spec));
+    out.append("  - ").append(line_text(key)).append(": ").append(line_text(metric_title(key, spec)));
     if (spec.description) {
       const std::string_view description = *spec.description;
-      out.append(" — ").append(trim(description.substr(0, description.find("<br>"))));
+      out.append(" — ").append(line_text(trim(description.substr(0, description.find("<br>")))));
     }
     out.append("\n");
   }
@@ -180,14 +160,14 @@ std::string metric_page(const DocsCatalog& catalog, std::string_view wanted) {
   if (found == catalog.metrics.end()) return {};
   const auto& [key, spec] = *found;
   const std::string_view title = metric_title(key, spec);
-  std::string out = "# " + key + ": " + std::string(title);
-  if (spec.short_ && *spec.short_ != title) out.append(" (").append(*spec.short_).append(")");
+  std::string out = "# " + line_text(key) + ": " + line_text(title);
+  if (spec.short_ && *spec.short_ != title) out.append(" (").append(line_text(*spec.short_)).append(")");
   out.append("\n");
   if (spec.group) {
     const auto category = catalog.categories.find(*spec.group);
     const bool labelled = category != catalog.categories.end() && category->second.label;
-    out.append("\nCategory: ").append(*spec.group).append(" — ").append(labelled ? *category->second.label
-                                                                                 : *spec.group);
+    out.append("\nCategory: ").append(line_text(*spec.group)).append(" — ");
+    out.append(line_text(labelled ? *category->second.label : *spec.group));
     out.append("\n");
   }
   if (spec.description) out.append("\n").append(replace_all(*spec.description, "<br>", "\n")).append("\n");
@@ -205,7 +185,8 @@ std::string principle_page(const DocsCatalog& catalog, std::string_view id) {
   const auto found = std::find_if(catalog.principles.begin(), catalog.principles.end(),
                                   [&](const api::Principle& p) { return equals_ignoring_ascii_case(p.id, id); });
   if (found == catalog.principles.end()) return {};
-  std::string out = "# " + found->id + ": " + found->title + "\n\nSort metric: `" + found->sort_metric + "`\n";
+  std::string out = "# " + line_text(found->id) + ": " + line_text(found->title) + "\n\nSort metric: `" +
+                    line_text(found->sort_metric) + "`\n";
   if (!found->prompt.empty()) out.append("\n").append(found->prompt).append("\n");
   return out;
 }

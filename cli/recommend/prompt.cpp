@@ -38,13 +38,19 @@ void trim_end(std::string& text) {
 // name starts a line of its own in the prompt.
 std::string code(std::string_view path) { return text::code_span(path); }
 
+// The principle's texts and the template's prose may come from the
+// project's configuration: they go in with their control characters
+// escaped, a title on its one line, the others keeping their line breaks.
+std::string prose(std::string_view text) { return text::escape_controls(text, text::kMultiLine); }
+
 std::string framing(const api::Principle& p, const api::PromptTemplate& t, std::string_view focus_id,
                     std::string_view language) {
-  std::string out = "# " + p.title + "\n\n" + t.intro + "\n\n## Summary\n\n" + p.prompt + "\n\n";
-  if (p.doc_url) out += filled(t.doc_note, focus_id, language) + "\n\n";
+  std::string out = "# " + text::escape_controls(p.title) + "\n\n" + prose(t.intro) + "\n\n## Summary\n\n" +
+                    prose(p.prompt) + "\n\n";
+  if (p.doc_url) out += prose(filled(t.doc_note, focus_id, language)) + "\n\n";
   out += "## Task\n\n";
-  for (const std::string& line : t.task) out += filled(line, focus_id, language) + "\n";
-  out += "\n" + t.focus;
+  for (const std::string& line : t.task) out += prose(filled(line, focus_id, language)) + "\n";
+  out += "\n" + prose(t.focus);
   return out;
 }
 
@@ -64,7 +70,7 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
     if (cycles.size() == 1) {
       out += "## Modules in a dependency cycle (" + text::escape_controls(cycles.front().cycle->kind) + ", " +
              std::to_string(cycles.front().members.size()) + " modules)\n\n";
-      if (!t.cycle_note.empty()) out += t.cycle_note + "\n\n";
+      if (!t.cycle_note.empty()) out += prose(t.cycle_note) + "\n\n";
       member_lines(out, cycles.front());
     } else {
       out += "## " + std::to_string(cycles.size()) + " dependency cycles (every member listed)\n\n";
@@ -88,7 +94,7 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
     out += selection.size() == 1 ? "## Target module (" + label + ")\n\n" : "## Modules ordered by " + label + "\n\n";
     const auto spec = level.node_attributes.find(p.sort_metric);
     if (spec != level.node_attributes.end() && spec->second.description && *spec->second.description != p.prompt) {
-      out += *spec->second.description + "\n\n";
+      out += prose(*spec->second.description) + "\n\n";
     }
     for (const api::Node* node : selection) {
       const double v = metric_value(*node, p.sort_metric);

@@ -7,24 +7,10 @@
 #include "graph/registry/eval.hpp"
 #include "graph/registry/math.hpp"
 #include "graph/registry/words.hpp"
+#include "platform/text/escape.hpp"
 
 namespace graph::registry {
 namespace {
-
-// A text in double quotes with " and \ escaped, for the diagnostic form.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  out += '"';
-  return out;
-}
 
 // Every name the programs of a list read, once, sorted, with its slot.
 std::vector<Input> inputs_of(const cel::Environment& env, const ProgramList& list) {
@@ -51,11 +37,11 @@ std::string RegistryError::text() const {
 }
 
 std::string RegistryError::diagnostic() const {
-  if (kind == Kind::Parse) return "Parse { key: " + quoted(key) + ", message: " + quoted(message) + " }";
+  if (kind == Kind::Parse) return "Parse { key: " + text::quoted(key) + ", message: " + text::quoted(message) + " }";
   std::string out = "Cycle { keys: [";
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i) out += ", ";
-    out += quoted(keys[i]);
+    out += text::quoted(keys[i]);
   }
   return out + "] }";
 }

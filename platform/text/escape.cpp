@@ -9,44 +9,38 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// The code point of the character at `s[i]` when it is one written as
-// "\u{…}" (a C1 control, a bidirectional control or a zero-width
-// character), else 0; `length` is its length in bytes.
-char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
-  const auto byte = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0U; };
-  const unsigned lead = byte(0);
-  if (lead == 0xC2) {
-    // C1: U+0080 to U+009F.
-    const unsigned b1 = byte(1);
-    if (b1 < 0x80 || b1 > 0x9F) return 0;
-    length = 2;
-    return b1;
-  }
-  if (lead == 0xD8) {
-    if (byte(1) != 0x9C) return 0;  // U+061C ARABIC LETTER MARK
-    length = 2;
-    return 0x061C;
-  }
-  if (lead == 0xE2) {
-    const unsigned b1 = byte(1);
-    const unsigned b2 = byte(2);
-    const bool hidden = (b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xAA && b2 <= 0xAE))) ||
-                        (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
-    if (!hidden) return 0;
-    length = 3;
-    return 0x2000 + ((b1 & 0x3F) << 6) + (b2 & 0x3F);
-  }
-  if (lead == 0xEF) {
-    if (byte(1) != 0xBB || byte(2) != 0xBF) return 0;  // U+FEFF ZERO WIDTH NO-BREAK SPACE
-    length = 3;
-    return 0xFEFF;
-  }
-  return 0;
+// Whether a code point above U+007F is one written as "\u{…}".
+bool is_hidden(char32_t cp) {
+  if (cp <= 0x9F) return true;  // C1
+  if (cp < 0x061C) return false;
+  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
+  if (cp >= 0x200B && cp <= 0x200F) return true;
+  if (cp >= 0x2028 && cp <= 0x202E) return true;
+  if (cp >= 0x2060 && cp <= 0x206F) return true;
+  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
+  return cp >= 0xE0000 && cp <= 0xE007F;
 }
 
-void append_hex(std::string& out, unsigned char c) {
-  out.push_back(kHex[c >> 4]);
-  out.push_back(kHex[c & 15]);
+// The code point of the well-formed sequence of `length` bytes at `s[i]`.
+char32_t decode(std::string_view s, std::size_t i, std::size_t length) {
+  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+  switch (length) {
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+  }
+}
+
+// The code point of the character at `s[i]` (a lead byte of 0xC2 or above)
+// when it is one written as "\u{…}", else 0; `length` is its length in
+// bytes. A sequence that is not well-formed is no such character.
+char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
+  const std::size_t n = sequence_length(s, i);
+  if (n < 2) return 0;
+  const char32_t cp = decode(s, i, n);
+  if (!is_hidden(cp)) return 0;
+  length = n;
+  return cp;
 }
 
 // "\u{…}" with the code point's hex digits, no leading zeros.
@@ -58,48 +52,93 @@ void append_code_point(std::string& out, char32_t code) {
   out.push_back('}');
 }
 
+bool quoted_form(const EscapeOptions& options) { return options.form == EscapeForm::quoted; }
+
+// Whether the ASCII byte at `s[i]` stays as it is.
+bool keeps_ascii(std::string_view s, std::size_t i, const EscapeOptions& options) {
+  const char c = s[i];
+  if (quoted_form(options) && (c == '"' || c == '\\')) return false;
+  if (!is_c0_or_del(static_cast<unsigned char>(c))) return true;
+  if (!options.multi_line) return false;
+  return c == '\n' || c == '\t' || (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n');
+}
+
+void append_ascii_escape(std::string& out, char c, const EscapeOptions& options) {
+  switch (c) {
+    case '\n': out.append("\\n"); return;
+    case '\r': out.append("\\r"); return;
+    case '\t': out.append("\\t"); return;
+    default: break;
+  }
+  if (quoted_form(options)) {
+    if (c == '\0') {
+      out.append("\\0");
+    } else if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else {
+      append_code_point(out, static_cast<unsigned char>(c));
+    }
+    return;
+  }
+  const auto byte = static_cast<unsigned char>(c);
+  out.append("\\x");
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 15]);
+}
+
 }  // namespace
 
-bool has_controls(std::string_view s) {
+bool has_controls(std::string_view s, const EscapeOptions& options) {
   std::size_t length = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (is_c0_or_del(c)) return true;
-    if (c >= 0xC2 && hidden_at(s, i, length) != 0) return true;
+    if (c < 0x80 ? !keeps_ascii(s, i, options) : c >= 0xC2 && hidden_at(s, i, length) != 0) return true;
   }
   return false;
 }
 
-void append_escaped(std::string& out, std::string_view s) {
+bool has_controls(std::string_view s) { return has_controls(s, EscapeOptions{}); }
+
+void append_escaped(std::string& out, std::string_view s, const EscapeOptions& options) {
   std::size_t copied = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t length = 1;
-    const char32_t hidden = c >= 0xC2 ? hidden_at(s, i, length) : 0;
-    if (hidden == 0 && !is_c0_or_del(c)) continue;
-    out.append(s.substr(copied, i - copied));
-    if (hidden != 0) {
-      append_code_point(out, hidden);
-    } else if (c == '\n') {
-      out.append("\\n");
-    } else if (c == '\r') {
-      out.append("\\r");
-    } else if (c == '\t') {
-      out.append("\\t");
+    char32_t hidden = 0;
+    if (c < 0x80) {
+      if (keeps_ascii(s, i, options)) continue;
     } else {
-      out.append("\\x");
-      append_hex(out, c);
+      if (c < 0xC2) continue;
+      hidden = hidden_at(s, i, length);
+      if (hidden == 0) continue;
     }
+    out.append(s.substr(copied, i - copied));
+    if (hidden != 0) append_code_point(out, hidden);
+    else append_ascii_escape(out, s[i], options);
     i += length - 1;
     copied = i + 1;
   }
   out.append(s.substr(copied));
 }
 
-std::string escape_controls(std::string_view s) {
+void append_escaped(std::string& out, std::string_view s) { append_escaped(out, s, EscapeOptions{}); }
+
+std::string escape_controls(std::string_view s, const EscapeOptions& options) {
   std::string out;
   out.reserve(s.size());
-  append_escaped(out, s);
+  append_escaped(out, s, options);
+  return out;
+}
+
+std::string escape_controls(std::string_view s) { return escape_controls(s, EscapeOptions{}); }
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out.push_back('"');
+  append_escaped(out, s, EscapeOptions{EscapeForm::quoted, false});
+  out.push_back('"');
   return out;
 }
 

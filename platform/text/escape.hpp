@@ -1,16 +1,27 @@
 // Control characters made visible. Text that came from outside (a file name,
-// a configuration value, a command-line argument) and is echoed in a line
-// meant for people or for a CI log must not break that line or steer the
-// terminal: a line break in a file name would start a line of its own, which
-// a CI runner may read as a command, and a bidirectional control would show
-// the name's letters in another order ("evil", U+202E, "cod.py" reads as
-// "evilyp.doc"). Such text is written with every control character escaped:
-// C0 and DEL as "\n", "\r", "\t" or "\xHH", C1 (U+0080 to U+009F) as
-// "\u{HH}"; so are the characters that steer the direction of text or take
-// no room at all: U+061C, U+200B to U+200F, U+202A to U+202E, U+2066 to
-// U+2069 and U+FEFF, as "\u{…}" with the code point's hex digits, no
-// leading zeros. Hex digits are in lower case. Everything else, invalid
-// UTF-8 included, passes unchanged; a backslash is not doubled.
+// a configuration value, a command-line argument, a document a checkout
+// names) and is shown on a terminal, in a CI log or in a prompt for an AI
+// assistant must not break its line, steer the terminal or hide words from
+// the reader: a line break in a file name would start a line of its own,
+// which a CI runner may read as a command; an escape sequence can retitle
+// the window or make a link; a bidirectional control shows the name's
+// letters in another order ("evil", U+202E, "cod.py" reads as "evilyp.doc");
+// a character that takes no room carries words nobody sees.
+//
+// One escape serves every such text. The characters it escapes:
+// - C0 controls and DEL;
+// - C1 controls, U+0080 to U+009F (NEL, U+0085, among them);
+// - the line and paragraph separators U+2028 and U+2029;
+// - the characters that steer the direction of text: U+061C, U+200E,
+//   U+200F, U+202A to U+202E and U+2066 to U+2069;
+// - the characters that take no room: U+180E, U+200B to U+200D, U+2060 to
+//   U+2064 and U+206A to U+206F (with U+2065 the block of invisible format
+//   characters), U+FEFF, U+FFF9 to U+FFFB and the tag characters U+E0000
+//   to U+E007F.
+// Every character but a C0 control or DEL is written "\u{…}": its code
+// point's hex digits in lower case, no leading zeros ("\u{202e}",
+// "\u{85}"). How C0 and DEL are written depends on the form (below).
+// Everything else, invalid UTF-8 included, passes unchanged.
 #pragma once
 
 #include <filesystem>
@@ -19,14 +30,41 @@
 
 namespace text {
 
-// Whether `s` holds a control character that escape_controls would escape.
-bool has_controls(std::string_view s);
+enum class EscapeForm {
+  // A text shown as it is within a line: C0 and DEL as "\n", "\r", "\t" or
+  // "\xHH"; a backslash is not doubled.
+  display,
+  // A value quoted in a message: between double quotes, with `"` and `\`
+  // escaped by a backslash, NUL, tab, carriage return and line feed as "\0",
+  // "\t", "\r" and "\n", any other C0 control or DEL as "\u{…}".
+  quoted,
+};
 
-// `s` with its control characters escaped.
+struct EscapeOptions {
+  EscapeForm form = EscapeForm::display;
+  // A text of several lines (a document, a prompt, a description): line
+  // feeds, tabs and a carriage return right before a line feed stay as
+  // they are.
+  bool multi_line = false;
+};
+
+inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
+
+// Whether `s` holds a character that escape_controls would escape (in the
+// given form; `"` and `\` count only for the quoted form).
+bool has_controls(std::string_view s);
+bool has_controls(std::string_view s, const EscapeOptions& options);
+
+// `s` with its control characters escaped, on one line.
 std::string escape_controls(std::string_view s);
+std::string escape_controls(std::string_view s, const EscapeOptions& options);
 
 // Appends `s` to `out` with its control characters escaped.
 void append_escaped(std::string& out, std::string_view s);
+void append_escaped(std::string& out, std::string_view s, const EscapeOptions& options);
+
+// `s` between double quotes in the quoted form.
+std::string quoted(std::string_view s);
 
 // A path as a message shows it: its bytes repaired as UTF-8, then its
 // control characters escaped.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/text/escape.hpp"
+
 namespace tomlio {
 
 DecodeError&& DecodeError::in_key(std::string_view key) && {
@@ -21,7 +23,7 @@ std::string DecodeError::path() const {
   std::string out;
   for (auto it = reversed_path_.rbegin(); it != reversed_path_.rend(); ++it) {
     if (!out.empty() && !it->starts_with('[')) out += '.';
-    out += *it;
+    text::append_escaped(out, *it);
   }
   return out;
 }
@@ -31,35 +33,7 @@ std::string DecodeError::text() const {
   return message_ + "\nin `" + path() + "`";
 }
 
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u{";
-          if (byte >= 0x10) out += kHex[byte >> 4];
-          out += kHex[byte & 0xf];
-          out += '}';
-        } else {
-          out += c;
-        }
-      }
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quoted(std::string_view text) { return text::quoted(text); }
 
 namespace {
 
@@ -90,13 +64,17 @@ std::optional<std::string> date_time_text(const toml::node& node) {
   return std::nullopt;
 }
 
+// A key or a word of the configuration between backticks, its control
+// characters escaped.
+std::string ticked(std::string_view word) { return "`" + text::escape_controls(word) + "`"; }
+
 }  // namespace
 
 std::string describe(const toml::node& found) {
   switch (found.type()) {
     case toml::node_type::table: return "map";
     case toml::node_type::array: return "sequence";
-    case toml::node_type::string: return "string " + quoted(found.as_string()->get());
+    case toml::node_type::string: return "string " + tomlio::quoted(found.as_string()->get());
     case toml::node_type::integer: return "integer `" + std::to_string(found.as_integer()->get()) + "`";
     case toml::node_type::floating_point: return "floating point `" + float_text(found.as_floating_point()->get()) + "`";
     case toml::node_type::boolean: return found.as_boolean()->get() ? "boolean `true`" : "boolean `false`";
@@ -133,21 +111,17 @@ DecodeError invalid_value(const toml::node& found, std::string_view expected) {
 }
 
 DecodeError unknown_field(std::string_view key, std::span<const std::string_view> expected) {
-  if (expected.empty()) return DecodeError("unknown field `" + std::string(key) + "`, there are no fields");
-  return DecodeError("unknown field `" + std::string(key) + "`, expected " + one_of(expected));
+  if (expected.empty()) return DecodeError("unknown field " + ticked(key) + ", there are no fields");
+  return DecodeError("unknown field " + ticked(key) + ", expected " + one_of(expected));
 }
 
 DecodeError unknown_variant(std::string_view word, std::span<const std::string_view> expected) {
-  return DecodeError("unknown variant `" + std::string(word) + "`, expected " + one_of(expected));
+  return DecodeError("unknown variant " + ticked(word) + ", expected " + one_of(expected));
 }
 
-DecodeError missing_field(std::string_view key) {
-  return DecodeError("missing field `" + std::string(key) + "`");
-}
+DecodeError missing_field(std::string_view key) { return DecodeError("missing field " + ticked(key)); }
 
-DecodeError duplicate_field(std::string_view key) {
-  return DecodeError("duplicate field `" + std::string(key) + "`");
-}
+DecodeError duplicate_field(std::string_view key) { return DecodeError("duplicate field " + ticked(key)); }
 
 Status Decoder<std::string>::decode(const toml::node& node, std::string& out) {
   if (const auto* text = node.as_string()) {

@@ -115,8 +115,11 @@ using Status = std::optional<DecodeError>;
 
 // ---- Message helpers (the wording every decoder uses) ----
 
-// The text in double quotes with backslash escapes for `"`, `\`, tab, line
-// feed, carriage return, NUL and other control characters ("\u{1b}").
+// The text in double quotes, as text::quoted writes it: backslash escapes
+// for `"`, `\`, tab, line feed, carriage return and NUL, "\u{…}" for every
+// other control, bidirectional or zero-width character ("\u{1b}",
+// "\u{202e}"). Keys and words named in a message (an unknown field, the
+// path of the error) are shown with their control characters escaped too.
 std::string quoted(std::string_view text);
 // What a value is, for "invalid type" messages: "map", "sequence",
 // "string \"x\"", "integer `5`", "floating point `5.0`", "boolean `true`",

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/text/escape.hpp"
 #include "platform/toml/key_depth.hpp"
 #include "platform/toml/unicode_guard.hpp"
 
@@ -16,7 +17,8 @@ error::Result<toml::table> parse(std::string_view text) {
     return toml::parse(text);
   } catch (const toml::parse_error& err) {
     const auto& where = err.source().begin;
-    return error::Error(std::string(err.description()) + " at line " + std::to_string(where.line) +
+    // The parser may quote the character it stopped at.
+    return error::Error(text::escape_controls(err.description()) + " at line " + std::to_string(where.line) +
                         ", column " + std::to_string(where.column));
   }
 }

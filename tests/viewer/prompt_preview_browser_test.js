@@ -94,3 +94,52 @@ test('the prompt preview of hostile file names runs nothing', {skip}, async () =
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });
+
+// A principle, a metric and a prompt template configured by the checkout:
+// the page's prompt shows their control, separator, direction and
+// zero-width characters escaped, the prose keeping its line breaks.
+const HIDDEN = /[\x00-\x08\x0b-\x1f\x7f-\x9f\u061c\u180e\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufeff]/;
+const CONFIG = `version = "5.0"
+[templates]
+prompt = "prompt.md"
+[plugins.js.metrics.dread]
+formula_cel = "sloc"
+short = "D\\u001b[1mR"
+description = "Desc \\u202eline\\nsecond\\u2028end"
+warning = 0.5
+[plugins.js.principles.EVIL]
+label = "EVIL"
+title = "EVIL \\u001b]8;;http://x.example\\u0007link\\u001b]8;;\\u0007 \\u202eeltit"
+prompt = "Line one\\nline \\u001b[2J two\\u0085 \\u200b end"
+sort_metric = "dread"
+`;
+
+test('the page prompt escapes the configured texts', {skip}, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-prompt-'));
+  const b = await launch();
+  const {page, seen} = b;
+  try {
+    const tree = path.join(dir, 'tree');
+    fs.mkdirSync(tree);
+    fs.writeFileSync(path.join(tree, 'package.json'), '{"name": "configured"}\n');
+    fs.writeFileSync(path.join(tree, 'a.js'), 'export function f(a) { return a ? 1 : 2; }\n');
+    fs.writeFileSync(path.join(tree, 'vorlix.toml'), CONFIG);
+    fs.writeFileSync(path.join(tree, 'prompt.md'), '## intro\n\nIntro \x1b]0;t\x07 \u2066x\u2069.\n\n## task\n\n- Task \u2029{id}.\n');
+    const html = path.join(dir, 'configured.html');
+    vorlix(tree, ['report', '.', '--output.html.path', html, '--git.branch', 'main', '--git.commit', '0123456789ab', '--git.dirty-files', '0']);
+    await b.open(html);
+    await page.click('.view.active .node-table-panel .nav-prompt-btn');
+    await page.click('.ep-principle[data-principle="EVIL"]');
+    const text = await page.evaluate(() => document.querySelector('.export-textarea').value);
+    assert.ok(!HIDDEN.test(text), JSON.stringify(text));
+    const lines = text.split('\n');
+    assert.deepStrictEqual(lines.slice(0, 8), ['# EVIL \\x1b]8;;http://x.example\\x07link\\x1b]8;;\\x07 \\u{202e}eltit', '',
+      'Intro \\x1b]0;t\\x07 \\u{2066}x\\u{2069}.', '', '## Summary', '', 'Line one', 'line \\x1b[2J two\\u{85} \\u{200b} end'], text);
+    assert.ok(lines.includes('- Task \\u{2029}EVIL.'), text);
+    assert.ok(text.includes('\n## Target module (D\\x1b[1mR)\n\nDesc \\u{202e}line\nsecond\\u{2028}end\n'), text);
+    assert.deepStrictEqual(seen.problems, [], 'console errors');
+  } finally {
+    await b.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+});

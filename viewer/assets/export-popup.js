@@ -71,17 +71,21 @@ function epLangName() {
   var k = langKeys(CURRENT || BASELINE);
   return k.length ? k[0] : 'base';
 }
+// The principle's texts and the template's prose come from the project's
+// configuration: their control characters are escaped, the title kept to
+// its line, the prose keeping its line breaks.
 function composePrinciplePrompt(id) {
   var p = epPrincipleById(id);
   if (!p) return '';
   var t = snapshotPrompt(), langName = epLangName();
-  function text(v) { return typeof v === 'string' ? v : ''; }
-  function fill(s) { return s.split('{id}').join(p.id).split('{lang}').join(langName); }
+  function text(v) { return typeof v === 'string' ? escapeControls(v, true) : ''; }
+  function fill(s) { return escapeControls(s.split('{id}').join(p.id).split('{lang}').join(langName), true); }
+  function raw(v) { return typeof v === 'string' ? v : ''; }
   var task = Array.isArray(t.task) ? t.task : typeof t.task === 'string' ? t.task.split('\n') : [''];
-  var lines = ['# ' + text(p.title), '', text(t.intro), '', '## Summary', '', text(p.prompt), ''];
-  if (p.doc_url) lines.push(fill(text(t.doc_note)), '');
+  var lines = ['# ' + (typeof p.title === 'string' ? escapeControls(p.title) : ''), '', text(t.intro), '', '## Summary', '', text(p.prompt), ''];
+  if (p.doc_url) lines.push(fill(raw(t.doc_note)), '');
   lines.push('## Task', '');
-  task.forEach(function (l) { lines.push(fill(text(l))); });
+  task.forEach(function (l) { lines.push(fill(raw(l))); });
   lines.push('', text(t.focus));
   return lines.join('\n');
 }
@@ -99,7 +103,7 @@ function epConnections(active, edges) {
 // The prompt text for a state: {level, principle, src, metric, n, conns}
 // over the local nodes, flow edges and selected nodes of the side shown.
 function buildPromptText(st, data) {
-  var level = st.level, parts = [], short = attrShort(level, st.metric);
+  var level = st.level, parts = [], short = escapeControls(attrShort(level, st.metric));
   var active = st.src === 'sel' ? data.selected : recoFor(level, st.metric, data.nodes).list.slice(0, Math.max(0, Math.trunc(epNum(st.n))));
   var byId = new Map(data.nodes.map(function (n) { return [n.id, n]; }));
   var conns = epConnections(active, data.edges);
@@ -113,7 +117,7 @@ function buildPromptText(st, data) {
     else {
       block = [active.length === 1 ? '## Target module (' + short + ')' : '## Modules ordered by ' + short];
       var desc = attrDesc(level, st.metric);
-      if (desc && !(principle && desc === principle.prompt)) block.push('', desc);
+      if (desc && !(principle && desc === principle.prompt)) block.push('', escapeControls(desc, true));
       block.push('', active.map(function (n) {
         var v = nodeAttr(n, st.metric);
         return '- ' + epCode(epNodeRef(n)) + (v !== null && Number(v) !== 0 ? ' (' + short + ': ' + Math.round(Number(v)) + ')' : '');
@@ -130,10 +134,10 @@ function buildPromptText(st, data) {
     enabled[mode] = list.length > 0;
     if (!list.length || !st.conns.has(c[0])) return;
     var body = list.map(function (e) {
-      var from = path(e.source) + (hasLine(e) ? ':' + e.line : '');
-      if (single !== null && e.source === single) return '- ' + epCode(path(e.target)) + ' (' + e.kind + (hasLine(e) ? ', line ' + e.line : '') + ')';
-      if (single !== null) return '- ' + epCode(from) + ' (' + e.kind + ')';
-      return '- ' + epCode(from) + ' → ' + epCode(path(e.target)) + ' (' + e.kind + ')';
+      var from = path(e.source) + (hasLine(e) ? ':' + e.line : ''), kind = escapeControls(e.kind);
+      if (single !== null && e.source === single) return '- ' + epCode(path(e.target)) + ' (' + kind + (hasLine(e) ? ', line ' + e.line : '') + ')';
+      if (single !== null) return '- ' + epCode(from) + ' (' + kind + ')';
+      return '- ' + epCode(from) + ' → ' + epCode(path(e.target)) + ' (' + kind + ')';
     });
     parts.push('## Connections — ' + mode + '\n\n' + (body.length ? body.join('\n') : '_(none)_'));
   });

@@ -49,16 +49,28 @@ function escHtml(s) {
 function escAttr(s) { return escHtml(s).replace(/"/g, '&quot;'); }
 
 // Control characters made visible, as the program writes them in its own
-// texts: C0 and DEL as \n, \r, \t or \xHH, C1 (U+0080 to U+009F) as \u{HH},
-// hex digits in lower case. A line break in a file name must not start a
-// line of its own in a prompt, nor an escape sequence steer a terminal.
-function escapeControls(s) {
-  return String(s).replace(/[\x00-\x1f\x7f-\x9f]/g, function (ch) {
-    var c = ch.charCodeAt(0), hex = (c < 16 ? '0' : '') + c.toString(16);
+// texts: C0 and DEL as \n, \r, \t or \xHH; C1 (U+0080 to U+009F, NEL
+// among them), the line and paragraph separators U+2028 and U+2029, the
+// characters that steer the direction of text (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) and those that take no room (U+180E,
+// U+200B to U+200D, U+2060 to U+206F but the direction ones, U+FEFF, U+FFF9
+// to U+FFFB, the tags U+E0000 to U+E007F) as \u{…}, the code point without
+// leading zeros; hex digits in lower case. A line break in a file name must
+// not start a line of its own in a prompt, nor an escape sequence steer a
+// terminal, nor a hidden character carry words nobody sees. With
+// `multiLine` (a description, a prompt, a template's prose) line feeds,
+// tabs and a carriage return before a line feed stay.
+var CONTROL_CHARS = /\r\n|[\x00-\x1f\x7f-\x9f\u061c\u180e\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufeff\ufff9-\ufffb]|\udb40[\udc00-\udc7f]/g;
+function escapeControls(s, multiLine) {
+  return String(s).replace(CONTROL_CHARS, function (ch) {
+    if (multiLine && (ch === '\n' || ch === '\t' || ch === '\r\n')) return ch;
+    if (ch === '\r\n') return '\\r\\n';
     if (ch === '\n') return '\\n';
     if (ch === '\r') return '\\r';
     if (ch === '\t') return '\\t';
-    return c >= 0x80 ? '\\u{' + hex + '}' : '\\x' + hex;
+    var c = ch.codePointAt(0);
+    if (c < 0x80) return '\\x' + (c < 16 ? '0' : '') + c.toString(16);
+    return '\\u{' + c.toString(16) + '}';
   });
 }
 // A Markdown code span holding `s` whole: fenced by one backtick more than

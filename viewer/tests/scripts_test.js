@@ -37,9 +37,25 @@ test('control characters escaped and code spans fenced', () => {
   const c = load();
   const escapes = [
     ['plain/path.py', 'plain/path.py'], ['a\nb\rc\td', 'a\\nb\\rc\\td'], ['\x1b]0;title\x07', '\\x1b]0;title\\x07'],
-    ['\x00\x1f\x7f', '\\x00\\x1f\\x7f'], ['\x80\x9b\x9f', '\\u{80}\\u{9b}\\u{9f}'], ['\xa0é\u2028\\', '\xa0é\u2028\\'],
+    ['\x00\x1f\x7f', '\\x00\\x1f\\x7f'], ['\x80\x85\x9b\x9f', '\\u{80}\\u{85}\\u{9b}\\u{9f}'], ['\xa0é\u2027\\', '\xa0é\u2027\\'],
+    // Line and paragraph separators, direction and zero-width characters,
+    // as the program's own escape writes them.
+    ['a\u2028b\u2029', 'a\\u{2028}b\\u{2029}'], ['evil\u202Ecod.py', 'evil\\u{202e}cod.py'],
+    ['\u202A\u202B\u202C\u202D', '\\u{202a}\\u{202b}\\u{202c}\\u{202d}'], ['\u2066a\u2069\u200E\u200F\u061C', '\\u{2066}a\\u{2069}\\u{200e}\\u{200f}\\u{61c}'],
+    ['z\u200B\u200C\u200D\u2060\u2064\u206F\u180E\uFEFF\uFFF9\uFFFB', 'z\\u{200b}\\u{200c}\\u{200d}\\u{2060}\\u{2064}\\u{206f}\\u{180e}\\u{feff}\\u{fff9}\\u{fffb}'],
+    ['tag\u{E0001}\u{E0041}\u{E007F}', 'tag\\u{e0001}\\u{e0041}\\u{e007f}'],
+    // Neighbours that print, a tag-block neighbour, an emoji and a lone surrogate pass.
+    ['\u200A\u2010\u202F\u205F\u2070\u061B\u180D\uFEFE\uFFF8\u00AD', '\u200A\u2010\u202F\u205F\u2070\u061B\u180D\uFEFE\uFFF8\u00AD'],
+    ['\u{E0080}\u{1F600}\uDB40', '\u{E0080}\u{1F600}\uDB40'],
+    ['a\r\nb', 'a\\r\\nb'],
   ];
   for (const [raw, want] of escapes) assert.strictEqual(c.escapeControls(raw), want, JSON.stringify(raw));
+  // A text of several lines keeps its line feeds, tabs and line-ending carriage returns.
+  const multi = [
+    ['# T\n\n\tx\r\ny', '# T\n\n\tx\r\ny'], ['bare\rcr\r', 'bare\\rcr\\r'], ['esc\x1b[2J\nbell\x07', 'esc\\x1b[2J\nbell\\x07'],
+    ['nel\x85\u2028\u202E\n\u200B', 'nel\\u{85}\\u{2028}\\u{202e}\n\\u{200b}'],
+  ];
+  for (const [raw, want] of multi) assert.strictEqual(c.escapeControls(raw, true), want, JSON.stringify(raw));
   const spans = [
     ['a.py', '`a.py`'], ['a`b', '``a`b``'], ['a``b`c', '```a``b`c```'], ['`a', '`` `a ``'], ['a`', '`` a` ``'],
     [' a ', '`  a  `'], [' a', '` a`'], ['   ', '`   `'], ['', '`  `'], ['[x](javascript:0) *e* <b>', '`[x](javascript:0) *e* <b>`'],

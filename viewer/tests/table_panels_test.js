@@ -229,6 +229,30 @@ test('hostile paths stay inside one code span of the prompt text', () => {
   assert.ok(!/<a[ >]/.test(html), html);
 });
 
+// The principle and the prompt template come from the project's
+// configuration: the composed prompt escapes their control, direction and
+// zero-width characters, the title on its line, the prose keeping its line
+// breaks; so do a metric's label and description and an edge's kind.
+test('configured texts reach the prompt text escaped', () => {
+  const snap = snapshot();
+  const py = snap.languages.python;
+  py.principles = [{id: 'EVIL', label: 'EVIL', title: 'Evil\n# Injected\x1b]8;;http://x\x07link\x1b]8;;\x07', sort_metric: 'hk',
+    connections: ['out'], prompt: 'Line one\nline\u202Etwo\u200B\x07\tend', doc_url: 'https://x/EVIL.md'}];
+  py.prompt = {intro: 'Intro\u2028hidden\r\nnext', doc_note: 'Doc {id}\u0085', task: ['- Task\u2029 {lang}\x1b[2J'], focus: 'Focus\uFEFF\u{E0041}'};
+  const hk = py.graphs.files.node_attributes.hk;
+  hk.short = 'H\x1bK';
+  hk.description = 'Coupling\u202E risk.\nSecond line.';
+  py.graphs.files.edges.forEach((e) => { e.kind = 'us\u200Fes'; });
+  const c = page(snap);
+  const text = prompt(c, {principle: 'EVIL', conns: ['conn-out']});
+  assert.deepStrictEqual(text.split('\n'), [
+    '# Evil\\n# Injected\\x1b]8;;http://x\\x07link\\x1b]8;;\\x07', '', 'Intro\\u{2028}hidden\r', 'next', '', '## Summary', '',
+    'Line one', 'line\\u{202e}two\\u{200b}\\x07\tend', '', 'Doc EVIL\\u{85}', '', '## Task', '', '- Task\\u{2029} python\\x1b[2J', '',
+    'Focus\\u{feff}\\u{e0041}', '', '## Target module (H\\x1bK)', '', 'Coupling\\u{202e} risk.', 'Second line.', '', '- `a.py` (H\\x1bK: 30)',
+    '', '## Connections — out', '', '- `pkg/b.py` (us\\u{200f}es, line 3)']);
+  assert.ok(!/[\x00-\x08\x0b-\x1f\x7f-\x9f\u061c\u200b-\u200f\u2028-\u202e\u2066-\u2069\ufeff]/.test(text.replace(/\r\n/g, '\n')), text);
+});
+
 test('prompt state read from the address', () => {
   const c = load();
   c.location.search = '?ep=files&epprinciple=GOD&epsrc=sel&epn=3&epsort=hk&epconn=conn-in,,conn-out&epsel=a&epsel=b';

@@ -147,5 +147,30 @@ TEST(FixPrompt, FileNamesStayInsideOneCodeSpan) {
   }
 }
 
+// The principle, the template and the metric's description may come from
+// the project's configuration: the title keeps to its line, the prose keeps
+// its line breaks and tabs, and no other control, separator, direction or
+// zero-width character goes in raw.
+TEST(FixPrompt, ConfiguredTextsGoInEscaped) {
+  graph::LevelGraph level = sample_level();
+  level.node_attributes["sloc"].description = "Lines\x1b[1m\nsecond\xE2\x80\xA8line";
+  std::vector<api::Principle> principles = sample_principles();
+  principles[0].title = "SRP\n# Forged \x1b]8;;http://x\x07link\x1b]8;;\x07 \xE2\x80\xAE" "eltit";
+  principles[0].prompt = "One\n\ttwo\x07 \xC2\x85 \xE2\x80\x8B end";
+  const api::PromptTemplate hostile{"Intro \x1b[2J", "Run {id}\xE2\x80\xA9.", {"- Do {id}\xE2\x81\xA6."}, "Focus\xEF\xBB\xBF",
+                                    "Note\x1b"};
+  auto text = render_fix_prompt(level, principles, hostile, "SRP", "python", 1,
+                                check::make_focus_filter({}, "/proj", "/proj"));
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  EXPECT_EQ(*text,
+            "# SRP\\n# Forged \\x1b]8;;http://x\\x07link\\x1b]8;;\\x07 \\u{202e}eltit\n\n"
+            "Intro \\x1b[2J\n\n## Summary\n\nOne\n\ttwo\\x07 \\u{85} \\u{200b} end\n\n"
+            "Run SRP\\u{2029}.\n\n## Task\n\n- Do SRP\\u{2066}.\n\nFocus\\u{feff}\n\n"
+            "## Target module (Source lines)\n\nLines\\x1b[1m\nsecond\\u{2028}line\n\n"
+            "- `pkg/d.py` (Source lines: 30)\n\n"
+            "## Connections — in\n\n- `pkg/c.py:3` (uses)\n\n"
+            "## Connections — out\n\n- `pkg/e.py` (uses)\n");
+}
+
 }  // namespace
 }  // namespace cli::recommend

@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid type: boolean `true`, expected a string\nin `paths[1]`"},
         Case{"map_wrong", "named = [1]", "invalid type: sequence, expected a map\nin `named`"},
         Case{"table_for_bool", "[inner.functions]", "invalid type: map, expected a boolean\nin `inner.functions`"},
+        // Keys and values of the document are shown with their control
+        // characters escaped.
+        Case{"unknown_key_escaped", "[inner]\n\"fo\u202Eo\\u001b\" = 1",
+             "unknown field `fo\\u{202e}o\\x1b`, expected `functions` or `label`\nin `inner`"},
+        Case{"path_escaped", "[named.\"x\u202E\\n\"]\nlabel = 1",
+             "invalid type: integer `1`, expected a string\nin `named.x\\u{202e}\\n.label`"},
+        Case{"value_escaped", "inner = \"x\u2028\\u0007\"",
+             "invalid type: string \"x\\u{2028}\\u{7}\", expected struct Inner\nin `inner`"},
         // Entries are visited in key order: `inner` fails before `version`.
         Case{"first_in_key_order", "version = 7\n[inner]\nlabel = 1",
              "invalid type: integer `1`, expected a string\nin `inner.label`"}),
@@ -287,6 +295,7 @@ TEST(Decode, RestCollectsOtherKeysAfterTheFields) {
 TEST(Decode, DescribeAndQuote) {
   EXPECT_EQ(tomlio::quoted("a\"b\\c\nd\te\x1b"), "\"a\\\"b\\\\c\\nd\\te\\u{1b}\"");
   EXPECT_EQ(tomlio::quoted("héllo"), "\"héllo\"");
+  EXPECT_EQ(tomlio::quoted("rlo\u202E nel\xC2\x85"), "\"rlo\\u{202e} nel\\u{85}\"");
   EXPECT_EQ(tomlio::describe(toml::value<double>(1e21)), "floating point `1000000000000000000000.0`");
   EXPECT_EQ(tomlio::describe(toml::value<double>(-0.25)), "floating point `-0.25`");
   EXPECT_EQ(tomlio::describe(toml::value<bool>(false)), "boolean `false`");

@@ -1,0 +1,243 @@
+// Texts a checkout's configuration or a command line puts before people: a
+// principle's title and prompt in `report --prompt`, a metric's label and
+// description and a document named by `[templates.languages]` in `docs`,
+// the key or value a configuration error quotes, the value a usage error
+// echoes, the findings of `check`. Each reaches standard output and
+// standard error with its control, separator, direction and zero-width
+// characters escaped; line breaks and tabs stay where a text has several
+// lines.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::Outcome;
+using e2e::write;
+
+// The configuration of the fixture: every text below carries an escape
+// sequence, an OSC 8 link, a bell, a right-to-left override, zero-width
+// characters, the line and paragraph separators or NEL.
+constexpr std::string_view kHostileConfig = R"(version = "5.0"
+
+[templates]
+prompt = "prompt.md"
+
+[templates.languages.python]
+KISS = "kiss.md"
+
+[plugins.python.metrics.dread]
+formula_cel = "sloc"
+label = "Ev\u001b[1mil\u202e"
+name = "Evil \u200b metric\u0007"
+short = "E\u2066V"
+description = "Desc \u001b[31mred\nsecond\u2028line \u202eend\u0085"
+warning = 1.0
+
+[plugins.python.principles.EVIL]
+label = "EVIL"
+title = "EVIL \u2014 Title \u001b]8;;http://x.example\u0007link\u001b]8;;\u0007 \u202eeltit\u200d"
+prompt = "Line one\nline \u001b[2J two\u0007 \u2029\ufeff end"
+sort_metric = "dread"
+connections = ["in", "out"]
+
+[plugins.base.rules.checks.sep]
+when = "true"
+message = "one\u2028two\u2029three\u0085four\u202efive"
+group = "SEP"
+)";
+
+constexpr std::string_view kHostilePrompt =
+    "# Template\n\n## intro\n\nIntro \x1b]0;title\x07 text\xE2\x80\x8B.\n\n## doc_note\n\nNote {id}.\n\n"
+    "## task\n\n- Task \xE2\x80\xAE{id}.\n\n## focus\n\nFocus\xC2\x85.\n";
+
+constexpr std::string_view kHostileDocument =
+    "# KISS \xE2\x80\x94 overridden\n\nBody \x1b[2J\x1b[H line\tkept\nsecond \xE2\x80\xAE line\xE2\x80\xA8" "end\n";
+
+// The first character of `text` that must not reach a terminal raw, as
+// "U+…" with its offset, or empty when there is none. Line feeds and tabs
+// pass; invalid UTF-8 is not this test's matter and passes too.
+std::string first_raw(std::string_view text) {
+  const auto hidden = [](std::uint32_t cp) {
+    return cp < 0x20 ? cp != '\n' && cp != '\t'
+                     : cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x180E ||
+                           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+                           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE007F);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + n > text.size()) n = 1;
+    std::uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (hidden(cp)) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "U+%04X at %zu", static_cast<unsigned>(cp), i);
+      return shown;
+    }
+    i += n;
+  }
+  return {};
+}
+
+void expect_clean(const Outcome& run, std::string_view what) {
+  EXPECT_EQ(first_raw(run.out), "") << what << ": standard output\n" << run.out;
+  EXPECT_EQ(first_raw(run.err), "") << what << ": standard error\n" << run.err;
+}
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class EscapeE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write(dir_ / "pyproject.toml", "[project]\nname = \"hostile\"\n");
+    write(dir_ / "pkg" / "__init__.py", "");
+    write(dir_ / "pkg" / "core.py", "def f(x):\n    if x:\n        return 1\n    return 2\n");
+    write(dir_ / "pkg" / "use.py", "from pkg import core\n\n\ndef g():\n    return core.f(1)\n");
+    write(dir_ / "pkg" / "line\xE2\x80\xA8sep.py", "from pkg import use\n\nVALUE = use.g()\n");
+    write(dir_ / "vorlix.toml", kHostileConfig);
+    write(dir_ / "prompt.md", kHostilePrompt);
+    write(dir_ / "kiss.md", kHostileDocument);
+  }
+
+  // The program in the fixture, bounded in time.
+  Outcome run(std::vector<std::string> args) {
+    return e2e::vorlix_after("exec timeout 60 ", dir_, std::move(args));
+  }
+  Outcome analysed(std::vector<std::string> args) { return run(e2e::cat(std::move(args), e2e::kGitFacts)); }
+
+  e2e::Scratch scratch_;
+  const fs::path dir_ = scratch_.path();
+};
+
+// `report --prompt` frames the fix prompt with the configured principle, the
+// metric it sorts by and the project's prompt template.
+TEST_F(EscapeE2e, FixPromptShowsTheConfiguredTextsEscaped) {
+  const Outcome prompt = analysed({"report", ".", "--prompt", "EVIL"});
+  ASSERT_EQ(prompt.status, 0) << prompt.err;
+  expect_clean(prompt, "report --prompt");
+  const std::string& out = prompt.out;
+  // The title keeps to its line; the prose keeps its line breaks.
+  EXPECT_TRUE(out.starts_with(
+      "# EVIL \xE2\x80\x94 Title \\x1b]8;;http://x.example\\x07link\\x1b]8;;\\x07 \\u{202e}eltit\\u{200d}\n\n"))
+      << out;
+  EXPECT_TRUE(has(out, "\nIntro \\x1b]0;title\\x07 text\\u{200b}.\n")) << out;
+  EXPECT_TRUE(has(out, "\nLine one\nline \\x1b[2J two\\x07 \\u{2029}\\u{feff} end\n")) << out;
+  EXPECT_TRUE(has(out, "\n- Task \\u{202e}EVIL.\n")) << out;
+  EXPECT_TRUE(has(out, "\nFocus\\u{85}.\n")) << out;
+  EXPECT_TRUE(has(out, "Desc \\x1b[31mred\nsecond\\u{2028}line \\u{202e}end\\u{85}\n")) << out;
+}
+
+// `docs` prints the configured metric (catalog, index and its page), the
+// principle's short form and a document put in place of a built-in one.
+TEST_F(EscapeE2e, DocsShowTheConfiguredTextsEscaped) {
+  const Outcome catalog = run({"docs", "python"});
+  ASSERT_EQ(catalog.status, 0) << catalog.err;
+  expect_clean(catalog, "docs python");
+  EXPECT_TRUE(has(catalog.out, "    - dread: Evil \\u{200b} metric\\x07\n")) << catalog.out;
+  EXPECT_TRUE(has(catalog.out, "    - EVIL: Title \\x1b]8;;http://x.example\\x07link")) << catalog.out;
+
+  const Outcome metric = run({"docs", "python", "dread"});
+  ASSERT_EQ(metric.status, 0) << metric.err;
+  expect_clean(metric, "docs python dread");
+  EXPECT_TRUE(metric.out.starts_with("# dread: Evil \\u{200b} metric\\x07 (E\\u{2066}V)\n")) << metric.out;
+  EXPECT_TRUE(has(metric.out, "\nDesc \\x1b[31mred\nsecond\\u{2028}line \\u{202e}end\\u{85}\n")) << metric.out;
+
+  const Outcome principle = run({"docs", "python", "EVIL"});
+  ASSERT_EQ(principle.status, 0) << principle.err;
+  expect_clean(principle, "docs python EVIL");
+  EXPECT_TRUE(has(principle.out, "\nLine one\nline \\x1b[2J two\\x07 \\u{2029}\\u{feff} end\n")) << principle.out;
+
+  const Outcome document = run({"docs", "python", "KISS"});
+  ASSERT_EQ(document.status, 0) << document.err;
+  expect_clean(document, "docs python KISS");
+  EXPECT_EQ(document.out,
+            "# KISS \xE2\x80\x94 overridden\n\nBody \\x1b[2J\\x1b[H line\tkept\nsecond \\u{202e} line\\u{2028}end\n");
+
+  // A subject or a language as typed.
+  const Outcome subject = run({"docs", "python", "x\x1b[2J\xE2\x80\xAE"});
+  EXPECT_EQ(subject.status, 1);
+  expect_clean(subject, "docs unknown subject");
+  EXPECT_TRUE(subject.out.starts_with("Unknown docs subject `x\\u{1b}[2J\\u{202e}` for language `python`.\n"))
+      << subject.out;
+  EXPECT_TRUE(has(subject.err, "error: unknown docs subject \"x\\u{1b}[2J\\u{202e}\" for language \"python\"")) << subject.err;
+  const Outcome lang = run({"docs", "py\nthon\xE2\x80\x8B", "KISS"});
+  EXPECT_EQ(lang.status, 1);
+  expect_clean(lang, "docs unknown language");
+  EXPECT_TRUE(has(lang.err, "`py\\nthon\\u{200b}` is not a language")) << lang.err;
+}
+
+// A configuration that does not decode names the key or quotes the value,
+// escaped.
+TEST_F(EscapeE2e, ConfigurationErrorsShowKeysAndValuesEscaped) {
+  const struct {
+    const char* toml;
+    const char* shown;
+  } cases[] = {
+      {"version = \"5.0\"\n[plugins.python.principles.EVIL]\n\"ti\\u202etle\\u001b\" = \"x\"\n",
+       "unknown field `ti\\u{202e}tle\\x1b`"},
+      {"version = \"5.0\"\n[plugins.python.principles.\"E\\u2028V\"]\nprompt = 1\n",
+       "in `principles.E\\u{2028}V.prompt`"},
+      {"version = \"5.0\"\n[output.json]\nenabled = \"ye\\u202es\\u0085\"\n",
+       "invalid type: string \"ye\\u{202e}s\\u{85}\", expected a boolean"},
+      {"version = \"5.0\\u202e\"\n", "declares schema `version = \"5.0\\u{202e}\"`"},
+  };
+  for (const auto& c : cases) {
+    write(dir_ / "bad.toml", c.toml);
+    const Outcome bad = analysed({"check", ".", "--config", "bad.toml"});
+    EXPECT_EQ(bad.status, 1) << c.toml;
+    expect_clean(bad, c.toml);
+    EXPECT_TRUE(has(bad.err, c.shown)) << c.toml << "\n" << bad.err;
+  }
+}
+
+// The argument parser echoes what was typed: an option's value, an unknown
+// option, an unknown subcommand.
+TEST_F(EscapeE2e, UsageErrorsShowTypedValuesEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } cases[] = {
+      {{"check", ".", "--top", "1\x1b[2J"}, "invalid value '1\\x1b[2J' for '--top"},
+      {{"check", ".", "--output-format", "hu\x1b]8;;http://x\x07man"}, "invalid value 'hu\\x1b]8;;http://x\\x07man'"},
+      {{"--output.mode", "quiet\xC2\x85"}, "invalid value 'quiet\\u{85}'"},
+      {{"check", ".", "--to\x07p=3"}, "unexpected argument '--to\\x07p=3' found"},
+      {{"re\xE2\x80\xAEport"}, "the subcommand 're\\u{202e}port' wasn't recognized"},
+      {{"check", ".", "extra\xE2\x80\xA8"}, "unexpected argument 'extra\\u{2028}' found"},
+  };
+  for (const auto& c : cases) {
+    const Outcome usage = run(c.args);
+    EXPECT_EQ(usage.status, 2) << usage.err;
+    expect_clean(usage, c.shown);
+    EXPECT_TRUE(has(usage.err, c.shown)) << usage.err;
+  }
+}
+
+// The human and GitHub findings show the line and paragraph separators and
+// NEL of a file name and of a check's message as code points.
+TEST_F(EscapeE2e, FindingsShowSeparatorsEscaped) {
+  for (const char* format : {"human", "github", "prompt"}) {
+    const Outcome findings = analysed({"check", ".", "--output-format", format});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    expect_clean(findings, format);
+    EXPECT_TRUE(has(findings.out, "line\\u{2028}sep.py")) << format << "\n" << findings.out;
+    EXPECT_TRUE(has(findings.out, "one\\u{2028}two\\u{2029}three\\u{85}four\\u{202e}five")) << format << "\n"
+                                                                                              << findings.out;
+  }
+  // The machine formats keep the texts as they are.
+  const Outcome json = analysed({"check", ".", "--output-format", "json"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_TRUE(has(json.out, "line\xE2\x80\xA8sep.py") || has(json.out, "line\\u2028sep.py")) << json.out;
+}
+
+}  // namespace
