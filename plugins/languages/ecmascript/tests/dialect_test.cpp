@@ -9,6 +9,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/ecmascript/dialect.hpp"
 
 namespace plugins::ecmascript {
@@ -208,6 +209,24 @@ TEST(EcmaScriptDialect, ARowIsOneLine) {
             {"let s = `a\nb`; /* c */ // d\n", 2, 1, 0},
         },
         [&](std::string_view text) { return file(text, *d); });
+  }
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as no operator or operand;
+// in JavaScript, TypeScript and TSX.
+TEST(EcmaScriptDialect, InsertedTokensCountNothing) {
+  for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
+    engine::testing::expect_inserted_tokens_count_nothing(
+        {
+            // A closing parenthesis counts as no operator here.
+            {"function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n", 4, 1, 0,
+             0},
+            // An inserted name is no operand of empty text.
+            {"function f(a) {\n  return (a +\n  // c\n  );\n}\n", "function f(a) {\n  return (a + a\n  // c\n  );\n}\n",
+             4, 1, 0, 1},
+        },
+        *d);
   }
 }
 
