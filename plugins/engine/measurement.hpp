@@ -80,9 +80,9 @@ enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
 // A node with no text (start byte == end byte) stands for no token of the
 // file: mostly a token the parser inserted to recover from a syntax error (a
 // missing `;` or `)`, an identifier), placed where the next token or
-// comment ends. It starts no row, is no statement, operator, operand, branch
-// or exit; it keeps the facts of its kind that do not stand for text (a
-// space, a function), so the root of an empty file still counts as a space.
+// comment ends. It starts no row, so the comment it lands after stays a
+// comment line; otherwise it counts as the token it stands for (a statement,
+// an operator, an operand under the empty text), as if it were written.
 struct NodeFacts {
   TSSymbol kind = 0;
   bool textless = false;
@@ -106,11 +106,7 @@ NodeFacts facts_of(const D& d, const Path& path) {
   f.fn = d.fn_or_closure(path);
   if (f.fn != FnClass::Neither) f.args = d.args(path);
   const TSNode node = path.node();
-  if (ts_node_start_byte(node) == ts_node_end_byte(node)) {
-    f.textless = true;
-    f.line = LineClass::Noop;
-    return f;
-  }
+  f.textless = ts_node_start_byte(node) == ts_node_end_byte(node);
   f.branches = (roles.branch_kinds.contains(f.kind) ? 1U : 0U) + d.extra_branches(path);
   f.exits = (roles.exit_kinds.contains(f.kind) ? 1U : 0U) + d.extra_exits(path);
   if (roles.noop_kinds.contains(f.kind)) {
@@ -186,7 +182,11 @@ struct Structure {
 // class.
 template <MeasuringDialect D>
 void feed_lines(const D& d, const Path& path, const NodeFacts& f, LineState& lines) {
-  if (f.textless || d.loc_node(path, lines)) return;
+  if (f.textless) {
+    if (f.line == LineClass::Statement) lines.statement();
+    return;
+  }
+  if (d.loc_node(path, lines)) return;
   switch (f.line) {
     case LineClass::Noop:
       break;

@@ -1,10 +1,10 @@
 // Tokens the parser inserts to recover from a syntax error, for the dialect
 // tests: a table of texts where the grammar inserts a token (zero width, at
 // the place where the next token or comment ends) beside the same text with
-// that token written. The inserted token is no text of the file, so it must
-// count nowhere: both texts have the same lines, statements, branches, exits
-// and cognitive score, in the file and in each function unit, and the written
-// text has the written token's operator or operand more.
+// that token written. The inserted token is no text of the file, so it starts
+// no row; otherwise it counts as the written one: both texts have the same
+// lines, statements, branches, exits, cognitive score and number of operators
+// and operands, in the file and in each function unit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,9 +25,6 @@ struct InsertedTokenCase {
   const char* inserted;  // a text where the parser inserts a token it lacks
   const char* written;   // the same text with that token written
   double sloc, cloc, blank;
-  // How many operators and operands the written token adds (0 when the
-  // language counts it as neither).
-  double written_tokens;
 };
 
 // Whether the parse of `text` holds a token the parser inserted, and whether
@@ -59,7 +56,7 @@ inline ParseFaults parse_faults(const TSLanguage* grammar, std::string_view text
 }
 
 // The counts an inserted token must leave as they are.
-inline void expect_same_counts_but_halstead(const api::AstMetrics& inserted, const api::AstMetrics& written) {
+inline void expect_same_counts(const api::AstMetrics& inserted, const api::AstMetrics& written) {
   EXPECT_EQ(inserted.sloc, written.sloc);
   EXPECT_EQ(inserted.cloc, written.cloc);
   EXPECT_EQ(inserted.blank, written.blank);
@@ -67,10 +64,12 @@ inline void expect_same_counts_but_halstead(const api::AstMetrics& inserted, con
   EXPECT_EQ(inserted.branches, written.branches);
   EXPECT_EQ(inserted.exits, written.exits);
   EXPECT_EQ(inserted.cognitive, written.cognitive);
+  EXPECT_EQ(inserted.n1, written.n1);
+  EXPECT_EQ(inserted.n2, written.n2);
 }
 
 template <class D>
-void expect_inserted_tokens_count_nothing(std::initializer_list<InsertedTokenCase> cases, const D& dialect) {
+void expect_inserted_tokens_start_no_row(std::initializer_list<InsertedTokenCase> cases, const D& dialect) {
   for (const InsertedTokenCase& c : cases) {
     SCOPED_TRACE(c.inserted);
     // The premise: the grammar inserts a token here, and the written text
@@ -83,18 +82,14 @@ void expect_inserted_tokens_count_nothing(std::initializer_list<InsertedTokenCas
     EXPECT_EQ(inserted.sloc, c.sloc);
     EXPECT_EQ(inserted.cloc, c.cloc);
     EXPECT_EQ(inserted.blank, c.blank);
-    expect_same_counts_but_halstead(inserted, written);
-    EXPECT_EQ(written.n1 + written.n2 - (inserted.n1 + inserted.n2), c.written_tokens);
+    expect_same_counts(inserted, written);
 
     const auto inserted_units = function_units(c.inserted, dialect);
     const auto written_units = function_units(c.written, dialect);
     ASSERT_EQ(inserted_units.size(), written_units.size());
     for (std::size_t i = 0; i < inserted_units.size(); ++i) {
       SCOPED_TRACE(inserted_units[i].name);
-      expect_same_counts_but_halstead(inserted_units[i].metrics, written_units[i].metrics);
-      const api::AstMetrics& in = inserted_units[i].metrics;
-      const api::AstMetrics& wr = written_units[i].metrics;
-      EXPECT_EQ(wr.n1 + wr.n2 - (in.n1 + in.n2), c.written_tokens);
+      expect_same_counts(inserted_units[i].metrics, written_units[i].metrics);
     }
   }
 }

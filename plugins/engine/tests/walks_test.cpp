@@ -264,16 +264,15 @@ TEST(Units, FoundAroundASyntaxError) {
 }
 
 // A token the parser inserts after a syntax error (here a `)`, placed where
-// the comment before the next token ends) has no text: it starts no row and
-// is no operator, in the file and in every unit around it, and the one walk
+// the comment before the next token ends) has no text: it starts no row, in
+// the file and in every unit around it, and the one walk
 // of the units counts it as a walk over each unit alone does.
-TEST(Lines, AnInsertedTokenCountsNothing) {
+TEST(Lines, AnInsertedTokenStartsNoRow) {
   const char* const inserted = "function f(a) {\n  function g() {\n    if (a\n    // c\n    {}\n  }\n  return g;\n}\n";
-  testing::expect_inserted_tokens_count_nothing(
+  testing::expect_inserted_tokens_start_no_row(
       {
-          {"x = f(a\n\n/* c */\n;\n", "x = f(a\n\n/* c */\n);\n", 2, 1, 1, 1},
-          {inserted, "function f(a) {\n  function g() {\n    if (a\n    // c\n    ) {}\n  }\n  return g;\n}\n", 7, 1, 0,
-           1},
+          {"x = f(a\n\n/* c */\n;\n", "x = f(a\n\n/* c */\n);\n", 2, 1, 1},
+          {inserted, "function f(a) {\n  function g() {\n    if (a\n    // c\n    ) {}\n  }\n  return g;\n}\n", 7, 1, 0},
       },
       test_dialect());
   const auto units = function_units(inserted, test_dialect());

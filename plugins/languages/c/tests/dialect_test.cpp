@@ -135,14 +135,14 @@ TEST(CDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-TEST(CDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
           // A macro call without its `;`: the parser inserts it after the comment.
-          {"MACRO(a, b)\n\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n\n/* c */\nint x;\n", 2, 1, 2, 1},
+          {"MACRO(a, b)\n\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n\n/* c */\nint x;\n", 2, 1, 2},
           {"void f(int a) {\n  if (a\n  /* c */\n  {}\n}\n", "void f(int a) {\n  if (a\n  /* c */\n  ) {}\n}\n", 4,
-           1, 0, 0},
+           1, 0},
       },
       dialect::build());
 }

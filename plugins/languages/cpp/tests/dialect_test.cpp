@@ -119,13 +119,13 @@ TEST(CppDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-TEST(CppDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CppDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
-          {"MACRO(a, b)\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n/* c */\nint x;\n", 2, 1, 1, 1},
+          {"MACRO(a, b)\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n/* c */\nint x;\n", 2, 1, 1},
           {"void f(int a) {\n  int x = 1\n  // c\n  int y = 2;\n}\n",
-           "void f(int a) {\n  int x = 1;\n  // c\n  int y = 2;\n}\n", 4, 1, 0, 1},
+           "void f(int a) {\n  int x = 1;\n  // c\n  int y = 2;\n}\n", 4, 1, 0},
       },
       dialect::build());
 }

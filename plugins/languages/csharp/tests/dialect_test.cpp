@@ -124,12 +124,12 @@ TEST(CSharpDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-TEST(CSharpDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CSharpDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
           {"class A {\n  void F() {\n    int x = 1\n    // c\n    int y = 2;\n  }\n}\n",
-           "class A {\n  void F() {\n    int x = 1;\n    // c\n    int y = 2;\n  }\n}\n", 6, 1, 0, 1},
+           "class A {\n  void F() {\n    int x = 1;\n    // c\n    int y = 2;\n  }\n}\n", 6, 1, 0},
       },
       dialect::build());
 }

@@ -213,18 +213,17 @@ TEST(EcmaScriptDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand;
+// row (a comment-only row stays one), and counts as the written token does;
 // in JavaScript, TypeScript and TSX.
-TEST(EcmaScriptDialect, InsertedTokensCountNothing) {
+TEST(EcmaScriptDialect, InsertedTokensStartNoRow) {
   for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
-    engine::testing::expect_inserted_tokens_count_nothing(
+    engine::testing::expect_inserted_tokens_start_no_row(
         {
-            // A closing parenthesis counts as no operator here.
-            {"function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n", 4, 1, 0,
-             0},
-            // An inserted name is no operand of empty text.
+            // An inserted closing parenthesis.
+            {"function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n", 4, 1, 0},
+            // An inserted name, an operand of empty text.
             {"function f(a) {\n  return (a +\n  // c\n  );\n}\n", "function f(a) {\n  return (a + a\n  // c\n  );\n}\n",
-             4, 1, 0, 1},
+             4, 1, 0},
         },
         *d);
   }

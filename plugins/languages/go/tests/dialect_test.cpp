@@ -104,16 +104,16 @@ TEST(GoDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-TEST(GoDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(GoDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
-          // A closing parenthesis counts as no operator here.
+          // An inserted closing parenthesis.
           {"package p\n\nfunc f(a, b int) {\n\tg(a, b\n\t// c\n}\n",
-           "package p\n\nfunc f(a, b int) {\n\tg(a, b)\n\t// c\n}\n", 4, 1, 1, 0},
-          // An inserted name is no operand of empty text.
+           "package p\n\nfunc f(a, b int) {\n\tg(a, b)\n\t// c\n}\n", 4, 1, 1},
+          // An inserted name, an operand of empty text.
           {"package p\n\nfunc f(a int) int {\n\treturn (a +\n\t// c\n\t)\n}\n",
-           "package p\n\nfunc f(a int) int {\n\treturn (a + a\n\t// c\n\t)\n}\n", 5, 1, 1, 1},
+           "package p\n\nfunc f(a int) int {\n\treturn (a + a\n\t// c\n\t)\n}\n", 5, 1, 1},
       },
       dialect::build());
 }

@@ -180,15 +180,14 @@ TEST(PythonDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-// Python counts no parenthesis, so the written `)` adds nothing; an inserted
-// name is no operand of empty text.
-TEST(PythonDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does
+// (an inserted name as an operand of empty text).
+TEST(PythonDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
-          {"class A(B\n# c\n:\n    pass\n", "class A(B\n# c\n):\n    pass\n", 3, 1, 0, 0},
+          {"class A(B\n# c\n:\n    pass\n", "class A(B\n# c\n):\n    pass\n", 3, 1, 0},
           {"def f(y):\n    return [i for i in\n    # c\n    ]\n", "def f(y):\n    return [i for i in y\n    # c\n    ]\n",
-           3, 1, 0, 1},
+           3, 1, 0},
       },
       dialect::build());
 }

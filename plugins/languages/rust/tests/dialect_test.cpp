@@ -176,11 +176,11 @@ TEST(RustDialect, ARowIsOneLine) {
 }
 
 // A token the parser inserts after a syntax error has no text: it starts no
-// row (a comment-only row stays one), and counts as no operator or operand.
-TEST(RustDialect, InsertedTokensCountNothing) {
-  engine::testing::expect_inserted_tokens_count_nothing(
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(RustDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
       {
-          {"fn f() {\n    let x = 1\n    // c\n}\n", "fn f() {\n    let x = 1;\n    // c\n}\n", 3, 1, 0, 1},
+          {"fn f() {\n    let x = 1\n    // c\n}\n", "fn f() {\n    let x = 1;\n    // c\n}\n", 3, 1, 0},
       },
       dialect::build());
 }
