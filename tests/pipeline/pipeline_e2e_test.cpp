@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -579,6 +580,55 @@ TEST(Pipeline, ARowWithSeveralCommentsIsOneLine) {
                      "{target}/doc.py sloc=2 cloc=4 blank=0",
                      "{target}/doc.py#f@1 sloc=2 cloc=4 blank=0",
                  }));
+}
+
+// A token the parser inserts after a syntax error (the `;` of a macro call,
+// the `)` of an `if`) has no text, and it lands where the comment before the
+// next token ends: that comment's row stays a comment line. Each file counts
+// as the same file with the token written, at both levels.
+TEST(Pipeline, AnInsertedTokenStartsNoRow) {
+  const struct {
+    const char* name;
+    const char* inserted;
+    const char* written;
+  } files[] = {
+      {"macro.c", "MACRO(a, b)\n\n\n/* c\n   d */\nint x;\n", "MACRO(a, b);\n\n\n/* c\n   d */\nint x;\n"},
+      {"f.c", "int f(int a) {\n  if (a\n  /* c */\n  {}\n  return a;\n}\n",
+       "int f(int a) {\n  if (a\n  /* c */\n  ) {}\n  return a;\n}\n"},
+      {"f.js", "function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n"},
+  };
+  Scratch tree;
+  for (const auto& f : files) {
+    write(tree / "inserted" / f.name, f.inserted);
+    write(tree / "written" / f.name, f.written);
+  }
+  Scratch cwd;
+  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "c,js", "--config",
+                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
+                                           kGit));
+  ASSERT_EQ(o.status, 0) << o.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+  std::map<std::string, std::string> inserted;
+  std::map<std::string, std::string> written;
+  for (const auto& [lang, language] : snapshot["languages"].items()) {
+    for (const auto& [level, graph] : language["graphs"].items()) {
+      for (const jsonio::Value& node : graph["nodes"]) {
+        std::string counts;
+        for (const char* key : {"sloc", "cloc", "blank", "lloc"}) {
+          counts += std::string(" ") + key + "=" + (node.contains(key) ? node[key].dump() : "0");
+        }
+        std::string id = node["id"].get<std::string>();
+        if (id.rfind("{target}/inserted/", 0) == 0) {
+          inserted[id.substr(18)] = counts;
+        } else if (id.rfind("{target}/written/", 0) == 0) {
+          written[id.substr(17)] = counts;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(inserted.size(), 5U);  // three files, two functions
+  EXPECT_EQ(inserted, written);
+  EXPECT_EQ(inserted["macro.c"], " sloc=2 cloc=2 blank=2 lloc=2");
 }
 
 }  // namespace

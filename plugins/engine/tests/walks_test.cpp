@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/engine/tests/test_dialect.hpp"
 #include "plugins/engine/tests/units_alone.hpp"
 #include "plugins/engine/walks.hpp"
@@ -260,6 +261,27 @@ TEST(Units, FoundAroundASyntaxError) {
   EXPECT_EQ(units[0].name, "a");
   EXPECT_EQ(units[1].name, "b");
   EXPECT_TRUE(file_metrics(") ) )", test_dialect()).has_value());
+}
+
+// A token the parser inserts after a syntax error (here a `)`, placed where
+// the comment before the next token ends) has no text: it starts no row, in
+// the file and in every unit around it, and the one walk
+// of the units counts it as a walk over each unit alone does.
+TEST(Lines, AnInsertedTokenStartsNoRow) {
+  const char* const inserted = "function f(a) {\n  function g() {\n    if (a\n    // c\n    {}\n  }\n  return g;\n}\n";
+  testing::expect_inserted_tokens_start_no_row(
+      {
+          {"x = f(a\n\n/* c */\n;\n", "x = f(a\n\n/* c */\n);\n", 2, 1, 1},
+          {inserted, "function f(a) {\n  function g() {\n    if (a\n    // c\n    ) {}\n  }\n  return g;\n}\n", 7, 1, 0},
+      },
+      test_dialect());
+  const auto units = function_units(inserted, test_dialect());
+  const auto alone = each_unit_alone(inserted, test_dialect());
+  ASSERT_EQ(units.size(), 2U);
+  ASSERT_EQ(alone.size(), 2U);
+  for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(units[i].metrics, alone[i]) << units[i].name;
+  EXPECT_EQ(units[1].metrics.sloc, 4);
+  EXPECT_EQ(units[1].metrics.cloc, 1);
 }
 
 TEST(Kinds, AnUnresolvedKindNeverMatchesAnErrorNode) {

@@ -8,6 +8,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/c/dialect.hpp"
 
 namespace plugins::c {
@@ -131,6 +132,19 @@ TEST(CDialect, ARowIsOneLine) {
           {"int a; /* a\n b */ int b;\n", 2, 2, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          // A macro call without its `;`: the parser inserts it after the comment.
+          {"MACRO(a, b)\n\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n\n/* c */\nint x;\n", 2, 1, 2},
+          {"void f(int a) {\n  if (a\n  /* c */\n  {}\n}\n", "void f(int a) {\n  if (a\n  /* c */\n  ) {}\n}\n", 4,
+           1, 0},
+      },
+      dialect::build());
 }
 
 }  // namespace

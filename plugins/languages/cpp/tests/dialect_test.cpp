@@ -7,6 +7,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/cpp/dialect.hpp"
 
 namespace plugins::cpp {
@@ -115,6 +116,18 @@ TEST(CppDialect, ARowIsOneLine) {
           {"int a; /* a\n b */ int b;\n", 2, 2, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CppDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          {"MACRO(a, b)\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n/* c */\nint x;\n", 2, 1, 1},
+          {"void f(int a) {\n  int x = 1\n  // c\n  int y = 2;\n}\n",
+           "void f(int a) {\n  int x = 1;\n  // c\n  int y = 2;\n}\n", 4, 1, 0},
+      },
+      dialect::build());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/csharp/dialect.hpp"
 
 namespace plugins::csharp {
@@ -120,6 +121,17 @@ TEST(CSharpDialect, ARowIsOneLine) {
           {"class A { int a; /* a\n b */ int b; }\n", 2, 2, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(CSharpDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          {"class A {\n  void F() {\n    int x = 1\n    // c\n    int y = 2;\n  }\n}\n",
+           "class A {\n  void F() {\n    int x = 1;\n    // c\n    int y = 2;\n  }\n}\n", 6, 1, 0},
+      },
+      dialect::build());
 }
 
 }  // namespace

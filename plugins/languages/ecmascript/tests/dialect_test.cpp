@@ -9,6 +9,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/ecmascript/dialect.hpp"
 
 namespace plugins::ecmascript {
@@ -208,6 +209,23 @@ TEST(EcmaScriptDialect, ARowIsOneLine) {
             {"let s = `a\nb`; /* c */ // d\n", 2, 1, 0},
         },
         [&](std::string_view text) { return file(text, *d); });
+  }
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does;
+// in JavaScript, TypeScript and TSX.
+TEST(EcmaScriptDialect, InsertedTokensStartNoRow) {
+  for (const Dialect* d : {&dialect::javascript(), &dialect::typescript(), &dialect::tsx()}) {
+    engine::testing::expect_inserted_tokens_start_no_row(
+        {
+            // An inserted closing parenthesis.
+            {"function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n", 4, 1, 0},
+            // An inserted name, an operand of empty text.
+            {"function f(a) {\n  return (a +\n  // c\n  );\n}\n", "function f(a) {\n  return (a + a\n  // c\n  );\n}\n",
+             4, 1, 0},
+        },
+        *d);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/go/dialect.hpp"
 
 namespace plugins::go {
@@ -100,6 +101,21 @@ TEST(GoDialect, ARowIsOneLine) {
           {"package p\nvar x = `a\nb` // c\n", 3, 1, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(GoDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          // An inserted closing parenthesis.
+          {"package p\n\nfunc f(a, b int) {\n\tg(a, b\n\t// c\n}\n",
+           "package p\n\nfunc f(a, b int) {\n\tg(a, b)\n\t// c\n}\n", 4, 1, 1},
+          // An inserted name, an operand of empty text.
+          {"package p\n\nfunc f(a int) int {\n\treturn (a +\n\t// c\n\t)\n}\n",
+           "package p\n\nfunc f(a int) int {\n\treturn (a + a\n\t// c\n\t)\n}\n", 5, 1, 1},
+      },
+      dialect::build());
 }
 
 }  // namespace

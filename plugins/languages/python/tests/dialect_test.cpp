@@ -8,6 +8,7 @@
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/python/dialect.hpp"
 
 namespace plugins::python {
@@ -176,6 +177,19 @@ TEST(PythonDialect, ARowIsOneLine) {
           {"def f():\n    '''a\n    b'''; x = 1  # c\n", 2, 2, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does
+// (an inserted name as an operand of empty text).
+TEST(PythonDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          {"class A(B\n# c\n:\n    pass\n", "class A(B\n# c\n):\n    pass\n", 3, 1, 0},
+          {"def f(y):\n    return [i for i in\n    # c\n    ]\n", "def f(y):\n    return [i for i in y\n    # c\n    ]\n",
+           3, 1, 0},
+      },
+      dialect::build());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
+#include "plugins/engine/tests/inserted_tokens.hpp"
 #include "plugins/languages/rust/dialect.hpp"
 
 namespace plugins::rust {
@@ -172,6 +173,16 @@ TEST(RustDialect, ARowIsOneLine) {
           {"fn f() { a(); /* b\n c */ d(); }\n", 2, 2, 0},
       },
       file);
+}
+
+// A token the parser inserts after a syntax error has no text: it starts no
+// row (a comment-only row stays one), and counts as the written token does.
+TEST(RustDialect, InsertedTokensStartNoRow) {
+  engine::testing::expect_inserted_tokens_start_no_row(
+      {
+          {"fn f() {\n    let x = 1\n    // c\n}\n", "fn f() {\n    let x = 1;\n    // c\n}\n", 3, 1, 0},
+      },
+      dialect::build());
 }
 
 }  // namespace
