@@ -743,6 +743,80 @@ TEST_F(CheckE2e, SuggestedBlocksGateEveryLanguageOfAMixedTree) {
   }
 }
 
+// `--cycle-rule` and `--threshold` values are typed for the run: they win
+// over every language's own tables, as over [plugins.base] and over no
+// configuration at all. Once the per-language blocks of a mixed tree are
+// pasted into vorlix.toml, `--cycle-rule mutual=0` and `--threshold
+// file.sloc=1` must still fail a tree those blocks pass; Markdown's cycles,
+// off in its own table, are gated too when a value is typed.
+TEST_F(CheckE2e, TypedRuleValuesWinOverEveryLanguageTable) {
+  const fs::path dir = scratch_ / "mixed";
+  fs::create_directories(dir);
+  fs::copy(project_ / "pyproject.toml", dir / "pyproject.toml");
+  fs::copy(project_ / "pkg", dir / "pkg", fs::copy_options::recursive);
+  write(dir / "README.md", "# Mixed\n\nSee [the guide](guide.md).\n");
+  write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
+  const auto gate = [&dir](std::vector<std::string> more) {
+    std::vector<std::string> args = {"check", "."};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return vorlix(dir, args);
+  };
+
+  const Outcome suggested = gate({"--suggest-config", "--exit-zero"});
+  ASSERT_EQ(suggested.status, 0) << suggested.err;
+  const std::size_t at = suggested.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << suggested.out;
+  const std::string pasted = "version = \"5.0\"\n" + suggested.out.substr(at);
+  ASSERT_NE(pasted.find("[plugins.python.rules.cycles]\nmutual      = 1\n"), std::string::npos) << pasted;
+  ASSERT_NE(pasted.find("[plugins.md.rules.cycles]\nmutual      = false\n"), std::string::npos) << pasted;
+  ASSERT_NE(pasted.find("[plugins.python.rules.thresholds.file]\nsloc        = "), std::string::npos) << pasted;
+  const std::string base = "version = \"5.0\"\n[plugins.base.rules.cycles]\nmutual = 1\n"
+                           "[plugins.base.rules.thresholds.file]\nsloc = 20\n";
+
+  // The rules that fail, as "language rule", each once.
+  const auto failing = [](const Outcome& run) {
+    std::set<std::string> rules;
+    for (const auto& v : jsonio::Value::parse(run.out.empty() ? "[]" : run.out)) {
+      rules.insert(v["language"].get<std::string>() + " " + v["rule"].get<std::string>());
+    }
+    return rules;
+  };
+  using Rules = std::set<std::string>;
+  const Rules python_sloc = {"python threshold.file.sloc"};
+  const Rules both_mutual = {"md cycle.mutual", "python cycle.mutual"};
+  struct Case {
+    const char* name;
+    std::string config;  // vorlix.toml; "" for none
+    std::vector<std::string> args;
+    Rules rules;
+  };
+  const Case cases[] = {
+      {"pasted blocks pass today", pasted, {}, {}},
+      {"pasted blocks, mutual=0", pasted, {"--cycle-rule", "mutual=0"}, both_mutual},
+      {"pasted blocks, sloc=1", pasted, {"--threshold", "file.sloc=1"}, python_sloc},
+      {"pasted blocks, chain=on keeps mutual", pasted, {"--cycle-rule", "chain=on"}, {}},
+      {"pasted blocks, a typed value over an inline one", pasted,
+       {"--config", "plugins.python.rules.thresholds.file.sloc=1", "--threshold", "file.sloc=1000"}, {}},
+      {"[plugins.base] alone", base, {}, python_sloc},
+      {"[plugins.base], typed values", base, {"--threshold", "file.sloc=1000", "--cycle-rule", "mutual=0"},
+       both_mutual},
+      {"no configuration", "", {}, {"python cycle.mutual"}},
+      {"no configuration, typed values", "", {"--cycle-rule", "mutual=1", "--threshold", "file.sloc=1"},
+       python_sloc},
+  };
+  for (const Case& c : cases) {
+    if (c.config.empty()) {
+      fs::remove(dir / "vorlix.toml");
+    } else {
+      write(dir / "vorlix.toml", c.config);
+    }
+    const Outcome run = gate(e2e::cat(c.args, {"--output-format", "json"}));
+    EXPECT_EQ(run.status, c.rules.empty() ? 0 : 1) << c.name << "\n" << run.err;
+    EXPECT_EQ(failing(run), c.rules) << c.name << "\n" << run.out;
+  }
+}
+
 // A limit, an omit floor or a tier that is not a finite number could not be
 // written into a snapshot and read back. Every route that sets one is
 // refused while the configuration loads, naming the key; nothing is written.
