@@ -250,14 +250,16 @@ TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
 
 // A `--focus-path` value that names nothing of the analysed tree or
 // snapshot would leave the gate nothing to check, so it passed whatever the
-// tree held: it is a usage error, status 2, naming the value. A path of the
-// tree that holds no violation (an empty folder, a file of no language, a
-// module within its limits) still passes; on a snapshot only its modules
+// tree held: alone it is a usage error, status 2, naming the value. Beside a
+// value that names something (each path of a change, one of them deleted)
+// it is left out with a warning naming it, and the rest is gated. A path of
+// the tree that holds no violation (an empty folder, a file of no language,
+// a module within its limits) still passes; on a snapshot only its modules
 // count.
-TEST_F(CheckE2e, FocusPathThatNamesNothingIsAUsageError) {
+TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
   fs::create_directories(project_ / "docs");
   const std::string snapshot = snapshot_of(project_, "values.json").string();
-  const std::vector<std::string> strict = {"--threshold", "file.sloc=0"};
+  const std::vector<std::string> strict = {"--threshold", "file.sloc=0", "--output-format", "json"};
   const Outcome unfocused = check(strict);
   EXPECT_EQ(unfocused.status, 1) << unfocused.err;
 
@@ -281,23 +283,50 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsAUsageError) {
       {snapshot, "pkg", 1},
   };
   for (const Case& c : cases) {
-    const Outcome run = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", c.path}));
     const std::string line = c.input + " --focus-path " + c.path;
-    if (c.status == 2) {
-      // "pkg" alone would select violations: one value that names nothing
-      // is enough to refuse the run.
-      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
-      EXPECT_EQ(run.out, "") << line;
-      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
-          << line << "\n" << run.err;
-      EXPECT_NE(run.err.find("\n  target: " + project_.string() + "\n"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << run.err;
+    const Outcome alone = check_input(c.input, e2e::cat(strict, {"--focus-path", c.path}));
+    if (c.status != 2) {
+      EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
+      EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
+      EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
       continue;
     }
-    const Outcome alone = check_input(c.input, e2e::cat(strict, {"--focus-path", c.path}));
-    EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
-    EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
+    EXPECT_EQ(alone.status, 2) << line << "\n" << alone.err;
+    EXPECT_EQ(alone.out, "") << line;
+    EXPECT_TRUE(alone.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
+        << line << "\n" << alone.err;
+    EXPECT_NE(alone.err.find("\n  target: " + project_.string() + "\n"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << alone.err;
+
+    // Beside "pkg", the same value is left out: the gate judges "pkg".
+    const Outcome beside = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", c.path}));
+    const Outcome pkg = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg"}));
+    EXPECT_EQ(beside.status, 1) << line << "\n" << beside.err;
+    EXPECT_EQ(rule_locations(beside.out), rule_locations(pkg.out)) << line;
+    EXPECT_FALSE(rule_locations(pkg.out).empty()) << line;
+    const std::string why = c.input == snapshot ? "no module of the snapshot lies there"
+                                                : "no file, folder or module of the target lies there";
+    EXPECT_NE(beside.err.find("⚠ --focus-path '" + c.path + "': " + why + "; the gate checks the other paths\n"),
+              std::string::npos)
+        << line << "\n" << beside.err;
+    EXPECT_EQ(beside.err.find("error: invalid value"), std::string::npos) << line << "\n" << beside.err;
   }
+
+  // The paths of a change, one of them deleted: the others are gated.
+  const Outcome change = check(e2e::cat(strict, {"--focus-path", "pkg/a.py", "--focus-path", "pkg/removed.py",
+                                                  "--focus-path", "pkg/gone/", "--focus-path", "./"}));
+  EXPECT_EQ(change.status, 1) << change.err;
+  std::vector<std::string> kept = rule_locations(change.out);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"cycle.mutual@{target}/pkg/a.py", "threshold.file.sloc@{target}/pkg/a.py"}))
+      << change.out;
+  EXPECT_NE(change.err.find("'pkg/removed.py': "), std::string::npos) << change.err;
+  EXPECT_NE(change.err.find("'pkg/gone/': "), std::string::npos) << change.err;
+  // A name is shown with its control characters escaped.
+  const Outcome controls = check(e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", "x\x1b[2J\ny"}));
+  EXPECT_EQ(controls.status, 1) << controls.err;
+  EXPECT_NE(controls.err.find("⚠ --focus-path 'x\\x1b[2J\\ny': "), std::string::npos) << controls.err;
+  EXPECT_EQ(controls.err.find('\x1b'), std::string::npos) << controls.err;
 
   const Outcome typo = check(e2e::cat(strict, {"--focus-path", "pkgg"}));
   EXPECT_EQ(typo.status, 2) << typo.err;
@@ -507,6 +536,61 @@ TEST_F(CheckE2e, ReportPageInputGivesTheSameViolations) {
 
 // The threshold metrics of the suggested blocks under [plugins.<table>],
 // with their limits.
+// A value spelled through a symbolic link names what the link leads to,
+// however the input was given: "lnk" -> "gate" as the input and in the
+// value, the absolute form, and "$PWD/pkg" from inside the target reached
+// through the link. A link out of the target names nothing of it.
+TEST_F(CheckE2e, FocusPathSpelledThroughALink) {
+  const fs::path lnk = scratch_ / "lnk";
+  fs::create_directory_symlink("gate", lnk);
+  fs::create_directories(scratch_ / "other/pkg");
+  fs::create_directory_symlink("other", scratch_ / "away");
+  const std::vector<std::string> in_pkg = {"check.vague_name@{target}/pkg/big.py", "cycle.mutual@{target}/pkg/a.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  const std::vector<std::string> in_big = {"check.vague_name@{target}/pkg/big.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  struct Case {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::vector<std::string> kept;  // empty: refused, status 2
+  };
+  const Case cases[] = {
+      {scratch_, "lnk", "lnk/pkg", in_pkg},
+      {scratch_, "lnk", "./lnk/pkg/", in_pkg},
+      {scratch_, "lnk", (lnk / "pkg").string(), in_pkg},
+      {scratch_, "lnk", "lnk/pkg/big.py", in_big},
+      {scratch_, "lnk", "lnk", in_pkg},
+      {scratch_, lnk.string(), "lnk/pkg", in_pkg},
+      {scratch_, "gate", "lnk/pkg", in_pkg},
+      {scratch_, "lnk", "gate/pkg", in_pkg},
+      {scratch_, "lnk", "pkg", in_pkg},
+      // The current directory reached through the link: the shell's $PWD
+      // shows the link, the process's own directory the target.
+      {lnk, ".", (lnk / "pkg").string(), in_pkg},
+      {lnk, ".", (lnk / "pkg/big.py").string(), in_big},
+      {lnk, lnk.string(), (lnk / "pkg").string(), in_pkg},
+      {lnk, ".", "pkg", in_pkg},
+      {scratch_, "lnk", "away/pkg", {}},
+      {scratch_, "lnk", (scratch_ / "away/pkg").string(), {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(c.cwd, args);
+    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+    if (c.kept.empty()) {
+      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
+      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "'")) << line << "\n" << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+    std::vector<std::string> kept = rule_locations(run.out);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
+  }
+}
+
 std::map<std::string, double> suggested_limits(const toml::table& blocks, std::string_view table = "base") {
   std::map<std::string, double> limits;
   const auto* file = blocks["plugins"][table]["rules"]["thresholds"]["file"].as_table();
