@@ -604,8 +604,12 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(run.status, 0);
   const std::size_t at = run.out.find("# cycles");
   ASSERT_NE(at, std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\n\nCurrent config — copy the blocks below into vorlix.toml:\n\n# cycles"),
-            std::string::npos);
+  // The head says what a new vorlix.toml needs besides the blocks.
+  const std::string head =
+      "\n\nCurrent config — copy the blocks below into vorlix.toml:\n"
+      "# a new vorlix.toml also needs the line: version = \"5.0\"\n\n# cycles";
+  EXPECT_NE(run.out.find(head), std::string::npos) << run.out;
+  const std::string version_line = "version = \"5.0\"\n";
   const std::string blocks = run.out.substr(at);
   EXPECT_NE(blocks.find("[plugins.base.rules.cycles]\nmutual      = 1\nchain       = 0\n"), std::string::npos)
       << blocks;
@@ -615,9 +619,14 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(limits.count("sloc"), 1u) << blocks;
 
   // The gate with only those blocks (the project's own file is not read
-  // when --config names a file).
+  // when --config names a file): refused without the line the head names,
+  // passed with it.
   const fs::path config = scratch_ / "suggested.toml";
-  write(config, "version = \"5.0\"\n" + blocks);
+  write(config, blocks);
+  const Outcome unversioned = check({"--config", config.string(), "--output-format", "json"});
+  EXPECT_EQ(unversioned.status, 1) << unversioned.err;
+  EXPECT_NE(unversioned.err.find("is missing the required `version`"), std::string::npos) << unversioned.err;
+  write(config, version_line + blocks);
   const Outcome gated = check({"--config", config.string(), "--output-format", "json"});
 
   // Every limit is rounded up, so no file breaches one.
@@ -666,6 +675,25 @@ TEST_F(CheckE2e, SuggestedLimitsComeFromEachLanguage) {
   ASSERT_TRUE(md_limits.contains("loc")) << run.out;
   EXPECT_EQ(md_limits.at("loc"), 1870) << run.out;
   EXPECT_FALSE(md_limits.contains("sloc")) << run.out;
+}
+
+// A snapshot given as the input may name its languages anything: an id
+// that is no bare TOML key is quoted in the blocks' headers, which stay TOML.
+TEST_F(CheckE2e, SuggestedBlocksQuoteALanguageIdOfASnapshot) {
+  jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
+  snapshot["languages"]["my lang\""] = snapshot["languages"]["python"];
+  snapshot["plugins"].push_back("my lang\"");
+  const fs::path input = scratch_ / "renamed.json";
+  write(input, snapshot.dump());
+  const Outcome run = check_input(input.string(), {"--suggest-config", "--exit-zero"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n[plugins.\"my lang\\\"\".rules.cycles]\n"), std::string::npos) << run.out;
+  auto parsed = tomlio::parse(run.out.substr(at));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message() << "\n" << run.out;
+  EXPECT_EQ(suggested_limits(*parsed, "my lang\""), suggested_limits(*parsed, "python")) << run.out;
+  EXPECT_FALSE(suggested_limits(*parsed, "python").empty()) << run.out;
 }
 
 // One change that worsens a tree, and the violations it must give: each of
