@@ -2,8 +2,10 @@
 // with today's rules, runs the gate and prints its findings. The gate's
 // failure ("N violation(s) found") is an ordinary error, which `main`
 // prints after the findings.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 
 #include "cli/check/focus.hpp"
@@ -12,6 +14,7 @@
 #include "cli/commands.hpp"
 #include "cli/grammar.hpp"
 #include "cli/inputs/inputs.hpp"
+#include "plugin-api/log.hpp"
 
 namespace cli {
 namespace {
@@ -65,17 +68,18 @@ CommandResult run_check(Check options) {
   if (refused) return std::move(*refused);
   if (!analysis.ok()) return error::Result<void>(std::move(analysis).error());
 
-  // A `--focus-path` value is judged against what was analysed: a path
-  // that names nothing of it would leave the gate nothing to check.
+  // A `--focus-path` value is judged against what was analysed: one that
+  // names nothing of it (a file a change deleted) is left out with a
+  // warning, and when none names anything the gate would check nothing.
+  std::optional<std::filesystem::path> tree;
+  if (!inputs::reads_as_snapshot(options.analyze.input)) tree = options.analyze.input;
   if (!options.focus_path.empty()) {
-    std::optional<std::filesystem::path> tree;
-    if (!inputs::reads_as_snapshot(options.analyze.input)) tree = options.analyze.input;
     const CommandSpec& root = check_grammar();
-    if (auto unknown = check::focus_path_usage_error(options.focus_path, analysis->snapshot, tree,
-                                                     check::current_directory(),
-                                                     CommandPath{&root, root.find_subcommand("check")})) {
-      return std::move(*unknown);
-    }
+    check::FocusPathCheck judged = check::check_focus_paths(options.focus_path, analysis->snapshot, tree,
+                                                            check::current_directory(),
+                                                            CommandPath{&root, root.find_subcommand("check")});
+    if (judged.refusal) return std::move(*judged.refusal);
+    for (const std::string& warning : judged.warnings) api::log_info(warning);
   }
 
   std::optional<std::vector<graph::Violation>> baseline;
@@ -87,6 +91,7 @@ CommandResult run_check(Check options) {
 
   check::GateOptions gate;
   gate.focus_path = std::move(options.focus_path);
+  if (tree) gate.input = tree->string();
   gate.focus = std::move(options.focus);
   gate.format = options.output_format;
   gate.top = options.top;

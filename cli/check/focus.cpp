@@ -7,11 +7,15 @@
 #include "cli/config/file_metrics.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/suggest.hpp"
+#include "platform/file/lexical.hpp"
+#include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::check {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Every leading "./" removed, then every trailing "/".
 std::string normalise(std::string_view value) {
@@ -25,89 +29,64 @@ std::string_view without_trailing_slashes(std::string_view path) {
   return path;
 }
 
-// The path with its empty and "." components dropped and each ".." taking
-// away the component before it, by the text alone (links are not followed).
-// An absolute path keeps its "/" (a ".." at the root stays there); a
-// relative one keeps the ".." it starts with and is "." when nothing is
-// left.
-std::string lexically_normal(std::string_view path) {
-  const bool rooted = path.starts_with('/');
-  std::vector<std::string_view> parts;
-  for (std::size_t i = 0; i <= path.size();) {
-    const std::size_t end = std::min(path.find('/', i), path.size());
-    const std::string_view part = path.substr(i, end - i);
-    i = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-        continue;
-      }
-      if (rooted) continue;
-    }
-    parts.push_back(part);
-  }
-  std::string out = rooted ? "/" : "";
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += '/';
-    out += parts[k];
-  }
-  if (out.empty()) out = ".";
-  return out;
-}
-
-// The path taken against `cwd` when it is relative, lexically normal.
-std::string absolute(std::string_view path, std::string_view cwd) {
-  if (path.starts_with('/')) return lexically_normal(path);
-  std::string joined;
-  joined.reserve(cwd.size() + 1 + path.size());
-  joined.append(cwd).append("/").append(path);
-  return lexically_normal(joined);
-}
-
-// `path` equals `base` (empty rest) or lies below it (the rest after the
-// "/"); nothing otherwise.
-std::optional<std::string> rest_under(std::string_view path, std::string_view base) {
-  if (path == base) return std::string();
-  if (base == "/") {
-    if (path.starts_with('/')) return std::string(path.substr(1));
-    return std::nullopt;
-  }
-  if (path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/') {
-    return std::string(path.substr(base.size() + 1));
-  }
+// Where `place` lies against `whole`, both absolute and lexically normal:
+// the part below `whole` (empty for `whole` itself or a folder that holds
+// it), or nothing when neither holds the other.
+std::optional<std::string> place_in(const fs::path& place, const fs::path& whole) {
+  if (auto rest = fileio::relative_within(place, whole)) return rest->string();
+  // A folder that holds the target holds all of it.
+  if (fileio::is_within(whole, place)) return std::string();
   return std::nullopt;
 }
 
+// A node id's place (`path`) is `base` or lies below it, text by text: ids
+// are not paths on this machine.
 bool equal_or_under(std::string_view path, std::string_view base) {
   return path == base || (path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/');
 }
 
 }  // namespace
 
-std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd) {
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd,
+                                               std::string_view input) {
   std::string path = normalise(value);
   if (path.empty()) return std::nullopt;
-  // The value and the target meet in absolute form, "." and ".." resolved,
-  // so that every spelling of one place ("proj/src", "./proj/./src",
-  // "../proj/src" from inside "proj", the absolute path) makes one pattern.
-  const std::string place = absolute(path, cwd);
-  const std::string whole = absolute(target, cwd);
-  if (auto rest = rest_under(place, whole)) return FocusPattern{std::move(path), std::move(rest)};
-  // A folder that holds the target holds all of it.
-  if (rest_under(whole, place)) return FocusPattern{std::move(path), std::string()};
+  const fs::path base(cwd);
+  // The value meets the target, and the input as given, in absolute form
+  // with "." and ".." worked out from the text, so that every spelling of
+  // one place ("proj/src", "./proj/./src", "../proj/src" from inside "proj",
+  // the absolute path, "lnk/src" for an input "lnk") makes one pattern.
+  const fs::path place = fileio::lexically_absolute(path, base);
+  if (auto rest = place_in(place, fileio::lexically_absolute(target, base))) {
+    return FocusPattern{std::move(path), std::move(rest)};
+  }
+  if (!input.empty()) {
+    if (auto rest = place_in(place, fileio::lexically_absolute(input, base))) {
+      return FocusPattern{std::move(path), std::move(rest)};
+    }
+  }
+  // Then where each leads with its links followed: a value spelled through
+  // a link to the target, or from a current directory reached through one.
+  if (base.is_absolute()) {
+    const auto led = fileio::resolve_links(path, base);
+    const auto whole = fileio::resolve_links(fs::path(target), base);
+    if (led && whole) {
+      if (auto rest = place_in(*led, *whole)) return FocusPattern{std::move(path), std::move(rest)};
+    }
+  }
   // Anything else is a path inside the target as written there, or a full
-  // path outside it; "." and ".." are resolved in it too.
-  path = lexically_normal(path);
+  // path outside it; "." and ".." are worked out in it too.
+  path = fileio::lexically_absolute(path, {}).string();
   if (path == ".") return FocusPattern{std::move(path), std::string()};
   return FocusPattern{std::move(path), std::nullopt};
 }
 
-FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd) {
+FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd,
+                              std::string_view input) {
   FocusFilter filter;
   filter.target = std::string(without_trailing_slashes(target));
   for (const std::string& value : values) {
-    if (auto pattern = make_focus_pattern(value, target, cwd)) filter.patterns.push_back(std::move(*pattern));
+    if (auto pattern = make_focus_pattern(value, target, cwd, input)) filter.patterns.push_back(std::move(*pattern));
   }
   return filter;
 }
@@ -207,19 +186,38 @@ bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Sna
   return entry_exists(*tree / path);
 }
 
-std::optional<UsageError> focus_path_usage_error(std::span<const std::string> values, const graph::Snapshot& snapshot,
-                                                 const std::optional<std::filesystem::path>& tree,
-                                                 std::string_view cwd, const CommandPath& check) {
-  const auto refused = std::find_if(values.begin(), values.end(), [&](const std::string& value) {
-    const auto pattern = make_focus_pattern(value, snapshot.target, cwd);
-    return pattern && !focus_pattern_names_something(*pattern, snapshot, tree);
-  });
-  if (refused == values.end()) return std::nullopt;
-  const std::string& value = *refused;
+FocusPathCheck check_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                                 const std::optional<std::filesystem::path>& tree, std::string_view cwd,
+                                 const CommandPath& check) {
+  const std::string input = tree ? tree->string() : std::string();
+  std::vector<const std::string*> unnamed;
+  bool some_named = false;
+  for (const std::string& value : values) {
+    const auto pattern = make_focus_pattern(value, snapshot.target, cwd, input);
+    if (!pattern) continue;
+    if (focus_pattern_names_something(*pattern, snapshot, tree)) {
+      some_named = true;
+    } else {
+      unnamed.push_back(&value);
+    }
+  }
+  const std::string why = tree ? "no file, folder or module of the target lies there"
+                               : "no module of the snapshot lies there";
+  FocusPathCheck outcome;
+  if (unnamed.empty()) return outcome;
+  if (some_named) {
+    // A path that is gone (a file a change deleted) leaves the others to
+    // gate.
+    for (const std::string* value : unnamed) {
+      outcome.warnings.push_back("⚠ --focus-path '" + text::escape_controls(text::repair_utf8(*value)) + "': " + why +
+                                 "; the gate checks the other paths");
+    }
+    return outcome;
+  }
+  const std::string& value = *unnamed.front();
 
   std::vector<std::string> tips;
-  tips.push_back(tree ? "no file, folder or module of the target lies there: the gate would check nothing"
-                      : "no module of the snapshot lies there: the gate would check nothing");
+  tips.push_back(why + ": the gate would check nothing");
   tips.push_back("target: " + text::escape_controls(text::repair_utf8(snapshot.target)));
   tips.push_back(
       "[possible values: the target or a path inside it: as given from the current directory, absolute, or "
@@ -231,9 +229,11 @@ std::optional<UsageError> focus_path_usage_error(std::span<const std::string> va
 
   const ArgSpec* option = check.empty() ? nullptr : check.back()->find_option("focus-path");
   const std::string shown = option ? display_name(*option) : "--focus-path";
-  return UsageError{UsageError::Kind::invalid_value,
-                    "invalid value '" + text::escape_controls(text::repair_utf8(value)) + "' for '" + shown + "'",
-                    std::move(tips), check};
+  outcome.refusal = UsageError{UsageError::Kind::invalid_value,
+                               "invalid value '" + text::escape_controls(text::repair_utf8(value)) + "' for '" +
+                                   shown + "'",
+                               std::move(tips), check};
+  return outcome;
 }
 
 bool rule_in_focus(std::span<const std::string> values, const graph::Violation& v) {

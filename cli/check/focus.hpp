@@ -8,8 +8,10 @@
 // names the target itself (".", "./.", "a/..", "../proj" from inside
 // "proj", the absolute path) or a folder holding it selects every file.
 // A value that names nothing of what was analysed (no file or folder of
-// the tree, no module of the snapshot) is a usage error: a gate that
-// quietly checks nothing would pass in CI.
+// the tree, no module of the snapshot), such as a file a change deleted, is
+// left out with a warning while another value names something; when none
+// does, it is a usage error: a gate that quietly checks nothing would pass
+// in CI.
 //
 // `--focus` values select by rule id, by the id's last dot-separated segment
 // or by group, case-sensitively. A value that can select no rule of the
@@ -53,18 +55,22 @@ struct FocusFilter {
 };
 
 // The pattern of one value, nothing when the value normalises to nothing
-// (as "./" and "/" do). `cwd` is the directory a relative value or target
-// is taken against; they are compared with "." and ".." resolved by the text
-// alone (links are not followed).
-std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target,
-                                               std::string_view cwd);
+// (as "./" and "/" do). `cwd` is the directory a relative value, target or
+// input is taken against; `input` is the input as given on the command line
+// (empty when there is none to compare, as for a snapshot). The value is
+// compared with the target and with the input with "." and ".." worked out
+// from the text, then, links followed, with where the target leads: a value
+// spelled through a link to the target names the target.
+std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd,
+                                               std::string_view input = {});
 
 // The process's current directory, empty when it cannot be read.
 std::string current_directory();
 
 // One pattern per value that does not normalise to nothing, in value order,
-// `cwd` as for make_focus_pattern.
-FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd);
+// `cwd` and `input` as for make_focus_pattern.
+FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd,
+                              std::string_view input = {});
 // The same against the process's current directory.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target);
 
@@ -89,16 +95,23 @@ void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& 
 bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
                                    const std::optional<std::filesystem::path>& tree);
 
-// The usage error for the first `--focus-path` value whose pattern names
-// nothing of what was analysed: "invalid value 'x' for '--focus-path
-// <PATH>'", why, the target, the forms a value may take, and a similar
-// place of the target when there is one. Nothing when every value names
-// something (a value that makes no pattern filters nothing and is never
-// refused). `tree` is the input directory, nothing for a snapshot input;
-// `check` is the path to the command whose option it is.
-std::optional<UsageError> focus_path_usage_error(std::span<const std::string> values, const graph::Snapshot& snapshot,
-                                                 const std::optional<std::filesystem::path>& tree,
-                                                 std::string_view cwd, const CommandPath& check);
+// What the `--focus-path` values name of what was analysed.
+struct FocusPathCheck {
+  // When values make patterns and none names anything: the usage error for
+  // the first, "invalid value 'x' for '--focus-path <PATH>'", why, the
+  // target, the forms a value may take, and a similar place of the target
+  // when there is one.
+  std::optional<UsageError> refusal;
+  // Otherwise one warning line per value that names nothing, naming it.
+  std::vector<std::string> warnings;
+};
+
+// Judges each value (a value that makes no pattern filters nothing and is
+// never judged). `tree` is the input directory as given, nothing for a
+// snapshot input; `check` is the path to the command whose option it is.
+FocusPathCheck check_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                                 const std::optional<std::filesystem::path>& tree, std::string_view cwd,
+                                 const CommandPath& check);
 
 // Whether some value equals the violation's rule, its group or the rule's
 // last dot-separated segment.

@@ -23,6 +23,9 @@ namespace cli::check {
 
 struct GateOptions {
   std::vector<std::string> focus_path;
+  // The input directory as given, which a `--focus-path` value may be
+  // spelled from; empty for a snapshot input.
+  std::string input;
   std::vector<std::string> focus;
   OutputFormat format = OutputFormat::human;
   std::optional<std::uint64_t> top;

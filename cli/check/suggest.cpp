@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/config/file_metrics.hpp"
+#include "cli/config/schema.hpp"
 
 namespace cli::check {
 namespace {
@@ -62,7 +63,8 @@ std::string budget_line_value(const LevelGraph& level, const config::CycleBudget
 }
 
 // A language id as one key of a TOML table header: bare when it can be,
-// else a basic string.
+// else a basic string. The plugins' ids are bare, but a snapshot given as
+// the input may name its languages anything.
 std::string toml_key(std::string_view key) {
   const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -153,6 +155,8 @@ std::string suggested_config(const std::map<std::string, graph::LanguageSnapshot
   if (levels.empty()) return {};
 
   std::string out = "\nCurrent config — copy the blocks below into vorlix.toml:\n";
+  // A configuration file without its version is refused.
+  out.append("# a new vorlix.toml also needs the line: version = \"").append(config::kConfigVersion).append("\"\n");
   if (levels.size() == 1) {
     // One language: [plugins.base] is that language's gate.
     append_blocks(out, "base", *levels.front().level, levels.front().cycles);

@@ -9,7 +9,8 @@
 // under [plugins.<lang>] for each, in ascending language id, so that no
 // language's values or budgets reach another. Every value is one the
 // configuration reads back: the printed blocks, pasted into vorlix.toml,
-// give each language the same gate.
+// give each language the same gate. The head line says what a new
+// vorlix.toml needs besides them: its `version` line.
 #pragma once
 
 #include <cstdint>

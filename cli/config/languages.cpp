@@ -156,6 +156,8 @@ error::Result<LangConfig> effective_lang_config(const Config& config, std::strin
   };
   layer("base");
   if (lang != "base") layer(lang);
+  // The values typed for the run come last, over every language's own.
+  if (!config.plugins.run_settings.empty()) merged = api::deep_merge(std::move(merged), config.plugins.run_settings);
   return decode_lang_config(merged).context("building the effective config for language " + tomlio::quoted(lang));
 }
 

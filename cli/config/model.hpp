@@ -77,6 +77,11 @@ struct PluginsConfig {
   // "base" and one table per language name (alias names are made canonical
   // by the loader).
   std::map<std::string, toml::table> lang_tables;
+  // The `--cycle-rule` and `--threshold` values of the run, as settings
+  // sections (`rules.cycles.<kind>`, `rules.thresholds.file.<metric>`): laid
+  // over every language's settings after its own table, so that a value
+  // typed for the run wins over every file. Not read from any file.
+  toml::table run_settings;
 
   friend bool operator==(const PluginsConfig&, const PluginsConfig&) = default;
 };

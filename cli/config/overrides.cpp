@@ -137,7 +137,7 @@ error::Result<void> apply_cycle_rule(Config& config, std::string_view text) {
   if (kind != "mutual" && kind != "chain") {
     return error::Error("unknown cycle kind " + tomlio::quoted(kind) + "; expected mutual|chain");
   }
-  set_at_path(lang_table(config, "base"), "rules.cycles." + std::string(kind), std::move(budget));
+  set_at_path(config.plugins.run_settings, "rules.cycles." + std::string(kind), std::move(budget));
   return {};
 }
 
@@ -155,7 +155,8 @@ error::Result<void> apply_threshold(Config& config, std::string_view text) {
     return error::Error("unknown threshold scope " + tomlio::quoted(pieces[0]) + "; the only scope is `file`");
   }
   // The metric name is one segment, whatever it holds.
-  table_at(lang_table(config, "base"), "rules.thresholds.file").insert_or_assign(pieces[1], std::move(*limit_node(*limit)));
+  table_at(config.plugins.run_settings, "rules.thresholds.file")
+      .insert_or_assign(pieces[1], std::move(*limit_node(*limit)));
   return {};
 }
 

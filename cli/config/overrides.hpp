@@ -1,12 +1,15 @@
 // Command-line changes to the decoded configuration, applied after the
 // configuration files: inline `--config KEY=VALUE` overrides first, then the
-// `--ignore` globs, `--cycle-rule` and `--threshold` values, so those win
-// over an inline override of the same key.
+// `--ignore` globs, `--cycle-rule` and `--threshold` values.
 //
 // A few keys set typed fields (output.json/html path and switch, the
-// templates, the enabled list); every other key is written into the raw
-// `[plugins.base]` or `[plugins.<lang>]` table, where it is decoded and
-// checked later with the language's settings.
+// templates, the enabled list); every other inline key and the `--ignore`
+// globs are written into the raw `[plugins.base]` or `[plugins.<lang>]`
+// table, where they are decoded and checked later with the language's
+// settings. `--cycle-rule` and `--threshold` values are kept apart, in
+// `PluginsConfig::run_settings`, and laid over every language's settings
+// last: they win over any table of a file and over an inline override of
+// the same key, `[plugins.<lang>]` tables included.
 #pragma once
 
 #include <memory>
@@ -37,8 +40,8 @@ void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<to
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides);
 
 // Appends the ignore globs to `[plugins.base] ignore.paths`, then sets the
-// cycle rules (KIND=on|off|N) and the thresholds (file.METRIC=N) in
-// `[plugins.base] rules`; stops at the first failure.
+// cycle rules (KIND=on|off|N) and the thresholds (file.METRIC=N) in the
+// `rules` of `run_settings`; stops at the first failure.
 error::Result<void> apply_rule_overrides(Config& config, std::span<const std::string> ignore_globs,
                                          std::span<const std::string> cycle_rules,
                                          std::span<const std::string> thresholds);

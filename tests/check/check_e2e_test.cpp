@@ -250,14 +250,16 @@ TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
 
 // A `--focus-path` value that names nothing of the analysed tree or
 // snapshot would leave the gate nothing to check, so it passed whatever the
-// tree held: it is a usage error, status 2, naming the value. A path of the
-// tree that holds no violation (an empty folder, a file of no language, a
-// module within its limits) still passes; on a snapshot only its modules
+// tree held: alone it is a usage error, status 2, naming the value. Beside a
+// value that names something (each path of a change, one of them deleted)
+// it is left out with a warning naming it, and the rest is gated. A path of
+// the tree that holds no violation (an empty folder, a file of no language,
+// a module within its limits) still passes; on a snapshot only its modules
 // count.
-TEST_F(CheckE2e, FocusPathThatNamesNothingIsAUsageError) {
+TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
   fs::create_directories(project_ / "docs");
   const std::string snapshot = snapshot_of(project_, "values.json").string();
-  const std::vector<std::string> strict = {"--threshold", "file.sloc=0"};
+  const std::vector<std::string> strict = {"--threshold", "file.sloc=0", "--output-format", "json"};
   const Outcome unfocused = check(strict);
   EXPECT_EQ(unfocused.status, 1) << unfocused.err;
 
@@ -281,23 +283,50 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsAUsageError) {
       {snapshot, "pkg", 1},
   };
   for (const Case& c : cases) {
-    const Outcome run = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", c.path}));
     const std::string line = c.input + " --focus-path " + c.path;
-    if (c.status == 2) {
-      // "pkg" alone would select violations: one value that names nothing
-      // is enough to refuse the run.
-      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
-      EXPECT_EQ(run.out, "") << line;
-      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
-          << line << "\n" << run.err;
-      EXPECT_NE(run.err.find("\n  target: " + project_.string() + "\n"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << run.err;
+    const Outcome alone = check_input(c.input, e2e::cat(strict, {"--focus-path", c.path}));
+    if (c.status != 2) {
+      EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
+      EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
+      EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
       continue;
     }
-    const Outcome alone = check_input(c.input, e2e::cat(strict, {"--focus-path", c.path}));
-    EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
-    EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
+    EXPECT_EQ(alone.status, 2) << line << "\n" << alone.err;
+    EXPECT_EQ(alone.out, "") << line;
+    EXPECT_TRUE(alone.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
+        << line << "\n" << alone.err;
+    EXPECT_NE(alone.err.find("\n  target: " + project_.string() + "\n"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << alone.err;
+
+    // Beside "pkg", the same value is left out: the gate judges "pkg".
+    const Outcome beside = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", c.path}));
+    const Outcome pkg = check_input(c.input, e2e::cat(strict, {"--focus-path", "pkg"}));
+    EXPECT_EQ(beside.status, 1) << line << "\n" << beside.err;
+    EXPECT_EQ(rule_locations(beside.out), rule_locations(pkg.out)) << line;
+    EXPECT_FALSE(rule_locations(pkg.out).empty()) << line;
+    const std::string why = c.input == snapshot ? "no module of the snapshot lies there"
+                                                : "no file, folder or module of the target lies there";
+    EXPECT_NE(beside.err.find("⚠ --focus-path '" + c.path + "': " + why + "; the gate checks the other paths\n"),
+              std::string::npos)
+        << line << "\n" << beside.err;
+    EXPECT_EQ(beside.err.find("error: invalid value"), std::string::npos) << line << "\n" << beside.err;
   }
+
+  // The paths of a change, one of them deleted: the others are gated.
+  const Outcome change = check(e2e::cat(strict, {"--focus-path", "pkg/a.py", "--focus-path", "pkg/removed.py",
+                                                  "--focus-path", "pkg/gone/", "--focus-path", "./"}));
+  EXPECT_EQ(change.status, 1) << change.err;
+  std::vector<std::string> kept = rule_locations(change.out);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"cycle.mutual@{target}/pkg/a.py", "threshold.file.sloc@{target}/pkg/a.py"}))
+      << change.out;
+  EXPECT_NE(change.err.find("'pkg/removed.py': "), std::string::npos) << change.err;
+  EXPECT_NE(change.err.find("'pkg/gone/': "), std::string::npos) << change.err;
+  // A name is shown with its control characters escaped.
+  const Outcome controls = check(e2e::cat(strict, {"--focus-path", "pkg", "--focus-path", "x\x1b[2J\ny"}));
+  EXPECT_EQ(controls.status, 1) << controls.err;
+  EXPECT_NE(controls.err.find("⚠ --focus-path 'x\\x1b[2J\\ny': "), std::string::npos) << controls.err;
+  EXPECT_EQ(controls.err.find('\x1b'), std::string::npos) << controls.err;
 
   const Outcome typo = check(e2e::cat(strict, {"--focus-path", "pkgg"}));
   EXPECT_EQ(typo.status, 2) << typo.err;
@@ -507,6 +536,61 @@ TEST_F(CheckE2e, ReportPageInputGivesTheSameViolations) {
 
 // The threshold metrics of the suggested blocks under [plugins.<table>],
 // with their limits.
+// A value spelled through a symbolic link names what the link leads to,
+// however the input was given: "lnk" -> "gate" as the input and in the
+// value, the absolute form, and "$PWD/pkg" from inside the target reached
+// through the link. A link out of the target names nothing of it.
+TEST_F(CheckE2e, FocusPathSpelledThroughALink) {
+  const fs::path lnk = scratch_ / "lnk";
+  fs::create_directory_symlink("gate", lnk);
+  fs::create_directories(scratch_ / "other/pkg");
+  fs::create_directory_symlink("other", scratch_ / "away");
+  const std::vector<std::string> in_pkg = {"check.vague_name@{target}/pkg/big.py", "cycle.mutual@{target}/pkg/a.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  const std::vector<std::string> in_big = {"check.vague_name@{target}/pkg/big.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  struct Case {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::vector<std::string> kept;  // empty: refused, status 2
+  };
+  const Case cases[] = {
+      {scratch_, "lnk", "lnk/pkg", in_pkg},
+      {scratch_, "lnk", "./lnk/pkg/", in_pkg},
+      {scratch_, "lnk", (lnk / "pkg").string(), in_pkg},
+      {scratch_, "lnk", "lnk/pkg/big.py", in_big},
+      {scratch_, "lnk", "lnk", in_pkg},
+      {scratch_, lnk.string(), "lnk/pkg", in_pkg},
+      {scratch_, "gate", "lnk/pkg", in_pkg},
+      {scratch_, "lnk", "gate/pkg", in_pkg},
+      {scratch_, "lnk", "pkg", in_pkg},
+      // The current directory reached through the link: the shell's $PWD
+      // shows the link, the process's own directory the target.
+      {lnk, ".", (lnk / "pkg").string(), in_pkg},
+      {lnk, ".", (lnk / "pkg/big.py").string(), in_big},
+      {lnk, lnk.string(), (lnk / "pkg").string(), in_pkg},
+      {lnk, ".", "pkg", in_pkg},
+      {scratch_, "lnk", "away/pkg", {}},
+      {scratch_, "lnk", (scratch_ / "away/pkg").string(), {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    const Outcome run = vorlix(c.cwd, args);
+    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+    if (c.kept.empty()) {
+      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
+      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "'")) << line << "\n" << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+    std::vector<std::string> kept = rule_locations(run.out);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
+  }
+}
+
 std::map<std::string, double> suggested_limits(const toml::table& blocks, std::string_view table = "base") {
   std::map<std::string, double> limits;
   const auto* file = blocks["plugins"][table]["rules"]["thresholds"]["file"].as_table();
@@ -520,8 +604,12 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(run.status, 0);
   const std::size_t at = run.out.find("# cycles");
   ASSERT_NE(at, std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\n\nCurrent config — copy the blocks below into vorlix.toml:\n\n# cycles"),
-            std::string::npos);
+  // The head says what a new vorlix.toml needs besides the blocks.
+  const std::string head =
+      "\n\nCurrent config — copy the blocks below into vorlix.toml:\n"
+      "# a new vorlix.toml also needs the line: version = \"5.0\"\n\n# cycles";
+  EXPECT_NE(run.out.find(head), std::string::npos) << run.out;
+  const std::string version_line = "version = \"5.0\"\n";
   const std::string blocks = run.out.substr(at);
   EXPECT_NE(blocks.find("[plugins.base.rules.cycles]\nmutual      = 1\nchain       = 0\n"), std::string::npos)
       << blocks;
@@ -531,9 +619,14 @@ TEST_F(CheckE2e, SuggestedConfigurationPassesTheUnchangedTree) {
   EXPECT_EQ(limits.count("sloc"), 1u) << blocks;
 
   // The gate with only those blocks (the project's own file is not read
-  // when --config names a file).
+  // when --config names a file): refused without the line the head names,
+  // passed with it.
   const fs::path config = scratch_ / "suggested.toml";
-  write(config, "version = \"5.0\"\n" + blocks);
+  write(config, blocks);
+  const Outcome unversioned = check({"--config", config.string(), "--output-format", "json"});
+  EXPECT_EQ(unversioned.status, 1) << unversioned.err;
+  EXPECT_NE(unversioned.err.find("is missing the required `version`"), std::string::npos) << unversioned.err;
+  write(config, version_line + blocks);
   const Outcome gated = check({"--config", config.string(), "--output-format", "json"});
 
   // Every limit is rounded up, so no file breaches one.
@@ -582,6 +675,25 @@ TEST_F(CheckE2e, SuggestedLimitsComeFromEachLanguage) {
   ASSERT_TRUE(md_limits.contains("loc")) << run.out;
   EXPECT_EQ(md_limits.at("loc"), 1870) << run.out;
   EXPECT_FALSE(md_limits.contains("sloc")) << run.out;
+}
+
+// A snapshot given as the input may name its languages anything: an id
+// that is no bare TOML key is quoted in the blocks' headers, which stay TOML.
+TEST_F(CheckE2e, SuggestedBlocksQuoteALanguageIdOfASnapshot) {
+  jsonio::Value snapshot = jsonio::Value::parse(read(snapshot_of(project_, "values.json")));
+  snapshot["languages"]["my lang\""] = snapshot["languages"]["python"];
+  snapshot["plugins"].push_back("my lang\"");
+  const fs::path input = scratch_ / "renamed.json";
+  write(input, snapshot.dump());
+  const Outcome run = check_input(input.string(), {"--suggest-config", "--exit-zero"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n[plugins.\"my lang\\\"\".rules.cycles]\n"), std::string::npos) << run.out;
+  auto parsed = tomlio::parse(run.out.substr(at));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message() << "\n" << run.out;
+  EXPECT_EQ(suggested_limits(*parsed, "my lang\""), suggested_limits(*parsed, "python")) << run.out;
+  EXPECT_FALSE(suggested_limits(*parsed, "python").empty()) << run.out;
 }
 
 // One change that worsens a tree, and the violations it must give: each of
@@ -740,6 +852,80 @@ TEST_F(CheckE2e, SuggestedBlocksGateEveryLanguageOfAMixedTree) {
     }
     const Outcome again = gate({});
     EXPECT_EQ(again.status, 0) << again.out << again.err;
+  }
+}
+
+// `--cycle-rule` and `--threshold` values are typed for the run: they win
+// over every language's own tables, as over [plugins.base] and over no
+// configuration at all. Once the per-language blocks of a mixed tree are
+// pasted into vorlix.toml, `--cycle-rule mutual=0` and `--threshold
+// file.sloc=1` must still fail a tree those blocks pass; Markdown's cycles,
+// off in its own table, are gated too when a value is typed.
+TEST_F(CheckE2e, TypedRuleValuesWinOverEveryLanguageTable) {
+  const fs::path dir = scratch_ / "mixed";
+  fs::create_directories(dir);
+  fs::copy(project_ / "pyproject.toml", dir / "pyproject.toml");
+  fs::copy(project_ / "pkg", dir / "pkg", fs::copy_options::recursive);
+  write(dir / "README.md", "# Mixed\n\nSee [the guide](guide.md).\n");
+  write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
+  const auto gate = [&dir](std::vector<std::string> more) {
+    std::vector<std::string> args = {"check", "."};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return vorlix(dir, args);
+  };
+
+  const Outcome suggested = gate({"--suggest-config", "--exit-zero"});
+  ASSERT_EQ(suggested.status, 0) << suggested.err;
+  const std::size_t at = suggested.out.find("# cycles");
+  ASSERT_NE(at, std::string::npos) << suggested.out;
+  const std::string pasted = "version = \"5.0\"\n" + suggested.out.substr(at);
+  ASSERT_NE(pasted.find("[plugins.python.rules.cycles]\nmutual      = 1\n"), std::string::npos) << pasted;
+  ASSERT_NE(pasted.find("[plugins.md.rules.cycles]\nmutual      = false\n"), std::string::npos) << pasted;
+  ASSERT_NE(pasted.find("[plugins.python.rules.thresholds.file]\nsloc        = "), std::string::npos) << pasted;
+  const std::string base = "version = \"5.0\"\n[plugins.base.rules.cycles]\nmutual = 1\n"
+                           "[plugins.base.rules.thresholds.file]\nsloc = 20\n";
+
+  // The rules that fail, as "language rule", each once.
+  const auto failing = [](const Outcome& run) {
+    std::set<std::string> rules;
+    for (const auto& v : jsonio::Value::parse(run.out.empty() ? "[]" : run.out)) {
+      rules.insert(v["language"].get<std::string>() + " " + v["rule"].get<std::string>());
+    }
+    return rules;
+  };
+  using Rules = std::set<std::string>;
+  const Rules python_sloc = {"python threshold.file.sloc"};
+  const Rules both_mutual = {"md cycle.mutual", "python cycle.mutual"};
+  struct Case {
+    const char* name;
+    std::string config;  // vorlix.toml; "" for none
+    std::vector<std::string> args;
+    Rules rules;
+  };
+  const Case cases[] = {
+      {"pasted blocks pass today", pasted, {}, {}},
+      {"pasted blocks, mutual=0", pasted, {"--cycle-rule", "mutual=0"}, both_mutual},
+      {"pasted blocks, sloc=1", pasted, {"--threshold", "file.sloc=1"}, python_sloc},
+      {"pasted blocks, chain=on keeps mutual", pasted, {"--cycle-rule", "chain=on"}, {}},
+      {"pasted blocks, a typed value over an inline one", pasted,
+       {"--config", "plugins.python.rules.thresholds.file.sloc=1", "--threshold", "file.sloc=1000"}, {}},
+      {"[plugins.base] alone", base, {}, python_sloc},
+      {"[plugins.base], typed values", base, {"--threshold", "file.sloc=1000", "--cycle-rule", "mutual=0"},
+       both_mutual},
+      {"no configuration", "", {}, {"python cycle.mutual"}},
+      {"no configuration, typed values", "", {"--cycle-rule", "mutual=1", "--threshold", "file.sloc=1"},
+       python_sloc},
+  };
+  for (const Case& c : cases) {
+    if (c.config.empty()) {
+      fs::remove(dir / "vorlix.toml");
+    } else {
+      write(dir / "vorlix.toml", c.config);
+    }
+    const Outcome run = gate(e2e::cat(c.args, {"--output-format", "json"}));
+    EXPECT_EQ(run.status, c.rules.empty() ? 0 : 1) << c.name << "\n" << run.err;
+    EXPECT_EQ(failing(run), c.rules) << c.name << "\n" << run.out;
   }
 }
 

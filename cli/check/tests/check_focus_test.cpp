@@ -89,6 +89,50 @@ TEST(FocusFilter, TheTargetItselfSelectsEverything) {
   }
 }
 
+// A value spelled through a symbolic link to the target, or to a folder of
+// it, names that place: compared with the input as given and, links
+// followed, with where the target leads. `gate` is the target, `lnk` a link
+// to it, `deep` a link to its `pkg`, `away` a link out of it.
+TEST(FocusFilter, ValuesSpelledThroughLinks) {
+  const cli::testing::TempTree tree{"focus-links"};
+  tree.write("gate/pkg/a.py", "");
+  tree.write("elsewhere/pkg/a.py", "");
+  std::filesystem::create_directory_symlink("gate", tree / "lnk");
+  std::filesystem::create_directory_symlink("gate/pkg", tree / "deep");
+  std::filesystem::create_directory_symlink("elsewhere", tree / "away");
+  const std::string root = tree.root().string();
+  const std::string target = (tree / "gate").string();
+  struct Case {
+    std::string cwd;
+    std::string input;  // "" for none
+    std::string value;
+    std::optional<std::string> relative;
+  };
+  const Case cases[] = {
+      {root, "lnk", "lnk/pkg", "pkg"},
+      {root, "lnk", "./lnk/pkg/", "pkg"},
+      {root, "lnk", root + "/lnk/pkg", "pkg"},
+      {root, "lnk", "lnk", ""},
+      {root, "lnk", "lnk/pkg/removed.py", "pkg/removed.py"},
+      {root, "", "lnk/pkg", "pkg"},
+      {root, "", root + "/lnk/pkg/a.py", "pkg/a.py"},
+      {root, "", "deep/a.py", "pkg/a.py"},
+      {root, "gate", "lnk/pkg", "pkg"},
+      // From the target's folder, reached through `lnk` ($PWD shows the link).
+      {target, ".", root + "/lnk/pkg", "pkg"},
+      {target, ".", "../lnk/pkg", "pkg"},
+      {target, "", root + "/lnk", ""},
+      // Out of the target: no link makes these a place of it.
+      {root, "lnk", "away/pkg", std::nullopt},
+      {root, "lnk", root + "/away/pkg", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto pattern = cli::check::make_focus_pattern(c.value, target, c.cwd, c.input);
+    ASSERT_TRUE(pattern) << c.value;
+    EXPECT_EQ(pattern->relative, c.relative) << c.value << " from " << c.cwd << " for input " << c.input;
+  }
+}
+
 TEST(FocusFilter, MatchesByRelativeOrFullPath) {
   struct Case {
     FocusPattern pattern;
@@ -202,15 +246,39 @@ TEST_F(FocusPathNames, AModuleAFileOrAFolderOfTheTree) {
   }
 }
 
-// The first value that names nothing is refused, with why, the target, the
-// forms a value takes and a similar place when there is one; values that
-// make no pattern are never refused.
-TEST_F(FocusPathNames, NothingNamedIsAUsageError) {
+// A value that names nothing is left out with a warning naming it while
+// another value names something; when none does, the first is refused, with
+// why, the target, the forms a value takes and a similar place when there
+// is one. Values that make no pattern are never judged.
+TEST_F(FocusPathNames, NothingNamedWarnsOrIsAUsageError) {
   const cli::CommandSpec root = cli::build_cli();
   const cli::CommandPath path = {&root, root.find_subcommand("check")};
   const std::string cwd = tree_.root().string();
-  EXPECT_FALSE(cli::check::focus_path_usage_error(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(), cwd,
-                                                  path));
+  const auto all_named = cli::check::check_focus_paths(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(),
+                                                       cwd, path);
+  EXPECT_FALSE(all_named.refusal);
+  EXPECT_TRUE(all_named.warnings.empty());
+
+  struct Warned {
+    std::vector<std::string> values;
+    bool on_disk;
+    std::vector<std::string> warnings;
+  };
+  const std::string disk_why = "no file, folder or module of the target lies there; the gate checks the other paths";
+  const std::string snapshot_why = "no module of the snapshot lies there; the gate checks the other paths";
+  const Warned warned[] = {
+      {values({"pkg/a.py", "pkg/removed.py"}), true, {"⚠ --focus-path 'pkg/removed.py': " + disk_why}},
+      {values({"gone", "pkg", "a\x1b[2Jb"}), true,
+       {"⚠ --focus-path 'gone': " + disk_why, "⚠ --focus-path 'a\\x1b[2Jb': " + disk_why}},
+      {values({"a\nb", "./", "docs", "gen"}), false,
+       {"⚠ --focus-path 'a\\nb': " + snapshot_why, "⚠ --focus-path 'docs': " + snapshot_why}},
+  };
+  for (const Warned& c : warned) {
+    const auto tree = c.on_disk ? std::optional<std::filesystem::path>(tree_.root()) : std::nullopt;
+    const auto judged = cli::check::check_focus_paths(c.values, snapshot_, tree, cwd, path);
+    EXPECT_FALSE(judged.refusal) << c.values.front();
+    EXPECT_EQ(judged.warnings, c.warnings) << c.values.front();
+  }
 
   struct Case {
     std::vector<std::string> values;
@@ -220,11 +288,14 @@ TEST_F(FocusPathNames, NothingNamedIsAUsageError) {
     std::string tip;  // "" when no similar place is offered
   };
   const Case cases[] = {
-      {values({"pkg", "nosuch/dir"}), true, "invalid value 'nosuch/dir' for '--focus-path <PATH>'",
+      {values({"nosuch/dir", "pkg/b.py"}), true, "invalid value 'nosuch/dir' for '--focus-path <PATH>'",
        "no file, folder or module of the target lies there: the gate would check nothing", ""},
       {values({"./pkgg/"}), true, "invalid value './pkgg/' for '--focus-path <PATH>'",
        "no file, folder or module of the target lies there: the gate would check nothing",
        "tip: a similar value exists: 'pkg'"},
+      // "./" makes no pattern: the gate would check "gone" alone.
+      {values({"./", "gone"}), true, "invalid value 'gone' for '--focus-path <PATH>'",
+       "no file, folder or module of the target lies there: the gate would check nothing", ""},
       {values({"docs"}), false, "invalid value 'docs' for '--focus-path <PATH>'",
        "no module of the snapshot lies there: the gate would check nothing", ""},
       {values({"a\nb"}), false, "invalid value 'a\\nb' for '--focus-path <PATH>'",
@@ -232,17 +303,19 @@ TEST_F(FocusPathNames, NothingNamedIsAUsageError) {
   };
   for (const Case& c : cases) {
     const auto tree = c.on_disk ? std::optional<std::filesystem::path>(tree_.root()) : std::nullopt;
-    const auto error = cli::check::focus_path_usage_error(c.values, snapshot_, tree, cwd, path);
-    ASSERT_TRUE(error) << c.message;
-    EXPECT_EQ(error->kind, cli::UsageError::Kind::invalid_value);
-    EXPECT_EQ(error->message, c.message);
-    EXPECT_EQ(error->path, path);
+    const auto judged = cli::check::check_focus_paths(c.values, snapshot_, tree, cwd, path);
+    ASSERT_TRUE(judged.refusal) << c.message;
+    EXPECT_TRUE(judged.warnings.empty()) << c.message;
+    const cli::UsageError& error = *judged.refusal;
+    EXPECT_EQ(error.kind, cli::UsageError::Kind::invalid_value);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.path, path);
     std::vector<std::string> expected = {
         c.why, "target: " + snapshot_.target,
         "[possible values: the target or a path inside it: as given from the current directory, absolute, or "
         "relative to the target]"};
     if (!c.tip.empty()) expected.push_back(c.tip);
-    EXPECT_EQ(error->tips, expected) << c.message;
+    EXPECT_EQ(error.tips, expected) << c.message;
   }
 }
 

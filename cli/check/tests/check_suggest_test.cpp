@@ -27,10 +27,13 @@ using cli::config::CycleBudget;
 using cli::config::RulesConfig;
 
 constexpr std::string_view kHead =
-    "\nCurrent config — copy the blocks below into vorlix.toml:\n\n"
+    "\nCurrent config — copy the blocks below into vorlix.toml:\n"
+    "# a new vorlix.toml also needs the line: version = \"5.0\"\n\n"
     "# cycles: max allowed count per kind (today's count — raise only to allow more; false = off)\n"
     "[plugins.base.rules.cycles]\n";
-constexpr std::string_view kHeadLine = "\nCurrent config — copy the blocks below into vorlix.toml:\n";
+constexpr std::string_view kHeadLine =
+    "\nCurrent config — copy the blocks below into vorlix.toml:\n"
+    "# a new vorlix.toml also needs the line: version = \"5.0\"\n";
 constexpr std::string_view kThresholds = "\n# thresholds: the worst single file (max) per metric\n";
 
 RulesConfig budgets(CycleBudget mutual, CycleBudget chain) {

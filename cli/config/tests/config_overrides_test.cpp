@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/config/languages.hpp"
+
 #include "platform/toml/document.hpp"
 #include "platform/toml/key_depth.hpp"
 #include "plugin-api/merge.hpp"
@@ -147,17 +149,74 @@ TEST(RuleOverrides, CycleRulesAndThresholds) {
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"gen/**"}, std::vector<std::string>{"chain=0", "mutual=3"},
                                    std::vector<std::string>{"file.hk=1.5M", "file.sloc=800.5", "file.big=1e30"})
                   .ok());
+  toml::table& typed = config.plugins.run_settings;
+  EXPECT_EQ(typed["rules"]["cycles"]["chain"].value<bool>(), true);
+  EXPECT_TRUE(typed["rules"]["cycles"]["mutual"].is_integer());
+  EXPECT_EQ(typed["rules"]["cycles"]["mutual"].value<std::int64_t>(), 3);
+  EXPECT_TRUE(typed["rules"]["thresholds"]["file"]["hk"].is_integer());
+  EXPECT_EQ(typed["rules"]["thresholds"]["file"]["hk"].value<std::int64_t>(), 1500000);
+  EXPECT_EQ(typed["rules"]["thresholds"]["file"]["sloc"].value<double>(), 800.5);
+  EXPECT_TRUE(typed["rules"]["thresholds"]["file"]["big"].is_floating_point());
+  // Globs still extend the base list, which a language's own list replaces.
   toml::table& base = config.plugins.lang_tables["base"];
-  EXPECT_EQ(base["rules"]["cycles"]["chain"].value<bool>(), true);
-  EXPECT_TRUE(base["rules"]["cycles"]["mutual"].is_integer());
-  EXPECT_EQ(base["rules"]["cycles"]["mutual"].value<std::int64_t>(), 3);
-  EXPECT_TRUE(base["rules"]["thresholds"]["file"]["hk"].is_integer());
-  EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<std::int64_t>(), 1500000);
-  EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<double>(), 800.5);
-  EXPECT_TRUE(base["rules"]["thresholds"]["file"]["big"].is_floating_point());
   EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse_table("a = ['gen/**']")["a"].as_array());
-  // md keeps its own cycle rules.
+  EXPECT_FALSE(base["rules"]["cycles"]["mutual"].is_integer());
+  // The files' tables keep what they say; md's cycles stay off there.
   EXPECT_EQ(config.plugins.lang_tables["md"]["rules"]["cycles"]["mutual"].value<bool>(), false);
+}
+
+// A value typed for the run wins over every table that sets the same key:
+// [plugins.base], a language's own table (such as the per-language blocks
+// `--suggest-config` prints, or md's cycles, off by default) and an inline
+// `--config` value for a language; keys it does not name keep the tables'
+// values. With no value typed the tables decide.
+TEST(RuleOverrides, TypedValuesWinOverEveryLanguageTable) {
+  const auto settings = [](std::vector<std::string> inline_overrides, std::vector<std::string> cycle_rules,
+                           std::vector<std::string> thresholds, std::string_view lang) {
+    Config config = defaults();
+    config.plugins.lang_tables["python"] = parse_table(R"(
+[rules.cycles]
+mutual = 1
+chain = 2
+[rules.thresholds.file]
+sloc = 500
+hk = 9000
+)");
+    EXPECT_TRUE(apply_config_overrides(config, inline_overrides).ok());
+    EXPECT_TRUE(apply_rule_overrides(config, {}, cycle_rules, thresholds).ok());
+    auto decoded = effective_lang_config(config, lang);
+    EXPECT_TRUE(decoded.ok()) << decoded.error().message();
+    return std::move(decoded).value().rules;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> inline_overrides;
+    std::vector<std::string> cycle_rules;
+    std::vector<std::string> thresholds;
+    const char* lang;
+    CycleRules cycles;
+    std::map<std::string, double> limits;
+  };
+  const Case cases[] = {
+      {"the language's table alone", {}, {}, {}, "python", {CycleBudget::allow(1), CycleBudget::allow(2)},
+       {{"sloc", 500}, {"hk", 9000}}},
+      {"typed values over the language's table", {}, {"mutual=0"}, {"file.sloc=1"}, "python",
+       {CycleBudget::allow(0), CycleBudget::allow(2)}, {{"sloc", 1}, {"hk", 9000}}},
+      {"over an inline value for the language", {"plugins.python.rules.thresholds.file.sloc=900"}, {"chain=off"},
+       {"file.sloc=800"}, "python", {CycleBudget::allow(1), CycleBudget::off()}, {{"sloc", 800}, {"hk", 9000}}},
+      {"over md's cycles, off in the defaults", {}, {"mutual=on", "chain=4"}, {}, "md",
+       {CycleBudget::allow(0), CycleBudget::allow(4)}, {}},
+      {"md without a typed value", {}, {}, {}, "md", {CycleBudget::off(), CycleBudget::off()}, {}},
+      {"a language without a table of its own", {"rules.cycles.mutual=off"}, {"mutual=2"}, {"file.loc=7"}, "go",
+       {CycleBudget::allow(2), CycleBudget::allow(0)}, {{"loc", 7}}},
+      {"base", {}, {"mutual=2"}, {"file.loc=7"}, "base", {CycleBudget::allow(2), CycleBudget::allow(0)},
+       {{"loc", 7}}},
+  };
+  for (const Case& c : cases) {
+    const RulesConfig rules = settings(c.inline_overrides, c.cycle_rules, c.thresholds, c.lang);
+    EXPECT_EQ(rules.cycles, c.cycles) << c.name;
+    EXPECT_EQ(rules.thresholds.file, c.limits) << c.name;
+  }
 }
 
 TEST(RuleOverrides, IgnoreGlobsAppend) {
