@@ -25,6 +25,7 @@ constexpr std::array<std::string_view, 2> kStatus = {"status", "--porcelain"};
 constexpr std::array<std::string_view, 1> kStatusHidden = {"--ignore-submodules=all"};
 constexpr std::array<std::string_view, 3> kOrigin = {"config", "--get", "remote.origin.url"};
 constexpr std::array<std::string_view, 2> kTopLevel = {"rev-parse", "--show-toplevel"};
+constexpr std::array<std::string_view, 2> kGitDir = {"rev-parse", "--absolute-git-dir"};
 
 // Configuration given to every git command (see `git`).
 constexpr std::array<std::string_view, 10> kGuards = {
@@ -40,6 +41,26 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
 }
+
+// "git" followed by the arguments, as a step line and a warning name the
+// command.
+std::string label_of(std::span<const std::string_view> args) {
+  std::string label = "git";
+  for (std::string_view arg : args) {
+    label += ' ';
+    label += arg;
+  }
+  return label;
+}
+
+// One git command as it went: its result, and whether it was killed at its
+// time limit.
+struct GitRun {
+  error::Result<process::Output> result;
+  bool timed_out = false;
+
+  bool succeeded() const { return result.ok() && result->status.success(); }
+};
 
 // Runs git with the arguments; the step label names them all, and `hidden`
 // follows them unnamed. Past `time_limit` git is killed and the command
@@ -59,11 +80,12 @@ std::string_view trim(std::string_view s) {
 // one by name (a checkout's `protocol.<name>.allow` would outrank the
 // first). A folder that merely looks like a repository without a work tree
 // (HEAD, objects/, refs/ committed as plain files) is not taken for one:
-// git then refuses it instead of reading its configuration. `env` adds to
-// the child's environment.
-error::Result<process::Output> git(const std::filesystem::path& dir, std::chrono::milliseconds time_limit,
-                                   std::span<const std::string_view> args, process::Command::Env env = {},
-                                   std::span<const std::string_view> hidden = {}) {
+// git then refuses it instead of reading its configuration. Git speaks the
+// C locale, whatever the caller's, so that its refusals read as they are
+// matched. `env` adds to the child's environment.
+GitRun git(const std::filesystem::path& dir, std::chrono::milliseconds time_limit,
+           std::span<const std::string_view> args, process::Command::Env env = {},
+           std::span<const std::string_view> hidden = {}) {
   process::Command command{"git", {}, dir, std::move(env), time_limit};
   command.args.reserve(kGuards.size() * 2 + args.size() + hidden.size());
   for (std::string_view guard : kGuards) {
@@ -74,14 +96,14 @@ error::Result<process::Output> git(const std::filesystem::path& dir, std::chrono
   command.env.emplace_back("GIT_NO_LAZY_FETCH", "1");
   // A list of allowed protocols that names none.
   command.env.emplace_back("GIT_ALLOW_PROTOCOL", "");
-  std::string label = "git";
-  for (std::string_view arg : args) {
-    command.args.emplace_back(arg);
-    label += ' ';
-    label += arg;
-  }
-  for (std::string_view arg : hidden) command.args.emplace_back(arg);
-  return run_step(label, command);
+  command.env.emplace_back("LC_ALL", "C");
+  command.env.emplace_back("LANGUAGE", std::nullopt);
+  command.args.insert(command.args.end(), args.begin(), args.end());
+  command.args.insert(command.args.end(), hidden.begin(), hidden.end());
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  GitRun run{run_step(label_of(args), command)};
+  run.timed_out = !run.result.ok() && std::chrono::steady_clock::now() - start >= time_limit;
+  return run;
 }
 
 constexpr std::array<std::string_view, 6> kFilterKeys = {
@@ -99,22 +121,27 @@ std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadli
 // more than kMaxCheckoutFilters, and then the list stops there. `git
 // status` runs a filter's command when it has to compare a file whose time
 // stamps changed. Filters of the user's and the system's configuration are
-// the user's own and stay.
+// the user's own and stay. A listing that fails (git exits 1 when nothing
+// matches, which is no failure) leaves the drivers unknown: `run` tells.
 struct CheckoutFilters {
   std::vector<std::string> drivers;
   bool too_many = false;
+  GitRun run;
+
+  bool listed() const {
+    return run.result.ok() && (run.result->status.success() || run.result->status == process::ExitStatus{false, 1});
+  }
 };
 
 CheckoutFilters checkout_filters(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
   std::array<std::string_view, kFilterKeys.size() + 1> args{};
   std::copy(kFilterKeys.begin(), kFilterKeys.end(), args.begin());
   args.back() = "^filter\\.";
-  auto listed = git(dir, time_limit, args);
-  CheckoutFilters found;
-  if (!listed.ok() || !listed->status.success()) return found;
+  CheckoutFilters found{{}, false, git(dir, time_limit, args)};
+  if (!found.run.succeeded()) return found;
   std::unordered_set<std::string_view> seen;
   // "scope NUL name NUL" per entry.
-  std::string_view rest = listed->out;
+  std::string_view rest = found.run.result->out;
   while (!rest.empty()) {
     const size_t scope_end = rest.find('\0');
     if (scope_end == std::string_view::npos) break;
@@ -172,17 +199,41 @@ std::string failure_of(const error::Result<process::Output>& run) {
   return err.empty() ? run->status.describe() : text::escape_controls(text::repair_utf8(err));
 }
 
-// The nearest folder at or above `dir` that holds a ".git" git would take:
-// a directory with a HEAD, or a file (that of a linked work tree or of a
-// submodule). That is where git finds the repository, and so the top of
-// the work tree that holds `dir`.
-std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& dir) {
+// Whether git refused to work in the folder at all: one that only looks
+// like a repository without a work tree (`safe.bareRepository`), or a
+// repository owned by another user (`safe.directory`). Git's message names
+// the setting that would let it in.
+bool refused(const GitRun& run) {
+  if (!run.result.ok()) return false;
+  const std::string& err = run.result->err;
+  return err.find("safe.bareRepository") != std::string::npos || err.find("safe.directory") != std::string::npos;
+}
+
+// A path git printed on a line of its own, without that line's end.
+std::filesystem::path printed_path(const process::Output& printed) {
+  std::string_view text = printed.out;
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return std::filesystem::path(text);
+}
+
+// The top of the checkout that holds `dir`, found as git finds it: the
+// nearest folder at or above `dir` whose ".git" git takes. That is a
+// ".git" file (that of a linked work tree or of a submodule: git uses it or
+// gives up), or a ".git" directory that git judged a repository, which is
+// then the repository git found (`git_dir`, as git printed it). A ".git"
+// directory git did not take (a stray one holding only HEAD, left by an
+// interrupted clone or an unpacked fixture) is passed over, as git passes
+// over it.
+std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& dir,
+                                                  const std::filesystem::path& git_dir) {
+  std::error_code ec;
+  const std::filesystem::path repository = std::filesystem::canonical(git_dir, ec);
+  if (ec) return std::nullopt;
   for (std::filesystem::path at = dir;; at = at.parent_path()) {
-    std::error_code ec;
     const std::filesystem::path dot_git = at / ".git";
     const std::filesystem::file_status found = std::filesystem::status(dot_git, ec);
-    if (std::filesystem::is_regular_file(found) ||
-        (std::filesystem::is_directory(found) && std::filesystem::exists(dot_git / "HEAD", ec))) {
+    if (std::filesystem::is_regular_file(found)) return at;
+    if (std::filesystem::is_directory(found) && std::filesystem::canonical(dot_git, ec) == repository && !ec) {
       return at;
     }
     if (at == at.parent_path()) return std::nullopt;
@@ -193,21 +244,21 @@ std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& d
 // `dir`, or nothing when it would not. A checkout's configuration can move
 // its work tree anywhere (`core.worktree`): beside the tree, above it, to
 // "/" or "/etc"; the status would then walk that folder and count what it
-// holds. Git's work tree must be the one that holds `dir`, found as git
-// finds it, by the nearest ".git" at or above `dir`. Only where the caller's
-// own environment names the repository or the work tree (GIT_DIR,
-// GIT_WORK_TREE) is it enough that the work tree holds `dir`.
-std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, const process::Output& top_level) {
-  std::string_view printed = top_level.out;
-  if (printed.ends_with('\n')) printed.remove_suffix(1);
+// holds. Git's work tree (`top_level`) must be the one that holds `dir`,
+// found as git finds it from the repository it found (`git_dir`). Only
+// where the caller's own environment names the repository or the work tree
+// (GIT_DIR, GIT_WORK_TREE, and then `git_dir` is not asked) is it enough
+// that the work tree holds `dir`.
+std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, const process::Output& top_level,
+                                             const std::optional<process::Output>& git_dir) {
+  const std::filesystem::path printed = printed_path(top_level);
   std::error_code ec;
-  const std::filesystem::path top = std::filesystem::canonical(std::filesystem::path(printed), ec);
+  const std::filesystem::path top = std::filesystem::canonical(printed, ec);
   const std::filesystem::path inner = std::filesystem::weakly_canonical(dir, ec);
-  const bool chosen_by_caller = std::getenv("GIT_DIR") != nullptr || std::getenv("GIT_WORK_TREE") != nullptr;
   bool fits = fileio::is_within(inner, top);
-  if (fits && !chosen_by_caller) fits = checkout_top(inner) == top;
+  if (fits && git_dir) fits = checkout_top(inner, printed_path(*git_dir)) == top;
   if (fits) return std::nullopt;
-  return "git's work tree " + text::escape_controls(text::repair_utf8(printed)) +
+  return "git's work tree " + text::escape_controls(text::repair_utf8(printed.native())) +
          " is not the checkout that holds the analysed folder";
 }
 
@@ -217,38 +268,55 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
 // takes (finding the work tree, listing the filters, neutralising them and
 // the status itself) shares one time limit. A status that cannot be had,
 // or that would walk another folder than the work tree that holds `dir`,
-// counts 0, with one warning.
+// counts 0, with one warning that names the step that failed or ran out of
+// time.
 std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
   const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + time_limit;
-  const auto failed = [](const std::string& why) {
-    api::log_info("⚠ git status failed, counting 0 changed files: " + why);
-    return std::uint32_t{0};
-  };
   const auto skipped = [](const std::string& why) {
     api::log_info("⚠ git status skipped, counting 0 changed files: " + why);
     return std::uint32_t{0};
   };
-  const auto timed_out = [&] { return failed("timed out after " + process::time_limit_text(time_limit)); };
+  const std::string limit_text = process::time_limit_text(time_limit);
+  // A step before the status that did not give its answer.
+  const auto step_failed = [&](std::string_view step, const GitRun& run) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return skipped(std::string(step) + " timed out after " + limit_text);
+    }
+    return skipped(std::string(step) + " failed: " + failure_of(run.result));
+  };
+  const auto no_time_left = [&] { return skipped("the time limit of " + limit_text + " ran out before it started"); };
 
-  auto top_level = git(dir, time_limit, kTopLevel);
-  if (!top_level.ok() || !top_level->status.success()) {
-    return std::chrono::steady_clock::now() >= deadline ? timed_out() : failed(failure_of(top_level));
+  constexpr std::string_view kFindingTheWorkTree = "finding git's work tree";
+  const GitRun top_level = git(dir, time_limit, kTopLevel);
+  if (!top_level.succeeded()) return step_failed(kFindingTheWorkTree, top_level);
+  std::optional<process::Output> git_dir;
+  if (std::getenv("GIT_DIR") == nullptr && std::getenv("GIT_WORK_TREE") == nullptr) {
+    if (time_left(deadline).count() <= 0) return no_time_left();
+    GitRun found = git(dir, time_left(deadline), kGitDir);
+    if (!found.succeeded()) return step_failed(kFindingTheWorkTree, found);
+    git_dir = std::move(*found.result);
   }
-  if (const std::optional<std::string> why = foreign_work_tree(dir, *top_level)) return skipped(*why);
+  if (const std::optional<std::string> why = foreign_work_tree(dir, *top_level.result, git_dir)) {
+    return skipped(*why);
+  }
 
-  if (time_left(deadline).count() <= 0) return timed_out();
+  if (time_left(deadline).count() <= 0) return no_time_left();
   const CheckoutFilters filters = checkout_filters(dir, time_left(deadline));
+  if (!filters.listed()) return step_failed("listing the checkout's filter drivers", filters.run);
   if (filters.too_many) {
     return skipped("the checkout's configuration names more than " + std::to_string(kMaxCheckoutFilters) +
                    " filter drivers");
   }
   process::Command::Env env = without_filters(filters.drivers);
-  if (time_left(deadline).count() <= 0) return timed_out();
-  auto status = git(dir, time_left(deadline), kStatus, std::move(env), kStatusHidden);
-  if (!status.ok() || !status->status.success()) {
-    return std::chrono::steady_clock::now() >= deadline ? timed_out() : failed(failure_of(status));
+  if (time_left(deadline).count() <= 0) return no_time_left();
+  const GitRun status = git(dir, time_left(deadline), kStatus, std::move(env), kStatusHidden);
+  if (!status.succeeded()) {
+    api::log_info("⚠ git status failed, counting 0 changed files: " +
+                  (std::chrono::steady_clock::now() >= deadline ? "timed out after " + limit_text
+                                                                : failure_of(status.result)));
+    return 0;
   }
-  const std::string text = text::repair_utf8(status->out);
+  const std::string text = text::repair_utf8(status.result->out);
   std::uint32_t count = 0;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -260,15 +328,31 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
   return count;
 }
 
-// `run_git` for branch or commit, which need a repository: where git
-// refuses the folder as one, that is said in a warning (a folder outside
-// every checkout is not).
+// `run_git` for branch or commit, which need a repository. Where git
+// refuses the folder as one, or runs out of its time limit (a file of the
+// repository that never ends, as a named pipe does), that is said in a
+// warning; a folder outside every checkout, or a checkout without a commit,
+// is not.
 std::optional<std::string> repository_fact(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                            std::chrono::milliseconds time_limit) {
-  auto run = git(dir, time_limit, args);
-  if (run.ok() && run->status.success()) return std::string(trim(text::repair_utf8(run->out)));
-  if (run.ok() && run->err.find("safe.bareRepository") != std::string::npos) {
-    api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run));
+  const GitRun run = git(dir, time_limit, args);
+  if (run.succeeded()) return std::string(trim(text::repair_utf8(run.result->out)));
+  if (run.timed_out) {
+    api::log_info("⚠ no git facts: " + label_of(args) + " timed out after " + process::time_limit_text(time_limit));
+  } else if (refused(run)) {
+    api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run.result));
+  }
+  return std::nullopt;
+}
+
+// The origin from git; one that ran out of its time limit is left out
+// with a warning, one that is not set without.
+std::optional<std::string> origin_fact(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
+  const GitRun run = git(dir, time_limit, kOrigin);
+  if (run.succeeded()) return std::string(trim(text::repair_utf8(run.result->out)));
+  if (run.timed_out) {
+    api::log_info("⚠ no git origin: " + label_of(kOrigin) + " timed out after " +
+                  process::time_limit_text(time_limit));
   }
   return std::nullopt;
 }
@@ -282,9 +366,9 @@ std::optional<std::string> stored_origin(const std::optional<std::string>& origi
 
 std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                    std::chrono::milliseconds time_limit) {
-  auto result = git(dir, time_limit, args);
-  if (!result.ok() || !result->status.success()) return std::nullopt;
-  return std::string(trim(text::repair_utf8(result->out)));
+  const GitRun run = git(dir, time_limit, args);
+  if (!run.succeeded()) return std::nullopt;
+  return std::string(trim(text::repair_utf8(run.result->out)));
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
@@ -299,7 +383,7 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
   if (!commit) return std::nullopt;
   const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
   std::optional<std::string> origin =
-      stored_origin(overrides.origin ? overrides.origin : run_git(dir, kOrigin, time_limit));
+      stored_origin(overrides.origin ? overrides.origin : origin_fact(dir, time_limit));
   return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin)};
 }
 

@@ -10,17 +10,25 @@
 // configuration that declares a promisor remote cannot make a missing
 // object run the command it names; and a folder that only looks like a
 // repository without a work tree (HEAD, objects/, refs/ committed as plain
-// files) is refused by git: no facts, with one warning.
+// files) is refused by git, and so is a checkout owned by another user: no
+// facts, with one warning that gives git's reason. Git runs in the C
+// locale, so that what it says is what is matched and shown.
 //
 // The changed files are those of the work tree that holds the analysed
-// folder: a configuration that moves git's work tree elsewhere
-// (`core.worktree`) gets no status, and counts 0 changed files with one
-// warning; so does a configuration that names more than
-// kMaxCheckoutFilters filter drivers. Each git command may run for a
-// minute (`kGitTimeLimit`), and the changed-file count, with all it takes,
-// also: past it git is killed, and the command has failed. A `git status`
-// that fails counts 0 changed files and logs one warning naming the failure
-// ("timed out after 60 s" for one that took too long).
+// folder, found as git finds it (a `.git` folder git does not take for a
+// repository, such as a stray one holding only HEAD, is passed over): a
+// configuration that moves git's work tree elsewhere (`core.worktree`)
+// gets no status, and counts 0 changed files with one warning; so does a
+// configuration that names more than kMaxCheckoutFilters filter drivers.
+// Each git command may run for a minute (`kGitTimeLimit`), and the
+// changed-file count, with all it takes, also: past it git is killed, and
+// the command has failed (a file of the repository that never ends, such as
+// a named pipe, makes it so). A branch, commit or origin command that runs
+// out of time leaves its fact out with one warning naming the command; a
+// count that cannot be had counts 0 changed files with one warning naming
+// the step that failed or ran out of time ("git status failed, …: timed out
+// after 60 s", "git status skipped, …: listing the checkout's filter drivers
+// timed out after 60 s").
 //
 // An origin written as a URL loses its credentials before it is stored:
 // "https://user:token@host/repo.git" is kept as "https://host/repo.git",

@@ -3,6 +3,7 @@
 // that must keep their facts. Every run is bounded by `timeout`; a command a
 // checkout names would create a marker file outside the tree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,14 +57,18 @@ struct Marker {
   bool ran() const { return fs::exists(file); }
 };
 
-// `vorlix COMMAND input --plugins python` at verbose level, without git
-// overrides, killed after a minute; `report` writes its snapshot to
-// standard output.
-Outcome analyse(const std::string& command, const fs::path& input) {
+// `vorlix COMMAND input --plugins python` at verbose level, killed after a
+// minute; `report` writes its snapshot to standard output. `more` follows
+// the program's arguments (no git overrides but those it gives), `env`
+// changes its environment further.
+Outcome analyse(const std::string& command, const fs::path& input, const std::vector<std::string>& more = {},
+                const process::Command::Env& env = {}) {
   const Scratch cwd;
   std::vector<std::string> args = {"--output.mode", "verbose", command, input.string(), "--plugins", "python"};
   if (command == "report") args = cat(args, {"--output.json.path", "-"});
-  return e2e::vorlix_after("exec timeout 60 ", cwd.path(), args, {{"NO_COLOR", "1"}, {"TZ", "UTC0"}});
+  process::Command::Env all = {{"NO_COLOR", "1"}, {"TZ", "UTC0"}};
+  all.insert(all.end(), env.begin(), env.end());
+  return e2e::vorlix_after("exec timeout 60 ", cwd.path(), cat(args, more), all);
 }
 
 // The git facts of a report run, or null when the snapshot has none.
@@ -90,8 +95,14 @@ constexpr const char* kMissingCommit = "1111111111111111111111111111111111111111
 // whose fetch runs a command, and HEAD names a commit it lacks. From a
 // source archive or from a clone alike, analysing that subfolder must run
 // nothing: git refuses the folder, and the run goes on without git facts.
+// The refusal is told in git's own words, in English whatever language the
+// caller's environment asks git for.
 TEST(GitE2e, ARepositoryLaidOutAsFilesIsRefused) {
-  for (const bool in_clone : {false, true}) {
+  const struct {
+    bool in_clone;
+    const char* language;
+  } cases[] = {{false, ""}, {true, ""}, {false, "de"}};
+  for (const auto [in_clone, language] : cases) {
     const Scratch tree;
     const Marker marker;
     const fs::path sub = tree / "vendored";
@@ -104,11 +115,14 @@ TEST(GitE2e, ARepositoryLaidOutAsFilesIsRefused) {
     if (in_clone) committed(tree.path(), {{"main.py", "import vendored\n"}});
 
     for (const std::string command : {"report", "check"}) {
-      SCOPED_TRACE(command + (in_clone ? " in a clone" : " in an archive"));
-      const Outcome run = analyse(command, sub);
+      SCOPED_TRACE(command + (in_clone ? " in a clone" : " in an archive") + " " + language);
+      const Outcome run = analyse(command, sub, {}, {{"LANGUAGE", language}});
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_FALSE(marker.ran()) << run.err;
-      EXPECT_EQ(occurrences(run.err, "⚠ no git facts: git refuses the analysed folder: "), 1u) << run.err;
+      EXPECT_EQ(occurrences(run.err, "⚠ no git facts: git refuses the analysed folder: fatal: cannot use bare "
+                                     "repository "),
+                1u)
+          << run.err;
       EXPECT_NE(run.err.find("safe.bareRepository"), std::string::npos) << run.err;
       if (command == "report") {
         EXPECT_TRUE(git_facts(run).is_null()) << run.out;
@@ -201,6 +215,95 @@ TEST(GitE2e, AWorkTreeElsewhereIsNotWalked) {
         << run.err;
     EXPECT_EQ(run.err.find("↳ git status --porcelain"), std::string::npos) << run.err;
     EXPECT_EQ(contents_of(outer.path()), before);
+  }
+}
+
+// A checkout owned by another user is one git will not work in (its
+// configuration could run commands as whoever analyses it): the run goes on
+// without git facts, and a warning tells git's reason, in English whatever
+// language the caller's environment asks git for. With branch and commit
+// given, the count of changed files says the same. (Changing the owner
+// needs root, as CI runs the tests.)
+TEST(GitE2e, ACheckoutOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a checkout to another user needs root";
+  const Scratch scratch;
+  const fs::path tree = scratch / "theirs";
+  committed(tree, {{"a.py", "A = 1\n"}});
+  write(tree / "new.py", "N = 1\n");
+  const auto chown = process::run(process::Command{"chown", {"-R", "54321:54321", tree.string()}, {}, {}});
+  ASSERT_TRUE(chown.ok() && chown->status.success());
+  // No configuration of the user's or the system's that trusts it.
+  const process::Command::Env env = {{"HOME", (scratch / "home").string()},
+                                     {"XDG_CONFIG_HOME", std::nullopt},
+                                     {"GIT_CONFIG_NOSYSTEM", "1"},
+                                     {"SUDO_UID", std::nullopt},
+                                     {"LANGUAGE", "de"}};
+  const std::string refusal = "fatal: detected dubious ownership in repository at '" + tree.string() + "'\n";
+
+  const Outcome run = analyse("report", tree, {}, env);
+  EXPECT_TRUE(git_facts(run).is_null()) << run.out;
+  EXPECT_EQ(occurrences(run.err, "⚠ no git facts: git refuses the analysed folder: " + refusal), 1u) << run.err;
+  const Outcome checked = analyse("check", tree, {}, env);
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(occurrences(checked.err, "⚠ no git facts: git refuses the analysed folder: " + refusal), 1u)
+      << checked.err;
+
+  const Outcome counted = analyse("report", tree, {"--git.branch", "main", "--git.commit", "abc"}, env);
+  const jsonio::Value facts = git_facts(counted);
+  ASSERT_FALSE(facts.is_null()) << counted.err;
+  EXPECT_EQ(facts["dirty_files"], 0);
+  EXPECT_EQ(occurrences(counted.err, "⚠ git status skipped, counting 0 changed files: finding git's work tree "
+                                     "failed: " + refusal),
+            1u)
+      << counted.err;
+}
+
+// A `.git` folder that git does not take for a repository (one holding
+// only HEAD, left by an interrupted clone or unpacked with a fixture; an
+// empty one; a link to nowhere) inside a clone: git goes on upward to the
+// clone, and so does the count, which sees the new folder. A real
+// repository there has facts of its own; and the clone's work tree moved
+// elsewhere is still not walked, however many stray folders lie between.
+TEST(GitE2e, AStrayGitFolderIsPassedOver) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // given the subfolder
+    bool work_tree_elsewhere;
+    int dirty;
+  } cases[] = {
+      {"only HEAD", [](const fs::path& sub) { write(sub / ".git/HEAD", "ref: refs/heads/main\n"); }, false, 1},
+      {"HEAD and objects",
+       [](const fs::path& sub) {
+         write(sub / ".git/HEAD", "ref: refs/heads/main\n");
+         fs::create_directories(sub / ".git/objects");
+       },
+       false, 1},
+      {"empty", [](const fs::path& sub) { fs::create_directories(sub / ".git"); }, false, 1},
+      {"link to nowhere", [](const fs::path& sub) { fs::create_directory_symlink("missing", sub / ".git"); }, false, 1},
+      {"a repository of its own", [](const fs::path& sub) { committed(sub, {}); }, false, 0},
+      {"only HEAD, the clone's work tree elsewhere",
+       [](const fs::path& sub) { write(sub / ".git/HEAD", "ref: refs/heads/main\n"); }, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scratch outer;
+    const fs::path tree = outer / "clone";
+    committed(tree, {{"a.py", "A = 1\n"}});
+    const fs::path sub = tree / "vendor/pkg";
+    write(sub / "b.py", "B = 1\n");
+    c.make(sub);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (c.work_tree_elsewhere) git_in(tree, {"config", "core.worktree", outer.path().string()});
+
+    const Outcome run = analyse("report", sub);
+    const jsonio::Value facts = git_facts(run);
+    ASSERT_FALSE(facts.is_null()) << run.err;
+    EXPECT_EQ(facts["branch"], "main");
+    EXPECT_EQ(facts["dirty_files"], c.dirty) << run.err;
+    EXPECT_EQ(occurrences(run.err, "⚠ git status skipped, counting 0 changed files: git's work tree "),
+              c.work_tree_elsewhere ? 1u : 0u)
+        << run.err;
+    EXPECT_EQ(run.err.find("↳ git status --porcelain") == std::string::npos, c.work_tree_elsewhere) << run.err;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -39,10 +40,11 @@ void make_checkout(const TempTree& tree) {
 }
 
 // Runs the collection at verbose level and returns the facts and the log.
-std::pair<std::optional<graph::GitInfo>, std::string> collect(const TempTree& tree, const GitOverrides& o) {
+std::pair<std::optional<graph::GitInfo>, std::string> collect(const TempTree& tree, const GitOverrides& o,
+                                                              std::chrono::milliseconds time_limit = kGitTimeLimit) {
   api::set_verbosity(api::kVerbose);
   ::testing::internal::CaptureStderr();
-  auto info = collect_git_info(tree.root(), o);
+  auto info = collect_git_info(tree.root(), o, time_limit);
   std::string log = ::testing::internal::GetCapturedStderr();
   api::set_verbosity(api::kSummary);
   return {std::move(info), std::move(log)};
@@ -333,8 +335,9 @@ TEST(GitFacts, FilterDriversUpToTheLimit) {
 }
 
 // The time limit bounds the whole count, its preparation too: a listing of
-// the filter drivers that does not end uses it up, and the status never
-// starts. (Branch and commit are given: only the count runs.)
+// the filter drivers that does not end uses it up, the status never starts,
+// and the warning names the listing. (Branch and commit are given: only the
+// count runs.)
 TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
   const std::optional<std::filesystem::path> real = process::find_program("git");
   if (!real) GTEST_SKIP() << "git is not on the search path";
@@ -355,9 +358,136 @@ TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
   ::setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(info.has_value()) << log;
   EXPECT_EQ(info->dirty_files, 0u);
-  EXPECT_NE(log.find("⚠ git status failed, counting 0 changed files: timed out after 3 s\n"), std::string::npos)
+  EXPECT_NE(log.find("⚠ git status skipped, counting 0 changed files: listing the checkout's filter drivers timed "
+                     "out after 3 s\n"),
+            std::string::npos)
       << log;
+  EXPECT_EQ(log.find("git status failed"), std::string::npos) << log;
   EXPECT_EQ(read_file(calls), "") << "the status started after the limit";
+}
+
+// A file of the repository that never ends (a named pipe in place of
+// .git/config, HEAD or packed-refs, as an unpacked archive can hold) holds
+// git until its time limit. There are no facts then, and a warning names
+// the command that ran out of time; with branch and commit given, the
+// count's warning names the step that did.
+TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  const std::chrono::milliseconds limit(2500);
+  const std::string finding = "⚠ git status skipped, counting 0 changed files: finding git's work tree timed out "
+                              "after 2500 ms\n";
+  const struct {
+    const char* file;
+    std::string count_warning;
+  } cases[] = {
+      {"config", finding},
+      {"HEAD", finding},
+      // Only reading a ref needs it: the status does, finding the work tree
+      // does not.
+      {"packed-refs", "⚠ git status failed, counting 0 changed files: timed out after 2500 ms\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempTree tree("git");
+    make_checkout(tree);
+    git(tree, {"pack-refs", "--all"});
+    const std::filesystem::path pipe = tree / ".git" / c.file;
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+
+    const auto [info, log] = collect(tree, {}, limit);
+    EXPECT_EQ(info, std::nullopt) << log;
+    EXPECT_NE(log.find("⚠ no git facts: git rev-parse --abbrev-ref HEAD timed out after 2500 ms\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("git rev-parse --short=12 HEAD"), std::string::npos) << log;
+
+    const auto [counted, count_log] = collect(tree, {.branch = "main", .commit = "abc"}, limit);
+    ASSERT_TRUE(counted.has_value()) << count_log;
+    EXPECT_EQ(counted->dirty_files, 0u);
+    EXPECT_NE(count_log.find(c.count_warning), std::string::npos) << count_log;
+  }
+}
+
+// A git of the test's making first on the search path: a shell script with
+// `body` that ends by running the real git with its arguments. The search
+// path is restored when it goes.
+class FakeGitFirst {
+ public:
+  FakeGitFirst(const std::filesystem::path& real, const std::string& body) {
+    const std::filesystem::path script =
+        bin_.write("git", "#!/bin/sh\n" + body + "\nexec '" + real.string() + "' \"$@\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ::setenv("PATH", (bin_.root().string() + ":" + path_).c_str(), 1);
+  }
+  ~FakeGitFirst() { ::setenv("PATH", path_.c_str(), 1); }
+  FakeGitFirst(const FakeGitFirst&) = delete;
+  FakeGitFirst& operator=(const FakeGitFirst&) = delete;
+
+  std::filesystem::path operator/(std::string_view rel) const { return bin_ / rel; }
+
+ private:
+  TempTree bin_{"git-bin"};
+  std::string path_ = std::getenv("PATH");
+};
+
+// An origin command that outlives its time limit leaves the origin out,
+// with a warning that names the command; the other facts stay.
+TEST(GitFacts, AnOriginPastTheTimeLimitIsLeftOut) {
+  const std::optional<std::filesystem::path> real = process::find_program("git");
+  if (!real) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  git(tree, {"remote", "add", "origin", "https://git.example.com/r.git"});
+  const FakeGitFirst fake(*real, "for a in \"$@\"; do [ \"$a\" = remote.origin.url ] && exec sleep 30; done");
+
+  const auto [info, log] = collect(tree, {}, std::chrono::milliseconds(2500));
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->origin, std::nullopt);
+  EXPECT_NE(log.find("⚠ no git origin: git config --get remote.origin.url timed out after 2500 ms\n"),
+            std::string::npos)
+      << log;
+}
+
+// Git's messages are matched (its refusal of a folder), so every git
+// command runs in the C locale, without the caller's choice of languages,
+// whatever the caller's environment says.
+TEST(GitFacts, GitRunsInTheCLocale) {
+  const std::optional<std::filesystem::path> real = process::find_program("git");
+  if (!real) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  tree.write("a.txt", "changed\n");
+  const FakeGitFirst fake(*real, "echo \"$1 ${LC_ALL-unset} ${LANGUAGE-unset}\" >>\"$(dirname \"$0\")/calls\"");
+  const char* const kept[] = {"LC_ALL", "LANGUAGE"};
+  std::vector<std::optional<std::string>> before;
+  for (const char* name : kept) {
+    const char* value = std::getenv(name);
+    before.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ::setenv("LANGUAGE", "de", 1);
+  const auto [info, log] = collect(tree, {});
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i]) {
+      ::setenv(kept[i], before[i]->c_str(), 1);
+    } else {
+      ::unsetenv(kept[i]);
+    }
+  }
+  ASSERT_TRUE(info.has_value()) << log;
+  EXPECT_EQ(info->dirty_files, 1u);
+  const std::string calls = read_file(fake / "calls");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < calls.size();) {
+    const std::size_t end = calls.find('\n', at);
+    const std::string line = calls.substr(at, end - at);
+    EXPECT_TRUE(line.ends_with(" C unset")) << line;
+    ++lines;
+    at = end == std::string::npos ? calls.size() : end + 1;
+  }
+  EXPECT_GE(lines, 5u) << calls;
 }
 
 // Where the caller's own environment names the repository and its work
