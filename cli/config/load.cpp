@@ -128,6 +128,13 @@ void rekey_lang_tables(PluginsConfig& plugins) {
   plugins.lang_tables = std::move(rekeyed);
 }
 
+// Whether `metric` is a threshold typed for the run (`--threshold`), which no
+// table of a file holds.
+bool typed_threshold(const Config& config, std::string_view metric) {
+  const toml::table* typed = config.plugins.run_settings["rules"]["thresholds"]["file"].as_table();
+  return typed != nullptr && typed->contains(metric);
+}
+
 // Every language table's settings decode, name only known threshold
 // metrics, and hold only ignore globs that compile: a malformed glob from
 // vorlix.toml, --ignore or --config is refused here, before any file is
@@ -140,6 +147,13 @@ error::Result<void> validate_lang_settings(const Config& config) {
       if (is_file_metric(metric) || settings->metrics.contains(metric)) continue;
       const std::string shown_lang = text::escape_controls(lang);
       const std::string shown_metric = text::escape_controls(metric);
+      if (typed_threshold(config, metric)) {
+        return error::Error("unknown threshold metric " + tomlio::quoted(metric) +
+                            " given with --threshold; expected a per-file metric (e.g. sloc, loc, cyclomatic, "
+                            "cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins." +
+                            shown_lang + ".metrics." + shown_metric + "] / [plugins.base.metrics." + shown_metric +
+                            "]");
+      }
       return error::Error("unknown threshold metric " + tomlio::quoted(metric) + " under [plugins." + shown_lang +
                           "]; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
                           "fan_out, mi, volume, bugs) or a custom [plugins." +

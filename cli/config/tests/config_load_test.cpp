@@ -282,7 +282,7 @@ TEST_F(Load, Refusals) {
        "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.sloccc] / "
        "[plugins.base.metrics.sloccc]"},
       {"version = \"5.0\"", {}, {"file.churn=3"},
-       "unknown threshold metric \"churn\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
+       "unknown threshold metric \"churn\" given with --threshold; expected a per-file metric (e.g. sloc, loc, "
        "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.churn] / "
        "[plugins.base.metrics.churn]"},
       {"version = \"5.0\"", {"both=on"}, {}, "unknown cycle kind \"both\"; expected mutual|chain"},
@@ -387,7 +387,7 @@ churn = 10
   EXPECT_TRUE(load().ok());
   auto with_base = load({}, {}, {}, {"file.churn=3"});
   ASSERT_FALSE(with_base.ok());
-  EXPECT_NE(with_base.error().message().find("under [plugins.base]"), std::string::npos);
+  EXPECT_NE(with_base.error().message().find("\"churn\" given with --threshold"), std::string::npos);
 }
 
 TEST_F(Load, WellShapedPluginTablesPass) {
