@@ -17,7 +17,7 @@ struct ArtifactPath {
   std::string_view kind;
   std::string path;
   bool typed = false;
-  std::string written;
+  std::string written = {};
 };
 
 // Refuses the first artifact whose path leads to the same file as an
