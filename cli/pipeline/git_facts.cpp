@@ -328,6 +328,12 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
   return count;
 }
 
+// What git printed on success, trimmed; nothing when it failed.
+std::optional<std::string> answer_of(const GitRun& run) {
+  if (!run.succeeded()) return std::nullopt;
+  return std::string(trim(text::repair_utf8(run.result->out)));
+}
+
 // `run_git` for branch or commit, which need a repository. Where git
 // refuses the folder as one, or runs out of its time limit (a file of the
 // repository that never ends, as a named pipe does), that is said in a
@@ -336,7 +342,7 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
 std::optional<std::string> repository_fact(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                            std::chrono::milliseconds time_limit) {
   const GitRun run = git(dir, time_limit, args);
-  if (run.succeeded()) return std::string(trim(text::repair_utf8(run.result->out)));
+  if (run.succeeded()) return answer_of(run);
   if (run.timed_out) {
     api::log_info("⚠ no git facts: " + label_of(args) + " timed out after " + process::time_limit_text(time_limit));
   } else if (refused(run)) {
@@ -349,7 +355,7 @@ std::optional<std::string> repository_fact(const std::filesystem::path& dir, std
 // with a warning, one that is not set without.
 std::optional<std::string> origin_fact(const std::filesystem::path& dir, std::chrono::milliseconds time_limit) {
   const GitRun run = git(dir, time_limit, kOrigin);
-  if (run.succeeded()) return std::string(trim(text::repair_utf8(run.result->out)));
+  if (run.succeeded()) return answer_of(run);
   if (run.timed_out) {
     api::log_info("⚠ no git origin: " + label_of(kOrigin) + " timed out after " +
                   process::time_limit_text(time_limit));
@@ -366,9 +372,7 @@ std::optional<std::string> stored_origin(const std::optional<std::string>& origi
 
 std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                    std::chrono::milliseconds time_limit) {
-  const GitRun run = git(dir, time_limit, args);
-  if (!run.succeeded()) return std::nullopt;
-  return std::string(trim(text::repair_utf8(run.result->out)));
+  return answer_of(git(dir, time_limit, args));
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
