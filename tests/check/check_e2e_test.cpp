@@ -46,10 +46,15 @@ class CheckE2e : public ::testing::Test {
   Outcome check(std::vector<std::string> more = {}) { return check_input(project_.string(), std::move(more)); }
 
   Outcome check_input(const std::string& input, std::vector<std::string> more) {
+    return check_from(project_, input, std::move(more));
+  }
+
+  // `check` on `input`, run from `cwd`, with more arguments.
+  static Outcome check_from(const fs::path& cwd, const std::string& input, const std::vector<std::string>& more) {
     std::vector<std::string> args = {"check", input};
     args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
     args.insert(args.end(), more.begin(), more.end());
-    return vorlix(project_, args);
+    return vorlix(cwd, args);
   }
 
   // The JSON snapshot of `dir`, written by `report` (no page), run from the
@@ -365,9 +370,7 @@ TEST_F(CheckE2e, FocusPathOnTheTargetItselfKeepsEverything) {
       {scratch_, "gate", "gate/pkg/../", 3},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
-    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
-    const Outcome run = vorlix(c.cwd, args);
+    const Outcome run = check_from(c.cwd, c.input, {"--output-format", "json", "--focus-path", c.path});
     const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
     EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
     EXPECT_TRUE(error_line(run.err, std::to_string(c.count) + " violation(s) found")) << line << "\n" << run.err;
@@ -811,12 +814,7 @@ TEST_F(CheckE2e, SuggestedBlocksGateEveryLanguageOfAMixedTree) {
     const fs::path dir = scratch.path();
     for (const auto& [path, text] : tree.files) write(dir / path, text);
     if (!tree.config.empty()) write(dir / "vorlix.toml", "version = \"5.0\"\n" + tree.config);
-    const auto gate = [&dir](std::vector<std::string> more) {
-      std::vector<std::string> args = {"check", dir.string()};
-      args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
-      args.insert(args.end(), more.begin(), more.end());
-      return vorlix(dir, args);
-    };
+    const auto gate = [&dir](const std::vector<std::string>& more) { return check_from(dir, dir.string(), more); };
 
     const Outcome suggested = gate({"--suggest-config", "--exit-zero"});
     ASSERT_EQ(suggested.status, 0) << suggested.err;
@@ -868,12 +866,7 @@ TEST_F(CheckE2e, TypedRuleValuesWinOverEveryLanguageTable) {
   fs::copy(project_ / "pkg", dir / "pkg", fs::copy_options::recursive);
   write(dir / "README.md", "# Mixed\n\nSee [the guide](guide.md).\n");
   write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
-  const auto gate = [&dir](std::vector<std::string> more) {
-    std::vector<std::string> args = {"check", "."};
-    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
-    args.insert(args.end(), more.begin(), more.end());
-    return vorlix(dir, args);
-  };
+  const auto gate = [&dir](const std::vector<std::string>& more) { return check_from(dir, ".", more); };
 
   const Outcome suggested = gate({"--suggest-config", "--exit-zero"});
   ASSERT_EQ(suggested.status, 0) << suggested.err;

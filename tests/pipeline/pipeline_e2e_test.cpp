@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/json/value.hpp"
@@ -491,6 +492,33 @@ TEST(Pipeline, GoFileThatIsNoText) {
       << o.err;
 }
 
+// `report` at both levels on `tree` with `plugins`: each node's id with the
+// named counts, " sloc=4 cloc=1", in the snapshot's order. A count of 0,
+// which the snapshot leaves out, reads 0.
+std::vector<std::pair<std::string, std::string>> line_counts_by_node(const Scratch& tree, const std::string& plugins,
+                                                                     std::initializer_list<const char*> keys) {
+  Scratch cwd;
+  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", plugins, "--config",
+                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
+                                           kGit));
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::vector<std::pair<std::string, std::string>> counts;
+  if (o.status != 0) return counts;
+  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+  for (const auto& [lang, language] : snapshot["languages"].items()) {
+    for (const auto& [level, graph] : language["graphs"].items()) {
+      for (const jsonio::Value& node : graph["nodes"]) {
+        std::string shown;
+        for (const char* key : keys) {
+          shown += std::string(" ") + key + "=" + (node.contains(key) ? node[key].dump() : "0");
+        }
+        counts.emplace_back(node["id"].get<std::string>(), std::move(shown));
+      }
+    }
+  }
+  return counts;
+}
+
 // A file's last line counts whether or not a line break ends it, and so do
 // the blank lines before it, in every language and at both levels.
 TEST(Pipeline, BlankLinesOfFilesWithoutAFinalLineBreak) {
@@ -504,22 +532,8 @@ TEST(Pipeline, BlankLinesOfFilesWithoutAFinalLineBreak) {
   write(tree / "ended.py", "a = 1\n\n\nb = 2\n");
   write(tree / "two.c", "int a;\n\n\nint b;");
   write(tree / "f.c", "int f(void) {\n\n  return 1;\n}");
-  Scratch cwd;
-  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "python,c", "--config",
-                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
-                                           kGit));
-  ASSERT_EQ(o.status, 0) << o.err;
-  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
   std::vector<std::string> got;
-  for (const auto& [lang, language] : snapshot["languages"].items()) {
-    for (const auto& [level, graph] : language["graphs"].items()) {
-      for (const jsonio::Value& node : graph["nodes"]) {
-        // A count of 0 is left out.
-        const jsonio::Value blank = node.contains("blank") ? node["blank"] : jsonio::Value(0);
-        got.push_back(node["id"].get<std::string>() + " blank=" + blank.dump());
-      }
-    }
-  }
+  for (const auto& [id, counts] : line_counts_by_node(tree, "python,c", {"blank"})) got.push_back(id + counts);
   EXPECT_EQ(got, (std::vector<std::string>{
                      "{target}/f.c blank=1",
                      "{target}/two.c blank=2",
@@ -555,24 +569,9 @@ TEST(Pipeline, ARowWithSeveralCommentsIsOneLine) {
         "  int x = 1; /* d\n"
         "  e */ return x; // f\n"
         "}\n");
-  Scratch cwd;
-  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "python,c", "--config",
-                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
-                                           kGit));
-  ASSERT_EQ(o.status, 0) << o.err;
-  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
   std::vector<std::string> got;
-  for (const auto& [lang, language] : snapshot["languages"].items()) {
-    for (const auto& [level, graph] : language["graphs"].items()) {
-      for (const jsonio::Value& node : graph["nodes"]) {
-        std::string counts = node["id"].get<std::string>();
-        for (const char* key : {"sloc", "cloc", "blank"}) {
-          // A count of 0 is left out.
-          counts += std::string(" ") + key + "=" + (node.contains(key) ? node[key].dump() : "0");
-        }
-        got.push_back(counts);
-      }
-    }
+  for (const auto& [id, counts] : line_counts_by_node(tree, "python,c", {"sloc", "cloc", "blank"})) {
+    got.push_back(id + counts);
   }
   EXPECT_EQ(got, (std::vector<std::string>{
                      "{target}/c.c sloc=4 cloc=4 blank=0",
@@ -602,28 +601,13 @@ TEST(Pipeline, AnInsertedTokenStartsNoRow) {
     write(tree / "inserted" / f.name, f.inserted);
     write(tree / "written" / f.name, f.written);
   }
-  Scratch cwd;
-  const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "c,js", "--config",
-                                            "plugins.base.levels.functions=true", "--output.json.path", "-"},
-                                           kGit));
-  ASSERT_EQ(o.status, 0) << o.err;
-  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
   std::map<std::string, std::string> inserted;
   std::map<std::string, std::string> written;
-  for (const auto& [lang, language] : snapshot["languages"].items()) {
-    for (const auto& [level, graph] : language["graphs"].items()) {
-      for (const jsonio::Value& node : graph["nodes"]) {
-        std::string counts;
-        for (const char* key : {"sloc", "cloc", "blank", "lloc"}) {
-          counts += std::string(" ") + key + "=" + (node.contains(key) ? node[key].dump() : "0");
-        }
-        std::string id = node["id"].get<std::string>();
-        if (id.rfind("{target}/inserted/", 0) == 0) {
-          inserted[id.substr(18)] = counts;
-        } else if (id.rfind("{target}/written/", 0) == 0) {
-          written[id.substr(17)] = counts;
-        }
-      }
+  for (const auto& [id, counts] : line_counts_by_node(tree, "c,js", {"sloc", "cloc", "blank", "lloc"})) {
+    if (id.starts_with("{target}/inserted/")) {
+      inserted[id.substr(18)] = counts;
+    } else if (id.starts_with("{target}/written/")) {
+      written[id.substr(17)] = counts;
     }
   }
   EXPECT_EQ(inserted.size(), 5U);  // three files, two functions
