@@ -5,6 +5,7 @@
 
 #include "cli/check/focus.hpp"
 #include "cli/check/links.hpp"
+#include "cli/config/overrides.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/text/code_span.hpp"
@@ -49,7 +50,11 @@ void append_verdict(std::string& out, const std::optional<Verdict>& verdict) {
   if (verdict) out.append("\nBaseline verdict: ").append(verdict_name(*verdict)).push_back('\n');
 }
 
-void append_tune(std::string& out, const graph::Violation& v) {
+// How to change the rule a cycle or threshold violation breaks. Where an
+// option typed for the run set the value in force, the hint names it: a
+// file's table yields to it, and so does a value for every language to one
+// for the violation's language alone.
+void append_tune(std::string& out, const graph::Violation& v, const config::TypedRules* typed) {
   static constexpr std::string_view kCycle = "cycle.";
   static constexpr std::string_view kThreshold = "threshold.";
   std::string_view section;
@@ -66,8 +71,27 @@ void append_tune(std::string& out, const graph::Violation& v) {
   } else {
     return;
   }
-  std::string key = "plugins." + v.language + ".rules.";
-  key.append(section).append(rest);
+  std::string setting = "rules.";
+  setting.append(section).append(rest);
+  const std::string key = "plugins." + v.language + "." + setting;
+  const std::optional<config::TypedOrigin> origin =
+      typed ? config::typed_origin(*typed, v.language, setting) : std::nullopt;
+  if (origin) {
+    out.append("  tune   set by ");
+    append_text(out, origin->option);
+    if (origin->one_language) {
+      out.append(" for ");
+      append_text(out, v.language);
+      out.append(" alone (typed values win over vorlix.toml)   ·   change that value\n");
+      return;
+    }
+    out.append(" for every language (typed values win over vorlix.toml)   ·   change it, or add --config ");
+    append_text(out, key);
+    out.append(value).append(" for ");
+    append_text(out, v.language);
+    out.append(" alone\n");
+    return;
+  }
   out.append("  tune   set with --config ");
   append_text(out, key);
   out.append(value).append("   ·   ");
@@ -149,7 +173,7 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
     append_row(out, "issue", v.message);
     if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_row(out, "why", *why);
     if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_row(out, "fix", *fix);
-    append_tune(out, v);
+    append_tune(out, v, context.typed);
     append_row(out, "ref", group_reference_url(v.group));
     out.push_back('\n');
 

@@ -70,6 +70,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   context.focus = focus_text(options.focus_path, options.focus);
   context.verdict = verdict;
   context.specs = &specs;
+  context.typed = &options.typed;
 
   GateOutcome outcome;
   outcome.count = count;

@@ -16,6 +16,7 @@
 
 #include "cli/args.hpp"
 #include "cli/check/suggest.hpp"
+#include "cli/config/model.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 
@@ -31,6 +32,8 @@ struct GateOptions {
   std::optional<std::uint64_t> top;
   bool exit_zero = false;
   bool suggest_config = false;
+  // The gate rules typed for the run, named by the tuning hints of `human`.
+  config::TypedRules typed;
 };
 
 struct GateOutcome {

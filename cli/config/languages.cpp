@@ -156,8 +156,13 @@ error::Result<LangConfig> effective_lang_config(const Config& config, std::strin
   };
   layer("base");
   if (lang != "base") layer(lang);
-  // The values typed for the run come last, over every language's own.
-  if (!config.plugins.run_settings.empty()) merged = api::deep_merge(std::move(merged), config.plugins.run_settings);
+  // The gate rules typed for the run come last, over every table of a file:
+  // those for every language, then those for this one.
+  const TypedRules& typed = config.plugins.typed;
+  if (!typed.every.empty()) merged = api::deep_merge(std::move(merged), typed.every);
+  if (auto own = typed.by_language.find(std::string(lang)); own != typed.by_language.end()) {
+    merged = api::deep_merge(std::move(merged), own->second);
+  }
   return decode_lang_config(merged).context("building the effective config for language " + tomlio::quoted(lang));
 }
 

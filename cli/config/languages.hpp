@@ -7,9 +7,9 @@
 //    project layers without their six settings sections; every plugin
 //    operation receives it;
 //  - the settings (`effective_lang_config`): the two project layers only,
-//    restricted to the six sections, then the `--cycle-rule` and
-//    `--threshold` values of the run (`PluginsConfig::run_settings`) over
-//    them, decoded as a `LangConfig`.
+//    restricted to the six sections, then the gate rules typed for the run
+//    (`PluginsConfig::typed`) over them, those for every language and then
+//    those for the language, decoded as a `LangConfig`.
 //
 // Languages are the registered plugins, named by id or by an alias from the
 // `aliases` array of their built-in table; the registry is read afresh on
@@ -70,8 +70,8 @@ PluginTables plugin_tables(const Config& config);
 PluginTables plugin_tables(const Config& config, std::span<const std::string> languages);
 
 // The decoded settings of a language ("base" decodes `[plugins.base]`
-// alone), the run's own values over them. Failure: "building the effective config for language \"<lang>\""
-// over the decoding error.
+// alone), the gate rules typed for the run over them. Failure: "building
+// the effective config for language \"<lang>\"" over the decoding error.
 error::Result<LangConfig> effective_lang_config(const Config& config, std::string_view lang);
 
 // A project's principle definitions over a language's principles: each

@@ -128,11 +128,12 @@ void rekey_lang_tables(PluginsConfig& plugins) {
   plugins.lang_tables = std::move(rekeyed);
 }
 
-// Whether `metric` is a threshold typed for the run (`--threshold`), which no
-// table of a file holds.
+// Whether `metric` is a threshold typed for the run with `--threshold`, which
+// no table of a file holds.
 bool typed_threshold(const Config& config, std::string_view metric) {
-  const toml::table* typed = config.plugins.run_settings["rules"]["thresholds"]["file"].as_table();
-  return typed != nullptr && typed->contains(metric);
+  const auto& origins = config.plugins.typed.every_origin;
+  const auto origin = origins.find("rules.thresholds.file." + std::string(metric));
+  return origin != origins.end() && origin->second.starts_with("--threshold ");
 }
 
 // Every language table's settings decode, name only known threshold

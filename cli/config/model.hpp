@@ -72,16 +72,34 @@ struct LangConfig {
   friend bool operator==(const LangConfig&, const LangConfig&) = default;
 };
 
+// The gate rules typed on the command line for the run, kept apart from the
+// tables of the files so that they rank above them: the command line over
+// the files, and on the command line a value for one language over a value
+// for every language, whatever their order. Not read from any file.
+struct TypedRules {
+  // The values for every language (`--cycle-rule`, `--threshold`,
+  // `--config rules.…`, `--config plugins.base.rules.…`), as a settings
+  // table whose one key is `rules`: laid over every language's tables.
+  toml::table every;
+  // The values for one language (`--config plugins.<lang>.rules.…`, the
+  // language made canonical), laid over `every` for that language.
+  std::map<std::string, toml::table> by_language;
+  // The option that set each value, as typed ("--threshold file.loc=10"),
+  // by the value's dotted key ("rules.thresholds.file.loc"); the last one
+  // wins, as its value does.
+  std::map<std::string, std::string> every_origin;
+  std::map<std::string, std::map<std::string, std::string>> language_origin;
+
+  friend bool operator==(const TypedRules&, const TypedRules&) = default;
+};
+
 struct PluginsConfig {
   std::vector<std::string> enabled;  // by name or alias; empty: detect
   // "base" and one table per language name (alias names are made canonical
   // by the loader).
   std::map<std::string, toml::table> lang_tables;
-  // The `--cycle-rule` and `--threshold` values of the run, as settings
-  // sections (`rules.cycles.<kind>`, `rules.thresholds.file.<metric>`): laid
-  // over every language's settings after its own table, so that a value
-  // typed for the run wins over every file. Not read from any file.
-  toml::table run_settings;
+  // The gate rules typed for the run, over every table of `lang_tables`.
+  TypedRules typed;
 
   friend bool operator==(const PluginsConfig&, const PluginsConfig&) = default;
 };

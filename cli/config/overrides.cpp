@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cli/config/languages.hpp"
 #include "cli/config/numbers.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -36,6 +37,29 @@ error::Result<bool> switch_value(std::string_view value) {
 
 toml::table& lang_table(Config& config, std::string_view lang) {
   return config.plugins.lang_tables[std::string(lang)];
+}
+
+// Whether a key of a language's settings lies in its gate rules.
+bool is_rules_key(std::string_view key) { return key == "rules" || key.starts_with("rules."); }
+
+// Sets a gate rule typed for the run at `key` (dotted, from "rules"): for
+// every language when `lang` is "base", else for that language, its name
+// made canonical. `option` is the option as typed, kept as the value's
+// origin.
+void set_typed_rule(Config& config, std::string_view lang, std::string_view key, std::unique_ptr<toml::node> value,
+                    std::string option) {
+  TypedRules& typed = config.plugins.typed;
+  if (lang == "base") {
+    set_at_path(typed.every, key, std::move(value));
+    typed.every_origin.insert_or_assign(std::string(key), std::move(option));
+    return;
+  }
+  const std::string canonical = resolve_language_alias(lang);
+  // The language's table is there, as for any other key of it, so that
+  // loading judges its settings with the typed values over them.
+  lang_table(config, canonical);
+  set_at_path(typed.by_language[canonical], key, std::move(value));
+  typed.language_origin[canonical].insert_or_assign(std::string(key), std::move(option));
 }
 
 // A limit as TOML: an integer when whole and below 2^63 in magnitude.
@@ -99,14 +123,24 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     if (dot == std::string_view::npos) {
       return error::Error("--config plugins key must be plugins.<lang>.<path>, got: " + text::escape_controls(key));
     }
-    set_at_path(lang_table(config, rest.substr(0, dot)), rest.substr(dot + 1), override_scalar(value));
+    const std::string_view lang = rest.substr(0, dot);
+    const std::string_view path = rest.substr(dot + 1);
+    if (is_rules_key(path)) {
+      set_typed_rule(config, lang, path, override_scalar(value), "--config " + std::string(text));
+    } else {
+      set_at_path(lang_table(config, lang), path, override_scalar(value));
+    }
     return {};
   }
   const std::size_t dot = key.find('.');
   if (dot == std::string_view::npos || !is_lang_config_key(key.substr(0, dot))) {
     return error::Error("unknown config key " + tomlio::quoted(key));
   }
-  set_at_path(lang_table(config, "base"), key, override_scalar(value));
+  if (is_rules_key(key)) {
+    set_typed_rule(config, "base", key, override_scalar(value), "--config " + std::string(text));
+  } else {
+    set_at_path(lang_table(config, "base"), key, override_scalar(value));
+  }
   return {};
 }
 
@@ -137,7 +171,8 @@ error::Result<void> apply_cycle_rule(Config& config, std::string_view text) {
   if (kind != "mutual" && kind != "chain") {
     return error::Error("unknown cycle kind " + tomlio::quoted(kind) + "; expected mutual|chain");
   }
-  set_at_path(config.plugins.run_settings, "rules.cycles." + std::string(kind), std::move(budget));
+  set_typed_rule(config, "base", "rules.cycles." + std::string(kind), std::move(budget),
+                 "--cycle-rule " + std::string(text));
   return {};
 }
 
@@ -154,9 +189,12 @@ error::Result<void> apply_threshold(Config& config, std::string_view text) {
   if (pieces[0] != "file") {
     return error::Error("unknown threshold scope " + tomlio::quoted(pieces[0]) + "; the only scope is `file`");
   }
-  // The metric name is one segment, whatever it holds.
-  table_at(config.plugins.run_settings, "rules.thresholds.file")
-      .insert_or_assign(pieces[1], std::move(*limit_node(*limit)));
+  // The metric name is one segment, whatever it holds: it is set by name,
+  // never split at a dot.
+  TypedRules& typed = config.plugins.typed;
+  table_at(typed.every, "rules.thresholds.file").insert_or_assign(pieces[1], std::move(*limit_node(*limit)));
+  typed.every_origin.insert_or_assign("rules.thresholds.file." + std::string(pieces[1]),
+                                      "--threshold " + std::string(text));
   return {};
 }
 
@@ -195,6 +233,18 @@ void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<to
   const std::size_t dot = dotted.rfind('.');
   toml::table& parent = dot == std::string_view::npos ? table : table_at(table, dotted.substr(0, dot));
   parent.insert_or_assign(dotted.substr(dot == std::string_view::npos ? 0 : dot + 1), std::move(*value));
+}
+
+std::optional<TypedOrigin> typed_origin(const TypedRules& typed, std::string_view lang, std::string_view key) {
+  if (auto own = typed.language_origin.find(std::string(lang)); own != typed.language_origin.end()) {
+    if (auto found = own->second.find(std::string(key)); found != own->second.end()) {
+      return TypedOrigin{found->second, true};
+    }
+  }
+  if (auto found = typed.every_origin.find(std::string(key)); found != typed.every_origin.end()) {
+    return TypedOrigin{found->second, false};
+  }
+  return std::nullopt;
 }
 
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides) {

@@ -3,16 +3,18 @@
 // `--ignore` globs, `--cycle-rule` and `--threshold` values.
 //
 // A few keys set typed fields (output.json/html path and switch, the
-// templates, the enabled list); every other inline key and the `--ignore`
-// globs are written into the raw `[plugins.base]` or `[plugins.<lang>]`
-// table, where they are decoded and checked later with the language's
-// settings. `--cycle-rule` and `--threshold` values are kept apart, in
-// `PluginsConfig::run_settings`, and laid over every language's settings
-// last: they win over any table of a file and over an inline override of
-// the same key, `[plugins.<lang>]` tables included.
+// templates, the enabled list). The gate rules typed for the run are kept
+// apart, in `PluginsConfig::typed`, and rank above every table of a file:
+// `--cycle-rule`, `--threshold` and the inline `rules.…` and
+// `plugins.base.rules.…` keys for every language, the inline
+// `plugins.<lang>.rules.…` keys for one language over those, whatever
+// their order. Every other inline key and the `--ignore` globs are written
+// into the raw `[plugins.base]` or `[plugins.<lang>]` table. Either way
+// they are decoded and checked later with the language's settings.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,12 +38,23 @@ toml::table& table_at(toml::table& table, std::string_view dotted);
 // creating intermediate tables and replacing what is not a table.
 void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value);
 
+// Which typed option set the value in force of a settings key.
+struct TypedOrigin {
+  std::string option;         // as typed, with its option name
+  bool one_language = false;  // typed for that language alone
+};
+
+// The typed option that set the value of `key` ("rules.cycles.mutual") in
+// force for `lang`: one for that language, else one for every language;
+// nothing when the files set it.
+std::optional<TypedOrigin> typed_origin(const TypedRules& typed, std::string_view lang, std::string_view key);
+
 // Applies each `KEY=VALUE`, in order; stops at the first that fails.
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides);
 
 // Appends the ignore globs to `[plugins.base] ignore.paths`, then sets the
-// cycle rules (KIND=on|off|N) and the thresholds (file.METRIC=N) in the
-// `rules` of `run_settings`; stops at the first failure.
+// cycle rules (KIND=on|off|N) and the thresholds (file.METRIC=N) among the
+// typed values for every language; stops at the first failure.
 error::Result<void> apply_rule_overrides(Config& config, std::span<const std::string> ignore_globs,
                                          std::span<const std::string> cycle_rules,
                                          std::span<const std::string> thresholds);

@@ -156,9 +156,13 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
   std::vector<graph::Violation> violations = check::build_violations(judged ? *judged : snapshot->languages, rules);
   // A snapshot read back has no tree here: a path from a configuration file
   // may lead only into the folder of that file.
-  return AnalysisResult{std::move(*snapshot),        std::move(violations),
-                        project->config.output,      std::move(rules),
-                        std::move(project->path_sources), config::PathRoots{cwd, {}}};
+  return AnalysisResult{std::move(*snapshot),
+                        std::move(violations),
+                        project->config.output,
+                        std::move(rules),
+                        std::move(project->config.plugins.typed),
+                        std::move(project->path_sources),
+                        config::PathRoots{cwd, {}}};
 }
 
 }  // namespace cli::inputs

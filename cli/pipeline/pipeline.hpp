@@ -27,6 +27,7 @@ struct AnalysisResult {
   std::vector<graph::Violation> violations;
   config::OutputConfig output;  // the project's artifact settings
   check::RulesByLanguage rules;  // the effective rules of each language kept
+  config::TypedRules typed;      // the gate rules typed for the run
   config::PathSources path_sources;  // which file chose each artifact path
   config::PathRoots path_roots;      // where a path from a file may lead
 };

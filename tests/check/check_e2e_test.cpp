@@ -855,7 +855,7 @@ TEST_F(CheckE2e, SuggestedBlocksGateEveryLanguageOfAMixedTree) {
 
 // `--cycle-rule` and `--threshold` values are typed for the run: they win
 // over every language's own tables, as over [plugins.base] and over no
-// configuration at all. Once the per-language blocks of a mixed tree are
+// configuration at all (but not over a value typed for one language). Once the per-language blocks of a mixed tree are
 // pasted into vorlix.toml, `--cycle-rule mutual=0` and `--threshold
 // file.sloc=1` must still fail a tree those blocks pass; Markdown's cycles,
 // off in its own table, are gated too when a value is typed.
@@ -901,8 +901,8 @@ TEST_F(CheckE2e, TypedRuleValuesWinOverEveryLanguageTable) {
       {"pasted blocks, mutual=0", pasted, {"--cycle-rule", "mutual=0"}, both_mutual},
       {"pasted blocks, sloc=1", pasted, {"--threshold", "file.sloc=1"}, python_sloc},
       {"pasted blocks, chain=on keeps mutual", pasted, {"--cycle-rule", "chain=on"}, {}},
-      {"pasted blocks, a typed value over an inline one", pasted,
-       {"--config", "plugins.python.rules.thresholds.file.sloc=1", "--threshold", "file.sloc=1000"}, {}},
+      {"pasted blocks, an inline value for python over a typed one for all", pasted,
+       {"--config", "plugins.python.rules.thresholds.file.sloc=1", "--threshold", "file.sloc=1000"}, python_sloc},
       {"[plugins.base] alone", base, {}, python_sloc},
       {"[plugins.base], typed values", base, {"--threshold", "file.sloc=1000", "--cycle-rule", "mutual=0"},
        both_mutual},
@@ -920,6 +920,133 @@ TEST_F(CheckE2e, TypedRuleValuesWinOverEveryLanguageTable) {
     EXPECT_EQ(run.status, c.rules.empty() ? 0 : 1) << c.name << "\n" << run.err;
     EXPECT_EQ(failing(run), c.rules) << c.name << "\n" << run.out;
   }
+}
+
+// On the command line a value typed for one language (`--config
+// plugins.<lang>.rules.…`, by name or alias) wins over one typed for every
+// language, whatever their order, and both win over vorlix.toml: a Python
+// package and two Markdown documents, each pair in a mutual cycle, the
+// README 20 lines long, without a configuration and with one that sets
+// each language's cycles its own way.
+TEST_F(CheckE2e, ATypedValueForOneLanguageWinsOverOneForEvery) {
+  const fs::path dir = scratch_ / "monorepo";
+  fs::create_directories(dir);
+  fs::copy(project_ / "pyproject.toml", dir / "pyproject.toml");
+  fs::create_directories(dir / "pkg");
+  for (const char* file : {"__init__.py", "a.py", "b.py"}) fs::copy(project_ / "pkg" / file, dir / "pkg" / file);
+  write(dir / "README.md", "# Monorepo\n\nSee [the guide](guide.md).\n" + numbered_lines("Notes ", 17));
+  write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
+  const std::string own_ways = "version = \"5.0\"\n[plugins.md.rules.cycles]\nmutual = true\n"
+                               "[plugins.python.rules.cycles]\nmutual = false\n";
+  const auto failing = [](const Outcome& run) {
+    std::set<std::string> rules;
+    for (const auto& v : jsonio::Value::parse(run.out.empty() ? "[]" : run.out)) {
+      rules.insert(v["language"].get<std::string>() + " " + v["rule"].get<std::string>());
+    }
+    return rules;
+  };
+  using Rules = std::set<std::string>;
+  using Args = std::vector<std::string>;
+  const Args md_off = {"--config", "plugins.md.rules.cycles.mutual=off"};
+  const Args loc_for_md = {"--config", "plugins.md.rules.thresholds.file.loc=1000"};
+  struct Case {
+    const char* name;
+    std::string config;  // vorlix.toml; "" for none
+    Args args;
+    Rules rules;
+  };
+  const Case cases[] = {
+      // The two commands of a Markdown tree that once failed.
+      {"md: --cycle-rule mutual=0, md's own off", "", e2e::cat({"--plugins", "md", "--cycle-rule", "mutual=0"}, md_off),
+       {}},
+      {"md: md's own off, then --cycle-rule mutual=0", "", e2e::cat(e2e::cat({"--plugins", "md"}, md_off),
+                                                                     {"--cycle-rule", "mutual=0"}),
+       {}},
+      {"md: --threshold file.loc=10, md's own 1000", "",
+       e2e::cat({"--plugins", "md", "--threshold", "file.loc=10"}, loc_for_md), {}},
+      {"md: --threshold file.loc=10 alone", "", {"--plugins", "md", "--threshold", "file.loc=10"},
+       {"md threshold.file.loc"}},
+      // Both languages.
+      {"no configuration", "", {}, {"python cycle.mutual"}},
+      {"a typed value alone", "", {"--cycle-rule", "mutual=0"}, {"md cycle.mutual", "python cycle.mutual"}},
+      {"a typed value and md's own", "", e2e::cat({"--cycle-rule", "mutual=0"}, md_off), {"python cycle.mutual"}},
+      {"md's own, by alias, then a typed value", "",
+       {"--config", "plugins.markdown.rules.cycles.mutual=off", "--cycle-rule", "mutual=0"}, {"python cycle.mutual"}},
+      {"--config rules.… for every language, and md's own", "",
+       {"--config", "plugins.md.rules.cycles.mutual=off", "--config", "rules.cycles.mutual=on"},
+       {"python cycle.mutual"}},
+      {"--threshold, and md's own limit", "", e2e::cat({"--threshold", "file.loc=10"}, loc_for_md),
+       {"python cycle.mutual"}},
+      // Each language's own way in vorlix.toml.
+      {"vorlix.toml", own_ways, {}, {"md cycle.mutual"}},
+      {"vorlix.toml under a typed value", own_ways, {"--cycle-rule", "mutual=off"}, {}},
+      {"vorlix.toml under --config plugins.base.rules.…", own_ways,
+       {"--config", "plugins.base.rules.cycles.mutual=on"}, {"md cycle.mutual", "python cycle.mutual"}},
+      {"vorlix.toml, a typed value and python's own", own_ways,
+       {"--config", "plugins.python.rules.cycles.mutual=on", "--cycle-rule", "mutual=off"}, {"python cycle.mutual"}},
+      {"vorlix.toml, python's own after a typed value", own_ways,
+       {"--cycle-rule", "mutual=off", "--config", "plugins.py.rules.cycles.mutual=0"}, {"python cycle.mutual"}},
+  };
+  for (const Case& c : cases) {
+    if (c.config.empty()) {
+      fs::remove(dir / "vorlix.toml");
+    } else {
+      write(dir / "vorlix.toml", c.config);
+    }
+    const Outcome run = check_from(dir, ".", e2e::cat(c.args, {"--output-format", "json"}));
+    EXPECT_EQ(run.status, c.rules.empty() ? 0 : 1) << c.name << "\n" << run.err;
+    EXPECT_EQ(failing(run), c.rules) << c.name << "\n" << run.out;
+  }
+}
+
+// The `tune` line of a finding says which typed option set the rule in
+// force, and its advice works: the value it offers for the one language,
+// run as offered, passes what failed; a file's value would not, as a typed
+// value wins over vorlix.toml. A rule set by a file keeps its usual line.
+TEST_F(CheckE2e, TheTuneLineNamesTheTypedOptionInForce) {
+  const fs::path dir = scratch_ / "docs";
+  fs::create_directories(dir);
+  write(dir / "README.md", "# Docs\n\nSee [the guide](guide.md).\n" + numbered_lines("Notes ", 17));
+  write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
+  write(dir / "vorlix.toml", "version = \"5.0\"\n[plugins.md.rules.thresholds.file]\nloc = 5\n");
+  using Args = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Args args;
+    std::string tune;  // the whole line
+    Args advice;       // what the line offers, with a value that passes; empty when it offers none
+  };
+  const Case cases[] = {
+      {"a file's limit", {"--plugins", "md"},
+       "  tune   set with --config plugins.md.rules.thresholds.file.loc=N   ·   plugins.md.rules.thresholds.file.loc "
+       "in vorlix.toml (or plugins.base for all)",
+       {"--config", "plugins.md.rules.thresholds.file.loc=1000"}},
+      {"--threshold", {"--plugins", "md", "--threshold", "file.loc=10"},
+       "  tune   set by --threshold file.loc=10 for every language (typed values win over vorlix.toml)   ·   change "
+       "it, or add --config plugins.md.rules.thresholds.file.loc=N for md alone",
+       {"--config", "plugins.md.rules.thresholds.file.loc=1000"}},
+      {"--cycle-rule", {"--plugins", "md", "--config", "plugins.md.rules.thresholds.file.loc=100", "--cycle-rule",
+                        "mutual=0"},
+       "  tune   set by --cycle-rule mutual=0 for every language (typed values win over vorlix.toml)   ·   change "
+       "it, or add --config plugins.md.rules.cycles.mutual=off for md alone",
+       {"--config", "plugins.md.rules.cycles.mutual=off"}},
+      {"--config for md alone", {"--plugins", "md", "--config", "plugins.markdown.rules.thresholds.file.loc=10"},
+       "  tune   set by --config plugins.markdown.rules.thresholds.file.loc=10 for md alone (typed values win over "
+       "vorlix.toml)   ·   change that value",
+       {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = check_from(dir, ".", c.args);
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+    EXPECT_NE(run.out.find("\n" + c.tune + "\n"), std::string::npos) << c.name << "\n" << run.out;
+    if (c.advice.empty()) continue;
+    const Outcome advised = check_from(dir, ".", e2e::cat(c.args, c.advice));
+    EXPECT_EQ(advised.status, 0) << c.name << "\n" << advised.out;
+  }
+  // vorlix.toml's own value does not lift a typed one.
+  write(dir / "vorlix.toml", "version = \"5.0\"\n[plugins.md.rules.thresholds.file]\nloc = 1000\n");
+  const Outcome typed = check_from(dir, ".", {"--plugins", "md", "--threshold", "file.loc=10"});
+  EXPECT_EQ(typed.status, 1) << typed.out;
 }
 
 // A limit, an omit floor or a tier that is not a finite number could not be

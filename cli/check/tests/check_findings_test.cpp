@@ -88,6 +88,54 @@ TEST(HumanFindings, FullReport) {
   EXPECT_EQ(cli::check::render_human(vs, context_for(4, specs)), expected);
 }
 
+// The tune line of a rule that an option typed for the run set names that
+// option, as typed and escaped: for every language it offers the value for
+// the violation's language alone, which wins over it; for the language
+// alone, that value is what to change. A value typed for another language,
+// or for another key, leaves the usual line.
+TEST(HumanFindings, TuneNamesTheTypedOptionInForce) {
+  cli::config::TypedRules typed;
+  typed.every_origin = {{"rules.cycles.mutual", "--cycle-rule mutual=0"},
+                        {"rules.thresholds.file.sloc", "--threshold file.sloc=1\x1b[2J"}};
+  typed.language_origin["go"] = {{"rules.thresholds.file.sloc", "--config plugins.golang.rules.thresholds.file.sloc=9"}};
+  typed.language_origin["python"] = {{"rules.thresholds.file.hk", "--config plugins.python.rules.thresholds.file.hk=1"}};
+  const std::string by_file_sloc =
+      "  tune   set with --config plugins.md.rules.thresholds.file.sloc=N   ·   plugins.md.rules.thresholds.file.sloc in "
+      "vorlix.toml (or plugins.base for all)\n";
+  struct Case {
+    const char* language;
+    const char* rule;
+    bool typed;
+    std::string tune;
+  };
+  const Case cases[] = {
+      {"md", "threshold.file.sloc", false, by_file_sloc},
+      {"md", "threshold.file.sloc", true,
+       "  tune   set by --threshold file.sloc=1\\x1b[2J for every language (typed values win over vorlix.toml)   ·   "
+       "change it, or add --config plugins.md.rules.thresholds.file.sloc=N for md alone\n"},
+      {"md", "cycle.mutual", true,
+       "  tune   set by --cycle-rule mutual=0 for every language (typed values win over vorlix.toml)   ·   change it, "
+       "or add --config plugins.md.rules.cycles.mutual=off for md alone\n"},
+      {"go", "threshold.file.sloc", true,
+       "  tune   set by --config plugins.golang.rules.thresholds.file.sloc=9 for go alone (typed values win over "
+       "vorlix.toml)   ·   change that value\n"},
+      {"md", "cycle.chain", true,
+       "  tune   set with --config plugins.md.rules.cycles.chain=off   ·   plugins.md.rules.cycles.chain in "
+       "vorlix.toml (or plugins.base for all)\n"},
+  };
+  const RuleSpecs specs;
+  for (const Case& c : cases) {
+    auto v = violation(c.rule, "SIZ", "{target}/a.md", 2.0);
+    v.language = c.language;
+    auto context = context_for(1, specs);
+    if (c.typed) context.typed = &typed;
+    const std::string text = cli::check::render_human(std::span(&v, 1), context);
+    const std::size_t at = text.find("  tune   ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, text.find('\n', at) + 1 - at), c.tune) << c.language << " " << c.rule;
+  }
+}
+
 TEST(HumanFindings, TopShowsFewerThanCounted) {
   const RuleSpecs specs;
   const auto vs = sample_violations();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/config/languages.hpp"
+#include "cli/config/overrides.hpp"
 #include "cli/config/schema.hpp"
 #include "cli/config/tests/test_plugins.hpp"
 #include "platform/toml/document.hpp"
@@ -259,6 +260,93 @@ mutual = 5
   EXPECT_FALSE(loaded->config.plugins.lang_tables.contains("javascript"));
   auto js = effective_lang_config(loaded->config, "js");
   EXPECT_EQ(js->rules.cycles, (CycleRules{CycleBudget::allow(5), CycleBudget::allow(2)}));
+}
+
+// The gate rules in force for a language, by source: the command line over
+// the files (the built-in defaults, vorlix.toml's [plugins.base] and
+// [plugins.<lang>]), and on the command line a value typed for one language
+// (`--config plugins.<lang>.rules.…`, by name or alias) over a value typed for
+// every language (`--threshold`, `--cycle-rule`, `--config rules.…`,
+// `--config plugins.base.rules.…`), whatever their order. Between two
+// values for every language, `--threshold` and `--cycle-rule` come last.
+// Each value typed in force names its option as typed.
+TEST_F(Load, TypedRulesRankAboveTheFilesAndOneLanguageAboveEvery) {
+  write("project/vorlix.toml", R"(version = "5.0"
+[plugins.base.rules.thresholds.file]
+sloc = 700
+[plugins.python.rules.thresholds.file]
+sloc = 500
+[plugins.python.rules.cycles]
+mutual = 1
+)");
+  using Args = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Args config;
+    Args cycles;
+    Args thresholds;
+    const char* lang;
+    std::optional<double> sloc;  // the limit in force; none for no limit
+    CycleBudget mutual;
+    std::string origin;  // the option that set the value named (sloc, or mutual for md); "" for a file
+    bool one_language = false;
+  };
+  const Case cases[] = {
+      {"the file's language table", {}, {}, {}, "python", 500, CycleBudget::allow(1), ""},
+      {"the file's base table", {}, {}, {}, "go", 700, CycleBudget::allow(0), ""},
+      {"--threshold over the language table", {}, {}, {"file.sloc=800"}, "python", 800, CycleBudget::allow(1),
+       "--threshold file.sloc=800"},
+      {"--config rules.… over the language table", {"rules.thresholds.file.sloc=850"}, {}, {}, "python", 850,
+       CycleBudget::allow(1), "--config rules.thresholds.file.sloc=850"},
+      {"--config plugins.base.rules.… over the language table", {"plugins.base.rules.thresholds.file.sloc=860"}, {},
+       {}, "python", 860, CycleBudget::allow(1), "--config plugins.base.rules.thresholds.file.sloc=860"},
+      {"--threshold after --config rules.…", {"rules.thresholds.file.sloc=850"}, {}, {"file.sloc=800"}, "python",
+       800, CycleBudget::allow(1), "--threshold file.sloc=800"},
+      {"one language over --threshold", {"plugins.python.rules.thresholds.file.sloc=900"}, {}, {"file.sloc=800"},
+       "python", 900, CycleBudget::allow(1), "--config plugins.python.rules.thresholds.file.sloc=900", true},
+      {"one language, by alias, over --threshold", {"plugins.py.rules.thresholds.file.sloc=900"}, {},
+       {"file.sloc=800"}, "python", 900, CycleBudget::allow(1), "--config plugins.py.rules.thresholds.file.sloc=900",
+       true},
+      {"one language over --config rules.…, written before it",
+       {"plugins.python.rules.thresholds.file.sloc=900", "rules.thresholds.file.sloc=850"}, {}, {}, "python", 900,
+       CycleBudget::allow(1), "--config plugins.python.rules.thresholds.file.sloc=900", true},
+      {"one language over --config rules.…, written after it",
+       {"rules.thresholds.file.sloc=850", "plugins.python.rules.thresholds.file.sloc=900"}, {}, {}, "python", 900,
+       CycleBudget::allow(1), "--config plugins.python.rules.thresholds.file.sloc=900", true},
+      {"one language's value leaves the others", {"plugins.python.rules.thresholds.file.sloc=900"}, {},
+       {"file.sloc=800"}, "go", 800, CycleBudget::allow(0), "--threshold file.sloc=800"},
+      {"two values for one language, the later wins",
+       {"plugins.py.rules.thresholds.file.sloc=900", "plugins.python.rules.thresholds.file.sloc=950"}, {}, {},
+       "python", 950, CycleBudget::allow(1), "--config plugins.python.rules.thresholds.file.sloc=950", true},
+      {"--config plugins.<lang> beside the files, no typed value for all",
+       {"plugins.python.rules.cycles.mutual=3"}, {}, {}, "python", 500, CycleBudget::allow(3), ""},
+      // Markdown's cycles, off in the built-in defaults.
+      {"the defaults' Markdown table", {}, {}, {}, "md", 700, CycleBudget::off(), ""},
+      {"--cycle-rule over the defaults' Markdown table", {}, {"mutual=0"}, {}, "md", 700,
+       CycleBudget::allow(0), "--cycle-rule mutual=0"},
+      {"Markdown's own value over --cycle-rule", {"plugins.md.rules.cycles.mutual=off"}, {"mutual=0"}, {}, "md", 700,
+       CycleBudget::off(), "--config plugins.md.rules.cycles.mutual=off", true},
+      {"Markdown's own value, by alias, over --config rules.…",
+       {"rules.cycles.mutual=on", "plugins.markdown.rules.cycles.mutual=2"}, {}, {}, "md", 700,
+       CycleBudget::allow(2), "--config plugins.markdown.rules.cycles.mutual=2", true},
+      {"base takes every language's typed values only", {"plugins.python.rules.thresholds.file.sloc=900"},
+       {"mutual=4"}, {"file.sloc=800"}, "base", 800, CycleBudget::allow(4), "--threshold file.sloc=800"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(c.config, {}, c.cycles, c.thresholds);
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error().message();
+    auto settings = effective_lang_config(loaded->config, c.lang);
+    ASSERT_TRUE(settings.ok()) << c.name << ": " << settings.error().message();
+    const auto& limits = settings->rules.thresholds.file;
+    const auto sloc = limits.find("sloc");
+    EXPECT_EQ(sloc == limits.end() ? std::nullopt : std::optional<double>(sloc->second), c.sloc) << c.name;
+    EXPECT_EQ(settings->rules.cycles.mutual, c.mutual) << c.name;
+    const std::string key =
+        std::string_view(c.lang) == "md" ? "rules.cycles.mutual" : "rules.thresholds.file.sloc";
+    const auto origin = typed_origin(loaded->config.plugins.typed, c.lang, key);
+    EXPECT_EQ(origin ? origin->option : "", c.origin) << c.name;
+    if (origin) EXPECT_EQ(origin->one_language, c.one_language) << c.name;
+  }
 }
 
 TEST_F(Load, Refusals) {

@@ -1,5 +1,7 @@
 #include "cli/config/overrides.hpp"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "cli/config/languages.hpp"
@@ -51,17 +53,35 @@ TEST(ConfigOverrides, ScalarReading) {
   }
 }
 
+// Settings go into the plugin tables, but for the gate rules, which are
+// kept apart as typed for every language (`rules.…`, `plugins.base.rules.…`)
+// or for one (`plugins.<lang>.rules.…`), each with the option as typed.
 TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
-  toml::table base = base_after({"ignore.test_modules=false", "rules.cycles.mutual=off",
-                                 "rules.thresholds.file.sloc=1_000", "rules.thresholds.file.hk=1.5",
-                                 "levels.functions=on", "ignore.paths=a/**,b/**", "report.columns=kind,sloc"});
+  const std::vector<std::string> overrides = {"ignore.test_modules=false",       "rules.cycles.mutual=off",
+                                              "rules.thresholds.file.sloc=1_000", "rules.thresholds.file.hk=1.5",
+                                              "levels.functions=on",             "ignore.paths=a/**,b/**",
+                                              "report.columns=kind,sloc"};
+  toml::table base = base_after(overrides);
   EXPECT_EQ(base["ignore"]["tests"].value<bool>(), false);
   EXPECT_FALSE(base["ignore"].as_table()->contains("test_modules"));
-  EXPECT_EQ(base["rules"]["cycles"]["mutual"].value<bool>(), false);
+  // The defaults' rules stay as they were.
+  EXPECT_EQ(base["rules"]["cycles"]["mutual"].value<bool>(), true);
   EXPECT_EQ(base["rules"]["cycles"]["chain"].value<bool>(), true);
-  EXPECT_EQ(base["rules"]["thresholds"]["file"]["sloc"].value<std::string>(), "1_000");
-  EXPECT_EQ(base["rules"]["thresholds"]["file"]["hk"].value<double>(), 1.5);
+  EXPECT_FALSE(base["rules"]["thresholds"]["file"]["sloc"]);
   EXPECT_EQ(base["levels"]["functions"].value<bool>(), true);
+  {
+    Config config = defaults();
+    ASSERT_TRUE(apply_config_overrides(config, overrides).ok());
+    const TypedRules& typed = config.plugins.typed;
+    EXPECT_EQ(typed.every, parse_table("[rules.cycles]\nmutual = false\n"
+                                       "[rules.thresholds.file]\nsloc = '1_000'\nhk = 1.5\n"));
+    EXPECT_EQ(typed.every_origin,
+              (std::map<std::string, std::string>{
+                  {"rules.cycles.mutual", "--config rules.cycles.mutual=off"},
+                  {"rules.thresholds.file.hk", "--config rules.thresholds.file.hk=1.5"},
+                  {"rules.thresholds.file.sloc", "--config rules.thresholds.file.sloc=1_000"}}));
+    EXPECT_TRUE(typed.by_language.empty());
+  }
   EXPECT_EQ(*base["ignore"]["paths"].as_array(), *parse_table("a = ['a/**', 'b/**']")["a"].as_array());
 
   Config config = defaults();
@@ -72,6 +92,18 @@ TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
   EXPECT_EQ(config.plugins.lang_tables["base"]["ignore"]["hidden"].value<bool>(), false);
   EXPECT_EQ(config.plugins.lang_tables["rust"]["ignore"]["paths"].value<std::string>(), "x=y");
   EXPECT_EQ(config.plugins.lang_tables["py"]["a"][""]["b"].value<std::int64_t>(), 1);
+
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.base.rules.cycles.chain=2",
+                                                                      "plugins.go.rules.thresholds.file.loc=9",
+                                                                      "plugins.go.rulesx.y=1"})
+                  .ok());
+  const TypedRules& typed = config.plugins.typed;
+  EXPECT_EQ(typed.every, parse_table("rules.cycles.chain = 2"));
+  EXPECT_EQ(typed.by_language.at("go"), parse_table("rules.thresholds.file.loc = 9"));
+  EXPECT_EQ(typed.language_origin.at("go").at("rules.thresholds.file.loc"),
+            "--config plugins.go.rules.thresholds.file.loc=9");
+  // The language's table is there, its typed rules apart from it.
+  EXPECT_EQ(config.plugins.lang_tables.at("go"), parse_table("rulesx.y = 1"));
 }
 
 TEST(ConfigOverrides, TypedFields) {
@@ -149,7 +181,7 @@ TEST(RuleOverrides, CycleRulesAndThresholds) {
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"gen/**"}, std::vector<std::string>{"chain=0", "mutual=3"},
                                    std::vector<std::string>{"file.hk=1.5M", "file.sloc=800.5", "file.big=1e30"})
                   .ok());
-  toml::table& typed = config.plugins.run_settings;
+  toml::table& typed = config.plugins.typed.every;
   EXPECT_EQ(typed["rules"]["cycles"]["chain"].value<bool>(), true);
   EXPECT_TRUE(typed["rules"]["cycles"]["mutual"].is_integer());
   EXPECT_EQ(typed["rules"]["cycles"]["mutual"].value<std::int64_t>(), 3);
@@ -163,13 +195,19 @@ TEST(RuleOverrides, CycleRulesAndThresholds) {
   EXPECT_FALSE(base["rules"]["cycles"]["mutual"].is_integer());
   // The files' tables keep what they say; md's cycles stay off there.
   EXPECT_EQ(config.plugins.lang_tables["md"]["rules"]["cycles"]["mutual"].value<bool>(), false);
+  // Each value names its option as typed; a later one for the same key
+  // names its own.
+  EXPECT_EQ(config.plugins.typed.every_origin.at("rules.cycles.mutual"), "--cycle-rule mutual=3");
+  EXPECT_EQ(config.plugins.typed.every_origin.at("rules.thresholds.file.hk"), "--threshold file.hk=1.5M");
+  ASSERT_TRUE(apply_rule_overrides(config, {}, std::vector<std::string>{"mutual=off"}, {}).ok());
+  EXPECT_EQ(config.plugins.typed.every_origin.at("rules.cycles.mutual"), "--cycle-rule mutual=off");
 }
 
 // A value typed for the run wins over every table that sets the same key:
 // [plugins.base], a language's own table (such as the per-language blocks
-// `--suggest-config` prints, or md's cycles, off by default) and an inline
-// `--config` value for a language; keys it does not name keep the tables'
-// values. With no value typed the tables decide.
+// `--suggest-config` prints, or md's cycles, off by default), but not over
+// an inline `--config` value for that language; keys it does not name keep
+// the tables' values. With no value typed the tables decide.
 TEST(RuleOverrides, TypedValuesWinOverEveryLanguageTable) {
   const auto settings = [](std::vector<std::string> inline_overrides, std::vector<std::string> cycle_rules,
                            std::vector<std::string> thresholds, std::string_view lang) {
@@ -202,8 +240,8 @@ hk = 9000
        {{"sloc", 500}, {"hk", 9000}}},
       {"typed values over the language's table", {}, {"mutual=0"}, {"file.sloc=1"}, "python",
        {CycleBudget::allow(0), CycleBudget::allow(2)}, {{"sloc", 1}, {"hk", 9000}}},
-      {"over an inline value for the language", {"plugins.python.rules.thresholds.file.sloc=900"}, {"chain=off"},
-       {"file.sloc=800"}, "python", {CycleBudget::allow(1), CycleBudget::off()}, {{"sloc", 800}, {"hk", 9000}}},
+      {"under an inline value for the language", {"plugins.python.rules.thresholds.file.sloc=900"}, {"chain=off"},
+       {"file.sloc=800"}, "python", {CycleBudget::allow(1), CycleBudget::off()}, {{"sloc", 900}, {"hk", 9000}}},
       {"over md's cycles, off in the defaults", {}, {"mutual=on", "chain=4"}, {}, "md",
        {CycleBudget::allow(0), CycleBudget::allow(4)}, {}},
       {"md without a typed value", {}, {}, {}, "md", {CycleBudget::off(), CycleBudget::off()}, {}},
