@@ -60,6 +60,7 @@ void gate(benchmark::State& state, cli::OutputFormat format, bool with_baseline,
   options.format = format;
   if (focused) {
     options.focus_path = {"pkg1", "/work/proj/pkg2"};
+    options.path_filter = cli::check::make_focus_filter(options.focus_path, snapshot.target, "/work");
     options.focus = {"SIZ", "mutual"};
   }
   std::size_t bytes = 0;

@@ -71,15 +71,19 @@ CommandResult run_check(Check options) {
   // A `--focus-path` value is judged against what was analysed: one that
   // names nothing of it (a file a change deleted) is left out with a
   // warning, and when none names anything the gate would check nothing.
+  // The warning is written in every output mode, `quiet` too: a CI job
+  // that mistypes one of several paths must not get a narrower gate without
+  // a word.
   std::optional<std::filesystem::path> tree;
   if (!inputs::reads_as_snapshot(options.analyze.input)) tree = options.analyze.input;
+  check::FocusPaths paths =
+      check::read_focus_paths(options.focus_path, analysis->snapshot, tree, check::current_directory());
   if (!options.focus_path.empty()) {
     const CommandSpec& root = check_grammar();
-    check::FocusPathCheck judged = check::check_focus_paths(options.focus_path, analysis->snapshot, tree,
-                                                            check::current_directory(),
-                                                            CommandPath{&root, root.find_subcommand("check")});
+    check::FocusPathCheck judged =
+        check::check_focus_paths(paths, analysis->snapshot, CommandPath{&root, root.find_subcommand("check")});
     if (judged.refusal) return std::move(*judged.refusal);
-    for (const std::string& warning : judged.warnings) api::log_info(warning);
+    for (const std::string& warning : judged.warnings) api::log_error(warning);
   }
 
   std::optional<std::vector<graph::Violation>> baseline;
@@ -91,7 +95,7 @@ CommandResult run_check(Check options) {
 
   check::GateOptions gate;
   gate.focus_path = std::move(options.focus_path);
-  if (tree) gate.input = tree->string();
+  gate.path_filter = std::move(paths.filter);
   gate.focus = std::move(options.focus);
   gate.format = options.output_format;
   gate.top = options.top;

@@ -52,33 +52,52 @@ std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::stri
   std::string path = normalise(value);
   if (path.empty()) return std::nullopt;
   const fs::path base(cwd);
+  // Where the target leads with its links followed, when that can be told.
+  std::optional<fs::path> whole_led;
+  if (base.is_absolute()) whole_led = fileio::resolve_links(fs::path(target), base);
+  // The place inside the target that `from` (taken from `at` when relative)
+  // leads to with its links followed; nothing outside the target.
+  const auto led_inside = [&whole_led](const fs::path& from, const fs::path& at) -> std::optional<std::string> {
+    if (!whole_led) return std::nullopt;
+    const auto led = fileio::resolve_links(from, at);
+    if (!led) return std::nullopt;
+    if (auto rest = fileio::relative_within(*led, *whole_led)) return rest->string();
+    return std::nullopt;
+  };
   // The value meets the target, and the input as given, in absolute form
   // with "." and ".." worked out from the text, so that every spelling of
   // one place ("proj/src", "./proj/./src", "../proj/src" from inside "proj",
   // the absolute path, "lnk/src" for an input "lnk") makes one pattern.
   const fs::path place = fileio::lexically_absolute(path, base);
-  if (auto rest = place_in(place, fileio::lexically_absolute(target, base))) {
-    return FocusPattern{std::move(path), std::move(rest)};
+  std::optional<std::string> relative = place_in(place, fileio::lexically_absolute(target, base));
+  if (!relative && !input.empty()) relative = place_in(place, fileio::lexically_absolute(input, base));
+  if (relative) {
+    // A link inside the target ("alias" -> "pkg") leads elsewhere in it:
+    // the value names that place as well.
+    std::optional<std::string> led;
+    if (!relative->empty() && base.is_absolute()) led = led_inside(path, base);
+    if (led == relative) led.reset();
+    return FocusPattern{std::move(path), std::move(relative), std::move(led)};
   }
-  if (!input.empty()) {
-    if (auto rest = place_in(place, fileio::lexically_absolute(input, base))) {
-      return FocusPattern{std::move(path), std::move(rest)};
-    }
-  }
-  // Then where each leads with its links followed: a value spelled through
-  // a link to the target, or from a current directory reached through one.
-  if (base.is_absolute()) {
-    const auto led = fileio::resolve_links(path, base);
-    const auto whole = fileio::resolve_links(fs::path(target), base);
-    if (led && whole) {
-      if (auto rest = place_in(*led, *whole)) return FocusPattern{std::move(path), std::move(rest)};
+  // Then where the value leads with its links followed: a value spelled
+  // through a link to the target, or from a current directory reached
+  // through one.
+  if (base.is_absolute() && whole_led) {
+    if (const auto led = fileio::resolve_links(path, base)) {
+      if (auto rest = place_in(*led, *whole_led)) return FocusPattern{std::move(path), std::move(rest)};
     }
   }
   // Anything else is a path inside the target as written there, or a full
-  // path outside it; "." and ".." are worked out in it too.
+  // path outside it; "." and ".." are worked out in it too, and a link
+  // inside the target is followed as from the target.
   path = fileio::lexically_absolute(path, {}).string();
   if (path == ".") return FocusPattern{std::move(path), std::string()};
-  return FocusPattern{std::move(path), std::nullopt};
+  std::optional<std::string> led;
+  if (whole_led && !path.starts_with('/') && path != ".." && !path.starts_with("../")) {
+    led = led_inside(path, *whole_led);
+    if (led == path) led.reset();
+  }
+  return FocusPattern{std::move(path), std::nullopt, std::move(led)};
 }
 
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd,
@@ -91,16 +110,13 @@ FocusFilter make_focus_filter(std::span<const std::string> values, std::string_v
   return filter;
 }
 
-FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target) {
-  return make_focus_filter(values, target, current_directory());
-}
-
 std::string current_directory() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
 
 bool focus_path_matches(const FocusPattern& pattern, std::string_view relative, std::string_view full) {
+  if (pattern.led && (pattern.led->empty() || equal_or_under(relative, *pattern.led))) return true;
   if (pattern.relative) return pattern.relative->empty() || equal_or_under(relative, *pattern.relative);
   return equal_or_under(relative, pattern.path) || equal_or_under(full, pattern.path);
 }
@@ -166,6 +182,19 @@ std::vector<std::string_view> node_places(const graph::Snapshot& snapshot) {
   return {places.begin(), places.end()};
 }
 
+// Whether `inside`, a path below the tree, leads with its links followed to
+// a file or folder that is there, inside the tree: a link out of the tree,
+// one that leads nowhere or one that loops names nothing of it.
+bool place_of_tree(const fs::path& tree, std::string_view inside) {
+  const fs::path base = tree.is_absolute() ? fs::path("/") : fs::path(current_directory());
+  // Without a current directory to start from, the path as written.
+  if (!base.is_absolute()) return entry_exists(tree / inside);
+  const auto whole = fileio::resolve_links(tree, base);
+  const auto led = fileio::resolve_links(tree / inside, base);
+  std::error_code ec;
+  return whole && led && fileio::is_within(*led, *whole) && fs::exists(*led, ec);
+}
+
 }  // namespace
 
 bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
@@ -179,45 +208,63 @@ bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Sna
   });
   if (placed || !tree) return placed;
   // A file or folder of the tree that holds no module (an empty folder, a
-  // file of no language) is still a place of it.
-  if (pattern.relative) return entry_exists(*tree / *pattern.relative);
+  // file of no language) is still a place of it, where the value leads.
+  if (pattern.led) return place_of_tree(*tree, *pattern.led);
+  if (pattern.relative) return place_of_tree(*tree, *pattern.relative);
   const std::string_view path = pattern.path;
   if (path.starts_with('/') || path == ".." || path.starts_with("../")) return false;
-  return entry_exists(*tree / path);
+  return place_of_tree(*tree, path);
 }
 
-FocusPathCheck check_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
-                                 const std::optional<std::filesystem::path>& tree, std::string_view cwd,
-                                 const CommandPath& check) {
+FocusPaths read_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                            const std::optional<std::filesystem::path>& tree, std::string_view cwd) {
   const std::string input = tree ? tree->string() : std::string();
-  std::vector<const std::string*> unnamed;
-  bool some_named = false;
+  FocusPaths paths;
+  paths.filter.target = std::string(without_trailing_slashes(snapshot.target));
+  paths.on_disk = tree.has_value();
   for (const std::string& value : values) {
-    const auto pattern = make_focus_pattern(value, snapshot.target, cwd, input);
+    auto pattern = make_focus_pattern(value, snapshot.target, cwd, input);
     if (!pattern) continue;
     if (focus_pattern_names_something(*pattern, snapshot, tree)) {
-      some_named = true;
+      paths.some_named = true;
     } else {
-      unnamed.push_back(&value);
+      paths.unnamed.push_back(value);
     }
+    paths.filter.patterns.push_back(std::move(*pattern));
   }
-  const std::string why = tree ? "no file, folder or module of the target lies there"
-                               : "no module of the snapshot lies there";
+  return paths;
+}
+
+namespace {
+
+std::string unnamed_why(const FocusPaths& paths) {
+  return paths.on_disk ? "no file, folder or module of the target lies there" : "no module of the snapshot lies there";
+}
+
+}  // namespace
+
+std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence) {
+  std::vector<std::string> lines;
+  for (const std::string& value : paths.unnamed) {
+    lines.push_back("⚠ --focus-path '" + text::escape_controls(text::repair_utf8(value)) + "': " + unnamed_why(paths) +
+                    "; " + std::string(consequence));
+  }
+  return lines;
+}
+
+FocusPathCheck check_focus_paths(const FocusPaths& paths, const graph::Snapshot& snapshot, const CommandPath& check) {
   FocusPathCheck outcome;
-  if (unnamed.empty()) return outcome;
-  if (some_named) {
+  if (paths.unnamed.empty()) return outcome;
+  if (paths.some_named) {
     // A path that is gone (a file a change deleted) leaves the others to
     // gate.
-    for (const std::string* value : unnamed) {
-      outcome.warnings.push_back("⚠ --focus-path '" + text::escape_controls(text::repair_utf8(*value)) + "': " + why +
-                                 "; the gate checks the other paths");
-    }
+    outcome.warnings = focus_path_warnings(paths, "the gate checks the other paths");
     return outcome;
   }
-  const std::string& value = *unnamed.front();
+  const std::string& value = paths.unnamed.front();
 
   std::vector<std::string> tips;
-  tips.push_back(why + ": the gate would check nothing");
+  tips.push_back(unnamed_why(paths) + ": the gate would check nothing");
   tips.push_back("target: " + text::escape_controls(text::repair_utf8(snapshot.target)));
   tips.push_back(
       "[possible values: the target or a path inside it: as given from the current directory, absolute, or "

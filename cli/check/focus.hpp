@@ -7,11 +7,13 @@
 // "/src" and the absolute path all select the same files; a value that
 // names the target itself (".", "./.", "a/..", "../proj" from inside
 // "proj", the absolute path) or a folder holding it selects every file.
-// A value that names nothing of what was analysed (no file or folder of
-// the tree, no module of the snapshot), such as a file a change deleted, is
-// left out with a warning while another value names something; when none
-// does, it is a usage error: a gate that quietly checks nothing would pass
-// in CI.
+// A value spelled through a symbolic link inside the target ("alias" ->
+// "pkg") names the place the link leads to as well. A value that names
+// nothing of what was analysed (no file or folder of the tree, none reached
+// through a link that stays in it, no module of the snapshot), such as a
+// file a change deleted, is left out with a warning while another value
+// names something; when none does, it is a usage error: a gate that quietly
+// checks nothing would pass in CI.
 //
 // `--focus` values select by rule id, by the id's last dot-separated segment
 // or by group, case-sensitively. A value that can select no rule of the
@@ -19,7 +21,8 @@
 // as the project's configuration is read: a gate that quietly checks nothing
 // would pass in CI.
 //
-// The scorecard and the fix prompt of `report` use the same path filter.
+// The scorecard and the fix prompt of `report` read the values the same way
+// (`read_focus_paths`) and warn of a value that names nothing.
 #pragma once
 
 #include <filesystem>
@@ -43,6 +46,9 @@ inline constexpr std::string_view kTargetPrefix = "{target}/";
 struct FocusPattern {
   std::string path;                      // P: the value, normalised
   std::optional<std::string> relative;   // Q: its target-relative form
+  // L: where the value leads inside the target with its symbolic links
+  // followed, when that is elsewhere than Q (or P): matched as Q is.
+  std::optional<std::string> led;
 
   friend bool operator==(const FocusPattern&, const FocusPattern&) = default;
 };
@@ -60,7 +66,8 @@ struct FocusFilter {
 // (empty when there is none to compare, as for a snapshot). The value is
 // compared with the target and with the input with "." and ".." worked out
 // from the text, then, links followed, with where the target leads: a value
-// spelled through a link to the target names the target.
+// spelled through a link to the target names the target, and one through a
+// link inside the target also names where that link leads.
 std::optional<FocusPattern> make_focus_pattern(std::string_view value, std::string_view target, std::string_view cwd,
                                                std::string_view input = {});
 
@@ -71,8 +78,6 @@ std::string current_directory();
 // `cwd` and `input` as for make_focus_pattern.
 FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target, std::string_view cwd,
                               std::string_view input = {});
-// The same against the process's current directory.
-FocusFilter make_focus_filter(std::span<const std::string> values, std::string_view target);
 
 // Whether `pattern` selects the file at target-relative path `relative`
 // whose full path is `full`.
@@ -91,11 +96,34 @@ void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& 
 
 // Whether the pattern names something of what was analysed: the whole
 // target, the place of some node of the snapshot, or, when the tree is on
-// disk at `tree` (the input directory), a file or folder inside it.
+// disk at `tree` (the input directory), a file or folder inside it, where
+// the value leads with its links followed.
 bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
                                    const std::optional<std::filesystem::path>& tree);
 
-// What the `--focus-path` values name of what was analysed.
+// The `--focus-path` values read once against what was analysed: the
+// filter that `check` gates by and `report`'s scorecard and fix prompt list
+// by, and what each value names.
+struct FocusPaths {
+  FocusFilter filter;  // one pattern per value that makes one, in value order
+  // The values whose pattern names nothing of what was analysed, as typed,
+  // in value order (a value that makes no pattern filters nothing and is
+  // never judged).
+  std::vector<std::string> unnamed;
+  bool some_named = false;  // some value's pattern names something
+  bool on_disk = false;     // judged against the tree on disk
+};
+
+// `tree` is the input directory as given, nothing for a snapshot input;
+// `cwd` as for make_focus_pattern.
+FocusPaths read_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
+                            const std::optional<std::filesystem::path>& tree, std::string_view cwd);
+
+// One warning line per value that names nothing: "⚠ --focus-path 'x': ",
+// why, "; " and `consequence` (what the command does without it).
+std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence);
+
+// What `check` makes of the `--focus-path` values.
 struct FocusPathCheck {
   // When values make patterns and none names anything: the usage error for
   // the first, "invalid value 'x' for '--focus-path <PATH>'", why, the
@@ -106,12 +134,8 @@ struct FocusPathCheck {
   std::vector<std::string> warnings;
 };
 
-// Judges each value (a value that makes no pattern filters nothing and is
-// never judged). `tree` is the input directory as given, nothing for a
-// snapshot input; `check` is the path to the command whose option it is.
-FocusPathCheck check_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
-                                 const std::optional<std::filesystem::path>& tree, std::string_view cwd,
-                                 const CommandPath& check);
+// `check` is the path to the command whose option it is.
+FocusPathCheck check_focus_paths(const FocusPaths& paths, const graph::Snapshot& snapshot, const CommandPath& check);
 
 // Whether some value equals the violation's rule, its group or the rule's
 // last dot-separated segment.

@@ -50,10 +50,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
     violations = std::move(current);
   }
 
-  if (!options.focus_path.empty()) {
-    apply_path_focus(make_focus_filter(options.focus_path, snapshot.target, current_directory(), options.input),
-                     violations);
-  }
+  apply_path_focus(options.path_filter, violations);
   apply_rule_focus(options.focus, violations);
   rank_violations(violations);
 

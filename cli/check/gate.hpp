@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/args.hpp"
+#include "cli/check/focus.hpp"
 #include "cli/check/suggest.hpp"
 #include "cli/config/model.hpp"
 #include "graph/snapshot.hpp"
@@ -23,10 +24,10 @@
 namespace cli::check {
 
 struct GateOptions {
-  std::vector<std::string> focus_path;
-  // The input directory as given, which a `--focus-path` value may be
-  // spelled from; empty for a snapshot input.
-  std::string input;
+  std::vector<std::string> focus_path;  // as typed, for the focus text
+  // The filter the `--focus-path` values make (read_focus_paths); one
+  // without patterns filters nothing.
+  FocusFilter path_filter;
   std::vector<std::string> focus;
   OutputFormat format = OutputFormat::human;
   std::optional<std::uint64_t> top;

@@ -251,9 +251,11 @@ bool module_in_focus(const api::Node& node, const check::FocusFilter& filter) {
   const std::optional<std::string_view> relative = check::relative_location(node.id);
   std::string full;
   if (relative) full.append(filter.target).append("/").append(*relative);
+  // A module of the target is placed as the gate places a violation; any
+  // other module by its display path alone.
   return std::any_of(filter.patterns.begin(), filter.patterns.end(), [&](const check::FocusPattern& p) {
-    if (p.relative) return relative && (p.relative->empty() || equal_or_under(*relative, *p.relative));
-    return equal_or_under(shown, p.path) || (relative && equal_or_under(full, p.path));
+    if (relative) return check::focus_path_matches(p, *relative, full);
+    return !p.relative && equal_or_under(shown, p.path);
   });
 }
 

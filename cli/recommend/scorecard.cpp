@@ -297,9 +297,8 @@ error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const
   }
   auto tiers = parse_severities(options.severity);
   if (!tiers.ok()) return std::move(tiers).error();
-  const check::FocusFilter filter = check::make_focus_filter(options.focus_path, snapshot.target);
-  const std::string text =
-      render_scorecard(chosen->id, level, chosen->snapshot->principles, *tiers, options.top, focus, filter);
+  const std::string text = render_scorecard(chosen->id, level, chosen->snapshot->principles, *tiers, options.top,
+                                            focus, options.focus_filter);
   const std::string path = report::expand_output_path(path_template, project_dir, git_hash, generated_at);
   return report::write_artifact(path, text, "scorecard");
 }

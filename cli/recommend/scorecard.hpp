@@ -24,7 +24,7 @@ namespace cli::recommend {
 struct ScorecardOptions {
   std::optional<std::string> focus;
   std::optional<std::string> language;
-  std::vector<std::string> focus_path;
+  check::FocusFilter focus_filter;  // what the `--focus-path` values make
   std::vector<std::string> severity;
   std::optional<std::uint64_t> top;
 };

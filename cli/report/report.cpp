@@ -1,6 +1,10 @@
 #include "cli/report/report.hpp"
 
+#include <filesystem>
+#include <optional>
+
 #include "cli/check/codequality.hpp"
+#include "cli/check/focus.hpp"
 #include "cli/check/rule_docs.hpp"
 #include "cli/check/sarif.hpp"
 #include "cli/commands.hpp"
@@ -41,8 +45,19 @@ std::string template_of(const std::optional<std::string>& given, const config::O
   api::embedded_fault("cli/config/defaults.toml [output." + std::string(kind) + "] path", "missing");
 }
 
-recommend::ScorecardOptions scorecard_options(const Report& r) {
-  return {r.focus, r.language, r.focus_path, r.severity, r.top};
+// The filter of the `--focus-path` values, read against what was analysed
+// as `check` reads them. A value that names nothing is told in every output
+// mode, `quiet` too: a shorter list must not pass for the whole one.
+check::FocusFilter focus_filter(const Report& r, const graph::Snapshot& snapshot) {
+  std::optional<std::filesystem::path> tree;
+  if (!inputs::reads_as_snapshot(r.analyze.input)) tree = r.analyze.input;
+  check::FocusPaths paths = check::read_focus_paths(r.focus_path, snapshot, tree, check::current_directory());
+  for (const std::string& warning : check::focus_path_warnings(paths, "it selects no module")) api::log_error(warning);
+  return std::move(paths.filter);
+}
+
+recommend::ScorecardOptions scorecard_options(const Report& r, const graph::Snapshot& snapshot) {
+  return {r.focus, r.language, focus_filter(r, snapshot), r.severity, r.top};
 }
 
 // Fix-prompt mode: the prompt for one principle or metric on standard
@@ -67,7 +82,7 @@ error::Result<void> print_fix_prompt(const Report& r) {
     metric.push_back(recommend::metric_principle(level, principles, focus->id));
     principles = metric;
   }
-  const check::FocusFilter filter = check::make_focus_filter(r.focus_path, snapshot.target);
+  const check::FocusFilter filter = focus_filter(r, snapshot);
   auto prompt = recommend::render_fix_prompt(level, principles, chosen->snapshot->prompt,
                                              focus->is_metric() ? focus->id : id, chosen->id, r.top, filter);
   if (!prompt.ok()) return std::move(prompt).error();
@@ -185,8 +200,8 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(codequality_path, text, "codequality"); !written.ok()) return written;
   }
   if (chosen.scorecard) {
-    return recommend::build_recommendations(snapshot, report::scorecard_options(r), scorecard_template, snapshot.target,
-                                            hash, snapshot.generated_at);
+    return recommend::build_recommendations(snapshot, report::scorecard_options(r, snapshot), scorecard_template,
+                                            snapshot.target, hash, snapshot.generated_at);
   }
   return {};
 }

@@ -594,6 +594,146 @@ TEST_F(CheckE2e, FocusPathSpelledThroughALink) {
   }
 }
 
+// A value spelled through a link inside the tree ("alias" -> "pkg") gates
+// what the link leads to, however it is spelled: as typed from the current
+// directory, with "./", absolute, relative to the target, from inside the
+// target. A link out of the tree, or to nothing, names nothing: refused
+// alone, left out with a warning beside a value that names something. The
+// warning is told in every output mode: a quiet CI job that mistypes one of
+// several paths still hears of it.
+TEST_F(CheckE2e, FocusPathThroughALinkInsideTheTree) {
+  fs::create_directory_symlink("pkg", project_ / "alias");
+  fs::create_directories(scratch_ / "elsewhere/pkg");
+  write(scratch_ / "elsewhere/pkg/c.py", "x = 1\n");
+  fs::create_directory_symlink("../elsewhere", project_ / "out");
+  fs::create_symlink("nosuch", project_ / "dangling");
+  const std::vector<std::string> in_pkg = {"check.vague_name@{target}/pkg/big.py", "cycle.mutual@{target}/pkg/a.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  const std::vector<std::string> in_big = {"check.vague_name@{target}/pkg/big.py",
+                                           "threshold.file.sloc@{target}/pkg/big.py"};
+  struct Case {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::vector<std::string> kept;  // empty: refused, status 2
+  };
+  const Case cases[] = {
+      {scratch_, "gate", "gate/alias", in_pkg},
+      {scratch_, "gate", "./gate/alias/", in_pkg},
+      {scratch_, "gate", (project_ / "alias").string(), in_pkg},
+      {scratch_, "gate", "alias", in_pkg},
+      {scratch_, "gate", "gate/alias/big.py", in_big},
+      {scratch_, project_.string(), "gate/alias", in_pkg},
+      {project_, ".", "alias", in_pkg},
+      {project_, ".", "./alias", in_pkg},
+      {project_ / "pkg", "..", "../alias/big.py", in_big},
+      {scratch_, "gate", "gate/out", {}},
+      {scratch_, "gate", "gate/out/pkg/c.py", {}},
+      {scratch_, "gate", "gate/dangling", {}},
+      {project_, ".", "out", {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = check_from(c.cwd, c.input, {"--output-format", "json", "--focus-path", c.path});
+    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+    if (c.kept.empty()) {
+      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
+      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
+          << line << "\n" << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+    std::vector<std::string> kept = rule_locations(run.out);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
+    EXPECT_EQ(run.err.find("⚠"), std::string::npos) << line << "\n" << run.err;
+  }
+
+  // Beside a value that names something, in either output mode.
+  const std::string why = "no file, folder or module of the target lies there; the gate checks the other paths\n";
+  for (const char* mode : {"quiet", "summary"}) {
+    for (const char* unnamed : {"gate/pkgg", "gate/out", "gate/dangling"}) {
+      const Outcome run = vorlix(scratch_, e2e::cat({"--output.mode", mode, "check", "gate", "--output-format", "json",
+                                                     "--focus-path", "gate/alias", "--focus-path", unnamed},
+                                                    kGitFacts));
+      const std::string line = std::string(mode) + " " + unnamed;
+      EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+      std::vector<std::string> kept = rule_locations(run.out);
+      std::sort(kept.begin(), kept.end());
+      EXPECT_EQ(kept, in_pkg) << line;
+      EXPECT_NE(run.err.find("] ⚠ --focus-path '" + std::string(unnamed) + "': " + why), std::string::npos)
+          << line << "\n" << run.err;
+      EXPECT_TRUE(error_line(run.err, "3 violation(s) found")) << line << "\n" << run.err;
+    }
+  }
+}
+
+// `report`'s fix prompt and scorecard read `--focus-path` as `check` does:
+// the same spellings through a link inside the tree select what it leads
+// to, and a value that names nothing is told, in every output mode, while
+// the scorecard still says it matched nothing.
+TEST_F(CheckE2e, ReportFocusPathReadsValuesAsCheckDoes) {
+  fs::create_directory_symlink("pkg", project_ / "alias");
+  fs::create_directory_symlink("..", project_ / "up");
+  write(project_ / "lib/c.py", "def c(x):\n    return x + 1\n");
+  const std::vector<std::string> quiet_files = {"--config", "output.json.enabled=off", "--config",
+                                                "output.html.enabled=off"};
+  const auto report = [&](const fs::path& cwd, const std::string& input, std::vector<std::string> more,
+                          const char* mode = "summary") {
+    std::vector<std::string> args = {"--output.mode", mode, "report", input};
+    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+    return vorlix(cwd, e2e::cat(e2e::cat(args, quiet_files), more));
+  };
+  struct Spelling {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+  };
+  const Spelling spellings[] = {
+      {scratch_, "gate", "gate/alias"},
+      {scratch_, "gate", "./gate/alias/"},
+      {scratch_, "gate", (project_ / "alias").string()},
+      {scratch_, "gate", "alias"},
+      {project_, ".", "alias"},
+  };
+  for (const Spelling& s : spellings) {
+    const std::string line = s.cwd.string() + ": report " + s.input + " --focus-path " + s.path;
+    const Outcome prompt = report(s.cwd, s.input, {"--prompt", "sloc", "--top", "10", "--focus-path", s.path});
+    EXPECT_EQ(prompt.status, 0) << line << "\n" << prompt.err;
+    EXPECT_NE(prompt.out.find("`pkg/big.py`"), std::string::npos) << line << "\n" << prompt.out;
+    EXPECT_EQ(prompt.out.find("`lib/c.py`"), std::string::npos) << line << "\n" << prompt.out;
+    EXPECT_EQ(prompt.err.find("⚠"), std::string::npos) << line << "\n" << prompt.err;
+    const Outcome card =
+        report(s.cwd, s.input, {"--output.scorecard", "--focus", "sloc", "--top", "10", "--focus-path", s.path});
+    EXPECT_EQ(card.status, 0) << line << "\n" << card.err;
+    EXPECT_NE(card.out.find(" pkg/big.py "), std::string::npos) << line << "\n" << card.out;
+    EXPECT_EQ(card.out.find(" lib/c.py "), std::string::npos) << line << "\n" << card.out;
+  }
+
+  // Values that name nothing: a typo, a link out of the tree. Told in quiet
+  // mode too; alone, the scorecard says that nothing matched.
+  const std::string why = "no file, folder or module of the target lies there; it selects no module\n";
+  for (const char* mode : {"quiet", "summary"}) {
+    for (const char* unnamed : {"gate/pkgg", "gate/up"}) {
+      const std::string line = std::string(mode) + " " + unnamed;
+      const Outcome prompt = report(scratch_, "gate",
+                                    {"--prompt", "sloc", "--top", "10", "--focus-path", "gate/alias", "--focus-path",
+                                     unnamed},
+                                    mode);
+      EXPECT_EQ(prompt.status, 0) << line << "\n" << prompt.err;
+      EXPECT_NE(prompt.out.find("`pkg/big.py`"), std::string::npos) << line << "\n" << prompt.out;
+      EXPECT_NE(prompt.err.find("] ⚠ --focus-path '" + std::string(unnamed) + "': " + why), std::string::npos)
+          << line << "\n" << prompt.err;
+      const Outcome card =
+          report(scratch_, "gate", {"--output.scorecard", "--focus", "sloc", "--focus-path", unnamed}, mode);
+      EXPECT_EQ(card.status, 0) << line << "\n" << card.err;
+      EXPECT_NE(card.out.find("(no module matched --focus-path — 0 of "), std::string::npos) << line << "\n"
+                                                                                             << card.out;
+      EXPECT_NE(card.err.find("] ⚠ --focus-path '" + std::string(unnamed) + "': " + why), std::string::npos)
+          << line << "\n" << card.err;
+    }
+  }
+}
+
 std::map<std::string, double> suggested_limits(const toml::table& blocks, std::string_view table = "base") {
   std::map<std::string, double> limits;
   const auto* file = blocks["plugins"][table]["rules"]["thresholds"]["file"].as_table();

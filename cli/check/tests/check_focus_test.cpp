@@ -102,11 +102,17 @@ TEST(FocusFilter, ValuesSpelledThroughLinks) {
   std::filesystem::create_directory_symlink("elsewhere", tree / "away");
   const std::string root = tree.root().string();
   const std::string target = (tree / "gate").string();
+  // Inside the target: `alias` leads to `pkg`, `self` to the target itself,
+  // `out` out of it.
+  std::filesystem::create_directory_symlink("pkg", tree / "gate/alias");
+  std::filesystem::create_directory_symlink(".", tree / "gate/self");
+  std::filesystem::create_directory_symlink("../elsewhere", tree / "gate/out");
   struct Case {
     std::string cwd;
     std::string input;  // "" for none
     std::string value;
     std::optional<std::string> relative;
+    std::optional<std::string> led = std::nullopt;
   };
   const Case cases[] = {
       {root, "lnk", "lnk/pkg", "pkg"},
@@ -125,11 +131,24 @@ TEST(FocusFilter, ValuesSpelledThroughLinks) {
       // Out of the target: no link makes these a place of it.
       {root, "lnk", "away/pkg", std::nullopt},
       {root, "lnk", root + "/away/pkg", std::nullopt},
+      // Through a link inside the target: where it is and where it leads,
+      // however the value is spelled.
+      {root, "gate", "gate/alias", "alias", "pkg"},
+      {root, "gate", "./gate/alias/", "alias", "pkg"},
+      {root, "gate", target + "/alias/a.py", "alias/a.py", "pkg/a.py"},
+      {root, "lnk", "lnk/alias", "alias", "pkg"},
+      {target, ".", "alias", "alias", "pkg"},
+      {root, "gate", "alias", std::nullopt, "pkg"},  // relative to the target
+      {root, "gate", "gate/self/pkg", "self/pkg", "pkg"},
+      {root, "gate", "gate/self", "self", ""},
+      {root, "gate", "gate/out", "out", std::nullopt},
+      {root, "gate", "gate/pkg", "pkg", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto pattern = cli::check::make_focus_pattern(c.value, target, c.cwd, c.input);
     ASSERT_TRUE(pattern) << c.value;
     EXPECT_EQ(pattern->relative, c.relative) << c.value << " from " << c.cwd << " for input " << c.input;
+    EXPECT_EQ(pattern->led, c.led) << c.value << " from " << c.cwd << " for input " << c.input;
   }
 }
 
@@ -152,6 +171,12 @@ TEST(FocusFilter, MatchesByRelativeOrFullPath) {
       {{"/t/src", std::nullopt}, "src/a.py", true},
       {{"/t", std::nullopt}, "a.py", true},
       {{"/t/lib", std::nullopt}, "src/a.py", false},
+      // Where a link leads matches as Q does, beside Q or P.
+      {{"x", "alias", "pkg"}, "pkg/a.py", true},
+      {{"x", "alias", "pkg"}, "alias/a.py", true},
+      {{"x", "alias", "pkg"}, "pkgx/a.py", false},
+      {{"alias", std::nullopt, "pkg"}, "pkg", true},
+      {{"x", "self", ""}, "any/a.py", true},
   };
   for (const Case& c : cases) {
     const std::string full = std::string("/t/") + c.relative;
@@ -191,13 +216,22 @@ TEST(FocusFilter, KeepsOnlyPlacedViolationsUnderAPattern) {
 
 // A snapshot of the tree below: "pkg/a.py" and "gen/x.py" (a module with no
 // file of its own) are modules, "docs" is an empty folder and "README.md" a
-// file of no language.
+// file of no language. Links: "alias" leads to "pkg", "to_docs" and
+// "to_readme" to those, "out" out of the tree, "dangling" nowhere, "loop"
+// to itself.
 class FocusPathNames : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.write("pkg/a.py", "");
     tree_.write("README.md", "");
+    outside_.write("b.py", "");
     std::filesystem::create_directories(tree_ / "docs");
+    std::filesystem::create_directory_symlink("pkg", tree_ / "alias");
+    std::filesystem::create_directory_symlink("docs", tree_ / "to_docs");
+    std::filesystem::create_symlink("README.md", tree_ / "to_readme");
+    std::filesystem::create_directory_symlink(outside_.root(), tree_ / "out");
+    std::filesystem::create_symlink("nosuch", tree_ / "dangling");
+    std::filesystem::create_symlink("loop", tree_ / "loop");
     graph::LevelGraph files;
     files.nodes = {check_testing::file_node("{target}/pkg/a.py"), check_testing::file_node("{target}/gen/x.py"),
                    check_testing::file_node("ext:os", {}, "external")};
@@ -206,6 +240,7 @@ class FocusPathNames : public ::testing::Test {
   }
 
   cli::testing::TempTree tree_{"focus"};
+  cli::testing::TempTree outside_{"focus-outside"};
   graph::Snapshot snapshot_;
 };
 
@@ -235,6 +270,17 @@ TEST_F(FocusPathNames, AModuleAFileOrAFolderOfTheTree) {
       {"../elsewhere", root, false, false},
       {"/elsewhere/pkg", root, false, false},
       {"ext:os", root, false, false},
+      // Through links: where a link leads, if that lies in the tree.
+      {"alias", root, true, true},
+      {"alias/a.py", root, true, true},
+      {root + "/alias", parent, true, true},
+      {"alias", "/nowhere", true, true},
+      {"to_docs", root, true, false},
+      {"to_readme", root, true, false},
+      {"out", root, false, false},
+      {"out/b.py", root, false, false},
+      {"dangling", root, false, false},
+      {"loop", root, false, false},
   };
   for (const Case& c : cases) {
     const auto pattern = cli::check::make_focus_pattern(c.value, snapshot_.target, c.cwd);
@@ -246,6 +292,34 @@ TEST_F(FocusPathNames, AModuleAFileOrAFolderOfTheTree) {
   }
 }
 
+// One reading of the values gives the filter, one pattern per value that
+// makes one, and what each names: a value through "alias" keeps what "pkg"
+// holds, the others are listed, in order, as naming nothing, and each makes
+// a warning line that ends as the command says.
+TEST_F(FocusPathNames, OneReadingGivesTheFilterAndWhatEachValueNames) {
+  const std::string cwd = tree_.root().string();
+  const auto paths = cli::check::read_focus_paths(values({"nosuch", "alias", "./", "out"}), snapshot_, tree_.root(), cwd);
+  ASSERT_EQ(paths.filter.patterns.size(), 3u);
+  EXPECT_EQ(paths.filter.patterns[1], (FocusPattern{"alias", "alias", "pkg"}));
+  EXPECT_EQ(paths.filter.target, snapshot_.target);
+  EXPECT_EQ(paths.unnamed, values({"nosuch", "out"}));
+  EXPECT_TRUE(paths.some_named);
+  EXPECT_TRUE(paths.on_disk);
+  const std::string why = "no file, folder or module of the target lies there; it selects no module";
+  EXPECT_EQ(cli::check::focus_path_warnings(paths, "it selects no module"),
+            values({("⚠ --focus-path 'nosuch': " + why).c_str(), ("⚠ --focus-path 'out': " + why).c_str()}));
+  std::vector<graph::Violation> vs = {violation("cycle.mutual", "CYC", "{target}/pkg/a.py", 2),
+                                      violation("cycle.mutual", "CYC", "{target}/gen/x.py", 2)};
+  cli::check::apply_path_focus(paths.filter, vs);
+  ASSERT_EQ(vs.size(), 1u);
+  EXPECT_EQ(vs[0].location, "{target}/pkg/a.py");
+
+  const auto none = cli::check::read_focus_paths({}, snapshot_, std::nullopt, cwd);
+  EXPECT_TRUE(none.filter.patterns.empty());
+  EXPECT_TRUE(none.unnamed.empty());
+  EXPECT_FALSE(none.on_disk);
+}
+
 // A value that names nothing is left out with a warning naming it while
 // another value names something; when none does, the first is refused, with
 // why, the target, the forms a value takes and a similar place when there
@@ -254,8 +328,8 @@ TEST_F(FocusPathNames, NothingNamedWarnsOrIsAUsageError) {
   const cli::CommandSpec root = cli::build_cli();
   const cli::CommandPath path = {&root, root.find_subcommand("check")};
   const std::string cwd = tree_.root().string();
-  const auto all_named = cli::check::check_focus_paths(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(),
-                                                       cwd, path);
+  const auto all_named = cli::check::check_focus_paths(
+      cli::check::read_focus_paths(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(), cwd), snapshot_, path);
   EXPECT_FALSE(all_named.refusal);
   EXPECT_TRUE(all_named.warnings.empty());
 
@@ -272,10 +346,13 @@ TEST_F(FocusPathNames, NothingNamedWarnsOrIsAUsageError) {
        {"⚠ --focus-path 'gone': " + disk_why, "⚠ --focus-path 'a\\x1b[2Jb': " + disk_why}},
       {values({"a\nb", "./", "docs", "gen"}), false,
        {"⚠ --focus-path 'a\\nb': " + snapshot_why, "⚠ --focus-path 'docs': " + snapshot_why}},
+      {values({"out", "alias", "dangling"}), true,
+       {"⚠ --focus-path 'out': " + disk_why, "⚠ --focus-path 'dangling': " + disk_why}},
   };
   for (const Warned& c : warned) {
     const auto tree = c.on_disk ? std::optional<std::filesystem::path>(tree_.root()) : std::nullopt;
-    const auto judged = cli::check::check_focus_paths(c.values, snapshot_, tree, cwd, path);
+    const auto judged =
+        cli::check::check_focus_paths(cli::check::read_focus_paths(c.values, snapshot_, tree, cwd), snapshot_, path);
     EXPECT_FALSE(judged.refusal) << c.values.front();
     EXPECT_EQ(judged.warnings, c.warnings) << c.values.front();
   }
@@ -303,7 +380,8 @@ TEST_F(FocusPathNames, NothingNamedWarnsOrIsAUsageError) {
   };
   for (const Case& c : cases) {
     const auto tree = c.on_disk ? std::optional<std::filesystem::path>(tree_.root()) : std::nullopt;
-    const auto judged = cli::check::check_focus_paths(c.values, snapshot_, tree, cwd, path);
+    const auto judged =
+        cli::check::check_focus_paths(cli::check::read_focus_paths(c.values, snapshot_, tree, cwd), snapshot_, path);
     ASSERT_TRUE(judged.refusal) << c.message;
     EXPECT_TRUE(judged.warnings.empty()) << c.message;
     const cli::UsageError& error = *judged.refusal;

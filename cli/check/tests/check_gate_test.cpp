@@ -157,6 +157,7 @@ TEST(Gate, FocusFiltersBeforeCountingAndShowsInTheHeader) {
   };
   GateOptions options;
   options.focus_path = {"./src/"};
+  options.path_filter = cli::check::make_focus_filter(options.focus_path, snapshot.target, "/");
   options.focus = {"SIZ"};
   const auto outcome = run_gate(snapshot, {}, vs, std::nullopt, options);
   EXPECT_EQ(outcome.count, 1u);

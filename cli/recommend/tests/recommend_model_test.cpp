@@ -206,6 +206,13 @@ TEST(ModuleInFocus, RelativeAbsoluteAndDisplayPaths) {
   // display path of any id.
   const std::vector<std::string> outside = {"src"};
   EXPECT_TRUE(module_in_focus(crate, check::make_focus_filter(outside, "/proj", "/other")));
+  // Where a link inside the target leads is a place of the target's modules
+  // only.
+  check::FocusFilter linked;
+  linked.target = "/proj";
+  linked.patterns = {check::FocusPattern{"alias", "alias", "src"}};
+  EXPECT_TRUE(module_in_focus(lib, linked));
+  EXPECT_FALSE(module_in_focus(crate, linked));
 }
 
 TEST(TextHelpers, PathsLabelsAndValues) {
