@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/config/model.hpp"
@@ -44,6 +45,10 @@ namespace cli::check {
 inline constexpr std::string_view kTargetPrefix = "{target}/";
 
 struct FocusPattern {
+  // Most patterns lead nowhere but where they are written.
+  FocusPattern(std::string p, std::optional<std::string> q, std::optional<std::string> l = std::nullopt)
+      : path(std::move(p)), relative(std::move(q)), led(std::move(l)) {}
+
   std::string path;                      // P: the value, normalised
   std::optional<std::string> relative;   // Q: its target-relative form
   // L: where the value leads inside the target with its symbolic links

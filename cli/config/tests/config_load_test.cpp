@@ -345,7 +345,9 @@ mutual = 1
         std::string_view(c.lang) == "md" ? "rules.cycles.mutual" : "rules.thresholds.file.sloc";
     const auto origin = typed_origin(loaded->config.plugins.typed, c.lang, key);
     EXPECT_EQ(origin ? origin->option : "", c.origin) << c.name;
-    if (origin) EXPECT_EQ(origin->one_language, c.one_language) << c.name;
+    if (origin) {
+      EXPECT_EQ(origin->one_language, c.one_language) << c.name;
+    }
   }
 }
 
