@@ -11,6 +11,7 @@
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/manifests.hpp"
 
 namespace cli::pipeline {
 
@@ -46,6 +47,9 @@ std::filesystem::path governing_manifest(const std::filesystem::path& dir) {
 
 error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path& root) {
   if (std::optional<error::Error> refused = plugins::rust::lock_file_refusal(governing_manifest(root))) {
+    return std::move(*refused);
+  }
+  if (std::optional<error::Error> refused = plugins::rust::manifest_refusal(governing_manifest(root), root)) {
     return std::move(*refused);
   }
   plugins::rust::CargoRun ran = run_cargo_metadata("cargo metadata (dev-only crates)", root);

@@ -7,6 +7,7 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/manifests.hpp"
 
 namespace plugins::rust {
 namespace {
@@ -50,6 +51,7 @@ error::Error cargo_metadata_error(std::string_view manifest, std::string_view ca
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph) {
   const std::filesystem::path manifest = root / "Cargo.toml";
   if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
+  if (std::optional<error::Error> refused = manifest_refusal(manifest, root)) return std::move(*refused);
   static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
   const std::string program = cargo_program();
   CargoRun ran = run_cargo("cargo metadata --offline", manifest, cargo_metadata_command(program, manifest, kOffline));
