@@ -75,9 +75,11 @@ error::Error stopped_at(const fs::path& manifest, const std::string& limit, cons
                         std::string_view err) {
   std::string message =
       "cargo metadata for " + text::shown_path(manifest) + " was stopped at its " + limit + ": " + cause;
-  const std::string said = cargo_said(err);
+  std::string said = cargo_said(err);
+  // cargo sets its status words off with blanks ("    Blocking waiting …").
+  said.erase(0, said.find_first_not_of(' '));
   if (said.empty()) return error::Error(std::move(message));
-  return error::Error(said).context(std::move(message));
+  return error::Error(std::move(said)).context(std::move(message));
 }
 
 // Why the limits stopped the run, or nothing when cargo ended by itself.

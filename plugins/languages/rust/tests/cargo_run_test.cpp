@@ -58,7 +58,7 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
        "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 30\n",
        stopped + "time limit of 250 ms: it was waiting for the lock on cargo's package cache, which another cargo "
                  "holds (a build or a fetch running meanwhile); run vorlix again once that one is done: "
-                 "    Blocking waiting for file lock on package cache"},
+                 "Blocking waiting for file lock on package cache"},
       {"runs out of memory reading a manifest",
        kMapPastTheLimit + " && exit 0\nprintf 'error: failed to read `m/Cargo.toml`\\n\\nCaused by:\\n  out of "
                           "memory\\n' >&2\nexit 101\n",
