@@ -19,13 +19,15 @@
 // goes to pipes, so it never reads or writes the terminal through them. What
 // it starts in a session or group of its own is beyond reach.
 //
-// A child may also be told to end with its group (`end_group`): whatever it
-// leaves running in its group is killed when it ends, whatever the reason
-// (its own end, its time limit, a signal to this process), and waited for,
-// with this process as the subreaper of all the child starts while it runs
-// (an orphan becomes this process's child, not init's), so that nothing of
-// the group runs, or writes into a folder the child was given, once `run`
-// returns or the process has ended by the signal. And a child may be given a
+// A child may also be told to end with its group (`end_group`; it then
+// leads one with or without a time limit): whatever it leaves running in its
+// group is killed as soon as it ends, whatever the reason (its own end, its
+// time limit, a signal to this process), so that nothing holds the pipes
+// open after it, and waited for (interrupt::kGroupEndWait at most), with this
+// process as the subreaper of all the child starts while it runs (an orphan
+// becomes this process's child, not init's), so that nothing of the group
+// runs, or writes into a folder the child was given, once `run` returns or
+// the process has ended by the signal. And a child may be given a
 // memory limit, which binds every process it starts in turn: a child with
 // one is started by fork and exec rather than posix_spawn, since the limit
 // must be set between the two (posix_spawn has no attribute for it, and a
