@@ -18,8 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using plugins::rust::testing::ScopedEnv;
 
-// Limits short enough for a test: a quarter of a second, 256 MiB.
+// Limits short enough for a test: a quarter of a second, 256 MiB; and the
+// same memory limit with time enough for any stand-in that ends by itself,
+// however loaded the machine.
 constexpr plugins::rust::CargoLimits kTestLimits{std::chrono::milliseconds(250), std::uint64_t{256} << 20};
+constexpr plugins::rust::CargoLimits kTestMemoryLimit{std::chrono::seconds(60), kTestLimits.memory};
 
 // A stand-in for cargo: a shell script with `body`, made executable.
 fs::path cargo_script(const shared_test::TempTree& tree, const std::string& name, const std::string& body) {
@@ -73,8 +76,10 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
   };
   for (const auto& c : cases) {
     const fs::path cargo = cargo_script(tree, "cargo", c.body);
+    const bool timed = c.message.find("time limit") != std::string::npos;
     const plugins::rust::CargoRun run =
-        plugins::rust::run_cargo("cargo metadata", manifest, process::Command{cargo.string(), {}, "/", {}}, kTestLimits);
+        plugins::rust::run_cargo("cargo metadata", manifest, process::Command{cargo.string(), {}, "/", {}},
+                                 timed ? kTestLimits : kTestMemoryLimit);
     if (c.message.empty()) {
       EXPECT_FALSE(run.stopped) << c.what << ": " << run.stopped->message();
       ASSERT_TRUE(run.output.ok()) << c.what << ": " << run.output.error().message();
@@ -106,7 +111,7 @@ TEST(RustCargoRun, NothingOfTheRunIsLeft) {
         "sleep 0.2\n" + (hangs ? "exec sleep 30\n" : "exit 0\n"));
     const plugins::rust::CargoRun run = plugins::rust::run_cargo(
         "cargo metadata", tree.root() / "ws/Cargo.toml", process::Command{cargo.string(), {}, "/", {}},
-        {std::chrono::milliseconds(1000), kTestLimits.memory});
+        hangs ? plugins::rust::CargoLimits{std::chrono::milliseconds(1000), kTestLimits.memory} : kTestMemoryLimit);
     EXPECT_EQ(run.stopped.has_value(), hangs) << (run.stopped ? run.stopped->message() : "");
     EXPECT_TRUE(fs::is_empty(tree.root() / "tmp")) << hangs;
     std::ifstream in(pids);
