@@ -6,9 +6,9 @@
 
 namespace api {
 
-error::Result<process::Output> run_timed(std::string_view label, const process::Command& command) {
+error::Result<process::Output> run_timed(std::string_view label, const process::Command& command, Runner runner) {
   const auto start = std::chrono::steady_clock::now();
-  error::Result<process::Output> result = process::run(command);
+  error::Result<process::Output> result = runner(command);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);

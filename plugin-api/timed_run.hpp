@@ -9,6 +9,11 @@
 
 namespace api {
 
-error::Result<process::Output> run_timed(std::string_view label, const process::Command& command);
+// How the command runs: process::run, or process::run_to_limit where a
+// child killed at its time limit is to tell what it said.
+using Runner = error::Result<process::Output> (*)(const process::Command&);
+
+error::Result<process::Output> run_timed(std::string_view label, const process::Command& command,
+                                         Runner runner = process::run);
 
 }  // namespace api

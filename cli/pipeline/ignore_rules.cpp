@@ -11,6 +11,7 @@
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/manifests.hpp"
 
 namespace cli::pipeline {
 
@@ -48,7 +49,12 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   if (std::optional<error::Error> refused = plugins::rust::lock_file_refusal(governing_manifest(root))) {
     return std::move(*refused);
   }
-  auto run = run_cargo_metadata("cargo metadata (dev-only crates)", root);
+  if (std::optional<error::Error> refused = plugins::rust::manifest_refusal(governing_manifest(root), root)) {
+    return std::move(*refused);
+  }
+  plugins::rust::CargoRun ran = run_cargo_metadata("cargo metadata (dev-only crates)", root);
+  if (ran.stopped) return std::move(*ran.stopped);
+  error::Result<process::Output>& run = ran.output;
   if (!run.ok()) return std::move(run).error().context("cargo metadata failed — is cargo installed?");
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
@@ -73,8 +79,9 @@ std::string_view ignore_match_path(std::string_view id) {
   return id;
 }
 
-error::Result<process::Output> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
-  return plugins::rust::run_cargo(label, plugins::rust::cargo_metadata_command("cargo", governing_manifest(dir), {}));
+plugins::rust::CargoRun run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
+  const std::filesystem::path manifest = governing_manifest(dir);
+  return plugins::rust::run_cargo(label, manifest, plugins::rust::cargo_metadata_command("cargo", manifest, {}));
 }
 
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {

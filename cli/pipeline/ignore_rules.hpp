@@ -15,11 +15,14 @@
 // `rust-toolchain.toml` can choose what runs; `RUSTC_WRAPPER` and
 // `RUSTC_WORKSPACE_WRAPPER` are removed from its environment and `RUSTC` is
 // set to the `rustc` found on the search path. It runs with a target folder
-// of its own outside the tree and without its rustc-information cache
-// (plugins/languages/rust/cargo_run.hpp), and does not run when it would
+// of its own outside the tree and without its rustc-information cache,
+// within a time and a memory limit, and ends with all it started
+// (plugins/languages/rust/cargo_run.hpp); it does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
 // but a regular file (plugins/languages/rust/lock_file.hpp). What it says
-// on failure is relayed without the source lines it quotes.
+// on failure is relayed without the source lines it quotes; a run that a
+// limit stopped, or that could not start for want of a temporary folder,
+// fails with the error that says so (CargoRun::stopped).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,7 @@
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "plugin-api/plugin.hpp"
+#include "plugins/languages/rust/cargo_run.hpp"
 
 namespace cli::pipeline {
 
@@ -46,8 +50,8 @@ error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const confi
 std::string_view ignore_match_path(std::string_view id);
 
 // Runs `cargo metadata --format-version 1` for the manifest that governs
-// `dir` (as a timed step named `label`), as described above.
-error::Result<process::Output> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir);
+// `dir` (as a timed step named `label`), as described above: how it ended.
+plugins::rust::CargoRun run_cargo_metadata(std::string_view label, const std::filesystem::path& dir);
 
 // The names of the packages of a `cargo metadata` document that no
 // workspace member reaches through normal or build dependencies.

@@ -45,6 +45,12 @@ class Descriptor {
 
 }  // namespace
 
+std::optional<error::Error> kind_refusal(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return refusal_of_kind(st.st_mode);
+}
+
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes) {
   // The type is checked before opening, since opening a device can have

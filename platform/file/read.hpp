@@ -43,4 +43,10 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
 
+// Why read_regular_file would refuse the entry at `path` for what it is,
+// told from its metadata alone, without opening it ("a named pipe, not a
+// regular file", "Is a directory"); nothing when it is a regular file or
+// when nothing is there.
+std::optional<error::Error> kind_refusal(const std::filesystem::path& path);
+
 }  // namespace fileio

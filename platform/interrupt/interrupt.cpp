@@ -1,9 +1,16 @@
 #include "platform/interrupt/interrupt.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace interrupt {
 
@@ -17,6 +24,8 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 // handler.
 struct Undo {
   volatile sig_atomic_t group;       // leader of a child's process group, or 0
+  volatile sig_atomic_t wait;        // whether the group's end is waited for
+  volatile sig_atomic_t killed;      // whether the group has been killed already
   volatile sig_atomic_t has_file;    // whether `file` names a file to remove
   volatile sig_atomic_t has_folder;  // whether `folder` names a folder to remove
   char file[PATH_MAX];
@@ -31,21 +40,153 @@ sigset_t signal_set() {
   return set;
 }
 
+// Milliseconds from `start` to now on the monotonic clock.
+long elapsed_ms(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+// Waits until no process of the killed group `group` is left that this
+// process can reap, kGroupEndWait at most. Where this process is the
+// subreaper of the group's processes, each one that dies is, or becomes,
+// its child before it can be reaped, so no child of that group left means
+// nothing of the group runs.
+void wait_for_group(pid_t group) {
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (true) {
+    int status = 0;
+    const pid_t got = ::waitpid(-group, &status, WNOHANG);
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    if (got < 0 || elapsed_ms(start) >= kGroupEndWait.count()) return;
+    const timespec pause{0, 2'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The most entries the handler looks at in a folder tree, and the deepest it
+// goes into it: bounds that no target folder of a child comes near, so that
+// the handler ends whatever the tree holds.
+constexpr long kMostEntries = 200'000;
+constexpr int kDeepest = 4096;
+
+// Folders that were left with something in them, which the walk does not
+// enter again: a few are remembered, and the budget bounds the rest.
+struct Left {
+  static constexpr int kKept = 64;
+  dev_t device[kKept];
+  ino_t inode[kKept];
+  int count = 0;
+
+  bool holds(const struct stat& st) const {
+    for (int i = 0; i < count; ++i) {
+      if (device[i] == st.st_dev && inode[i] == st.st_ino) return true;
+    }
+    return false;
+  }
+  void add(int dir) {
+    struct stat st {};
+    if (count == kKept || ::fstat(dir, &st) != 0) return;
+    device[count] = st.st_dev;
+    inode[count] = st.st_ino;
+    ++count;
+  }
+};
+
+// Opens a folder without following a symbolic link in its last component.
+int open_folder(int at, const char* name) {
+  return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes what the folder open as `dir` holds that can be removed as it is;
+// returns the subfolder that still holds something, opened, to be emptied
+// first: one on the same file system (`device`) and not `left` before.
+// Returns -1 when there is none. `budget` counts the entries looked at.
+int empty_folder(int dir, dev_t device, const Left& left, long& budget) {
+  alignas(8) char buffer[8192];
+  ::lseek(dir, 0, SEEK_SET);
+  while (budget > 0) {
+    const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
+    if (got <= 0) return -1;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      --budget;
+      // A link, a file, a pipe: removed as it is, never followed.
+      if (::unlinkat(dir, name, 0) == 0) continue;
+      if (errno != EISDIR && errno != EPERM) continue;
+      if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) continue;
+      if (errno != ENOTEMPTY && errno != EEXIST) continue;
+      const int sub = open_folder(dir, name);
+      if (sub < 0) continue;
+      struct stat st {};
+      if (::fstat(sub, &st) == 0 && st.st_dev == device && !left.holds(st)) return sub;
+      ::close(sub);
+    }
+  }
+  return -1;
+}
+
+// Removes the folder at `path` with all it holds, depth first, with one
+// descriptor open at a time beside the parent's while it goes down, and
+// going back up by "..": nothing is allocated and nothing recurses.
+void remove_tree(const char* path) {
+  int dir = open_folder(AT_FDCWD, path);
+  if (dir < 0) return;
+  struct stat top {};
+  if (::fstat(dir, &top) != 0) {
+    ::close(dir);
+    return;
+  }
+  Left left;
+  long budget = kMostEntries;
+  int depth = 0;
+  while (budget > 0) {
+    const int sub = depth < kDeepest ? empty_folder(dir, top.st_dev, left, budget) : -1;
+    if (sub >= 0) {
+      ::close(dir);
+      dir = sub;
+      ++depth;
+      continue;
+    }
+    if (depth == 0) break;
+    // Back to the parent, where the folder just left is removed on the next
+    // pass, should it be empty now.
+    left.add(dir);
+    const int up = ::openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    if (up < 0) return;
+    dir = up;
+    --depth;
+  }
+  ::close(dir);
+  ::rmdir(path);
+}
+
 // Async-signal-safe calls only. The signal stays blocked while the handler
 // runs, so the one raised here is delivered, with the default action, as it
-// returns; the main code never resumes.
+// returns; the main code never resumes. The group goes first, and its end is
+// awaited where told, so that nothing writes into the folder any more.
 void undo_and_end(int sig) {
+  const int saved_errno = errno;
   const pid_t leader = undo.group;
   if (leader > 0) {
-    ::kill(-leader, SIGKILL);
-    ::kill(leader, SIGKILL);
+    if (undo.killed == 0) {
+      ::kill(-leader, SIGKILL);
+      ::kill(leader, SIGKILL);
+    }
+    if (undo.wait != 0) wait_for_group(leader);
   }
+  if (undo.has_folder != 0) remove_tree(undo.folder);
   if (undo.has_file != 0) ::unlink(undo.file);
-  if (undo.has_folder != 0) ::rmdir(undo.folder);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
   ::sigaction(sig, &default_action, nullptr);
+  errno = saved_errno;
   ::raise(sig);
 }
 
@@ -120,15 +261,24 @@ void Watch::keep_folder() {
   folder_ = false;
 }
 
-void Watch::kill_group(pid_t leader) {
+void Watch::kill_group(pid_t leader, bool wait) {
   const Hold hold;
   undo.group = leader;
+  undo.wait = wait ? 1 : 0;
+  undo.killed = 0;
   group_ = true;
+}
+
+void Watch::group_killed() {
+  const Hold hold;
+  undo.killed = 1;
 }
 
 void Watch::forget_group() {
   const Hold hold;
   undo.group = 0;
+  undo.wait = 0;
+  undo.killed = 0;
   group_ = false;
 }
 

@@ -3,12 +3,13 @@
 // SIGINT, SIGTERM and SIGHUP end a process at once, wherever it is. While a
 // `Watch` lives they are caught instead (each one the process does not
 // ignore: an ignored signal stays ignored): the handler undoes what the
-// watch was told of -- it removes one file that is being made and one empty
-// folder made for a child to work in, and kills one child's process group,
-// which would otherwise outlive the process -- then gives the signal its
-// default action back and raises it again, so that the process still ends by
-// that signal (status 130, 143 or 129 in a shell). The signal is never
-// swallowed.
+// watch was told of -- it kills one child's process group, which would
+// otherwise outlive the process, and, where told to, waits until nothing of
+// that group is left; then it removes one folder made for the child to work
+// in, with all the child wrote into it, and one file that is being made --
+// then gives the signal its default action back and raises it again, so that
+// the process still ends by that signal (status 130, 143 or 129 in a shell).
+// The signal is never swallowed.
 //
 // What the handler reads is written while the three signals are held back
 // (`Hold`): create a file or start a child and record it under one `Hold`,
@@ -16,18 +17,26 @@
 // half-written record. A signal that comes while they are held is delivered
 // when the `Hold` ends, and finds the record.
 //
-// The handler uses only async-signal-safe calls (kill, unlink, rmdir,
-// sigaction, raise) on values prepared beforehand, held in one fixed-size
-// record. One file, one folder and one child group are recorded at a time,
-// across all watches.
+// The handler uses only async-signal-safe calls (kill, waitpid, nanosleep,
+// clock_gettime, open, openat, getdents64, fstat, unlinkat, rmdir, close,
+// unlink, sigaction, raise) on values prepared beforehand, held in one
+// fixed-size record. One file, one folder and one child group are recorded
+// at a time, across all watches.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string_view>
 
 namespace interrupt {
+
+// How long the end of a child's process group is waited for, at most: the
+// processes of a killed group are gone within milliseconds, unless one is
+// held in a system call that cannot be interrupted (a file system that does
+// not answer).
+inline constexpr std::chrono::milliseconds kGroupEndWait{5000};
 
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that came
 // meanwhile is delivered when it ends. Nests.
@@ -59,9 +68,10 @@ class Watch {
   // or removed).
   void keep_file();
 
-  // The folder to remove when a signal comes, should it then be empty (a
-  // folder with something in it stays: the handler cannot walk it). False
-  // (and nothing recorded) when the path is longer than a path can be.
+  // The folder to remove, with all it holds, when a signal comes: what it
+  // holds is removed without following a symbolic link or entering another
+  // file system. False (and nothing recorded) when the path is longer than a
+  // path can be.
   bool remove_folder(std::string_view path);
   // The folder is no longer this watch's to remove.
   void keep_folder();
@@ -69,7 +79,15 @@ class Watch {
   // A child that leads its own process group: when a signal comes the
   // group is killed (SIGKILL: what ignores or holds back the signal, or is
   // stopped, goes too), and the child itself, should it have left the group.
-  void kill_group(pid_t leader);
+  // With `wait`, the handler then waits (kGroupEndWait at most) until no
+  // process of the group is left, reaping each one that is this process's
+  // child (every one, where this process is their subreaper), before it
+  // removes the folder: a process being killed may still finish the system
+  // call it is in, such as the write of a file into that folder.
+  void kill_group(pid_t leader, bool wait = false);
+  // The group has been killed already: a signal only waits for its end,
+  // where it was to wait.
+  void group_killed();
   // The child is gone or about to be reaped: no longer killed.
   void forget_group();
 

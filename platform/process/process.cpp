@@ -5,8 +5,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/syscall.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,15 +80,18 @@ int wait_ms(const std::optional<Clock::time_point>& deadline) {
 }
 
 // Reads both pipes until both are closed, or until the deadline passes
-// (ETIMEDOUT).
+// (ETIMEDOUT). With a descriptor of the child's process (`child_fd`, a pidfd,
+// or -1), `ended` runs once when the child ends, even while something it
+// started keeps the pipes open.
+template <class Ended>
 int drain(int out_fd, int err_fd, std::string& out, std::string& err,
-          const std::optional<Clock::time_point>& deadline) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+          const std::optional<Clock::time_point>& deadline, int child_fd, const Ended& ended) {
+  pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {child_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   char buffer[1 << 16];
   while (open > 0) {
-    const int ready = ::poll(fds, 2, wait_ms(deadline));
+    const int ready = ::poll(fds, 3, wait_ms(deadline));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -101,6 +108,10 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
         fds[i].fd = -1;  // poll skips negative descriptors
         --open;
       }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      fds[2].fd = -1;
+      ended();
     }
   }
   return 0;
@@ -128,6 +139,147 @@ int reap(pid_t pid, interrupt::Watch* watch) {
   const interrupt::Hold hold;
   watch->forget_group();
   return wait_for(pid);
+}
+
+// Reaps a child that leads a group to be ended with it: once the child has
+// ended (not yet reaped, so that its pid, the group's id, names no other
+// process), what is left of its group is killed, and every process of the
+// group that is, or becomes, a child of this process is reaped until none
+// is left (interrupt::kGroupEndWait at most): the child's wait status, or -1
+// (errno set).
+int reap_group(pid_t pid, interrupt::Watch& watch) {
+  siginfo_t info;
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  {
+    const interrupt::Hold hold;
+    ::kill(-pid, SIGKILL);
+    watch.group_killed();
+  }
+  const auto end = Clock::now() + interrupt::kGroupEndWait;
+  std::optional<int> leader;
+  while (true) {
+    int status = 0;
+    const pid_t got = ::waitpid(-pid, &status, WNOHANG);
+    if (got == pid) leader = status;
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    if (got < 0 || Clock::now() >= end) break;
+    const timespec pause{0, 2'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  {
+    const interrupt::Hold hold;
+    watch.forget_group();
+  }
+  return leader ? *leader : wait_for(pid);
+}
+
+// This process as the subreaper of its descendants while it lives: an
+// orphan among them becomes its child rather than init's. The setting it
+// had before comes back.
+class Subreaper {
+ public:
+  Subreaper() {
+    int previous = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &previous) == 0) previous_ = previous;
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, previous_); }
+  Subreaper(const Subreaper&) = delete;
+  Subreaper& operator=(const Subreaper&) = delete;
+
+ private:
+  unsigned long previous_ = 0;
+};
+
+// The data size a child gets for a limit of `bytes`: no more than this
+// process's own (soft) limit, which is also the ceiling of the child's.
+rlim_t data_limit(std::uint64_t bytes) {
+  rlimit own{};
+  const rlim_t wanted = static_cast<rlim_t>(bytes);
+  if (::getrlimit(RLIMIT_DATA, &own) != 0) return wanted;
+  return std::min(wanted, own.rlim_cur);
+}
+
+// What a child started by fork needs, all made before the fork.
+struct ForkPlan {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  int out_fd;
+  int err_fd;
+  const char* cwd;  // or nullptr
+  bool grouped;
+  rlim_t data;
+};
+
+// Ends a forked child that could not exec: the reason goes to the parent
+// through `report`.
+[[noreturn]] void give_up(int report, int error) {
+  while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+// The forked child's way to exec: system calls only, on the plan's values.
+// It starts with the three interrupting signals held back (the parent forks
+// under interrupt::Hold) and the parent's signal actions, and execs with
+// default actions and an empty mask, as posix_spawn does.
+[[noreturn]] void become(const ForkPlan& plan, int report) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigemptyset(&default_action.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &default_action, nullptr);
+  if (plan.grouped && ::setpgid(0, 0) != 0) give_up(report, errno);
+  const rlimit data{plan.data, plan.data};
+  if (::setrlimit(RLIMIT_DATA, &data) != 0) give_up(report, errno);
+  // The pipes move above the standard descriptors first, so that putting
+  // one in place never closes the other.
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::fcntl(plan.out_fd, F_DUPFD_CLOEXEC, 3);
+  const int err = ::fcntl(plan.err_fd, F_DUPFD_CLOEXEC, 3);
+  if (in < 0 || out < 0 || err < 0) give_up(report, errno);
+  if ((in == 0 ? ::fcntl(0, F_SETFD, 0) : ::dup2(in, 0)) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+    give_up(report, errno);
+  }
+  if (plan.cwd != nullptr && ::chdir(plan.cwd) != 0) give_up(report, errno);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(plan.program, plan.argv, plan.envp);
+  give_up(report, errno);
+}
+
+// Starts the child of `plan` by fork and exec, as posix_spawn would: 0 with
+// its pid, or the error of the fork (pid -1) or of what the child did
+// before exec (it has then ended, and is the caller's to reap). Called with
+// the interrupting signals held; `started` runs in the parent as soon as the
+// child exists, with them still held.
+template <class Started>
+int fork_exec(const ForkPlan& plan, pid_t& pid, const Started& started) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    become(plan, report[1]);
+  }
+  const int forked = errno;
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return forked;
+  }
+  // Both sides set the group, so that it exists whichever runs first.
+  if (plan.grouped) ::setpgid(pid, pid);
+  started(pid);
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
 }  // namespace
@@ -202,6 +354,12 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
 }
 
 error::Result<Output> run(const Command& command) {
+  error::Result<Output> result = run_to_limit(command);
+  if (result.ok() && result->timed_out) return error::Error("timed out after " + time_limit_text(*command.time_limit));
+  return result;
+}
+
+error::Result<Output> run_to_limit(const Command& command) {
   const auto start = Clock::now();
   std::optional<Clock::time_point> deadline;
   if (command.time_limit) deadline = start + *command.time_limit;
@@ -221,31 +379,6 @@ error::Result<Output> run(const Command& command) {
   if (int e = make_pipe(out)) return system_error(e);
   if (int e = make_pipe(err)) return system_error(e);
 
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
-  ::posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
-  if (command.cwd) ::posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
-
-  // The child starts with default signal handling and an empty mask. A
-  // child with a time limit leads a process group of its own, so that what
-  // it starts in turn ends with it.
-  posix_spawnattr_t attr;
-  ::posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  ::posix_spawnattr_setsigmask(&attr, &none);
-  ::posix_spawnattr_setsigdefault(&attr, &all);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  const bool grouped = command.time_limit.has_value();
-  if (grouped) {
-    ::posix_spawnattr_setpgroup(&attr, 0);
-    flags |= POSIX_SPAWN_SETPGROUP;
-  }
-  ::posix_spawnattr_setflags(&attr, flags);
-
   std::vector<std::string> argv_text;
   argv_text.reserve(command.args.size() + 1);
   argv_text.push_back(command.program);
@@ -254,27 +387,76 @@ error::Result<Output> run(const Command& command) {
   std::vector<char*> argv = pointers(argv_text);
   std::vector<char*> envp = pointers(env_text);
 
-  // Outside the terminal's foreground group the child no longer gets the
-  // terminal's interrupt: a signal that ends this process ends its group.
+  // A child with a time limit, or one whose group ends with it, leads a
+  // process group of its own, so that what it starts in turn ends with it.
+  // Outside the terminal's foreground group it no longer gets the terminal's
+  // interrupt: a signal that ends this process ends its group.
+  const bool grouped = command.time_limit.has_value() || command.end_group;
+  std::optional<Subreaper> subreaper;
+  if (command.end_group) subreaper.emplace();
   std::optional<interrupt::Watch> watch;
   if (grouped) watch.emplace();
+  const auto record = [&](pid_t child) {
+    if (watch) watch->kill_group(child, command.end_group);
+  };
+
   pid_t pid = -1;
   int spawned = 0;
-  {
+  if (command.memory_limit) {
+    const ForkPlan plan{program.c_str(), argv.data(), envp.data(), out.write.get(), err.write.get(),
+                        command.cwd ? command.cwd->c_str() : nullptr, grouped, data_limit(*command.memory_limit)};
     const interrupt::Hold hold;
-    spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-    if (spawned == 0 && watch) watch->kill_group(pid);
+    spawned = fork_exec(plan, pid, record);
+  } else {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
+    if (command.cwd) ::posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
+    // The child starts with default signal handling and an empty mask.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (grouped) {
+      ::posix_spawnattr_setpgroup(&attr, 0);
+      flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    ::posix_spawnattr_setflags(&attr, flags);
+    {
+      const interrupt::Hold hold;
+      spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+      if (spawned == 0) record(pid);
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
   }
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return system_error(spawned);
+  if (spawned != 0) {
+    // A forked child that could not exec has ended by itself.
+    if (pid > 0) reap(pid, watch ? &*watch : nullptr);
+    return system_error(spawned);
+  }
 
   // Only the child may hold the write ends, so that reading sees the end.
   out.write.reset();
   err.write.reset();
 
+  // A child whose group ends with it: as soon as it ends, what it left in
+  // its group is killed, so that nothing it started holds the pipes open
+  // (while it is not reaped its pid, the group's id, names no other
+  // process). Without a pidfd (a kernel before 5.3) that waits for the pipes
+  // to close.
+  Fd child;
+  if (command.end_group) *child.out() = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const auto end_what_is_left = [pid] { ::kill(-pid, SIGKILL); };
   Output result;
-  const int drained = drain(out.read.get(), err.read.get(), result.out, result.err, deadline);
+  const int drained =
+      drain(out.read.get(), err.read.get(), result.out, result.err, deadline, child.get(), end_what_is_left);
 
   // Past the time limit, or when reading fails (only on a broken system), the
   // child is killed: it may be blocked on a full pipe, or still at work. Its
@@ -285,15 +467,15 @@ error::Result<Output> run(const Command& command) {
     if (grouped) ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
   }
-  const int waited = reap(pid, watch ? &*watch : nullptr);
+  const int waited = command.end_group ? reap_group(pid, *watch) : reap(pid, watch ? &*watch : nullptr);
   if (waited < 0) return system_error(errno);
-  if (drained == ETIMEDOUT) return error::Error("timed out after " + time_limit_text(*command.time_limit));
-  if (drained != 0) return system_error(drained);
+  if (drained != 0 && drained != ETIMEDOUT) return system_error(drained);
   if (WIFSIGNALED(waited)) {
     result.status = ExitStatus{true, WTERMSIG(waited)};
   } else {
     result.status = ExitStatus{false, WEXITSTATUS(waited)};
   }
+  result.timed_out = drained == ETIMEDOUT;
   result.elapsed = Clock::now() - start;
   return result;
 }

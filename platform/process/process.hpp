@@ -18,9 +18,26 @@
 // first (`interrupt::Watch`). Its standard input is /dev/null and its output
 // goes to pipes, so it never reads or writes the terminal through them. What
 // it starts in a session or group of its own is beyond reach.
+//
+// A child may also be told to end with its group (`end_group`; it then
+// leads one with or without a time limit): whatever it leaves running in its
+// group is killed as soon as it ends, whatever the reason (its own end, its
+// time limit, a signal to this process), so that nothing holds the pipes
+// open after it, and waited for (interrupt::kGroupEndWait at most), with this
+// process as the subreaper of all the child starts while it runs (an orphan
+// becomes this process's child, not init's), so that nothing of the group
+// runs, or writes into a folder the child was given, once `run` returns or
+// the process has ended by the signal. And a child may be given a
+// memory limit, which binds every process it starts in turn: a child with
+// one is started by fork and exec rather than posix_spawn, since the limit
+// must be set between the two (posix_spawn has no attribute for it, and a
+// limit set from outside once the child runs would miss what it started
+// meanwhile); between the two the child makes system calls only, on values
+// prepared before the fork.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +61,13 @@ struct Command {
   Env env;
   // How long the child may run; without one it runs to completion.
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+  // The most memory, in bytes, that the child and each process it starts may
+  // take for their data (heap and other private writable memory, the
+  // limit's data size: RLIMIT_DATA), where the caller's own limit allows
+  // that much; without one, the caller's limits pass on unchanged.
+  std::optional<std::uint64_t> memory_limit = std::nullopt;
+  // Whether the child leads a process group that ends with it (above).
+  bool end_group = false;
 };
 
 // A time limit as the failure of a child that outlived it names it: "60 s",
@@ -75,6 +99,9 @@ struct Output {
   std::string out;  // standard output, as bytes
   std::string err;  // standard error, as bytes
   std::chrono::nanoseconds elapsed{0};
+  // Whether the child was killed at its time limit (only `run_to_limit`
+  // tells: `run` fails instead).
+  bool timed_out = false;
 };
 
 // The absolute path of an executable regular file named `name` in one of
@@ -92,5 +119,9 @@ std::optional<std::filesystem::path> find_program(std::string_view name);
 // seconds). A child that runs and fails is a success of `run`, with its
 // status.
 error::Result<Output> run(const Command& command);
+
+// The same, but a child killed at its time limit is a success too: what it
+// wrote until then, the status of its kill, and `timed_out`.
+error::Result<Output> run_to_limit(const Command& command);
 
 }  // namespace process

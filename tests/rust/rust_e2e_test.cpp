@@ -3,19 +3,30 @@
 // the fake of the Rust plugin's tests, answering with a description this
 // file writes, but where a test runs the real cargo (skipped without one).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/started.hpp"
 #include "tests/support/text.hpp"
 
 namespace {
@@ -419,6 +430,269 @@ TEST(RustE2e, AnInterruptedCargoRunLeavesNoFolderBehind) {
   ASSERT_TRUE(ran.ok()) << ran.error().message();
   EXPECT_NE(ran->out.find("status=143\n"), std::string::npos) << ran->out << ran->err;
   EXPECT_EQ(occurrences(read(s / "cargo.log.target-dirs"), (s / "tmp/vorlix-cargo-").string()), 1u);
+  EXPECT_TRUE(fs::is_empty(s / "tmp"));
+}
+
+// A stand-in for cargo written into the scratch folder as `name`: a shell
+// script with `body`, made executable.
+fs::path stand_in(const Scratch& s, const std::string& name, const std::string& body) {
+  const fs::path path = s / name;
+  write(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// Where a run starts and how it names the tree: from inside it (the tree is
+// "."), from the folder beside it, and from "/".
+struct RunFrom {
+  const char* where;
+  fs::path cwd;
+  std::string tree;
+};
+
+std::vector<RunFrom> places_to_run_from(const Scratch& s) {
+  return {{"inside the tree", s.tree(), "."}, {"another folder", s.path(), s.tree().string()},
+          {"/", "/", s.tree().string()}};
+}
+
+// A workspace member's manifest that never ends, a named pipe or a link to
+// /dev/zero: the real cargo is not started (no step line of it, even in
+// verbose mode), and the run fails at once with an error that names the
+// member's manifest, from inside the tree, from another folder and from
+// "/". Without the refusal cargo would wait on the pipe for ever, or fill
+// its memory.
+TEST(RustE2e, AMemberManifestThatNeverEndsIsRefusedBeforeCargoRuns) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  for (const bool pipe : {true, false}) {
+    Scratch s;
+    write(s / "proj/Cargo.toml", "[workspace]\nmembers = [\"m\"]\n[package]\nname = \"p\"\nversion = \"0.1.0\"\n");
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    fs::create_directories(s / "proj/m/src");
+    write(s / "proj/m/src/lib.rs", "");
+    if (pipe) {
+      ASSERT_EQ(::mkfifo((s / "proj/m/Cargo.toml").c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", s / "proj/m/Cargo.toml");
+    }
+    const std::string refused = "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                (s / "proj/Cargo.toml").string() + ": the manifest " +
+                                (s / "proj/m/Cargo.toml").string() + ", which cargo would read, is " +
+                                (pipe ? "a named pipe" : "a character device") + ", not a regular file\n";
+    for (const RunFrom& from : places_to_run_from(s)) {
+      const Outcome o = e2e::vorlix_after(
+          "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+          e2e::cat({"report", from.tree, "--plugins", "rust", "--output.mode", "verbose", "--output.json.path",
+                    (s / "out.json").string()},
+                   e2e::kGitFacts),
+          {{"NO_COLOR", "1"}, {"CARGO", std::nullopt}});
+      EXPECT_EQ(o.status, 1) << from.where << "\n" << o.err;
+      EXPECT_EQ(occurrences(o.err, refused), 1u) << from.where << "\n" << o.err;
+      EXPECT_EQ(occurrences(o.err, "cargo metadata --offline —"), 0u) << from.where << ": cargo ran\n" << o.err;
+    }
+  }
+}
+
+// A temporary folder that cannot hold cargo's target folder, from wherever
+// the run starts: the error names it and says why, without the advice on
+// cargo's cache (cargo never ran), and cargo does not start.
+TEST(RustE2e, AnUnusableTemporaryFolderIsNamed) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  write(s / "a-file", "");
+  fs::create_directories(s / "tmp");
+  fs::create_directories(s / "read-only");
+  fs::permissions(s / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* what;
+    std::string tmpdir;
+    std::string why;
+  } cases[] = {
+      {"missing", (s / "none").string(), "it does not exist"},
+      {"a file", (s / "a-file").string(), "it is not a folder"},
+      {"a relative path", "tmp", "it is a relative path"},
+      {"read-only", (s / "read-only").string(), "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    if (c.why == "Permission denied" && ::geteuid() == 0) continue;  // permissions do not bind the superuser
+    for (const RunFrom& from : places_to_run_from(s)) {
+      const Outcome o = e2e::vorlix_after(
+          "exec timeout 120 ", from.cwd, e2e::cat({"report", from.tree, "--plugins", "rust"}, e2e::kGitFacts),
+          fake_cargo_env(s, {{"TMPDIR", c.tmpdir}}));
+      const std::string where = std::string(c.what) + ", from " + from.where;
+      EXPECT_EQ(o.status, 1) << where << "\n" << o.err;
+      EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                       (s / "proj/Cargo.toml").string() +
+                                       ": no target folder can be made for cargo in the temporary folder " +
+                                       c.tmpdir + " (TMPDIR): " + c.why + "\n"),
+                1u)
+          << where << "\n" << o.err;
+      EXPECT_EQ(occurrences(o.err, "offline"), 0u) << where << "\n" << o.err;
+      EXPECT_EQ(occurrences(o.err, "Warm the cache"), 0u) << where << "\n" << o.err;
+      EXPECT_FALSE(fs::exists(s / "cargo.log")) << where << ": cargo ran";
+    }
+  }
+}
+
+// Each run of cargo, for the graph (the program CARGO names) and for the
+// dev-only crates (cargo from the search path), and what it starts may take
+// 2 GiB of memory, no more: the stand-in's perl maps 1.5 GiB, then is
+// refused 3 GiB and says so in cargo's words. The run fails with an error
+// that names the limit and its likely cause, and relays what cargo said.
+TEST(RustE2e, CargoRunsWithinItsMemoryLimit) {
+  for (const bool dev_only : {false, true}) {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    fs::create_directories(s / "tmp");
+    const std::string map = "perl -e 'exit(syscall(9, 0, $ARGV[0] + 0, 3, 0x22, -1, 0) == -1 ? 1 : 0)' ";
+    stand_in(s, "bin/cargo",
+             map + std::to_string(std::uint64_t{3} << 29) + " || { echo '1.5 GiB refused' >&2; exit 3; }\n" + map +
+                 std::to_string(std::uint64_t{3} << 30) + " && { echo '3 GiB granted' >&2; exit 4; }\n" +
+                 "printf 'error: failed to load manifest for workspace member `m`\\n\\nCaused by:\\n  failed to "
+                 "read `m/Cargo.toml`\\n\\nCaused by:\\n  out of memory\\n' >&2\nexit 101\n");
+    process::Command::Env env = {{"TMPDIR", (s / "tmp").string()}};
+    std::vector<std::string> args = {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
+                                     (s / "out.json").string()};
+    if (dev_only) {
+      // The graph from the usual stand-in, the dev-only run from this one.
+      env.emplace_back("PATH", (s / "bin").string() + ":/usr/bin:/bin");
+      args.insert(args.end(), {"--config", "ignore.dev_only_crates=true"});
+    } else {
+      env.emplace_back("CARGO", (s / "bin/cargo").string());
+    }
+    // No limit of the shell's on the address space: only the program's own.
+    const Outcome o = e2e::vorlix_after("exec timeout 120 ", s.path(), e2e::cat(args, e2e::kGitFacts),
+                                        fake_cargo_env(s, env));
+    const char* run = dev_only ? "dev-only run" : "graph run";
+    EXPECT_EQ(o.status, 1) << run << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "cargo metadata for " + (s / "proj/Cargo.toml").string() +
+                                     " was stopped at its memory limit of 2 GiB for each process: a manifest it "
+                                     "reads may never end (a link to /dev/zero, say): error: failed to load manifest "
+                                     "for workspace member `m`\n\nCaused by:\n  failed to read `m/Cargo.toml`\n\n"
+                                     "Caused by:\n  out of memory\n"),
+              1u)
+        << run << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "Warm the cache"), 0u) << run << "\n" << o.err;
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << run;
+  }
+}
+
+// The pids a stand-in wrote to `file`, once it is there (none after thirty
+// seconds).
+std::vector<pid_t> pids_in(const fs::path& file) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::vector<pid_t> pids;
+  std::istringstream words(read(file));
+  for (long pid = 0; words >> pid;) pids.push_back(static_cast<pid_t>(pid));
+  return pids;
+}
+
+// A stand-in for cargo that works on: it writes into its target folder,
+// starts a child that keeps writing there and one that only waits, writes
+// their pids and its own to $PIDS, and waits.
+const std::string kBusyCargo =
+    "mkdir -p \"$CARGO_TARGET_DIR/debug/deps\"\n"
+    "echo partial > \"$CARGO_TARGET_DIR/debug/deps/libp.rmeta\"\n"
+    "sh -c 'i=0; while :; do : > \"$1/debug/w$((i % 100))\"; i=$((i + 1)); done' sh \"$CARGO_TARGET_DIR\" &\n"
+    "writer=$!\n"
+    "sleep 300 &\n"
+    "echo $$ $writer $! > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\n"
+    "exec sleep 300\n";
+
+// SIGINT, SIGTERM or SIGHUP, sent to the program alone (as a CI runner or a
+// supervisor sends it) while cargo runs for the graph or for the dev-only
+// crates and has written into its target folder and started children of
+// its own: the program ends by that signal, nothing of cargo's run is left
+// running, and no folder of cargo's is left in the temporary folder.
+TEST(RustE2e, AnInterruptEndsCargoAndAllItStarted) {
+  for (const bool dev_only : {false, true}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      Scratch s;
+      write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+      s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+      fs::create_directories(s / "tmp");
+      stand_in(s, "bin/cargo", kBusyCargo);
+      process::Command::Env env = {{"TMPDIR", (s / "tmp").string()}, {"PIDS", (s / "pids").string()}};
+      std::vector<std::string> args = {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
+                                       (s / "out.json").string()};
+      if (dev_only) {
+        env.emplace_back("PATH", (s / "bin").string() + ":/usr/bin:/bin");
+        args.insert(args.end(), {"--config", "ignore.dev_only_crates=true"});
+      } else {
+        env.emplace_back("CARGO", (s / "bin/cargo").string());
+      }
+      const std::string what = std::string(dev_only ? "dev-only run, " : "graph run, ") + sigabbrev_np(sig);
+      e2e::Started run(s.path(), e2e::cat(args, e2e::kGitFacts), fake_cargo_env(s, env));
+      const std::vector<pid_t> pids = pids_in(s / "pids");
+      ASSERT_EQ(pids.size(), 3u) << what << "\n" << run.err();
+      ::kill(run.pid(), sig);
+      const std::optional<int> status = run.wait(std::chrono::seconds(60));
+      ASSERT_TRUE(status) << what << ": still running";
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << what << ": " << e2e::describe_status(*status);
+      for (const pid_t pid : pids) {
+        EXPECT_TRUE(e2e::ends_within(pid, std::chrono::milliseconds(100))) << what << ": " << pid << " is left";
+        ::kill(pid, SIGKILL);
+      }
+      EXPECT_TRUE(fs::is_empty(s / "tmp")) << what;
+    }
+  }
+}
+
+// cargo may run for two minutes, no more: a stand-in that never ends, and
+// the real cargo waiting for the lock on its package cache while this test
+// holds it (a stand-in that says so without cargo), are stopped at the
+// limit, and the errors tell the two apart. Both run at once, so the test
+// takes the limit's two minutes once.
+TEST(RustE2e, CargoRunsWithinItsTimeLimit) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  fs::create_directories(s / "tmp");
+  fs::create_directories(s / "cargo-home");
+  const int lock = ::open((s / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const bool real_cargo = process::find_program("cargo").has_value();
+  stand_in(s, "hangs", "sleep 300 &\necho $! > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\nexec sleep 300\n");
+  stand_in(s, "waits", "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 300\n");
+  const std::vector<std::string> args = e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts);
+  const std::string stopped =
+      "error: plugin 'rust' failed: cargo metadata for " + (s / "proj/Cargo.toml").string() +
+      " was stopped at its time limit of 120 s: ";
+  const auto start = std::chrono::steady_clock::now();
+  e2e::Started hangs(s.path(), args,
+                     fake_cargo_env(s, {{"CARGO", (s / "hangs").string()},
+                                        {"TMPDIR", (s / "tmp").string()},
+                                        {"PIDS", (s / "pids").string()}}));
+  e2e::Started waits(s.path(), args,
+                     fake_cargo_env(s, {{"CARGO", real_cargo ? std::optional<std::string>() : (s / "waits").string()},
+                                        {"CARGO_HOME", (s / "cargo-home").string()},
+                                        {"TMPDIR", (s / "tmp").string()}}));
+  const std::optional<int> hung = hangs.wait(std::chrono::seconds(200));
+  const std::optional<int> waited = waits.wait(std::chrono::seconds(200));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(lock);
+  ASSERT_TRUE(hung && waited) << hangs.err() << waits.err();
+  EXPECT_GE(took, std::chrono::seconds(119));
+  EXPECT_TRUE(WIFEXITED(*hung) && WEXITSTATUS(*hung) == 1) << e2e::describe_status(*hung);
+  EXPECT_EQ(occurrences(hangs.err(), stopped + "a manifest it reads may never end (a named pipe, say)\n"), 1u)
+      << hangs.err();
+  EXPECT_TRUE(WIFEXITED(*waited) && WEXITSTATUS(*waited) == 1) << e2e::describe_status(*waited);
+  EXPECT_EQ(occurrences(waits.err(), stopped + "it was waiting for the lock on cargo's package cache, which another "
+                                               "cargo holds (a build or a fetch running meanwhile); run vorlix again "
+                                               "once that one is done: Blocking waiting for file lock on "
+                                               "package cache\n"),
+            1u)
+      << waits.err();
+  EXPECT_EQ(occurrences(hangs.err() + waits.err(), "Warm the cache"), 0u);
+  const std::vector<pid_t> left = pids_in(s / "pids");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(e2e::ends_within(left[0], std::chrono::milliseconds(100))) << left[0] << " is left";
+  ::kill(left[0], SIGKILL);
   EXPECT_TRUE(fs::is_empty(s / "tmp"));
 }
 

@@ -206,6 +206,39 @@ TEST(IgnoreRules, DevOnlyCratesNotRunThroughALinkedLockFile) {
   EXPECT_EQ(g, sample());
 }
 
+// A temporary folder that cannot hold cargo's target folder: the dev-only run
+// is not started (the stand-in would leave its marker), and the error names
+// the folder and says why, not a missing cargo; the graph stays as it was.
+TEST(IgnoreRules, DevOnlyCratesNotRunWithoutATemporaryFolder) {
+  cli::testing::TempTree tree("devonlytmp");
+  const auto marker = tree / "CARGO_RAN";
+  const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
+  std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
+  tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
+  const char* saved = std::getenv("PATH");
+  const std::string old_path = saved ? saved : "";
+  const char* saved_tmp = std::getenv("TMPDIR");
+  const std::string old_tmp = saved_tmp ? saved_tmp : "";
+  ::setenv("PATH", (tree / "bin").c_str(), 1);
+  ::setenv("TMPDIR", (tree / "none").c_str(), 1);
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
+  ::setenv("PATH", old_path.c_str(), 1);
+  if (saved_tmp) {
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().message(), "cargo metadata is not run for " + (tree / "ws/Cargo.toml").string() +
+                                           ": no target folder can be made for cargo in the temporary folder " +
+                                           (tree / "none").string() + " (TMPDIR): it does not exist");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(g, sample());
+}
+
 // The dev-only run of cargo gets a target folder of its own under TMPDIR,
 // empty and private while cargo runs and gone afterwards, with its rustc
 // cache off; when it fails, what it said is the cause, without the line of

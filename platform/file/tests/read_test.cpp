@@ -100,8 +100,15 @@ TEST_F(ReadRegularFile, RefusesWhatIsNoRegularFileSayingWhatItIs) {
       ASSERT_FALSE(text.ok()) << c.path;
       EXPECT_EQ(text.error().message(), c.reason) << c.path;
     }
+    // The same words from the entry's metadata alone.
+    const std::optional<error::Error> refusal = fileio::kind_refusal(c.path);
+    ASSERT_TRUE(refusal) << c.path;
+    EXPECT_EQ(refusal->message(), c.reason) << c.path;
   }
   ::close(listener);
+  for (const fs::path& path : {write("plain", "text"), dir_ / "missing"}) {
+    EXPECT_FALSE(fileio::kind_refusal(path)) << path;
+  }
 }
 
 TEST_F(ReadRegularFile, RefusesADirectory) {

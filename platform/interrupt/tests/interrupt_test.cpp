@@ -1,7 +1,10 @@
 #include "platform/interrupt/interrupt.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,27 +95,62 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
   }
 }
 
-// The folder recorded is removed when it is empty (what a child was given
-// to work in and left as it was), kept when something is in it or when the
-// watch let it go; the process ends by the signal either way. The file
-// recorded beside it goes too.
-TEST(InterruptWatch, RemovesAnEmptyFolder) {
+// The folder recorded is removed with all it holds (what a child wrote into
+// the folder it was given), without following a link out of it; kept when
+// the watch let it go. The process ends by the signal either way, and the
+// file recorded beside the folder goes too.
+TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
   const struct {
     const char* what;
-    bool fill;  // a file in the folder
+    std::function<void(const fs::path&, const fs::path&)> fill;  // the folder, a folder outside it
     bool keep;  // keep_folder() before the signal
-    bool removed;
   } cases[] = {
-      {"empty", false, false, true},
-      {"holding a file", true, false, false},
-      {"kept", false, true, false},
+      {"empty", [](const fs::path&, const fs::path&) {}, false},
+      {"files and folders",
+       [](const fs::path& work, const fs::path&) {
+         make_file(work / "a.json");
+         fs::create_directories(work / "debug/build/x");
+         make_file(work / "debug/build/x/out");
+         make_file(work / "debug/.lock");
+         fs::create_directories(work / "release/empty");
+       },
+       false},
+      {"links out of it, a pipe",
+       [](const fs::path& work, const fs::path& outside) {
+         fs::create_directory_symlink(outside, work / "to-folder");
+         fs::create_symlink(outside / "precious", work / "to-file");
+         fs::create_directory(work / "sub");
+         fs::create_directory_symlink(outside, work / "sub/deeper");
+         ASSERT_EQ(::mkfifo((work / "pipe").c_str(), 0600), 0);
+       },
+       false},
+      {"nested far deeper than a path can be long",
+       [](const fs::path& work, const fs::path&) {
+         // Made step by step from a descriptor, as a path this long cannot
+         // be named whole.
+         int dir = ::open(work.c_str(), O_RDONLY | O_DIRECTORY);
+         for (int i = 0; i < 2000 && dir >= 0; ++i) {
+           ::mkdirat(dir, "nested-folder-level", 0700);
+           const int sub = ::openat(dir, "nested-folder-level", O_RDONLY | O_DIRECTORY);
+           ::close(dir);
+           dir = sub;
+         }
+         ASSERT_GE(dir, 0);
+         ::close(::openat(dir, "leaf", O_WRONLY | O_CREAT, 0600));
+         ::close(dir);
+       },
+       false},
+      {"kept", [](const fs::path& work, const fs::path&) { make_file(work / "a.json"); }, true},
   };
   for (const auto& c : cases) {
     Folder folder;
     const fs::path work = folder / "work-abcdef";
+    const fs::path outside = folder / "outside";
     const fs::path temp = folder / ".r.json.tmp-abcdef";
     fs::create_directory(work);
-    if (c.fill) make_file(work / "left.json");
+    fs::create_directory(outside);
+    make_file(outside / "precious");
+    ASSERT_NO_FATAL_FAILURE(c.fill(work, outside)) << c.what;
     make_file(temp);
     const int status = in_child([&] {
       interrupt::Watch watch;
@@ -122,8 +160,9 @@ TEST(InterruptWatch, RemovesAnEmptyFolder) {
       ::_exit(3);
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << ": " << describe(status);
-    EXPECT_EQ(fs::exists(work), !c.removed) << c.what;
+    EXPECT_EQ(fs::exists(work), c.keep) << c.what;
     EXPECT_FALSE(fs::exists(temp)) << c.what;
+    EXPECT_TRUE(fs::exists(outside / "precious")) << c.what;
   }
 }
 
@@ -260,6 +299,70 @@ TEST(InterruptWatch, EndsAChildGroup) {
     for (const pid_t pid : both) {
       EXPECT_TRUE(gone_within(pid, std::chrono::seconds(10))) << static_cast<int>(kind) << ": " << pid;
       if (!gone(pid)) ::kill(pid, SIGKILL);
+    }
+  }
+}
+
+// Where the handler is to wait for the group, it removes the folder only
+// once nothing of the group is left: processes that keep writing files into
+// it, and one whose parent in the group is killed with it, are gone, and
+// reaped (this process being their subreaper), when the process has ended;
+// the folder is gone too.
+TEST(InterruptWatch, WaitsForTheGroupBeforeRemovingItsFolder) {
+  for (int round = 0; round < 5; ++round) {
+    Folder folder;
+    const fs::path work = folder / "target-abcdef";
+    fs::create_directory(work);
+    int to_test[2];
+    ASSERT_EQ(::pipe(to_test), 0);
+    constexpr int kMembers = 5;
+    const int status = in_child([&] {
+      ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+      int ready[2];
+      if (::pipe(ready) != 0) ::_exit(4);
+      const pid_t leader = ::fork();
+      if (leader == 0) {
+        ::setpgid(0, 0);
+        pid_t members[kMembers];
+        for (int i = 0; i < kMembers; ++i) {
+          members[i] = ::fork();
+          if (members[i] == 0) {
+            // The last one writes from a child of its own.
+            if (i == kMembers - 1 && ::fork() != 0) {
+              for (;;) ::pause();
+            }
+            const std::string base = (work / ("w" + std::to_string(i) + "-")).string();
+            for (long n = 0;; ++n) std::ofstream(base + std::to_string(n % 1000)) << n;
+          }
+        }
+        if (::write(ready[1], members, sizeof members) != sizeof members) ::_exit(4);
+        for (;;) ::pause();
+      }
+      ::setpgid(leader, leader);
+      interrupt::Watch watch;
+      {
+        const interrupt::Hold hold;
+        watch.remove_folder(work.string());
+        watch.kill_group(leader, true);
+      }
+      pid_t members[kMembers + 1];
+      members[0] = leader;
+      if (::read(ready[0], members + 1, sizeof members - sizeof(pid_t)) != sizeof members - sizeof(pid_t)) ::_exit(4);
+      if (::write(to_test[1], members, sizeof members) != sizeof members) ::_exit(4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writers at work
+      ::raise(SIGTERM);
+      ::_exit(3);
+    });
+    ::close(to_test[1]);
+    pid_t members[kMembers + 1] = {};
+    const ssize_t got = ::read(to_test[0], members, sizeof members);
+    ::close(to_test[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof members)) << describe(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe(status);
+    EXPECT_FALSE(fs::exists(work)) << "round " << round;
+    for (const pid_t pid : members) {
+      EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "round " << round << ": " << pid << " is left";
+      ::kill(pid, SIGKILL);
     }
   }
 }

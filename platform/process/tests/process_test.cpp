@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +148,13 @@ TEST(ProcessRun, FailsToStart) {
     auto r = process::run(c.command);
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error().message(), c.message) << c.what;
+    // Started by fork and exec, for a memory limit, it fails alike.
+    process::Command limited = c.command;
+    limited.memory_limit = std::uint64_t{1} << 30;
+    limited.end_group = true;
+    auto forked = process::run(limited);
+    ASSERT_FALSE(forked.ok()) << c.what << ", forked";
+    EXPECT_EQ(forked.error().message(), c.message) << c.what << ", forked";
   }
 }
 
@@ -171,6 +182,23 @@ TEST(ProcessRun, TimeLimit) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(r->out, "done\n");
   EXPECT_TRUE(r->status.success());
+  EXPECT_FALSE(r->timed_out);
+}
+
+// Run to its limit, a child killed there is no failure: what it wrote on
+// both streams until then is kept, with the kill as its status.
+TEST(ProcessRun, WhatAChildSaidBeforeItsTimeLimit) {
+  for (const bool end_group : {false, true}) {
+    process::Command slow = sh("echo started; echo 'Blocking waiting for file lock' >&2; exec sleep 30");
+    slow.time_limit = std::chrono::milliseconds(300);
+    slow.end_group = end_group;
+    auto r = process::run_to_limit(slow);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_TRUE(r->timed_out) << end_group;
+    EXPECT_EQ(r->status, (process::ExitStatus{true, SIGKILL})) << end_group;
+    EXPECT_EQ(r->out, "started\n") << end_group;
+    EXPECT_EQ(r->err, "Blocking waiting for file lock\n") << end_group;
+  }
 }
 
 // The pid a script wrote to `file`, once it is there (0 after ten seconds).
@@ -293,6 +321,178 @@ TEST(ProcessFind, SearchPath) {
   EXPECT_EQ(process::find_on_path("tool-dir", abs), std::nullopt);
   EXPECT_EQ(process::find_on_path("", abs), std::nullopt);
   fs::current_path(cwd);
+}
+
+// The pid of a process that has ended and been reaped is free: no process,
+// not even a zombie, answers to it.
+bool reaped(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A child whose group ends with it: what it leaves running in its group (a
+// background job and a child of that job), holding the output pipes open,
+// is killed and reaped as soon as the child ends, before `run` returns,
+// which keeps the child's own answer. Without, the run waits for the pipes
+// until its time limit. This process is a subreaper no longer afterwards.
+TEST(ProcessRun, AGroupEndsWithItsChild) {
+  for (const bool end_group : {true, false}) {
+    TempDir dir;
+    const fs::path file = dir.path() / "pids";
+    process::Command command{"sh",
+                             {"-c", "sh -c 'sleep 30 & echo $! $$ >\"$1\"; exec sleep 30' sh \"$1\" & "
+                                    "while [ ! -s \"$1\" ]; do sleep 0.01; done; echo done",
+                              "sh", file.string()},
+                             {},
+                             {}};
+    command.time_limit = end_group ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(1'500);
+    command.end_group = end_group;
+    const auto start = std::chrono::steady_clock::now();
+    auto r = process::run_to_limit(command);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->timed_out, !end_group);
+    EXPECT_EQ(r->out, "done\n") << end_group;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    std::ifstream in(file);
+    long job_child = 0, job = 0;
+    ASSERT_TRUE(in >> job_child >> job) << end_group;
+    for (const long pid : {job, job_child}) {
+      if (end_group) {
+        EXPECT_TRUE(reaped(static_cast<pid_t>(pid))) << pid << " is left";
+      } else {
+        EXPECT_TRUE(ended(static_cast<pid_t>(pid))) << pid << " is still running";
+      }
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    int subreaper = -1;
+    ASSERT_EQ(::prctl(PR_GET_CHILD_SUBREAPER, &subreaper), 0);
+    EXPECT_EQ(subreaper, 0) << "this process is still a subreaper";
+  }
+}
+
+// A child whose group ends with it, and a SIGTERM, SIGINT or SIGHUP that
+// ends this process while it runs: when this process has ended, nothing of
+// the group is left, not even unreaped.
+TEST(ProcessRun, AnInterruptEndsTheGroupBeforeTheProcess) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir;
+    const fs::path file = dir.path() / "pids";
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      process::Command command{
+          "sh", {"-c", "sleep 30 & sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30", "sh",
+                 file.string()},
+          {}, {}};
+      command.time_limit = std::chrono::seconds(60);
+      command.end_group = true;
+      (void)process::run(command);
+      ::_exit(3);
+    }
+    (void)pid_in(file);
+    std::ifstream in(file);
+    long job = 0, leader = 0;
+    in >> job >> leader;
+    ::kill(runner, sig);
+    int status = 0;
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_NE(leader, 0) << sig;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
+    for (const long pid : {job, leader}) {
+      EXPECT_TRUE(reaped(static_cast<pid_t>(pid))) << sig << ": " << pid << " is left";
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+  }
+}
+
+// The data size limit of /proc/self/limits, as the child reads it: soft and
+// hard, in bytes.
+const char* const kReadDataLimit = "grep '^Max data size' /proc/self/limits | tr -s ' ' | cut -d' ' -f4,5";
+
+// Runs `body` in a forked process, which exits 0 when it returns true: the
+// wait status.
+int forked(const std::function<bool()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// A memory limit binds the child and what it starts (a program the shell
+// runs): a mapping past it is refused, one within it granted; the limit
+// is the child's hard limit too, and never more than this process's own,
+// which stays as it was.
+TEST(ProcessRun, MemoryLimit) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  // perl maps (mmap) private writable memory of the size given, untouched.
+  const std::string map = "perl -e 'print syscall(9, 0, $ARGV[0] + 0, 3, 0x22, -1, 0) == -1 ? \"refused\" : \"mapped\"' ";
+  const struct {
+    const char* what;
+    std::string script;
+    std::string out;
+  } cases[] = {
+      {"past the limit", map + std::to_string(3 * kGiB), "refused"},
+      {"within the limit", map + std::to_string(kGiB / 2), "mapped"},
+      {"the limit as the child reads it", kReadDataLimit, std::to_string(kGiB) + " " + std::to_string(kGiB) + "\n"},
+  };
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_DATA, &before), 0);
+  for (const auto& c : cases) {
+    for (const bool grandchild : {false, true}) {
+      process::Command command = grandchild ? process::Command{"sh", {"-c", "sh -c \"$0\"", c.script}, {}, {}}
+                                            : sh(c.script);
+      command.memory_limit = kGiB;
+      auto r = process::run(command);
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().message();
+      EXPECT_EQ(r->out, c.out) << c.what << (grandchild ? ", in a grandchild" : "") << "\n" << r->err;
+    }
+  }
+  rlimit after{};
+  ASSERT_EQ(::getrlimit(RLIMIT_DATA, &after), 0);
+  EXPECT_EQ(after.rlim_cur, before.rlim_cur);
+  EXPECT_EQ(after.rlim_max, before.rlim_max);
+
+  // Under a lower limit of this process's own, the child gets that one.
+  const int status = forked([&] {
+    const rlimit own{3 * kGiB, 3 * kGiB};
+    if (::setrlimit(RLIMIT_DATA, &own) != 0) return false;
+    process::Command command = sh(kReadDataLimit);
+    command.memory_limit = 4 * kGiB;
+    auto r = process::run(command);
+    return r.ok() && r->out == std::to_string(3 * kGiB) + " " + std::to_string(3 * kGiB) + "\n";
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Whether started by posix_spawn or by fork and exec (for a memory limit),
+// a child starts with no signal blocked, and with the signals this process
+// ignores back at their default.
+TEST(ProcessRun, AChildStartsWithDefaultSignalHandling) {
+  struct sigaction ignore {}, old_usr1{}, old_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR1, &ignore, &old_usr1);
+  ::sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ::sigprocmask(SIG_BLOCK, &blocked, &old_mask);
+  for (const bool forked : {false, true}) {
+    process::Command command = sh("grep -E '^Sig(Blk|Ign)' /proc/self/status");
+    if (forked) command.memory_limit = std::uint64_t{1} << 30;
+    auto r = process::run(command);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    // Two lines of hexadecimal masks, signal n at bit n - 1.
+    std::istringstream lines(r->out);
+    std::string blk_name, ign_name;
+    std::uint64_t blk = 0, ign = 0;
+    ASSERT_TRUE(lines >> blk_name >> std::hex >> blk >> ign_name >> ign) << r->out;
+    const std::uint64_t ours = (std::uint64_t{1} << (SIGUSR1 - 1)) | (std::uint64_t{1} << (SIGUSR2 - 1)) |
+                               (std::uint64_t{1} << (SIGPIPE - 1));
+    EXPECT_EQ(blk, 0u) << (forked ? "forked: " : "spawned: ") << r->out;
+    EXPECT_EQ(ign & ours, 0u) << (forked ? "forked: " : "spawned: ") << r->out;
+  }
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(SIGUSR1, &old_usr1, nullptr);
+  ::sigaction(SIGPIPE, &old_pipe, nullptr);
 }
 
 }  // namespace

@@ -1,49 +1,149 @@
 #include "plugins/languages/rust/cargo_run.hpp"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/timed_run.hpp"
+#include "plugins/languages/rust/cargo.hpp"
 
 namespace plugins::rust {
+namespace {
 
-error::Result<process::Output> run_cargo(std::string_view label, process::Command command) {
-  std::error_code ec;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    return error::Error("cannot make a target folder for cargo: no temporary folder (TMPDIR, else /tmp): " +
-                        ec.message());
+namespace fs = std::filesystem;
+
+// The folder target folders are made in: TMPDIR when set and not empty,
+// else /tmp.
+struct TemporaryFolder {
+  fs::path path;
+  bool from_env = false;
+
+  static TemporaryFolder find() {
+    const char* named = std::getenv("TMPDIR");
+    if (named == nullptr || *named == '\0') return {"/tmp", false};
+    return {named, true};
   }
-  std::string folder = (temp / "vorlix-cargo-XXXXXX").string();
+
+  // Why no target folder can be made there.
+  error::Error refusal(std::string_view why) const {
+    return error::Error("no target folder can be made for cargo in the temporary folder " + text::shown_path(path) +
+                        (from_env ? " (TMPDIR)" : "") + ": " + std::string(why));
+  }
+
+  // Why the folder cannot hold a target folder, as far as can be told before
+  // one is made: it must be an absolute path (cargo, which runs from "/",
+  // would take a relative one against "/") to a folder.
+  std::optional<error::Error> unusable() const {
+    if (!path.is_absolute()) return refusal("it is a relative path");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      return refusal(errno == ENOENT || errno == ENOTDIR ? "it does not exist" : std::strerror(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) return refusal("it is not a folder");
+    return std::nullopt;
+  }
+};
+
+// Whether what a failed cargo said tells that a process ran out of memory:
+// cargo's own words for a read or an allocation that failed ("out of
+// memory"), those of the Rust runtime before it aborts ("memory allocation
+// of N bytes failed") and the system's ("Cannot allocate memory").
+bool ran_out_of_memory(std::string_view said) {
+  for (const std::string_view words :
+       {"out of memory", "Out of memory", "memory allocation of", "Cannot allocate memory"}) {
+    if (said.find(words) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// What cargo prints while it waits for the lock on its package cache, which
+// another cargo holds ("Blocking waiting for file lock on package cache",
+// also "… on shared package cache").
+bool waited_for_the_cache_lock(std::string_view said) {
+  return said.find("waiting for file lock on package cache") != std::string_view::npos ||
+         said.find("waiting for file lock on shared package cache") != std::string_view::npos;
+}
+
+// The error of a run a limit stopped, with what cargo said until then.
+error::Error stopped_at(const fs::path& manifest, const std::string& limit, const std::string& cause,
+                        std::string_view err) {
+  std::string message =
+      "cargo metadata for " + text::shown_path(manifest) + " was stopped at its " + limit + ": " + cause;
+  std::string said = cargo_said(err);
+  // cargo sets its status words off with blanks ("    Blocking waiting …").
+  said.erase(0, said.find_first_not_of(' '));
+  if (said.empty()) return error::Error(std::move(message));
+  return error::Error(std::move(said)).context(std::move(message));
+}
+
+// Why the limits stopped the run, or nothing when cargo ended by itself.
+std::optional<error::Error> stop_of(const fs::path& manifest, const process::Output& out,
+                                    const CargoLimits& limits) {
+  if (out.timed_out) {
+    const std::string limit = "time limit of " + process::time_limit_text(limits.time);
+    if (waited_for_the_cache_lock(out.err)) {
+      return stopped_at(manifest, limit,
+                        "it was waiting for the lock on cargo's package cache, which another cargo holds (a build "
+                        "or a fetch running meanwhile); run vorlix again once that one is done",
+                        out.err);
+    }
+    return stopped_at(manifest, limit, "a manifest it reads may never end (a named pipe, say)", out.err);
+  }
+  if (!out.status.success() && ran_out_of_memory(out.err)) {
+    return stopped_at(manifest, "memory limit of " + memory_text(limits.memory) + " for each process",
+                      "a manifest it reads may never end (a link to /dev/zero, say)", out.err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string memory_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  if (bytes != 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+CargoRun run_cargo(std::string_view label, const fs::path& manifest, process::Command command,
+                   const CargoLimits& limits) {
+  const auto not_run = [&](error::Error why) {
+    return CargoRun{error::Error("cargo was not started"),
+                    std::move(why).context("cargo metadata is not run for " + text::shown_path(manifest))};
+  };
+  const TemporaryFolder temp = TemporaryFolder::find();
+  if (std::optional<error::Error> unusable = temp.unusable()) return not_run(std::move(*unusable));
+  std::string folder = (temp.path / "vorlix-cargo-XXXXXX").string();
 
   // Made and recorded under one hold, so that no signal ends the process
   // between the two and leaves the folder behind.
   interrupt::Watch watch;
   {
     const interrupt::Hold hold;
-    if (::mkdtemp(folder.data()) == nullptr) {
-      const int e = errno;
-      return error::Error("cannot make a target folder for cargo in " + text::shown_path(temp) + ": " +
-                          std::strerror(e));
-    }
+    if (::mkdtemp(folder.data()) == nullptr) return not_run(temp.refusal(std::strerror(errno)));
     watch.remove_folder(folder);
   }
   command.env.emplace_back("CARGO_TARGET_DIR", folder);
   command.env.emplace_back("CARGO_BUILD_BUILD_DIR", folder);
-  error::Result<process::Output> out = api::run_timed(label, command);
+  command.time_limit = limits.time;
+  command.memory_limit = limits.memory;
+  command.end_group = true;
+  CargoRun run{api::run_timed(label, command, process::run_to_limit), std::nullopt};
   {
     const interrupt::Hold hold;
-    std::filesystem::remove_all(folder, ec);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
     watch.keep_folder();
   }
-  return out;
+  if (run.output.ok()) run.stopped = stop_of(manifest, *run.output, limits);
+  return run;
 }
 
 }  // namespace plugins::rust

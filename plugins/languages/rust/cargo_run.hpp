@@ -1,21 +1,40 @@
-// Running cargo on a tree that is being analysed so that it writes nothing
-// into the tree but the workspace's lock file (lock_file.hpp).
+// Running cargo on a tree that is being analysed: bounded in time and
+// memory, ended with all it started, and writing nothing into the tree but
+// the workspace's lock file (lock_file.hpp).
 //
 // cargo keeps what rustc tells it in its target folder
 // (`target/.rustc_info.json`, `cargo metadata` included), and a tree may
 // commit that file, or `target` itself, as a symbolic link to a file or a
 // folder outside it: cargo would write through the link. So each run gets a
 // target folder of its own, made for that run alone (mode 0700) in the
-// system's temporary folder (TMPDIR, else /tmp) and named to cargo by
-// CARGO_TARGET_DIR and CARGO_BUILD_BUILD_DIR; it is removed, with whatever
-// cargo left in it, when the run ends, failed or not. The commands of
-// cargo.hpp also switch the rustc-information cache off
+// system's temporary folder (TMPDIR when set and not empty, else /tmp) and
+// named to cargo by CARGO_TARGET_DIR and CARGO_BUILD_BUILD_DIR; it is
+// removed, with whatever was written into it, when the run ends, failed or
+// not. The commands of cargo.hpp also switch the rustc-information cache off
 // (CARGO_CACHE_RUSTC_INFO=0), so that neither guard alone stands between
-// the tree and a write. When SIGINT, SIGTERM or SIGHUP ends the process
-// during the run, the folder is removed if it is empty, as it is with the
-// cache off (interrupt::Watch).
+// the tree and a write. A temporary folder that cannot hold the target
+// folder (missing, no folder, a relative path, not writable) stops the run
+// before cargo starts, with an error that names it and says why.
+//
+// A manifest cargo reads may never end: a named pipe holds cargo for ever,
+// a link to /dev/zero has it grow until memory is gone. So cargo is held as
+// git's commands are, and more: it may run for two minutes, and neither it
+// nor anything it starts (the rustc it asks, whatever a `CARGO` wrapper
+// starts) may take more than 2 GiB of data memory, each (kCargoLimits). It
+// leads a process group of its own that ends with it: when cargo ends, is
+// stopped at a limit, or when SIGINT, SIGTERM or SIGHUP ends this process,
+// whatever is left of the group is killed and waited for, and only then is
+// the target folder removed (process::Command::end_group,
+// interrupt::Watch). A run stopped at a limit fails with an error that says
+// which limit and its likely cause: a manifest that never ends, or, when
+// cargo said it was waiting for the lock on its package cache, another
+// cargo that holds that lock.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/error/error.hpp"
@@ -23,10 +42,38 @@
 
 namespace plugins::rust {
 
-// Runs `command` (one of cargo.hpp) with a target folder of its own, its
-// duration logged under `label` as a timed step (api::run_timed). Fails as
-// the run fails, or when no folder can be made ("cannot make a target
-// folder for cargo in /tmp: …", cargo not started).
-error::Result<process::Output> run_cargo(std::string_view label, process::Command command);
+// How long a run of cargo may take and how much data memory each of its
+// processes may use. The slowest `cargo metadata --offline` of a real
+// workspace takes seconds and its largest process a few hundred MiB (a
+// synthetic workspace of 5,000 members: 26 s and 350 MiB), so that neither
+// limit stops a legitimate run; both stop a manifest that never ends long
+// before it holds a CI job or the machine's memory.
+struct CargoLimits {
+  std::chrono::milliseconds time;
+  std::uint64_t memory;  // bytes, for each process of the run
+};
+inline constexpr CargoLimits kCargoLimits{std::chrono::minutes(2), std::uint64_t{2} << 30};
+
+// How a run of cargo ended.
+struct CargoRun {
+  // What cargo did: its output and status, also of a failure; or why it
+  // could not start (the system's reason, as "No such file or directory").
+  error::Result<process::Output> output = error::Error("cargo was not started");
+  // Set instead when cargo did not run to its own end: no target folder
+  // could be made for it ("cargo metadata is not run for M: …"), or a limit
+  // stopped it ("cargo metadata for M was stopped at its time limit of
+  // 120 s: …"). The message stands alone: it names the manifest, the limit
+  // and its likely cause, with what cargo said until then.
+  std::optional<error::Error> stopped;
+};
+
+// Runs `command` (one of cargo.hpp, for `manifest`) within `limits`, with a
+// target folder of its own, its duration logged under `label` as a timed
+// step (api::run_timed).
+CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, process::Command command,
+                   const CargoLimits& limits = kCargoLimits);
+
+// A memory size as an error names it: "2 GiB", "512 MiB", or bytes.
+std::string memory_text(std::uint64_t bytes);
 
 }  // namespace plugins::rust

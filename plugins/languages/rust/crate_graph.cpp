@@ -7,15 +7,14 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/manifests.hpp"
 
 namespace plugins::rust {
 namespace {
 
-// The description, or the reason cargo gave none.
-error::Result<CargoMetadata> run(const std::filesystem::path& manifest) {
-  static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
-  const std::string program = cargo_program();
-  auto out = run_cargo("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
+// The description from what cargo (`program`) did, or the reason it gave
+// none.
+error::Result<CargoMetadata> run(const std::string& program, const error::Result<process::Output>& out) {
   if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
   if (!out->status.success()) {
     const std::string said = cargo_said(out->err);
@@ -52,7 +51,15 @@ error::Error cargo_metadata_error(std::string_view manifest, std::string_view ca
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph) {
   const std::filesystem::path manifest = root / "Cargo.toml";
   if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
-  auto metadata = run(manifest);
+  if (std::optional<error::Error> refused = manifest_refusal(manifest, root)) return std::move(*refused);
+  static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
+  const std::string program = cargo_program();
+  CargoRun ran = run_cargo("cargo metadata --offline", manifest, cargo_metadata_command(program, manifest, kOffline));
+  // Stopped at a limit, or never started for want of a target folder: not a
+  // failure of cargo's offline resolution, so without the advice on its
+  // cache.
+  if (ran.stopped) return std::move(*ran.stopped);
+  auto metadata = run(program, ran.output);
   if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
   crate_graph(*metadata, graph);
   return metadata;

@@ -112,14 +112,42 @@ TEST(RustPlugin, CargoRunsWithATargetFolderOfItsOwn) {
   }
   EXPECT_EQ(runs, 2u) << dirs;
   EXPECT_TRUE(std::filesystem::is_empty(temp)) << dirs;
+}
 
-  ws.env.set("FAKE_COLD", std::nullopt).set("TMPDIR", (ws.tree.root() / "none").string());
-  const std::size_t logged = ws.logged().size();
-  auto graph = rust().structure(toml::table{}, ws.root, api::WalkOptions{});
-  ASSERT_FALSE(graph.ok());
-  EXPECT_NE(graph.error().message().find(": cannot make a target folder for cargo"), std::string::npos)
-      << graph.error().message();
-  EXPECT_EQ(ws.logged().size(), logged) << "cargo ran";
+// A temporary folder that cannot hold cargo's target folder stops the run
+// before cargo starts, with an error that names it and says why, without
+// the advice on cargo's cache (cargo never ran). An empty TMPDIR counts as
+// unset.
+TEST(RustPlugin, AnUnusableTemporaryFolderIsNamedAndCargoDoesNotRun) {
+  FakeWorkspace ws;
+  ws.tree.file("a-file", "");
+  const std::string root = ws.tree.root().string();
+  const struct {
+    const char* what;
+    std::string tmpdir;
+    std::string why;  // nothing: cargo runs
+  } cases[] = {
+      {"missing", root + "/none", root + "/none (TMPDIR): it does not exist"},
+      {"below a file", root + "/a-file/tmp", root + "/a-file/tmp (TMPDIR): it does not exist"},
+      {"a file", root + "/a-file", root + "/a-file (TMPDIR): it is not a folder"},
+      {"a relative path", "ws", "ws (TMPDIR): it is a relative path"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    ws.env.set("TMPDIR", c.tmpdir);
+    const std::size_t logged = std::filesystem::exists(ws.log) ? ws.logged().size() : 0;
+    auto graph = rust().structure(toml::table{}, ws.root, api::WalkOptions{});
+    if (c.why.empty()) {
+      EXPECT_TRUE(graph.ok()) << c.what << ": " << graph.error().message();
+      continue;
+    }
+    ASSERT_FALSE(graph.ok()) << c.what;
+    EXPECT_EQ(graph.error().message(), "cargo metadata is not run for " + ws.root.string() +
+                                           "/Cargo.toml: no target folder can be made for cargo in the temporary "
+                                           "folder " + c.why)
+        << c.what;
+    EXPECT_EQ(std::filesystem::exists(ws.log) ? ws.logged().size() : 0, logged) << c.what << ": cargo ran";
+  }
 }
 
 TEST(RustPlugin, TestModulesWhenTestsAreKept) {
