@@ -3,6 +3,7 @@
 // the fake of the Rust plugin's tests, answering with a description this
 // file writes, but where a test runs the real cargo (skipped without one).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -226,6 +227,34 @@ TEST(RustE2e, AModuleFileOverTheSizeLimitIsSkippedWithOneWarning) {
   EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
   EXPECT_NE(check.out.find("src/lib.rs"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("big.rs"), std::string::npos) << check.out;
+}
+
+// A module file that is a named pipe, with the real cargo: nothing waits
+// for a writer, the run succeeds, the module stays without facts (its pipe
+// is a node of neither level) while the rest of the crate is measured, and
+// one warning names the pipe, in `report` and in `check`.
+TEST(RustE2e, AModuleFileThatIsANamedPipeIsPassedOver) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub mod b;\npub mod c;\npub fn f() {}\n");
+  ASSERT_EQ(::mkfifo((s / "proj/src/b.rs").c_str(), 0600), 0);
+  write(s / "proj/src/c.rs", "pub fn g() {}\n");
+  const process::Command::Env real = {{"CARGO", std::nullopt}};
+  const std::string warning = "⚠ rust: skipped src/b.rs: a named pipe, not a regular file\n";
+
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
+                               "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string()},
+                           real);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(occurrences(o.err, warning), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "b.rs"), 1u) << o.err;
+  EXPECT_EQ(level_nodes(s / "out.json", "files"), (std::vector<std::string>{"{target}/src/c.rs", "{target}/src/lib.rs"}));
+  EXPECT_EQ(level_nodes(s / "out.json", "functions"),
+            (std::vector<std::string>{"{target}/src/c.rs#g@1", "{target}/src/lib.rs#f@3"}));
+
+  const Outcome check = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--exit-zero"}, real);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
 }
 
 // The file names in a folder, sorted.
