@@ -9,6 +9,7 @@
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 
@@ -53,7 +54,8 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();
-    const std::string said = plugins::rust::cargo_said(run->err);
+    const std::string said =
+        plugins::rust::relay_cargo_error(run->err, plugins::rust::CargoScope(root, governing_manifest(root)));
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }

@@ -19,7 +19,9 @@
 // (plugins/languages/rust/cargo_run.hpp), and does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
 // but a regular file (plugins/languages/rust/lock_file.hpp). What it says
-// on failure is relayed without the source lines it quotes.
+// on failure is relayed without the source lines it quotes, and without the
+// values it quotes unless it is about files of the tree alone
+// (plugins/languages/rust/cargo_message.hpp).
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include "platform/json/reader.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 
@@ -18,7 +19,7 @@ error::Result<CargoMetadata> run(const std::filesystem::path& manifest) {
   auto out = run_cargo("cargo metadata --offline", cargo_metadata_command(program, manifest, kOffline));
   if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
   if (!out->status.success()) {
-    const std::string said = cargo_said(out->err);
+    const std::string said = relay_cargo_error(out->err, CargoScope(manifest.parent_path(), manifest));
     std::string failed = "cargo metadata exited with " + out->status.describe();
     return error::Error(said.empty() ? failed : failed + ": " + said);
   }

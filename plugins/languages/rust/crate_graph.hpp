@@ -15,7 +15,8 @@ namespace plugins::rust {
 
 // Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
 // the error of cargo_metadata_error when the run fails, with what cargo
-// said less the source lines it quotes (cargo_said). cargo runs with a
+// said less the source lines it quotes, and less the values it quotes
+// unless it is about files of the tree alone (cargo_message.hpp). cargo runs with a
 // target folder of its own (cargo_run.hpp), and not at all when it would
 // write the workspace's lock file through a symbolic link or onto anything
 // but a regular file (lock_file.hpp): the error names it.
