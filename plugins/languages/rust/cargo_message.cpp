@@ -22,9 +22,17 @@ bool word_byte(char c) {
   return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool opens_at(std::string_view text, std::size_t at) { return at == 0 || !word_byte(text[at - 1]); }
+// Whether a quote mark at `at` may open a quotation: no word ends before
+// it. The mark that stands for a withheld value is no word.
+bool opens_at(std::string_view text, std::size_t at) {
+  return at == 0 || !word_byte(text[at - 1]) || (at >= kWithheld.size() && text.substr(0, at).ends_with(kWithheld));
+}
 
-bool closes_at(std::string_view text, std::size_t at) { return at + 1 == text.size() || !word_byte(text[at + 1]); }
+// Whether a quote mark at `at` may close a quotation: no word begins after
+// it.
+bool closes_at(std::string_view text, std::size_t at) {
+  return at + 1 == text.size() || !word_byte(text[at + 1]) || text.substr(at + 1).starts_with(kWithheld);
+}
 
 // Whether the backtick at `at` may close a quotation: no letter or digit
 // follows it, nor a "/" (which begins a path the backtick opens).
@@ -128,10 +136,11 @@ std::string backticked(std::string_view inner) {
   return std::string(kWithheld);
 }
 
-// The length of a URL at the start of `text` ("scheme://…" up to a blank),
-// or 0.
+// The length of a URL at the start of `text` ("scheme://…" up to a blank,
+// the scheme a letter and then letters, digits, "+", "." or "-"), or 0.
 std::size_t url_length(std::string_view text) {
-  std::size_t at = 0;
+  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'))) return 0;
+  std::size_t at = 1;
   while (at < text.size() && (word_byte(text[at]) || text[at] == '+' || text[at] == '.' || text[at] == '-')) ++at;
   if (at == 0 || !text.substr(at).starts_with("://")) return 0;
   const std::size_t end = text.find_first_of(" \t\n", at);
