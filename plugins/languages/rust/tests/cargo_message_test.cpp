@@ -323,6 +323,28 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
   }
 }
 
+// What withholding keeps of cargo's own words, and where a quotation that
+// never closes ends.
+TEST(RustCargoMessage, WithholdingKeepsCargosOwnWords) {
+  const struct {
+    const char* said;
+    const char* withheld;
+  } cases[] = {
+      {"you're using it; the root manifest's `key`", "you're using it; the root manifest's `…`"},
+      {"a path `/w/o/Cargo.toml`, a package `o v0.1.0 (/w/o)`, a name `o`",
+       "a path `/w/o/Cargo.toml`, a package `… (/w/o)`, a name `…`"},
+      {"string \"a\\\"b\", then (--offline)", "string \"…\", then (--offline)"},
+      // A URL goes up to the next blank, whatever marks it holds.
+      {"update https://h/x, then ssh://u:p@g/y).", "update … then …"},
+      {"at (https://h/x) and `x`.https://h/y", "at (… and `…`.…"},
+      {"char 'S' in 'it's'", "char '…' in '…'"},
+      {"open 'x\nnext line", "open '…\nnext line"},
+      {"open `x\nnext line", "open `…"},
+      {"open \"x\nnext line", "open \"…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_quoted_values(c.said), c.withheld) << c.said;
+}
+
 // Where the workspace's root may lie: a tree that is its own root, or whose
 // manifest names a root inside it, keeps cargo's values; a manifest outside
 // the tree, or a `Cargo.toml` above it that cargo reads when looking for
