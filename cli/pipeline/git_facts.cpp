@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/pipeline/git_repository.hpp"
 #include "cli/pipeline/step.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
@@ -334,11 +335,27 @@ std::optional<std::string> answer_of(const GitRun& run) {
   return std::string(trim(text::repair_utf8(run.result->out)));
 }
 
+// Whether git failed because HEAD names no commit yet: a repository
+// without any commit, or a branch that was never committed to.
+bool no_commit_yet(const GitRun& run) {
+  return run.result.ok() && run.result->err.find("unknown revision") != std::string::npos;
+}
+
+// The repository git was asked to use and could not: the one the caller's
+// GIT_DIR names, else the `.git` git takes up for `dir`; nothing for a
+// folder outside every repository.
+std::optional<std::filesystem::path> unusable_repository(const std::filesystem::path& dir) {
+  if (const char* named = std::getenv("GIT_DIR")) return std::filesystem::path(named);
+  return repository_entry(dir);
+}
+
 // `run_git` for branch or commit, which need a repository. Where git
-// refuses the folder as one, or runs out of its time limit (a file of the
-// repository that never ends, as a named pipe does), that is said in a
-// warning; a folder outside every checkout, or a checkout without a commit,
-// is not.
+// refuses the folder as one, runs out of its time limit (a file of the
+// repository that never ends, as a named pipe does), or fails on the
+// repository it takes up (a `.git` file naming a repository that is not
+// there, a configuration it cannot read or parse, a HEAD it cannot make
+// sense of, no commit yet), that is said in a warning; a folder outside
+// every repository (a stray `.git` that git passes over included) is not.
 std::optional<std::string> repository_fact(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                            std::chrono::milliseconds time_limit) {
   const GitRun run = git(dir, time_limit, args);
@@ -347,6 +364,13 @@ std::optional<std::string> repository_fact(const std::filesystem::path& dir, std
     api::log_info("⚠ no git facts: " + label_of(args) + " timed out after " + process::time_limit_text(time_limit));
   } else if (refused(run)) {
     api::log_info("⚠ no git facts: git refuses the analysed folder: " + failure_of(run.result));
+  } else if (!run.result.ok()) {
+    // No git to ask.
+  } else if (const std::optional<std::filesystem::path> repository = unusable_repository(dir)) {
+    api::log_info(no_commit_yet(run)
+                      ? "⚠ no git facts: the repository " + text::shown_path(*repository) + " has no commit yet"
+                      : "⚠ no git facts: git cannot use the repository " + text::shown_path(*repository) + ": " +
+                            failure_of(run.result));
   }
   return std::nullopt;
 }

@@ -11,8 +11,12 @@
 // object run the command it names; and a folder that only looks like a
 // repository without a work tree (HEAD, objects/, refs/ committed as plain
 // files) is refused by git, and so is a checkout owned by another user: no
-// facts, with one warning that gives git's reason. Git runs in the C
-// locale, so that what it says is what is matched and shown.
+// facts, with one warning that gives git's reason. So is a repository git
+// takes up but cannot use (git_repository.hpp: a `.git` file that names a
+// repository that is not there, a configuration git cannot read or parse,
+// a HEAD it cannot make sense of), and one without a commit yet says so; a
+// folder outside every repository has no facts without a word. Git runs in
+// the C locale, so that what it says is what is matched and shown.
 //
 // The changed files are those of the work tree that holds the analysed
 // folder, found as git finds it (a `.git` folder git does not take for a

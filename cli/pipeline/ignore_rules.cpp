@@ -9,6 +9,7 @@
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 #include "plugins/languages/rust/manifests.hpp"
@@ -59,7 +60,8 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();
-    const std::string said = plugins::rust::cargo_said(run->err);
+    const std::string said =
+        plugins::rust::relay_cargo_error(run->err, plugins::rust::CargoScope(root, governing_manifest(root)));
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }
@@ -81,7 +83,8 @@ std::string_view ignore_match_path(std::string_view id) {
 
 plugins::rust::CargoRun run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
   const std::filesystem::path manifest = governing_manifest(dir);
-  return plugins::rust::run_cargo(label, manifest, plugins::rust::cargo_metadata_command("cargo", manifest, {}));
+  return plugins::rust::run_cargo(label, manifest, plugins::rust::CargoScope(dir, manifest),
+                                  plugins::rust::cargo_metadata_command("cargo", manifest, {}));
 }
 
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {

@@ -20,9 +20,11 @@
 // (plugins/languages/rust/cargo_run.hpp); it does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
 // but a regular file (plugins/languages/rust/lock_file.hpp). What it says
-// on failure is relayed without the source lines it quotes; a run that a
-// limit stopped, or that could not start for want of a temporary folder,
-// fails with the error that says so (CargoRun::stopped).
+// on failure is relayed without the source lines it quotes, and without the
+// values it quotes unless it is about files of the tree alone
+// (plugins/languages/rust/cargo_message.hpp); a run that a limit stopped,
+// or that could not start for want of a temporary folder, fails with the
+// error that says so (CargoRun::stopped).
 #pragma once
 
 #include <cstddef>

@@ -307,6 +307,66 @@ TEST(GitE2e, AStrayGitFolderIsPassedOver) {
   }
 }
 
+// A `.git` that git takes up but cannot use, in the analysed folder or
+// above it: the run goes on without git facts, in `report` and in `check`,
+// with one warning that gives git's reason; a repository without a commit
+// says so. A folder outside every repository, or whose `.git` git passes
+// over, has no facts without a word. @T@ stands for the scratch folder.
+TEST(GitE2e, ARepositoryGitCannotUseIsWarnedAbout) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // given the scratch folder
+    const char* analysed;                       // below it
+    std::string warning;                        // after "⚠ no git facts: "; empty for none
+  } cases[] = {
+      {"a .git file naming a repository that is not there",
+       [](const fs::path& t) { write(t / "p/.git", "gitdir: " + (t / "gone").string() + "\n"); }, "p",
+       "git cannot use the repository @T@/p/.git: fatal: not a git repository: @T@/gone"},
+      {"a configuration that does not parse, above the analysed folder",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/config", "[core\n");
+       },
+       "p/sub", "git cannot use the repository @T@/p/.git: fatal: bad config line 1 in file .git/config"},
+      {"a HEAD that is garbage",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/HEAD", "garbage\n");
+       },
+       "p",
+       "git cannot use the repository @T@/p/.git: fatal: not a git repository (or any of the parent directories): "
+       ".git"},
+      {"no commit yet", [](const fs::path& t) { git_in(t / "p", {"init", "-q"}); }, "p",
+       "the repository @T@/p/.git has no commit yet"},
+      {"no repository", [](const fs::path&) {}, "p", ""},
+      {"a stray .git holding only HEAD",
+       [](const fs::path& t) { write(t / "p/.git/HEAD", "ref: refs/heads/main\n"); }, "p", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scratch scratch;
+    fs::create_directories(scratch / "p/sub");
+    c.make(scratch.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    write(scratch / c.analysed / "b.py", "B = 1\n");
+    std::string warning = c.warning;
+    for (std::size_t at; (at = warning.find("@T@")) != std::string::npos;) {
+      warning.replace(at, 3, scratch.path().string());
+    }
+
+    const Outcome run = analyse("report", scratch / c.analysed);
+    EXPECT_TRUE(git_facts(run).is_null()) << run.out;
+    const Outcome checked = analyse("check", scratch / c.analysed);
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    for (const Outcome* o : {&run, &checked}) {
+      EXPECT_EQ(occurrences(o->err, "⚠"), warning.empty() ? 0u : 1u) << o->err;
+      if (!warning.empty()) {
+        EXPECT_EQ(occurrences(o->err, "⚠ no git facts: " + warning + "\n"), 1u) << o->err;
+      }
+    }
+  }
+}
+
 // Thousands of filter drivers in the checkout's configuration: neutralising
 // each one would cost time beyond the git time limit, then fail to start
 // git at all. Past a fixed number the status is left out, with a warning

@@ -3,8 +3,8 @@
 // the fake of the Rust plugin's tests, answering with a description this
 // file writes, but where a test runs the real cargo (skipped without one).
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -237,6 +237,34 @@ TEST(RustE2e, AModuleFileOverTheSizeLimitIsSkippedWithOneWarning) {
   EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
   EXPECT_NE(check.out.find("src/lib.rs"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("big.rs"), std::string::npos) << check.out;
+}
+
+// A module file that is a named pipe, with the real cargo: nothing waits
+// for a writer, the run succeeds, the module stays without facts (its pipe
+// is a node of neither level) while the rest of the crate is measured, and
+// one warning names the pipe, in `report` and in `check`.
+TEST(RustE2e, AModuleFileThatIsANamedPipeIsPassedOver) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub mod b;\npub mod c;\npub fn f() {}\n");
+  ASSERT_EQ(::mkfifo((s / "proj/src/b.rs").c_str(), 0600), 0);
+  write(s / "proj/src/c.rs", "pub fn g() {}\n");
+  const process::Command::Env real = {{"CARGO", std::nullopt}};
+  const std::string warning = "⚠ rust: skipped src/b.rs: a named pipe, not a regular file\n";
+
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
+                               "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string()},
+                           real);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(occurrences(o.err, warning), 1u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "b.rs"), 1u) << o.err;
+  EXPECT_EQ(level_nodes(s / "out.json", "files"), (std::vector<std::string>{"{target}/src/c.rs", "{target}/src/lib.rs"}));
+  EXPECT_EQ(level_nodes(s / "out.json", "functions"),
+            (std::vector<std::string>{"{target}/src/c.rs#g@1", "{target}/src/lib.rs#f@3"}));
+
+  const Outcome check = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--exit-zero"}, real);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
 }
 
 // The file names in a folder, sorted.
@@ -549,8 +577,9 @@ TEST(RustE2e, CargoRunsWithinItsMemoryLimit) {
     stand_in(s, "bin/cargo",
              map + std::to_string(std::uint64_t{3} << 29) + " || { echo '1.5 GiB refused' >&2; exit 3; }\n" + map +
                  std::to_string(std::uint64_t{3} << 30) + " && { echo '3 GiB granted' >&2; exit 4; }\n" +
-                 "printf 'error: failed to load manifest for workspace member `m`\\n\\nCaused by:\\n  failed to "
-                 "read `m/Cargo.toml`\\n\\nCaused by:\\n  out of memory\\n' >&2\nexit 101\n");
+                 "printf 'error: failed to load manifest for workspace member `" + (s / "proj/m").string() +
+                 "`\\n\\nCaused by:\\n  failed to read `" + (s / "proj/m/Cargo.toml").string() +
+                 "`\\n\\nCaused by:\\n  out of memory\\n' >&2\nexit 101\n");
     process::Command::Env env = {{"TMPDIR", (s / "tmp").string()}};
     std::vector<std::string> args = {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
                                      (s / "out.json").string()};
@@ -569,8 +598,9 @@ TEST(RustE2e, CargoRunsWithinItsMemoryLimit) {
     EXPECT_EQ(occurrences(o.err, "cargo metadata for " + (s / "proj/Cargo.toml").string() +
                                      " was stopped at its memory limit of 2 GiB for each process: a manifest it "
                                      "reads may never end (a link to /dev/zero, say): error: failed to load manifest "
-                                     "for workspace member `m`\n\nCaused by:\n  failed to read `m/Cargo.toml`\n\n"
-                                     "Caused by:\n  out of memory\n"),
+                                     "for workspace member `" + (s / "proj/m").string() +
+                                     "`\n\nCaused by:\n  failed to read `" + (s / "proj/m/Cargo.toml").string() +
+                                     "`\n\nCaused by:\n  out of memory\n"),
               1u)
         << run << "\n" << o.err;
     EXPECT_EQ(occurrences(o.err, "Warm the cache"), 0u) << run << "\n" << o.err;
@@ -706,15 +736,17 @@ TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
     Scratch s;
     write(s / "proj/src/lib.rs", "pub fn f() {}\n");
     s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    // cargo, run from "/", names the file from there.
+    const std::string place = (s.tree() / "dep/Cargo.toml:1:13").relative_path().string();
     write(s / "said.txt",
           "error: string values must be quoted, expected literal string\n"
-          " --> proj/dep/Cargo.toml:1:13\n  |\n1 | SECRET_LINE=abc123\n  |             ^^^^^^\n"
+          " --> " + place + "\n  |\n1 | SECRET_LINE=abc123\n  |             ^^^^^^\n"
           "error: failed to get `dep` as a dependency of package `p v0.1.0`\n");
     const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust"},
                              {{"FAKE_ERROR", (s / "said.txt").string()}});
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(occurrences(o.err, "Underlying cargo error: cargo metadata exited with exit status: 101: error: string "
-                                 "values must be quoted, expected literal string\n --> proj/dep/Cargo.toml:1:13\n"
+                                 "values must be quoted, expected literal string\n --> " + place + "\n"
                                  "error: failed to get `dep` as a dependency of package `p v0.1.0`\n"),
               1u)
         << o.err;
@@ -741,6 +773,56 @@ TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
         << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.out + o.err, "abc123"), 0u) << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.out + o.err, "SECRET"), 0u) << args[0] << "\n" << o.err;
+  }
+}
+
+// The real cargo fails on a manifest and quotes a value of it. For a path
+// dependency outside the tree (the value a secret), the error keeps the
+// file, line and column cargo names and shows none of the file's values,
+// whether the program runs from inside the tree, from another folder or
+// from "/", in `report` and in `check`; for a manifest of the tree itself,
+// cargo's message is shown whole.
+TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  Scratch s;
+  write(s / "proj/Cargo.toml",
+        "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\no = { path = \"../outside\" }\n");
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  write(s / "outside/Cargo.toml", "[package]\nname = \"o\"\nversion = \"0.1.0\"\nautobins = \"SECRET-VALUE-xyz\"\n");
+  write(s / "outside/src/lib.rs", "");
+  write(s / "own/Cargo.toml", "[package]\nname = \"own\"\nversion = \"0.1.0\"\nautobins = \"SECRET-VALUE-xyz\"\n");
+  write(s / "own/src/lib.rs", "");
+  fs::create_directories(s / "elsewhere");
+  const process::Command::Env real = {{"CARGO", std::nullopt}};
+  // Where cargo, run from "/", says the value is: the file, line and column.
+  const auto place = [&](const char* manifest) { return " --> " + (s / manifest).relative_path().string() + ":4:12\n"; };
+
+  for (const fs::path& cwd : {s.tree(), s / "elsewhere", fs::path("/")}) {
+    for (const char* command : {"report", "check"}) {
+      SCOPED_TRACE(std::string(command) + " from " + cwd.string());
+      const auto run = [&](const fs::path& tree) {
+        std::vector<std::string> args = {command, tree.string(), "--plugins", "rust"};
+        if (std::string_view(command) == "report") args = e2e::cat(args, {"--output.json.path", (s / "out.json").string()});
+        return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
+                                 fake_cargo_env(s, real));
+      };
+      const Outcome outside = run(s.tree());
+      EXPECT_EQ(outside.status, 1) << outside.err;
+      EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: "), 1u) << outside.err;
+      EXPECT_EQ(occurrences(outside.err, "invalid type: string \"…\", expected a boolean\n" +
+                                             place("outside/Cargo.toml")),
+                1u)
+          << outside.err;
+      EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
+      EXPECT_FALSE(fs::exists(s / "out.json"));
+
+      const Outcome own = run(s / "own");
+      EXPECT_EQ(own.status, 1) << own.err;
+      EXPECT_EQ(occurrences(own.err, "invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n" +
+                                         place("own/Cargo.toml")),
+                1u)
+          << own.err;
+    }
   }
 }
 

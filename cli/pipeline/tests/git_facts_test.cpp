@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -406,6 +408,107 @@ TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
     ASSERT_TRUE(counted.has_value()) << count_log;
     EXPECT_EQ(counted->dirty_files, 0u);
     EXPECT_NE(count_log.find(c.count_warning), std::string::npos) << count_log;
+  }
+}
+
+// Sets an environment variable for as long as it lives, or unsets it for
+// nothing; the caller's value comes back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (before_) {
+      ::setenv(name_, before_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// Where a `.git` is there, in the analysed folder or above it as git looks
+// for one, and git still gives no facts, one warning gives git's reason (a
+// repository without a commit says so); a folder outside every repository,
+// or one whose `.git` git passes over, has no facts without a word. @T@
+// stands for the tree; the analysed folder is the tree or its `sub`.
+TEST(GitFacts, ARepositoryGitCannotUseIsNamed) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  const auto bad_config = [](const TempTree& t) {
+    make_checkout(t);
+    t.write(".git/config", "[core\n");
+  };
+  const struct {
+    const char* name;
+    std::function<void(const TempTree&)> make;
+    const char* analysed;
+    const char* ceiling;  // GIT_CEILING_DIRECTORIES below the tree, or nullptr
+    std::string warning;  // after "⚠ no git facts: "; empty for none
+  } cases[] = {
+      {"a .git file naming a repository that is not there",
+       [](const TempTree& t) { t.write(".git", "gitdir: " + (t / "missing").string() + "\n"); }, "", nullptr,
+       "git cannot use the repository @T@/.git: fatal: not a git repository: @T@/missing"},
+      {"a configuration that does not parse", bad_config, "", nullptr,
+       "git cannot use the repository @T@/.git: fatal: bad config line 1 in file .git/config"},
+      {"the same, from a folder below", bad_config, "sub", nullptr,
+       "git cannot use the repository @T@/.git: fatal: bad config line 1 in file .git/config"},
+      {"a configuration git cannot read",
+       [](const TempTree& t) {
+         make_checkout(t);
+         std::filesystem::remove(t / ".git/config");
+         std::filesystem::create_directory(t / ".git/config");
+       },
+       "sub", nullptr, "git cannot use the repository @T@/.git: warning: unable to access '.git/config': Is a directory"},
+      {"a HEAD that is garbage",
+       [](const TempTree& t) {
+         make_checkout(t);
+         t.write(".git/HEAD", "garbage\n");
+       },
+       "", nullptr,
+       "git cannot use the repository @T@/.git: fatal: not a git repository (or any of the parent directories): .git"},
+      {"no commit yet", [](const TempTree& t) { git(t, {"init", "-q"}); }, "sub", nullptr,
+       "the repository @T@/.git has no commit yet"},
+      {"a ceiling at the analysed folder itself", bad_config, "sub", "sub",
+       "git cannot use the repository @T@/.git: fatal: bad config line 1 in file .git/config"},
+      {"no repository", [](const TempTree&) {}, "sub", nullptr, ""},
+      {"a stray .git holding only HEAD", [](const TempTree& t) { t.write(".git/HEAD", "ref: refs/heads/main\n"); },
+       "", nullptr, ""},
+      {"a .git link to nothing",
+       [](const TempTree& t) { std::filesystem::create_directory_symlink(t / "missing", t / ".git"); }, "", nullptr,
+       ""},
+      {"a repository git does not look into, above a ceiling", bad_config, "sub", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree("git");
+    c.make(tree);
+    std::filesystem::create_directories(tree / "sub");
+    const ScopedEnv ceiling("GIT_CEILING_DIRECTORIES",
+                            c.ceiling ? std::optional<std::string>((tree / c.ceiling).string()) : std::nullopt);
+    api::set_verbosity(api::kSummary);
+    ::testing::internal::CaptureStderr();
+    const std::optional<graph::GitInfo> info = collect_git_info(tree / c.analysed, {});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info, std::nullopt) << log;
+    if (c.warning.empty()) {
+      EXPECT_EQ(log, "");
+      continue;
+    }
+    std::string warning = "⚠ no git facts: " + c.warning + "\n";
+    for (std::size_t at; (at = warning.find("@T@")) != std::string::npos;) warning.replace(at, 3, tree.root().string());
+    EXPECT_TRUE(log.ends_with(warning)) << log;
+    EXPECT_EQ(log.find("⚠"), log.rfind("⚠")) << log;
   }
 }
 

@@ -290,6 +290,49 @@ TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
   EXPECT_EQ(g, sample());
 }
 
+// The dev-only run relays what cargo said as the graph's run does: whole
+// when it is about files of the tree alone, else without the values it
+// quotes (here a path dependency outside the tree, in cargo's own words),
+// the file, line and column kept.
+TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
+  const struct {
+    const char* name;
+    const char* manifest;  // the file cargo names, below the scratch folder
+    const char* value;     // as relayed
+  } cases[] = {
+      {"a manifest of the tree", "ws/Cargo.toml", "\"SECRET-VALUE-xyz\""},
+      {"a path dependency outside the tree", "outside/Cargo.toml", "\"…\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::testing::TempTree tree("devonlysaid");
+    tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
+    const std::string place = (tree / c.manifest).relative_path().string() + ":4:12";
+    const auto said = tree.write(
+        "said.txt", "error: invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n --> " + place +
+                        "\n  |\n4 | autobins = \"SECRET-VALUE-xyz\"\n  |            ^^^^^^^^^^^^^^^^^^\n"
+                        "error: failed to get `o` as a dependency of package `w v0.1.0 (" +
+                        (tree / "ws").string() + ")`\n");
+    const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ncat '" + said.string() + "' >&2\nexit 101\n");
+    std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
+    const char* saved = std::getenv("PATH");
+    const std::string old_path = saved ? saved : "";
+    ::setenv("PATH", ((tree / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    api::FileGraph g = sample();
+    config::IgnoreConfig ignore;
+    ignore.dev_only_crates = true;
+    auto removed = apply_ignore_rules(g, ignore, tree / "ws");
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_FALSE(removed.ok());
+    const bool whole = std::string_view(c.value).starts_with("\"S");
+    EXPECT_EQ(removed.error().message(),
+              std::string("cargo metadata exited with exit status: 101: error: invalid type: string ") + c.value +
+                  ", expected a boolean\n --> " + place + "\nerror: failed to get `" + (whole ? "o" : "…") +
+                  "` as a dependency of package `" + (whole ? "w v0.1.0" : "…") + " (" + (tree / "ws").string() +
+                  ")`");
+  }
+}
+
 // A real workspace whose own cargo configuration names a compiler wrapper
 // and a toolchain that does not exist: the dev-only crate is found and
 // removed, and nothing the tree names is run.

@@ -91,12 +91,13 @@ std::optional<std::vector<CargoNode>> read_resolve(const jsonio::Value& doc) {
 // Whether `line` is part of a source excerpt under one of cargo's messages:
 // a gutter ("  |", with the marks under a line after it), a quoted line of
 // the file ("12 | text", also "12 |" for an empty one) or an elision
-// ("...").
+// ("..." alone: "    ... which satisfies path dependency …" is cargo's own
+// text).
 bool quotes_source(std::string_view line) {
   std::size_t at = line.find_first_not_of(' ');
   if (at == std::string_view::npos) return false;
   line.remove_prefix(at);
-  if (line == "..." || line.starts_with("... ")) return true;
+  if (line.substr(0, line.find_last_not_of(' ') + 1) == "...") return true;
   at = 0;
   while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
   if (at > 0) {

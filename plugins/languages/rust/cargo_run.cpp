@@ -71,11 +71,11 @@ bool waited_for_the_cache_lock(std::string_view said) {
 }
 
 // The error of a run a limit stopped, with what cargo said until then.
-error::Error stopped_at(const fs::path& manifest, const std::string& limit, const std::string& cause,
-                        std::string_view err) {
+error::Error stopped_at(const fs::path& manifest, const CargoScope& scope, const std::string& limit,
+                        const std::string& cause, std::string_view err) {
   std::string message =
       "cargo metadata for " + text::shown_path(manifest) + " was stopped at its " + limit + ": " + cause;
-  std::string said = cargo_said(err);
+  std::string said = relay_cargo_error(err, scope);
   // cargo sets its status words off with blanks ("    Blocking waiting …").
   said.erase(0, said.find_first_not_of(' '));
   if (said.empty()) return error::Error(std::move(message));
@@ -83,20 +83,20 @@ error::Error stopped_at(const fs::path& manifest, const std::string& limit, cons
 }
 
 // Why the limits stopped the run, or nothing when cargo ended by itself.
-std::optional<error::Error> stop_of(const fs::path& manifest, const process::Output& out,
-                                    const CargoLimits& limits) {
+std::optional<error::Error> stop_of(const fs::path& manifest, const CargoScope& scope,
+                                    const process::Output& out, const CargoLimits& limits) {
   if (out.timed_out) {
     const std::string limit = "time limit of " + process::time_limit_text(limits.time);
     if (waited_for_the_cache_lock(out.err)) {
-      return stopped_at(manifest, limit,
+      return stopped_at(manifest, scope, limit,
                         "it was waiting for the lock on cargo's package cache, which another cargo holds (a build "
                         "or a fetch running meanwhile); run vorlix again once that one is done",
                         out.err);
     }
-    return stopped_at(manifest, limit, "a manifest it reads may never end (a named pipe, say)", out.err);
+    return stopped_at(manifest, scope, limit, "a manifest it reads may never end (a named pipe, say)", out.err);
   }
   if (!out.status.success() && ran_out_of_memory(out.err)) {
-    return stopped_at(manifest, "memory limit of " + memory_text(limits.memory) + " for each process",
+    return stopped_at(manifest, scope, "memory limit of " + memory_text(limits.memory) + " for each process",
                       "a manifest it reads may never end (a link to /dev/zero, say)", out.err);
   }
   return std::nullopt;
@@ -112,8 +112,8 @@ std::string memory_text(std::uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-CargoRun run_cargo(std::string_view label, const fs::path& manifest, process::Command command,
-                   const CargoLimits& limits) {
+CargoRun run_cargo(std::string_view label, const fs::path& manifest, const CargoScope& scope,
+                   process::Command command, const CargoLimits& limits) {
   const auto not_run = [&](error::Error why) {
     return CargoRun{error::Error("cargo was not started"),
                     std::move(why).context("cargo metadata is not run for " + text::shown_path(manifest))};
@@ -142,7 +142,7 @@ CargoRun run_cargo(std::string_view label, const fs::path& manifest, process::Co
     fs::remove_all(folder, ec);
     watch.keep_folder();
   }
-  if (run.output.ok()) run.stopped = stop_of(manifest, *run.output, limits);
+  if (run.output.ok()) run.stopped = stop_of(manifest, scope, *run.output, limits);
   return run;
 }
 

@@ -39,6 +39,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/process/process.hpp"
+#include "plugins/languages/rust/cargo_message.hpp"
 
 namespace plugins::rust {
 
@@ -69,9 +70,10 @@ struct CargoRun {
 
 // Runs `command` (one of cargo.hpp, for `manifest`) within `limits`, with a
 // target folder of its own, its duration logged under `label` as a timed
-// step (api::run_timed).
-CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, process::Command command,
-                   const CargoLimits& limits = kCargoLimits);
+// step (api::run_timed). What cargo said before a limit stopped it is
+// relayed as `scope` allows (cargo_message.hpp).
+CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, const CargoScope& scope,
+                   process::Command command, const CargoLimits& limits = kCargoLimits);
 
 // A memory size as an error names it: "2 GiB", "512 MiB", or bytes.
 std::string memory_text(std::uint64_t bytes);

@@ -5,6 +5,7 @@
 
 #include "platform/json/reader.hpp"
 #include "plugins/config/rust_settings.hpp"
+#include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 #include "plugins/languages/rust/manifests.hpp"
@@ -13,11 +14,12 @@ namespace plugins::rust {
 namespace {
 
 // The description from what cargo (`program`) did, or the reason it gave
-// none.
-error::Result<CargoMetadata> run(const std::string& program, const error::Result<process::Output>& out) {
+// none, with what cargo said relayed as `scope` allows.
+error::Result<CargoMetadata> run(const std::string& program, const error::Result<process::Output>& out,
+                                 const CargoScope& scope) {
   if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
   if (!out->status.success()) {
-    const std::string said = cargo_said(out->err);
+    const std::string said = relay_cargo_error(out->err, scope);
     std::string failed = "cargo metadata exited with " + out->status.describe();
     return error::Error(said.empty() ? failed : failed + ": " + said);
   }
@@ -54,12 +56,14 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
   if (std::optional<error::Error> refused = manifest_refusal(manifest, root)) return std::move(*refused);
   static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
   const std::string program = cargo_program();
-  CargoRun ran = run_cargo("cargo metadata --offline", manifest, cargo_metadata_command(program, manifest, kOffline));
+  const CargoScope scope(root, manifest);
+  CargoRun ran =
+      run_cargo("cargo metadata --offline", manifest, scope, cargo_metadata_command(program, manifest, kOffline));
   // Stopped at a limit, or never started for want of a target folder: not a
   // failure of cargo's offline resolution, so without the advice on its
   // cache.
   if (ran.stopped) return std::move(*ran.stopped);
-  auto metadata = run(program, ran.output);
+  auto metadata = run(program, ran.output, scope);
   if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
   crate_graph(*metadata, graph);
   return metadata;

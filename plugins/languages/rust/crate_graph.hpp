@@ -15,13 +15,14 @@ namespace plugins::rust {
 
 // Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
 // the error of cargo_metadata_error when cargo fails, with what cargo said
-// less the source lines it quotes (cargo_said). cargo runs with a target
-// folder of its own, within a time and a memory limit (cargo_run.hpp): a
-// run that a limit stopped, or that found no temporary folder for its
-// target folder, fails with the error that says so, without the advice on
-// cargo's cache. cargo does not run at all when it would write the
-// workspace's lock file through a symbolic link or onto anything but a
-// regular file (lock_file.hpp): the error names it.
+// less the source lines it quotes, and less the values it quotes unless it
+// is about files of the tree alone (cargo_message.hpp). cargo runs with a
+// target folder of its own, within a time and a memory limit
+// (cargo_run.hpp): a run that a limit stopped, or that found no temporary
+// folder for its target folder, fails with the error that says so, without
+// the advice on cargo's cache. cargo does not run at all when it would
+// write the workspace's lock file through a symbolic link or onto anything
+// but a regular file (lock_file.hpp): the error names it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
 // The error of a failed run: the advice to warm cargo's cache, then cargo's

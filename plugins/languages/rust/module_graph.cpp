@@ -195,9 +195,10 @@ struct Budget {
   Limits limits;
   std::size_t id_bytes_left;
   bool spent_warned = false;
-  // The files found over the size limit of a source file, by identity: each
-  // is named in one warning, whichever packages reach it.
-  std::unordered_set<std::string> over_limit{};
+  // The files left unread, by identity: those over the size limit of a
+  // source file and named pipes. Each is named in one warning, whichever
+  // packages reach it.
+  std::unordered_set<std::string> unread{};
 };
 
 // "⚠ <declaring file>: <what>": a module left unresolved or out.
@@ -239,16 +240,18 @@ class TargetWalk {
   error::Result<std::optional<Frame>> analyze_file(const std::filesystem::path& path, const ModuleFile& located,
                                                    std::size_t node, ModuleIndex module) {
     if (!seen_.insert(located.identity).second) return std::optional<Frame>();
-    if (budget_.over_limit.contains(located.identity)) return std::optional<Frame>();
+    if (budget_.unread.contains(located.identity)) return std::optional<Frame>();
     auto open = std::make_shared<OpenFile>();
     open->path = path;
     open->identity = located.identity;
     auto text = read_module_file(located.read_path);
     if (!text.ok()) {
-      // A file too large to read is left out as other languages leave one
-      // out; its module stays, without facts, like a module without a file.
-      if (shared::warn_if_over_limit(located.read_path, boundary_.root(), "rust")) {
-        budget_.over_limit.insert(located.identity);
+      // A file too large to read, or a named pipe, is left out as other
+      // languages leave one out; its module stays, without facts, like a
+      // module without a file.
+      if (shared::warn_if_over_limit(located.read_path, boundary_.root(), "rust") ||
+          shared::warn_if_named_pipe(located.read_path, boundary_.root(), "rust", text.error().message())) {
+        budget_.unread.insert(located.identity);
         return std::optional<Frame>();
       }
       return std::move(text).error().context("reading " + text::shown_path(path));

@@ -22,8 +22,10 @@
 // does, and is named in a warning; a target whose root file resolves
 // outside, and a package whose manifest does, is left out with a warning.
 // A package reads each file once, known by its canonical path. A file over
-// the size limit of a source file (fileio::kMaxSourceBytes) is not read: it
-// is named in one warning, and its module keeps its node without facts.
+// the size limit of a source file (fileio::kMaxSourceBytes) is not read, nor
+// is a named pipe (a module's own file or a target's root file): each is
+// named in one warning, and its module keeps its node without facts. Any
+// other file that cannot be read fails the walk.
 //
 // The walk keeps its own stack, so deep module nesting never reaches the
 // call stack, and a module costs its own name and id, not a copy of the

@@ -34,6 +34,16 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
 // file out and goes on; if not, nothing is logged.
 bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang);
 
+// After a read of `file` failed with `reason`: whether it failed because the
+// file is a named pipe, which a language that reaches its files through
+// the code (a Rust `mod` item) passes over as the walk of the other
+// languages passes over any entry that is no regular file. If so,
+// "⚠ <lang>: skipped <path>: <reason>" is logged ("… a named pipe, not a
+// regular file"), and the caller leaves the file out and goes on; if not,
+// nothing is logged.
+bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                        std::string_view reason);
+
 // The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.
 std::int64_t line_count(std::string_view bytes);
 

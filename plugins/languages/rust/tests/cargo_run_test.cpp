@@ -49,6 +49,7 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
   ScopedEnv env;
   env.set("TMPDIR", (tree.root() / "tmp").string());
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
+  const std::string member = (tree.root() / "ws/m/Cargo.toml").string();
   const std::string stopped = "cargo metadata for " + manifest.string() + " was stopped at its ";
   const struct {
     const char* what;
@@ -63,10 +64,15 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
                  "holds (a build or a fetch running meanwhile); run vorlix again once that one is done: "
                  "Blocking waiting for file lock on package cache"},
       {"runs out of memory reading a manifest",
-       kMapPastTheLimit + " && exit 0\nprintf 'error: failed to read `m/Cargo.toml`\\n\\nCaused by:\\n  out of "
+       kMapPastTheLimit + " && exit 0\nprintf 'error: failed to read `" + member + "`\\n\\nCaused by:\\n  out of "
                           "memory\\n' >&2\nexit 101\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
-                 "say): error: failed to read `m/Cargo.toml`\n\nCaused by:\n  out of memory"},
+                 "say): error: failed to read `" + member + "`\n\nCaused by:\n  out of memory"},
+      {"runs out of memory on a manifest outside the tree, whose values stay unsaid",
+       kMapPastTheLimit + " && exit 0\nprintf 'error: failed to parse `/elsewhere/Cargo.toml`\\n\\nCaused by:\\n  "
+                          "out of memory for \"SECRET\"\\n' >&2\nexit 101\n",
+       stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
+                 "say): error: failed to parse `/elsewhere/Cargo.toml`\n\nCaused by:\n  out of memory for \"…\""},
       {"aborts for want of memory",
        kMapPastTheLimit + " && exit 0\necho 'memory allocation of 536870912 bytes failed' >&2\nkill -ABRT $$\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
@@ -78,7 +84,8 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
     const fs::path cargo = cargo_script(tree, "cargo", c.body);
     const bool timed = c.message.find("time limit") != std::string::npos;
     const plugins::rust::CargoRun run =
-        plugins::rust::run_cargo("cargo metadata", manifest, process::Command{cargo.string(), {}, "/", {}},
+        plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+                                 process::Command{cargo.string(), {}, "/", {}},
                                  timed ? kTestLimits : kTestMemoryLimit);
     if (c.message.empty()) {
       EXPECT_FALSE(run.stopped) << c.what << ": " << run.stopped->message();
@@ -110,7 +117,9 @@ TEST(RustCargoRun, NothingOfTheRunIsLeft) {
         "echo $! > '" + pids.string() + ".part' && mv '" + pids.string() + ".part' '" + pids.string() + "'\n"
         "sleep 0.2\n" + (hangs ? "exec sleep 30\n" : "exit 0\n"));
     const plugins::rust::CargoRun run = plugins::rust::run_cargo(
-        "cargo metadata", tree.root() / "ws/Cargo.toml", process::Command{cargo.string(), {}, "/", {}},
+        "cargo metadata", tree.root() / "ws/Cargo.toml",
+        plugins::rust::CargoScope(tree.root(), tree.root() / "ws/Cargo.toml"),
+        process::Command{cargo.string(), {}, "/", {}},
         hangs ? plugins::rust::CargoLimits{std::chrono::milliseconds(1000), kTestLimits.memory} : kTestMemoryLimit);
     EXPECT_EQ(run.stopped.has_value(), hangs) << (run.stopped ? run.stopped->message() : "");
     EXPECT_TRUE(fs::is_empty(tree.root() / "tmp")) << hangs;
@@ -135,7 +144,8 @@ TEST(RustCargoRun, AReadOnlyTemporaryFolderIsNamed) {
   const fs::path cargo = cargo_script(tree, "cargo", "touch '" + marker.string() + "'\n");
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
   const plugins::rust::CargoRun run =
-      plugins::rust::run_cargo("cargo metadata", manifest, process::Command{cargo.string(), {}, "/", {}});
+      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+                                 process::Command{cargo.string(), {}, "/", {}});
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stopped->message(), "cargo metadata is not run for " + manifest.string() +
                                         ": no target folder can be made for cargo in the temporary folder " +

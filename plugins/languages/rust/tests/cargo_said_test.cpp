@@ -55,8 +55,10 @@ TEST(RustCargoSaid, DropsTheSourceLinesCargoQuotes) {
        "error: invalid multi-line basic string\n"
        " --> Cargo.toml:1:5"},
       {"lines that only look alike",
-       "error: 12 crates |in a row\nwarning: 3| pipes\n  = note: see `cargo help`\n|text\n\n\n",
-       "error: 12 crates |in a row\nwarning: 3| pipes\n  = note: see `cargo help`\n|text"},
+       "error: 12 crates |in a row\nwarning: 3| pipes\n  = note: see `cargo help`\n|text\n"
+       "    ... which satisfies path dependency `o` of package `p v0.1.0 (/w/p)`\n\n\n",
+       "error: 12 crates |in a row\nwarning: 3| pipes\n  = note: see `cargo help`\n|text\n"
+       "    ... which satisfies path dependency `o` of package `p v0.1.0 (/w/p)`"},
       {"nothing", "", ""},
   };
   for (const auto& c : cases) {

@@ -201,15 +201,15 @@ TEST(RustModuleGraph, DeepInlineNesting) {
   EXPECT_EQ(g.nodes.size(), static_cast<std::size_t>(kDepth + 1));
 }
 
-// A candidate that is no regular file, or holds a NUL byte, is never read:
-// the package fails with the reading error.
+// A candidate that is no regular file (but a named pipe, see below), or
+// holds a NUL byte, is never read: the package fails with the reading error.
 TEST(RustModuleGraph, UnreadableCandidates) {
   const struct {
     const char* name;
     const char* lib;
     const char* cause;
   } cases[] = {
-      {"fifo", "#[path = \"pipe\"] mod p;\n", "a named pipe, not a regular file"},
+      {"device", "#[path = \"null\"] mod p;\n", "a character device, not a regular file"},
       {"nul", "mod n;\n", "holds a NUL byte"},
       {"dir", "#[path = \"d\"] mod p;\n", ""},
       {"latin1", "mod l;\n", "stream did not contain valid UTF-8"},
@@ -217,7 +217,7 @@ TEST(RustModuleGraph, UnreadableCandidates) {
   for (const auto& c : cases) {
     shared_test::TempTree tree;
     tree.file("src/lib.rs", c.lib);
-    ASSERT_EQ(::mkfifo(tree.path("src/pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", tree.path("src/null"));
     tree.file("src/n.rs", std::string_view("fn f() {}\0\n", 11));
     tree.dir("src/d");
     tree.file("src/l.rs", "// caf\xe9\n");
@@ -502,6 +502,56 @@ TEST(RustModuleGraph, FilesOverTheSizeLimitAreNotRead) {
   EXPECT_TRUE(std::any_of(g.edges.begin(), g.edges.end(), [&](const RustEdge& e) {
     return e.kind == EdgeKind::Contains && e.target == big_id;
   }));
+}
+
+// A module file that is a named pipe is never opened (a read would wait for
+// a writer that never comes): its module keeps its node without facts, as a
+// module without a file does, and the pipe is named in one warning however
+// many modules and packages reach it, in the words the other languages use.
+// A target whose root file is a pipe keeps its root module, without facts.
+// The walk goes on past each.
+TEST(RustModuleGraph, NamedPipesAreNotRead) {
+  shared_test::TempTree tree;
+  tree.file("pkg/Cargo.toml");
+  tree.file("pkg/src/lib.rs", "pub mod b;\nmod c;\n#[path = \"b.rs\"] mod again;\npub struct Kept;\n");
+  ASSERT_EQ(::mkfifo(tree.path("pkg/src/b.rs").c_str(), 0600), 0);
+  tree.file("pkg/src/c.rs", "pub struct After;\n");
+  tree.dir("pkg/src/bin");
+  ASSERT_EQ(::mkfifo(tree.path("pkg/src/bin/tool.rs").c_str(), 0600), 0);
+  tree.file("other/Cargo.toml");
+  tree.file("other/src/lib.rs", "#[path = \"../../pkg/src/b.rs\"] mod shared;\npub struct Other;\n");
+  CargoMetadata m = package_in(
+      tree, {{"pkg", {"lib"}, tree.path("pkg/src/lib.rs")}, {"tool", {"bin"}, tree.path("pkg/src/bin/tool.rs")}});
+  m.packages.push_back(CargoPackage{"other 0.1", "other", "0.1.0", tree.path("other/Cargo.toml"),
+                                    {{"other", {"lib"}, tree.path("other/src/lib.rs")}}});
+  m.workspace_members.push_back("other 0.1");
+
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(m, true, g, tree.path(""));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  const std::string pipe = ": a named pipe, not a regular file\n";
+  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/b.rs" + pipe), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/bin/tool.rs" + pipe), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠"), 2u) << log;
+
+  std::map<std::string, const RustNode*> by_name;
+  for (const RustNode& n : g.nodes) by_name.emplace(n.name, &n);
+  for (const char* name : {"b", "again", "shared"}) {
+    ASSERT_TRUE(by_name.contains(name)) << name;
+    const RustNode& module = *by_name.at(name);
+    EXPECT_NE(module.path.find("/src/lib.rs"), std::string::npos) << name << ": " << module.path;
+    EXPECT_FALSE(module.loc || module.items || module.types) << name;
+  }
+  EXPECT_EQ(node_at(g, tree.path("pkg/src/b.rs")), nullptr);
+  ASSERT_TRUE(by_name.contains("tool (bin)"));
+  EXPECT_EQ(by_name.at("tool (bin)")->path, tree.path("pkg/src/bin/tool.rs"));
+  EXPECT_FALSE(by_name.at("tool (bin)")->loc);
+  ASSERT_TRUE(by_name.contains("c"));
+  EXPECT_EQ(by_name.at("c")->types, "After");
+  EXPECT_EQ(by_name.at("pkg (lib)")->types, "Kept");
+  EXPECT_EQ(by_name.at("other (lib)")->types, "Other");
 }
 
 TEST(RustModuleGraph, MissingRootFile) {

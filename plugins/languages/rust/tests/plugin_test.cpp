@@ -177,7 +177,8 @@ TEST(RustPlugin, ColdCacheFailsWithAdvice) {
                 "In CI: run vorlix on the same image/cache as your build or test jobs, where the cache is already "
                 "warm.\n\n"
                 "Underlying cargo error: cargo metadata exited with exit status: 101: error: no matching package "
-                "named `rand` found (offline)");
+                "named `rand` found\nlocation searched: crates.io index\nrequired by package `p v0.1.0 (" +
+                ws.root.string() + ")`");
   EXPECT_FALSE(std::filesystem::exists(ws.root / "Cargo.lock"));
 }
 

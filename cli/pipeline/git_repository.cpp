@@ -1,0 +1,86 @@
+#include "cli/pipeline/git_repository.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace cli::pipeline {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether an environment variable holds one of git's words for true ("true",
+// "yes", "on" in any case, or a number other than 0).
+bool git_true(const char* value) {
+  if (value == nullptr) return false;
+  std::string word(value);
+  std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return static_cast<char>(c | 0x20); });
+  if (word == "true" || word == "yes" || word == "on") return true;
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         word.find_first_not_of('0') != std::string::npos;
+}
+
+// The real paths of the absolute entries of GIT_CEILING_DIRECTORIES.
+std::vector<fs::path> ceilings() {
+  std::vector<fs::path> out;
+  const char* list = std::getenv("GIT_CEILING_DIRECTORIES");
+  if (list == nullptr) return out;
+  std::string_view rest = list;
+  while (true) {
+    const std::size_t end = rest.find(':');
+    const fs::path entry(std::string(rest.substr(0, end)));
+    if (entry.is_absolute()) {
+      std::error_code ec;
+      fs::path real = fs::weakly_canonical(entry, ec);
+      if (!ec) out.push_back(std::move(real));
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+bool is_folder(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether `dot_git` is an entry git takes up rather than passing it over.
+bool taken_up(const fs::path& dot_git) {
+  struct stat st {};
+  if (::stat(dot_git.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  if (!S_ISDIR(st.st_mode)) return false;
+  if (::stat((dot_git / "commondir").c_str(), &st) == 0) return true;
+  return is_folder(dot_git / "objects") && is_folder(dot_git / "refs");
+}
+
+}  // namespace
+
+std::optional<fs::path> repository_entry(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path start = fs::canonical(dir, ec);
+  if (ec) return std::nullopt;
+  struct stat st {};
+  if (::stat(start.c_str(), &st) != 0) return std::nullopt;
+  const dev_t device = st.st_dev;
+  const bool across = git_true(std::getenv("GIT_DISCOVERY_ACROSS_FILESYSTEM"));
+  const std::vector<fs::path> ceiling = ceilings();
+  for (fs::path at = start;; at = at.parent_path()) {
+    if (at != start) {
+      if (std::find(ceiling.begin(), ceiling.end(), at) != ceiling.end()) return std::nullopt;
+      if (!across && (::stat(at.c_str(), &st) != 0 || st.st_dev != device)) return std::nullopt;
+    }
+    fs::path dot_git = at / ".git";
+    if (taken_up(dot_git)) return dot_git;
+    if (at == at.parent_path()) return std::nullopt;
+  }
+}
+
+}  // namespace cli::pipeline
