@@ -17,7 +17,11 @@
 // - the characters that take no room: U+180E, U+200B to U+200D, U+2060 to
 //   U+2064 and U+206A to U+206F (with U+2065 the block of invisible format
 //   characters), U+FEFF, U+FFF9 to U+FFFB and the tag characters U+E0000
-//   to U+E007F.
+//   to U+E007F;
+// but for those that ordinary writing needs where they stand (joining.hpp):
+// a joiner between two emoji of one sequence or between two letters of a
+// script that writes with joiners, and the tags of an emoji flag. The
+// variation selectors are left alone.
 // Every character but a C0 control or DEL is written "\u{…}": its code
 // point's hex digits in lower case, no leading zeros ("\u{202e}",
 // "\u{85}"). How C0 and DEL are written depends on the form (below).

@@ -240,4 +240,69 @@ TEST_F(EscapeE2e, FindingsShowSeparatorsEscaped) {
   EXPECT_TRUE(has(json.out, "line\xE2\x80\xA8sep.py") || has(json.out, "line\\u2028sep.py")) << json.out;
 }
 
+// Ordinary writing that needs characters taking no room: a family emoji and
+// a skin-tone sequence joined by U+200D, a Persian word with U+200C, a Hindi
+// conjunct with U+200D after the virama, an emoji with its variation
+// selector, the flag of England (a tag sequence).
+const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+const std::string kPersian = "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645";
+const std::string kHindi = "\u0915\u094D\u200D\u0937";
+const std::string kCoder = "\U0001F469\U0001F3FD\u200D\U0001F4BB";
+const std::string kHeartOnFire = "\u2764\uFE0F\u200D\U0001F525";
+const std::string kEngland = "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F";
+
+// A team that writes its principles in its own spelling and names its files
+// with emoji sees them as written, wherever the program shows them.
+class OrdinaryWritingE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write(dir_ / "pyproject.toml", "[project]\nname = \"ordinary\"\n");
+    write(dir_ / "pkg" / "__init__.py", "");
+    write(dir_ / "pkg" / (kFamily + ".py"), "def f(x):\n    if x:\n        return 1\n    y = x + 1\n    return y\n");
+    write(dir_ / "pkg" / (kPersian + ".py"), "VALUE = 1\n");
+    write(dir_ / "pkg" / (kEngland + ".py"), "OTHER = 2\n");
+    write(dir_ / "vorlix.toml", "version = \"5.0\"\n\n"
+                                "[plugins.python.principles.FAM]\n"
+                                "label = \"FAM\"\n"
+                                "title = \"FAM \u2014 " + kFamily + " " + kPersian + "\"\n"
+                                "prompt = \"" + kHindi + " " + kHeartOnFire + " " + kEngland + "\"\n"
+                                "sort_metric = \"sloc\"\n\n"
+                                "[plugins.base.rules.checks.own]\n"
+                                "when = \"true\"\n"
+                                "message = \"" + kCoder + " " + kPersian + "\"\n"
+                                "group = \"OWN\"\n");
+  }
+
+  Outcome run(std::vector<std::string> args) {
+    return e2e::vorlix_after("exec timeout 60 ", dir_, e2e::cat(std::move(args), e2e::kGitFacts));
+  }
+
+  e2e::Scratch scratch_;
+  const fs::path dir_ = scratch_.path();
+};
+
+TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
+  const Outcome prompt = run({"report", ".", "--prompt", "FAM"});
+  ASSERT_EQ(prompt.status, 0) << prompt.err;
+  EXPECT_TRUE(prompt.out.starts_with("# FAM \u2014 " + kFamily + " " + kPersian + "\n\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "- `pkg/" + kFamily + ".py`")) << prompt.out;
+  EXPECT_FALSE(has(prompt.out, "\\u{")) << prompt.out;
+
+  const Outcome docs = e2e::vorlix_after("exec timeout 60 ", dir_, {"docs", "python", "FAM"});
+  ASSERT_EQ(docs.status, 0) << docs.err;
+  EXPECT_TRUE(docs.out.starts_with("# FAM: FAM \u2014 " + kFamily + " " + kPersian + "\n")) << docs.out;
+  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << docs.out;
+
+  for (const char* format : {"human", "github", "prompt"}) {
+    const Outcome findings = run({"check", ".", "--output-format", format});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    for (const std::string& name : {kFamily, kPersian, kEngland}) {
+      EXPECT_TRUE(has(findings.out, "pkg/" + name + ".py")) << format << "\n" << findings.out;
+    }
+    EXPECT_TRUE(has(findings.out, kCoder + " " + kPersian)) << format << "\n" << findings.out;
+    EXPECT_FALSE(has(findings.out, "\\u{")) << format << "\n" << findings.out;
+  }
+}
+
 }  // namespace
