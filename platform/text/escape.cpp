@@ -10,18 +10,6 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Whether a code point above U+007F is one written as "\u{…}".
-bool is_hidden(char32_t cp) {
-  if (cp <= 0x9F) return true;  // C1
-  if (cp < 0x061C) return false;
-  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
-  if (cp >= 0x200B && cp <= 0x200F) return true;
-  if (cp >= 0x2028 && cp <= 0x202E) return true;
-  if (cp >= 0x2060 && cp <= 0x206F) return true;
-  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
-  return cp >= 0xE0000 && cp <= 0xE007F;
-}
-
 // How many bytes from `s[i]`, a hidden character of `length` bytes, stay
 // as they are because writing needs them there: the joiner that joins, or
 // the tags of an emoji tag sequence; 0 when it is escaped.
@@ -94,6 +82,17 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 }
 
 }  // namespace
+
+bool is_hidden(char32_t cp) {
+  if (cp <= 0x9F) return cp >= 0x80;  // C1
+  if (cp < 0x061C) return false;
+  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
+  if (cp >= 0x200B && cp <= 0x200F) return true;
+  if (cp >= 0x2028 && cp <= 0x202E) return true;
+  if (cp >= 0x2060 && cp <= 0x206F) return true;
+  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
+  return cp >= 0xE0000 && cp <= 0xE007F;
+}
 
 bool has_controls(std::string_view s, const EscapeOptions& options) {
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -54,6 +54,12 @@ struct EscapeOptions {
 
 inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
 
+// Whether a character above U+007F is one of those above (C1, a line or
+// paragraph separator, a direction control, a character that takes no
+// room), the joiners and flag tags included wherever they stand. JSON writes
+// each of them as a "\u" escape (platform/json/writer.hpp).
+bool is_hidden(char32_t cp);
+
 // Whether `s` holds a character that escape_controls would escape (in the
 // given form; `"` and `\` count only for the quoted form).
 bool has_controls(std::string_view s);
