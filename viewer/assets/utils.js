@@ -43,10 +43,15 @@ function fmtMs(ms) {
   if (ms < 60000) return (ms / 1000).toFixed(1) + ' s';
   return Math.floor(ms / 60000) + 'm ' + Math.floor((ms % 60000) / 1000) + 's';
 }
-function escHtml(s) {
-  return String(s === null || s === undefined ? '' : s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-}
-function escAttr(s) { return escHtml(s).replace(/"/g, '&quot;'); }
+// Every text shown to people is escaped as the program escapes its own
+// (escapeControls, below): a text put in as markup through escHtml, a
+// tooltip through escTitle, one set as an element's text through
+// escapeControls itself. escAttr leaves a value as it is, for the data
+// attributes that carry ids and keys back to the scripts.
+function escMarkup(s) { return String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
+function escHtml(s) { return escMarkup(escapeControls(s === null || s === undefined ? '' : s, true)); }
+function escAttr(s) { return escMarkup(s === null || s === undefined ? '' : s).replace(/"/g, '&quot;'); }
+function escTitle(s) { return escAttr(escapeControls(s === null || s === undefined ? '' : s)); }
 
 // Control characters made visible, as the program writes them in its own
 // texts: C0 and DEL as \n, \r, \t or \xHH; C1 (U+0080 to U+009F, NEL
@@ -121,6 +126,16 @@ function escapeControls(s, multiLine) {
     var c = ch.codePointAt(0);
     if (c < 0x80) return '\\x' + (c < 16 ? '0' : '') + c.toString(16);
     return '\\u{' + c.toString(16) + '}';
+  });
+}
+// JSON text as the program writes it: the characters escapeControls makes
+// visible (C1, separators, direction controls, those that take no room)
+// written as \u escapes, joiners included, so a document pasted on a
+// terminal shows none of them raw; any reader reads the same value.
+var JSON_HIDDEN = /[\x80-\x9f\u061c\u180e\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufeff\ufff9-\ufffb]|\udb40[\udc00-\udc7f]/g;
+function jsonText(value, indent) {
+  return JSON.stringify(value, null, indent).replace(JSON_HIDDEN, function (ch) {
+    return ch.split('').map(function (u) { return '\\u' + ('000' + u.charCodeAt(0).toString(16)).slice(-4); }).join('');
   });
 }
 // A Markdown code span holding `s` whole: fenced by one backtick more than

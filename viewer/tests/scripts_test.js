@@ -88,6 +88,26 @@ test('the escape keeps and escapes what the program does', () => {
   assert.ok(cases > 40);
 });
 
+// Texts shown to people are escaped on their way into the page; values the
+// scripts read back (data attributes) are kept; JSON the page writes holds
+// the hidden characters as \u escapes.
+test('markup, tooltips, map labels and JSON exports escape what is shown', () => {
+  const c = load();
+  c.s = 'a\u202Eb\n<i>&"\u{1F468}\u200D\u{1F469}';
+  const cases = [
+    ['escHtml(s)', 'a\\u{202e}b\n&lt;i&gt;&amp;"\u{1F468}\u200D\u{1F469}'],
+    ['escTitle(s)', 'a\\u{202e}b\\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
+    ['escAttr(s)', 'a\u202Eb\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
+    ['dotLabel(s)', '"a\\\\u{202e}b\\\\n<i>&amp;\\"\u{1F468}\u200D\u{1F469}"'],
+    ['escHtml(null)', ''], ['escTitle(undefined)', ''],
+  ];
+  for (const [expr, want] of cases) assert.strictEqual(c.run(expr), want, expr);
+  const json = c.run('jsonText({k: s, t: "\\u0085\\u2028\\u{E0041}\\u00e9"}, 2)');
+  assert.ok(!/[\u0085\u2028\u202E\u200D]|\uDB40/.test(json), json);
+  assert.ok(json.includes('a\\u202eb') && json.includes('\\udb40\\udc41') && json.includes('\u00e9'), json);
+  assert.deepStrictEqual(JSON.parse(json), {k: c.s, t: '\u0085\u2028\u{E0041}\u00e9'});
+});
+
 test('the formula evaluator takes arithmetic and Math only', () => {
   const c = load();
   const node = {a: 8, b: 2, z: 0};
