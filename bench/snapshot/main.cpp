@@ -5,7 +5,11 @@
 // time on a busy machine), the memory it added to the process (resident
 // set growth) and its peak resident set.
 //
-//   bench_snapshot [nodes] [edges]
+//   bench_snapshot [nodes] [edges] [ascii|utf8]
+//
+// With "utf8" the folder and file names are ordinary writing beyond ASCII
+// (accented Latin, Cyrillic, Greek, CJK, emoji), so the writer's
+// path for text that needs no escape is measured on both kinds of name.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +36,7 @@ long resident_kib() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-graph::Snapshot synthetic(std::size_t node_count, std::size_t edge_count) {
+graph::Snapshot synthetic(std::size_t node_count, std::size_t edge_count, bool utf8) {
   std::mt19937_64 rng(42);
   graph::LevelGraph level;
   level.node_kinds = api::default_node_kinds();
@@ -44,13 +48,19 @@ graph::Snapshot synthetic(std::size_t node_count, std::size_t edge_count) {
   for (const char* k : kInts) level.node_attributes[k].value_type = api::ValueType::Int;
   for (const char* k : kDoubles) level.node_attributes[k].value_type = api::ValueType::Float;
 
+  static const char* kFolders[] = {"module_", "modul\u00e9_", "\u043c\u043e\u0434\u0443\u043b\u044c_",
+                                   "\u03bc\u03bf\u03bd\u03ac\u03b4\u03b1_", "\u6a21\u5757_"};
+  static const char* kFiles[] = {"file_", "fichi\u00e9r_", "\u0444\u0430\u0439\u043b_", "\U0001F600\u2728_",
+                                 "\u6587\u4ef6_"};
   level.nodes.reserve(node_count);
   for (std::size_t i = 0; i < node_count; ++i) {
-    const std::string dir = "{target}/src/module_" + std::to_string(i / 100);
-    api::Node n{dir + "/file_" + std::to_string(i) + ".rs", "file", "file_" + std::to_string(i) + ".rs", dir, {}};
+    const std::string folder = utf8 ? kFolders[(i / 100) % 5] : "module_";
+    const std::string file = (utf8 ? kFiles[i % 5] : "file_") + std::to_string(i) + ".rs";
+    const std::string dir = "{target}/src/" + folder + std::to_string(i / 100);
+    api::Node n{dir + "/" + file, "file", file, dir, {}};
     for (const char* k : kInts) n.attributes.emplace(k, static_cast<std::int64_t>(rng() % 5000));
     for (const char* k : kDoubles) n.attributes.emplace(k, static_cast<double>(rng() % 1000000) / 997.0);
-    n.attributes.emplace("path", "src/module_" + std::to_string(i / 100) + "/file_" + std::to_string(i) + ".rs");
+    n.attributes.emplace("path", "src/" + folder + std::to_string(i / 100) + "/" + file);
     level.nodes.push_back(std::move(n));
   }
   std::shuffle(level.nodes.begin(), level.nodes.end(), rng);
@@ -97,8 +107,9 @@ void measure(const char* name, const std::function<std::size_t()>& phase) {
 int main(int argc, char** argv) {
   const std::size_t nodes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
   const std::size_t edges = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 300000;
-  std::printf("synthetic snapshot: %zu nodes, %zu edges\n", nodes, edges);
-  const graph::Snapshot snapshot = synthetic(nodes, edges);
+  const bool utf8 = argc > 3 && std::string(argv[3]) == "utf8";
+  std::printf("synthetic snapshot: %zu nodes, %zu edges, %s names\n", nodes, edges, utf8 ? "UTF-8" : "ASCII");
+  const graph::Snapshot snapshot = synthetic(nodes, edges, utf8);
   const std::string pretty = graph::write_snapshot(snapshot, jsonio::Style::Pretty);
   const std::string compact = graph::write_snapshot(snapshot, jsonio::Style::Compact);
   std::printf("pretty text %.1f MiB, compact text %.1f MiB, process at %.1f MiB\n", pretty.size() / 1048576.0,

@@ -9,6 +9,8 @@
 
 #include "cli/config/file_metrics.hpp"
 #include "cli/config/schema.hpp"
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace cli::check {
 namespace {
@@ -64,22 +66,33 @@ std::string budget_line_value(const LevelGraph& level, const config::CycleBudget
 
 // A language id as one key of a TOML table header: bare when it can be,
 // else a basic string. The plugins' ids are bare, but a snapshot given as
-// the input may name its languages anything.
+// the input may name its languages anything: a control character, or one
+// that steers a terminal or takes no room (text::is_hidden), is written as
+// a \u or \U escape, which TOML reads back as the same key.
 std::string toml_key(std::string_view key) {
   const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
   });
   if (bare) return std::string(key);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto append_escape = [](std::string& out, char32_t cp) {
+    const int digits = cp > 0xFFFF ? 8 : 4;
+    out.append(digits == 8 ? "\\U" : "\\u");
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(cp >> shift) & 0xf]);
+  };
   std::string out = "\"";
-  for (const char c : key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
     } else if (byte < 0x20 || byte == 0x7f) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out.append("\\u00").push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xf]);
+      append_escape(out, byte);
+    } else if (const std::size_t n = byte >= 0x80 ? text::sequence_length(key, i) : 0;
+               n > 1 && text::is_hidden(text::decode_at(key, i, n))) {
+      append_escape(out, text::decode_at(key, i, n));
+      i += n - 1;
     } else {
       out.push_back(c);
     }

@@ -4,20 +4,33 @@
 #include <cmath>
 
 #include "platform/json/number.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace jsonio {
 namespace {
 
-// 0: copied as is; 1: escaped; 2: first byte of a multi-byte sequence.
+// 0: copied as is; 1: escaped; 2: first byte of a multi-byte sequence that
+// cannot be a hidden character; 3: first byte of one that may be (U+0080
+// to U+009F, U+061C, U+180E, U+200B to U+206F, U+FEFF to U+FFFB, U+E0000
+// to U+E007F), read whole to tell. Accented Latin, Greek, Cyrillic, CJK
+// and emoji never take the slower look.
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 0x20; ++c) t[c] = 1;
   t['"'] = 1;
   t['\\'] = 1;
   for (int c = 0x80; c < 0x100; ++c) t[c] = 2;
+  for (int c : {0xC2, 0xD8, 0xE1, 0xE2, 0xEF, 0xF3}) t[c] = 3;
   return t;
 }();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, std::uint32_t unit) {
+  const char u[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
+  out.append(u, 6);
+}
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -28,12 +41,20 @@ void append_escape(std::string& out, unsigned char c) {
     case '\n': out.append("\\n"); return;
     case '\r': out.append("\\r"); return;
     case '\t': out.append("\\t"); return;
-    default: {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-      out.append(u, 6);
-    }
+    default: append_u_escape(out, c);
   }
+}
+
+// A hidden character as JSON writes it: "\u" and four hex digits, a pair
+// of surrogates above U+FFFF.
+void append_hidden(std::string& out, char32_t cp) {
+  if (cp <= 0xFFFF) {
+    append_u_escape(out, cp);
+    return;
+  }
+  const std::uint32_t v = cp - 0x10000;
+  append_u_escape(out, 0xD800 + (v >> 10));
+  append_u_escape(out, 0xDC00 + (v & 0x3FF));
 }
 
 }  // namespace
@@ -50,10 +71,18 @@ void append_string_literal(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    if (cls == 2) {
+    if (cls >= 2) {
       const std::size_t len = text::sequence_length(s, i);
       if (len != 0) {
+        const char32_t cp = cls == 3 ? text::decode_at(s, i, len) : 0;
+        if (cp == 0 || !text::is_hidden(cp)) {
+          i += len;
+          continue;
+        }
+        out.append(s.data() + run, i - run);
+        append_hidden(out, cp);
         i += len;
+        run = i;
         continue;
       }
     }

@@ -1,5 +1,6 @@
 #include "platform/text/escape.hpp"
 
+#include "platform/text/joining.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace text {
@@ -9,36 +10,29 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Whether a code point above U+007F is one written as "\u{…}".
-bool is_hidden(char32_t cp) {
-  if (cp <= 0x9F) return true;  // C1
-  if (cp < 0x061C) return false;
-  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
-  if (cp >= 0x200B && cp <= 0x200F) return true;
-  if (cp >= 0x2028 && cp <= 0x202E) return true;
-  if (cp >= 0x2060 && cp <= 0x206F) return true;
-  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
-  return cp >= 0xE0000 && cp <= 0xE007F;
-}
-
-// The code point of the well-formed sequence of `length` bytes at `s[i]`.
-char32_t decode(std::string_view s, std::size_t i, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-  switch (length) {
-    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-  }
+// How many bytes from `s[i]`, a hidden character of `length` bytes, stay
+// as they are because writing needs them there: the joiner that joins, or
+// the tags of an emoji tag sequence; 0 when it is escaped.
+std::size_t kept_length(std::string_view s, std::size_t i, char32_t cp, std::size_t length) {
+  if (cp == kZeroWidthJoiner || cp == kZeroWidthNonJoiner) return joiner_joins(s, i, length, cp) ? length : 0;
+  if (cp >= 0xE0000) return flag_tags_length(s, i);
+  return 0;
 }
 
 // The code point of the character at `s[i]` (a lead byte of 0xC2 or above)
 // when it is one written as "\u{…}", else 0; `length` is its length in
-// bytes. A sequence that is not well-formed is no such character.
+// bytes, or the length of the run that stays as it is (a joiner that joins,
+// the tags of a flag). A sequence that is not well-formed is no such
+// character.
 char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
   const std::size_t n = sequence_length(s, i);
   if (n < 2) return 0;
-  const char32_t cp = decode(s, i, n);
+  const char32_t cp = decode_at(s, i, n);
   if (!is_hidden(cp)) return 0;
+  if (const std::size_t kept = kept_length(s, i, cp, n); kept != 0) {
+    length = kept;
+    return 0;
+  }
   length = n;
   return cp;
 }
@@ -89,11 +83,27 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 
 }  // namespace
 
+bool is_hidden(char32_t cp) {
+  if (cp <= 0x9F) return cp >= 0x80;  // C1
+  if (cp < 0x061C) return false;
+  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
+  if (cp >= 0x200B && cp <= 0x200F) return true;
+  if (cp >= 0x2028 && cp <= 0x202E) return true;
+  if (cp >= 0x2060 && cp <= 0x206F) return true;
+  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
+  return cp >= 0xE0000 && cp <= 0xE007F;
+}
+
 bool has_controls(std::string_view s, const EscapeOptions& options) {
-  std::size_t length = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80 ? !keeps_ascii(s, i, options) : c >= 0xC2 && hidden_at(s, i, length) != 0) return true;
+    if (c < 0x80) {
+      if (!keeps_ascii(s, i, options)) return true;
+    } else if (c >= 0xC2) {
+      std::size_t length = 1;
+      if (hidden_at(s, i, length) != 0) return true;
+      i += length - 1;
+    }
   }
   return false;
 }
@@ -111,7 +121,10 @@ void append_escaped(std::string& out, std::string_view s, const EscapeOptions& o
     } else {
       if (c < 0xC2) continue;
       hidden = hidden_at(s, i, length);
-      if (hidden == 0) continue;
+      if (hidden == 0) {
+        i += length - 1;
+        continue;
+      }
     }
     out.append(s.substr(copied, i - copied));
     if (hidden != 0) append_code_point(out, hidden);

@@ -17,7 +17,11 @@
 // - the characters that take no room: U+180E, U+200B to U+200D, U+2060 to
 //   U+2064 and U+206A to U+206F (with U+2065 the block of invisible format
 //   characters), U+FEFF, U+FFF9 to U+FFFB and the tag characters U+E0000
-//   to U+E007F.
+//   to U+E007F;
+// but for those that ordinary writing needs where they stand (joining.hpp):
+// a joiner between two emoji of one sequence or between two letters of a
+// script that writes with joiners, and the tags of an emoji flag. The
+// variation selectors are left alone.
 // Every character but a C0 control or DEL is written "\u{…}": its code
 // point's hex digits in lower case, no leading zeros ("\u{202e}",
 // "\u{85}"). How C0 and DEL are written depends on the form (below).
@@ -49,6 +53,12 @@ struct EscapeOptions {
 };
 
 inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
+
+// Whether a character above U+007F is one of those above (C1, a line or
+// paragraph separator, a direction control, a character that takes no
+// room), the joiners and flag tags included wherever they stand. JSON writes
+// each of them as a "\u" escape (platform/json/writer.hpp).
+bool is_hidden(char32_t cp);
 
 // Whether `s` holds a character that escape_controls would escape (in the
 // given form; `"` and `\` count only for the quoted form).

@@ -26,6 +26,10 @@ std::size_t sequence_length(std::string_view s, std::size_t pos);
 // the maximal invalid subpart there, which one U+FFFD replaces.
 std::size_t invalid_subpart_length(std::string_view s, std::size_t pos);
 
+// The code point of the well-formed sequence of `length` bytes (as
+// sequence_length gave it, 1 to 4) at `pos`.
+char32_t decode_at(std::string_view s, std::size_t pos, std::size_t length);
+
 // Whether `s` is well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view s);
 

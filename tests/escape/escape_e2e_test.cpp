@@ -6,6 +6,7 @@
 // standard error with its control, separator, direction and zero-width
 // characters escaped; line breaks and tabs stay where a text has several
 // lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json/reader.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 
@@ -234,10 +236,161 @@ TEST_F(EscapeE2e, FindingsShowSeparatorsEscaped) {
     EXPECT_TRUE(has(findings.out, "one\\u{2028}two\\u{2029}three\\u{85}four\\u{202e}five")) << format << "\n"
                                                                                               << findings.out;
   }
-  // The machine formats keep the texts as they are.
+  // JSON writes them as \u escapes, which read back as the same text.
   const Outcome json = analysed({"check", ".", "--output-format", "json"});
   EXPECT_EQ(json.status, 1) << json.err;
-  EXPECT_TRUE(has(json.out, "line\xE2\x80\xA8sep.py") || has(json.out, "line\\u2028sep.py")) << json.out;
+  expect_clean(json, "json");
+  EXPECT_TRUE(has(json.out, "line\\u2028sep.py")) << json.out;
+  EXPECT_TRUE(has(json.out, "one\\u2028two\\u2029three\\u0085four\\u202efive")) << json.out;
+}
+
+// Ordinary writing that needs characters taking no room: a family emoji and
+// a skin-tone sequence joined by U+200D, a Persian word with U+200C, a Hindi
+// conjunct with U+200D after the virama, an emoji with its variation
+// selector, the flag of England (a tag sequence).
+const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+const std::string kPersian = "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645";
+const std::string kHindi = "\u0915\u094D\u200D\u0937";
+const std::string kCoder = "\U0001F469\U0001F3FD\u200D\U0001F4BB";
+const std::string kHeartOnFire = "\u2764\uFE0F\u200D\U0001F525";
+const std::string kEngland = "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F";
+
+// A team that writes its principles in its own spelling and names its files
+// with emoji sees them as written, wherever the program shows them.
+class OrdinaryWritingE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write(dir_ / "pyproject.toml", "[project]\nname = \"ordinary\"\n");
+    write(dir_ / "pkg" / "__init__.py", "");
+    write(dir_ / "pkg" / (kFamily + ".py"), "def f(x):\n    if x:\n        return 1\n    y = x + 1\n    return y\n");
+    write(dir_ / "pkg" / (kPersian + ".py"), "VALUE = 1\n");
+    write(dir_ / "pkg" / (kEngland + ".py"), "OTHER = 2\n");
+    write(dir_ / "vorlix.toml", "version = \"5.0\"\n\n"
+                                "[plugins.python.principles.FAM]\n"
+                                "label = \"FAM\"\n"
+                                "title = \"FAM \u2014 " + kFamily + " " + kPersian + "\"\n"
+                                "prompt = \"" + kHindi + " " + kHeartOnFire + " " + kEngland + "\"\n"
+                                "sort_metric = \"sloc\"\n\n"
+                                "[plugins.base.rules.checks.own]\n"
+                                "when = \"true\"\n"
+                                "message = \"" + kCoder + " " + kPersian + "\"\n"
+                                "group = \"OWN\"\n");
+  }
+
+  Outcome run(std::vector<std::string> args) {
+    return e2e::vorlix_after("exec timeout 60 ", dir_, e2e::cat(std::move(args), e2e::kGitFacts));
+  }
+
+  e2e::Scratch scratch_;
+  const fs::path dir_ = scratch_.path();
+};
+
+TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
+  const Outcome prompt = run({"report", ".", "--prompt", "FAM"});
+  ASSERT_EQ(prompt.status, 0) << prompt.err;
+  EXPECT_TRUE(prompt.out.starts_with("# FAM \u2014 " + kFamily + " " + kPersian + "\n\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "- `pkg/" + kFamily + ".py`")) << prompt.out;
+  EXPECT_FALSE(has(prompt.out, "\\u{")) << prompt.out;
+
+  const Outcome docs = e2e::vorlix_after("exec timeout 60 ", dir_, {"docs", "python", "FAM"});
+  ASSERT_EQ(docs.status, 0) << docs.err;
+  EXPECT_TRUE(docs.out.starts_with("# FAM: FAM \u2014 " + kFamily + " " + kPersian + "\n")) << docs.out;
+  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << docs.out;
+
+  for (const char* format : {"human", "github", "prompt"}) {
+    const Outcome findings = run({"check", ".", "--output-format", format});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    for (const std::string& name : {kFamily, kPersian, kEngland}) {
+      EXPECT_TRUE(has(findings.out, "pkg/" + name + ".py")) << format << "\n" << findings.out;
+    }
+    EXPECT_TRUE(has(findings.out, kCoder + " " + kPersian)) << format << "\n" << findings.out;
+    EXPECT_FALSE(has(findings.out, "\\u{")) << format << "\n" << findings.out;
+  }
+}
+
+// File names that would steer a terminal or hide text: the 8-bit CSI, NEL,
+// a right-to-left override, a zero-width space; and a family emoji.
+const std::vector<std::string> kHostileNames = {"csi\xC2\x9b" "2J.py", "n\xC2\x85l.py", "evil\u202Ecod.py",
+                                                "zero\u200Bwidth.py", "\U0001F468\u200D\U0001F469.py"};
+
+// Every string of a JSON value, keys included.
+void strings_of(const jsonio::Value& v, std::vector<std::string>& out) {
+  if (v.is_string()) out.push_back(v.get<std::string>());
+  if (v.is_object()) {
+    for (const auto& [k, member] : v.items()) {
+      out.push_back(k);
+      strings_of(member, out);
+    }
+  }
+  if (v.is_array()) {
+    for (const auto& element : v) strings_of(element, out);
+  }
+}
+
+// A document of JSON on standard output or in a file: none of those
+// characters raw, and every name read back whole from some text of it.
+void expect_names_read_back(std::string_view text, std::string_view what) {
+  EXPECT_EQ(first_raw(text), "") << what << "\n" << text;
+  const auto value = jsonio::parse(text);
+  ASSERT_TRUE(value.ok()) << what << ": " << value.error().message() << "\n" << text;
+  std::vector<std::string> strings;
+  strings_of(*value, strings);
+  for (const std::string& name : kHostileNames) {
+    const bool found = std::any_of(strings.begin(), strings.end(), [&](const std::string& s) { return has(s, name); });
+    EXPECT_TRUE(found) << what << " lost " << name;
+  }
+}
+
+// A checkout whose vorlix.toml sends the JSON snapshot or SARIF to standard
+// output cannot print its own raw text on the terminal of whoever runs
+// `vorlix report` in it: every JSON the program writes holds those
+// characters as \u escapes.
+class JsonOutputE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write(dir_ / "pyproject.toml", "[project]\nname = \"names\"\n");
+    for (const std::string& name : kHostileNames) write(dir_ / name, "VALUE = 1\n");
+    write(dir_ / "rules.toml", "version = \"5.0\"\n[plugins.base.rules.checks.each]\nwhen = \"true\"\n"
+                               "message = \"every file\"\ngroup = \"EACH\"\n");
+  }
+
+  Outcome report_with(const std::string& config) {
+    write(dir_ / "vorlix.toml", "version = \"5.0\"\n" + config);
+    return e2e::vorlix_after("exec timeout 60 ", dir_, e2e::cat({"report", "."}, e2e::kGitFacts));
+  }
+
+  e2e::Scratch scratch_;
+  const fs::path dir_ = scratch_.path();
+};
+
+TEST_F(JsonOutputE2e, SnapshotSarifAndFindingsHoldNoRawHiddenCharacter) {
+  const Outcome json = report_with("[output.json]\npath = \"-\"\n[output.html]\npath = \"page.html\"\n");
+  ASSERT_EQ(json.status, 0) << json.err;
+  expect_names_read_back(json.out, "snapshot on standard output");
+  // The page embeds the same snapshot, compact.
+  const std::string page = e2e::read(dir_ / "page.html");
+  const std::string marker = "<script type=\"application/json\" id=\"cs-current\">";
+  const std::size_t at = page.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = page.find("</script>", at);
+  expect_names_read_back(std::string_view(page).substr(at + marker.size(), end - at - marker.size()), "page");
+
+  const Outcome sarif = report_with(
+      "[output.sarif]\nenabled = true\npath = \"stdout\"\n[output.json]\npath = \"out.json\"\n"
+      "[output.html]\npath = \"page.html\"\n[plugins.base.rules.checks.each]\nwhen = \"true\"\n"
+      "message = \"every file\"\ngroup = \"EACH\"\n");
+  ASSERT_EQ(sarif.status, 0) << sarif.err;
+  expect_names_read_back(sarif.out, "SARIF on standard output");
+  // A file holds the same bytes as standard output would.
+  expect_names_read_back(e2e::read(dir_ / "out.json"), "snapshot file");
+
+  for (const char* format : {"json", "sarif", "codequality"}) {
+    const Outcome findings = e2e::vorlix_after(
+        "exec timeout 60 ", dir_, e2e::cat({"check", ".", "--config", "rules.toml", "--output-format", format}, e2e::kGitFacts));
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    expect_names_read_back(findings.out, format);
+  }
 }
 
 }  // namespace

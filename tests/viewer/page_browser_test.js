@@ -305,8 +305,9 @@ test('the report page in a browser', {skip}, async (t) => {
         assert.strictEqual(info.imgs, 0);
         assert.strictEqual(info.foreign, 0);
         assert.strictEqual(info.scripts, 2 + 3 + 21);
-        // The title is the target's last segment, shown as text.
-        assert.strictEqual(info.title, HOSTILE.split('/').pop());
+        // The title is the target's last segment, shown as text, its line
+        // feed escaped.
+        assert.strictEqual(info.title, HOSTILE.split('/').pop().replace('\n', '\\n'));
         assert.ok(info.nodes >= 1, JSON.stringify(info));
         // The snapshot popup shows the git facts, command and versions as text.
         await page.click('.snap-group[data-snap="current"] .snap-edit');

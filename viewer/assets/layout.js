@@ -10,8 +10,9 @@ var _dotTable = {ids: [], byKey: new Map(), kind: []};
 function dotId(s) { return '"' + String(s).replace(/\\/g, '\\\\').replace(/"/g, '\\"') + '"'; }
 // A label is a DOT string whose "&" is written "&amp;": Graphviz reads
 // character entities in labels, and a name such as "a&amp;b.md" must be drawn
-// as it is, not as "a&b.md".
-function dotLabel(s) { return dotId(String(s).replace(/&/g, '&amp;')); }
+// as it is, not as "a&b.md". Its control characters are escaped, as every
+// text shown to people (escapeControls).
+function dotLabel(s) { return dotId(escapeControls(s).replace(/&/g, '&amp;')); }
 function classToken(s) { return String(s === null || s === undefined || s === '' ? 'unknown' : s).replace(/[^A-Za-z0-9_-]/g, '_'); }
 
 function resetDotTable() { _dotTable = {ids: [], byKey: new Map(), kind: []}; }

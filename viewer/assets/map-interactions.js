@@ -255,7 +255,7 @@ function clusterStatusLine(label, nodes, edges) {
 }
 
 function statusBarOf(frame) { return frame.parentNode.querySelector('.svg-status-bar'); }
-function showStatus(frame, text) { var b = statusBarOf(frame); if (b) { b.textContent = text; b.hidden = false; } }
+function showStatus(frame, text) { var b = statusBarOf(frame); if (b) { b.textContent = escapeControls(text); b.hidden = false; } }
 function hideStatus(frame) { var b = statusBarOf(frame); if (b) { b.hidden = true; b.textContent = ''; } }
 
 // The shared settle timer of a frame's hover effects on edges and clusters.
@@ -331,7 +331,7 @@ function setupEdgeHighlight(frame, level) {
     if (e.kind === 'group') { groups.push({drawn: t.textContent, key: e.key}); return; }
     var node = e.kind === 'node' ? byId.get(e.key) : null;
     if (!node) return;
-    var dir = drillGroup === null ? groupLabel(level, groupKeyAtDig(level, node, folderDig), folderDig) : stripDirPrefix(base, nodeFullDir(node));
+    var dir = escapeControls(drillGroup === null ? groupLabel(level, groupKeyAtDig(level, node, folderDig), folderDig) : stripDirPrefix(base, nodeFullDir(node)));
     if (!byDir.has(dir)) byDir.set(dir, {drawn: [], node: node});
     byDir.get(dir).drawn.push(t.textContent);
   });
@@ -341,7 +341,7 @@ function setupEdgeHighlight(frame, level) {
     var texts = g.querySelectorAll(':scope > text'), label = Array.prototype.map.call(texts, function (x) { return x.textContent; }).join(' ');
     var crate = name.indexOf('cluster_crate_') === 0, members = [], target = null;
     if (crate) {
-      groups.forEach(function (b) { if (b.key === label || b.key.indexOf(label + '/') === 0) members.push(b.drawn); });
+      groups.forEach(function (b) { var key = escapeControls(b.key); if (key === label || key.indexOf(label + '/') === 0) members.push(b.drawn); });
     } else if (byDir.has(label)) {
       members = byDir.get(label).drawn;
       target = focusFolderTarget(level, byDir.get(label).node);
@@ -711,7 +711,7 @@ function drawFanSection(overlay, base, dir, level) {
       if (cell.item.c.count === 0) rect.setAttribute('stroke-dasharray', '4,3');
       chip.appendChild(rect);
       var tx = svgEl('text', {x: x + cell.w / 2, y: y + 15, 'text-anchor': 'middle', 'font-size': 11, 'font-family': 'Helvetica', fill: pal.text});
-      tx.textContent = cell.item.label;
+      tx.textContent = escapeControls(cell.item.label);
       chip.appendChild(tx);
       arrows(chip, x + cell.w / 2, dir === 'in' ? y + G.BOXH : y, cell.item.c.our);
       chip.addEventListener('click', function () {

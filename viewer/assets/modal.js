@@ -123,7 +123,7 @@ function onModalHeaderClick(ev) {
 function copyFromCard(card, value) {
   if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(value).catch(function () {});
   var note = card.querySelector('.diag-copied-text');
-  if (note) note.textContent = cutText(value, 48) + ' copied';
+  if (note) note.textContent = escapeControls(cutText(value, 48)) + ' copied';
   card.classList.add('copied');
   clearTimeout(card._copyTimer);
   card._copyTimer = setTimeout(function () { card.classList.remove('copied'); }, 1000);

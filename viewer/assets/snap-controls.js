@@ -26,7 +26,7 @@ function extractSnapshotFromText(text) {
     throw new Error('Invalid snapshot file');
   }
   if (window.SCHEMA_VERSION && snap.schema_version !== window.SCHEMA_VERSION) {
-    throw new Error('snapshot schema_version "' + snap.schema_version + '" ≠ this viewer\'s "' + window.SCHEMA_VERSION + '" — regenerate the report with a matching vorlix version');
+    throw new Error('snapshot schema_version "' + escapeControls(snap.schema_version) + '" ≠ this viewer\'s "' + window.SCHEMA_VERSION + '" — regenerate the report with a matching vorlix version');
   }
   return snap;
 }
@@ -35,8 +35,8 @@ function updateHeader() {
   var review = !META.baseline || !META.current;
   document.body.classList.toggle('mode-review', review);
   var title = document.getElementById('title');
-  title.textContent = META.target;
-  title.title = META.target;
+  title.textContent = escapeControls(META.target);
+  title.title = escapeControls(META.target);
   var toggle = document.getElementById('meta-mode');
   toggle.hidden = review;
   toggle.textContent = 'toggle';
@@ -45,9 +45,9 @@ function updateHeader() {
     var m = META[side], group = document.querySelector('.snap-group[data-snap="' + side + '"]');
     group.hidden = !m;
     var name = document.getElementById('meta-' + side + '-name'), commit = document.getElementById('meta-' + side + '-commit');
-    name.textContent = m ? m.name : '';
-    name.title = m ? m.name : '';
-    commit.textContent = m && m.commit ? ' ' + m.commit : '';
+    name.textContent = m ? escapeControls(m.name) : '';
+    name.title = m ? escapeControls(m.name) : '';
+    commit.textContent = m && m.commit ? ' ' + escapeControls(m.commit) : '';
   });
   if (!CURRENT && BASELINE) viewSide = 'baseline';
   if (!BASELINE && CURRENT) viewSide = 'current';
@@ -180,10 +180,13 @@ function toggleSnapPopup(group, side) {
   p.dataset.side = side;
   p.innerHTML = snapPopupHtml(side);
   var s = side === 'baseline' ? BASELINE : CURRENT, ta = p.querySelector('textarea');
-  if (ta) ta.value = String(s.command);
+  // The command as it reads, escaped like every other text of the snapshot:
+  // what is copied is what is shown.
+  var command = escapeControls(String(s.command));
+  if (ta) ta.value = command;
   var copy = p.querySelector('.snap-copy');
   if (copy) copy.addEventListener('click', function () {
-    navigator.clipboard.writeText(String(s.command)).then(function () { copy.textContent = '✓'; setTimeout(function () { copy.textContent = '⧉'; }, 1500); }, function () {});
+    navigator.clipboard.writeText(command).then(function () { copy.textContent = '✓'; setTimeout(function () { copy.textContent = '⧉'; }, 1500); }, function () {});
   });
   p.querySelectorAll('button[data-act]').forEach(function (b) {
     b.addEventListener('click', function () {

@@ -168,7 +168,7 @@ function buildSummary() {
 }
 function rebuildSummary() { buildSummary(); }
 
-function summaryJSONText() { return _summaryModel ? JSON.stringify(_summaryModel, null, 2) : null; }
+function summaryJSONText() { return _summaryModel ? jsonText(_summaryModel, 2) : null; }
 
 // Names taken from the snapshots keep to their line: control characters escaped.
 function summarySideText(m) { return m ? escapeControls(m.name + (m.commit ? ' (' + m.commit + ')' : '')) : '—'; }

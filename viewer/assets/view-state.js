@@ -115,13 +115,13 @@ function renderMapControls(view, level) {
   if (!metric || !filter) return;
   var html = '<button class="size-btn' + (nodeSizeMode ? '' : ' active') + '" data-size="dot" title="Default box mode">■</button>';
   (Array.isArray(ui.size) ? ui.size : []).forEach(function (k) {
-    html += '<button class="size-btn' + (nodeSizeMode === k ? ' active' : '') + '" data-size="' + escAttr(k) + '" title="' + escAttr('Size ∝ ' + attrName(level, k)) + '">' + escHtml(attrShort(level, k)) + '</button>';
+    html += '<button class="size-btn' + (nodeSizeMode === k ? ' active' : '') + '" data-size="' + escAttr(k) + '" title="' + escTitle('Size ∝ ' + attrName(level, k)) + '">' + escHtml(attrShort(level, k)) + '</button>';
   });
   metric.innerHTML = html;
   var keys = Array.isArray(ui.filter) ? ui.filter : [];
   filter.innerHTML = keys.map(function (k) {
     var title = k === 'cycle' ? 'Show only nodes in dependency cycles (+ their connections)' : 'Show only nodes where ' + attrName(level, k) + ' has signal';
-    return '<button class="size-btn' + (nodeFilter === k ? ' active' : '') + '" data-filter="' + escAttr(k) + '" title="' + escAttr(title) + '">' + escHtml(k === 'cycle' ? 'cycle' : attrShort(level, k)) + '</button>';
+    return '<button class="size-btn' + (nodeFilter === k ? ' active' : '') + '" data-filter="' + escAttr(k) + '" title="' + escTitle(title) + '">' + escHtml(k === 'cycle' ? 'cycle' : attrShort(level, k)) + '</button>';
   }).join('');
   filter.hidden = !keys.length;
 }

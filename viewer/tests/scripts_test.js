@@ -63,6 +63,51 @@ test('control characters escaped and code spans fenced', () => {
   for (const [raw, want] of spans) assert.strictEqual(c.mdCodeSpan(raw), want, JSON.stringify(raw));
 });
 
+// The cases and ranges that the program's escape is tested against too
+// (platform/text/tests/escape_cases.txt): ordinary writing keeps its joiners,
+// selectors and flags; a joiner that joins nothing and every other hidden
+// character is escaped, exactly as the program does.
+test('the escape keeps and escapes what the program does', () => {
+  const c = load();
+  const file = path.join(__dirname, '..', '..', 'platform', 'text', 'tests', 'escape_cases.txt');
+  const entries = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l && l[0] !== '#').map((l) => l.split('\t'));
+  const text = (notation) => notation.replace(/<([0-9A-F]+)>/g, (m, hex) => String.fromCodePoint(parseInt(hex, 16)));
+  const ranges = (kind) => entries.filter((f) => f[0] === kind).map((f) => f.slice(1));
+  assert.deepStrictEqual(c.runj('JOINING_SCRIPTS'), ranges('script').map(([name, first, last]) => [parseInt(first, 16), parseInt(last, 16), name]));
+  assert.deepStrictEqual(c.runj('EMOJI_RANGES'), ranges('emoji').map((r) => r.map((h) => parseInt(h, 16))));
+  assert.deepStrictEqual(c.runj('VARIATION_SELECTORS'), ranges('selector').map((r) => r.map((h) => parseInt(h, 16))));
+  let cases = 0;
+  for (const f of entries) {
+    if (f[0] !== 'keep' && f[0] !== 'escape') continue;
+    const raw = text(f[2]), want = f[0] === 'keep' ? raw : text(f[3]);
+    assert.strictEqual(c.escapeControls(raw), want, f[1]);
+    if (!raw.includes('\n')) assert.strictEqual(c.escapeControls('x ' + raw + ' y', true), 'x ' + want + ' y', f[1]);
+    assert.strictEqual(c.escapeControls(want), want, f[1] + ', escaped twice');
+    cases++;
+  }
+  assert.ok(cases > 40);
+});
+
+// Texts shown to people are escaped on their way into the page; values the
+// scripts read back (data attributes) are kept; JSON the page writes holds
+// the hidden characters as \u escapes.
+test('markup, tooltips, map labels and JSON exports escape what is shown', () => {
+  const c = load();
+  c.s = 'a\u202Eb\n<i>&"\u{1F468}\u200D\u{1F469}';
+  const cases = [
+    ['escHtml(s)', 'a\\u{202e}b\n&lt;i&gt;&amp;"\u{1F468}\u200D\u{1F469}'],
+    ['escTitle(s)', 'a\\u{202e}b\\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
+    ['escAttr(s)', 'a\u202Eb\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
+    ['dotLabel(s)', '"a\\\\u{202e}b\\\\n<i>&amp;\\"\u{1F468}\u200D\u{1F469}"'],
+    ['escHtml(null)', ''], ['escTitle(undefined)', ''],
+  ];
+  for (const [expr, want] of cases) assert.strictEqual(c.run(expr), want, expr);
+  const json = c.run('jsonText({k: s, t: "\\u0085\\u2028\\u{E0041}\\u00e9"}, 2)');
+  assert.ok(!/[\u0085\u2028\u202E\u200D]|\uDB40/.test(json), json);
+  assert.ok(json.includes('a\\u202eb') && json.includes('\\udb40\\udc41') && json.includes('\u00e9'), json);
+  assert.deepStrictEqual(JSON.parse(json), {k: c.s, t: '\u0085\u2028\u{E0041}\u00e9'});
+});
+
 test('the formula evaluator takes arithmetic and Math only', () => {
   const c = load();
   const node = {a: 8, b: 2, z: 0};

@@ -198,15 +198,29 @@ TEST(SuggestedConfig, SeveralLanguages) {
        {{"go", on}},
        suggested_blocks("go", "3", "0", go_limits) +
            suggested_blocks("\"my lang\\\"\"", "false", "false", "loc         = 1_870\n")},
+      {"a language id that would steer a terminal is written with escapes",
+       with({{"go", &go}, {"py\x1b\xC2\x9b\u202Ethon\u200B\U000E0041\u00E9", &md}}),
+       {{"go", on}},
+       suggested_blocks("go", "3", "0", go_limits) +
+           suggested_blocks("\"py\\u001B\\u009B\\u202Ethon\\u200B\\U000E0041\u00E9\"", "false", "false",
+                            "loc         = 1_870\n")},
   };
   for (const Case& c : cases) {
     const std::string text = suggested_config(c.languages, c.rules);
     EXPECT_EQ(text, std::string(kHeadLine) + c.expected) << c.name;
     // The blocks, without the head line, are TOML.
     auto parsed = tomlio::parse(text.substr(std::min(text.size(), text.find("# cycles"))));
-    EXPECT_TRUE(parsed.ok()) << c.name << "\n" << text;
+    ASSERT_TRUE(parsed.ok()) << c.name << "\n" << text;
   }
   EXPECT_EQ(suggested_config(with({{"go", nullptr}, {"python", nullptr}}), {{"go", on}}), "");
+  // The escaped language id reads back as the id itself.
+  const std::string odd = "py\x1b\xC2\x9b\u202Ethon\u200B\U000E0041\u00E9";
+  const std::string text = suggested_config(with({{"go", &go}, {odd.c_str(), &md}}), {{"go", on}});
+  auto parsed = tomlio::parse(text.substr(std::min(text.size(), text.find("# cycles"))));
+  ASSERT_TRUE(parsed.ok()) << text;
+  const auto* plugins = (*parsed)["plugins"].as_table();
+  ASSERT_NE(plugins, nullptr);
+  EXPECT_TRUE(plugins->contains(odd)) << text;
 }
 
 TEST(SuggestedConfig, LongKeysAndRounding) {

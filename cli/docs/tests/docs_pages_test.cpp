@@ -7,9 +7,12 @@
 #include "cli/config/languages.hpp"
 #include "cli/docs/catalog.hpp"
 #include "cli/docs/command.hpp"
+#include "cli/docs/compose.hpp"
+#include "cli/docs/library.hpp"
 #include "cli/docs/pages.hpp"
 #include "cli/docs/tests/docs_testing.hpp"
 #include "cli/docs/text.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/toml/document.hpp"
 
 namespace cli::docs {
@@ -106,6 +109,49 @@ TEST_F(DocPages, ProjectMetricsAndPrinciples) {
   EXPECT_FALSE(catalog.metrics.contains("whole"));
   EXPECT_EQ(catalog.principles.back().id, "ZZZ");
   EXPECT_EQ(principle_page(catalog, "ZZZ"), "# ZZZ: ZZZ — Made up\n\nSort metric: `sloc`\n\nDo it.\n");
+}
+
+// What `docs` prints passes through the escape of texts shown to people:
+// no page it can print from the built-in documents and configuration loses
+// or changes a character to it, and a project's own writing in other
+// scripts and emoji prints as written.
+TEST_F(DocPages, EveryBuiltInPagePrintsAsWritten) {
+  const auto expect_unchanged = [](std::string_view page, const std::string& what) {
+    EXPECT_FALSE(text::has_controls(page, text::kMultiLine)) << what;
+    EXPECT_EQ(text::escape_controls(page, text::kMultiLine), page) << what;
+  };
+  std::size_t pages = 0;
+  for (const DocEntry entry : embedded_docs()) {
+    expect_unchanged(entry.text, std::string(entry.path));
+    ++pages;
+  }
+  std::vector<std::string_view> keys = {"base"};
+  keys.insert(keys.end(), testing::kLanguages.begin(), testing::kLanguages.end());
+  for (std::string_view key : keys) {
+    const std::string lang(key);
+    const DocsCatalog catalog = build_docs_catalog(key, std::nullopt);
+    std::vector<std::pair<std::string, std::string>> printed = {
+        {"catalog", catalog_page(catalog, key, std::nullopt)},
+        {"metrics", metrics_page(catalog)},
+        {"principles", principles_page(catalog)},
+        {"ai", prepare_doc_text(*embedded_docs().find("base/AI.md"), key)}};
+    for (const std::string& category : category_keys(catalog)) printed.emplace_back(category, category_page(catalog, category));
+    for (const auto& [metric, spec] : catalog.metrics) printed.emplace_back(metric, metric_page(catalog, metric));
+    for (const auto& principle : catalog.principles) printed.emplace_back(principle.id, principle_page(catalog, principle.id));
+    for (const auto& [what, page] : printed) {
+      expect_unchanged(doc_for_print(page, key), lang + " " + what);
+      ++pages;
+    }
+  }
+  EXPECT_GT(pages, 500u);
+
+  DocsCatalog own;
+  own.principles.push_back({"FAM", "", "FAM — \U0001F468\u200D\U0001F469\u200D\U0001F467 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
+                            "\u0915\u094D\u200D\u0937 \U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+                            std::nullopt, "sloc", {}});
+  EXPECT_EQ(doc_for_print(principle_page(own, "FAM"), "rust"),
+            "# FAM: FAM — \U0001F468\u200D\U0001F469\u200D\U0001F467 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645\n\n"
+            "Sort metric: `sloc`\n\n\u0915\u094D\u200D\u0937 \U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F\n");
 }
 
 TEST(DocPrint, LangIsReplacedButForBase) {

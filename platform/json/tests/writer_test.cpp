@@ -130,6 +130,59 @@ TEST(Writer, StringEscapesAndInvalidUtf8) {
   EXPECT_EQ(jsonio::write(b.take(), Style::Compact), "{\"k\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\"}");
 }
 
+// The characters that would steer a terminal or hide text (C1, the line
+// and paragraph separators, direction controls, characters that take no
+// room) are written as \u escapes, in keys as in values, with a surrogate
+// pair above U+FFFF, so a document printed on a terminal shows none of
+// them raw; reading the text back gives the very same value. Ordinary
+// writing beyond ASCII, and the neighbours of those characters, stay as
+// they are.
+TEST(Writer, HiddenCharactersAreEscapedAndReadBackTheSame) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"nel\xC2\x85" "csi\xC2\x9b" "2J\xC2\x80\xC2\x9f", R"("nel\u0085csi\u009b2J\u0080\u009f")"},
+      {"line\u2028para\u2029", R"("line\u2028para\u2029")"},
+      {"evil\u202Ecod.py \u202A\u202B\u202C\u202D", R"("evil\u202ecod.py \u202a\u202b\u202c\u202d")"},
+      {"\u2066a\u2069\u200E\u200F\u061C", R"("\u2066a\u2069\u200e\u200f\u061c")"},
+      {"zero\u200Bwidth\u200C\u200D\u2060\u2064\u2065\u206F\u180E\uFEFF\uFFF9\uFFFB",
+       R"("zero\u200bwidth\u200c\u200d\u2060\u2064\u2065\u206f\u180e\ufeff\ufff9\ufffb")"},
+      {"tag\U000E0001\U000E0041\U000E007F", R"("tag\udb40\udc01\udb40\udc41\udb40\udc7f")"},
+      // Joined emoji, a Persian word and a flag: the value is the same, so
+      // JSON needs no rule for the joiners that join.
+      {"\U0001F468\u200D\U0001F469 \u0645\u06CC\u200C\u062E \U0001F3F4\U000E0067\U000E007F",
+       "\"\U0001F468\\u200d\U0001F469 \u0645\u06CC\\u200c\u062E \U0001F3F4\\udb40\\udc67\\udb40\\udc7f\""},
+      // Ordinary writing, and the neighbours of the escaped characters.
+      {"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192",
+       "\"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192\""},
+      {"\u00A0\u00AD\u061B\u061D\u180D\u180F\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC\U000E0080\U000E0100",
+       "\"\u00A0\u00AD\u061B\u061D\u180D\u180F\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC\U000E0080\U000E0100\""},
+      // Cut short or invalid: repaired as before, never escaped.
+      {"cut\xE2\x80", "\"cut\xEF\xBF\xBD\""},
+      {"\xC2", "\"\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    jsonio::append_string_literal(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+    const auto back = jsonio::parse(out);
+    ASSERT_TRUE(back.ok()) << out;
+    if (c.in.find("cut") == std::string::npos && c.in != "\xC2") EXPECT_EQ(back->get<std::string>(), c.in) << out;
+  }
+  // Keys as values, in a whole document, both layouts.
+  Value doc = Value::object();
+  doc["k\u202Eey\xC2\x85"] = "v\u2028\U000E0041";
+  for (Style style : {Style::Pretty, Style::Compact}) {
+    const std::string text = jsonio::write(doc, style);
+    EXPECT_NE(text.find(R"("k\u202eey\u0085")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("v\u2028\udb40\udc41")"), std::string::npos) << text;
+    const auto back = jsonio::parse(text);
+    ASSERT_TRUE(back.ok()) << text;
+    EXPECT_EQ(*back, doc) << text;
+  }
+}
+
 TEST(Writer, ValueBuilderMatchesTextWriter) {
   auto drive = [](jsonio::Emitter& e) {
     e.begin_object();

@@ -1,0 +1,124 @@
+// Texts of a snapshot that hide or reorder what they say, in headless
+// Chromium: a page written by the real `vorlix report` for a folder whose
+// name holds a zero-width space, on a branch whose name holds a right-to-left
+// override, against a baseline on a branch named with emoji. Wherever the
+// page shows a text of the snapshot (the header and its tooltips, the
+// snapshot popup, the map and its status bar, the table, the summary and its
+// exports, the prompt generator) those characters read as escapes, and
+// ordinary writing (emoji joined into one, a flag) reads as written.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {skip, vorlix, openBrowser, until} = require('./harness.js');
+
+const FOLDER = 'proj\u200Bect';
+const BRANCH = 'main\u202E4pm.exe';
+const FAMILY = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}';
+const ENGLAND = '\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F}';
+const EMOJI_BRANCH = `feat/${FAMILY}-${ENGLAND}`;
+const EVIL = 'evil\u202Ecod.md';
+const OWN = `${FAMILY}.md`;
+
+function writeTree(root) {
+  fs.mkdirSync(path.join(root, 'docs'), {recursive: true});
+  fs.writeFileSync(path.join(root, 'README.md'), '# Index\n');
+  for (const name of [EVIL, OWN]) fs.writeFileSync(path.join(root, 'docs', name), '# Doc\n\nBack to the [index](../README.md).\n');
+}
+
+test('hidden characters of a snapshot read as escapes, ordinary writing as written', {skip}, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-hidden-'));
+  const tree = path.join(dir, FOLDER);
+  writeTree(tree);
+  const facts = (branch) => ['--git.branch', branch, '--git.commit', '0123456789ab', '--git.dirty-files', '0'];
+  vorlix(dir, ['report', tree, '--output.json.path', path.join(dir, 'base.json'), '--output.html.path', path.join(dir, 'base.html'), ...facts(EMOJI_BRANCH)]);
+  vorlix(dir, ['report', tree, '--baseline', path.join(dir, 'base.json'), '--output.html.path', path.join(dir, 'page.html'), ...facts(BRANCH)]);
+  const html = path.join(dir, 'page-diff.html');
+  const b = await openBrowser('vorlix-hidden-profile-');
+  const {page, problems, open} = b;
+  // Every text a person can read on the page, tooltips and fields included,
+  // is already escaped: escaping it again changes nothing.
+  const unescapedTexts = () => page.evaluate(() => {
+    const texts = [document.title, document.body.innerText];
+    document.querySelectorAll('[title]').forEach((e) => texts.push(e.getAttribute('title')));
+    document.querySelectorAll('textarea, input[type=text]').forEach((e) => texts.push(e.value));
+    document.querySelectorAll('svg text').forEach((e) => texts.push(e.textContent));
+    return texts.filter((s) => escapeControls(s, true) !== s);
+  });
+
+  try {
+    await t.test('the header: folder, branches, tooltips', async () => {
+      await open(html);
+      const header = await page.evaluate(() => {
+        const el = (id) => document.getElementById(id);
+        return {title: el('title').textContent, titleTip: el('title').title, current: el('meta-current-name').textContent,
+          currentTip: el('meta-current-name').title, baseline: el('meta-baseline-name').textContent, doc: document.title};
+      });
+      assert.deepStrictEqual(header, {title: 'proj\\u{200b}ect', titleTip: 'proj\\u{200b}ect', current: 'main\\u{202e}4pm.exe',
+        currentTip: 'main\\u{202e}4pm.exe', baseline: EMOJI_BRANCH, doc: 'vorlix report'});
+      assert.deepStrictEqual(await unescapedTexts(), []);
+    });
+
+    await t.test('the snapshot popup: git facts and the command', async () => {
+      await page.click('.snap-group[data-snap="current"] .snap-edit');
+      const popup = await page.evaluate(() => ({text: document.getElementById('snap-popup').innerText,
+        command: document.querySelector('#snap-popup textarea').value}));
+      assert.ok(popup.text.includes('main\\u{202e}4pm.exe'), popup.text);
+      assert.ok(popup.command.includes('proj\\u{200b}ect') && !popup.command.includes('\u200B'), popup.command);
+      assert.deepStrictEqual(await unescapedTexts(), []);
+      await page.keyboard.press('Escape');
+      await page.click('.snap-group[data-snap="baseline"] .snap-edit');
+      const base = await page.evaluate(() => document.getElementById('snap-popup').innerText);
+      assert.ok(base.includes(EMOJI_BRANCH), base);
+      await page.keyboard.press('Escape');
+    });
+
+    await t.test('the map, its status bar and the table', async () => {
+      await open(html, '?group=docs');
+      const drawn = await page.evaluate(() => [...document.querySelectorAll('.view.active .svg-frame g.node text')].map((x) => x.textContent));
+      assert.ok(drawn.includes('evil\\u{202e}cod.md') && drawn.includes(OWN), JSON.stringify(drawn));
+      const node = await page.evaluateHandle(() => [...document.querySelectorAll('.view.active .svg-frame g.node')]
+        .find((g) => g.querySelector('text').textContent.startsWith('evil')));
+      const r = await node.boundingBox();
+      await page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
+      const bar = await until(() => page.evaluate(() => document.querySelector('.view.active .svg-status-bar').textContent), 'the status bar',
+        {ok: (v) => v.startsWith('evil')});
+      assert.ok(bar.startsWith('evil\\u{202e}cod.md  ·  docs/evil\\u{202e}cod.md'), bar);
+      await page.mouse.move(5, 5);
+      await page.click('.view.active .node-table-panel .nt-title');
+      const names = await page.evaluate(() => [...document.querySelectorAll('.view.active .node-table-panel tbody tr[data-id] td[data-col="name"]')].map((td) => td.textContent));
+      assert.ok(names.includes('docs/evil\\u{202e}cod.md') && names.includes(`docs/${OWN}`), JSON.stringify(names));
+      assert.deepStrictEqual(await unescapedTexts(), []);
+    });
+
+    await t.test('the summary and its exports', async () => {
+      await page.click('#stats-btn');
+      await page.waitForSelector('#summary-overlay:not([hidden])');
+      const md = await page.evaluate(() => summaryMarkdownText());
+      assert.ok(md.startsWith('# proj\\u{200b}ect — diff summary'), md);
+      assert.ok(md.includes(`Baseline: ${EMOJI_BRANCH} (01234567) · Current: main\\u{202e}4pm.exe (01234567)`), md);
+      // The JSON export writes them as \u escapes and reads back the same.
+      const json = await page.evaluate(() => summaryJSONText());
+      assert.ok(!/[\u200B\u202E]/.test(json) && json.includes('main\\u202e4pm.exe'), json);
+      assert.strictEqual(JSON.parse(json).current.name, BRANCH);
+      assert.strictEqual(JSON.parse(json).baseline.name, EMOJI_BRANCH);
+      assert.deepStrictEqual(await unescapedTexts(), []);
+      await page.keyboard.press('Escape');
+    });
+
+    await t.test('the prompt generator', async () => {
+      await open(html, '?group=docs');
+      const ids = await page.evaluate(() => unionGraph('files').nodes.filter((n) => /docs\//.test(n.id)).map((n) => n.id));
+      await page.evaluate((sel) => { _ntSelected.files = _ntSelected.files || new Set(); sel.forEach((id) => _ntSelected.files.add(id)); openExportPopup('files'); }, ids);
+      const prompt = await page.evaluate(() => document.querySelector('.export-textarea').value);
+      assert.ok(prompt.includes('`docs/evil\\u{202e}cod.md`') && prompt.includes(`\`docs/${OWN}\``), prompt);
+      assert.deepStrictEqual(await unescapedTexts(), []);
+    });
+    assert.deepStrictEqual(problems, []);
+  } finally {
+    await b.closeBrowser();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+});
