@@ -11,6 +11,7 @@
 #include "platform/file/read.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/log.hpp"
@@ -41,6 +42,12 @@ error::Result<std::string> read_whole(const std::filesystem::path& path) {
     return error::Error(std::generic_category().message(ENOENT)).context("reading " + text::shown_path(path));
   }
   return std::move(**read);
+}
+
+error::Result<std::string> read_template(const std::filesystem::path& path) {
+  auto text = read_whole(path);
+  if (text.ok()) text->erase(0, text->size() - text::without_byte_order_mark(*text).size());
+  return text;
 }
 
 namespace {
