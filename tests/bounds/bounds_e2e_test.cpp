@@ -142,7 +142,10 @@ TEST_F(Bounds, AnImportOfAFileOverTheLimitEndsAtANode) {
        {"big.h", "sub/big.h"},
        {"{target}/small.c > ext:big.h", "{target}/small.c > ext:sub/big.h"}},
       {"cpp", {{"small.cpp", "#include \"big.hpp\"\n"}}, {"big.hpp"}, {"{target}/small.cpp > ext:big.hpp"}},
-      {"csharp", {{"Small.cs", "using Big;\nnamespace Small { class S {} }\n"}}, {"Big.cs"}, {"{target}/Small.cs > ext:Big"}},
+      {"csharp",
+       {{"Small.cs", "using Big;\nnamespace Small { class S {} }\n"}},
+       {"Big.cs"},
+       {"{target}/Small.cs > ext:Big"}},
       {"md", {{"small.md", "# Small\n\n[big](big.md)\n"}}, {"big.md"}, {}},
   };
   for (const auto& l : langs) {

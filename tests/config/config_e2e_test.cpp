@@ -54,7 +54,9 @@ class ConfigE2e : public ::testing::Test {
   std::string provenance() {
     const std::string text = read(out());
     const std::string marker = "# [project]             = ";
-    if (!text.starts_with("# vorlix — full effective configuration (diagnostic dump).\n" + marker)) return "(no header)";
+    if (!text.starts_with("# vorlix — full effective configuration (diagnostic dump).\n" + marker)) {
+      return "(no header)";
+    }
     const auto start = text.find(marker) + marker.size();
     std::string line = text.substr(start, text.find('\n', start) - start);
     const std::string layered = "built-in defaults ⊕ ";

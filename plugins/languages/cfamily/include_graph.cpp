@@ -53,7 +53,9 @@ class Builder {
           const std::vector<std::string>& too_large, std::string_view lang)
       : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
     for (const std::string& file : too_large) {
-      if (std::optional<std::string> relative = shared::relative_text(file, root)) too_large_.insert(std::move(*relative));
+      if (std::optional<std::string> relative = shared::relative_text(file, root)) {
+        too_large_.insert(std::move(*relative));
+      }
     }
     by_path_.reserve(files.size());
     for (const std::string& file : files) {

@@ -67,10 +67,13 @@ LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::pa
   const std::string* document = nullptr;
   const std::optional<std::string> below_root = shared::relative_text(joined.native(), root_);
   if (below_root) document = find(*below_root);
-  const std::string written_key = key_text(written.lexically_normal());
-  if (document == nullptr) document = find(written_key);
-  if (document == nullptr && ((below_root && too_large_.contains(*below_root)) || too_large_.contains(written_key))) {
-    return Lead{{}, true};
+  if (document == nullptr) {
+    const std::string written_key = key_text(written.lexically_normal());
+    document = find(written_key);
+    // A document left out for its size: as a file that is no document.
+    if (document == nullptr && ((below_root && too_large_.contains(*below_root)) || too_large_.contains(written_key))) {
+      return Lead{{}, true};
+    }
   }
   std::string link;
   if (document != nullptr) {
