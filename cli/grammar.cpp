@@ -77,7 +77,7 @@ std::vector<ArgSpec> analyze_args() {
                               "Input: a directory (source tree → analyze) or a `.json`/`.html` snapshot (read, no analysis). Default: current directory"),
                    "."),
       option("plugins", "plugins", "PLUGINS", ValueKind::text, Repeat::many_split,
-             "Plugins to activate: `rust`, `python`, `javascript`, etc. Comma-separated or repeated (`--plugins rust,markdown` or `--plugins rust --plugins markdown`). Empty (the default) → auto-detect all languages whose markers are present. Overrides both `plugins = [...]` in the config file and auto-detection. Only applies when the input is a directory"),
+             "Plugins to activate: `rust`, `python`, `javascript`, etc. Comma-separated or repeated (`--plugins rust,markdown` or `--plugins rust --plugins markdown`). Empty (the default) → auto-detect all languages whose markers are present. Overrides both `[plugins] enabled = [...]` in the config file and auto-detection. Only applies when the input is a directory"),
       option("config", "config", "PATH | KEY=VALUE", ValueKind::text, Repeat::many,
              "Config file path, or inline `KEY=VALUE` override. Repeatable: files layer in command-line order (later wins) over the built-in defaults; passing any file skips auto-discovery of `vorlix.toml`. Inline `KEY=VALUE` overrides apply last, after all files"),
       option("ignore_paths", "ignore", "GLOB", ValueKind::text, Repeat::many,
@@ -170,7 +170,7 @@ CommandSpec report_command() {
       option("index", "index", "K", ValueKind::count, Repeat::once,
              "Rejected: use `--top N` instead (`--top 1` = the single worst module)"),
       option("export_full_config", "export-full-config", "PATH", ValueKind::path, Repeat::once,
-             "Instead of analyzing, write the full effective configuration to this path and exit: `[project]` (built-in defaults ⊕ `--config`) + `[plugin]` (the merged language config for `--plugin`). A diagnostic view of every parameter you can override"),
+             "Instead of analyzing, write the full effective configuration to this path and exit: `[project]` (built-in defaults ⊕ `--config` files) + `[languages]` (the built-in config of every language; its header says which keys a project's `[plugins.<lang>]` can override). A diagnostic view, not a file to pass back with `--config`"),
       option("prompt_id", "prompt", "PRINCIPLE | METRIC", ValueKind::text, Repeat::once,
              "Print the AI fix-prompt for one principle/metric to stdout and exit (e.g. `--prompt HK`). Combine with `--top N` / `--focus-path` to shape the ranked module list, and `--language` to disambiguate across languages"),
   })

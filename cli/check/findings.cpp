@@ -135,8 +135,9 @@ void write_in_record_order(jsonio::Emitter& out, const graph::Violation& v) {
 
 std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context) {
   std::string out;
-  const std::string scope =
-      text::escape_controls(context.project + " (" + context.plugins + " plugin)" + context.focus);
+  // A run in which no language was found or chosen has no plugin to name.
+  const std::string languages = context.plugins.empty() ? "no language analysed" : context.plugins + " plugin";
+  const std::string scope = text::escape_controls(context.project + " (" + languages + ")" + context.focus);
   if (context.count == 0) {
     out.append("✓ vorlix check: no violations in ").append(scope).append(".\n");
     append_verdict(out, context.verdict);

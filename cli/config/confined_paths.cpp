@@ -121,10 +121,19 @@ error::Result<void> check_configured_path(std::string_view path, std::string_vie
   message += d.leads_to ? " leads to " + text::shown_path(*d.leads_to) + ", outside "
                         : " leads nowhere (its symbolic links loop), not inside ";
   message += allowed_places(key.source.folder, roots.tree);
-  message +=
-      "; a configuration file may only name paths inside the folder that holds it or the analysed tree: give this "
-      "one on the command line instead (" +
-      key.choose + ")";
+  message += "; a configuration file may only name paths inside the folder that holds it or the analysed tree";
+  // A relative path is taken from the current directory: when the run starts
+  // elsewhere than in the file's folder, where the path would stay inside,
+  // running from that folder is the way.
+  const fs::path written_path(path);
+  if (written_path.is_relative() && !key.source.folder.empty() && key.source.folder != roots.cwd &&
+      leads_inside(fileio::destination(written_path, key.source.folder), roots, key.source.folder)) {
+    message += ", and a relative path is taken from the current directory (" + text::shown_path(roots.cwd) +
+               "): run vorlix from the folder that holds the file (" + text::shown_path(key.source.folder) +
+               "), or give this path on the command line instead (" + key.choose + ")";
+  } else {
+    message += ": give this one on the command line instead (" + key.choose + ")";
+  }
   return error::Error(std::move(message));
 }
 

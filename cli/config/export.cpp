@@ -17,6 +17,30 @@ namespace {
 
 constexpr std::string_view kNoConfig = "built-in defaults (no project config file found)";
 
+// The header's account of the `languages` tables: where a project overrides
+// their keys, and which keys it can. A project's [plugins.<lang>] and
+// [plugins.base] tables reach the keys that the plugin's operations read from
+// the table they are handed (the levels' schema tables, the metric
+// descriptions of [specs], the principles' documentation links, the markers
+// of detection, and what the C-family and ECMAScript walks read); every other
+// key is read from the built-in table alone: the dialects, the Rust lookups
+// and the other structure builders never see the project's tables.
+constexpr std::string_view kLanguagesNote =
+    "# [languages.<lang>]    = static base config for each registered language.\n"
+    "#                         A project overrides its keys under [plugins.<lang>] ([plugins.base] for\n"
+    "#                         every language), and only these; any other key is fixed, a value set for\n"
+    "#                         it is ignored:\n"
+    "#                           every language     edge_kinds, node_attributes\n"
+    "#                           all but md         node_kinds, specs, doc_base, doc_lang, doc_overrides\n"
+    "#                           c, cpp             extensions, skip_dirs, test_dirs, test_suffixes, ids, structure\n"
+    "#                           go, python, rust   detect_markers\n"
+    "#                           js, ts             detect_markers, extensions\n"
+    "#                           ts                 resolution_order\n"
+    "#                           rust               edge_attributes, attribute_groups\n"
+    "#                         (`extensions` of any language also counts where two active languages claim\n"
+    "#                         one; ignore, rules, metrics, levels, report and principles there are the\n"
+    "#                         project's own settings, not overrides of these tables)\n";
+
 error::Result<void> write_file(const std::filesystem::path& path, std::string_view text) {
   auto failure = [&](int code) {
     return error::Error(std::generic_category().message(code)).context("writing " + text::shown_path(path));
@@ -33,7 +57,7 @@ error::Result<void> write_file(const std::filesystem::path& path, std::string_vi
 
 }  // namespace
 
-error::Result<std::string> full_config_text(const toml::table& project, std::string_view provenance) {
+error::Result<std::string> full_config_text(const toml::table& project, const std::optional<std::string>& source) {
   toml::table languages;
   for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
     if (!languages.contains(plugin->name())) languages.insert(plugin->name(), plugin->config());
@@ -50,9 +74,8 @@ error::Result<std::string> full_config_text(const toml::table& project, std::str
   }
   std::string text;
   text += "# vorlix — full effective configuration (diagnostic dump).\n";
-  text += "# [project]             = built-in defaults ⊕ " + std::string(provenance) + "\n";
-  text += "# [languages.<lang>]    = static base config for each registered language\n";
-  text += "#                         (every key you can override in [languages.<lang>])\n";
+  text += "# [project]             = " + (source ? "built-in defaults ⊕ " + *source : std::string(kNoConfig)) + "\n";
+  text += kLanguagesNote;
   text += "# Human-facing reference dump; not directly reusable as a single --config.\n";
   text += "\n";
   text += body;
@@ -67,7 +90,7 @@ error::Result<void> export_full_config(const AnalyzeArgs& analyze, const std::fi
   auto loaded = load_project_config(dir, analyze.config, analyze.ignore_paths, {}, {});
   if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
 
-  auto text = full_config_text(loaded->table, loaded->source ? *loaded->source : std::string(kNoConfig));
+  auto text = full_config_text(loaded->table, loaded->source);
   if (!text.ok()) return std::move(text).error();
   if (auto written = write_file(path, *text); !written.ok()) return written;
 

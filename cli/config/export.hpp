@@ -2,8 +2,8 @@
 // of a report, one TOML file that shows what a run would start from — the
 // project table as the loader layers it (the embedded defaults with the
 // project's configuration files over them) and, for every registered
-// language, the plugin's built-in configuration table, which lists every key
-// a project can override for that language.
+// language, the plugin's built-in configuration table, with a header that
+// says which of its keys a project's [plugins.<lang>] table can override.
 #pragma once
 
 #include <filesystem>
@@ -17,9 +17,11 @@
 
 namespace cli::config {
 
-// The dump's text: a five-line comment header naming `provenance`, an empty
-// line, then the document `{ languages = <plugin tables>, project = <table> }`.
-error::Result<std::string> full_config_text(const toml::table& project, std::string_view provenance);
+// The dump's text: a comment header naming `source` (the configuration
+// files layered, none for the built-in defaults alone) and the keys a
+// project can override per language, an empty line, then the document
+// `{ languages = <plugin tables>, project = <table> }`.
+error::Result<std::string> full_config_text(const toml::table& project, const std::optional<std::string>& source);
 
 // Loads the configuration of `analyze` (its input, `--config` values and
 // `--ignore` globs only) and writes the dump to `path`, creating or

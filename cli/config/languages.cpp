@@ -63,11 +63,11 @@ std::vector<std::string> detect_languages(const PluginTables& tables, const std:
 std::string no_language_notice(const std::filesystem::path& dir, const std::optional<std::string>& source) {
   std::string hint;
   if (source) {
-    hint = "add `plugins = [\"<name>\"]` to " + text::escape_controls(*source) +
+    hint = "add `[plugins] enabled = [\"<name>\"]` to " + text::escape_controls(*source) +
            " (run `vorlix docs` for a list of built-in plugins)";
   } else {
     hint = "create a `vorlix.toml` at the project root with:\n\tversion = \"" + std::string(kConfigVersion) +
-           "\"\n\tplugins = [\"<name>\"]";
+           "\"\n\t[plugins]\n\tenabled = [\"<name>\"]";
   }
   return "notice: no supported language detected in " + text::shown_path(dir) +
          "; nothing to analyze\n  → or pin the language in config: " + hint;
@@ -107,7 +107,7 @@ error::Result<void> check_extension_conflicts(std::span<const std::string> selec
   return error::Error(
       "extension conflict between active plugins — a file would be analysed by multiple languages (breaking the "
       "one-file-one-language invariant):\n  " +
-      lines + "\nFix: adjust `extensions` in `[languages.<lang>]` or restrict `plugins = [\"...\"]`.");
+      lines + "\nFix: adjust `extensions` in `[plugins.<lang>]` or restrict `[plugins] enabled = [\"...\"]`.");
 }
 
 toml::table merged_plugin_table(std::string_view lang, const std::map<std::string, toml::table>& lang_tables) {

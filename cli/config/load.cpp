@@ -11,6 +11,7 @@
 #include "platform/file/read.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 #include "platform/toml/decode.hpp"
 #include "platform/toml/document.hpp"
 #include "plugin-api/log.hpp"
@@ -41,6 +42,12 @@ error::Result<std::string> read_whole(const std::filesystem::path& path) {
     return error::Error(std::generic_category().message(ENOENT)).context("reading " + text::shown_path(path));
   }
   return std::move(**read);
+}
+
+error::Result<std::string> read_template(const std::filesystem::path& path) {
+  auto text = read_whole(path);
+  if (text.ok()) text->erase(0, text->size() - text::without_byte_order_mark(*text).size());
+  return text;
 }
 
 namespace {
@@ -136,6 +143,16 @@ bool typed_threshold(const Config& config, std::string_view metric) {
   return origin != origins.end() && origin->second.starts_with("--threshold ");
 }
 
+// Where a project defines a metric of its own that a threshold may then
+// name: the language's metrics table or the one every language inherits
+// (one and the same for `base`).
+std::string custom_metric_tables(std::string_view lang, std::string_view metric) {
+  const std::string shown_metric = text::escape_controls(metric);
+  std::string tables;
+  if (lang != "base") tables = "[plugins." + text::escape_controls(lang) + ".metrics." + shown_metric + "] / ";
+  return tables + "[plugins.base.metrics." + shown_metric + "]";
+}
+
 // Every language table's settings decode, name only known threshold
 // metrics, and hold only ignore globs that compile: a malformed glob from
 // vorlix.toml, --ignore or --config is refused here, before any file is
@@ -146,19 +163,13 @@ error::Result<void> validate_lang_settings(const Config& config) {
     if (!settings.ok()) return std::move(settings).error();
     for (const auto& [metric, limit] : settings->rules.thresholds.file) {
       if (is_file_metric(metric) || settings->metrics.contains(metric)) continue;
-      const std::string shown_lang = text::escape_controls(lang);
-      const std::string shown_metric = text::escape_controls(metric);
-      if (typed_threshold(config, metric)) {
-        return error::Error("unknown threshold metric " + tomlio::quoted(metric) +
-                            " given with --threshold; expected a per-file metric (e.g. sloc, loc, cyclomatic, "
-                            "cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins." +
-                            shown_lang + ".metrics." + shown_metric + "] / [plugins.base.metrics." + shown_metric +
-                            "]");
-      }
-      return error::Error("unknown threshold metric " + tomlio::quoted(metric) + " under [plugins." + shown_lang +
-                          "]; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
-                          "fan_out, mi, volume, bugs) or a custom [plugins." +
-                          shown_lang + ".metrics." + shown_metric + "] / [plugins.base.metrics." + shown_metric + "]");
+      const std::string where = typed_threshold(config, metric)
+                                    ? std::string(" given with --threshold")
+                                    : " under [plugins." + text::escape_controls(lang) + "]";
+      return error::Error("unknown threshold metric " + tomlio::quoted(metric) + where +
+                          "; expected a per-file metric (e.g. sloc, loc, cyclomatic, cognitive, hk, fan_in, "
+                          "fan_out, mi, volume, bugs) or a custom " +
+                          custom_metric_tables(lang, metric));
     }
     if (auto compiled = globs::GlobSet::compile(settings->ignore.paths); !compiled.ok()) {
       return std::move(compiled).error().context("ignore.paths under [plugins." + text::escape_controls(lang) + "]");
@@ -259,7 +270,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
 
   if (table.contains("plugin")) {
     return error::Error(
-        "`plugin = \"x\"` is no longer supported; use `plugins = [\"x\"]` instead (version 5.0 schema)");
+        "`plugin = \"x\"` is no longer supported; use `[plugins] enabled = [\"x\"]` instead (version 5.0 schema)");
   }
   auto decoded = decode_config(table);
   if (!decoded.ok()) return std::move(decoded).error().context("applying project config over the built-in defaults");

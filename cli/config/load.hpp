@@ -51,6 +51,12 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
 // 16 MiB; a failure is the reason under the context "reading <path>".
 error::Result<std::string> read_whole(const std::filesystem::path& path);
 
+// A text file a configuration names for people to read (the prompt template,
+// a document of `[templates.languages.<lang>]`): read whole as `read_whole`
+// reads it, without the byte-order mark an editor may have written before
+// its first line, which would hide a title or a heading there.
+error::Result<std::string> read_template(const std::filesystem::path& path);
+
 // One configuration file: read whole ("reading <path>"), K/M/G values under
 // thresholds headers quoted, parsed ("parsing <path>"), and made uniform
 // (see `normalize_layer`).

@@ -69,7 +69,7 @@ error::Result<std::string> resolve(std::string_view path, const config::Template
   if (id.ends_with(".md")) id.remove_suffix(3);
 
   if (const std::string* file = override_file(templates, folder, id)) {
-    auto text = config::read_whole(*file);
+    auto text = config::read_template(*file);
     if (!text.ok()) {
       return std::move(text).context("reading template override " + *file + " for " + std::string(folder) + "/" +
                                      std::string(id));
@@ -88,7 +88,7 @@ error::Result<std::string> resolve(std::string_view path, const config::Template
 
   std::string base_text;
   if (const std::string* file = override_file(templates, "base", id)) {
-    auto text = config::read_whole(*file);
+    auto text = config::read_template(*file);
     if (!text.ok()) {
       return std::move(text).context("reading base template override " + *file + " for " + std::string(id));
     }

@@ -142,7 +142,7 @@ error::Result<api::PromptTemplate> language_prompt(const std::optional<std::stri
   if (!override_path) return graph::prompt::prompt_template();
   const fs::path path(*override_path);
   const std::string context = "reading [templates] prompt override " + text::shown_path(path);
-  error::Result<std::string> read = config::read_whole(path);
+  error::Result<std::string> read = config::read_template(path);
   if (!read) return error::Error(read.error().cause()).context(context);
   const std::string& text = *read;
   if (!text::is_valid_utf8(text)) return error::Error("stream did not contain valid UTF-8").context(context);

@@ -105,7 +105,7 @@ TEST(Program, StatusAndStreamsPerCommandLine) {
       {{"report", "--index", "1"}, {}, 1, "",
        log_line("error: --index is not supported; use --top N instead \\(--top 1 = the single worst module\\)")},
       // check in a directory without any language: nothing to judge.
-      {{"check"}, {}, 0, "✓ vorlix check: no violations in vorlix-main-test-\\d+ \\( plugin\\)\\.\n",
+      {{"check"}, {}, 0, "✓ vorlix check: no violations in vorlix-main-test-\\d+ \\(no language analysed\\)\\.\n",
        log_line("notice: no supported language detected in [^\n]*") + "[\\s\\S]*" +
            log_line("✓ vorlix check — \\d+\\.\\d\\d\\ds")},
       {{"docs", "cobol"}, {}, 1, "",

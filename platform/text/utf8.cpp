@@ -87,6 +87,11 @@ void append_repaired(std::string& out, std::string_view s) {
   out.append(s.data() + run, s.size() - run);
 }
 
+std::string_view without_byte_order_mark(std::string_view s) {
+  if (s.starts_with(kByteOrderMark)) s.remove_prefix(kByteOrderMark.size());
+  return s;
+}
+
 std::string repair_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -39,6 +39,14 @@ std::string repair_utf8(std::string_view s);
 // Appends `s` to `out`, repaired as by repair_utf8.
 void append_repaired(std::string& out, std::string_view s);
 
+// The byte-order mark U+FEFF as UTF-8, which many editors write before the
+// first line of a text file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// `s` without a byte-order mark at its start (one; a mark anywhere else is
+// text and stays).
+std::string_view without_byte_order_mark(std::string_view s);
+
 // Appends the UTF-8 encoding of the code point `cp` (at most U+10FFFF).
 void append_utf8(std::string& out, std::uint32_t cp);
 

@@ -2,9 +2,9 @@
 // are comments standing alone or sharing a row with code.
 //
 // Only start rows enter the code rows: a row is code when some code node
-// starts on it (a node with no text, such as a token the parser inserted,
-// is no code node: measurement.hpp). Rows are kept as a bitmap over the measured node's rows,
-// grown as rows are marked.
+// starts on it (a token the parser inserted is no code node, an empty node
+// written in the file is: measurement.hpp). Rows are kept as a bitmap over
+// the measured node's rows, grown as rows are marked.
 // The comment counters change in wrapping 64-bit arithmetic and are read as
 // signed numbers.
 #pragma once

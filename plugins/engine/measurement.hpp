@@ -77,15 +77,17 @@ enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
 // measurements open around it: the answers of the dialect's hooks that do not
 // depend on a measurement's own state.
 //
-// A node with no text (start byte == end byte) stands for no token of the
-// file: mostly a token the parser inserted to recover from a syntax error (a
-// missing `;` or `)`, an identifier), placed where the next token or
+// A token the parser inserted to recover from a syntax error (`is_inserted`)
+// stands for no text of the file and is placed where the next token or
 // comment ends. It starts no row, so the comment it lands after stays a
 // comment line; otherwise it counts as the token it stands for (a statement,
-// an operator, an operand under the empty text), as if it were written.
+// an operator, an operand under the empty text), as if it were written. A
+// node that is empty but written (the empty content of a Rust raw string,
+// which the grammar puts on the row of the closing quote) is no inserted
+// token: it starts its row as any other node does.
 struct NodeFacts {
   TSSymbol kind = 0;
-  bool textless = false;
+  bool inserted = false;
   bool space = false;     // counted as a space
   bool boundary = false;  // a function or closure: the boolean run starts afresh inside
   FnClass fn = FnClass::Neither;
@@ -105,8 +107,7 @@ NodeFacts facts_of(const D& d, const Path& path) {
   f.boundary = f.space || roles.closure_space_kinds.contains(f.kind);
   f.fn = d.fn_or_closure(path);
   if (f.fn != FnClass::Neither) f.args = d.args(path);
-  const TSNode node = path.node();
-  f.textless = ts_node_start_byte(node) == ts_node_end_byte(node);
+  f.inserted = is_inserted(path.node());
   f.branches = (roles.branch_kinds.contains(f.kind) ? 1U : 0U) + d.extra_branches(path);
   f.exits = (roles.exit_kinds.contains(f.kind) ? 1U : 0U) + d.extra_exits(path);
   if (roles.noop_kinds.contains(f.kind)) {
@@ -177,12 +178,12 @@ struct Structure {
   }
 };
 
-// Feeds the path's node to the line accumulator: nothing for a node with no
-// text, else the dialect's own line rule, else the rule of the node's line
-// class.
+// Feeds the path's node to the line accumulator: for an inserted token its
+// statement alone, else the dialect's own line rule, else the rule of the
+// node's line class.
 template <MeasuringDialect D>
 void feed_lines(const D& d, const Path& path, const NodeFacts& f, LineState& lines) {
-  if (f.textless) {
+  if (f.inserted) {
     if (f.line == LineClass::Statement) lines.statement();
     return;
   }

@@ -4,6 +4,12 @@
 
 namespace plugins::engine {
 
+bool is_inserted(TSNode node) {
+  // An inserted token has no text: the width, cheaper to read, spares most
+  // nodes the other tests.
+  return ts_node_start_byte(node) == ts_node_end_byte(node) && (ts_node_is_missing(node) || ts_node_has_error(node));
+}
+
 std::optional<TSNode> find_descendant_of_kind(TSTreeCursor& cursor, TSNode node, KindId kind) {
   if (!kind.resolved()) return std::nullopt;
   ts_tree_cursor_reset(&cursor, node);

@@ -18,6 +18,14 @@ namespace plugins::engine {
 using config::KindId;
 using config::KindSet;
 
+// Whether `node` is a token the parser inserted to recover from a syntax
+// error (a missing `;` or `)`, an identifier): one it marks missing, or a
+// node of no text that holds such a token alone and so the error without
+// the mark (a C# identifier whose inserted token the grammar hides). A node
+// of no text that holds no error is written in the file: the empty content
+// of a raw string.
+bool is_inserted(TSNode node);
+
 // The first node, in pre-order, of `node`'s subtree (`node` itself included)
 // whose kind is `kind`; nothing when there is none. Walks with `cursor`
 // (reset to `node`), without recursion.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/text/utf8.hpp"
+
 namespace plugins::walker {
 namespace {
 
@@ -21,7 +23,7 @@ std::string_view trim_trailing_spaces(std::string_view line) {
 
 IgnoreRules IgnoreRules::parse(std::string_view text) {
   IgnoreRules out;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = text::without_byte_order_mark(text);
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);

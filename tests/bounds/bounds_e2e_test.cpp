@@ -110,6 +110,73 @@ TEST_F(Bounds, SourceFilesOverTheLimitAreSkippedWithOneWarning) {
   }
 }
 
+// A file just over the limit, imported by a small one, is left out as a file
+// the language never listed (one that is missing): every edge ends at a
+// node, and the importer's fan_out counts none that leads nowhere. An
+// absolute Python import and a C include then name external nodes, a
+// relative import and a Markdown link lead nowhere (the link is not broken:
+// the file is there), a Go package keeps its other files.
+TEST_F(Bounds, AnImportOfAFileOverTheLimitEndsAtANode) {
+  constexpr std::uintmax_t kJustOver = 4194305;
+  const struct {
+    const char* lang;
+    std::vector<std::pair<const char*, const char*>> small;  // path, text
+    std::vector<const char*> big;
+    std::vector<std::string> edges;
+  } langs[] = {
+      {"python",
+       {{"small.py", "import big\nfrom pkg import huge\n"}, {"pkg/__init__.py", "from . import huge\n"}},
+       {"big.py", "pkg/huge.py"},
+       {"{target}/small.py > ext:big", "{target}/small.py > {target}/pkg/__init__.py"}},
+      {"js", {{"small.js", "import { a } from './big.js';\nimport b from './big';\n"}}, {"big.js"}, {}},
+      {"ts", {{"small.ts", "import { a } from './big';\n"}}, {"big.ts"}, {}},
+      {"go",
+       {{"go.mod", "module m\n"},
+        {"small.go", "package main\n\nimport \"m/big\"\n"},
+        {"big/other.go", "package big\n"},
+        {"only/small.go", "package only\n\nimport \"m/huge\"\n"}},
+       {"big/big.go", "huge/huge.go"},
+       {"{target}/small.go > {target}/big/other.go"}},
+      {"c",
+       {{"small.c", "#include \"big.h\"\n#include \"sub/big.h\"\n"}},
+       {"big.h", "sub/big.h"},
+       {"{target}/small.c > ext:big.h", "{target}/small.c > ext:sub/big.h"}},
+      {"cpp", {{"small.cpp", "#include \"big.hpp\"\n"}}, {"big.hpp"}, {"{target}/small.cpp > ext:big.hpp"}},
+      {"csharp",
+       {{"Small.cs", "using Big;\nnamespace Small { class S {} }\n"}},
+       {"Big.cs"},
+       {"{target}/Small.cs > ext:Big"}},
+      {"md", {{"small.md", "# Small\n\n[big](big.md)\n"}}, {"big.md"}, {}},
+  };
+  for (const auto& l : langs) {
+    SCOPED_TRACE(l.lang);
+    const fs::path tree = *this / l.lang;
+    for (const auto& [path, text] : l.small) write(tree / path, text);
+    for (const char* path : l.big) write_sparse(tree / path, kJustOver);
+    const Outcome run = vorlix({"report", tree.string(), "--plugins", l.lang, "--output.json.path", "-"});
+    const jsonio::Value shot = snapshot(run);
+    EXPECT_EQ(edges(shot, l.lang), l.edges);
+    const std::vector<std::string> ids = node_ids(shot, l.lang);
+    for (const jsonio::Value& edge : files_level(shot, l.lang)["edges"]) {
+      EXPECT_NE(std::find(ids.begin(), ids.end(), edge["target"].get<std::string>()), ids.end()) << edge.dump();
+    }
+    for (const jsonio::Value& node : files_level(shot, l.lang)["nodes"]) {
+      EXPECT_FALSE(node.contains("broken_links")) << node.dump();
+      if (node["kind"] != "file") continue;
+      std::size_t out = 0;
+      for (const std::string& edge : edges(shot, l.lang)) {
+        out += edge.starts_with(node["id"].get<std::string>() + " > {target}/") ? 1 : 0;
+      }
+      EXPECT_EQ(node.contains("fan_out") ? node["fan_out"].get<std::size_t>() : 0, out) << node.dump();
+    }
+    for (const char* path : l.big) {
+      const std::string warning = std::string("] ⚠ ") + l.lang + ": skipped " + path +
+                                  ": 4194305 bytes, more than the 4194304 a source file may hold\n";
+      EXPECT_EQ(occurrences(run.err, warning), 1u) << run.err;
+    }
+  }
+}
+
 // A go.mod over the limit is not read: no module path, so the module's own
 // imports are external, as without a go.mod.
 TEST_F(Bounds, AGoModOverTheLimitIsNotRead) {

@@ -49,13 +49,18 @@ class ConfigE2e : public ::testing::Test {
     return project ? *project : toml::table{};
   }
 
+  // The header's account of the project table: the files layered over the
+  // built-in defaults, or the defaults alone.
   std::string provenance() {
     const std::string text = read(out());
-    const std::string marker = "= built-in defaults ⊕ ";
-    const auto at = text.find(marker);
-    if (at == std::string::npos) return "(no header)";
-    const auto start = at + marker.size();
-    return text.substr(start, text.find('\n', start) - start);
+    const std::string marker = "# [project]             = ";
+    if (!text.starts_with("# vorlix — full effective configuration (diagnostic dump).\n" + marker)) {
+      return "(no header)";
+    }
+    const auto start = text.find(marker) + marker.size();
+    std::string line = text.substr(start, text.find('\n', start) - start);
+    const std::string layered = "built-in defaults ⊕ ";
+    return line.starts_with(layered) ? line.substr(layered.size()) : "(alone) " + line;
   }
 
   e2e::Scratch dir_;
@@ -66,7 +71,7 @@ class ConfigE2e : public ::testing::Test {
 TEST_F(ConfigE2e, NoConfigurationAnywhere) {
   const Outcome run = dump(scratch_, kFixtures / "empty", {"--output.mode", "verbose"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(provenance(), "built-in defaults (no project config file found)");
+  EXPECT_EQ(provenance(), "(alone) built-in defaults (no project config file found)");
   EXPECT_NE(run.err.find("config: built-in defaults (no config file found)\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("✓ wrote full config ("), std::string::npos) << run.err;
   const toml::table project = project_table();
@@ -131,8 +136,7 @@ TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
        "`enabled`\nin `output.json`"},
       {"unknown_metric.toml", {},
        "unknown threshold metric \"slocc\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
-       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.slocc] / "
-       "[plugins.base.metrics.slocc]"},
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.slocc]"},
       {"two_spellings.toml", {},
        "building the effective config for language \"rust\": duplicate field `tests`\nin `ignore`"},
       {"bad_limit.toml", {}, "parsing {}: "},
@@ -325,6 +329,92 @@ TEST_F(ConfigE2e, InvalidIgnoreGlobsAreRefusedBeforeTheWalk) {
       EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
     }
   }
+}
+
+
+// Every text that tells a user how to choose the languages names the table
+// form `[plugins] enabled = [...]`, which a file accepts beside the
+// `[plugins.base]` and `[plugins.<lang>]` tables (a top-level `plugins`
+// list there is no TOML), and no `[languages.<lang>]` table, which a file
+// refuses. Following the advice of the notice works.
+TEST_F(ConfigE2e, AdviceOnLanguagesNamesKeysAFileAccepts) {
+  const fs::path empty = scratch_ / "empty";
+  const fs::path configured = scratch_ / "configured";
+  const fs::path clash = scratch_ / "clash";
+  fs::create_directories(empty);
+  e2e::write(configured / "vorlix.toml", "version = \"5.0\"\n[plugins.base.levels]\nfunctions = true\n");
+  e2e::write(configured / "a.py", "def f():\n    return 1\n");
+  e2e::write(clash / "vorlix.toml", "version = \"5.0\"\n[plugins.ts]\nextensions = [\"js\", \"ts\"]\n");
+  e2e::write(clash / "old.toml", "version = \"5.0\"\nplugin = \"python\"\n");
+  const std::string enabled = "[plugins] enabled = [";
+  const struct {
+    fs::path cwd;
+    std::vector<std::string> args;
+    bool on_stdout;
+    std::string text;
+  } cases[] = {
+      {empty, {"check", "--help"}, true, "Overrides both `" + enabled + "...]` in the config file"},
+      {empty, {"report", "--help"}, true, "Overrides both `" + enabled + "...]` in the config file"},
+      {empty, e2e::cat({"check", "."}, e2e::kGitFacts), false,
+       "create a `vorlix.toml` at the project root with:\n\tversion = \"5.0\"\n\t[plugins]\n\tenabled = "
+       "[\"<name>\"]\n"},
+      {configured, e2e::cat({"check", "."}, e2e::kGitFacts), false, "add `" + enabled + "\"<name>\"]` to "},
+      {clash, e2e::cat({"check", ".", "--plugins", "js,ts"}, e2e::kGitFacts), false,
+       "Fix: adjust `extensions` in `[plugins.<lang>]` or restrict `" + enabled + "\"...\"]`.\n"},
+      {clash, e2e::cat({"check", ".", "--config", "old.toml"}, e2e::kGitFacts), false,
+       "use `" + enabled + "\"x\"]` instead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cwd.filename().string() + " " + c.args[0] + " " + c.args[1]);
+    const Outcome run = vorlix(c.cwd, c.args);
+    std::string text = c.on_stdout ? run.out : run.err;
+    if (c.on_stdout) {  // the help page wraps its lines: one blank for each run of white space
+      std::string joined;
+      for (const char ch : text) {
+        const bool space = ch == ' ' || ch == '\n';
+        if (!space || joined.empty() || joined.back() != ' ') joined += space ? ' ' : ch;
+      }
+      text = std::move(joined);
+    }
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_EQ(text.find("plugins = ["), std::string::npos) << text;
+    EXPECT_EQ(text.find("[languages."), std::string::npos) << text;
+  }
+
+  // The Python files of `configured` are found by no marker; the notice's
+  // advice, added to its file, makes the run analyse them.
+  e2e::write(configured / "vorlix.toml",
+             "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n[plugins.base.levels]\nfunctions = true\n");
+  const Outcome pinned = vorlix(configured, e2e::cat({"check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(pinned.status, 0) << pinned.err;
+  EXPECT_EQ(pinned.out, "\u2713 vorlix check: no violations in configured (python plugin).\n");
+}
+
+// The dump's header says where a project overrides a language's keys, and
+// which keys: what it lists is read from the project's table, what it
+// leaves out is not (a C skip_dirs prunes, a Python one does not).
+TEST_F(ConfigE2e, TheDumpSaysWhichKeysOfALanguageAProjectOverrides) {
+  const fs::path project = scratch_ / "project";
+  e2e::write(project / "a.py", "x = 1\n");
+  e2e::write(project / "gen/b.py", "y = 1\n");
+  e2e::write(project / "a.c", "int a;\n");
+  e2e::write(project / "gen/b.c", "int b;\n");
+  e2e::write(project / "vorlix.toml",
+             "version = \"5.0\"\n[plugins.c]\nskip_dirs = [\"gen\"]\n[plugins.python]\nskip_dirs = [\"gen\"]\n");
+  ASSERT_EQ(dump(project, ".").status, 0);
+  const std::string text = read(out());
+  EXPECT_NE(text.find("\n#                         A project overrides its keys under [plugins.<lang>] ([plugins.base] "
+                      "for\n"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  EXPECT_NE(text.find("\n#                           c, cpp             extensions, skip_dirs, "), std::string::npos);
+  EXPECT_EQ(text.find("[languages.<lang>])"), std::string::npos);
+
+  const Outcome run = vorlix(project, e2e::cat({"report", ".", "--plugins", "c,python", "--output.json.path", "-"},
+                                               e2e::kGitFacts));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("{target}/gen/b.c"), std::string::npos);
+  EXPECT_NE(run.out.find("{target}/gen/b.py"), std::string::npos);
 }
 
 }  // namespace

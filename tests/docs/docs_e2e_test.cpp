@@ -177,4 +177,44 @@ TEST_F(DocsE2e, UnknownSubjectIsEchoedWithoutItsControlCharacters) {
       << unknown.err;
 }
 
+// Many editors save a file with a byte-order mark before its first line.
+// The texts a configuration names (a document of [templates.languages.<lang>],
+// a base document a language document is composed over, the prompt
+// template) are read without it: their title or first heading stays one.
+TEST_F(DocsE2e, TextsSavedWithAByteOrderMarkKeepTheirFirstLine) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string hk = bom + "# HK \xE2\x80\x94 ours\n\nOur intro.\n";
+  for (const char* section : {"What it measures", "Why it matters", "Reducing it", "How vorlix surfaces it",
+                              "A workflow: dissecting and splitting a high-HK file", "Related principles",
+                              "References"}) {
+    hk += std::string("\n## ") + section + "\n\nText.\n";
+  }
+  e2e::write(dir_ / "kiss.md", bom + "# KISS \xE2\x80\x94 ours\n\nBody.\n");
+  e2e::write(dir_ / "hk.md", hk);
+  e2e::write(dir_ / "prompt.md", bom + "## intro\nOur intro.\n## task\n- Our task.\n");
+  e2e::write(dir_ / "vorlix.toml",
+             "version = \"5.0\"\n[templates]\nprompt = \"prompt.md\"\n"
+             "[templates.languages.python]\nKISS = \"kiss.md\"\n[templates.languages.base]\nHK = \"hk.md\"\n");
+  e2e::write(dir_ / "pyproject.toml", "");
+  e2e::write(dir_ / "a.py", "def f(a):\n    return a\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // a whole line of the output
+  } cases[] = {
+      {{"docs", "python", "KISS"}, "# KISS \xE2\x80\x94 ours"},
+      // rust/HK.md takes its title from the base document it includes.
+      {{"docs", "rust", "HK"}, "# HK \xE2\x80\x94 ours (in Rust)"},
+      {e2e::cat({"report", ".", "--prompt", "SRP"}, e2e::kGitFacts), "Our intro."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    const Outcome run = e2e::vorlix(dir_, c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(("\n" + run.out).find("\n" + c.line + "\n") != std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("feff"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(bom), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

@@ -200,6 +200,75 @@ TEST_F(PathsE2e, AHostileTreeChoosesNoPlaceOutside) {
   }
 }
 
+// A relative path of a configuration file is taken from the current
+// directory. Run from elsewhere, a path that would stay in the file's folder
+// leads out of it and is refused, and the error names the way that works:
+// run from that folder (which then works), or type the path.
+TEST_F(PathsE2e, ARelativePathRunFromElsewhereNamesTheFolderToRunFrom) {
+  e2e::write(tree() / "prompt.md", "## intro\nthe project's own intro\n");
+  e2e::write(tree() / "srp.md", "# SRP, ours\n");
+  const std::string way = ", and a relative path is taken from the current directory (HOME): run vorlix from the "
+                          "folder that holds the file (TREE), or give this path on the command line instead (";
+  const struct {
+    const char* toml;
+    std::vector<std::string> args;
+    std::string error;  // after "error: configuration error: "
+  } cases[] = {
+      {"[output.json]\npath = \"reports/{project-dir}.json\"\n",
+       {"report", "../tree", "--plugins", "python"},
+       "[output.json] path \"reports/{project-dir}.json\" from TREE/vorlix.toml leads to HOME/reports/tree.json, "
+       "outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside "
+       "the folder that holds it or the analysed tree" +
+           way + "--output.json.path PATH, or --config output.json.path=PATH)\n"},
+      {"[templates]\nprompt = \"prompt.md\"\n",
+       {"report", "../tree", "--plugins", "python", "--output.json.path", "-"},
+       "[templates] prompt \"prompt.md\" from TREE/vorlix.toml leads to HOME/prompt.md, outside the analysed tree "
+       "(TREE), which holds that file; a configuration file may only name paths inside the folder that holds it or "
+       "the analysed tree" +
+           way + "--config templates.prompt=PATH)\n"},
+      {"[templates.languages.base]\nSRP = \"srp.md\"\n",
+       {"docs", "base", "SRP", "--config", "../tree/vorlix.toml"},
+       "[templates.languages.base] SRP \"srp.md\" from ../tree/vorlix.toml leads to HOME/srp.md, outside the folder "
+       "that holds that file (TREE); a configuration file may only name paths inside the folder that holds it or "
+       "the analysed tree" +
+           way + "--config templates.languages.base.SRP=PATH)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toml);
+    e2e::write(tree() / "vorlix.toml", std::string("version = \"5.0\"\n") + c.toml);
+    const bool docs = c.args.front() == "docs";
+    const auto from = [&](const fs::path& cwd, std::vector<std::string> args) {
+      return e2e::vorlix_after("exec timeout 120 ", cwd, docs ? args : e2e::cat(args, e2e::kGitFacts),
+                               {{"NO_COLOR", "1"}, {"TZ", "UTC0"}});
+    };
+    const Outcome elsewhere = from(home(), c.args);
+    EXPECT_EQ(elsewhere.status, 1) << elsewhere.err;
+    EXPECT_NE(elsewhere.err.find("error: configuration error: " + with_places(c.error, tree(), home())),
+              std::string::npos)
+        << elsewhere.err;
+    EXPECT_EQ(home_entries(), kHomeAsMade);
+
+    std::vector<std::string> here = c.args;
+    std::replace(here.begin(), here.end(), std::string("../tree"), std::string("."));
+    std::replace(here.begin(), here.end(), std::string("../tree/vorlix.toml"), std::string("vorlix.toml"));
+    const Outcome in_folder = from(tree(), here);
+    EXPECT_EQ(in_folder.status, 0) << in_folder.err;
+  }
+  EXPECT_TRUE(fs::is_regular_file(tree() / "reports/tree.json"));
+
+  // A path that leads out from the file's folder too is not sent there.
+  e2e::write(tree() / "vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"../home/.bashrc\"\n");
+  const Outcome hostile = e2e::vorlix_after("exec timeout 120 ", home(),
+                                            e2e::cat({"report", "../tree", "--plugins", "python"}, e2e::kGitFacts),
+                                            {{"NO_COLOR", "1"}, {"TZ", "UTC0"}});
+  EXPECT_EQ(hostile.status, 1);
+  EXPECT_NE(hostile.err.find("or the analysed tree: give this one on the command line instead (--output.json.path "
+                             "PATH, or --config output.json.path=PATH)\n"),
+            std::string::npos)
+      << hostile.err;
+  EXPECT_EQ(e2e::read(home() / ".bashrc"), kBashrc);
+}
+
 // The same places chosen on the command line are the user's choice.
 TEST_F(PathsE2e, APathTypedOnTheCommandLineGoesWhereItSays) {
   const Outcome flags = run({"report", ".", "--plugins", "python", "--output.html.path", "../home/page.html",

@@ -595,6 +595,9 @@ TEST(Pipeline, AnInsertedTokenStartsNoRow) {
       {"f.c", "int f(int a) {\n  if (a\n  /* c */\n  {}\n  return a;\n}\n",
        "int f(int a) {\n  if (a\n  /* c */\n  ) {}\n  return a;\n}\n"},
       {"f.js", "function f(a) {\n  if (a\n  // c\n  {}\n}\n", "function f(a) {\n  if (a\n  // c\n  ) {}\n}\n"},
+      // A name the C# grammar inserts inside an identifier that is not
+      // marked missing itself.
+      {"a.cs", "class A {\n  int x = a +\n  // c\n  ;\n}\n", "class A {\n  int x = a + b\n  // c\n  ;\n}\n"},
   };
   Scratch tree;
   for (const auto& f : files) {
@@ -603,16 +606,17 @@ TEST(Pipeline, AnInsertedTokenStartsNoRow) {
   }
   std::map<std::string, std::string> inserted;
   std::map<std::string, std::string> written;
-  for (const auto& [id, counts] : line_counts_by_node(tree, "c,js", {"sloc", "cloc", "blank", "lloc"})) {
+  for (const auto& [id, counts] : line_counts_by_node(tree, "c,js,csharp", {"sloc", "cloc", "blank", "lloc"})) {
     if (id.starts_with("{target}/inserted/")) {
       inserted[id.substr(18)] = counts;
     } else if (id.starts_with("{target}/written/")) {
       written[id.substr(17)] = counts;
     }
   }
-  EXPECT_EQ(inserted.size(), 5U);  // three files, two functions
+  EXPECT_EQ(inserted.size(), 6U);  // four files, two functions
   EXPECT_EQ(inserted, written);
   EXPECT_EQ(inserted["macro.c"], " sloc=2 cloc=2 blank=2 lloc=2");
+  EXPECT_EQ(inserted["a.cs"], " sloc=4 cloc=1 blank=0 lloc=2");
 }
 
 }  // namespace

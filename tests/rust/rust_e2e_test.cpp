@@ -267,6 +267,39 @@ TEST(RustE2e, AModuleFileThatIsANamedPipeIsPassedOver) {
   EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
 }
 
+// A `use` of a module whose file is over the size limit gives the edges a
+// module whose file is missing gives: every edge ends at a node, and the
+// user's fan_out counts no file that is not one.
+TEST(RustE2e, AUseOfAModuleFileOverTheSizeLimitEndsAtANode) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub mod big;\npub mod small;\n");
+  write(s / "proj/src/small.rs", "use crate::big::h;\npub fn g() -> u32 {\n    h(1)\n}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const auto graph = [&] {
+    const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path", "-"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const jsonio::Value doc = jsonio::Value::parse(o.status == 0 ? o.out : "{}");
+    const jsonio::Value& files = doc["languages"]["rust"]["graphs"]["files"];
+    std::vector<std::string> ids;
+    std::vector<std::string> shown;
+    for (const jsonio::Value& n : files["nodes"]) {
+      ids.push_back(n["id"].get<std::string>());
+      shown.push_back(ids.back() + " fan_out=" + (n.contains("fan_out") ? n["fan_out"].dump() : "0"));
+    }
+    for (const jsonio::Value& e : files["edges"]) {
+      const std::string target = e["target"].get<std::string>();
+      EXPECT_NE(std::find(ids.begin(), ids.end(), target), ids.end()) << e.dump();
+      shown.push_back(e["source"].get<std::string>() + " > " + target);
+    }
+    return shown;
+  };
+  const std::vector<std::string> missing = graph();
+  write(s / "proj/src/big.rs", "");
+  fs::resize_file(s / "proj/src/big.rs", 4194305);
+  EXPECT_EQ(graph(), missing);
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "{target}/src/small.rs > {target}/src/lib.rs"), missing.end());
+}
+
 // The file names in a folder, sorted.
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;

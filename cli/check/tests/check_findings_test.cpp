@@ -164,6 +164,11 @@ TEST(HumanFindings, NoViolations) {
   EXPECT_EQ(cli::check::render_human({}, context),
             "✓ vorlix check: no violations in proj (go, python plugin) (focused on path src).\n"
             "\nBaseline verdict: improved\n");
+  // A run in which no language was found names none.
+  context.plugins = "";
+  context.verdict.reset();
+  context.focus = "";
+  EXPECT_EQ(cli::check::render_human({}, context), "✓ vorlix check: no violations in proj (no language analysed).\n");
 }
 
 TEST(GithubFindings, AnnotationLines) {

@@ -49,9 +49,21 @@ TEST_F(Export, DefaultsAloneReadBackWhole) {
   const std::string text = read(dir_ / "-");
   const std::string header =
       "# vorlix — full effective configuration (diagnostic dump).\n"
-      "# [project]             = built-in defaults ⊕ built-in defaults (no project config file found)\n"
-      "# [languages.<lang>]    = static base config for each registered language\n"
-      "#                         (every key you can override in [languages.<lang>])\n"
+      "# [project]             = built-in defaults (no project config file found)\n"
+      "# [languages.<lang>]    = static base config for each registered language.\n"
+      "#                         A project overrides its keys under [plugins.<lang>] ([plugins.base] for\n"
+      "#                         every language), and only these; any other key is fixed, a value set for\n"
+      "#                         it is ignored:\n"
+      "#                           every language     edge_kinds, node_attributes\n"
+      "#                           all but md         node_kinds, specs, doc_base, doc_lang, doc_overrides\n"
+      "#                           c, cpp             extensions, skip_dirs, test_dirs, test_suffixes, ids, structure\n"
+      "#                           go, python, rust   detect_markers\n"
+      "#                           js, ts             detect_markers, extensions\n"
+      "#                           ts                 resolution_order\n"
+      "#                           rust               edge_attributes, attribute_groups\n"
+      "#                         (`extensions` of any language also counts where two active languages claim\n"
+      "#                         one; ignore, rules, metrics, levels, report and principles there are the\n"
+      "#                         project's own settings, not overrides of these tables)\n"
       "# Human-facing reference dump; not directly reusable as a single --config.\n\n";
   ASSERT_EQ(text.substr(0, header.size()), header);
 

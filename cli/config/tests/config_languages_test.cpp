@@ -93,10 +93,10 @@ TEST_F(Languages, DetectionIsSortedAndGivesEachPluginItsTable) {
 TEST_F(Languages, NoLanguageNotice) {
   EXPECT_EQ(no_language_notice("/p", std::nullopt),
             "notice: no supported language detected in /p; nothing to analyze\n  → or pin the language in config: "
-            "create a `vorlix.toml` at the project root with:\n\tversion = \"5.0\"\n\tplugins = [\"<name>\"]");
+            "create a `vorlix.toml` at the project root with:\n\tversion = \"5.0\"\n\t[plugins]\n\tenabled = [\"<name>\"]");
   EXPECT_EQ(no_language_notice("/p", std::string("/p/vorlix.toml")),
             "notice: no supported language detected in /p; nothing to analyze\n  → or pin the language in config: "
-            "add `plugins = [\"<name>\"]` to /p/vorlix.toml (run `vorlix docs` for a list of built-in plugins)");
+            "add `[plugins] enabled = [\"<name>\"]` to /p/vorlix.toml (run `vorlix docs` for a list of built-in plugins)");
   EXPECT_TRUE(select_languages({}, {}, {}, dir_, {}, std::nullopt).empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(Languages, ExtensionConflictsNameEveryClaim) {
   EXPECT_EQ(conflict.error().message(),
             "extension conflict between active plugins — a file would be analysed by multiple languages (breaking "
             "the one-file-one-language invariant):\n  .js claimed by: js, ts\n  .ts claimed by: ts, python\nFix: "
-            "adjust `extensions` in `[languages.<lang>]` or restrict `plugins = [\"...\"]`.");
+            "adjust `extensions` in `[plugins.<lang>]` or restrict `[plugins] enabled = [\"...\"]`.");
   const std::vector<std::string> apart = {"js", "python"};
   EXPECT_TRUE(check_extension_conflicts(apart, plugin_tables(config, apart)).ok());
 }

@@ -360,7 +360,7 @@ TEST_F(Load, Refusals) {
   };
   const Row rows[] = {
       {"plugin = \"rust\"\nversion = \"5.0\"", {}, {},
-       "`plugin = \"x\"` is no longer supported; use `plugins = [\"x\"]` instead (version 5.0 schema)"},
+       "`plugin = \"x\"` is no longer supported; use `[plugins] enabled = [\"x\"]` instead (version 5.0 schema)"},
       {"version = \"5.0\"\n[output.json]\nformat = 1", {}, {},
        "applying project config over the built-in defaults: unknown field `format`, expected `path` or "
        "`enabled`\nin `output.json`"},
@@ -369,12 +369,14 @@ TEST_F(Load, Refusals) {
        "in `levels.functions`"},
       {"[plugins.base.rules.thresholds.file]\nsloccc = 1", {}, {},
        "unknown threshold metric \"sloccc\" under [plugins.base]; expected a per-file metric (e.g. sloc, loc, "
-       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.sloccc] / "
-       "[plugins.base.metrics.sloccc]"},
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.sloccc]"},
+      {"version = \"5.0\"\n[plugins.py.rules.thresholds.file]\nsloccc = 1", {}, {},
+       "unknown threshold metric \"sloccc\" under [plugins.python]; expected a per-file metric (e.g. sloc, loc, "
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom "
+       "[plugins.python.metrics.sloccc] / [plugins.base.metrics.sloccc]"},
       {"version = \"5.0\"", {}, {"file.churn=3"},
        "unknown threshold metric \"churn\" given with --threshold; expected a per-file metric (e.g. sloc, loc, "
-       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.churn] / "
-       "[plugins.base.metrics.churn]"},
+       "cyclomatic, cognitive, hk, fan_in, fan_out, mi, volume, bugs) or a custom [plugins.base.metrics.churn]"},
       {"version = \"5.0\"", {"both=on"}, {}, "unknown cycle kind \"both\"; expected mutual|chain"},
       // Tables that the plugin operations read: a wrong shape from the project
       // is a configuration error, whichever of the project's tables it is in;

@@ -56,6 +56,24 @@ TEST(Utf8, DisplayPathRepairsRawBytes) {
   EXPECT_EQ(text::display_path(std::filesystem::path("/w/p\xFFq/a.rs")), "/w/p" + kFFFD + "q/a.rs");
 }
 
+TEST(Utf8, OneByteOrderMarkAtTheStartIsDropped) {
+  const struct {
+    std::string_view text, kept;
+  } cases[] = {
+      {"\xEF\xBB\xBF# Title\n", "# Title\n"},
+      {"\xEF\xBB\xBF", ""},
+      {"# Title\n", "# Title\n"},
+      {"", ""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},  // a second one is text
+      {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"\xEF\xBB", "\xEF\xBB"},  // a mark cut short is no mark
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(text::without_byte_order_mark(c.text), c.kept);
+  }
+}
+
 TEST(Utf8, AppendEncodesEachLength) {
   std::string out;
   for (const std::uint32_t cp : {0x41U, 0xE9U, 0x20ACU, 0x1F600U}) text::append_utf8(out, cp);

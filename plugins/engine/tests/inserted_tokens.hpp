@@ -5,6 +5,10 @@
 // no row; otherwise it counts as the written one: both texts have the same
 // lines, statements, branches, exits, cognitive score and number of operators
 // and operands, in the file and in each function unit.
+//
+// Beside them, a table of empty nodes that are written, not inserted (the
+// empty content a grammar gives a raw string, on the row of its closing
+// quote): such a node starts its row like any other.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,11 +31,14 @@ struct InsertedTokenCase {
   double sloc, cloc, blank;
 };
 
-// Whether the parse of `text` holds a token the parser inserted, and whether
-// it holds a syntax error at all.
+// Whether the parse of `text` holds a token the parser inserted (one it
+// marks missing, or a node of no text around such a token that the grammar
+// hides), whether it holds a syntax error at all, and whether it holds a
+// node of no text below the root.
 struct ParseFaults {
   bool inserted = false;
   bool error = false;
+  bool empty_node = false;
 };
 
 inline ParseFaults parse_faults(const TSLanguage* grammar, std::string_view text) {
@@ -41,8 +48,11 @@ inline ParseFaults parse_faults(const TSLanguage* grammar, std::string_view text
   const TSNode root = tree->root();
   faults.error = ts_node_has_error(root);
   TSTreeCursor cursor = ts_tree_cursor_new(root);
-  for (bool more = true; more && !faults.inserted;) {
-    faults.inserted = ts_node_is_missing(ts_tree_cursor_current_node(&cursor));
+  for (bool more = true; more;) {
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    const bool empty = ts_node_start_byte(node) == ts_node_end_byte(node);
+    faults.inserted = faults.inserted || ts_node_is_missing(node) || (empty && ts_node_has_error(node));
+    faults.empty_node = faults.empty_node || (empty && !ts_node_eq(node, root));
     if (ts_tree_cursor_goto_first_child(&cursor)) continue;
     while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
       if (!ts_tree_cursor_goto_parent(&cursor)) {
@@ -90,6 +100,38 @@ void expect_inserted_tokens_start_no_row(std::initializer_list<InsertedTokenCase
     for (std::size_t i = 0; i < inserted_units.size(); ++i) {
       SCOPED_TRACE(inserted_units[i].name);
       expect_same_counts(inserted_units[i].metrics, written_units[i].metrics);
+    }
+  }
+}
+
+struct EmptyNodeCase {
+  const char* text;  // a text that parses cleanly and holds an empty node of its own
+  double sloc, cloc, blank, lloc;
+  double unit_sloc;  // of its one function unit, or -1 when it has none
+};
+
+template <class D>
+void expect_empty_nodes_start_their_row(std::initializer_list<EmptyNodeCase> cases, const D& dialect) {
+  for (const EmptyNodeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    // The premise: an empty node that the parser did not insert.
+    const ParseFaults faults = parse_faults(dialect.language, c.text);
+    EXPECT_TRUE(faults.empty_node);
+    EXPECT_FALSE(faults.error);
+
+    const api::AstMetrics m = measure(c.text, dialect);
+    EXPECT_EQ(m.sloc, c.sloc);
+    EXPECT_EQ(m.cloc, c.cloc);
+    EXPECT_EQ(m.blank, c.blank);
+    EXPECT_EQ(m.lloc, c.lloc);
+    const auto units = function_units(c.text, dialect);
+    if (c.unit_sloc < 0) {
+      EXPECT_TRUE(units.empty());
+    } else {
+      EXPECT_EQ(units.size(), 1U);
+      if (units.size() == 1) {
+        EXPECT_EQ(units.front().metrics.sloc, c.unit_sloc);
+      }
     }
   }
 }

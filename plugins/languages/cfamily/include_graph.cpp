@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
@@ -46,8 +47,16 @@ std::string_view last_component(std::string_view text) {
 
 class Builder {
  public:
-  Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files, std::string_view lang)
+  // `too_large` are the listed files left out for their size: an include
+  // that finds one on disk is external, as one of a missing file.
+  Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files,
+          const std::vector<std::string>& too_large, std::string_view lang)
       : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
+    for (const std::string& file : too_large) {
+      if (std::optional<std::string> relative = shared::relative_text(file, root)) {
+        too_large_.insert(std::move(*relative));
+      }
+    }
     by_path_.reserve(files.size());
     for (const std::string& file : files) {
       if (std::optional<std::string> relative = shared::relative_text(file, root)) {
@@ -60,7 +69,7 @@ class Builder {
 
   void add_file(const std::string& file) {
     error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root_, lang_);
-    if (bytes && !*bytes) return;  // too large, and said so
+    if (bytes && !*bytes) return;  // grown too large since it was listed, and said so
     if (!bytes || !text::is_valid_utf8(**bytes)) {
       skipped_.push_back(file);
       return;
@@ -113,10 +122,13 @@ class Builder {
   std::optional<std::string> resolve(std::string_view dir, std::string_view text) const {
     if (!dir.empty()) {
       const fs::path joined = (fs::path(dir) / text).lexically_normal();
-      if (const std::optional<std::string> relative = shared::relative_text(joined.native(), root_)) {
+      const std::optional<std::string> relative = shared::relative_text(joined.native(), root_);
+      if (relative) {
         if (const auto hit = by_path_.find(*relative); hit != by_path_.end()) return text::repair_utf8(hit->second);
       }
-      if (tree_.place(joined) == fileio::Place::regular_file) return text::repair_utf8(joined.native());
+      if (tree_.place(joined) == fileio::Place::regular_file && !(relative && too_large_.contains(*relative))) {
+        return text::repair_utf8(joined.native());
+      }
     }
     if (const auto hit = by_path_.find(text); hit != by_path_.end()) return text::repair_utf8(hit->second);
     if (const auto named = by_name_.find(last_component(text)); named != by_name_.end() && named->second.size() == 1) {
@@ -131,6 +143,7 @@ class Builder {
   const std::string_view lang_;
   PathIndex by_path_;
   NameIndex by_name_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> too_large_;
   api::FileGraph graph_;
   ExternalIds externals_;
   std::vector<std::string_view> skipped_;
@@ -154,8 +167,9 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
 
 api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
                              const walker::Switches& switches, std::string_view lang) {
-  const std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
-  Builder builder(root, cfg, files, lang);
+  std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
+  const std::vector<std::string> too_large = shared::take_out_over_limit(files, root, lang);
+  Builder builder(root, cfg, files, too_large, lang);
   for (const std::string& file : files) builder.add_file(file);
   return std::move(builder).take();
 }

@@ -9,8 +9,9 @@
 // read or is not UTF-8 text gets no node and its includes are not read, but
 // it stays a target for the includes of other files; one warning names every
 // such file. A file larger than a source file may be
-// (fileio::kMaxSourceBytes) is left out the same way, with a warning of its
-// own that gives its size.
+// (fileio::kMaxSourceBytes) is left out before any include is resolved, with
+// a warning of its own that gives its size: it gets no node and is no
+// target either, so an include of it is external, as one of a missing file.
 //
 // An angle-bracket include is never looked up: it becomes the external node
 // "ext:" + its text (name = the text after its last "/", attribute
@@ -21,7 +22,8 @@
 //   2. that joined, normalised path itself, when it is an existing regular
 //      file below the root (links followed while they stay below it) though
 //      not listed: in a skipped directory, a test file left out, a file of
-//      the other language (a text with a NUL byte never names a file on
+//      the other language, but not one of the language's own files left
+//      out for its size (a text with a NUL byte never names a file on
 //      disk); a joined path that leads out of the root, lexically or
 //      through a link, names no file here, whatever lies there, and goes on
 //      to the look-ups of the tree's own files;

@@ -27,11 +27,16 @@ using GrammarFor = const TSLanguage* (*)(std::string_view path);
 
 const TSLanguage* javascript_grammar(std::string_view) { return grammars::by_name("javascript"); }
 
-std::vector<std::string> kept_files(const std::filesystem::path& source_root, const Options& options) {
+// The files of the graph. One too large to read is left out here, as one
+// never listed: no import then resolves to it (a relative one leads
+// nowhere, as to a missing file).
+std::vector<std::string> kept_files(const std::filesystem::path& root, const std::filesystem::path& source_root,
+                                    const Options& options, std::string_view lang) {
   std::vector<std::string> files = walker::source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
                                                         options.walk_extensions);
   std::erase_if(files, [&](const std::string& file) {
-    return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root));
+    return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root)) ||
+           shared::warn_if_over_limit(file, root, lang);
   });
   return files;
 }
@@ -45,7 +50,8 @@ class Builder {
   enum class Added : std::uint8_t { yes, skipped, too_large };
 
   // `skipped` when the file cannot be read as text or parsed; `too_large`
-  // when it is larger than a source file may be, which is said at once.
+  // when it has grown past the size limit since it was listed, which is
+  // said at once.
   // A parser of its own for each file: one kept from file to file parses
   // more slowly.
   error::Result<Added> add_file(GrammarFor grammar_for, const std::string& path) {
@@ -130,7 +136,7 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     return api::FileGraph{};
   }
   const std::filesystem::path& source_root = source.path;
-  const std::vector<std::string> files = kept_files(source_root, options);
+  const std::vector<std::string> files = kept_files(root, source_root, options, lang);
   const ModuleIndex index = module_index(files, root);
   const Resolution where{root, source_root, index, options.candidate_extensions};
   Builder builder(where, lang);

@@ -30,11 +30,16 @@ struct TextHash {
 // Import path of a package -> the ids of its files, in walk order.
 using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
 
+// The files of the graph. One too large to read is left out here, as one
+// never listed: its package's other files stand for the package, and a
+// package of no other file is one the module lacks.
 std::vector<std::string> list_files(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const GoStructureConfig& s = config();
   std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
-  if (skip_tests) std::erase_if(files, [&](const std::string& file) { return go_is_test_path(file, root); });
+  std::erase_if(files, [&](const std::string& file) {
+    return (skip_tests && go_is_test_path(file, root)) || shared::warn_if_over_limit(file, root, "go");
+  });
   return files;
 }
 

@@ -43,14 +43,15 @@ api::Node document_node(const std::string& id, const Counts& counts, std::int64_
 
 api::FileGraph build(const std::filesystem::path& root, const walker::Switches& switches) {
   const MarkdownConfig& config = structure::config();
-  const std::vector<std::string> documents =
-      walker::source_files(root, config.skip_dirs, switches, config.extensions);
+  std::vector<std::string> documents = walker::source_files(root, config.skip_dirs, switches, config.extensions);
+  // Documents too large to read get no node; a link to one gives no edge.
+  const std::vector<std::string> too_large = shared::take_out_over_limit(documents, root, "md");
   api::FileGraph graph;
   if (documents.empty()) return graph;
   std::vector<std::string> ids;
   ids.reserve(documents.size());
   for (const std::string& path : documents) ids.push_back(text::repair_utf8(path));
-  const LinkIndex index(root, documents, ids, config);
+  const LinkIndex index(root, documents, ids, too_large, config);
 
   std::vector<std::string_view> targets;
   for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -60,7 +61,7 @@ api::FileGraph build(const std::filesystem::path& root, const walker::Switches& 
       skipped(text.error().message());
       continue;
     }
-    if (!*text) continue;  // too large, and said so
+    if (!*text) continue;  // grown too large since it was listed, and said so
     if (!text::is_valid_utf8(**text)) {
       skipped("'" + ids[i] + "' is not valid UTF-8");
       continue;

@@ -20,11 +20,15 @@ std::string key_text(const std::filesystem::path& path) {
 }  // namespace
 
 LinkIndex::LinkIndex(const std::filesystem::path& root, const std::vector<std::string>& documents,
-                     const std::vector<std::string>& ids, const MarkdownConfig& config)
+                     const std::vector<std::string>& ids, const std::vector<std::string>& too_large,
+                     const MarkdownConfig& config)
     : root_(root), tree_(root), ids_(ids), config_(config), dotted_extensions_(shared::dotted(config.extensions)) {
   index_.reserve(documents.size());
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (auto relative = shared::relative_text(documents[i], root)) index_.insert_or_assign(std::move(*relative), i);
+  }
+  for (const std::string& document : too_large) {
+    if (auto relative = shared::relative_text(document, root)) too_large_.insert(std::move(*relative));
   }
 }
 
@@ -61,8 +65,16 @@ LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::pa
   }
 
   const std::string* document = nullptr;
-  if (const auto below_root = shared::relative_text(joined.native(), root_)) document = find(*below_root);
-  if (document == nullptr) document = find(key_text(written.lexically_normal()));
+  const std::optional<std::string> below_root = shared::relative_text(joined.native(), root_);
+  if (below_root) document = find(*below_root);
+  if (document == nullptr) {
+    const std::string written_key = key_text(written.lexically_normal());
+    document = find(written_key);
+    // A document left out for its size: as a file that is no document.
+    if (document == nullptr && ((below_root && too_large_.contains(*below_root)) || too_large_.contains(written_key))) {
+      return Lead{{}, true};
+    }
+  }
   std::string link;
   if (document != nullptr) {
     link = *document;

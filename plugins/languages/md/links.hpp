@@ -28,7 +28,9 @@
 // both, to the normalised path itself when that is a regular file inside
 // the root (a document the walk leaves out, under node_modules, say);
 // otherwise, unless outside, it is broken. A link to the linking document
-// itself leads nowhere and is not broken.
+// itself leads nowhere and is not broken, and so is a link to a listed
+// document left out for its size, which gets no node: as a link to a file
+// that is no document.
 //
 // Any other local target leads nowhere and, unless outside, is broken when
 // the normalised path is not a regular file (links followed while they stay
@@ -41,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file/tree.hpp"
@@ -59,9 +62,11 @@ class LinkIndex {
  public:
   // `documents` are the listed paths, as the walk lists them under `root`;
   // `ids` their node ids, in the same order. A later document whose path
-  // below the root equals an earlier one's replaces it.
+  // below the root equals an earlier one's replaces it. `too_large` are the
+  // listed documents left out for their size.
   LinkIndex(const std::filesystem::path& root, const std::vector<std::string>& documents,
-            const std::vector<std::string>& ids, const MarkdownConfig& config);
+            const std::vector<std::string>& ids, const std::vector<std::string>& too_large,
+            const MarkdownConfig& config);
 
   // Resolves `target`, written in the document with the id `id` that lies in
   // the directory `dir`.
@@ -90,6 +95,7 @@ class LinkIndex {
   const MarkdownConfig& config_;
   std::vector<std::string> dotted_extensions_;
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> too_large_;
 };
 
 }  // namespace plugins::md::structure

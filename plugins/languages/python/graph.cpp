@@ -37,6 +37,10 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
     if (skip_tests && py_is_test_path(file, root)) continue;
     std::optional<std::string> module = file_to_module_path(root, file);
     if (!module) continue;
+    // A file too large to read is left out here, as one never listed: no
+    // import then resolves to it (an absolute one names an external
+    // package, as for a missing module).
+    if (shared::warn_if_over_limit(file, root, "python")) continue;
     listed.push_back(Listed{std::move(file), std::move(*module)});
   }
   return listed;
@@ -64,7 +68,8 @@ class Builder {
   Builder(const ModuleIndex& index, bool src_layout, const std::filesystem::path& root)
       : index_(index), src_layout_(src_layout), root_(root), settings_(config()) {}
 
-  // A file larger than a source file may be is left out, with a warning.
+  // A file that has grown past the size limit since it was listed is left
+  // out, with a warning.
   error::Result<void> add_file(const shared::Parser& parser, const Listed& file) {
     error::Result<std::optional<std::string>> read = shared::read_source_within_limit(file.path, root_, "python");
     if (!read) return std::move(read).error();

@@ -64,6 +64,22 @@ bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem
   return true;
 }
 
+std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, const std::filesystem::path& root,
+                                             std::string_view lang) {
+  std::vector<std::string> over;
+  std::size_t kept = 0;
+  for (std::string& file : files) {
+    if (warn_if_over_limit(file, root, lang)) {
+      over.push_back(std::move(file));
+    } else {
+      if (&files[kept] != &file) files[kept] = std::move(file);
+      ++kept;
+    }
+  }
+  files.resize(kept);
+  return over;
+}
+
 std::int64_t line_count(std::string_view bytes) {
   return static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error/error.hpp"
 
@@ -43,6 +44,16 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
 // nothing is logged.
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                         std::string_view reason);
+
+// Takes out of `files` (paths as a walk lists them, below `root`) every
+// regular file over `fileio::kMaxSourceBytes`, each after the warning of
+// `read_source_within_limit`, and returns them in list order. The language's
+// analysis then treats such a file as it treats one it never listed (one
+// that is missing, or of another language), before any import or link is
+// resolved: no edge leads to a file that gets no node. A file that grows
+// past the limit after this is still left out when it is read.
+std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, const std::filesystem::path& root,
+                                             std::string_view lang);
 
 // The number of line-feed bytes in `bytes`, plus one: the `loc` of a file.
 std::int64_t line_count(std::string_view bytes);

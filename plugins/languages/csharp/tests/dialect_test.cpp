@@ -130,6 +130,9 @@ TEST(CSharpDialect, InsertedTokensStartNoRow) {
       {
           {"class A {\n  void F() {\n    int x = 1\n    // c\n    int y = 2;\n  }\n}\n",
            "class A {\n  void F() {\n    int x = 1;\n    // c\n    int y = 2;\n  }\n}\n", 6, 1, 0},
+          // An inserted name: the grammar hides the inserted token inside an
+          // identifier of no text, which is not marked missing itself.
+          {"class A {\n  int x = a +\n  // c\n  ;\n}\n", "class A {\n  int x = a + b\n  // c\n  ;\n}\n", 4, 1, 0},
       },
       dialect::build());
 }

@@ -118,5 +118,14 @@ TEST(GoDialect, InsertedTokensStartNoRow) {
       dialect::build());
 }
 
+// An empty raw string holds an empty content node, written, not inserted.
+TEST(GoDialect, EmptyRawStringContentCountsAsWritten) {
+  engine::testing::expect_empty_nodes_start_their_row(
+      {
+          {"package p\n\nfunc f() string {\n\treturn ``\n}\n", 4, 0, 1, 1, 3},
+      },
+      dialect::build());
+}
+
 }  // namespace
 }  // namespace plugins::go

@@ -185,5 +185,22 @@ TEST(RustDialect, InsertedTokensStartNoRow) {
       dialect::build());
 }
 
+// The grammar gives a raw string an empty content node on the row of its
+// closing quote: a node of no text, written, not inserted, so that row is
+// code, in the file and in the function that returns the string.
+TEST(RustDialect, EmptyRawStringContentStartsItsRow) {
+  engine::testing::expect_empty_nodes_start_their_row(
+      {
+          {"pub fn f() -> &'static str {\n    r\"\n\"\n}\n", 3, 0, 1, 0, 3},
+          {"pub fn f() -> &'static str {\n    r#\"\n\"#\n}\n", 3, 0, 1, 0, 3},
+          {"pub fn f() -> &'static [u8] {\n    br\"\n\"\n}\n", 3, 0, 1, 0, 3},
+          // Only the row of the closing quote: the one between starts no node.
+          {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 2, 0, 3},
+          // On the row of the opening quote.
+          {"const S: &str = r\"\";\n", 1, 0, 0, 0, -1},
+      },
+      dialect::build());
+}
+
 }  // namespace
 }  // namespace plugins::rust
