@@ -57,6 +57,18 @@ class CheckE2e : public ::testing::Test {
     return vorlix(cwd, args);
   }
 
+  // One `--focus-path` spelling: `check input --focus-path path` from `cwd`
+  // gates the violations at `kept`, without a warning, or is refused as a
+  // usage error when `kept` is empty (the value names nothing of the target).
+  struct FocusCase {
+    fs::path cwd;
+    std::string input;
+    std::string path;
+    std::vector<std::string> kept;
+  };
+  static void expect_focus_case(const FocusCase& c);
+
+
   // The JSON snapshot of `dir`, written by `report` (no page), run from the
   // project so that it sees the same configuration.
   fs::path snapshot_of(const fs::path& dir, const std::string& name) {
@@ -84,6 +96,22 @@ std::vector<std::string> rule_locations(const std::string& json) {
   const jsonio::Value& list = value.is_object() ? value["violations"] : value;
   for (const auto& v : list) out.push_back(v["rule"].get<std::string>() + "@" + v["location"].get<std::string>());
   return out;
+}
+
+void CheckE2e::expect_focus_case(const FocusCase& c) {
+  const Outcome run = check_from(c.cwd, c.input, {"--output-format", "json", "--focus-path", c.path});
+  const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
+  if (c.kept.empty()) {
+    EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
+        << line << "\n" << run.err;
+    return;
+  }
+  EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
+  std::vector<std::string> kept = rule_locations(run.out);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
+  EXPECT_EQ(run.err.find("⚠"), std::string::npos) << line << "\n" << run.err;
 }
 
 bool error_line(const std::string& err, const std::string& message) {
@@ -552,13 +580,7 @@ TEST_F(CheckE2e, FocusPathSpelledThroughALink) {
                                            "threshold.file.sloc@{target}/pkg/big.py"};
   const std::vector<std::string> in_big = {"check.vague_name@{target}/pkg/big.py",
                                            "threshold.file.sloc@{target}/pkg/big.py"};
-  struct Case {
-    fs::path cwd;
-    std::string input;
-    std::string path;
-    std::vector<std::string> kept;  // empty: refused, status 2
-  };
-  const Case cases[] = {
+  const FocusCase cases[] = {
       {scratch_, "lnk", "lnk/pkg", in_pkg},
       {scratch_, "lnk", "./lnk/pkg/", in_pkg},
       {scratch_, "lnk", (lnk / "pkg").string(), in_pkg},
@@ -577,21 +599,7 @@ TEST_F(CheckE2e, FocusPathSpelledThroughALink) {
       {scratch_, "lnk", "away/pkg", {}},
       {scratch_, "lnk", (scratch_ / "away/pkg").string(), {}},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> args = {"check", c.input, "--output-format", "json", "--focus-path", c.path};
-    args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
-    const Outcome run = vorlix(c.cwd, args);
-    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
-    if (c.kept.empty()) {
-      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
-      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "'")) << line << "\n" << run.err;
-      continue;
-    }
-    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
-    std::vector<std::string> kept = rule_locations(run.out);
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
-  }
+  for (const FocusCase& c : cases) expect_focus_case(c);
 }
 
 // A value spelled through a link inside the tree ("alias" -> "pkg") gates
@@ -611,13 +619,7 @@ TEST_F(CheckE2e, FocusPathThroughALinkInsideTheTree) {
                                            "threshold.file.sloc@{target}/pkg/big.py"};
   const std::vector<std::string> in_big = {"check.vague_name@{target}/pkg/big.py",
                                            "threshold.file.sloc@{target}/pkg/big.py"};
-  struct Case {
-    fs::path cwd;
-    std::string input;
-    std::string path;
-    std::vector<std::string> kept;  // empty: refused, status 2
-  };
-  const Case cases[] = {
+  const FocusCase cases[] = {
       {scratch_, "gate", "gate/alias", in_pkg},
       {scratch_, "gate", "./gate/alias/", in_pkg},
       {scratch_, "gate", (project_ / "alias").string(), in_pkg},
@@ -632,21 +634,7 @@ TEST_F(CheckE2e, FocusPathThroughALinkInsideTheTree) {
       {scratch_, "gate", "gate/dangling", {}},
       {project_, ".", "out", {}},
   };
-  for (const Case& c : cases) {
-    const Outcome run = check_from(c.cwd, c.input, {"--output-format", "json", "--focus-path", c.path});
-    const std::string line = c.cwd.string() + ": check " + c.input + " --focus-path " + c.path;
-    if (c.kept.empty()) {
-      EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
-      EXPECT_TRUE(run.err.starts_with("error: invalid value '" + c.path + "' for '--focus-path <PATH>'\n"))
-          << line << "\n" << run.err;
-      continue;
-    }
-    EXPECT_EQ(run.status, 1) << line << "\n" << run.err;
-    std::vector<std::string> kept = rule_locations(run.out);
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, c.kept) << line << "\n" << run.err;
-    EXPECT_EQ(run.err.find("⚠"), std::string::npos) << line << "\n" << run.err;
-  }
+  for (const FocusCase& c : cases) expect_focus_case(c);
 
   // Beside a value that names something, in either output mode.
   const std::string why = "no file, folder or module of the target lies there; the gate checks the other paths\n";
