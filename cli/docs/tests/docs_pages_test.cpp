@@ -136,7 +136,7 @@ TEST_F(DocPages, EveryBuiltInPagePrintsAsWritten) {
         {"principles", principles_page(catalog)},
         {"ai", prepare_doc_text(*embedded_docs().find("base/AI.md"), key)}};
     for (const std::string& category : category_keys(catalog)) printed.emplace_back(category, category_page(catalog, category));
-    for (const auto& [metric, spec] : catalog.metrics) printed.emplace_back(metric, metric_page(catalog, metric));
+    for (const auto& [metric, definition] : catalog.metrics) printed.emplace_back(metric, metric_page(catalog, metric));
     for (const auto& principle : catalog.principles) printed.emplace_back(principle.id, principle_page(catalog, principle.id));
     for (const auto& [what, page] : printed) {
       expect_unchanged(doc_for_print(page, key), lang + " " + what);

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -35,6 +37,38 @@ api::FileGraph sample() {
   g.edges = {edge("{target}/src/main.rs", "{target}/src/gen/a.rs"), edge("{target}/src/gen/a.rs", "ext:gen"),
              edge("{target}/src/main.rs", "{target}/src/lib.rs"), edge("{target}/src/main.rs", "ext:gen")};
   return g;
+}
+
+// `sample()` after apply_ignore_rules with dev_only_crates on, for the
+// workspace in `dir`, with the environment variables of `env` set for the
+// call (a missing value: unset) and put back afterwards.
+struct DevOnlyRun {
+  error::Result<std::size_t> removed;
+  api::FileGraph graph;
+};
+DevOnlyRun dev_only_run(const std::filesystem::path& dir,
+                        const std::vector<std::pair<const char*, std::optional<std::string>>>& env) {
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const auto& [name, value] : env) {
+    const char* old = std::getenv(name);
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  }
+  const auto apply = [](const auto& settings) {
+    for (const auto& [name, value] : settings) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  };
+  apply(env);
+  api::FileGraph g = sample();
+  config::IgnoreConfig ignore;
+  ignore.dev_only_crates = true;
+  auto removed = apply_ignore_rules(g, ignore, dir);
+  apply(saved);
+  return DevOnlyRun{std::move(removed), std::move(g)};
 }
 
 TEST(IgnoreRules, MatchPath) {
@@ -165,14 +199,7 @@ TEST(IgnoreRules, DevOnlyCrateNamesNeedTheThreeArrays) {
 // the graph stays as it was.
 TEST(IgnoreRules, DevOnlyCratesWithoutCargo) {
   cli::testing::TempTree empty("nocargo");
-  const char* saved = std::getenv("PATH");
-  const std::string old_path = saved ? saved : "";
-  ::setenv("PATH", empty.root().c_str(), 1);
-  api::FileGraph g = sample();
-  config::IgnoreConfig ignore;
-  ignore.dev_only_crates = true;
-  auto removed = apply_ignore_rules(g, ignore, empty.root());
-  ::setenv("PATH", old_path.c_str(), 1);
+  auto [removed, g] = dev_only_run(empty.root(), {{"PATH", empty.root().string()}});
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().message(), "cargo metadata failed — is cargo installed?: No such file or directory");
   EXPECT_EQ(g, sample());
@@ -189,14 +216,7 @@ TEST(IgnoreRules, DevOnlyCratesNotRunThroughALinkedLockFile) {
   std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
   tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n[workspace]\n");
   std::filesystem::create_symlink("../out/created.lock", tree / "ws/Cargo.lock");
-  const char* saved = std::getenv("PATH");
-  const std::string old_path = saved ? saved : "";
-  ::setenv("PATH", (tree / "bin").c_str(), 1);
-  api::FileGraph g = sample();
-  config::IgnoreConfig ignore;
-  ignore.dev_only_crates = true;
-  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
-  ::setenv("PATH", old_path.c_str(), 1);
+  auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string()}});
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().message(), "cargo metadata is not run for " + (tree / "ws/Cargo.toml").string() +
                                            ": the workspace's lock file " + (tree / "ws/Cargo.lock").string() +
@@ -215,22 +235,8 @@ TEST(IgnoreRules, DevOnlyCratesNotRunWithoutATemporaryFolder) {
   const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
   std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
   tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
-  const char* saved = std::getenv("PATH");
-  const std::string old_path = saved ? saved : "";
-  const char* saved_tmp = std::getenv("TMPDIR");
-  const std::string old_tmp = saved_tmp ? saved_tmp : "";
-  ::setenv("PATH", (tree / "bin").c_str(), 1);
-  ::setenv("TMPDIR", (tree / "none").c_str(), 1);
-  api::FileGraph g = sample();
-  config::IgnoreConfig ignore;
-  ignore.dev_only_crates = true;
-  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
-  ::setenv("PATH", old_path.c_str(), 1);
-  if (saved_tmp) {
-    ::setenv("TMPDIR", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
+  auto [removed, g] =
+      dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string()}, {"TMPDIR", (tree / "none").string()}});
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().message(), "cargo metadata is not run for " + (tree / "ws/Cargo.toml").string() +
                                            ": no target folder can be made for cargo in the temporary folder " +
@@ -256,22 +262,8 @@ TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
   std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
   tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
   std::filesystem::create_directory(tree / "tmp");
-  const char* saved = std::getenv("PATH");
-  const std::string old_path = saved ? saved : "";
-  const char* saved_tmp = std::getenv("TMPDIR");
-  const std::string old_tmp = saved_tmp ? saved_tmp : "";
-  ::setenv("PATH", ((tree / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
-  ::setenv("TMPDIR", (tree / "tmp").c_str(), 1);
-  api::FileGraph g = sample();
-  config::IgnoreConfig ignore;
-  ignore.dev_only_crates = true;
-  auto removed = apply_ignore_rules(g, ignore, tree / "ws");
-  ::setenv("PATH", old_path.c_str(), 1);
-  if (saved_tmp) {
-    ::setenv("TMPDIR", old_tmp.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
+  auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string() + ":/usr/bin:/bin"},
+                                                   {"TMPDIR", (tree / "tmp").string()}});
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().message(),
             "cargo metadata exited with exit status: 101: error: string values must be quoted\n"
@@ -315,14 +307,7 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
                         (tree / "ws").string() + ")`\n");
     const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ncat '" + said.string() + "' >&2\nexit 101\n");
     std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
-    const char* saved = std::getenv("PATH");
-    const std::string old_path = saved ? saved : "";
-    ::setenv("PATH", ((tree / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
-    api::FileGraph g = sample();
-    config::IgnoreConfig ignore;
-    ignore.dev_only_crates = true;
-    auto removed = apply_ignore_rules(g, ignore, tree / "ws");
-    ::setenv("PATH", old_path.c_str(), 1);
+    auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string() + ":/usr/bin:/bin"}});
     ASSERT_FALSE(removed.ok());
     const bool whole = std::string_view(c.value).starts_with("\"S");
     EXPECT_EQ(removed.error().message(),

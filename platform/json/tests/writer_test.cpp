@@ -168,7 +168,9 @@ TEST(Writer, HiddenCharactersAreEscapedAndReadBackTheSame) {
     EXPECT_EQ(out, c.out) << c.in;
     const auto back = jsonio::parse(out);
     ASSERT_TRUE(back.ok()) << out;
-    if (c.in.find("cut") == std::string::npos && c.in != "\xC2") EXPECT_EQ(back->get<std::string>(), c.in) << out;
+    if (c.in.find("cut") == std::string::npos && c.in != "\xC2") {
+      EXPECT_EQ(back->get<std::string>(), c.in) << out;
+    }
   }
   // Keys as values, in a whole document, both layouts.
   Value doc = Value::object();

@@ -130,9 +130,9 @@ class Crawl {
   void path_entries(const fs::path& dir, const toml::table* table) {
     if (table == nullptr) return;
     for (const auto& [name, entry] : *table) {
-      const toml::table* spec = entry.as_table();
-      if (spec == nullptr) continue;
-      if (const auto path = (*spec)["path"].value<std::string>()) add_package(dir, *path);
+      const toml::table* dependency = entry.as_table();
+      if (dependency == nullptr) continue;
+      if (const auto path = (*dependency)["path"].value<std::string>()) add_package(dir, *path);
     }
   }
 
