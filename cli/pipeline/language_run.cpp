@@ -1,5 +1,6 @@
 #include "cli/pipeline/language_run.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <unordered_map>
@@ -227,7 +228,6 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   size_t files = 0;
   for (const api::Node& node : graph.nodes) {
     if (node.kind == "file") ++files;
-    if (is_internal(node)) run.has_internal_nodes = true;
   }
   parse.end(std::to_string(graph.nodes.size()) + " nodes from " + std::to_string(files) + " files");
 
@@ -266,8 +266,18 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   }
   graph::relativize_to_target(graph.nodes, graph.edges, target, roots);
 
+  const bool parsed_internal = std::any_of(graph.nodes.begin(), graph.nodes.end(), is_internal);
   auto ignored = apply_ignore_rules(graph, settings.ignore, input_dir);
   if (!ignored.ok()) return std::move(ignored).error();
+  // What the ignore rules leave is what the language has: with nothing of
+  // its own left it is skipped as one that found nothing, whatever its
+  // parse held.
+  run.has_internal_nodes =
+      *ignored == 0 ? parsed_internal : std::any_of(graph.nodes.begin(), graph.nodes.end(), is_internal);
+  if (!run.has_internal_nodes) {
+    run.all_ignored = parsed_internal;
+    return run;
+  }
   if (functions_on) {
     std::unordered_set<std::string_view> kept;
     kept.reserve(graph.nodes.size());

@@ -41,9 +41,14 @@ struct LanguageRun {
   std::vector<graph::StageTime> timings;  // parse, complexity, projection
   std::map<std::string, graph::LevelGraph> graphs;
   graph::Roots roots;
-  // Whether the plugin's file graph held a node of a kind other than
-  // "external" (decided before any filter).
+  // Whether the file graph holds a node of a kind other than "external"
+  // once the ignore rules have removed theirs. Without one the language has
+  // nothing to measure or gate: the run stops there, and the pipeline skips
+  // the language.
   bool has_internal_nodes = false;
+  // Whether the plugin found such nodes and the ignore rules removed them
+  // all.
+  bool all_ignored = false;
 };
 
 error::Result<LanguageRun> run_language(std::string_view lang, const std::filesystem::path& input_dir,

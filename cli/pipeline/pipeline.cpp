@@ -115,8 +115,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt);
     if (!run.ok()) return std::move(run).error();
     if (!run->has_internal_nodes) {
-      api::log_info("⚠ plugin '" + text::escape_controls(lang) +
-                    "' produced no nodes — skipping (no source files found?)");
+      api::log_info("⚠ plugin '" + text::escape_controls(lang) + "' produced no nodes — skipping " +
+                    (run->all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)"));
       continue;
     }
     for (auto& [name, path] : run->roots) roots.insert_or_assign(name, std::move(path));

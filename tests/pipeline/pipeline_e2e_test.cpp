@@ -476,6 +476,63 @@ TEST(Pipeline, BadInputs) {
                                             "{target}/pkg/broken.py", "{target}/pkg/ok.py", "{target}/setup.py"}));
 }
 
+// A language whose every file the ignore rules leave out has nothing to
+// gate: it is skipped as one that found nothing, in every language, and a
+// run whose every language is skipped fails rather than pass in silence.
+// One language left with files carries the run alone. (Rust, whose graph
+// needs cargo, takes the same road through the language run.)
+TEST(Pipeline, ALanguageWhoseEveryFileIsIgnoredIsSkipped) {
+  const struct {
+    const char* lang;
+    std::vector<std::pair<const char*, const char*>> files;
+  } languages[] = {
+      {"c", {{"a.c", "int main(void) { return 0; }\n"}}},
+      {"cpp", {{"a.cpp", "int main() { return 0; }\n"}}},
+      {"csharp", {{"A.cs", "namespace A { class B {} }\n"}}},
+      {"go", {{"go.mod", "module x\n\ngo 1.21\n"}, {"a.go", "package x\n\nfunc F() int { return 1 }\n"}}},
+      {"js", {{"package.json", "{\"name\": \"x\"}\n"}, {"a.js", "module.exports = 1;\n"}}},
+      {"ts", {{"tsconfig.json", "{}\n"}, {"a.ts", "export const a = 1;\n"}}},
+      {"python", {{"pyproject.toml", "[project]\nname = \"x\"\n"}, {"a.py", "x = 1\n"}}},
+      {"md", {{"README.md", "# A\n"}}},
+  };
+  const std::string ignore_all = "version = \"5.0\"\n[plugins.base.ignore]\npaths = [\"**\"]\n";
+  for (const auto& language : languages) {
+    Scratch tree;
+    for (const auto& [name, text] : language.files) write(tree / name, text);
+    write(tree / "vorlix.toml", ignore_all);
+    const std::string skipped = "] ⚠ plugin '" + std::string(language.lang) +
+                                "' produced no nodes — skipping (the ignore rules leave none of its files)\n";
+    const std::string failed = "] error: all detected languages produced empty graphs in " + tree.path().string() +
+                               " — no source files were analysed\n";
+    // Detected, and named with --plugins.
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--plugins", language.lang}}) {
+      const Outcome o = vorlix(tree.path(), cat(cat({"check", ".", "--threshold", "file.sloc=1"}, kGit), more));
+      EXPECT_EQ(o.status, 1) << language.lang << "\n" << o.err;
+      EXPECT_EQ(o.out, "") << language.lang;
+      EXPECT_NE(o.err.find(skipped), std::string::npos) << language.lang << "\n" << o.err;
+      EXPECT_NE(o.err.find(failed), std::string::npos) << language.lang << "\n" << o.err;
+    }
+  }
+
+  // Python ignored, Markdown kept: the snapshot holds Markdown alone.
+  Scratch mixed;
+  write(mixed / "pyproject.toml", "[project]\nname = \"x\"\n");
+  write(mixed / "pkg/a.py", "x = 1\n");
+  write(mixed / "README.md", "# A\n");
+  write(mixed / "vorlix.toml", "version = \"5.0\"\n[plugins.base.ignore]\npaths = [\"**/*.py\"]\n");
+  const Outcome o = vorlix(mixed.path(), cat({"report", ".", "--output.json.path", "-", "--output.html.path",
+                                              (mixed / "page.html").string()},
+                                             kGit));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("] ⚠ plugin 'python' produced no nodes — skipping (the ignore rules leave none of its "
+                       "files)\n"),
+            std::string::npos)
+      << o.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(o.out);
+  EXPECT_EQ(snapshot["plugins"], jsonio::Value::parse("[\"md\"]"));
+  EXPECT_FALSE(snapshot["languages"].contains("python"));
+}
+
 // A Go file that is not UTF-8 fails the Go analysis, naming the file.
 TEST(Pipeline, GoFileThatIsNoText) {
   Scratch tree;

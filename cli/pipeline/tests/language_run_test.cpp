@@ -215,6 +215,27 @@ TEST_F(LanguageRunTest, Failures) {
   }
 }
 
+// What the ignore rules leave decides whether the language has anything:
+// with every node but the external ones removed it has none, and the run
+// stops before measuring the rest.
+TEST_F(LanguageRunTest, IgnoringEveryFileLeavesNoInternalNode) {
+  const struct {
+    std::vector<std::string> ignore;
+    bool internal;
+  } cases[] = {
+      {{}, true}, {{"gen/**"}, true}, {{"**"}, false}, {{"*.py"}, false}, {{"a.py", "C#/**", "gen/*", "os.py"}, false},
+      {{"ext:*"}, true},  // external nodes are never matched by the globs
+  };
+  for (const auto& c : cases) {
+    settings.ignore.paths = c.ignore;
+    auto r = run();
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->has_internal_nodes, c.internal) << ::testing::PrintToString(c.ignore);
+    EXPECT_EQ(r->all_ignored, !c.internal) << ::testing::PrintToString(c.ignore);
+    if (!c.internal) EXPECT_TRUE(r->graphs.empty());
+  }
+}
+
 TEST(LanguageRunHelpers, DisambiguateUnitIds) {
   std::vector<api::Node> units = {run_node("f#a@1"), run_node("f#a@1"), run_node("f#a@1~2"), run_node("f#a@1"),
                                   run_node("f#b@2")};
