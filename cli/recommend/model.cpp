@@ -85,7 +85,7 @@ error::Result<ChosenLanguage> pick_snapshot_language(const graph::Snapshot& snap
       const bool metric = files != lang.graphs.end() && files->second.node_attributes.contains(*id);
       if (principle || metric) carriers.push_back(name);
     }
-    if (carriers.size() == 1) return ChosenLanguage{carriers.front(), &languages.at(carriers.front())};
+    if (carriers.size() == 1) return ChosenLanguage{carriers.front(), &languages.at(carriers.front()), true};
     if (carriers.size() > 1) {
       return error::Error(text::escape_controls(*id + " found in languages: " + joined(carriers) +
                                                 "; specify --language <name> to disambiguate"));

@@ -29,6 +29,8 @@ namespace cli::recommend {
 struct ChosenLanguage {
   std::string id;
   const graph::LanguageSnapshot* snapshot = nullptr;
+  // Chosen as the one language of several that carries `id`.
+  bool by_id = false;
 };
 
 // `--language` (through the aliases), else the only language, else the one

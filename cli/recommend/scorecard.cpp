@@ -180,15 +180,74 @@ void list_records(std::string& out, const std::vector<WorstModule>& records) {
   }
 }
 
+std::string joined_names(std::span<const std::string> names, std::string_view separator) {
+  std::string out;
+  for (const std::string& name : names) {
+    if (!out.empty()) out += separator;
+    out += text::escape_controls(name);
+  }
+  return out;
+}
+
+// Which language of several the card scores, why, and how to score another.
+std::string choice_line(std::string_view language, const LanguageChoice& choice) {
+  std::vector<std::string> others;
+  for (const std::string& name : choice.languages) {
+    if (name != language) others.push_back(name);
+  }
+  std::string line = "scored " + text::escape_controls(language) + ", ";
+  line += choice.carried ? "the one of the languages " + joined_names(choice.languages, ", ") + " that has '" +
+                               text::escape_controls(*choice.carried) + "'"
+                         : "the first by name of the languages " + joined_names(choice.languages, ", ");
+  if (others.size() == 1) return line + "; --language " + text::escape_controls(others.front()) + " scores the other\n";
+  return line + "; --language <" + joined_names(others, "|") + "> scores another\n";
+}
+
+// The note for a focus that selects none of the modules it is judged
+// against: `n` of them (`noun`), the first at `first`.
+std::string unmatched_focus_note(std::size_t n, std::string_view noun, std::string_view first,
+                                 std::span<const std::string> elsewhere) {
+  std::string out = "  (no module matched --focus-path — 0 of " + std::to_string(n) + " " + std::string(noun) + ".\n";
+  if (!elsewhere.empty()) {
+    return out + "   The paths hold modules of " + joined_names(elsewhere, ", ") + ": --language " +
+           text::escape_controls(elsewhere.front()) + " scores them.)\n";
+  }
+  std::string dir = text::escape_controls(first.substr(0, first.find('/')));
+  if (dir.empty()) dir = "src";
+  return out + "   Reported locations look like '" + dir + "/…'; did you mean --focus-path '" + dir +
+         "'?  Run once without --focus-path to see the exact form.)\n";
+}
+
 }  // namespace
 
 std::string render_scorecard(std::string_view language, const graph::LevelGraph& level,
                              std::span<const api::Principle> principles, std::span<const Severity> tiers,
                              std::optional<std::uint64_t> top, const std::optional<Focus>& focus,
-                             const check::FocusFilter& filter) {
+                             const check::FocusFilter& filter, const LanguageChoice& choice) {
   const Columns on = columns_of(tiers);
   const std::size_t limit = top ? static_cast<std::size_t>(*top) : kDefaultLimit;
   const auto modules = std::count_if(level.nodes.begin(), level.nodes.end(), is_module);
+  // Whether the focus paths select none of the language's modules.
+  const bool focus_misses = !filter.patterns.empty() && modules > 0 &&
+                            std::none_of(level.nodes.begin(), level.nodes.end(), [&](const api::Node& node) {
+                              return is_module(node) && module_in_focus(node, filter);
+                            });
+  // Such a focus says so wherever the card would otherwise list nothing,
+  // with how many modules there are, and the folder of the first module
+  // that lies in one as the form to give.
+  const auto no_module_focused = [&] {
+    std::string_view shown;
+    for (const api::Node& node : level.nodes) {
+      if (!is_module(node)) continue;
+      const std::string_view path = display_path(node.id);
+      if (shown.empty()) shown = path;
+      if (path.find('/') != std::string_view::npos) {
+        shown = path;
+        break;
+      }
+    }
+    return unmatched_focus_note(static_cast<std::size_t>(modules), "modules", shown, choice.focused_elsewhere);
+  };
 
   std::vector<const api::Principle*> presets;
   if (!focus || !focus->is_metric()) {
@@ -204,7 +263,9 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
   }
 
   const std::string shown_language = text::escape_controls(language);
-  std::string out = "scorecard  (" + shown_language + ", " + std::to_string(modules) + " files)\n\n";
+  std::string out = "scorecard  (" + shown_language + ", " + std::to_string(modules) + " files)\n";
+  if (choice.languages.size() > 1) out += choice_line(language, choice);
+  out += "\n";
   if (focus && focus->is_metric()) {
     out += "focus: " +
            (focus->id == "cycle" ? std::string("cycle — dependency cycles")
@@ -224,7 +285,10 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
     if (a.warn != b.warn) return a.warn > b.warn;
     return a.info > b.info;
   });
-  if (rows.empty() && !focus) return out + "No threshold breaches for the selected severity.\n";
+  if (rows.empty() && !focus) {
+    out += "No threshold breaches for the selected severity.\n";
+    return focus_misses ? out + no_module_focused() : out;
+  }
 
   if (!rows.empty()) {
     std::size_t w1 = 6, w2 = 9;
@@ -258,20 +322,13 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
   }
   if (!records.empty()) {
     list_records(out, records);
-  } else if (focus_metric == "cycle" || filter.patterns.empty()) {
+  } else if (focus_metric == "cycle" || !focus_misses) {
+    // The focus selects modules of the language; none of them is listed.
     out += "  (none)\n";
   } else {
     const std::vector<WorstModule> all = listing(check::FocusFilter{}, std::numeric_limits<std::size_t>::max());
-    if (all.empty()) {
-      out += "  (none)\n";
-    } else {
-      const std::string_view first = all.front().path;
-      std::string dir = text::escape_controls(first.substr(0, first.find('/')));
-      if (dir.empty()) dir = "src";
-      out += "  (no module matched --focus-path — 0 of " + std::to_string(all.size()) +
-             " ranked modules.\n   Reported locations look like '" + dir + "/…'; did you mean --focus-path '" + dir +
-             "'?  Run once without --focus-path to see the exact form.)\n";
-    }
+    out += all.empty() ? no_module_focused()
+                       : unmatched_focus_note(all.size(), "ranked modules", all.front().path, choice.focused_elsewhere);
   }
   out += "\n→ vorlix report . --plugins " + shown_language +
          " --prompt <PRINCIPLE|METRIC>   (AI fix-prompt to stdout)\n";
@@ -297,8 +354,24 @@ error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const
   }
   auto tiers = parse_severities(options.severity);
   if (!tiers.ok()) return std::move(tiers).error();
+  LanguageChoice choice;
+  if (snapshot.languages.size() > 1) {
+    for (const auto& [id, language] : snapshot.languages) {
+      if (!options.language) choice.languages.push_back(id);
+      if (id == chosen->id || options.focus_filter.patterns.empty()) continue;
+      const auto other = language.graphs.find("files");
+      if (other == language.graphs.end()) continue;
+      const auto& nodes = other->second.nodes;
+      if (std::any_of(nodes.begin(), nodes.end(), [&](const api::Node& node) {
+            return is_module(node) && module_in_focus(node, options.focus_filter);
+          })) {
+        choice.focused_elsewhere.push_back(id);
+      }
+    }
+    if (chosen->by_id) choice.carried = options.focus;
+  }
   const std::string text = render_scorecard(chosen->id, level, chosen->snapshot->principles, *tiers, options.top,
-                                            focus, options.focus_filter);
+                                            focus, options.focus_filter, choice);
   const std::string path = report::expand_output_path(path_template, project_dir, git_hash, generated_at);
   return report::write_artifact(path, text, "scorecard");
 }

@@ -29,11 +29,24 @@ struct ScorecardOptions {
   std::optional<std::uint64_t> top;
 };
 
+// How the scored language was chosen, when the snapshot holds several and
+// `--language` named none: the card says which one it scores and how to
+// score another.
+struct LanguageChoice {
+  std::vector<std::string> languages;  // every language of the snapshot, ascending; empty: nothing to say
+  // The `--focus` value the language alone carries; nothing when it is the
+  // first language by name.
+  std::optional<std::string> carried;
+  // The other languages that have a module under the `--focus-path` values,
+  // ascending.
+  std::vector<std::string> focused_elsewhere;
+};
+
 // The scorecard text; ends with a line feed.
 std::string render_scorecard(std::string_view language, const graph::LevelGraph& level,
                              std::span<const api::Principle> principles, std::span<const Severity> tiers,
                              std::optional<std::uint64_t> top, const std::optional<Focus>& focus,
-                             const check::FocusFilter& filter);
+                             const check::FocusFilter& filter, const LanguageChoice& choice = {});
 
 // Chooses the language, resolves the options, renders the scorecard and
 // writes it through the path template, expanded with the naming values.

@@ -149,6 +149,49 @@ TEST_F(ReportE2e, ScorecardThroughItsPathTemplateAndErrors) {
   EXPECT_EQ(report({"--language", "py", "--severity", "warning"}, true).out, read(kGolden / "scorecard.warning.txt"));
 }
 
+// On a tree of two languages without --language the scorecard scores the
+// first by name and says so, naming the one --language scores instead; a
+// focus path on the other language's files says which language holds them.
+TEST(ReportLanguageChoice, TheScorecardSaysWhichLanguageItScores) {
+  e2e::Scratch tree;
+  write(tree / "pyproject.toml", "[project]\nname = \"mixed\"\n");
+  write(tree / "tool/t.py", "def t(x):\n    return x\n");
+  write(tree / "package.json", "{\"name\": \"mixed\"}\n");
+  write(tree / "web/a.js", "module.exports = 1;\n");
+  const auto card = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"--output.mode", "quiet", "report", ".", "--output.scorecard", "--config",
+                                     "output.json.enabled=off", "--config", "output.html.enabled=off"};
+    return e2e::vorlix(tree.path(), e2e::cat(e2e::cat(args, kGitFacts), more));
+  };
+  const std::string js = "scorecard  (js, 1 files)\n"
+                         "scored js, the first by name of the languages js, python; --language python scores the "
+                         "other\n\n"
+                         "No threshold breaches for the selected severity.\n";
+  const std::string python = "scorecard  (python, 1 files)\n\nNo threshold breaches for the selected severity.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, js},
+      {{"--focus-path", "web"}, js},
+      {{"--focus-path", "tool"},
+       js + "  (no module matched --focus-path — 0 of 1 modules.\n"
+            "   The paths hold modules of python: --language python scores them.)\n"},
+      {{"--language", "python"}, python},
+      {{"--language", "py", "--focus-path", "tool"}, python},
+      {{"--language", "js", "--focus-path", "tool"},
+       "scorecard  (js, 1 files)\n\nNo threshold breaches for the selected severity.\n"
+       "  (no module matched --focus-path — 0 of 1 modules.\n"
+       "   The paths hold modules of python: --language python scores them.)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = card(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST_F(ReportE2e, UnreadableBaselineWritesNothing) {
   const Outcome missing = report({"--baseline", (scratch_ / "nope.json").string()}, false);
   EXPECT_EQ(missing.status, 1);

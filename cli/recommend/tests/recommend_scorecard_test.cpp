@@ -151,6 +151,82 @@ TEST(Scorecard, FocusPathNoteSuggestsTheReportedForm) {
       << kept;
 }
 
+// A level without breaches: every module clean, no cycle.
+graph::LevelGraph clean_level() {
+  graph::LevelGraph level = sample_level();
+  level.cycles.clear();
+  for (api::Node& node : level.nodes) {
+    node.attributes.erase("cycle");
+    node.attributes["sloc"] = std::int64_t{1};
+    node.attributes["cognitive"] = std::int64_t{0};
+  }
+  return level;
+}
+
+std::string chosen_card(const graph::LevelGraph& level, const LanguageChoice& choice,
+                        std::vector<std::string> paths = {}) {
+  const check::FocusFilter filter = check::make_focus_filter(paths, "/proj", "/proj");
+  return render_scorecard("python", level, sample_principles(), {}, {}, {}, filter, choice);
+}
+
+// With several languages and no --language, the line under the title says
+// which one is scored, why, and how to score another; with one language,
+// or one chosen, nothing is said.
+TEST(Scorecard, SaysWhichOfSeveralLanguagesItScores) {
+  struct Row {
+    LanguageChoice choice;
+    std::string line;  // "" for none
+  };
+  const Row rows[] = {
+      {{}, ""},
+      {{{"python"}, {}, {}}, ""},
+      {{{"md", "python"}, {}, {}},
+       "scored python, the first by name of the languages md, python; --language md scores the other\n"},
+      {{{"js", "python", "ts"}, {}, {}},
+       "scored python, the first by name of the languages js, python, ts; --language <js|ts> scores another\n"},
+      {{{"js", "python"}, "SRP", {}},
+       "scored python, the one of the languages js, python that has 'SRP'; --language js scores the other\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string text = chosen_card(clean_level(), row.choice);
+    EXPECT_EQ(text, "scorecard  (python, 5 files)\n" + row.line +
+                        "\nNo threshold breaches for the selected severity.\n")
+        << row.line;
+  }
+}
+
+// A focus path that selects no module of the scored language says so even
+// when nothing breaches, with the language's module count; when it names
+// modules of another language, the note says which --language scores them.
+// A focus that selects clean modules of the language lists none, and says
+// no more.
+TEST(Scorecard, FocusPathMissingTheLanguageAlwaysNotes) {
+  const std::string clean = "scorecard  (python, 5 files)\n\nNo threshold breaches for the selected severity.\n";
+  EXPECT_EQ(chosen_card(clean_level(), {}, {"web"}),
+            clean + "  (no module matched --focus-path — 0 of 5 modules.\n   Reported locations look like 'pkg/…'; "
+                    "did you mean --focus-path 'pkg'?  Run once without --focus-path to see the exact form.)\n");
+  const LanguageChoice elsewhere{{"js", "python"}, {}, {"js"}};
+  EXPECT_EQ(chosen_card(clean_level(), elsewhere, {"web"}),
+            "scorecard  (python, 5 files)\n"
+            "scored python, the first by name of the languages js, python; --language js scores the other\n\n"
+            "No threshold breaches for the selected severity.\n"
+            "  (no module matched --focus-path — 0 of 5 modules.\n"
+            "   The paths hold modules of js: --language js scores them.)\n");
+  EXPECT_EQ(chosen_card(clean_level(), {}, {"pkg"}), clean);
+
+  // With breaches elsewhere in the language, the note counts the ranked
+  // modules; a focus on a module without breaches lists none.
+  const std::string missed = chosen_card(sample_level(), LanguageChoice{{}, {}, {"js", "ts"}}, {"web"});
+  EXPECT_NE(missed.find("WORST MODULES\n  (no module matched --focus-path — 0 of 5 ranked modules.\n"
+                        "   The paths hold modules of js, ts: --language js scores them.)\n"),
+            std::string::npos)
+      << missed;
+  graph::LevelGraph level = sample_level();
+  level.nodes.push_back(module("pkg/clean.py", {{"sloc", std::int64_t{1}}}));
+  const std::string none = chosen_card(level, {}, {"pkg/clean.py"});
+  EXPECT_NE(none.find("WORST MODULES\n  (none)\n"), std::string::npos) << none;
+}
+
 TEST(Scorecard, RowsSortedAndLongPrinciplesCut) {
   graph::LevelGraph level = sample_level();
   std::vector<api::Principle> principles = {
