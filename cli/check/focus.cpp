@@ -197,23 +197,33 @@ bool place_of_tree(const fs::path& tree, std::string_view inside) {
 
 }  // namespace
 
-bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
-                                   const std::optional<std::filesystem::path>& tree) {
-  if (pattern.relative && pattern.relative->empty()) return true;
+FocusReach focus_pattern_reach(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                               const std::optional<std::filesystem::path>& tree) {
+  if (pattern.relative && pattern.relative->empty()) return FocusReach::Module;
   const std::string_view target = without_trailing_slashes(snapshot.target);
   std::string full;
   const bool placed = any_node_place(snapshot, [&](std::string_view relative) {
     full.assign(target).append("/").append(relative);
     return focus_path_matches(pattern, relative, full);
   });
-  if (placed || !tree) return placed;
+  if (placed) return FocusReach::Module;
+  if (!tree) return FocusReach::Nothing;
   // A file or folder of the tree that holds no module (an empty folder, a
-  // file of no language) is still a place of it, where the value leads.
-  if (pattern.led) return place_of_tree(*tree, *pattern.led);
-  if (pattern.relative) return place_of_tree(*tree, *pattern.relative);
+  // file of no language, a folder the language does not walk) is still a
+  // place of it, where the value leads.
+  const auto place = [&](std::string_view inside) {
+    return place_of_tree(*tree, inside) ? FocusReach::Place : FocusReach::Nothing;
+  };
+  if (pattern.led) return place(*pattern.led);
+  if (pattern.relative) return place(*pattern.relative);
   const std::string_view path = pattern.path;
-  if (path.starts_with('/') || path == ".." || path.starts_with("../")) return false;
-  return place_of_tree(*tree, path);
+  if (path.starts_with('/') || path == ".." || path.starts_with("../")) return FocusReach::Nothing;
+  return place(path);
+}
+
+bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                                   const std::optional<std::filesystem::path>& tree) {
+  return focus_pattern_reach(pattern, snapshot, tree) != FocusReach::Nothing;
 }
 
 FocusPaths read_focus_paths(std::span<const std::string> values, const graph::Snapshot& snapshot,
@@ -225,10 +235,17 @@ FocusPaths read_focus_paths(std::span<const std::string> values, const graph::Sn
   for (const std::string& value : values) {
     auto pattern = make_focus_pattern(value, snapshot.target, cwd, input);
     if (!pattern) continue;
-    if (focus_pattern_names_something(*pattern, snapshot, tree)) {
-      paths.some_named = true;
-    } else {
-      paths.unnamed.push_back(value);
+    switch (focus_pattern_reach(*pattern, snapshot, tree)) {
+      case FocusReach::Module:
+        paths.some_named = true;
+        break;
+      case FocusReach::Place:
+        paths.some_named = true;
+        paths.moduleless.push_back(value);
+        break;
+      case FocusReach::Nothing:
+        paths.unnamed.push_back(value);
+        break;
     }
     paths.filter.patterns.push_back(std::move(*pattern));
   }
@@ -243,24 +260,34 @@ std::string unnamed_why(const FocusPaths& paths) {
 
 }  // namespace
 
-std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence) {
+std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence,
+                                             std::string_view moduleless) {
   std::vector<std::string> lines;
+  const auto shown = [](const std::string& value) {
+    return "⚠ --focus-path '" + text::escape_controls(text::repair_utf8(value)) + "': ";
+  };
   for (const std::string& value : paths.unnamed) {
-    lines.push_back("⚠ --focus-path '" + text::escape_controls(text::repair_utf8(value)) + "': " + unnamed_why(paths) +
-                    "; " + std::string(consequence));
+    lines.push_back(shown(value) + unnamed_why(paths) + "; " + std::string(consequence));
+  }
+  for (const std::string& value : paths.moduleless) {
+    lines.push_back(shown(value) +
+                    "no analysed module lies under it (its files are of no analysed language, ignored, or outside "
+                    "the folders the languages walk); " +
+                    std::string(moduleless));
   }
   return lines;
 }
 
 FocusPathCheck check_focus_paths(const FocusPaths& paths, const graph::Snapshot& snapshot, const CommandPath& check) {
   FocusPathCheck outcome;
-  if (paths.unnamed.empty()) return outcome;
   if (paths.some_named) {
     // A path that is gone (a file a change deleted) leaves the others to
-    // gate.
-    outcome.warnings = focus_path_warnings(paths, "the gate checks the other paths");
+    // gate; one that holds nothing analysed is gated, and passes, as it is,
+    // but not in silence.
+    outcome.warnings = focus_path_warnings(paths, "the gate checks the other paths", "the gate checks nothing there");
     return outcome;
   }
+  if (paths.unnamed.empty()) return outcome;
   const std::string& value = paths.unnamed.front();
 
   std::vector<std::string> tips;

@@ -99,10 +99,16 @@ std::optional<std::string_view> relative_location(std::string_view location);
 // without patterns keeps everything.
 void apply_path_focus(const FocusFilter& filter, std::vector<graph::Violation>& violations);
 
-// Whether the pattern names something of what was analysed: the whole
-// target, the place of some node of the snapshot, or, when the tree is on
-// disk at `tree` (the input directory), a file or folder inside it, where
-// the value leads with its links followed.
+// What a pattern names of what was analysed: the whole target or the place
+// of some node of the snapshot (a module); else, when the tree is on disk at
+// `tree` (the input directory), a file or folder inside it, where the value
+// leads with its links followed, under which no module lies (a place); else
+// nothing.
+enum class FocusReach { Nothing, Place, Module };
+FocusReach focus_pattern_reach(const FocusPattern& pattern, const graph::Snapshot& snapshot,
+                               const std::optional<std::filesystem::path>& tree);
+
+// Whether the pattern reaches a place or a module.
 bool focus_pattern_names_something(const FocusPattern& pattern, const graph::Snapshot& snapshot,
                                    const std::optional<std::filesystem::path>& tree);
 
@@ -115,6 +121,10 @@ struct FocusPaths {
   // in value order (a value that makes no pattern filters nothing and is
   // never judged).
   std::vector<std::string> unnamed;
+  // The values whose pattern names a place of the tree under which no
+  // analysed module lies (a folder the language does not walk, a file of no
+  // analysed language, an ignored one), as typed, in value order.
+  std::vector<std::string> moduleless;
   bool some_named = false;  // some value's pattern names something
   bool on_disk = false;     // judged against the tree on disk
 };
@@ -125,8 +135,11 @@ FocusPaths read_focus_paths(std::span<const std::string> values, const graph::Sn
                             const std::optional<std::filesystem::path>& tree, std::string_view cwd);
 
 // One warning line per value that names nothing: "⚠ --focus-path 'x': ",
-// why, "; " and `consequence` (what the command does without it).
-std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence);
+// why, "; " and `consequence` (what the command does without it); then one
+// per value under which no analysed module lies, ending in `moduleless`
+// (what the command does with it).
+std::vector<std::string> focus_path_warnings(const FocusPaths& paths, std::string_view consequence,
+                                             std::string_view moduleless);
 
 // What `check` makes of the `--focus-path` values.
 struct FocusPathCheck {
@@ -135,7 +148,9 @@ struct FocusPathCheck {
   // target, the forms a value may take, and a similar place of the target
   // when there is one.
   std::optional<UsageError> refusal;
-  // Otherwise one warning line per value that names nothing, naming it.
+  // Otherwise one warning line per value that names nothing, and one per
+  // value under which no analysed module lies, naming it: the gate keeps
+  // its verdict on the rest.
   std::vector<std::string> warnings;
 };
 

@@ -52,7 +52,9 @@ check::FocusFilter focus_filter(const Report& r, const graph::Snapshot& snapshot
   std::optional<std::filesystem::path> tree;
   if (!inputs::reads_as_snapshot(r.analyze.input)) tree = r.analyze.input;
   check::FocusPaths paths = check::read_focus_paths(r.focus_path, snapshot, tree, check::current_directory());
-  for (const std::string& warning : check::focus_path_warnings(paths, "it selects no module")) api::log_error(warning);
+  for (const std::string& warning : check::focus_path_warnings(paths, "it selects no module", "it selects no module")) {
+    api::log_error(warning);
+  }
   return std::move(paths.filter);
 }
 

@@ -300,6 +300,7 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
     std::string input;
     std::string path;
     int status;
+    bool moduleless = false;  // names a place of the tree that holds no module
   };
   const Case cases[] = {
       {project_.string(), "nosuch/dir", 2},
@@ -308,8 +309,10 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
       {project_.string(), "../elsewhere", 2},
       {snapshot, "nosuch/dir", 2},
       {snapshot, "docs", 2},
-      {project_.string(), "docs", 0},
-      {project_.string(), "pyproject.toml", 0},
+      // A folder or a file of the tree that holds no module: gated as it
+      // is, with a warning.
+      {project_.string(), "docs", 0, true},
+      {project_.string(), "pyproject.toml", 0, true},
       {project_.string(), "pkg/__init__.py", 0},
       {snapshot, "pkg/__init__.py", 0},
       {project_.string(), "pkg/a.py", 1},
@@ -321,7 +324,13 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
     if (c.status != 2) {
       EXPECT_EQ(alone.status, c.status) << line << "\n" << alone.err;
       EXPECT_EQ(alone.err.find("error: invalid value"), std::string::npos) << line << "\n" << alone.err;
-      EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
+      EXPECT_EQ(alone.err.find("⚠ --focus-path '" + c.path +
+                               "': no analysed module lies under it (its files are of no analysed language, ignored, "
+                               "or outside the folders the languages walk); the gate checks nothing there\n") !=
+                    std::string::npos,
+                c.moduleless)
+          << line << "\n" << alone.err;
+      if (!c.moduleless) EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
       continue;
     }
     EXPECT_EQ(alone.status, 2) << line << "\n" << alone.err;
@@ -367,6 +376,56 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
   EXPECT_NE(typo.err.find("\n  no file, folder or module of the target lies there: the gate would check nothing\n"),
             std::string::npos)
       << typo.err;
+}
+
+// A focus path on a folder of the tree that holds files, none of them
+// analysed (JavaScript walks "src/" when there is one), is gated as it is,
+// and passes, but is told in every output mode, naming the value; beside a
+// path that holds modules it changes nothing of their verdict. The
+// scorecard reads it the same way and says that it matched none of the
+// language's modules.
+TEST_F(CheckE2e, FocusPathUnderWhichNothingIsAnalysedWarns) {
+  const fs::path tree = scratch_ / "web";
+  write(tree / "package.json", "{\"name\": \"web\"}\n");
+  write(tree / "src/a.js", "const b = require(\"./b\");\nmodule.exports = function a(x) {\n  return b(x) + 1;\n};\n");
+  write(tree / "src/b.js", "module.exports = function b(x) {\n  return x;\n};\n");
+  write(tree / "lib/c.js", "module.exports = 3;\n");
+  const std::string warned = "] ⚠ --focus-path 'lib': no analysed module lies under it (its files are of no analysed "
+                             "language, ignored, or outside the folders the languages walk); ";
+  const auto run = [&](const char* mode, std::vector<std::string> args) {
+    return vorlix(tree, e2e::cat(e2e::cat({"--output.mode", mode}, args), kGitFacts));
+  };
+  for (const char* mode : {"quiet", "summary"}) {
+    const Outcome alone = run(mode, {"check", ".", "--threshold", "file.sloc=1", "--focus-path", "lib"});
+    EXPECT_EQ(alone.status, 0) << mode << "\n" << alone.err;
+    EXPECT_NE(alone.out.find("(focused on path lib)"), std::string::npos) << alone.out;
+    EXPECT_NE(alone.err.find(warned + "the gate checks nothing there\n"), std::string::npos) << mode << "\n"
+                                                                                              << alone.err;
+
+    const Outcome beside = run(mode, {"check", ".", "--threshold", "file.sloc=1", "--focus-path", "src",
+                                      "--focus-path", "lib", "--output-format", "json"});
+    EXPECT_EQ(beside.status, 1) << mode << "\n" << beside.err;
+    std::vector<std::string> kept = rule_locations(beside.out);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"threshold.file.sloc@{target}/src/a.js",
+                                              "threshold.file.sloc@{target}/src/b.js"}))
+        << beside.out;
+    EXPECT_NE(beside.err.find(warned + "the gate checks nothing there\n"), std::string::npos) << mode << "\n"
+                                                                                               << beside.err;
+
+    const Outcome card = run(mode, {"report", ".", "--output.scorecard", "--focus-path", "lib", "--config",
+                                    "output.json.enabled=off", "--config", "output.html.enabled=off"});
+    EXPECT_EQ(card.status, 0) << mode << "\n" << card.err;
+    EXPECT_NE(card.err.find(warned + "it selects no module\n"), std::string::npos) << mode << "\n" << card.err;
+    EXPECT_NE(card.out.find("  (no module matched --focus-path — 0 of 2 modules.\n   Reported locations look like "
+                            "'src/…'; did you mean --focus-path 'src'?"),
+              std::string::npos)
+        << card.out;
+  }
+  // A path that holds an analysed module is not warned of.
+  const Outcome src = run("summary", {"check", ".", "--threshold", "file.sloc=100", "--focus-path", "src/a.js"});
+  EXPECT_EQ(src.status, 0) << src.err;
+  EXPECT_EQ(src.err.find("⚠"), std::string::npos) << src.err;
 }
 
 // A focus path that names the target itself scopes to the whole target,

@@ -13,6 +13,7 @@
 namespace {
 
 using cli::check::FocusPattern;
+using cli::check::FocusReach;
 using cli::check::make_focus_filter;
 using check_testing::violation;
 
@@ -289,6 +290,9 @@ TEST_F(FocusPathNames, AModuleAFileOrAFolderOfTheTree) {
         << c.value << " in " << c.cwd;
     EXPECT_EQ(cli::check::focus_pattern_names_something(*pattern, snapshot_, std::nullopt), c.snapshot)
         << c.value << " in " << c.cwd;
+    // A place of the tree that is no module's is told apart.
+    const FocusReach reach = c.snapshot ? FocusReach::Module : c.on_disk ? FocusReach::Place : FocusReach::Nothing;
+    EXPECT_EQ(cli::check::focus_pattern_reach(*pattern, snapshot_, tree_.root()), reach) << c.value << " in " << c.cwd;
   }
 }
 
@@ -306,7 +310,7 @@ TEST_F(FocusPathNames, OneReadingGivesTheFilterAndWhatEachValueNames) {
   EXPECT_TRUE(paths.some_named);
   EXPECT_TRUE(paths.on_disk);
   const std::string why = "no file, folder or module of the target lies there; it selects no module";
-  EXPECT_EQ(cli::check::focus_path_warnings(paths, "it selects no module"),
+  EXPECT_EQ(cli::check::focus_path_warnings(paths, "it selects no module", "nothing there"),
             values({("⚠ --focus-path 'nosuch': " + why).c_str(), ("⚠ --focus-path 'out': " + why).c_str()}));
   std::vector<graph::Violation> vs = {violation("cycle.mutual", "CYC", "{target}/pkg/a.py", 2),
                                       violation("cycle.mutual", "CYC", "{target}/gen/x.py", 2)};
@@ -329,9 +333,33 @@ TEST_F(FocusPathNames, NothingNamedWarnsOrIsAUsageError) {
   const cli::CommandPath path = {&root, root.find_subcommand("check")};
   const std::string cwd = tree_.root().string();
   const auto all_named = cli::check::check_focus_paths(
-      cli::check::read_focus_paths(values({"pkg", "./", ".", "docs"}), snapshot_, tree_.root(), cwd), snapshot_, path);
+      cli::check::read_focus_paths(values({"pkg", "./", ".", "gen"}), snapshot_, tree_.root(), cwd), snapshot_, path);
   EXPECT_FALSE(all_named.refusal);
   EXPECT_TRUE(all_named.warnings.empty());
+
+  // A place of the tree under which no module lies is gated as it is, and
+  // passes, but not in silence; alone or with others, before the values
+  // that name nothing or after.
+  const std::string moduleless =
+      "no analysed module lies under it (its files are of no analysed language, ignored, or outside the folders "
+      "the languages walk); the gate checks nothing there";
+  const struct {
+    std::vector<std::string> values;
+    std::vector<std::string> warnings;
+  } placed[] = {
+      {values({"docs"}), {"⚠ --focus-path 'docs': " + moduleless}},
+      {values({"pkg", "README.md", "to_docs"}),
+       {"⚠ --focus-path 'README.md': " + moduleless, "⚠ --focus-path 'to_docs': " + moduleless}},
+      {values({"docs", "gone"}),
+       {"⚠ --focus-path 'gone': no file, folder or module of the target lies there; the gate checks the other paths",
+        "⚠ --focus-path 'docs': " + moduleless}},
+  };
+  for (const auto& c : placed) {
+    const auto judged = cli::check::check_focus_paths(cli::check::read_focus_paths(c.values, snapshot_, tree_.root(), cwd),
+                                                      snapshot_, path);
+    EXPECT_FALSE(judged.refusal) << c.values.front();
+    EXPECT_EQ(judged.warnings, c.warnings) << c.values.front();
+  }
 
   struct Warned {
     std::vector<std::string> values;
