@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/config/file_metrics.hpp"
+#include "cli/config/language_names.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/overrides.hpp"
 #include "cli/config/schema.hpp"
@@ -266,6 +267,16 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   // directory.
   note_path_sources(table, PathSource{std::string(kBuiltInDefaults), cwd}, path_sources);
   for (size_t i = 0; i < layers.tables.size(); ++i) note_path_sources(layers.tables[i], layers.files[i], path_sources);
+  // Settings under a name that is no language are read by none: each is
+  // warned of once the configuration is known to load, in every output mode,
+  // as a gate it was meant to set is off.
+  std::vector<std::string> unknown_languages;
+  for (size_t i = 0; i < layers.tables.size(); ++i) {
+    for (std::string& line : unknown_language_tables(layers.tables[i], layers.files[i].name)) {
+      unknown_languages.push_back(std::move(line));
+    }
+  }
+  for (std::string& line : unknown_language_overrides(inline_overrides)) unknown_languages.push_back(std::move(line));
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
 
   if (table.contains("plugin")) {
@@ -291,6 +302,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
       return std::move(version).error();
     }
   }
+  for (const std::string& line : unknown_languages) api::log_error(line);
   return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources)};
 }
 

@@ -332,6 +332,61 @@ TEST_F(ConfigE2e, InvalidIgnoreGlobsAreRefusedBeforeTheWalk) {
 }
 
 
+// Settings under a name that is no language are read by none, so the gate
+// they were meant to set is off: each is warned of, in every output mode,
+// naming where it was written and the closest language, or all of them
+// when none is close. `base`, `enabled` and aliases are no mistakes; the
+// verdict stays what the settings in force give.
+TEST_F(ConfigE2e, AMisspeltLanguageIsWarnedOf) {
+  const fs::path project = scratch_ / "project";
+  e2e::write(project / "pyproject.toml", "[project]\nname = \"x\"\n");
+  e2e::write(project / "a.py", "def f(x):\n    return x\n");
+  e2e::write(project / "vorlix.toml",
+             "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n[plugins.base.rules.cycles]\nmutual = true\n"
+             "[plugins.py.rules.thresholds.file]\nloc = 100\n[plugins.pyton.rules.thresholds.file]\nsloc = 1\n");
+  e2e::write(scratch_ / "other.toml", "version = \"5.0\"\n[plugins.cobol]\nextensions = [\"cob\"]\n");
+  const std::string file = "⚠ [plugins.pyton] in " + (project / "vorlix.toml").string() +
+                           ": no language is named 'pyton', so no language reads it; did you mean 'python'?\n";
+  const std::string typed = "⚠ --config plugins.pyton.rules.thresholds.file.sloc: no language is named 'pyton', so "
+                            "no language reads it; did you mean 'python'?\n";
+  const std::string listed = "⚠ [plugins.cobol] in " + (scratch_ / "other.toml").string() +
+                             ": no language is named 'cobol', so no language reads it; the languages are c, cpp (c++, "
+                             "cxx), csharp (cs, c#), go (golang), js (javascript), md (markdown), python (py), rust "
+                             "(rs), ts (typescript), and 'base' sets every one\n";
+  const struct {
+    std::vector<std::string> more;
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {{}, {file}},
+      {{"--config", "plugins.pyton.rules.thresholds.file.sloc=1", "--config", "plugins.pyton.rules.cycles.mutual=on"},
+       {file, typed}},
+      {{"--config", (scratch_ / "other.toml").string(), "--config", "plugins.python.rules.thresholds.file.sloc=100"},
+       {listed}},
+  };
+  for (const auto& row : rows) {
+    for (const char* mode : {"quiet", "summary"}) {
+      const Outcome run =
+          vorlix(project, e2e::cat(e2e::cat({"--output.mode", mode, "check", "."}, e2e::kGitFacts), row.more));
+      const std::string line = std::string(mode) + (row.more.empty() ? "" : " " + row.more.front());
+      EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+      std::size_t at = 0;
+      for (const std::string& warning : row.warnings) {
+        const std::size_t found = run.err.find("] " + warning, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << warning << "\n" << run.err;
+        at = found == std::string::npos ? at : found;
+      }
+      std::size_t warned = 0;
+      for (std::size_t w = run.err.find("] ⚠ "); w != std::string::npos; w = run.err.find("] ⚠ ", w + 1)) ++warned;
+      EXPECT_EQ(warned, row.warnings.size()) << line << "\n" << run.err;
+    }
+  }
+  // The name written right gates, the misspelt table still told.
+  const Outcome gated = vorlix(
+      project, e2e::cat({"check", ".", "--config", "plugins.python.rules.thresholds.file.sloc=1"}, e2e::kGitFacts));
+  EXPECT_EQ(gated.status, 1) << gated.err;
+  EXPECT_NE(gated.err.find("] " + file), std::string::npos) << gated.err;
+}
+
 // Every text that tells a user how to choose the languages names the table
 // form `[plugins] enabled = [...]`, which a file accepts beside the
 // `[plugins.base]` and `[plugins.<lang>]` tables (a top-level `plugins`

@@ -1,0 +1,113 @@
+#include "cli/config/language_names.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "cli/config/languages.hpp"
+#include "cli/language_list.hpp"
+#include "platform/text/escape.hpp"
+#include "plugin-api/registry.hpp"
+
+namespace cli::config {
+
+namespace {
+
+constexpr std::string_view kOverridePrefix = "plugins.";
+
+// Every language id and alias, ascending.
+std::set<std::string> language_names() {
+  std::set<std::string> names;
+  for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
+    names.emplace(plugin->name());
+    const toml::table table = plugin->config();
+    if (const toml::array* aliases = table.get_as<toml::array>("aliases")) {
+      for (const toml::node& alias : *aliases) {
+        if (const auto* text = alias.as_string()) names.insert(text->get());
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  // Three rows of the table: two back, one back and the current one.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) row[j] = std::min(row[j], before[j - 2] + 1);
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
+}
+
+bool known_plugins_key(std::string_view key) {
+  if (key == "enabled" || key == "base") return true;
+  const std::string canonical = resolve_language_alias(key);
+  const auto plugins = api::registered_plugins();
+  return std::any_of(plugins.begin(), plugins.end(),
+                     [&](const api::LanguagePlugin* plugin) { return plugin->name() == canonical; });
+}
+
+std::optional<std::string> closest_language_name(std::string_view name) {
+  std::optional<std::string> best;
+  std::size_t best_distance = 0;
+  for (const std::string& candidate : language_names()) {
+    const std::size_t distance = edit_distance(name, candidate);
+    if (distance > 2 || 2 * distance >= std::max(name.size(), candidate.size())) continue;
+    if (!best || distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::string unknown_language_warning(std::string_view where, std::string_view name) {
+  std::string line = "⚠ " + text::escape_controls(where) + ": no language is named '" + text::escape_controls(name) +
+                     "', so no language reads it";
+  if (auto closest = closest_language_name(name)) {
+    const std::string id = resolve_language_alias(*closest);
+    line += "; did you mean '" + *closest + "'";
+    if (id != *closest) line += " (" + id + ")";
+    return line + "?";
+  }
+  return line + "; the languages are " + language_list() + ", and 'base' sets every one";
+}
+
+std::vector<std::string> unknown_language_tables(const toml::table& layer, std::string_view file) {
+  std::vector<std::string> lines;
+  const toml::table* plugins = layer.get_as<toml::table>("plugins");
+  if (plugins == nullptr) return lines;
+  for (const auto& [key, value] : *plugins) {
+    if (!value.is_table() || known_plugins_key(key.str())) continue;
+    lines.push_back(unknown_language_warning("[plugins." + std::string(key.str()) + "] in " + std::string(file),
+                                             key.str()));
+  }
+  return lines;
+}
+
+std::vector<std::string> unknown_language_overrides(const std::vector<std::string>& overrides) {
+  std::vector<std::string> lines;
+  std::set<std::string_view> warned;
+  for (const std::string& text : overrides) {
+    const std::string_view key = std::string_view(text).substr(0, text.find('='));
+    if (!key.starts_with(kOverridePrefix)) continue;
+    const std::string_view rest = key.substr(kOverridePrefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) continue;  // refused by the overrides themselves
+    const std::string_view lang = rest.substr(0, dot);
+    if (known_plugins_key(lang) || !warned.insert(lang).second) continue;
+    lines.push_back(unknown_language_warning("--config " + std::string(key), lang));
+  }
+  return lines;
+}
+
+}  // namespace cli::config

@@ -1,0 +1,44 @@
+// Language names a configuration writes that name no language.
+//
+// A `[plugins.<lang>]` table, or a `--config plugins.<lang>.…` value, under
+// a name that is neither a language id nor an alias is read by no language:
+// a gate it was meant to set is off. Such a name is warned of, with the
+// closest known name (by edit distance) or, when none is close, with the
+// languages there are. `enabled` and `base` are no languages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/toml/document.hpp"
+
+namespace cli::config {
+
+// The edit distance of two byte strings: insertions, deletions,
+// substitutions and swaps of two neighbouring bytes, each counting 1.
+std::size_t edit_distance(std::string_view a, std::string_view b);
+
+// Whether `key` of a `[plugins]` table names a language, an alias of one,
+// or is one of the keys that are no language (`enabled`, `base`).
+bool known_plugins_key(std::string_view key);
+
+// The language id or alias closest to `name` when one is close enough to be
+// what was meant (at most two edits, and fewer than half the longer name's
+// bytes); the first of equally close names in ascending order wins.
+std::optional<std::string> closest_language_name(std::string_view name);
+
+// The warning for `name`, which names no language; `where` says where it
+// was written ("[plugins.pyton] in vorlix.toml", "--config plugins.pyton.x").
+std::string unknown_language_warning(std::string_view where, std::string_view name);
+
+// One warning per table of the layer's `[plugins]` whose key names no
+// language, in key order; `file` is the layer's file as the loader names it.
+std::vector<std::string> unknown_language_tables(const toml::table& layer, std::string_view file);
+
+// One warning per language name of the `--config plugins.<lang>.<path>=…`
+// overrides that names no language, at its first override, in order.
+std::vector<std::string> unknown_language_overrides(const std::vector<std::string>& overrides);
+
+}  // namespace cli::config
