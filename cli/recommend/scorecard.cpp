@@ -323,7 +323,8 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
   if (!records.empty()) {
     list_records(out, records);
   } else if (focus_metric == "cycle" || !focus_misses) {
-    // The focus selects modules of the language; none of them is listed.
+    // No focus path, or one that selects modules of the language: none of
+    // them is listed.
     out += "  (none)\n";
   } else {
     const std::vector<WorstModule> all = listing(check::FocusFilter{}, std::numeric_limits<std::size_t>::max());
