@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 
 #include "platform/text/joining.hpp"
@@ -97,7 +98,16 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 }  // namespace
 
 bool is_hidden(char32_t cp) {
-  if (cp < 0x80) return false;
+  // One bit per block of 256 code points that holds a hidden character:
+  // most characters are told apart without a search.
+  static constexpr auto kBlocks = [] {
+    std::array<std::uint64_t, 0x110000 / 256 / 64> bits{};
+    for (const auto& r : unicode::kHidden) {
+      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block) bits[block / 64] |= std::uint64_t{1} << (block % 64);
+    }
+    return bits;
+  }();
+  if (cp < 0x80 || cp >= 0x110000 || (kBlocks[(cp >> 8) / 64] >> ((cp >> 8) % 64) & 1) == 0) return false;
   const auto* end = std::end(unicode::kHidden);
   const auto* it = std::upper_bound(std::begin(unicode::kHidden), end, cp,
                                     [](char32_t c, const unicode::Range& r) { return c < r.first; });
