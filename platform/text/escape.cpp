@@ -103,7 +103,8 @@ bool is_hidden(char32_t cp) {
   static constexpr auto kBlocks = [] {
     std::array<std::uint64_t, 0x110000 / 256 / 64> bits{};
     for (const auto& r : unicode::kHidden) {
-      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block) bits[block / 64] |= std::uint64_t{1} << (block % 64);
+      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block)
+        bits[block / 64] |= std::uint64_t{1} << (block % 64);
     }
     return bits;
   }();

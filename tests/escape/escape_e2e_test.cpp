@@ -132,7 +132,9 @@ bool hidden_code(std::uint32_t cp) {
 // "U+…" with its offset, or empty when there is none. Line feeds and tabs
 // pass; invalid UTF-8 is not this test's matter and passes too.
 std::string first_raw(std::string_view text) {
-  const auto hidden = [](std::uint32_t cp) { return cp < 0x20 ? cp != '\n' && cp != '\t' : cp == 0x7F || hidden_code(cp); };
+  const auto hidden = [](std::uint32_t cp) {
+    return cp < 0x20 ? cp != '\n' && cp != '\t' : cp == 0x7F || hidden_code(cp);
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
@@ -318,7 +320,8 @@ TEST_F(EscapeE2e, HiddenMessagesReadAsEscapes) {
     const Outcome findings = analysed({"check", ".", "--output-format", format});
     EXPECT_EQ(findings.status, 1) << findings.err;
     expect_clean(findings, format);
-    for (const auto& p : kPayloads) EXPECT_TRUE(has(findings.out, "pkg/" + p.shown + ".py")) << format << "\n" << findings.out;
+    for (const auto& p : kPayloads)
+      EXPECT_TRUE(has(findings.out, "pkg/" + p.shown + ".py")) << format << "\n" << findings.out;
     EXPECT_TRUE(has(findings.out, all_payloads(true))) << format << "\n" << findings.out;
   }
   const Outcome prompt = analysed({"report", ".", "--prompt", "HUSH"});
@@ -378,7 +381,8 @@ class OrdinaryWritingE2e : public ::testing::Test {
     write(dir_ / "pkg" / (kFamily + ".py"), "def f(x):\n    if x:\n        return 1\n    y = x + 1\n    return y\n");
     write(dir_ / "pkg" / (kPersian + ".py"), "VALUE = 1\n");
     write(dir_ / "pkg" / (kEngland + ".py"), "OTHER = 2\n");
-    for (const std::string& name : {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph}) write(dir_ / "pkg" / (name + ".py"), "MORE = 3\n");
+    for (const std::string& name : {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph})
+      write(dir_ / "pkg" / (name + ".py"), "MORE = 3\n");
     write(dir_ / "vorlix.toml", "version = \"5.0\"\n\n"
                                 "[plugins.python.principles.FAM]\n"
                                 "label = \"FAM\"\n"
@@ -403,14 +407,16 @@ TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
   const Outcome prompt = run({"report", ".", "--prompt", "FAM"});
   ASSERT_EQ(prompt.status, 0) << prompt.err;
   EXPECT_TRUE(prompt.out.starts_with("# FAM \u2014 " + kFamily + " " + kPersian + "\n\n")) << prompt.out;
-  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n"))
+      << prompt.out;
   EXPECT_TRUE(has(prompt.out, "- `pkg/" + kFamily + ".py`")) << prompt.out;
   EXPECT_FALSE(has(prompt.out, "\\u{")) << prompt.out;
 
   const Outcome docs = e2e::vorlix_after("exec timeout 60 ", dir_, {"docs", "python", "FAM"});
   ASSERT_EQ(docs.status, 0) << docs.err;
   EXPECT_TRUE(docs.out.starts_with("# FAM: FAM \u2014 " + kFamily + " " + kPersian + "\n")) << docs.out;
-  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n")) << docs.out;
+  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n"))
+      << docs.out;
 
   for (const char* format : {"human", "github", "prompt"}) {
     const Outcome findings = run({"check", ".", "--output-format", format});
@@ -430,7 +436,8 @@ TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
 // words, the flag of Wales.
 const std::vector<std::string> kHostileNames = {
     "csi\xC2\x9b" "2J.py", "n\xC2\x85l.py", "evil\u202Ecod.py", "zero\u200Bwidth.py", "\U0001F468\u200D\U0001F469.py",
-    kPayloads[0].raw + ".py", kPayloads[1].raw + ".py", "pa\u00ADss.py", "\u2764\uFE0F.py", kKhmer + ".py", kWales + ".py"};
+    kPayloads[0].raw + ".py", kPayloads[1].raw + ".py", "pa\u00ADss.py", "\u2764\uFE0F.py", kKhmer + ".py",
+    kWales + ".py"};
 
 // Every string of a JSON value, keys included.
 void strings_of(const jsonio::Value& v, std::vector<std::string>& out) {

@@ -62,7 +62,8 @@ std::vector<UcdRecord> ucd_records(const std::string& name) {
     for (std::string f; std::getline(parts, f, ';');) fields.push_back(trimmed(f));
     const auto dots = fields[0].find("..");
     UcdRecord r{static_cast<char32_t>(std::stoul(fields[0].substr(0, dots), nullptr, 16)), 0, {}};
-    r.last = dots == std::string::npos ? r.first : static_cast<char32_t>(std::stoul(fields[0].substr(dots + 2), nullptr, 16));
+    r.last = dots == std::string::npos ? r.first
+                                       : static_cast<char32_t>(std::stoul(fields[0].substr(dots + 2), nullptr, 16));
     r.fields.assign(fields.begin() + 1, fields.end());
     out.push_back(std::move(r));
   }
