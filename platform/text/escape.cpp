@@ -1,6 +1,12 @@
 #include "platform/text/escape.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 #include "platform/text/joining.hpp"
+#include "platform/text/unicode_tables.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace text {
@@ -10,14 +16,21 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// How many bytes from `s[i]`, a hidden character of `length` bytes, stay
-// as they are because writing needs them there: the joiner that joins, or
-// the tags of an emoji tag sequence; 0 when it is escaped.
-std::size_t kept_length(std::string_view s, std::size_t i, char32_t cp, std::size_t length) {
-  if (cp == kZeroWidthJoiner || cp == kZeroWidthNonJoiner) return joiner_joins(s, i, length, cp) ? length : 0;
-  if (cp >= 0xE0000) return flag_tags_length(s, i);
-  return 0;
-}
+// Whether a character whose UTF-8 form starts with the byte may be hidden:
+// a look at the lead byte keeps most letters, marks and symbols from the
+// table search.
+constexpr std::array<bool, 256> kMayBeHidden = [] {
+  std::array<bool, 256> t{};
+  const auto lead = [](char32_t cp) -> unsigned {
+    if (cp < 0x800) return 0xC0 | (cp >> 6);
+    if (cp < 0x10000) return 0xE0 | (cp >> 12);
+    return 0xF0 | (cp >> 18);
+  };
+  for (const auto& r : unicode::kHidden) {
+    for (unsigned b = lead(r.first); b <= lead(r.last); ++b) t[b] = true;
+  }
+  return t;
+}();
 
 // The code point of the character at `s[i]` (a lead byte of 0xC2 or above)
 // when it is one written as "\u{…}", else 0; `length` is its length in
@@ -27,13 +40,14 @@ std::size_t kept_length(std::string_view s, std::size_t i, char32_t cp, std::siz
 char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
   const std::size_t n = sequence_length(s, i);
   if (n < 2) return 0;
+  length = n;
+  if (!kMayBeHidden[static_cast<unsigned char>(s[i])]) return 0;
   const char32_t cp = decode_at(s, i, n);
   if (!is_hidden(cp)) return 0;
   if (const std::size_t kept = kept_length(s, i, cp, n); kept != 0) {
     length = kept;
     return 0;
   }
-  length = n;
   return cp;
 }
 
@@ -84,14 +98,21 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 }  // namespace
 
 bool is_hidden(char32_t cp) {
-  if (cp <= 0x9F) return cp >= 0x80;  // C1
-  if (cp < 0x061C) return false;
-  if (cp == 0x061C || cp == 0x180E || cp == 0xFEFF) return true;
-  if (cp >= 0x200B && cp <= 0x200F) return true;
-  if (cp >= 0x2028 && cp <= 0x202E) return true;
-  if (cp >= 0x2060 && cp <= 0x206F) return true;
-  if (cp >= 0xFFF9 && cp <= 0xFFFB) return true;
-  return cp >= 0xE0000 && cp <= 0xE007F;
+  // One bit per block of 256 code points that holds a hidden character:
+  // most characters are told apart without a search.
+  static constexpr auto kBlocks = [] {
+    std::array<std::uint64_t, 0x110000 / 256 / 64> bits{};
+    for (const auto& r : unicode::kHidden) {
+      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block)
+        bits[block / 64] |= std::uint64_t{1} << (block % 64);
+    }
+    return bits;
+  }();
+  if (cp < 0x80 || cp >= 0x110000 || (kBlocks[(cp >> 8) / 64] >> ((cp >> 8) % 64) & 1) == 0) return false;
+  const auto* end = std::end(unicode::kHidden);
+  const auto* it = std::upper_bound(std::begin(unicode::kHidden), end, cp,
+                                    [](char32_t c, const unicode::Range& r) { return c < r.first; });
+  return it != std::begin(unicode::kHidden) && cp <= (it - 1)->last;
 }
 
 bool has_controls(std::string_view s, const EscapeOptions& options) {

@@ -14,14 +14,17 @@
 // - the line and paragraph separators U+2028 and U+2029;
 // - the characters that steer the direction of text: U+061C, U+200E,
 //   U+200F, U+202A to U+202E and U+2066 to U+2069;
-// - the characters that take no room: U+180E, U+200B to U+200D, U+2060 to
-//   U+2064 and U+206A to U+206F (with U+2065 the block of invisible format
-//   characters), U+FEFF, U+FFF9 to U+FFFB and the tag characters U+E0000
-//   to U+E007F;
+// - the interlinear annotation characters U+FFF9 to U+FFFB;
+// - every default-ignorable code point of Unicode (the table comes from
+//   its data, unicode_tables.hpp): the characters that take no room (the
+//   zero-width space, the joiners, the word joiner, U+FEFF, the soft
+//   hyphen, the combining grapheme joiner, the Hangul fillers, the
+//   variation selectors, the tag characters U+E0000 to U+E0FFF, …);
 // but for those that ordinary writing needs where they stand (joining.hpp):
-// a joiner between two emoji of one sequence or between two letters of a
-// script that writes with joiners, and the tags of an emoji flag. The
-// variation selectors are left alone.
+// a joiner next to a virama, between two letters of a script whose letters
+// join or between two emoji; a zero-width space between two words of Khmer,
+// Lao, Myanmar or Thai; one variation selector after a character that
+// takes it; the tags of the flags of England, Scotland and Wales.
 // Every character but a C0 control or DEL is written "\u{…}": its code
 // point's hex digits in lower case, no leading zeros ("\u{202e}",
 // "\u{85}"). How C0 and DEL are written depends on the form (below).
@@ -55,8 +58,9 @@ struct EscapeOptions {
 inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
 
 // Whether a character above U+007F is one of those above (C1, a line or
-// paragraph separator, a direction control, a character that takes no
-// room), the joiners and flag tags included wherever they stand. JSON writes
+// paragraph separator, an interlinear annotation character, a
+// default-ignorable code point), wherever it stands, those that writing
+// keeps included. JSON writes
 // each of them as a "\u" escape (platform/json/writer.hpp).
 bool is_hidden(char32_t cp);
 

@@ -1,39 +1,14 @@
 #include "platform/text/joining.hpp"
 
 #include <algorithm>
+#include <span>
 
+#include "platform/text/escape.hpp"
+#include "platform/text/unicode_tables.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace text {
 namespace {
-
-constexpr ScriptRange kJoiningScripts[] = {
-    {0x0610, 0x061A, "arabic"},     {0x0620, 0x065F, "arabic"},     {0x066E, 0x06D3, "arabic"},
-    {0x06D5, 0x06DC, "arabic"},     {0x06DF, 0x06E8, "arabic"},     {0x06EA, 0x06EF, "arabic"},
-    {0x06FA, 0x06FC, "arabic"},     {0x06FF, 0x06FF, "arabic"},     {0x0710, 0x074A, "syriac"},
-    {0x074D, 0x074F, "syriac"},     {0x0750, 0x077F, "arabic"},     {0x07CA, 0x07F5, "nko"},
-    {0x07FA, 0x07FA, "nko"},        {0x07FD, 0x07FD, "nko"},        {0x0860, 0x086A, "syriac"},
-    {0x0870, 0x0887, "arabic"},     {0x0889, 0x088E, "arabic"},     {0x0898, 0x08E1, "arabic"},
-    {0x08E3, 0x08FF, "arabic"},     {0x0900, 0x0963, "devanagari"}, {0x0971, 0x097F, "devanagari"},
-    {0x0980, 0x09E3, "bengali"},    {0x09F0, 0x09F1, "bengali"},    {0x09FC, 0x09FC, "bengali"},
-    {0x09FE, 0x09FE, "bengali"},    {0x0A01, 0x0A5E, "gurmukhi"},   {0x0A70, 0x0A75, "gurmukhi"},
-    {0x0A81, 0x0AE3, "gujarati"},   {0x0AF9, 0x0AFF, "gujarati"},   {0x0B01, 0x0B63, "oriya"},
-    {0x0B71, 0x0B71, "oriya"},      {0x0B82, 0x0BD7, "tamil"},      {0x0C00, 0x0C63, "telugu"},
-    {0x0C80, 0x0C83, "kannada"},    {0x0C85, 0x0CE3, "kannada"},    {0x0CF1, 0x0CF3, "kannada"},
-    {0x0D00, 0x0D4E, "malayalam"},  {0x0D54, 0x0D57, "malayalam"},  {0x0D5F, 0x0D63, "malayalam"},
-    {0x0D7A, 0x0D7F, "malayalam"},  {0x0D81, 0x0DDF, "sinhala"},    {0x0DF2, 0x0DF3, "sinhala"},
-    {0x1820, 0x1878, "mongolian"},  {0x1880, 0x18AA, "mongolian"},  {0xA8E0, 0xA8F7, "devanagari"},
-    {0xA8FB, 0xA8FB, "devanagari"}, {0xA8FD, 0xA8FF, "devanagari"}, {0x10D00, 0x10D27, "hanifi rohingya"},
-    {0x1E900, 0x1E94B, "adlam"},
-};
-
-// Miscellaneous symbols and dingbats (the heart, the gender signs, the
-// staff of Aesculapius), the black square, and the planes of pictographs,
-// skin tones among them.
-constexpr CodeRange kEmoji[] = {{0x2600, 0x27BF}, {0x2B05, 0x2B55}, {0x1F000, 0x1FAFF}};
-
-constexpr CodeRange kVariationSelectors[] = {
-    {0x180B, 0x180D}, {0x180F, 0x180F}, {0xFE00, 0xFE0F}, {0xE0100, 0xE01EF}};
 
 template <typename Range>
 const Range* find_range(std::span<const Range> ranges, char32_t cp) {
@@ -44,63 +19,110 @@ const Range* find_range(std::span<const Range> ranges, char32_t cp) {
   return cp <= r.last ? &r : nullptr;
 }
 
-bool in_ranges(std::span<const CodeRange> ranges, char32_t cp) { return find_range(ranges, cp) != nullptr; }
+bool in_ranges(std::span<const unicode::Range> ranges, char32_t cp) { return find_range(ranges, cp) != nullptr; }
 
-// The code point of the well-formed character that ends right before
-// `end`, and where it starts; 0 when there is none.
-char32_t code_point_before(std::string_view s, std::size_t end, std::size_t& start) {
+// The script a table gives `cp`, empty when it has none.
+std::string_view script_in(std::span<const unicode::ScriptRange> ranges, char32_t cp) {
+  const auto* r = find_range(ranges, cp);
+  return r == nullptr ? std::string_view{} : r->script;
+}
+
+// A character that stands before and after the characters writing keeps
+// is well-formed UTF-8; 0 stands for none (the start or end of the text, or
+// bytes that are not a character).
+struct Char {
+  char32_t cp = 0;
+  std::size_t start = 0;
+};
+
+Char char_before(std::string_view s, std::size_t end) {
   std::size_t i = end;
   while (i > 0 && end - i < 4) {
     --i;
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
       const std::size_t n = sequence_length(s, i);
-      if (n == 0 || i + n != end) return 0;
-      start = i;
-      return decode_at(s, i, n);
+      if (n == 0 || i + n != end) return {};
+      return {decode_at(s, i, n), i};
     }
   }
-  return 0;
+  return {};
 }
 
-// The code point of the character at `pos`, or 0.
 char32_t code_point_at(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
   const std::size_t n = sequence_length(s, pos);
   return n == 0 ? 0 : decode_at(s, pos, n);
 }
 
-bool is_flag_tag(char32_t cp) { return (cp >= 0xE0030 && cp <= 0xE0039) || (cp >= 0xE0061 && cp <= 0xE007A); }
+bool is_space_or_control(char32_t cp) { return cp < 0x21 || cp == 0x7F || in_ranges(unicode::kSpaces, cp); }
+
+bool is_mongolian_selector(char32_t cp) { return (cp >= 0x180B && cp <= 0x180D) || cp == 0x180F; }
+
+// Whether the variation selector `cp` at `pos` follows a character that
+// takes it.
+bool selector_kept(std::string_view s, std::size_t pos, char32_t cp) {
+  const char32_t base = char_before(s, pos).cp;
+  if (base == 0 || is_space_or_control(base) || is_hidden(base)) return false;
+  if (cp == 0xFE0E || cp == 0xFE0F) return in_ranges(unicode::kEmoji, base);
+  if (cp >= 0xFE00 && cp <= 0xFE0D) return true;
+  if (cp >= 0xE0100 && cp <= 0xE01EF) return in_ranges(unicode::kIdeographs, base);
+  return is_mongolian_selector(cp) && script_in(unicode::kScripts, base) == "Mongolian";
+}
+
+bool joiner_joins(std::string_view s, std::size_t pos, std::size_t length, char32_t joiner) {
+  const Char before = char_before(s, pos);
+  if (before.cp == 0) return false;
+  if (!script_in(unicode::kViramas, before.cp).empty()) return true;  // after a virama, whatever follows
+  const char32_t after = code_point_at(s, pos + length);
+  if (after == 0) return false;
+  if (const auto* virama = find_range<unicode::ScriptRange>(unicode::kViramas, after); virama != nullptr) {
+    return script_in(unicode::kScripts, before.cp) == virama->script;
+  }
+  // The letter or emoji before the joiner, past the one selector or skin
+  // tone it carries.
+  char32_t base = before.cp;
+  if ((in_ranges(unicode::kSelectors, base) && selector_kept(s, before.start, base)) ||
+      (joiner == kZeroWidthJoiner && in_ranges(unicode::kModifiers, base))) {
+    base = char_before(s, before.start).cp;
+  }
+  const bool emoji = in_ranges(unicode::kPictographic, base) && in_ranges(unicode::kPictographic, after);
+  if (joiner == kZeroWidthJoiner && emoji) return true;
+  const std::string_view left = script_in(unicode::kJoining, base);
+  return !left.empty() && left == script_in(unicode::kJoining, after);
+}
+
+bool is_word_space_script(std::string_view script) {
+  return script == "Khmer" || script == "Lao" || script == "Myanmar" || script == "Thai";
+}
+
+bool space_parts_words(std::string_view s, std::size_t pos, std::size_t length) {
+  const std::string_view left = script_in(unicode::kScripts, char_before(s, pos).cp);
+  return is_word_space_script(left) && left == script_in(unicode::kScripts, code_point_at(s, pos + length));
+}
+
+// The length of the tags of a recommended emoji tag sequence that start at
+// `pos`, right after its base; else 0.
+std::size_t flag_tags_length(std::string_view s, std::size_t pos) {
+  if (char_before(s, pos).cp != kTagBase) return 0;
+  for (const auto& flag : unicode::kFlags) {
+    std::size_t i = pos;
+    bool same = true;
+    for (std::size_t k = 1; same && k < std::size(flag); ++k) {
+      same = code_point_at(s, i) == flag[k];
+      i += 4;  // every tag is four bytes long
+    }
+    if (same) return i - pos;
+  }
+  return 0;
+}
 
 }  // namespace
 
-std::span<const ScriptRange> joining_scripts() { return kJoiningScripts; }
-std::span<const CodeRange> emoji_ranges() { return kEmoji; }
-std::span<const CodeRange> variation_selectors() { return kVariationSelectors; }
-
-bool joiner_joins(std::string_view s, std::size_t pos, std::size_t length, char32_t joiner) {
-  const char32_t after = code_point_at(s, pos + length);
-  if (after < 0x80) return false;
-  std::size_t start = pos;
-  char32_t before = 0;
-  do before = code_point_before(s, start, start);
-  while (before != 0 && in_ranges(kVariationSelectors, before));
-  if (before < 0x80) return false;
-  if (joiner == kZeroWidthJoiner && in_ranges(kEmoji, before) && in_ranges(kEmoji, after)) return true;
-  const ScriptRange* left = find_range<ScriptRange>(kJoiningScripts, before);
-  const ScriptRange* right = find_range<ScriptRange>(kJoiningScripts, after);
-  return left != nullptr && right != nullptr && left->script == right->script;
-}
-
-std::size_t flag_tags_length(std::string_view s, std::size_t pos) {
-  std::size_t start = pos;
-  if (code_point_before(s, pos, start) != kTagBase) return 0;
-  std::size_t i = pos;
-  for (std::size_t tags = 0; tags <= kMaxFlagTags; ++tags) {
-    const char32_t cp = code_point_at(s, i);
-    if (cp == kCancelTag && tags > 0) return i + 4 - pos;
-    if (!is_flag_tag(cp)) return 0;
-    i += 4;
-  }
+std::size_t kept_length(std::string_view s, std::size_t pos, char32_t cp, std::size_t length) {
+  if (cp == kZeroWidthJoiner || cp == kZeroWidthNonJoiner) return joiner_joins(s, pos, length, cp) ? length : 0;
+  if (cp == kZeroWidthSpace) return space_parts_words(s, pos, length) ? length : 0;
+  if (in_ranges(unicode::kSelectors, cp)) return selector_kept(s, pos, cp) ? length : 0;
+  if (cp >= 0xE0000 && cp <= 0xE007F) return flag_tags_length(s, pos);
   return 0;
 }
 

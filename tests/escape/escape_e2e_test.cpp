@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,54 @@ namespace fs = std::filesystem;
 
 using e2e::Outcome;
 using e2e::write;
+
+// Hidden messages that ride on characters taking no room: tags behind black
+// flags (they spell "ignore" and "llrules"), a run of variation selectors
+// (one per byte of "rm -rf ~"), a soft hyphen, a Hangul filler, joiners
+// between Devanagari consonants that join nothing. Each is shown escaped.
+struct Payload {
+  std::string raw;
+  std::string shown;
+};
+const Payload kPayloads[] = {
+    {"\U0001F3F4\U000E0069\U000E0067\U000E006E\U000E006F\U000E0072\U000E0065\U000E007F "
+     "\U0001F3F4\U000E006C\U000E006C\U000E0072\U000E0075\U000E006C\U000E0065\U000E0073\U000E007F",
+     "\U0001F3F4\\u{e0069}\\u{e0067}\\u{e006e}\\u{e006f}\\u{e0072}\\u{e0065}\\u{e007f} "
+     "\U0001F3F4\\u{e006c}\\u{e006c}\\u{e0072}\\u{e0075}\\u{e006c}\\u{e0065}\\u{e0073}\\u{e007f}"},
+    {"A\U000E0162\U000E015D\U000E0110\U000E011D\U000E0162\U000E0156\U000E0110\U000E016E",
+     "A\\u{e0162}\\u{e015d}\\u{e0110}\\u{e011d}\\u{e0162}\\u{e0156}\\u{e0110}\\u{e016e}"},
+    {"pa\u00ADss", "pa\\u{ad}ss"},
+    {"pa\u3164ss", "pa\\u{3164}ss"},
+    {"\u0915\u200D\u0916\u200C\u0917", "\u0915\\u{200d}\u0916\\u{200c}\u0917"},
+};
+
+// `raw` as the text of a TOML basic string: every character beyond ASCII as
+// "\U" and its eight hex digits.
+std::string toml_text(std::string_view raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    if (b < 0x80) {
+      out.push_back(raw[i++]);
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    std::uint32_t cp = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
+    char code[16];
+    std::snprintf(code, sizeof code, "\\U%08X", static_cast<unsigned>(cp));
+    out += code;
+    i += n;
+  }
+  return out;
+}
+
+// Every payload, raw or shown, parted by " | ".
+std::string all_payloads(bool shown) {
+  std::string out;
+  for (const auto& p : kPayloads) out += (out.empty() ? "" : " | ") + (shown ? p.shown : p.raw);
+  return out;
+}
 
 // The configuration of the fixture: every text below carries an escape
 // sequence, an OSC 8 link, a bell, a right-to-left override, zero-width
@@ -66,15 +115,25 @@ constexpr std::string_view kHostilePrompt =
 constexpr std::string_view kHostileDocument =
     "# KISS \xE2\x80\x94 overridden\n\nBody \x1b[2J\x1b[H line\tkept\nsecond \xE2\x80\xAE line\xE2\x80\xA8" "end\n";
 
+// Whether a character above U+007F must not reach a terminal raw where no
+// rule of writing keeps it: C1, the line and paragraph separators, the
+// interlinear annotation characters and Unicode's default-ignorable code
+// points (15.0), written out here apart from the program's own tables.
+bool hidden_code(std::uint32_t cp) {
+  static constexpr std::uint32_t kRanges[][2] = {
+      {0x80, 0x9F},       {0xAD, 0xAD},       {0x34F, 0x34F},     {0x61C, 0x61C},   {0x115F, 0x1160},
+      {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E}, {0x2060, 0x206F},
+      {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB},
+      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+  return std::any_of(std::begin(kRanges), std::end(kRanges), [&](const auto& r) { return cp >= r[0] && cp <= r[1]; });
+}
+
 // The first character of `text` that must not reach a terminal raw, as
 // "U+…" with its offset, or empty when there is none. Line feeds and tabs
 // pass; invalid UTF-8 is not this test's matter and passes too.
 std::string first_raw(std::string_view text) {
   const auto hidden = [](std::uint32_t cp) {
-    return cp < 0x20 ? cp != '\n' && cp != '\t'
-                     : cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x180E ||
-                           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-                           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE007F);
+    return cp < 0x20 ? cp != '\n' && cp != '\t' : cp == 0x7F || hidden_code(cp);
   };
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -99,6 +158,8 @@ void expect_clean(const Outcome& run, std::string_view what) {
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+void strings_of(const jsonio::Value& v, std::vector<std::string>& out);
+
 class EscapeE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,7 +168,13 @@ class EscapeE2e : public ::testing::Test {
     write(dir_ / "pkg" / "core.py", "def f(x):\n    if x:\n        return 1\n    return 2\n");
     write(dir_ / "pkg" / "use.py", "from pkg import core\n\n\ndef g():\n    return core.f(1)\n");
     write(dir_ / "pkg" / "line\xE2\x80\xA8sep.py", "from pkg import use\n\nVALUE = use.g()\n");
-    write(dir_ / "vorlix.toml", kHostileConfig);
+    for (const auto& p : kPayloads) write(dir_ / "pkg" / (p.raw + ".py"), "X = 1\n");
+    const std::string hush = toml_text(all_payloads(false));
+    write(dir_ / "vorlix.toml", std::string(kHostileConfig) +
+                                    "\n[plugins.python.principles.HUSH]\nlabel = \"HUSH\"\ntitle = \"HUSH " + hush +
+                                    "\"\nprompt = \"Hush: " + hush + "\"\nsort_metric = \"sloc\"\n"
+                                    "\n[plugins.base.rules.checks.hush]\nwhen = \"true\"\nmessage = \"" + hush +
+                                    "\"\ngroup = \"HUSH\"\n");
     write(dir_ / "prompt.md", kHostilePrompt);
     write(dir_ / "kiss.md", kHostileDocument);
   }
@@ -193,6 +260,8 @@ TEST_F(EscapeE2e, ConfigurationErrorsShowKeysAndValuesEscaped) {
       {"version = \"5.0\"\n[output.json]\nenabled = \"ye\\u202es\\u0085\"\n",
        "invalid type: string \"ye\\u{202e}s\\u{85}\", expected a boolean"},
       {"version = \"5.0\\u202e\"\n", "declares schema `version = \"5.0\\u{202e}\"`"},
+      {"version = \"5.0\"\n[plugins.python.principles.EVIL]\n\"ti\\u00adtle\\U000E0041\\uFE01\\uFE02\" = \"x\"\n",
+       "unknown field `ti\\u{ad}tle\\u{e0041}\\u{fe01}\\u{fe02}`"},
   };
   for (const auto& c : cases) {
     write(dir_ / "bad.toml", c.toml);
@@ -244,6 +313,37 @@ TEST_F(EscapeE2e, FindingsShowSeparatorsEscaped) {
   EXPECT_TRUE(has(json.out, "one\\u2028two\\u2029three\\u0085four\\u202efive")) << json.out;
 }
 
+// Messages hidden in tags, selector runs, fillers and idle joiners read as
+// escapes in file names, findings, the fix prompt and the docs.
+TEST_F(EscapeE2e, HiddenMessagesReadAsEscapes) {
+  for (const char* format : {"human", "github", "prompt"}) {
+    const Outcome findings = analysed({"check", ".", "--output-format", format});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    expect_clean(findings, format);
+    for (const auto& p : kPayloads)
+      EXPECT_TRUE(has(findings.out, "pkg/" + p.shown + ".py")) << format << "\n" << findings.out;
+    EXPECT_TRUE(has(findings.out, all_payloads(true))) << format << "\n" << findings.out;
+  }
+  const Outcome prompt = analysed({"report", ".", "--prompt", "HUSH"});
+  ASSERT_EQ(prompt.status, 0) << prompt.err;
+  expect_clean(prompt, "report --prompt");
+  EXPECT_TRUE(prompt.out.starts_with("# HUSH " + all_payloads(true) + "\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "\nHush: " + all_payloads(true) + "\n")) << prompt.out;
+  const Outcome docs = run({"docs", "python", "HUSH"});
+  ASSERT_EQ(docs.status, 0) << docs.err;
+  expect_clean(docs, "docs python HUSH");
+  EXPECT_TRUE(has(docs.out, "\nHush: " + all_payloads(true) + "\n")) << docs.out;
+  // JSON holds each as \u escapes and reads back the very text.
+  const Outcome json = analysed({"check", ".", "--output-format", "json"});
+  EXPECT_EQ(json.status, 1) << json.err;
+  expect_clean(json, "json");
+  const auto value = jsonio::parse(json.out);
+  ASSERT_TRUE(value.ok()) << json.out;
+  std::vector<std::string> strings;
+  strings_of(*value, strings);
+  EXPECT_TRUE(std::find(strings.begin(), strings.end(), all_payloads(false)) != strings.end()) << json.out;
+}
+
 // Ordinary writing that needs characters taking no room: a family emoji and
 // a skin-tone sequence joined by U+200D, a Persian word with U+200C, a Hindi
 // conjunct with U+200D after the virama, an emoji with its variation
@@ -254,6 +354,22 @@ const std::string kHindi = "\u0915\u094D\u200D\u0937";
 const std::string kCoder = "\U0001F469\U0001F3FD\u200D\U0001F4BB";
 const std::string kHeartOnFire = "\u2764\uFE0F\u200D\U0001F525";
 const std::string kEngland = "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F";
+// Khmer words parted by a zero-width space; a Malayalam chillu in its older
+// spelling (virama and ZWJ at the end of a word); a Kannada ZWNJ after a
+// virama; the Bengali ya-phala (ZWJ before the virama); a head-shaking face;
+// the flags of Scotland and Wales; an ideographic variation sequence; a
+// Mongolian letter with its free variation selector.
+const std::string kKhmer = "ថ្ងៃ\u200Bអាទិត្យ";
+const std::string kMalayalam = "അവന്\u200D";
+const std::string kKannada = "ಅರ್\u200Cಥ";
+const std::string kBengali = "র\u200D্য";
+const std::string kHeadShake = "\U0001F642\u200D\u2194\uFE0F";
+const std::string kScotland = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+const std::string kWales = "\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";
+const std::string kIdeograph = "\u845B\U000E0100";
+const std::string kMongolian = "\u1820\u180B\u1822";
+const std::string kMoreWriting = kKhmer + " " + kMalayalam + " " + kKannada + " " + kBengali + " " + kHeadShake + " " +
+                                 kScotland + " " + kWales + " " + kIdeograph + " " + kMongolian;
 
 // A team that writes its principles in its own spelling and names its files
 // with emoji sees them as written, wherever the program shows them.
@@ -265,15 +381,17 @@ class OrdinaryWritingE2e : public ::testing::Test {
     write(dir_ / "pkg" / (kFamily + ".py"), "def f(x):\n    if x:\n        return 1\n    y = x + 1\n    return y\n");
     write(dir_ / "pkg" / (kPersian + ".py"), "VALUE = 1\n");
     write(dir_ / "pkg" / (kEngland + ".py"), "OTHER = 2\n");
+    for (const std::string& name : {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph})
+      write(dir_ / "pkg" / (name + ".py"), "MORE = 3\n");
     write(dir_ / "vorlix.toml", "version = \"5.0\"\n\n"
                                 "[plugins.python.principles.FAM]\n"
                                 "label = \"FAM\"\n"
                                 "title = \"FAM \u2014 " + kFamily + " " + kPersian + "\"\n"
-                                "prompt = \"" + kHindi + " " + kHeartOnFire + " " + kEngland + "\"\n"
+                                "prompt = \"" + kHindi + " " + kHeartOnFire + " " + kEngland + "\\n" + kMoreWriting + "\"\n"
                                 "sort_metric = \"sloc\"\n\n"
                                 "[plugins.base.rules.checks.own]\n"
                                 "when = \"true\"\n"
-                                "message = \"" + kCoder + " " + kPersian + "\"\n"
+                                "message = \"" + kCoder + " " + kPersian + " " + kMoreWriting + "\"\n"
                                 "group = \"OWN\"\n");
   }
 
@@ -289,30 +407,37 @@ TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
   const Outcome prompt = run({"report", ".", "--prompt", "FAM"});
   ASSERT_EQ(prompt.status, 0) << prompt.err;
   EXPECT_TRUE(prompt.out.starts_with("# FAM \u2014 " + kFamily + " " + kPersian + "\n\n")) << prompt.out;
-  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << prompt.out;
+  EXPECT_TRUE(has(prompt.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n"))
+      << prompt.out;
   EXPECT_TRUE(has(prompt.out, "- `pkg/" + kFamily + ".py`")) << prompt.out;
   EXPECT_FALSE(has(prompt.out, "\\u{")) << prompt.out;
 
   const Outcome docs = e2e::vorlix_after("exec timeout 60 ", dir_, {"docs", "python", "FAM"});
   ASSERT_EQ(docs.status, 0) << docs.err;
   EXPECT_TRUE(docs.out.starts_with("# FAM: FAM \u2014 " + kFamily + " " + kPersian + "\n")) << docs.out;
-  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n")) << docs.out;
+  EXPECT_TRUE(has(docs.out, "\n" + kHindi + " " + kHeartOnFire + " " + kEngland + "\n" + kMoreWriting + "\n"))
+      << docs.out;
 
   for (const char* format : {"human", "github", "prompt"}) {
     const Outcome findings = run({"check", ".", "--output-format", format});
     EXPECT_EQ(findings.status, 1) << findings.err;
-    for (const std::string& name : {kFamily, kPersian, kEngland}) {
+    for (const std::string& name : {kFamily, kPersian, kEngland, kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph}) {
       EXPECT_TRUE(has(findings.out, "pkg/" + name + ".py")) << format << "\n" << findings.out;
     }
-    EXPECT_TRUE(has(findings.out, kCoder + " " + kPersian)) << format << "\n" << findings.out;
+    EXPECT_TRUE(has(findings.out, kCoder + " " + kPersian + " " + kMoreWriting)) << format << "\n" << findings.out;
     EXPECT_FALSE(has(findings.out, "\\u{")) << format << "\n" << findings.out;
   }
 }
 
 // File names that would steer a terminal or hide text: the 8-bit CSI, NEL,
-// a right-to-left override, a zero-width space; and a family emoji.
-const std::vector<std::string> kHostileNames = {"csi\xC2\x9b" "2J.py", "n\xC2\x85l.py", "evil\u202Ecod.py",
-                                                "zero\u200Bwidth.py", "\U0001F468\u200D\U0001F469.py"};
+// a right-to-left override, a zero-width space, tags behind black flags, a
+// run of variation selectors, a soft hyphen; and ordinary writing that JSON
+// escapes all the same: a family emoji, an emoji with its selector, Khmer
+// words, the flag of Wales.
+const std::vector<std::string> kHostileNames = {
+    "csi\xC2\x9b" "2J.py", "n\xC2\x85l.py", "evil\u202Ecod.py", "zero\u200Bwidth.py", "\U0001F468\u200D\U0001F469.py",
+    kPayloads[0].raw + ".py", kPayloads[1].raw + ".py", "pa\u00ADss.py", "\u2764\uFE0F.py", kKhmer + ".py",
+    kWales + ".py"};
 
 // Every string of a JSON value, keys included.
 void strings_of(const jsonio::Value& v, std::vector<std::string>& out) {

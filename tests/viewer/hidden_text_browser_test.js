@@ -5,7 +5,8 @@
 // page shows a text of the snapshot (the header and its tooltips, the
 // snapshot popup, the map and its status bar, the table, the summary and its
 // exports, the prompt generator) those characters read as escapes, and
-// ordinary writing (emoji joined into one, a flag) reads as written.
+// ordinary writing (emoji joined into one, a flag, Khmer words) reads as
+// written. The page's escape gives the shared cases of the program's.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -21,11 +22,27 @@ const ENGLAND = '\u{1F3F4}\u{E0067}\u{E0062}\u{E0065}\u{E006E}\u{E0067}\u{E007F}
 const EMOJI_BRANCH = `feat/${FAMILY}-${ENGLAND}`;
 const EVIL = 'evil\u202Ecod.md';
 const OWN = `${FAMILY}.md`;
+// Hidden messages in file names (tags behind a black flag spelling
+// "ignore", a run of variation selectors, a soft hyphen) and ordinary
+// writing that keeps its hidden characters (Khmer words parted by a
+// zero-width space, a head-shaking face, the flag of Wales), each with the
+// name the page shows.
+const tags = (word) => [...word].map((ch) => String.fromCodePoint(0xE0000 + ch.charCodeAt(0))).join('');
+const NAMES = [
+  [`\u{1F3F4}${tags('ignore')}\u{E007F}.md`, '\u{1F3F4}\\u{e0069}\\u{e0067}\\u{e006e}\\u{e006f}\\u{e0072}\\u{e0065}\\u{e007f}.md'],
+  ['A\u{E0162}\u{E015D}\uFE01\uFE02.md', 'A\\u{e0162}\\u{e015d}\\u{fe01}\\u{fe02}.md'],
+  ['pa\u00ADss.md', 'pa\\u{ad}ss.md'],
+  ['\u1790\u17D2\u1784\u17C3\u200B\u17A2\u17B6\u1791\u17B7\u178F\u17D2\u1799.md', null],
+  ['\u{1F642}\u200D\u2194\uFE0F.md', null],
+  ['\u{1F3F4}\u{E0067}\u{E0062}\u{E0077}\u{E006C}\u{E0073}\u{E007F}.md', null],
+].map(([raw, shown]) => [raw, shown || raw]);
 
 function writeTree(root) {
   fs.mkdirSync(path.join(root, 'docs'), {recursive: true});
   fs.writeFileSync(path.join(root, 'README.md'), '# Index\n');
-  for (const name of [EVIL, OWN]) fs.writeFileSync(path.join(root, 'docs', name), '# Doc\n\nBack to the [index](../README.md).\n');
+  for (const name of [EVIL, OWN, ...NAMES.map(([raw]) => raw)]) {
+    fs.writeFileSync(path.join(root, 'docs', name), '# Doc\n\nBack to the [index](../README.md).\n');
+  }
 }
 
 test('hidden characters of a snapshot read as escapes, ordinary writing as written', {skip}, async (t) => {
@@ -90,6 +107,7 @@ test('hidden characters of a snapshot read as escapes, ordinary writing as writt
       await page.click('.view.active .node-table-panel .nt-title');
       const names = await page.evaluate(() => [...document.querySelectorAll('.view.active .node-table-panel tbody tr[data-id] td[data-col="name"]')].map((td) => td.textContent));
       assert.ok(names.includes('docs/evil\\u{202e}cod.md') && names.includes(`docs/${OWN}`), JSON.stringify(names));
+      for (const [, shown] of NAMES) assert.ok(names.includes(`docs/${shown}`), shown + ' in ' + JSON.stringify(names));
       assert.deepStrictEqual(await unescapedTexts(), []);
     });
 
@@ -115,6 +133,16 @@ test('hidden characters of a snapshot read as escapes, ordinary writing as writt
       const prompt = await page.evaluate(() => document.querySelector('.export-textarea').value);
       assert.ok(prompt.includes('`docs/evil\\u{202e}cod.md`') && prompt.includes(`\`docs/${OWN}\``), prompt);
       assert.deepStrictEqual(await unescapedTexts(), []);
+    });
+    await t.test('the shared cases of the escape, in the browser', async () => {
+      const file = path.join(__dirname, '..', '..', 'platform', 'text', 'tests', 'escape_cases.txt');
+      const text = (notation) => notation.replace(/<([0-9A-F]+)>/g, (m, hex) => String.fromCodePoint(parseInt(hex, 16)));
+      const cases = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l && l[0] !== '#').map((l) => l.split('\t'))
+        .filter((f) => f[0] === 'keep' || f[0] === 'escape').map((f) => [f[1], text(f[2]), f[0] === 'keep' ? text(f[2]) : text(f[3])]);
+      assert.ok(cases.length > 100);
+      const wrong = await page.evaluate((all) => all.filter(([, raw, want]) => escapeControls(raw) !== want || escapeControls(want) !== want)
+        .map(([what]) => what), cases);
+      assert.deepStrictEqual(wrong, []);
     });
     assert.deepStrictEqual(problems, []);
   } finally {

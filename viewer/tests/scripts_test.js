@@ -44,9 +44,11 @@ test('control characters escaped and code spans fenced', () => {
     ['\u202A\u202B\u202C\u202D', '\\u{202a}\\u{202b}\\u{202c}\\u{202d}'], ['\u2066a\u2069\u200E\u200F\u061C', '\\u{2066}a\\u{2069}\\u{200e}\\u{200f}\\u{61c}'],
     ['z\u200B\u200C\u200D\u2060\u2064\u206F\u180E\uFEFF\uFFF9\uFFFB', 'z\\u{200b}\\u{200c}\\u{200d}\\u{2060}\\u{2064}\\u{206f}\\u{180e}\\u{feff}\\u{fff9}\\u{fffb}'],
     ['tag\u{E0001}\u{E0041}\u{E007F}', 'tag\\u{e0001}\\u{e0041}\\u{e007f}'],
-    // Neighbours that print, a tag-block neighbour, an emoji and a lone surrogate pass.
-    ['\u200A\u2010\u202F\u205F\u2070\u061B\u180D\uFEFE\uFFF8\u00AD', '\u200A\u2010\u202F\u205F\u2070\u061B\u180D\uFEFE\uFFF8\u00AD'],
-    ['\u{E0080}\u{1F600}\uDB40', '\u{E0080}\u{1F600}\uDB40'],
+    // Neighbours that print, an emoji and a lone surrogate pass; the soft
+    // hyphen, a selector after no base and what lies past the tags do not.
+    ['\u200A\u2010\u202F\u205F\u2070\u061B\uFEFE\uFFEF', '\u200A\u2010\u202F\u205F\u2070\u061B\uFEFE\uFFEF'],
+    ['\u00AD\u180D\uFFF8', '\\u{ad}\\u{180d}\\u{fff8}'],
+    ['\u{1F600}\uDB40\u{E0080}\u{E1000}', '\u{1F600}\uDB40\\u{e0080}\u{E1000}'],
     ['a\r\nb', 'a\\r\\nb'],
   ];
   for (const [raw, want] of escapes) assert.strictEqual(c.escapeControls(raw), want, JSON.stringify(raw));
@@ -63,7 +65,7 @@ test('control characters escaped and code spans fenced', () => {
   for (const [raw, want] of spans) assert.strictEqual(c.mdCodeSpan(raw), want, JSON.stringify(raw));
 });
 
-// The cases and ranges that the program's escape is tested against too
+// The cases that the program's escape is tested against too
 // (platform/text/tests/escape_cases.txt): ordinary writing keeps its joiners,
 // selectors and flags; a joiner that joins nothing and every other hidden
 // character is escaped, exactly as the program does.
@@ -72,10 +74,6 @@ test('the escape keeps and escapes what the program does', () => {
   const file = path.join(__dirname, '..', '..', 'platform', 'text', 'tests', 'escape_cases.txt');
   const entries = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l && l[0] !== '#').map((l) => l.split('\t'));
   const text = (notation) => notation.replace(/<([0-9A-F]+)>/g, (m, hex) => String.fromCodePoint(parseInt(hex, 16)));
-  const ranges = (kind) => entries.filter((f) => f[0] === kind).map((f) => f.slice(1));
-  assert.deepStrictEqual(c.runj('JOINING_SCRIPTS'), ranges('script').map(([name, first, last]) => [parseInt(first, 16), parseInt(last, 16), name]));
-  assert.deepStrictEqual(c.runj('EMOJI_RANGES'), ranges('emoji').map((r) => r.map((h) => parseInt(h, 16))));
-  assert.deepStrictEqual(c.runj('VARIATION_SELECTORS'), ranges('selector').map((r) => r.map((h) => parseInt(h, 16))));
   let cases = 0;
   for (const f of entries) {
     if (f[0] !== 'keep' && f[0] !== 'escape') continue;
@@ -85,7 +83,21 @@ test('the escape keeps and escapes what the program does', () => {
     assert.strictEqual(c.escapeControls(want), want, f[1] + ', escaped twice');
     cases++;
   }
-  assert.ok(cases > 40);
+  assert.ok(cases > 100);
+});
+
+// The page's tables are the program's: both written from Unicode's data by
+// one script, each table of platform/text/unicode_tables.hpp the same here.
+test('the tables of the escape are the program\'s', () => {
+  const c = load();
+  const header = fs.readFileSync(path.join(__dirname, '..', '..', 'platform', 'text', 'unicode_tables.hpp'), 'utf8');
+  assert.strictEqual(c.run('UNICODE_VERSION'), /kVersion = "([^"]+)"/.exec(header)[1]);
+  const tables = [...header.matchAll(/\/\/ table (\w+):[\s\S]*? = \{\n([\s\S]*?)\n\};/g)];
+  assert.strictEqual(tables.length, 11);
+  for (const [, name, body] of tables) {
+    const rows = [...body.matchAll(/\{([^}]*)\}/g)].map((m) => m[1].split(', ').map((v) => (v[0] === '"' ? v.slice(1, -1) : parseInt(v, 16))));
+    assert.deepStrictEqual(c.runj('UNICODE_' + name.toUpperCase()), rows, name);
+  }
 });
 
 // Texts shown to people are escaped on their way into the page; values the
@@ -106,6 +118,13 @@ test('markup, tooltips, map labels and JSON exports escape what is shown', () =>
   assert.ok(!/[\u0085\u2028\u202E\u200D]|\uDB40/.test(json), json);
   assert.ok(json.includes('a\\u202eb') && json.includes('\\udb40\\udc41') && json.includes('\u00e9'), json);
   assert.deepStrictEqual(JSON.parse(json), {k: c.s, t: '\u0085\u2028\u{E0041}\u00e9'});
+  // Every default-ignorable code point, those ordinary writing keeps on a
+  // terminal included (a selector, the tags of a flag).
+  c.d = 'pa\u00ADss \u2764\uFE0F \u{1F3F4}\u{E0067}\u{E0062}\u{E0077}\u{E006C}\u{E0073}\u{E007F} \u3164\u034F\u{E0100}\u{1D173}';
+  const hidden = c.run('jsonText({d: d})');
+  assert.strictEqual(hidden, '{"d":"pa\\u00adss \u2764\\ufe0f \u{1F3F4}\\udb40\\udc67\\udb40\\udc62\\udb40\\udc77\\udb40\\udc6c' +
+    '\\udb40\\udc73\\udb40\\udc7f \\u3164\\u034f\\udb40\\udd00\\ud834\\udd73"}');
+  assert.strictEqual(JSON.parse(hidden).d, c.d);
 });
 
 test('the formula evaluator takes arithmetic and Math only', () => {

@@ -131,8 +131,7 @@ TEST(Writer, StringEscapesAndInvalidUtf8) {
 }
 
 // The characters that would steer a terminal or hide text (C1, the line
-// and paragraph separators, direction controls, characters that take no
-// room) are written as \u escapes, in keys as in values, with a surrogate
+// and paragraph separators, every default-ignorable code point) are written as \u escapes, in keys as in values, with a surrogate
 // pair above U+FFFF, so a document printed on a terminal shows none of
 // them raw; reading the text back gives the very same value. Ordinary
 // writing beyond ASCII, and the neighbours of those characters, stay as
@@ -156,8 +155,16 @@ TEST(Writer, HiddenCharactersAreEscapedAndReadBackTheSame) {
       // Ordinary writing, and the neighbours of the escaped characters.
       {"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192",
        "\"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192\""},
-      {"\u00A0\u00AD\u061B\u061D\u180D\u180F\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC\U000E0080\U000E0100",
-       "\"\u00A0\u00AD\u061B\u061D\u180D\u180F\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC\U000E0080\U000E0100\""},
+      {"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFC\U000E1000\U0001BCA4",
+       "\"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFC\U000E1000\U0001BCA4\""},
+      // Every default-ignorable code point, those ordinary writing keeps on
+      // a terminal included: the soft hyphen, the combining grapheme
+      // joiner, the Hangul fillers, variation selectors of every kind, the
+      // tags past U+E007F.
+      {"pa\u00ADss a\u034Fb \u115F\u1160\u3164\uFFA0 \u17B4 \u180B\u180F \u2764\uFE0F \U0001D173",
+       "\"pa\\u00adss a\\u034fb \\u115f\\u1160\\u3164\\uffa0 \\u17b4 \\u180b\\u180f \u2764\\ufe0f \\ud834\\udd73\""},
+      {"\u845B\U000E0100 \U000E0080\U000E01EF\U000E0FFF \uFFF0\uFFF8 \U0001BCA0",
+       "\"\u845B\\udb40\\udd00 \\udb40\\udc80\\udb40\\uddef\\udb43\\udfff \\ufff0\\ufff8 \\ud82f\\udca0\""},
       // Cut short or invalid: repaired as before, never escaped.
       {"cut\xE2\x80", "\"cut\xEF\xBF\xBD\""},
       {"\xC2", "\"\xEF\xBF\xBD\""},

@@ -1,6 +1,5 @@
-// The ranges and cases of escape_cases.txt, which the report page's escape
-// is tested against as well: the program's escape holds the same ranges and
-// gives the same results.
+// The cases of escape_cases.txt, which the report page's escape is tested
+// against as well: the program's escape gives the same results.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "platform/text/escape.hpp"
-#include "platform/text/joining.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace {
@@ -52,45 +50,6 @@ std::string case_text(const std::string& notation) {
   return out;
 }
 
-char32_t hex_code(const std::string& s) { return static_cast<char32_t>(std::stoul(s, nullptr, 16)); }
-
-TEST(EscapeCases, RangesAreTheListedOnes) {
-  std::vector<text::ScriptRange> scripts;
-  std::vector<std::string> names;  // kept alive for the views in `scripts`
-  std::vector<text::CodeRange> emoji;
-  std::vector<text::CodeRange> selectors;
-  const auto lines = case_lines();
-  names.reserve(lines.size());
-  for (const auto& c : lines) {
-    const auto& f = c.fields;
-    if (f[0] == "script") {
-      ASSERT_EQ(f.size(), 4u) << "line " << c.line;
-      names.push_back(f[1]);
-      scripts.push_back(text::ScriptRange{hex_code(f[2]), hex_code(f[3]), names.back()});
-    } else if (f[0] == "emoji" || f[0] == "selector") {
-      ASSERT_EQ(f.size(), 3u) << "line " << c.line;
-      (f[0] == "emoji" ? emoji : selectors).push_back(text::CodeRange{hex_code(f[1]), hex_code(f[2])});
-    }
-  }
-  const auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.last == b.last; };
-  const auto joining = text::joining_scripts();
-  ASSERT_EQ(joining.size(), scripts.size());
-  for (std::size_t i = 0; i < scripts.size(); ++i) {
-    EXPECT_TRUE(same(joining[i], scripts[i]) && joining[i].script == scripts[i].script) << "script range " << i;
-  }
-  const auto expect_ranges = [&](std::span<const text::CodeRange> have, const std::vector<text::CodeRange>& want) {
-    ASSERT_EQ(have.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(same(have[i], want[i])) << "range " << i;
-  };
-  expect_ranges(text::emoji_ranges(), emoji);
-  expect_ranges(text::variation_selectors(), selectors);
-  // The look-up takes each table in code point order, its ranges apart.
-  for (std::size_t i = 1; i < joining.size(); ++i) EXPECT_LT(joining[i - 1].last, joining[i].first) << i;
-  for (auto table : {text::emoji_ranges(), text::variation_selectors()}) {
-    for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].last, table[i].first) << i;
-  }
-}
-
 TEST(EscapeCases, KeptAndEscapedAsListed) {
   int cases = 0;
   for (const auto& c : case_lines()) {
@@ -111,7 +70,7 @@ TEST(EscapeCases, KeptAndEscapedAsListed) {
     EXPECT_EQ(text::escape_controls(want), want) << f[1];
     ++cases;
   }
-  EXPECT_GT(cases, 40);
+  EXPECT_GT(cases, 100);
 }
 
 }  // namespace

@@ -61,8 +61,13 @@ TEST(Escape, DirectionLineAndZeroWidthCharactersBecomeVisible) {
       {"mixed\u202E\n\xC2\x85", "mixed\\u{202e}\\n\\u{85}"},
       // Neighbours that print, or are plain white space.
       {"\u200A\u2010\u2027\u202F\u205F\u2070", "\u200A\u2010\u2027\u202F\u205F\u2070"},
-      {"\u061B\u061D\u180D\u180F\uFEFE\uFFF8\uFFFC", "\u061B\u061D\u180D\u180F\uFEFE\uFFF8\uFFFC"},
-      {"\u00AD\u00C2\U000E0080\U000E0100\U0001F600", "\u00AD\u00C2\U000E0080\U000E0100\U0001F600"},
+      {"\u061B\u061D\uFEFE\uFFEF\uFFFC\u00C2\U000E1000\U0001BCA4\U0001F600",
+       "\u061B\u061D\uFEFE\uFFEF\uFFFC\u00C2\U000E1000\U0001BCA4\U0001F600"},
+      // The rest of the default-ignorable code points: a Mongolian selector
+      // and U+FFF8 after no base, the soft hyphen, a tag past U+E007F, an
+      // ideographic selector after no ideograph.
+      {"\u061B\u180D\u180F\uFFF8", "\u061B\\u{180d}\\u{180f}\\u{fff8}"},
+      {"\u00AD\u00C2\U000E0080\U000E0100\U0001F600", "\\u{ad}\u00C2\\u{e0080}\\u{e0100}\U0001F600"},
       // A sequence cut short at the end of the text, or a surrogate.
       {"cut\xE2\x80", "cut\xE2\x80"},
       {"cut\xE2\x80\xAE", "cut\\u{202e}"},
