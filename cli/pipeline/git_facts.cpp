@@ -361,20 +361,26 @@ bool head_unresolved(const GitRun& run) {
 }
 
 constexpr std::array<std::string_view, 3> kSymbolicHead = {"symbolic-ref", "--quiet", "HEAD"};
+constexpr std::array<std::string_view, 3> kFirstRef = {"for-each-ref", "--count=1", "--format=%(refname)"};
 
-// Why HEAD names no commit, once git said so: a branch under refs/heads
-// that has no commit yet (a new repository, an orphan branch) is the one
-// ordinary case; a HEAD that names another kind of ref, or that git cannot
-// read as a ref at all (a name git refuses, such as one holding ".."), is
-// a damaged HEAD and is told as one.
+// Why HEAD names no commit, once git said so. A branch under refs/heads
+// without a commit is the ordinary case: in a repository without any ref it
+// is a new repository ("has no commit yet"); beside other refs it is a new
+// orphan branch or one that was deleted, and is named. A HEAD that names
+// another kind of ref, or that git cannot read as a ref at all (a name git
+// refuses, such as one holding ".."), is a damaged HEAD and is told as one.
 std::string unresolved_head(const std::filesystem::path& dir, const std::filesystem::path& repository,
                             std::chrono::milliseconds time_limit) {
+  static constexpr std::string_view kHeads = "refs/heads/";
   const std::string shown = text::shown_path(repository);
   const GitRun symbolic = git(dir, time_limit, kSymbolicHead);
   if (symbolic.succeeded()) {
     const std::string ref(trim(text::repair_utf8(symbolic.result->out)));
-    if (ref.starts_with("refs/heads/") && ref.size() > std::string_view("refs/heads/").size()) {
-      return "the repository " + shown + " has no commit yet";
+    if (ref.starts_with(kHeads) && ref.size() > kHeads.size()) {
+      const GitRun first = git(dir, time_limit, kFirstRef);
+      if (first.succeeded() && trim(first.result->out).empty()) return "the repository " + shown + " has no commit yet";
+      return "HEAD of the repository " + shown + " names the branch " +
+             text::escape_controls(std::string_view(ref).substr(kHeads.size())) + ", which has no commit yet";
     }
     return "HEAD of the repository " + shown + " names " + text::escape_controls(ref) +
            ", which is no branch and names no commit";

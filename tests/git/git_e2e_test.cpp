@@ -338,6 +338,12 @@ TEST(GitE2e, ARepositoryGitCannotUseIsWarnedAbout) {
        ".git"},
       {"no commit yet", [](const fs::path& t) { git_in(t / "p", {"init", "-q"}); }, "p",
        "the repository @T@/p/.git has no commit yet"},
+      {"a HEAD naming a branch that was deleted",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/HEAD", "ref: refs/heads/gone\n");
+       },
+       "p", "HEAD of the repository @T@/p/.git names the branch gone, which has no commit yet"},
       {"a HEAD naming a ref that is no branch",
        [](const fs::path& t) {
          committed(t / "p", {{"a.py", "A = 1\n"}});

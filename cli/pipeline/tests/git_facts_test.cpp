@@ -492,7 +492,13 @@ TEST(GitFacts, ARepositoryGitCannotUseIsNamed) {
          make_checkout(t);
          git(t, {"checkout", "-q", "--orphan", "next"});
        },
-       "", nullptr, "the repository @T@/.git has no commit yet"},
+       "", nullptr, "HEAD of the repository @T@/.git names the branch next, which has no commit yet"},
+      {"a HEAD naming a branch that was deleted",
+       [](const TempTree& t) {
+         make_checkout(t);
+         t.write(".git/HEAD", "ref: refs/heads/gone\n");
+       },
+       "", nullptr, "HEAD of the repository @T@/.git names the branch gone, which has no commit yet"},
       {"a HEAD naming a ref that is no branch",
        [](const TempTree& t) {
          make_checkout(t);
