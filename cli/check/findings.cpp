@@ -143,7 +143,8 @@ void append_tune(std::string& out, const graph::Violation& v, const config::Rule
 
 // Where the rules the shown violations break were set, for the opening of
 // the prompt: "configured in `vorlix.toml`", "given on the command line",
-// "built into vorlix", or several of them joined.
+// "built into vorlix", or several of them joined; nothing when none is
+// shown (`--top 0`).
 std::string rules_origin_text(std::span<const graph::Violation> shown, const config::RuleSources* sources) {
   static constexpr std::string_view kFile = "configured in `vorlix.toml`";
   if (sources == nullptr) return std::string(kFile);
@@ -343,7 +344,10 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
   out.append("# Fix ").append(std::to_string(context.count)).append(" vorlix violation(s) in ");
   append_text(out, context.project);
   out.append("\n\n");
-  out.append("The modules below violate the rules ").append(rules_origin_text(shown, context.rule_sources));
+  out.append("The modules below violate the rules");
+  if (const std::string origin = rules_origin_text(shown, context.rule_sources); !origin.empty()) {
+    out.append(" ").append(origin);
+  }
   out.append(". Fix each one, keeping existing behavior and public APIs intact.\n\n");
   for (const graph::Violation& v : shown) {
     const std::optional<RuleDoc> doc = doc_of(v, context);

@@ -1252,17 +1252,19 @@ TEST_F(CheckE2e, ThePromptSaysWhereItsRulesWereSet) {
     std::vector<std::string> args;
     const char* rules;
   } cases[] = {
-      {{"--focus", "SIZ"}, "configured in `vorlix.toml`"},
-      {{"--focus", "SIZ", "--threshold", "file.sloc=10"}, "given on the command line"},
-      {{"--focus", "SIZ", "--config", "plugins.python.rules.thresholds.file.sloc=10"}, "given on the command line"},
-      {{"--focus", "CYC"}, "built into vorlix"},
+      {{"--focus", "SIZ"}, " configured in `vorlix.toml`"},
+      {{"--focus", "SIZ", "--threshold", "file.sloc=10"}, " given on the command line"},
+      {{"--focus", "SIZ", "--config", "plugins.python.rules.thresholds.file.sloc=10"}, " given on the command line"},
+      {{"--focus", "CYC"}, " built into vorlix"},
       {{"--focus", "CYC", "--focus", "SIZ", "--threshold", "file.sloc=10"},
-       "given on the command line and built into vorlix"},
+       " given on the command line and built into vorlix"},
+      // Nothing shown, nothing to say where it was set.
+      {{"--top", "0"}, ""},
   };
   for (const auto& c : cases) {
     const Outcome run = check(e2e::cat({"--output-format", "prompt"}, c.args));
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.out.find("\n\nThe modules below violate the rules " + std::string(c.rules) + ". Fix each one,"),
+    EXPECT_NE(run.out.find("\n\nThe modules below violate the rules" + std::string(c.rules) + ". Fix each one,"),
               std::string::npos)
         << run.out;
   }

@@ -196,6 +196,11 @@ TEST(PromptFindings, OpeningNamesWhereTheRulesWereSet) {
     EXPECT_NE(text.find("\n\nThe modules below violate the rules " + c.rules + ". Fix each one,"), std::string::npos)
         << text;
   }
+  // Nothing shown (`--top 0`): nothing to say where it was set.
+  auto context = context_for(3, specs);
+  context.rule_sources = &sources;
+  EXPECT_NE(cli::check::render_prompt({}, context).find("\n\nThe modules below violate the rules. Fix each one,"),
+            std::string::npos);
 }
 
 TEST(HumanFindings, TopShowsFewerThanCounted) {
