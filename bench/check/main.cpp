@@ -32,7 +32,7 @@ std::vector<graph::Violation> make_violations(std::size_t n) {
     } else {
       v.rule = "threshold.file." + std::string(i % 4 == 1 ? "sloc" : i % 4 == 2 ? "hk" : "cognitive");
       v.group = i % 4 == 2 ? "CPL" : "SIZ";
-      v.message = "Source lines 612 exceeds limit 500 (1.2× over budget)";
+      v.message = "Source lines 612 exceeds limit 500 by 112 (+22.4%)";
       v.weight = 1.0 + static_cast<double>(i % 1000) / 100.0;
     }
     out.push_back(std::move(v));

@@ -5,7 +5,8 @@
 
 #include "cli/check/focus.hpp"
 #include "cli/check/links.hpp"
-#include "cli/config/overrides.hpp"
+#include "cli/check/suggest.hpp"
+#include "cli/config/rule_sources.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/text/code_span.hpp"
@@ -53,33 +54,40 @@ void append_verdict(std::string& out, const std::optional<Verdict>& verdict) {
 // How to change the rule a cycle or threshold violation breaks. Where an
 // option typed for the run set the value in force, the hint names it: a
 // file's table yields to it, and so does a value for every language to one
-// for the violation's language alone.
-void append_tune(std::string& out, const graph::Violation& v, const config::TypedRules* typed) {
+// for the violation's language alone. Otherwise it gives the option to
+// type and the line to write in vorlix.toml, each in its own spelling
+// (`mutual=off` on the command line, `mutual = false` in a file), and says
+// which table holds the value in force: where that is the language's own
+// table, `[plugins.base]` would change nothing.
+void append_tune(std::string& out, const graph::Violation& v, const config::RuleSources* sources) {
   static constexpr std::string_view kCycle = "cycle.";
   static constexpr std::string_view kThreshold = "threshold.";
   std::string_view section;
   std::string_view rest;
   std::string_view value;
+  std::string_view file_value;
   if (v.rule.starts_with(kCycle)) {
-    section = "cycles.";
+    section = "cycles";
     rest = std::string_view(v.rule).substr(kCycle.size());
     value = "=off";
+    file_value = "false";
   } else if (v.rule.starts_with(kThreshold)) {
-    section = "thresholds.";
+    section = "thresholds";
     rest = std::string_view(v.rule).substr(kThreshold.size());
     value = "=N";
+    file_value = "N";
   } else {
     return;
   }
   std::string setting = "rules.";
-  setting.append(section).append(rest);
+  setting.append(section).append(".").append(rest);
   const std::string key = "plugins." + v.language + "." + setting;
-  const std::optional<config::TypedOrigin> origin =
-      typed ? config::typed_origin(*typed, v.language, setting) : std::nullopt;
-  if (origin) {
+  const config::RuleOrigin origin =
+      sources ? config::rule_origin(*sources, v.language, v.rule) : config::RuleOrigin{};
+  if (origin.by == config::RuleSetBy::typed_for_language || origin.by == config::RuleSetBy::typed_for_all) {
     out.append("  tune   set by ");
-    append_text(out, origin->option);
-    if (origin->one_language) {
+    append_text(out, origin.option);
+    if (origin.by == config::RuleSetBy::typed_for_language) {
       out.append(" for ");
       append_text(out, v.language);
       out.append(" alone (typed values win over vorlix.toml)   ·   change that value\n");
@@ -92,11 +100,76 @@ void append_tune(std::string& out, const graph::Violation& v, const config::Type
     out.append(" alone\n");
     return;
   }
+  // The line of the file and the headers of the tables it may go under:
+  // "threshold.file.sloc" is `sloc = N` under [plugins.<lang>.rules.thresholds.file].
+  std::string_view leaf = rest;
+  std::string table_below = "rules.";
+  table_below.append(section);
+  if (section == "thresholds" && rest.starts_with("file.")) {
+    table_below.append(".file");
+    leaf = rest.substr(5);
+  }
+  const std::string own_table = "[plugins." + check::toml_key(v.language) + "." + table_below + "]";
+  const std::string base_table = "[plugins.base." + table_below + "]";
   out.append("  tune   set with --config ");
   append_text(out, key);
-  out.append(value).append("   ·   ");
-  append_text(out, key);
-  out.append(" in vorlix.toml (or plugins.base for all)\n");
+  out.append(value).append("   ·   `");
+  append_text(out, check::toml_key(leaf));
+  out.append(" = ").append(file_value).append("` under ");
+  switch (origin.by) {
+    case config::RuleSetBy::file_language:
+      append_text(out, own_table);
+      out.append(" in vorlix.toml, the table that sets the value in force ([plugins.base] would change nothing)\n");
+      return;
+    case config::RuleSetBy::builtin_language:
+      append_text(out, own_table);
+      out.append(" in vorlix.toml (the built-in [plugins.");
+      append_text(out, check::toml_key(v.language));
+      out.append("] sets the value in force: [plugins.base] would change nothing)\n");
+      return;
+    case config::RuleSetBy::file_base:
+      out.append(base_table).append(" in vorlix.toml, the table that sets the value in force, for every language, or under ");
+      append_text(out, own_table);
+      out.append(" for ");
+      append_text(out, v.language);
+      out.append(" alone\n");
+      return;
+    default:
+      append_text(out, own_table);
+      out.append(" in vorlix.toml (or ").append(base_table).append(" for all)\n");
+      return;
+  }
+}
+
+// Where the rules the shown violations break were set, for the opening of
+// the prompt: "configured in `vorlix.toml`", "given on the command line",
+// "built into vorlix", or several of them joined; nothing when none is
+// shown (`--top 0`).
+std::string rules_origin_text(std::span<const graph::Violation> shown, const config::RuleSources* sources) {
+  static constexpr std::string_view kFile = "configured in `vorlix.toml`";
+  if (sources == nullptr) return std::string(kFile);
+  bool typed = false;
+  bool file = false;
+  bool builtin = false;
+  for (const graph::Violation& v : shown) {
+    switch (config::rule_origin(*sources, v.language, v.rule).by) {
+      case config::RuleSetBy::typed_for_language:
+      case config::RuleSetBy::typed_for_all: typed = true; break;
+      case config::RuleSetBy::file_language:
+      case config::RuleSetBy::file_base: file = true; break;
+      default: builtin = true; break;
+    }
+  }
+  std::vector<std::string_view> parts;
+  if (typed) parts.emplace_back("given on the command line");
+  if (file) parts.push_back(kFile);
+  if (builtin) parts.emplace_back("built into vorlix");
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.append(i + 1 == parts.size() ? " and " : ", ");
+    out.append(parts[i]);
+  }
+  return out;
 }
 
 // The violation's keys in the order of its fields (the record codec writes
@@ -174,7 +247,7 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
     append_row(out, "issue", v.message);
     if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_row(out, "why", *why);
     if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_row(out, "fix", *fix);
-    append_tune(out, v, context.typed);
+    append_tune(out, v, context.rule_sources);
     append_row(out, "ref", group_reference_url(v.group));
     out.push_back('\n');
 
@@ -271,9 +344,11 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
   out.append("# Fix ").append(std::to_string(context.count)).append(" vorlix violation(s) in ");
   append_text(out, context.project);
   out.append("\n\n");
-  out.append(
-      "The modules below violate the rules configured in `vorlix.toml`. Fix each one, keeping existing behavior "
-      "and public APIs intact.\n\n");
+  out.append("The modules below violate the rules");
+  if (const std::string origin = rules_origin_text(shown, context.rule_sources); !origin.empty()) {
+    out.append(" ").append(origin);
+  }
+  out.append(". Fix each one, keeping existing behavior and public APIs intact.\n\n");
   for (const graph::Violation& v : shown) {
     const std::optional<RuleDoc> doc = doc_of(v, context);
     const std::string& title = doc && doc->title ? *doc->title : v.rule;

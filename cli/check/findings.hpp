@@ -13,7 +13,7 @@
 
 #include "cli/check/baseline.hpp"
 #include "cli/check/rule_docs.hpp"
-#include "cli/config/model.hpp"
+#include "cli/config/rule_sources.hpp"
 #include "graph/violation.hpp"
 
 namespace cli::check {
@@ -26,9 +26,9 @@ struct FindingsContext {
   std::string focus;      // " (focused on …)" or empty
   std::optional<Verdict> verdict;  // only against a baseline
   const RuleSpecs* specs = nullptr;  // rule documentation; none when null
-  // The gate rules typed for the run, which the tuning hints name where
-  // they set the rule in force; none when null.
-  const config::TypedRules* typed = nullptr;
+  // Where each gate rule in force was set, which the tuning hints and the
+  // prompt's opening name; unknown when null.
+  const config::RuleSources* rule_sources = nullptr;
 };
 
 std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context);

@@ -67,7 +67,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   context.focus = focus_text(options.focus_path, options.focus);
   context.verdict = verdict;
   context.specs = &specs;
-  context.typed = &options.typed;
+  context.rule_sources = &options.rule_sources;
 
   GateOutcome outcome;
   outcome.count = count;

@@ -18,6 +18,7 @@
 #include "cli/check/focus.hpp"
 #include "cli/check/suggest.hpp"
 #include "cli/config/model.hpp"
+#include "cli/config/rule_sources.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 
@@ -33,8 +34,9 @@ struct GateOptions {
   std::optional<std::uint64_t> top;
   bool exit_zero = false;
   bool suggest_config = false;
-  // The gate rules typed for the run, named by the tuning hints of `human`.
-  config::TypedRules typed;
+  // Where each gate rule in force was set, named by the tuning hints of
+  // `human` and the opening of `prompt`.
+  config::RuleSources rule_sources;
 };
 
 struct GateOutcome {

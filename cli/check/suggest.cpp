@@ -64,11 +64,8 @@ std::string budget_line_value(const LevelGraph& level, const config::CycleBudget
   return std::to_string(count);
 }
 
-// A language id as one key of a TOML table header: bare when it can be,
-// else a basic string. The plugins' ids are bare, but a snapshot given as
-// the input may name its languages anything: a control character, or one
-// that steers a terminal or takes no room (text::is_hidden), is written as
-// a \u or \U escape, which TOML reads back as the same key.
+}  // namespace
+
 std::string toml_key(std::string_view key) {
   const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -100,6 +97,8 @@ std::string toml_key(std::string_view key) {
   out.push_back('"');
   return out;
 }
+
+namespace {
 
 // The two blocks of one "files" level under [plugins.<table>]: the cycle
 // counts (or `false` for a kind the budgets switch off), then the worst file

@@ -16,11 +16,20 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "cli/check/violations.hpp"
 #include "graph/snapshot.hpp"
 
 namespace cli::check {
+
+// A key (a language id, a metric name) as one key of a TOML table or line:
+// bare when it can be, else a basic string. The plugins' ids are bare, but
+// a snapshot given as the input may name its languages anything: a control
+// character, or one that steers a terminal or takes no room
+// (text::is_hidden), is written as a \u or \U escape, which TOML reads back
+// as the same key.
+std::string toml_key(std::string_view key);
 
 // The text of the blocks; empty when no language has a "files" level.
 // Without rules for a language both its cycle kinds read as off.

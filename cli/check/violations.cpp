@@ -21,6 +21,27 @@ std::string fixed(double value, int decimals) {
   return buf;
 }
 
+// A positive amount with at least `decimals` decimals, and more where those
+// would write it as nothing but zeros: a breach never reads "by 0.00".
+std::string fixed_positive(double value, int decimals) {
+  std::string out = fixed(value, decimals);
+  while (decimals < 20 && out.find_first_not_of("0.") == std::string::npos) out = fixed(value, ++decimals);
+  return out;
+}
+
+// How far a value lies over its limit: " by {excess}", and, for a limit
+// above 0, the excess as a share of the limit, " (+{percent}%)", with one
+// decimal below 100 % and none from there on (more where those would read
+// as 0).
+std::string overshoot(double value, double limit, int decimals) {
+  std::string out = " by " + fixed_positive(value - limit, decimals);
+  if (limit > 0) {
+    const double percent = (value - limit) / limit * 100;
+    out += " (+" + fixed_positive(percent, percent < 100 ? 1 : 0) + "%)";
+  }
+  return out;
+}
+
 std::string join(const std::vector<std::string>& members, size_t count, std::string_view sep) {
   std::string out;
   for (size_t i = 0; i < count; ++i) {
@@ -129,8 +150,8 @@ void threshold_violations(const api::Node& node, const config::ThresholdRules& t
     v.group = f.group;
     v.graph = "files";
     v.location = node.id;
-    v.message = f.label + " " + fixed(*value, decimals) + " exceeds limit " + fixed(limit, decimals) + " (" +
-                fixed(ratio, 1) + "× over budget)";
+    v.message = f.label + " " + fixed(*value, decimals) + " exceeds limit " + fixed(limit, decimals) +
+                overshoot(*value, limit, decimals);
     v.weight = ratio;
     out.push_back(std::move(v));
   }

@@ -7,6 +7,7 @@
 #include "cli/config/language_names.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/overrides.hpp"
+#include "cli/config/rule_sources.hpp"
 #include "cli/config/schema.hpp"
 #include "cli/config/thresholds.hpp"
 #include "platform/file/read.hpp"
@@ -261,6 +262,10 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   api::log_verbose(layers.source ? "config: " + text::escape_controls(*layers.source)
                                  : "config: built-in defaults (no config file found)");
 
+  toml::table project_layers;
+  for (const toml::table& layer : layers.tables) project_layers = api::deep_merge(std::move(project_layers), layer);
+  std::map<std::string, toml::table> file_rules = rules_tables(project_layers);
+
   toml::table table = embedded_defaults();
   PathSources path_sources;
   // The paths of the built-in defaults are taken as a file's of the current
@@ -303,7 +308,8 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
     }
   }
   for (const std::string& line : unknown_languages) api::log_error(line);
-  return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources)};
+  return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources),
+                       std::move(file_rules)};
 }
 
 }  // namespace cli::config

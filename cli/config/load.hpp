@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ struct ProjectConfig {
   // Which file chose each artifact path and template file, for the rule
   // that keeps them inside the current directory or the analysed tree.
   PathSources path_sources;
+  // The `rules` tables the project's files hold, by table name ("base" or
+  // a canonical language name): which rules the project itself sets.
+  std::map<std::string, toml::table> file_rules;
 };
 
 // `config_args` are the `--config` values (files and KEY=VALUE overrides,

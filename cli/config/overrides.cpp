@@ -235,18 +235,6 @@ void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<to
   parent.insert_or_assign(dotted.substr(dot == std::string_view::npos ? 0 : dot + 1), std::move(*value));
 }
 
-std::optional<TypedOrigin> typed_origin(const TypedRules& typed, std::string_view lang, std::string_view key) {
-  if (auto own = typed.language_origin.find(std::string(lang)); own != typed.language_origin.end()) {
-    if (auto found = own->second.find(std::string(key)); found != own->second.end()) {
-      return TypedOrigin{found->second, true};
-    }
-  }
-  if (auto found = typed.every_origin.find(std::string(key)); found != typed.every_origin.end()) {
-    return TypedOrigin{found->second, false};
-  }
-  return std::nullopt;
-}
-
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides) {
   for (const std::string& text : overrides) {
     if (auto applied = apply_one(config, text); !applied.ok()) return applied;

@@ -38,17 +38,6 @@ toml::table& table_at(toml::table& table, std::string_view dotted);
 // creating intermediate tables and replacing what is not a table.
 void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value);
 
-// Which typed option set the value in force of a settings key.
-struct TypedOrigin {
-  std::string option;         // as typed, with its option name
-  bool one_language = false;  // typed for that language alone
-};
-
-// The typed option that set the value of `key` ("rules.cycles.mutual") in
-// force for `lang`: one for that language, else one for every language;
-// nothing when the files set it.
-std::optional<TypedOrigin> typed_origin(const TypedRules& typed, std::string_view lang, std::string_view key);
-
 // Applies each `KEY=VALUE`, in order; stops at the first that fails.
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides);
 

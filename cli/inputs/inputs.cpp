@@ -160,7 +160,8 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
                         std::move(violations),
                         project->config.output,
                         std::move(rules),
-                        std::move(project->config.plugins.typed),
+                        config::rule_sources(std::move(project->config.plugins.typed),
+                                             std::move(project->file_rules)),
                         std::move(project->path_sources),
                         config::PathRoots{cwd, {}}};
 }

@@ -263,6 +263,20 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
          " is not the checkout that holds the analysed folder";
 }
 
+// The repository git was asked to use and could not: the one the caller's
+// GIT_DIR names, else the `.git` git takes up for `dir`; nothing for a
+// folder outside every repository.
+std::optional<std::filesystem::path> unusable_repository(const std::filesystem::path& dir) {
+  if (const char* named = std::getenv("GIT_DIR")) return std::filesystem::path(named);
+  return repository_entry(dir);
+}
+
+// Whether git failed only because `dir` lies outside every repository: it
+// ran, did not refuse the folder, and no repository is there to be used.
+bool outside_every_repository(const std::filesystem::path& dir, const GitRun& run) {
+  return run.result.ok() && !run.timed_out && !refused(run) && !unusable_repository(dir);
+}
+
 // The changed files of the checkout. Submodules are not looked into (each
 // has its own configuration, which could name filters of its own), so a
 // submodule whose checkout changed does not count. Everything the count
@@ -289,6 +303,10 @@ std::uint32_t count_changed_files(const std::filesystem::path& dir, std::chrono:
 
   constexpr std::string_view kFindingTheWorkTree = "finding git's work tree";
   const GitRun top_level = git(dir, time_limit, kTopLevel);
+  // Outside every repository there is nothing to count, and nothing to
+  // say: so it is when branch and commit come from git, and so it stays
+  // when they are given on the command line.
+  if (!top_level.succeeded() && outside_every_repository(dir, top_level)) return 0;
   if (!top_level.succeeded()) return step_failed(kFindingTheWorkTree, top_level);
   std::optional<process::Output> git_dir;
   if (std::getenv("GIT_DIR") == nullptr && std::getenv("GIT_WORK_TREE") == nullptr) {
@@ -335,18 +353,39 @@ std::optional<std::string> answer_of(const GitRun& run) {
   return std::string(trim(text::repair_utf8(run.result->out)));
 }
 
-// Whether git failed because HEAD names no commit yet: a repository
-// without any commit, or a branch that was never committed to.
-bool no_commit_yet(const GitRun& run) {
+// Whether git failed because HEAD names no commit: a repository without
+// any commit, a branch that was never committed to, or a HEAD that names
+// no valid branch at all (see `unresolved_head`).
+bool head_unresolved(const GitRun& run) {
   return run.result.ok() && run.result->err.find("unknown revision") != std::string::npos;
 }
 
-// The repository git was asked to use and could not: the one the caller's
-// GIT_DIR names, else the `.git` git takes up for `dir`; nothing for a
-// folder outside every repository.
-std::optional<std::filesystem::path> unusable_repository(const std::filesystem::path& dir) {
-  if (const char* named = std::getenv("GIT_DIR")) return std::filesystem::path(named);
-  return repository_entry(dir);
+constexpr std::array<std::string_view, 3> kSymbolicHead = {"symbolic-ref", "--quiet", "HEAD"};
+constexpr std::array<std::string_view, 3> kFirstRef = {"for-each-ref", "--count=1", "--format=%(refname)"};
+
+// Why HEAD names no commit, once git said so. A branch under refs/heads
+// without a commit is the ordinary case: in a repository without any ref it
+// is a new repository ("has no commit yet"); beside other refs it is a new
+// orphan branch or one that was deleted, and is named. A HEAD that names
+// another kind of ref, or that git cannot read as a ref at all (a name git
+// refuses, such as one holding ".."), is a damaged HEAD and is told as one.
+std::string unresolved_head(const std::filesystem::path& dir, const std::filesystem::path& repository,
+                            std::chrono::milliseconds time_limit) {
+  static constexpr std::string_view kHeads = "refs/heads/";
+  const std::string shown = text::shown_path(repository);
+  const GitRun symbolic = git(dir, time_limit, kSymbolicHead);
+  if (symbolic.succeeded()) {
+    const std::string ref(trim(text::repair_utf8(symbolic.result->out)));
+    if (ref.starts_with(kHeads) && ref.size() > kHeads.size()) {
+      const GitRun first = git(dir, time_limit, kFirstRef);
+      if (first.succeeded() && trim(first.result->out).empty()) return "the repository " + shown + " has no commit yet";
+      return "HEAD of the repository " + shown + " names the branch " +
+             text::escape_controls(std::string_view(ref).substr(kHeads.size())) + ", which has no commit yet";
+    }
+    return "HEAD of the repository " + shown + " names " + text::escape_controls(ref) +
+           ", which is no branch and names no commit";
+  }
+  return "HEAD of the repository " + shown + " names no valid branch or commit";
 }
 
 // `run_git` for branch or commit, which need a repository. Where git
@@ -367,8 +406,8 @@ std::optional<std::string> repository_fact(const std::filesystem::path& dir, std
   } else if (!run.result.ok()) {
     // No git to ask.
   } else if (const std::optional<std::filesystem::path> repository = unusable_repository(dir)) {
-    api::log_info(no_commit_yet(run)
-                      ? "⚠ no git facts: the repository " + text::shown_path(*repository) + " has no commit yet"
+    api::log_info(head_unresolved(run)
+                      ? "⚠ no git facts: " + unresolved_head(dir, *repository, time_limit)
                       : "⚠ no git facts: git cannot use the repository " + text::shown_path(*repository) + ": " +
                             failure_of(run.result));
   }

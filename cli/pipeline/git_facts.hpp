@@ -14,8 +14,11 @@
 // facts, with one warning that gives git's reason. So is a repository git
 // takes up but cannot use (git_repository.hpp: a `.git` file that names a
 // repository that is not there, a configuration git cannot read or parse,
-// a HEAD it cannot make sense of), and one without a commit yet says so; a
-// folder outside every repository has no facts without a word. Git runs in
+// a HEAD it cannot make sense of). One without a commit yet on the branch
+// HEAD names says so, and a HEAD that names no valid branch (another kind
+// of ref, a name git refuses) is told apart from it. A folder outside every
+// repository has no facts without a word, and no count of changed files
+// either when branch and commit are given on the command line. Git runs in
 // the C locale, so that what it says is what is matched and shown.
 //
 // The changed files are those of the work tree that holds the analysed

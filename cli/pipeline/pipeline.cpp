@@ -149,7 +149,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                                                      project.source, std::move(versions), std::move(roots),
                                                      std::move(git), std::move(timings), std::move(languages));
   return AnalysisResult{std::move(snapshot), std::move(violations), cfg.output, std::move(rules),
-                        cfg.plugins.typed,   project.path_sources,  std::move(path_roots)};
+                        config::rule_sources(cfg.plugins.typed, project.file_rules),
+                        project.path_sources, std::move(path_roots)};
 }
 
 }  // namespace cli::pipeline

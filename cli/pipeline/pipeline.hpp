@@ -14,6 +14,7 @@
 #include "cli/check/violations.hpp"
 #include "cli/config/confined_paths.hpp"
 #include "cli/config/model.hpp"
+#include "cli/config/rule_sources.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 #include "platform/error/error.hpp"
@@ -27,7 +28,7 @@ struct AnalysisResult {
   std::vector<graph::Violation> violations;
   config::OutputConfig output;  // the project's artifact settings
   check::RulesByLanguage rules;  // the effective rules of each language kept
-  config::TypedRules typed;      // the gate rules typed for the run
+  config::RuleSources rule_sources;  // where each gate rule in force was set
   config::PathSources path_sources;  // which file chose each artifact path
   config::PathRoots path_roots;      // where a path from a file may lead
 };

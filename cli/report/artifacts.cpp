@@ -283,10 +283,31 @@ class NewFolders {
 
   void keep() { kept_ = true; }
 
+  // The outermost folder made for the file; nothing when none was missing.
+  const std::filesystem::path* outermost() const { return missing_.empty() ? nullptr : &missing_.back(); }
+
  private:
   std::vector<std::filesystem::path> missing_;
   bool kept_ = false;
 };
+
+// A folder the program makes for its reports holds a `.gitignore` that
+// ignores all it holds (itself included), as test and lint caches do: the
+// reports of one run are not changes of the checkout that the next run
+// counts among its changed files, nor files that `git add` takes up. A
+// folder that was there already is left as it is; a project that keeps its
+// reports in git makes the folder itself, or deletes the file once. The
+// artifact is written by then: a `.gitignore` that cannot be written is
+// said, and fails nothing.
+void ignore_in_git(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / ".gitignore";
+  if (fileio::entry_at(file, fileio::Follow::no).exists()) return;
+  auto written = write_file(file, TextSource([](const auto& put) { put(kGitIgnoreAll); }));
+  if (!written.ok()) {
+    api::log_info("⚠ " + std::move(written).error().context("writing " + text::shown_path(file)).message() +
+                  " (git will count the folder's reports as changes)");
+  }
+}
 
 }  // namespace
 
@@ -350,6 +371,7 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
   }
   if (auto written = write_file(target, text); !written.ok()) return failed(std::move(written));
   folders.keep();
+  if (const std::filesystem::path* made = folders.outermost()) ignore_in_git(*made);
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }

@@ -850,7 +850,8 @@ TEST_F(CheckE2e, SuggestedLimitsComeFromEachLanguage) {
   auto parsed = tomlio::parse(run.out.substr(at));
   ASSERT_TRUE(parsed.ok()) << run.out;
   EXPECT_FALSE(parsed->contains("base")) << run.out;
-  EXPECT_EQ(run.out.find("[plugins.base."), std::string::npos) << run.out;
+  // (The tune lines above the blocks name [plugins.base] tables.)
+  EXPECT_EQ(run.out.find("[plugins.base.", run.out.find("Current config —")), std::string::npos) << run.out;
   const std::map<std::string, double> limits = suggested_limits(*parsed, "python");
 
   double most_loc = 0;
@@ -1205,8 +1206,9 @@ TEST_F(CheckE2e, TheTuneLineNamesTheTypedOptionInForce) {
   };
   const Case cases[] = {
       {"a file's limit", {"--plugins", "md"},
-       "  tune   set with --config plugins.md.rules.thresholds.file.loc=N   ·   plugins.md.rules.thresholds.file.loc "
-       "in vorlix.toml (or plugins.base for all)",
+       "  tune   set with --config plugins.md.rules.thresholds.file.loc=N   ·   `loc = N` under "
+       "[plugins.md.rules.thresholds.file] in vorlix.toml, the table that sets the value in force ([plugins.base] "
+       "would change nothing)",
        {"--config", "plugins.md.rules.thresholds.file.loc=1000"}},
       {"--threshold", {"--plugins", "md", "--threshold", "file.loc=10"},
        "  tune   set by --threshold file.loc=10 for every language (typed values win over vorlix.toml)   ·   change "
@@ -1234,6 +1236,97 @@ TEST_F(CheckE2e, TheTuneLineNamesTheTypedOptionInForce) {
   write(dir / "vorlix.toml", "version = \"5.0\"\n[plugins.md.rules.thresholds.file]\nloc = 1000\n");
   const Outcome typed = check_from(dir, ".", {"--plugins", "md", "--threshold", "file.loc=10"});
   EXPECT_EQ(typed.status, 1) << typed.out;
+}
+
+// Without a typed option, the tune line names the table of the files (or
+// of the built-in defaults) that holds the value in force, and the line it
+// advises, written into vorlix.toml as it is spelt, passes the gate; where
+// the language's own table holds the value, the same line under
+// [plugins.base] changes nothing, as the tune line says.
+TEST_F(CheckE2e, TheTuneLineAdvisesWhatWorksInTheFile) {
+  const fs::path dir = scratch_ / "docs";
+  fs::create_directories(dir);
+  write(dir / "README.md", "# Docs\n\nSee [the guide](guide.md).\n" + numbered_lines("Notes ", 17));
+  write(dir / "guide.md", "# Guide\n\nBack to [the readme](README.md).\n");
+  const std::string head = "version = \"5.0\"\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string tune;   // the whole line
+    std::string fixed;  // the file as the line advises
+    std::string in_vain;  // a file the line says changes nothing; empty for none
+  };
+  const Case cases[] = {
+      {"the language's own table", head + "[plugins.md.rules.thresholds.file]\nloc = 5\n",
+       "  tune   set with --config plugins.md.rules.thresholds.file.loc=N   ·   `loc = N` under "
+       "[plugins.md.rules.thresholds.file] in vorlix.toml, the table that sets the value in force ([plugins.base] "
+       "would change nothing)",
+       head + "[plugins.md.rules.thresholds.file]\nloc = 1000\n",
+       head + "[plugins.md.rules.thresholds.file]\nloc = 5\n[plugins.base.rules.thresholds.file]\nloc = 1000\n"},
+      {"the table of every language", head + "[plugins.base.rules.thresholds.file]\nloc = 5\n",
+       "  tune   set with --config plugins.md.rules.thresholds.file.loc=N   ·   `loc = N` under "
+       "[plugins.base.rules.thresholds.file] in vorlix.toml, the table that sets the value in force, for every "
+       "language, or under [plugins.md.rules.thresholds.file] for md alone",
+       head + "[plugins.base.rules.thresholds.file]\nloc = 1000\n", ""},
+      {"a cycle rule of the file", head + "[plugins.md.rules.cycles]\nmutual = true\n",
+       "  tune   set with --config plugins.md.rules.cycles.mutual=off   ·   `mutual = false` under "
+       "[plugins.md.rules.cycles] in vorlix.toml, the table that sets the value in force ([plugins.base] would "
+       "change nothing)",
+       head + "[plugins.md.rules.cycles]\nmutual = false\n",
+       head + "[plugins.md.rules.cycles]\nmutual = true\n[plugins.base.rules.cycles]\nmutual = false\n"},
+  };
+  for (const Case& c : cases) {
+    write(dir / "vorlix.toml", c.file);
+    const Outcome run = check_from(dir, ".", {"--plugins", "md"});
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+    EXPECT_NE(run.out.find("\n" + c.tune + "\n"), std::string::npos) << c.name << "\n" << run.out;
+    write(dir / "vorlix.toml", c.fixed);
+    const Outcome advised = check_from(dir, ".", {"--plugins", "md"});
+    EXPECT_EQ(advised.status, 0) << c.name << "\n" << advised.out << advised.err;
+    if (c.in_vain.empty()) continue;
+    write(dir / "vorlix.toml", c.in_vain);
+    const Outcome in_vain = check_from(dir, ".", {"--plugins", "md"});
+    EXPECT_EQ(in_vain.status, 1) << c.name << "\n" << in_vain.out << in_vain.err;
+  }
+
+  // A rule of the built-in [plugins.base] table: the python cycle of the
+  // gate's fixture, off by the advised line under either table.
+  const Outcome cycle = check({"--focus", "CYC"});
+  EXPECT_NE(cycle.out.find("\n  tune   set with --config plugins.python.rules.cycles.mutual=off   ·   `mutual = false` "
+                           "under [plugins.python.rules.cycles] in vorlix.toml (or [plugins.base.rules.cycles] for "
+                           "all)\n"),
+            std::string::npos)
+      << cycle.out;
+  const std::string gate_file = read(project_ / "vorlix.toml");
+  for (const char* table : {"python", "base"}) {
+    write(project_ / "vorlix.toml", gate_file + "[plugins." + table + ".rules.cycles]\nmutual = false\n");
+    const Outcome off = check({"--focus", "CYC"});
+    EXPECT_EQ(off.status, 0) << table << "\n" << off.out << off.err;
+  }
+}
+
+// The prompt's opening says where the rules it names were set.
+TEST_F(CheckE2e, ThePromptSaysWhereItsRulesWereSet) {
+  const struct {
+    std::vector<std::string> args;
+    const char* rules;
+  } cases[] = {
+      {{"--focus", "SIZ"}, " configured in `vorlix.toml`"},
+      {{"--focus", "SIZ", "--threshold", "file.sloc=10"}, " given on the command line"},
+      {{"--focus", "SIZ", "--config", "plugins.python.rules.thresholds.file.sloc=10"}, " given on the command line"},
+      {{"--focus", "CYC"}, " built into vorlix"},
+      {{"--focus", "CYC", "--focus", "SIZ", "--threshold", "file.sloc=10"},
+       " given on the command line and built into vorlix"},
+      // Nothing shown, nothing to say where it was set.
+      {{"--top", "0"}, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = check(e2e::cat({"--output-format", "prompt"}, c.args));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("\n\nThe modules below violate the rules" + std::string(c.rules) + ". Fix each one,"),
+              std::string::npos)
+        << run.out;
+  }
 }
 
 // A limit, an omit floor or a tier that is not a finite number could not be

@@ -338,6 +338,24 @@ TEST(GitE2e, ARepositoryGitCannotUseIsWarnedAbout) {
        ".git"},
       {"no commit yet", [](const fs::path& t) { git_in(t / "p", {"init", "-q"}); }, "p",
        "the repository @T@/p/.git has no commit yet"},
+      {"a HEAD naming a branch that was deleted",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/HEAD", "ref: refs/heads/gone\n");
+       },
+       "p", "HEAD of the repository @T@/p/.git names the branch gone, which has no commit yet"},
+      {"a HEAD naming a ref that is no branch",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/HEAD", "ref: refs/tags/v1\n");
+       },
+       "p", "HEAD of the repository @T@/p/.git names refs/tags/v1, which is no branch and names no commit"},
+      {"a HEAD naming a branch name git refuses",
+       [](const fs::path& t) {
+         committed(t / "p", {{"a.py", "A = 1\n"}});
+         write(t / "p/.git/HEAD", "ref: refs/heads/a..b\n");
+       },
+       "p", "HEAD of the repository @T@/p/.git names no valid branch or commit"},
       {"no repository", [](const fs::path&) {}, "p", ""},
       {"a stray .git holding only HEAD",
        [](const fs::path& t) { write(t / "p/.git/HEAD", "ref: refs/heads/main\n"); }, "p", ""},
@@ -365,6 +383,72 @@ TEST(GitE2e, ARepositoryGitCannotUseIsWarnedAbout) {
       }
     }
   }
+}
+
+// Outside every repository a run has no facts without a word; with branch
+// and commit given on the command line it has those, 0 changed files and
+// still no word, whether or not the count is given too.
+TEST(GitE2e, OverridesOutsideARepositoryAreSilent) {
+  const Scratch scratch;
+  write(scratch / "p/a.py", "A = 1\n");
+  const struct {
+    std::vector<std::string> overrides;
+    bool facts;
+  } cases[] = {
+      {{}, false},
+      {{"--git.branch", "main"}, false},
+      {{"--git.branch", "main", "--git.commit", "abc"}, true},
+      {{"--git.branch", "main", "--git.commit", "abc", "--git.origin", "o"}, true},
+      {{"--git.branch", "main", "--git.commit", "abc", "--git.dirty-files", "0"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.overrides));
+    const Outcome run = analyse("report", scratch / "p", c.overrides, {{"GIT_CEILING_DIRECTORIES", scratch.path().string()}});
+    const jsonio::Value facts = git_facts(run);
+    EXPECT_EQ(facts.is_null(), !c.facts) << run.out;
+    if (c.facts) {
+      EXPECT_EQ(facts["branch"], "main");
+      EXPECT_EQ(facts["commit"], "abc");
+      EXPECT_EQ(facts["dirty_files"], 0);
+    }
+    EXPECT_EQ(occurrences(run.err, "⚠"), 0u) << run.err;
+  }
+}
+
+// A report written into the checkout it analyses is no change of it: the
+// folder made for the reports holds a `.gitignore` that ignores them, so a
+// second run of a clean checkout still counts 0 changed files, and a real
+// change is still counted. A folder the project made itself is left as it
+// is, and its reports count as git counts them.
+TEST(GitE2e, ReportsOfAnEarlierRunAreNoChange) {
+  const Scratch scratch;
+  const fs::path repo = scratch / "repo";
+  committed(repo, {{"a.py", "A = 1\n"}});
+  // The changed-file count of the snapshot written to `json_path`, from
+  // the checkout's top.
+  const auto report = [&](const std::string& json_path) {
+    const Outcome run = e2e::vorlix(repo, {"report", ".", "--plugins", "python", "--output.json.path", json_path},
+                                    {{"NO_COLOR", "1"}, {"GIT_CEILING_DIRECTORIES", scratch.path().string()}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(occurrences(run.err, "⚠"), 0u) << run.err;
+    const jsonio::Value snapshot = jsonio::Value::parse(read(repo / json_path));
+    return snapshot["git"]["dirty_files"].get<std::int64_t>();
+  };
+  EXPECT_EQ(report(".vorlix/first.json"), 0);
+  EXPECT_EQ(read(repo / ".vorlix/.gitignore"), "*\n");
+  EXPECT_EQ(report(".vorlix/second.json"), 0);
+  EXPECT_EQ(report("out/deeper/third.json"), 0);
+  EXPECT_TRUE(fs::exists(repo / "out/.gitignore"));
+  EXPECT_FALSE(fs::exists(repo / "out/deeper/.gitignore"));
+  write(repo / "a.py", "A = 2\n");
+  EXPECT_EQ(report(".vorlix/fourth.json"), 1);
+
+  // The project's own folder: no `.gitignore` is added, and git counts it
+  // beside the changed a.py once it holds a report.
+  fs::create_directories(repo / "kept");
+  EXPECT_EQ(report("kept/r.json"), 1);
+  EXPECT_EQ(report("kept/r.json"), 2);
+  EXPECT_FALSE(fs::exists(repo / "kept/.gitignore"));
 }
 
 // Thousands of filter drivers in the checkout's configuration: neutralising

@@ -179,15 +179,18 @@ TEST(Pipeline, SecondRunIsByteIdentical) {
 }
 
 // A plain `report` writes the JSON snapshot under .vorlix/ in the working
-// directory, named from its time and commit; reading it back writes it again
-// unchanged.
+// directory, named from its time and commit, beside a `.gitignore` that
+// keeps the folder out of git; reading it back writes it again unchanged.
 TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   Scratch cwd;
   const Outcome o = vorlix(cwd.path(), cat({"report", (kFixtures / "flat").string()}, kGit));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
   std::vector<std::string> files = files_in(cwd.path());
-  ASSERT_EQ(files.size(), 2u) << o.err;
+  ASSERT_EQ(files.size(), 3u) << o.err;
+  EXPECT_EQ(files[0], ".vorlix/.gitignore");
+  EXPECT_EQ(read(cwd / files[0]), "*\n");
+  files.erase(files.begin());
   // The page and the snapshot share their name.
   EXPECT_EQ(files[0], files[1].substr(0, files[1].size() - 5) + ".html");
   files.erase(files.begin());
@@ -208,7 +211,8 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, written);
   // The page still goes to its own file, named like the snapshot.
-  EXPECT_EQ(files_in(elsewhere.path()), std::vector<std::string>{files[0].substr(0, files[0].size() - 5) + ".html"});
+  EXPECT_EQ(files_in(elsewhere.path()),
+            (std::vector<std::string>{".vorlix/.gitignore", files[0].substr(0, files[0].size() - 5) + ".html"}));
 }
 
 // The report page carries the snapshot: `check` on the page finds what it

@@ -7,6 +7,8 @@
 
 #include "cli/check/findings.hpp"
 #include "cli/check/links.hpp"
+#include "cli/config/rule_sources.hpp"
+#include "platform/toml/document.hpp"
 #include "cli/check/tests/check_testing.hpp"
 
 namespace {
@@ -38,7 +40,7 @@ std::vector<graph::Violation> sample_violations() {
   auto cycle = violation("cycle.mutual", "CYC", "{target}/src/a.py", 2, "mutual cycle between {target}/src/a.py ↔ {target}/src/b.py");
   cycle.line = 12;
   auto sloc = violation("threshold.file.sloc", "SIZ", "{target}/src/big.py", 1.224,
-                        "Source lines 612 exceeds limit 500 (1.2× over budget)");
+                        "Source lines 612 exceeds limit 500 by 112 (+22.4%)");
   auto check = violation("check.no_print", "LNT", "{target}/src/a.py", 1.0, "a.py prints");
   check.why = "Output belongs to the logger.";
   auto broken = violation("check.bad", "LNT", "", kInf, "check `bad`: invalid `when` predicate: oops");
@@ -70,14 +72,14 @@ TEST(HumanFindings, FullReport) {
       "  issue  mutual cycle between {target}/src/a.py ↔ {target}/src/b.py\n"
       "  why    Two modules import each other.\n"
       "  fix    Move the shared part into a new python module.\n"
-      "  tune   set with --config plugins.python.rules.cycles.mutual=off   ·   plugins.python.rules.cycles.mutual in vorlix.toml (or plugins.base for all)\n"
+      "  tune   set with --config plugins.python.rules.cycles.mutual=off   ·   `mutual = false` under [plugins.python.rules.cycles] in vorlix.toml (or [plugins.base.rules.cycles] for all)\n"
       "  ref    " + ref + "#group-cyc\n\n"
       "threshold.file.sloc  ·  python  ·  SIZ  ·  files graph\n"
       "  where  {target}/src/big.py\n"
-      "  issue  Source lines 612 exceeds limit 500 (1.2× over budget)\n"
+      "  issue  Source lines 612 exceeds limit 500 by 112 (+22.4%)\n"
       "  why    Long files are hard to read.\n"
       "  fix    Run `vorlix report --plugins python --prompt sloc` to generate an AI fix-prompt.\n"
-      "  tune   set with --config plugins.python.rules.thresholds.file.sloc=N   ·   plugins.python.rules.thresholds.file.sloc in vorlix.toml (or plugins.base for all)\n"
+      "  tune   set with --config plugins.python.rules.thresholds.file.sloc=N   ·   `sloc = N` under [plugins.python.rules.thresholds.file] in vorlix.toml (or [plugins.base.rules.thresholds.file] for all)\n"
       "  ref    " + ref + "#group-siz\n\n"
       "check.no_print  ·  python  ·  LNT  ·  files graph\n"
       "  where  {target}/src/a.py\n"
@@ -92,48 +94,113 @@ TEST(HumanFindings, FullReport) {
 // option, as typed and escaped: for every language it offers the value for
 // the violation's language alone, which wins over it; for the language
 // alone, that value is what to change. A value typed for another language,
-// or for another key, leaves the usual line.
-TEST(HumanFindings, TuneNamesTheTypedOptionInForce) {
+// or for another key, leaves the line of the files. That line gives the
+// file's own spelling and names the table that holds the value in force:
+// where it is the language's own table (the project's or the built-in
+// one), [plugins.base] would change nothing and is not offered.
+TEST(HumanFindings, TuneNamesWhereTheValueInForceIsSet) {
   cli::config::TypedRules typed;
   typed.every_origin = {{"rules.cycles.mutual", "--cycle-rule mutual=0"},
                         {"rules.thresholds.file.sloc", "--threshold file.sloc=1\x1b[2J"}};
   typed.language_origin["go"] = {{"rules.thresholds.file.sloc", "--config plugins.golang.rules.thresholds.file.sloc=9"}};
   typed.language_origin["python"] = {{"rules.thresholds.file.hk", "--config plugins.python.rules.thresholds.file.hk=1"}};
+  const auto rules_table = [](std::string_view text) { return tomlio::parse(text).value(); };
+  std::map<std::string, toml::table> files;
+  files.emplace("python", rules_table("cycles.chain = 2\nthresholds.file.sloc = 300\n"));
+  files.emplace("base", rules_table("cycles.chain = 1\nthresholds.file.\"x.y\" = 4\nthresholds.file.loc = 9\n"));
+  const cli::config::RuleSources with_files = cli::config::rule_sources({}, files);
+  const cli::config::RuleSources typed_only = cli::config::rule_sources(typed, {});
   const std::string by_file_sloc =
-      "  tune   set with --config plugins.md.rules.thresholds.file.sloc=N   ·   plugins.md.rules.thresholds.file.sloc in "
-      "vorlix.toml (or plugins.base for all)\n";
+      "  tune   set with --config plugins.md.rules.thresholds.file.sloc=N   ·   `sloc = N` under "
+      "[plugins.md.rules.thresholds.file] in vorlix.toml (or [plugins.base.rules.thresholds.file] for all)\n";
   struct Case {
     const char* language;
     const char* rule;
-    bool typed;
+    const cli::config::RuleSources* sources;
     std::string tune;
   };
   const Case cases[] = {
-      {"md", "threshold.file.sloc", false, by_file_sloc},
-      {"md", "threshold.file.sloc", true,
+      {"md", "threshold.file.sloc", nullptr, by_file_sloc},
+      {"md", "threshold.file.sloc", &typed_only,
        "  tune   set by --threshold file.sloc=1\\x1b[2J for every language (typed values win over vorlix.toml)   ·   "
        "change it, or add --config plugins.md.rules.thresholds.file.sloc=N for md alone\n"},
-      {"md", "cycle.mutual", true,
+      {"md", "cycle.mutual", &typed_only,
        "  tune   set by --cycle-rule mutual=0 for every language (typed values win over vorlix.toml)   ·   change it, "
        "or add --config plugins.md.rules.cycles.mutual=off for md alone\n"},
-      {"go", "threshold.file.sloc", true,
+      {"go", "threshold.file.sloc", &typed_only,
        "  tune   set by --config plugins.golang.rules.thresholds.file.sloc=9 for go alone (typed values win over "
        "vorlix.toml)   ·   change that value\n"},
-      {"md", "cycle.chain", true,
-       "  tune   set with --config plugins.md.rules.cycles.chain=off   ·   plugins.md.rules.cycles.chain in "
-       "vorlix.toml (or plugins.base for all)\n"},
+      // Markdown's cycle rules are the built-in [plugins.md] table's.
+      {"md", "cycle.chain", &typed_only,
+       "  tune   set with --config plugins.md.rules.cycles.chain=off   ·   `chain = false` under "
+       "[plugins.md.rules.cycles] in vorlix.toml (the built-in [plugins.md] sets the value in force: "
+       "[plugins.base] would change nothing)\n"},
+      {"python", "cycle.chain", &with_files,
+       "  tune   set with --config plugins.python.rules.cycles.chain=off   ·   `chain = false` under "
+       "[plugins.python.rules.cycles] in vorlix.toml, the table that sets the value in force ([plugins.base] would "
+       "change nothing)\n"},
+      {"go", "cycle.chain", &with_files,
+       "  tune   set with --config plugins.go.rules.cycles.chain=off   ·   `chain = false` under "
+       "[plugins.base.rules.cycles] in vorlix.toml, the table that sets the value in force, for every language, or "
+       "under [plugins.go.rules.cycles] for go alone\n"},
+      {"go", "threshold.file.x.y", &with_files,
+       "  tune   set with --config plugins.go.rules.thresholds.file.x.y=N   ·   `\"x.y\" = N` under "
+       "[plugins.base.rules.thresholds.file] in vorlix.toml, the table that sets the value in force, for every "
+       "language, or under [plugins.go.rules.thresholds.file] for go alone\n"},
+      // The built-in [plugins.base] table: either table works.
+      {"python", "cycle.mutual", &with_files,
+       "  tune   set with --config plugins.python.rules.cycles.mutual=off   ·   `mutual = false` under "
+       "[plugins.python.rules.cycles] in vorlix.toml (or [plugins.base.rules.cycles] for all)\n"},
   };
   const RuleSpecs specs;
   for (const Case& c : cases) {
     auto v = violation(c.rule, "SIZ", "{target}/a.md", 2.0);
     v.language = c.language;
     auto context = context_for(1, specs);
-    if (c.typed) context.typed = &typed;
+    context.rule_sources = c.sources;
     const std::string text = cli::check::render_human(std::span(&v, 1), context);
     const std::size_t at = text.find("  tune   ");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at, text.find('\n', at) + 1 - at), c.tune) << c.language << " " << c.rule;
   }
+}
+
+// The prompt's opening says where the rules it names were set: the files,
+// the command line, the built-in defaults, or several of them.
+TEST(PromptFindings, OpeningNamesWhereTheRulesWereSet) {
+  cli::config::TypedRules typed;
+  typed.every_origin = {{"rules.thresholds.file.sloc", "--threshold file.sloc=1"}};
+  std::map<std::string, toml::table> files;
+  files.emplace("base", tomlio::parse("checks.no_print.when = \"true\"\n").value());
+  const cli::config::RuleSources sources = cli::config::rule_sources(typed, files);
+  const auto sloc = violation("threshold.file.sloc", "SIZ", "{target}/a.py", 2.0);
+  const auto check = violation("check.no_print", "LNT", "{target}/a.py", 1.0);
+  const auto cycle = violation("cycle.mutual", "CYC", "{target}/a.py", 2.0);
+  const struct {
+    std::vector<graph::Violation> shown;
+    const cli::config::RuleSources* sources;
+    std::string rules;
+  } cases[] = {
+      {{sloc}, &sources, "given on the command line"},
+      {{check}, &sources, "configured in `vorlix.toml`"},
+      {{cycle}, &sources, "built into vorlix"},
+      {{sloc, cycle}, &sources, "given on the command line and built into vorlix"},
+      {{cycle, check, sloc}, &sources, "given on the command line, configured in `vorlix.toml` and built into vorlix"},
+      {{sloc}, nullptr, "configured in `vorlix.toml`"},
+  };
+  const RuleSpecs specs;
+  for (const auto& c : cases) {
+    auto context = context_for(c.shown.size(), specs);
+    context.rule_sources = c.sources;
+    const std::string text = cli::check::render_prompt(c.shown, context);
+    EXPECT_NE(text.find("\n\nThe modules below violate the rules " + c.rules + ". Fix each one,"), std::string::npos)
+        << text;
+  }
+  // Nothing shown (`--top 0`): nothing to say where it was set.
+  auto context = context_for(3, specs);
+  context.rule_sources = &sources;
+  EXPECT_NE(cli::check::render_prompt({}, context).find("\n\nThe modules below violate the rules. Fix each one,"),
+            std::string::npos);
 }
 
 TEST(HumanFindings, TopShowsFewerThanCounted) {
@@ -178,7 +245,7 @@ TEST(GithubFindings, AnnotationLines) {
             "::error file=src/a.py,line=12,title=vorlix cycle.mutual (files)::{target}/src/a.py: mutual cycle "
             "between {target}/src/a.py ↔ {target}/src/b.py\n"
             "::error file=src/big.py,line=1,title=vorlix threshold.file.sloc (files)::{target}/src/big.py: Source "
-            "lines 612 exceeds limit 500 (1.2× over budget)\n"
+            "lines 612 exceeds limit 500 by 112 (+22.4%25)\n"
             "::error file=src/a.py,line=1,title=vorlix check.no_print (files)::{target}/src/a.py: a.py prints\n");
   EXPECT_EQ(cli::check::render_github({}), "");
 }
@@ -302,7 +369,7 @@ TEST(PromptFindings, MarkdownBlocks) {
             "- **Reference:** " + ref + "#group-cyc\n\n"
             "## Source lines (SIZ)\n"
             "- **Module:** `src/big.py`\n"
-            "- **Issue:** Source lines 612 exceeds limit 500 (1.2× over budget)\n"
+            "- **Issue:** Source lines 612 exceeds limit 500 by 112 (+22.4%)\n"
             "- **Why:** Long files are hard to read.\n"
             "- **Fix:** Run `vorlix report --plugins python --prompt sloc` to generate an AI fix-prompt.\n"
             "- **Reference:** " + ref + "#group-siz\n\n"

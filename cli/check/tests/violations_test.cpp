@@ -95,9 +95,15 @@ TEST(Violations, Thresholds) {
     std::optional<std::string> message;
     double weight;
   } cases[] = {
-      {std::int64_t{612}, 500, sloc_label + " 612 exceeds limit 500 (1.2× over budget)", 1.224},
-      {12.5, 5, sloc_label + " 12.50 exceeds limit 5.00 (2.5× over budget)", 2.5},
-      {std::int64_t{3}, 0, sloc_label + " 3 exceeds limit 0 (inf× over budget)", inf},
+      {std::int64_t{612}, 500, sloc_label + " 612 exceeds limit 500 by 112 (+22.4%)", 1.224},
+      {std::int64_t{507}, 500, sloc_label + " 507 exceeds limit 500 by 7 (+1.4%)", 1.014},
+      {std::int64_t{500'001}, 500'000, sloc_label + " 500001 exceeds limit 500000 by 1 (+0.0002%)", 1.000002},
+      {std::int64_t{1'500}, 500, sloc_label + " 1500 exceeds limit 500 by 1000 (+200%)", 3.0},
+      {12.5, 5, sloc_label + " 12.50 exceeds limit 5.00 by 7.50 (+150%)", 2.5},
+      {5.001, 5, sloc_label + " 5.00 exceeds limit 5.00 by 0.001 (+0.02%)", 1.0002},
+      // No share of a limit of 0 (or below): the excess alone.
+      {std::int64_t{3}, 0, sloc_label + " 3 exceeds limit 0 by 3", inf},
+      {std::int64_t{3}, -2, sloc_label + " 3 exceeds limit -2 by 5", inf},
       {std::int64_t{500}, 500, std::nullopt, 0},  // equal is within the limit
       {std::nan(""), 1, std::nullopt, 0},
       {std::string("612"), 1, std::nullopt, 0},
@@ -112,7 +118,7 @@ TEST(Violations, Thresholds) {
     ASSERT_EQ(vs.size(), c.message ? 1u : 0u) << c.limit;
     if (!c.message) continue;
     EXPECT_EQ(vs[0].message, *c.message);
-    EXPECT_EQ(vs[0].weight, c.weight);
+    EXPECT_DOUBLE_EQ(vs[0].weight, c.weight);
     EXPECT_EQ(vs[0].rule, "threshold.file.sloc");
     EXPECT_EQ(vs[0].group, config::find_file_metric("sloc")->category);
     EXPECT_EQ(vs[0].location, "{target}/a.py");
@@ -135,7 +141,7 @@ TEST(Violations, MetricsOutsideTheFileListAndExternalNodes) {
   EXPECT_EQ(vs[0].group, "CPL");
   EXPECT_EQ(vs[1].group, "SIZ");
   EXPECT_EQ(vs[2].group, "CPX");
-  EXPECT_EQ(vs[2].message, "x_other 9 exceeds limit 1 (9.0× over budget)");
+  EXPECT_EQ(vs[2].message, "x_other 9 exceeds limit 1 by 8 (+800%)");
 }
 
 TEST(Violations, OrderAcrossLanguages) {

@@ -1,4 +1,5 @@
 #include "cli/config/load.hpp"
+#include "cli/config/rule_sources.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,12 +342,12 @@ mutual = 1
     const auto sloc = limits.find("sloc");
     EXPECT_EQ(sloc == limits.end() ? std::nullopt : std::optional<double>(sloc->second), c.sloc) << c.name;
     EXPECT_EQ(settings->rules.cycles.mutual, c.mutual) << c.name;
-    const std::string key =
-        std::string_view(c.lang) == "md" ? "rules.cycles.mutual" : "rules.thresholds.file.sloc";
-    const auto origin = typed_origin(loaded->config.plugins.typed, c.lang, key);
-    EXPECT_EQ(origin ? origin->option : "", c.origin) << c.name;
-    if (origin) {
-      EXPECT_EQ(origin->one_language, c.one_language) << c.name;
+    const std::string rule = std::string_view(c.lang) == "md" ? "cycle.mutual" : "threshold.file.sloc";
+    const RuleOrigin origin =
+        rule_origin(rule_sources(loaded->config.plugins.typed, loaded->file_rules), c.lang, rule);
+    EXPECT_EQ(origin.option, c.origin) << c.name;
+    if (!c.origin.empty()) {
+      EXPECT_EQ(origin.by == RuleSetBy::typed_for_language, c.one_language) << c.name;
     }
   }
 }

@@ -62,6 +62,13 @@ TEST(GitFacts, OutsideACheckout) {
   auto [info, log] = collect(tree, {.branch = "main", .commit = "abc", .dirty_files = 0});
   EXPECT_EQ(info, (graph::GitInfo{"main", "abc", 0, std::nullopt}));
   EXPECT_EQ(log.find("↳ git"), std::string::npos) << log;
+
+  // Branch and commit overridden, the count from git: outside a repository
+  // there is nothing to count and nothing to warn of, as without overrides.
+  auto [counted, counted_log] = collect(tree, {.branch = "main", .commit = "abc"});
+  EXPECT_EQ(counted, (graph::GitInfo{"main", "abc", 0, std::nullopt}));
+  EXPECT_EQ(counted_log.find("⚠"), std::string::npos) << counted_log;
+  EXPECT_EQ(collect(tree, {}).second.find("⚠"), std::string::npos);
 }
 
 TEST(GitFacts, FromACheckout) {
@@ -440,7 +447,8 @@ class ScopedEnv {
 
 // Where a `.git` is there, in the analysed folder or above it as git looks
 // for one, and git still gives no facts, one warning gives git's reason (a
-// repository without a commit says so); a folder outside every repository,
+// repository without a commit says so, and a HEAD that names no valid
+// branch is told apart from it); a folder outside every repository,
 // or one whose `.git` git passes over, has no facts without a word. @T@
 // stands for the tree; the analysed folder is the tree or its `sub`.
 TEST(GitFacts, ARepositoryGitCannotUseIsNamed) {
@@ -479,6 +487,30 @@ TEST(GitFacts, ARepositoryGitCannotUseIsNamed) {
        "git cannot use the repository @T@/.git: fatal: not a git repository (or any of the parent directories): .git"},
       {"no commit yet", [](const TempTree& t) { git(t, {"init", "-q"}); }, "sub", nullptr,
        "the repository @T@/.git has no commit yet"},
+      {"an orphan branch not yet committed to",
+       [](const TempTree& t) {
+         make_checkout(t);
+         git(t, {"checkout", "-q", "--orphan", "next"});
+       },
+       "", nullptr, "HEAD of the repository @T@/.git names the branch next, which has no commit yet"},
+      {"a HEAD naming a branch that was deleted",
+       [](const TempTree& t) {
+         make_checkout(t);
+         t.write(".git/HEAD", "ref: refs/heads/gone\n");
+       },
+       "", nullptr, "HEAD of the repository @T@/.git names the branch gone, which has no commit yet"},
+      {"a HEAD naming a ref that is no branch",
+       [](const TempTree& t) {
+         make_checkout(t);
+         t.write(".git/HEAD", "ref: refs/tags/v1\n");
+       },
+       "", nullptr, "HEAD of the repository @T@/.git names refs/tags/v1, which is no branch and names no commit"},
+      {"a HEAD naming a branch name git refuses",
+       [](const TempTree& t) {
+         make_checkout(t);
+         t.write(".git/HEAD", "ref: refs/heads/bad..name\n");
+       },
+       "", nullptr, "HEAD of the repository @T@/.git names no valid branch or commit"},
       {"a ceiling at the analysed folder itself", bad_config, "sub", "sub",
        "git cannot use the repository @T@/.git: fatal: bad config line 1 in file .git/config"},
       {"no repository", [](const TempTree&) {}, "sub", nullptr, ""},

@@ -129,7 +129,27 @@ TEST_F(WriteArtifact, CreatesDirectoriesReplacesAndLogs) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_file(path), "2nd");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(names(), (std::vector<std::string>{"out", "out/sub", "out/sub/r.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"out", "out/.gitignore", "out/sub", "out/sub/r.json"}));
+}
+
+// The outermost folder a write makes gets a `.gitignore` that ignores all
+// it holds; a folder that was there already is left as it is, and so is a
+// folder made earlier whose `.gitignore` the user removed.
+TEST_F(WriteArtifact, FoldersMadeForReportsAreIgnoredByGit) {
+  fs::create_directories(tree / "kept");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / "kept/r.json").string(), "a", "json").ok());
+  ASSERT_TRUE(write_artifact((tree / "kept/new/r.json").string(), "b", "json").ok());
+  ASSERT_TRUE(write_artifact((tree / ".vorlix/r.json").string(), "c", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(tree / "kept/new/.gitignore"), kGitIgnoreAll);
+  EXPECT_EQ(read_file(tree / ".vorlix/.gitignore"), "*\n");
+  fs::remove(tree / ".vorlix/.gitignore");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / ".vorlix/s.json").string(), "d", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(names(), (std::vector<std::string>{".vorlix", ".vorlix/r.json", ".vorlix/s.json", "kept", "kept/new",
+                                               "kept/new/.gitignore", "kept/new/r.json", "kept/r.json"}));
 }
 
 TEST_F(WriteArtifact, NewFileGetsTheUsualMode) {

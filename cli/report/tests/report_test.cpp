@@ -8,6 +8,7 @@
 #include "cli/commands.hpp"
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
+#include "cli/report/artifacts.hpp"
 #include "graph/snapshot_json.hpp"
 #include "plugin-api/log.hpp"
 #include "viewer/extract.hpp"
@@ -114,10 +115,13 @@ class RunReport : public ::testing::Test {
     r.analyze.input = tree / "in/old.json";
     return r;
   }
+  // The files of the working folder, but the `.gitignore` of each folder
+  // made for the reports (see write_artifact).
   std::vector<std::string> written() const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(tree / "work")) {
-      if (e.is_regular_file()) out.push_back(std::filesystem::relative(e.path(), tree / "work").string());
+      if (!e.is_regular_file() || e.path().filename() == ".gitignore") continue;
+      out.push_back(std::filesystem::relative(e.path(), tree / "work").string());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -136,6 +140,7 @@ TEST_F(RunReport, RerenderingAStoredSnapshot) {
   EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", ".vorlix/20250101-110000-a1b.json",
                                                   "vorlix.toml"}));
   EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.json"), read_file(tree / "in/old.json"));
+  EXPECT_EQ(read_file(tree / "work/.vorlix/.gitignore"), kGitIgnoreAll);
   EXPECT_NE(log.find("] json-report=.vorlix/20250101-110000-a1b.json\n"), std::string::npos) << log;
   EXPECT_NE(log.find("] html-report=.vorlix/20250101-110000-a1b.html\n"), std::string::npos) << log;
   // The page carries the same snapshot, read back by the snapshot loader.
