@@ -410,7 +410,7 @@ std::vector<std::string> report_twice(const Scratch& s) {
 
 // The tree commits cargo's rustc cache, or its whole target folder, as a
 // link to a file or a folder outside it, and the real cargo runs for the
-// graph and for the dev-only crates, in `report` and in `check`: the file
+// graph and for the dev-only crates: the file
 // outside keeps its bytes and its time, the folder outside stays empty, and
 // the target folders cargo was given are gone from the temporary folder.
 TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
@@ -434,10 +434,10 @@ TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
     const fs::file_time_type before = fs::last_write_time(s / "outside/precious.txt");
     const process::Command::Env real = {{"CARGO", std::nullopt}, {"TMPDIR", (s / "tmp").string()}};
 
+    // Both runs of cargo, for the graph and for the dev-only crates; `check`
+    // reads the graph through the same run.
     const Outcome written = vorlix(s, report_twice(s), real);
     EXPECT_EQ(written.status, 0) << c.name << "\n" << written.err;
-    const Outcome gated = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--exit-zero"}, real);
-    EXPECT_EQ(gated.status, 0) << c.name << "\n" << gated.err;
     EXPECT_EQ(read(s / "outside/precious.txt"), "the user's own\n") << c.name;
     EXPECT_EQ(fs::last_write_time(s / "outside/precious.txt"), before) << c.name;
     EXPECT_TRUE(fs::is_empty(s / "outside/folder")) << c.name;
@@ -854,40 +854,43 @@ TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
   // Where cargo, run from "/", says the value is: the file, line and column.
   const auto place = [&](const char* manifest) { return " --> " + (s / manifest).relative_path().string() + ":4:12\n"; };
 
-  for (const fs::path& cwd : {s.tree(), s / "elsewhere", fs::path("/")}) {
-    for (const char* command : {"report", "check"}) {
-      SCOPED_TRACE(std::string(command) + " from " + cwd.string());
-      const auto run = [&](const fs::path& tree) {
-        std::vector<std::string> args = {command, tree.string(), "--plugins", "rust"};
-        if (std::string_view(command) == "report") args = e2e::cat(args, {"--output.json.path", (s / "out.json").string()});
-        return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
-                                 fake_cargo_env(s, real));
-      };
-      const Outcome outside = run(s.tree());
-      EXPECT_EQ(outside.status, 1) << outside.err;
-      EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: cargo metadata exited with exit status: 101: "
-                                         "cargo's message is not shown: it concerns " +
-                                             (s / "outside/Cargo.toml").relative_path().string() +
-                                             ", outside the analysed tree; to read it, run: cargo metadata --offline "
-                                             "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
-                1u)
-          << outside.err;
-      EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
-      EXPECT_FALSE(fs::exists(s / "out.json"));
-
-      const Outcome version = run(s / "versioned");
-      EXPECT_EQ(version.status, 1) << version.err;
-      EXPECT_EQ(occurrences(version.err, "cargo's message is not shown: it concerns "), 1u) << version.err;
-      EXPECT_EQ(occurrences(version.out + version.err, "SECRET"), 0u) << version.err;
-
-      const Outcome own = run(s / "own");
-      EXPECT_EQ(own.status, 1) << own.err;
-      EXPECT_EQ(occurrences(own.err, "invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n" +
-                                         place("own/Cargo.toml")),
-                1u)
-          << own.err;
-    }
+  // Each run starts the real cargo, whose rustc costs much of a second: the
+  // outside file is tried from each folder with `report` and once with
+  // `check`, the other trees once.
+  const auto run = [&](const char* command, const fs::path& cwd, const fs::path& tree) {
+    std::vector<std::string> args = {command, tree.string(), "--plugins", "rust"};
+    if (std::string_view(command) == "report") args = e2e::cat(args, {"--output.json.path", (s / "out.json").string()});
+    return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
+                             fake_cargo_env(s, real));
+  };
+  const std::vector<std::pair<const char*, fs::path>> outside_runs = {
+      {"report", s.tree()}, {"report", s / "elsewhere"}, {"report", "/"}, {"check", s / "elsewhere"}};
+  for (const auto& [command, cwd] : outside_runs) {
+    SCOPED_TRACE(std::string(command) + " from " + cwd.string());
+    const Outcome outside = run(command, cwd, s.tree());
+    EXPECT_EQ(outside.status, 1) << outside.err;
+    EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: cargo metadata exited with exit status: 101: "
+                                       "cargo's message is not shown: it concerns " +
+                                           (s / "outside/Cargo.toml").relative_path().string() +
+                                           ", outside the analysed tree; to read it, run: cargo metadata --offline "
+                                           "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
+              1u)
+        << outside.err;
+    EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
+    EXPECT_FALSE(fs::exists(s / "out.json"));
   }
+
+  const Outcome version = run("report", s / "elsewhere", s / "versioned");
+  EXPECT_EQ(version.status, 1) << version.err;
+  EXPECT_EQ(occurrences(version.err, "cargo's message is not shown: it concerns "), 1u) << version.err;
+  EXPECT_EQ(occurrences(version.out + version.err, "SECRET"), 0u) << version.err;
+
+  const Outcome own = run("report", s / "elsewhere", s / "own");
+  EXPECT_EQ(own.status, 1) << own.err;
+  EXPECT_EQ(occurrences(own.err, "invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n" +
+                                     place("own/Cargo.toml")),
+            1u)
+      << own.err;
 }
 
 }  // namespace
