@@ -74,8 +74,8 @@ std::size_t path_end(std::string_view line, std::size_t at) {
 // The paths a text names, each given to `place` until it answers false:
 // the first path it did not place (`outside`), or why none could be judged.
 struct Judged {
-  enum class Verdict { inside, outside, unplaced } verdict = Verdict::inside;
-  std::string_view outside;  // the path, for Verdict::outside
+  enum class Verdict { inside, outside, too_long, unplaced } verdict = Verdict::inside;
+  std::string_view outside;  // the path, for Verdict::outside and too_long
   std::size_t named = 0;     // the paths judged
 };
 
@@ -85,11 +85,11 @@ Judged judge_paths(std::string_view text, Place&& place) {
   std::size_t bytes = 0;
   // False when the path is not placed, or when the budget is spent.
   const auto one = [&](std::string_view path) {
-    // A path longer than the system takes is no file cargo read: outside,
-    // and told at once.
+    // A path longer than the system takes is no file cargo read: told at
+    // once, never followed.
     if (path.size() >= PATH_MAX) {
       ++judged.named;
-      judged.verdict = Judged::Verdict::outside;
+      judged.verdict = Judged::Verdict::too_long;
       judged.outside = path;
       return false;
     }
@@ -206,6 +206,10 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
         return said;
       case Judged::Verdict::outside:
         why = "it concerns " + named_path(judged.outside) + ", outside the analysed tree";
+        break;
+      case Judged::Verdict::too_long:
+        why = "it names " + named_path(judged.outside) + ", a path longer than any file's, which cannot be placed "
+              "in the analysed tree";
         break;
       case Judged::Verdict::unplaced:
         why = judged.named == 0 ? "it names no file of the analysed tree, so it may concern one outside it"

@@ -286,12 +286,15 @@ TEST(RustCargoMessage, LongPathsAndManyPathsAreNotFollowed) {
   std::string parts;
   for (int i = 0; i < 40'000; ++i) parts += "a/";
   const std::string path = tree.string() + "/" + parts + "*";
-  const std::string notice = "cargo's message is not shown: it concerns ";
+  const std::string notice = "cargo's message is not shown: it names ";
   const std::string relayed = relay_cargo_error(
       "error: failed to load manifest for workspace member `" + path + "`\nreferenced by `" + path + "`\n",
       CargoScope(tree, tree / "Cargo.toml"));
   ASSERT_TRUE(relayed.starts_with(notice + tree.string() + "/a/a/a/")) << relayed.substr(0, 400);
   EXPECT_LT(relayed.size(), 600u);
+  EXPECT_NE(relayed.find("…, a path longer than any file's, which cannot be placed in the analysed tree; "),
+            std::string::npos)
+      << relayed;
 
   std::string many;
   for (std::size_t i = 0; i <= kMaxCargoPaths; ++i) many += "in `" + tree.string() + "/f" + std::to_string(i) + "`\n";

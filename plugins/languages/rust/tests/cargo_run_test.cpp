@@ -198,7 +198,9 @@ TEST(RustCargoRun, AHelperHoldingTheOutputDoesNotHoldTheRun) {
 }
 
 // The real cargo waiting for the lock on its package cache, which this test
-// holds, is stopped at the limit and the lock named as the cause.
+// holds, is stopped at the limit and the lock named as the cause. (A limit
+// of ten seconds: cargo, and the rustc it asks, must reach the lock first on
+// a loaded machine; cargo sleeps on the lock meanwhile.)
 TEST(RustCargoRun, TheRealCargoWaitingForTheCacheLock) {
   const std::optional<fs::path> cargo = process::find_program("cargo");
   if (!cargo) GTEST_SKIP() << "cargo is not on the search path";
@@ -217,11 +219,11 @@ TEST(RustCargoRun, TheRealCargoWaitingForTheCacheLock) {
   const plugins::rust::CargoRun run = plugins::rust::run_cargo(
       "cargo metadata", manifest, plugins::rust::CargoScope(tree.root() / "ws", manifest),
       plugins::rust::cargo_metadata_command(cargo->string(), manifest, kOffline),
-      plugins::rust::CargoLimits{std::chrono::seconds(3), kTestLimits.memory});
+      plugins::rust::CargoLimits{std::chrono::seconds(10), kTestLimits.memory});
   ::close(lock);
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stopped->message(), "cargo metadata for " + manifest.string() +
-                                        " was stopped at its time limit of 3 s: it was waiting for the lock on "
+                                        " was stopped at its time limit of 10 s: it was waiting for the lock on "
                                         "cargo's package cache, which another cargo holds (a build or a fetch "
                                         "running meanwhile); run vorlix again once that one is done");
   EXPECT_TRUE(fs::is_empty(tree.root() / "tmp"));
