@@ -60,7 +60,7 @@ class CargoScope {
 // The most paths a message is looked at for, and the most bytes they may
 // hold in all; past them it is not shown.
 inline constexpr std::size_t kMaxCargoPaths = 256;
-inline constexpr std::size_t kMaxCargoPathBytes = 64 << 10;
+inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
 // `cargo_said(err)`, whole when it is about the tree alone, else the notice
 // that shows none of it (see above): "cargo's message is not shown: it
