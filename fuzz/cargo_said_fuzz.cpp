@@ -1,10 +1,11 @@
 // What cargo says when it fails, relayed as the cause of an error: the
 // input is cargo's standard error. It is relayed for a tree that holds
-// every path ("/") and for one that holds none; withholding the values a
-// text quotes a second time changes nothing.
+// every path ("/") and for one that holds none of the paths the input is
+// likely to name: there it is either whole or none of it shows.
 #include <cstdlib>
 
 #include "fuzz/harness.hpp"
+#include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/cargo_message.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view err = fuzz::as_text(data, size);
   (void)plugins::rust::relay_cargo_error(err, everything);
   const std::string withheld = plugins::rust::relay_cargo_error(err, nothing);
-  if (plugins::rust::without_quoted_values(withheld) != withheld) std::abort();
+  if (withheld != plugins::rust::cargo_said(err) && !withheld.starts_with("cargo's message is not shown: ")) {
+    std::abort();
+  }
   return 0;
 }

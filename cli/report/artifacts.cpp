@@ -129,8 +129,8 @@ int write_pieces(int fd, const TextSource& text) {
 
 // A temporary file beside the target, ".NAME.tmp-XXXXXX", that nothing
 // outlives: it is removed when it goes unless it was renamed into place, and
-// when a SIGINT, SIGTERM or SIGHUP ends the run while it exists (the run
-// still ends by that signal).
+// when a signal that ends the run (SIGINT, SIGTERM, …) comes while it exists
+// (the run still ends by that signal).
 class TempFile {
  public:
   TempFile() = default;

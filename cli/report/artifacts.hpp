@@ -41,7 +41,7 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // The text goes to a temporary file beside the target, ".NAME.tmp-XXXXXX",
 // renamed over the target once whole, so that no partial artifact is ever
 // left where a whole one was. The temporary file is removed on every
-// failure, and when a SIGINT, SIGTERM or SIGHUP ends the run while it
+// failure, and when a signal (SIGINT, SIGTERM, …) ends the run while it
 // exists (the run still ends by that signal). Two paths are written in
 // place instead: an existing regular file in a folder that refuses the
 // temporary file (EACCES, EPERM), when the user may write the file, and the

@@ -43,7 +43,9 @@ std::optional<fs::path> resolve_links(const fs::path& path, const fs::path& base
   if (path.native().find('\0') != std::string::npos) return std::nullopt;
   std::deque<std::string> pending;
   push_front_components(pending, path);
-  fs::path at("/");
+  // The path so far, grown and cut in place, so that a long path costs time
+  // in proportion to its length.
+  std::string at = "/";
   if (!path.is_absolute()) {
     push_front_components(pending, base);
   }
@@ -56,29 +58,32 @@ std::optional<fs::path> resolve_links(const fs::path& path, const fs::path& base
     if (name.empty() || name == ".") continue;
     if (name == "..") {
       // `at` holds no link and no "..", so its parent is lexical.
-      at = at.parent_path();
+      const std::size_t slash = at.rfind('/');
+      at.resize(slash == 0 ? 1 : slash);
       exists = true;
       continue;
     }
-    fs::path next = at / name;
+    const std::size_t before = at.size();
+    if (at.back() != '/') at += '/';
+    at += name;
     struct stat st {};
-    if (!exists || ::lstat(next.c_str(), &st) != 0) {
-      at = std::move(next);
+    if (!exists || ::lstat(at.c_str(), &st) != 0) {
       exists = false;
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      at = std::move(next);
-      continue;
-    }
+    if (!S_ISLNK(st.st_mode)) continue;
     if (++links > kMaxLinks) return std::nullopt;
-    const std::optional<std::string> target = link_text(next);
+    const std::optional<std::string> target = link_text(at);
     if (!target || target->empty()) return std::nullopt;
     const fs::path followed(*target);
     push_front_components(pending, followed);
-    if (followed.is_absolute()) at = "/";
+    if (followed.is_absolute()) {
+      at = "/";
+    } else {
+      at.resize(before);
+    }
   }
-  return at;
+  return fs::path(at);
 }
 
 bool is_within(const fs::path& path, const fs::path& root) {

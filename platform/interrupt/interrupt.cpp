@@ -16,7 +16,22 @@ namespace interrupt {
 
 namespace {
 
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process, but for those the
+// process raises at a fault of its own (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT): there its memory may be broken, so the handler is not to be
+// trusted, and the sanitizers and a debugger have their own use for them. A
+// child's group ends with the process all the same (the kernel and a guard
+// see to it, platform/process); only the folder may stay, as after SIGKILL.
+// The real-time signals (SIGRTMIN to SIGRTMAX) come besides.
+constexpr int kSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                            SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+// Calls `f` with each signal the watch catches.
+template <class F>
+void each_signal(const F& f) {
+  for (const int sig : kSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 // What the handler undoes: the one mutable object at namespace scope, since
 // a signal handler can reach no other. Written only while the signals are
@@ -24,6 +39,7 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 // handler.
 struct Undo {
   volatile sig_atomic_t group;       // leader of a child's process group, or 0
+  volatile sig_atomic_t guard;       // the process that ends the group after this one, or 0
   volatile sig_atomic_t wait;        // whether the group's end is waited for
   volatile sig_atomic_t killed;      // whether the group has been killed already
   volatile sig_atomic_t has_file;    // whether `file` names a file to remove
@@ -36,7 +52,7 @@ Undo undo;
 sigset_t signal_set() {
   sigset_t set;
   ::sigemptyset(&set);
-  for (const int sig : kSignals) ::sigaddset(&set, sig);
+  each_signal([&](int sig) { ::sigaddset(&set, sig); });
   return set;
 }
 
@@ -172,6 +188,9 @@ void remove_tree(const char* path) {
 // awaited where told, so that nothing writes into the folder any more.
 void undo_and_end(int sig) {
   const int saved_errno = errno;
+  // The guard first: the group's id may name another group once its leader
+  // is reaped below.
+  if (undo.guard > 0) ::kill(undo.guard, SIGKILL);
   const pid_t leader = undo.group;
   if (leader > 0) {
     if (undo.killed == 0) {
@@ -204,22 +223,22 @@ Watch::Watch() {
   caught.sa_handler = undo_and_end;
   caught.sa_mask = signal_set();  // one handler at a time
   caught.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) {
+  each_signal([&](int sig) {
     // Only a signal with its default action: an ignored one stays ignored,
     // and one that another part of the process handles (an outer watch)
     // stays with it.
-    if (::sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
-    if ((previous_[i].sa_flags & SA_SIGINFO) != 0 || previous_[i].sa_handler != SIG_DFL) continue;
-    caught_[i] = ::sigaction(kSignals[i], &caught, nullptr) == 0;
-  }
+    if (::sigaction(sig, nullptr, &previous_[sig]) != 0) return;
+    if ((previous_[sig].sa_flags & SA_SIGINFO) != 0 || previous_[sig].sa_handler != SIG_DFL) return;
+    caught_[sig] = ::sigaction(sig, &caught, nullptr) == 0;
+  });
 }
 
 Watch::~Watch() {
   if (file_) keep_file();
   if (folder_) keep_folder();
   if (group_) forget_group();
-  for (int i = 0; i < 3; ++i) {
-    if (caught_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (caught_[sig]) ::sigaction(sig, &previous_[sig], nullptr);
   }
 }
 
@@ -274,9 +293,15 @@ void Watch::group_killed() {
   undo.killed = 1;
 }
 
+void Watch::guard_group(pid_t guard) {
+  const Hold hold;
+  undo.guard = guard;
+}
+
 void Watch::forget_group() {
   const Hold hold;
   undo.group = 0;
+  undo.guard = 0;
   undo.wait = 0;
   undo.killed = 0;
   group_ = false;

@@ -1,17 +1,21 @@
 // Undoing work in progress when the process is told to stop.
 //
-// SIGINT, SIGTERM and SIGHUP end a process at once, wherever it is. While a
-// `Watch` lives they are caught instead (each one the process does not
-// ignore: an ignored signal stays ignored): the handler undoes what the
-// watch was told of -- it kills one child's process group, which would
-// otherwise outlive the process, and, where told to, waits until nothing of
-// that group is left; then it removes one folder made for the child to work
-// in, with all the child wrote into it, and one file that is being made --
-// then gives the signal its default action back and raises it again, so that
-// the process still ends by that signal (status 130, 143 or 129 in a shell).
-// The signal is never swallowed.
+// A signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, the real-time signals, …) ends it at
+// once, wherever it is. While a `Watch` lives they are caught instead (each
+// one the process does not ignore: an ignored signal stays ignored): the
+// handler undoes what the watch was told of -- it kills one child's process
+// group, which would otherwise outlive the process, and, where told to,
+// waits until nothing of that group is left; then it removes one folder made
+// for the child to work in, with all the child wrote into it, and one file
+// that is being made -- then gives the signal its default action back and
+// raises it again, so that the process still ends by that signal (status
+// 130, 143 or 129 in a shell). The signal is never swallowed. The signals of
+// the process's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are
+// left alone: a handler cannot be trusted in a process whose memory may be
+// broken.
 //
-// What the handler reads is written while the three signals are held back
+// What the handler reads is written while those signals are held back
 // (`Hold`): create a file or start a child and record it under one `Hold`,
 // so that no signal falls between the step and its record, nor inside a
 // half-written record. A signal that comes while they are held is delivered
@@ -38,7 +42,7 @@ namespace interrupt {
 // not answer).
 inline constexpr std::chrono::milliseconds kGroupEndWait{5000};
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that came
+// Holds the signals a watch catches back while it lives; one that came
 // meanwhile is delivered when it ends. Nests.
 class Hold {
  public:
@@ -85,6 +89,10 @@ class Watch {
   // removes the folder: a process being killed may still finish the system
   // call it is in, such as the write of a file into that folder.
   void kill_group(pid_t leader, bool wait = false);
+  // The process that kills the group should this one end without its
+  // handler (SIGKILL): the handler kills it first, so that it never kills a
+  // group whose id has been given to another.
+  void guard_group(pid_t guard);
   // The group has been killed already: a signal only waits for its end,
   // where it was to wait.
   void group_killed();
@@ -92,8 +100,8 @@ class Watch {
   void forget_group();
 
  private:
-  struct sigaction previous_[3];
-  bool caught_[3] = {false, false, false};
+  struct sigaction previous_[NSIG];
+  bool caught_[NSIG] = {};
   bool file_ = false;
   bool folder_ = false;
   bool group_ = false;

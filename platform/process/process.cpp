@@ -82,7 +82,8 @@ int wait_ms(const std::optional<Clock::time_point>& deadline) {
 // Reads both pipes until both are closed, or until the deadline passes
 // (ETIMEDOUT). With a descriptor of the child's process (`child_fd`, a pidfd,
 // or -1), `ended` runs once when the child ends, even while something it
-// started keeps the pipes open.
+// started keeps the pipes open; the child's end is then the end of its
+// output: the pipes are read kOutputAfterExit longer at most.
 template <class Ended>
 int drain(int out_fd, int err_fd, std::string& out, std::string& err,
           const std::optional<Clock::time_point>& deadline, int child_fd, const Ended& ended) {
@@ -90,15 +91,17 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   char buffer[1 << 16];
+  std::optional<Clock::time_point> until = deadline;
+  bool child_ended = false;
   while (open > 0) {
-    const int ready = ::poll(fds, 3, wait_ms(deadline));
+    const int ready = ::poll(fds, 3, wait_ms(until));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     // On every pass, not only when poll timed out: a child that never stops
     // writing keeps poll ready.
-    if (deadline && Clock::now() >= *deadline) return ETIMEDOUT;
+    if (until && Clock::now() >= *until) return child_ended ? 0 : ETIMEDOUT;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -112,6 +115,9 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
       fds[2].fd = -1;
       ended();
+      child_ended = true;
+      const Clock::time_point last = Clock::now() + kOutputAfterExit;
+      if (!until || last < *until) until = last;
     }
   }
   return 0;
@@ -147,7 +153,8 @@ int reap(pid_t pid, interrupt::Watch* watch) {
 // group that is, or becomes, a child of this process is reaped until none
 // is left (interrupt::kGroupEndWait at most): the child's wait status, or -1
 // (errno set).
-int reap_group(pid_t pid, interrupt::Watch& watch) {
+template <class StopGuard>
+int reap_group(pid_t pid, interrupt::Watch& watch, const StopGuard& stop_guard) {
   siginfo_t info;
   while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
     if (errno != EINTR) return -1;
@@ -157,6 +164,7 @@ int reap_group(pid_t pid, interrupt::Watch& watch) {
     ::kill(-pid, SIGKILL);
     watch.group_killed();
   }
+  stop_guard();
   const auto end = Clock::now() + interrupt::kGroupEndWait;
   std::optional<int> leader;
   while (true) {
@@ -193,6 +201,76 @@ class Subreaper {
   unsigned long previous_ = 0;
 };
 
+// What a guard does, in a process forked for it: system calls only. It
+// ignores every signal it can, keeps no descriptor but the lifeline (as its
+// standard input), and waits until the lifeline ends, which is when the
+// process that forked it ends, however it ends; then it kills the group.
+[[noreturn]] void guard_group(int lifeline, pid_t group) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &ignore, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (lifeline != 0 && ::dup2(lifeline, 0) < 0) ::_exit(1);
+  if (::close_range(1, ~0U, 0) != 0) {
+    rlimit files{};
+    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? std::min<rlim_t>(files.rlim_cur, 1 << 20) : 1024;
+    for (rlim_t fd = 1; fd < most; ++fd) ::close(static_cast<int>(fd));
+  }
+  char byte = 0;
+  while (::read(0, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::kill(-group, SIGKILL);
+  ::_exit(0);
+}
+
+// A process that kills a child's group should this process end without
+// doing so itself (SIGKILL, a crash, a fault): the kernel ends the child
+// (PR_SET_PDEATHSIG), but not what the child started. It is stopped (killed
+// and reaped) before the child is reaped, while the group's id names that
+// group alone.
+class Guard {
+ public:
+  Guard() = default;
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+  ~Guard() { stop(); }
+
+  // Forks the guard of `group`: 0, or the error of the pipe or the fork.
+  int start(pid_t group) {
+    int lifeline[2];
+    if (::pipe2(lifeline, O_CLOEXEC) != 0) return errno;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(lifeline[1]);
+      guard_group(lifeline[0], group);
+    }
+    const int forked = errno;
+    ::close(lifeline[0]);
+    *write_.out() = lifeline[1];
+    if (pid_ < 0) {
+      write_.reset();
+      return forked;
+    }
+    return 0;
+  }
+  pid_t pid() const { return pid_; }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      wait_for(pid_);
+    }
+    pid_ = -1;
+    write_.reset();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Fd write_;
+};
+
 // The data size a child gets for a limit of `bytes`: no more than this
 // process's own (soft) limit, which is also the ceiling of the child's.
 rlim_t data_limit(std::uint64_t bytes) {
@@ -212,6 +290,7 @@ struct ForkPlan {
   const char* cwd;  // or nullptr
   bool grouped;
   rlim_t data;
+  pid_t parent;  // this process
 };
 
 // Ends a forked child that could not exec: the reason goes to the parent
@@ -223,7 +302,7 @@ struct ForkPlan {
 }
 
 // The forked child's way to exec: system calls only, on the plan's values.
-// It starts with the three interrupting signals held back (the parent forks
+// It starts with the interrupting signals held back (the parent forks
 // under interrupt::Hold) and the parent's signal actions, and execs with
 // default actions and an empty mask, as posix_spawn does.
 [[noreturn]] void become(const ForkPlan& plan, int report) {
@@ -231,6 +310,10 @@ struct ForkPlan {
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &default_action, nullptr);
+  // The child ends with this process, however it ends; should it have ended
+  // already, the child was given to another parent before it could ask.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) give_up(report, errno);
+  if (::getppid() != plan.parent) ::_exit(127);
   if (plan.grouped && ::setpgid(0, 0) != 0) give_up(report, errno);
   const rlimit data{plan.data, plan.data};
   if (::setrlimit(RLIMIT_DATA, &data) != 0) give_up(report, errno);
@@ -396,15 +479,28 @@ error::Result<Output> run_to_limit(const Command& command) {
   if (command.end_group) subreaper.emplace();
   std::optional<interrupt::Watch> watch;
   if (grouped) watch.emplace();
+  // A group that ends with the child is guarded from the child's start.
+  Guard guard;
   const auto record = [&](pid_t child) {
-    if (watch) watch->kill_group(child, command.end_group);
+    if (!watch) return;
+    watch->kill_group(child, command.end_group);
+    if (command.end_group && guard.start(child) == 0) watch->guard_group(guard.pid());
+  };
+  const auto stop_guard = [&] {
+    if (!watch) return;
+    {
+      const interrupt::Hold hold;
+      watch->guard_group(0);
+    }
+    guard.stop();
   };
 
   pid_t pid = -1;
   int spawned = 0;
   if (command.memory_limit) {
-    const ForkPlan plan{program.c_str(), argv.data(), envp.data(), out.write.get(), err.write.get(),
-                        command.cwd ? command.cwd->c_str() : nullptr, grouped, data_limit(*command.memory_limit)};
+    const ForkPlan plan{program.c_str(), argv.data(), envp.data(),
+                        out.write.get(),  err.write.get(), command.cwd ? command.cwd->c_str() : nullptr,
+                        grouped,          data_limit(*command.memory_limit), ::getpid()};
     const interrupt::Hold hold;
     spawned = fork_exec(plan, pid, record);
   } else {
@@ -438,6 +534,7 @@ error::Result<Output> run_to_limit(const Command& command) {
   }
   if (spawned != 0) {
     // A forked child that could not exec has ended by itself.
+    stop_guard();
     if (pid > 0) reap(pid, watch ? &*watch : nullptr);
     return system_error(spawned);
   }
@@ -467,7 +564,8 @@ error::Result<Output> run_to_limit(const Command& command) {
     if (grouped) ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
   }
-  const int waited = command.end_group ? reap_group(pid, *watch) : reap(pid, watch ? &*watch : nullptr);
+  const int waited =
+      command.end_group ? reap_group(pid, *watch, stop_guard) : reap(pid, watch ? &*watch : nullptr);
   if (waited < 0) return system_error(errno);
   if (drained != 0 && drained != ETIMEDOUT) return system_error(drained);
   if (WIFSIGNALED(waited)) {

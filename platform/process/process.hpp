@@ -14,8 +14,8 @@
 // another group), so that nothing it started (a helper, a hook, a `sleep`)
 // outlives the run; then the child is reaped. Being outside the terminal's
 // foreground group, the group does not get the terminal's interrupt: while
-// it runs, a SIGINT, SIGTERM or SIGHUP that ends this process kills it
-// first (`interrupt::Watch`). Its standard input is /dev/null and its output
+// it runs, a signal that ends this process kills it first
+// (`interrupt::Watch`). Its standard input is /dev/null and its output
 // goes to pipes, so it never reads or writes the terminal through them. What
 // it starts in a session or group of its own is beyond reach.
 //
@@ -27,7 +27,14 @@
 // process as the subreaper of all the child starts while it runs (an orphan
 // becomes this process's child, not init's), so that nothing of the group
 // runs, or writes into a folder the child was given, once `run` returns or
-// the process has ended by the signal. And a child may be given a
+// the process has ended by the signal. Its output ends with it: once the
+// child has ended, the pipes are read kOutputAfterExit longer at most, so
+// that a process it started in a session of its own that keeps them open
+// holds the run no longer. Such a group ends with this process also when
+// this process ends without a handler (SIGKILL, a fault): a child started
+// by fork is ended by the kernel (PR_SET_PDEATHSIG), and a guard, a small
+// process forked beside it that waits for this one to end, kills the rest
+// of its group. And a child may be given a
 // memory limit, which binds every process it starts in turn: a child with
 // one is started by fork and exec rather than posix_spawn, since the limit
 // must be set between the two (posix_spawn has no attribute for it, and a
@@ -48,6 +55,12 @@
 #include "platform/error/error.hpp"
 
 namespace process {
+
+// How long the output of a child whose group ends with it is read once the
+// child has ended: what it wrote is in the pipes by then, and what holds
+// them open longer (a helper it started in a session of its own) writes
+// nothing the caller waits for.
+inline constexpr std::chrono::milliseconds kOutputAfterExit{500};
 
 struct Command {
   // A path (with a "/") or a name to look up on PATH.

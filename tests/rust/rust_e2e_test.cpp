@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -409,7 +410,7 @@ std::vector<std::string> report_twice(const Scratch& s) {
 
 // The tree commits cargo's rustc cache, or its whole target folder, as a
 // link to a file or a folder outside it, and the real cargo runs for the
-// graph and for the dev-only crates, in `report` and in `check`: the file
+// graph and for the dev-only crates: the file
 // outside keeps its bytes and its time, the folder outside stays empty, and
 // the target folders cargo was given are gone from the temporary folder.
 TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
@@ -433,10 +434,10 @@ TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
     const fs::file_time_type before = fs::last_write_time(s / "outside/precious.txt");
     const process::Command::Env real = {{"CARGO", std::nullopt}, {"TMPDIR", (s / "tmp").string()}};
 
+    // Both runs of cargo, for the graph and for the dev-only crates; `check`
+    // reads the graph through the same run.
     const Outcome written = vorlix(s, report_twice(s), real);
     EXPECT_EQ(written.status, 0) << c.name << "\n" << written.err;
-    const Outcome gated = vorlix(s, {"check", s.tree().string(), "--plugins", "rust", "--exit-zero"}, real);
-    EXPECT_EQ(gated.status, 0) << c.name << "\n" << gated.err;
     EXPECT_EQ(read(s / "outside/precious.txt"), "the user's own\n") << c.name;
     EXPECT_EQ(fs::last_write_time(s / "outside/precious.txt"), before) << c.name;
     EXPECT_TRUE(fs::is_empty(s / "outside/folder")) << c.name;
@@ -537,7 +538,7 @@ TEST(RustE2e, AMemberManifestThatNeverEndsIsRefusedBeforeCargoRuns) {
     }
     const std::string refused = "error: plugin 'rust' failed: cargo metadata is not run for " +
                                 (s / "proj/Cargo.toml").string() + ": the manifest " +
-                                (s / "proj/m/Cargo.toml").string() + ", which cargo would read, is " +
+                                (s / "proj/m/Cargo.toml").string() + ", which cargo may read, is " +
                                 (pipe ? "a named pipe" : "a character device") + ", not a regular file\n";
     for (const RunFrom& from : places_to_run_from(s)) {
       const Outcome o = e2e::vorlix_after(
@@ -550,6 +551,60 @@ TEST(RustE2e, AMemberManifestThatNeverEndsIsRefusedBeforeCargoRuns) {
       EXPECT_EQ(occurrences(o.err, refused), 1u) << from.where << "\n" << o.err;
       EXPECT_EQ(occurrences(o.err, "cargo metadata --offline —"), 0u) << from.where << ": cargo ran\n" << o.err;
     }
+  }
+}
+
+// Layouts whose manifests a reader of manifests may read otherwise than
+// cargo, each with a named pipe where cargo reads a manifest: none is
+// parsed, every `Cargo.toml` and `Cargo.lock` of the tree is looked at, so
+// each is refused at once, named, and cargo does not start.
+TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
+  std::string parts;
+  for (int i = 0; i < 40'000; ++i) parts += "a/";
+  std::string links_path;
+  for (int i = 0; i < 10; ++i) links_path += "l" + std::to_string(i) + "/";
+  const struct {
+    const char* what;
+    std::string manifest;
+    const char* pipe;  // below the tree
+  } cases[] = {
+      {"a member matched by **", "[workspace]\nmembers = [\"**/m\"]\n", "a/b/m/Cargo.toml"},
+      {"a member's multi-line inline table", "[workspace]\nmembers = [\"m\"]\n", "m/d/Cargo.toml"},
+      {"a root manifest over 4 MiB", "[workspace]\nmembers = [\"n\"]\n" + std::string(4 << 20, '#') + "\n",
+       "n/Cargo.toml"},
+      {"an exclude through ..", "[workspace]\nmembers = [\"crates/*\"]\nexclude = [\"crates/zz/..\"]\n",
+       "crates/a/Cargo.toml"},
+      {"a negated class", "[workspace]\nmembers = [\"c[^a]\"]\n", "cb/Cargo.toml"},
+      {"an escaped star", "[workspace]\nmembers = [\"\\\\*\"]\n", "*/Cargo.toml"},
+      {"a member pattern of 40,000 parts", "[workspace]\nmembers = [\"" + parts + "*\"]\n", "n/Cargo.toml"},
+      {"a path through ten links to the tree",
+       "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\nd = { path = \"" + links_path + "d\" }\n",
+       "d/Cargo.toml"},
+      {"the target folder", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n", "target/x/Cargo.toml"},
+      {"a member's lock file", "[workspace]\nmembers = [\"m\"]\n", "m/Cargo.lock"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    write(s / "proj/Cargo.toml", c.manifest);
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    // TOML 1.1, which cargo reads.
+    write(s / "proj/m/Cargo.toml",
+          "[package]\nname = \"m\"\nversion = \"0.1.0\"\n[dependencies]\nd = {\n  path = \"d\",\n}\n");
+    for (int i = 0; i < 10; ++i) fs::create_symlink(".", s / ("proj/l" + std::to_string(i)));
+    const fs::path pipe = s / "proj" / c.pipe;
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << c.what;
+    stand_in(s, "bin/cargo", "touch \"$0.ran\"\nexit 1\n");
+    const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust"},
+                             {{"CARGO", (s / "bin/cargo").string()}});
+    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                     (s / "proj/Cargo.toml").string() +
+                                     (fs::path(c.pipe).filename() == "Cargo.lock" ? ": the lock file " : ": the manifest ") +
+                                     pipe.string() + ", which cargo may read, is a named pipe, not a regular file\n"),
+              1u)
+        << c.what << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << c.what << ": cargo ran";
   }
 }
 
@@ -666,14 +721,23 @@ const std::string kBusyCargo =
     "echo $$ $writer $! > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\n"
     "exec sleep 300\n";
 
-// SIGINT, SIGTERM or SIGHUP, sent to the program alone (as a CI runner or a
-// supervisor sends it) while cargo runs for the graph or for the dev-only
-// crates and has written into its target folder and started children of
-// its own: the program ends by that signal, nothing of cargo's run is left
-// running, and no folder of cargo's is left in the temporary folder.
-TEST(RustE2e, AnInterruptEndsCargoAndAllItStarted) {
+// A signal sent to the program alone (as a CI runner or a supervisor sends
+// it) while cargo runs for the graph or for the dev-only crates and has
+// written into its target folder and started children of its own: the
+// program ends by that signal and nothing of cargo's run is left running;
+// after a signal it can catch (any whose default action ends it) no folder
+// of cargo's is left in the temporary folder. After SIGKILL, which nothing
+// catches, the kernel ends cargo and a guard the rest of its group, within
+// three seconds; only the folder stays.
+TEST(RustE2e, ASignalEndsCargoAndAllItStarted) {
+  // No core file for SIGQUIT: the program inherits this limit.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
   for (const bool dev_only : {false, true}) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::vector<int> signals = dev_only ? std::vector<int>{SIGTERM, SIGKILL}
+                                              : std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                                                 SIGPIPE, SIGALRM, SIGKILL};
+    for (const int sig : signals) {
       Scratch s;
       write(s / "proj/src/lib.rs", "pub fn f() {}\n");
       s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
@@ -696,67 +760,16 @@ TEST(RustE2e, AnInterruptEndsCargoAndAllItStarted) {
       const std::optional<int> status = run.wait(std::chrono::seconds(60));
       ASSERT_TRUE(status) << what << ": still running";
       EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << what << ": " << e2e::describe_status(*status);
+      const auto bound = sig == SIGKILL ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(100);
       for (const pid_t pid : pids) {
-        EXPECT_TRUE(e2e::ends_within(pid, std::chrono::milliseconds(100))) << what << ": " << pid << " is left";
+        EXPECT_TRUE(e2e::ends_within(pid, bound)) << what << ": " << pid << " is left";
         ::kill(pid, SIGKILL);
       }
-      EXPECT_TRUE(fs::is_empty(s / "tmp")) << what;
+      if (sig != SIGKILL) {
+        EXPECT_TRUE(fs::is_empty(s / "tmp")) << what;
+      }
     }
   }
-}
-
-// cargo may run for two minutes, no more: a stand-in that never ends, and
-// the real cargo waiting for the lock on its package cache while this test
-// holds it (a stand-in that says so without cargo), are stopped at the
-// limit, and the errors tell the two apart. Both run at once, so the test
-// takes the limit's two minutes once.
-TEST(RustE2e, CargoRunsWithinItsTimeLimit) {
-  Scratch s;
-  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
-  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
-  fs::create_directories(s / "tmp");
-  fs::create_directories(s / "cargo-home");
-  const int lock = ::open((s / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  const bool real_cargo = process::find_program("cargo").has_value();
-  stand_in(s, "hangs", "sleep 300 &\necho $! > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\nexec sleep 300\n");
-  stand_in(s, "waits", "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 300\n");
-  const std::vector<std::string> args = e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts);
-  const std::string stopped =
-      "error: plugin 'rust' failed: cargo metadata for " + (s / "proj/Cargo.toml").string() +
-      " was stopped at its time limit of 120 s: ";
-  const auto start = std::chrono::steady_clock::now();
-  e2e::Started hangs(s.path(), args,
-                     fake_cargo_env(s, {{"CARGO", (s / "hangs").string()},
-                                        {"TMPDIR", (s / "tmp").string()},
-                                        {"PIDS", (s / "pids").string()}}));
-  e2e::Started waits(s.path(), args,
-                     fake_cargo_env(s, {{"CARGO", real_cargo ? std::optional<std::string>() : (s / "waits").string()},
-                                        {"CARGO_HOME", (s / "cargo-home").string()},
-                                        {"TMPDIR", (s / "tmp").string()}}));
-  const std::optional<int> hung = hangs.wait(std::chrono::seconds(200));
-  const std::optional<int> waited = waits.wait(std::chrono::seconds(200));
-  const auto took = std::chrono::steady_clock::now() - start;
-  ::close(lock);
-  ASSERT_TRUE(hung && waited) << hangs.err() << waits.err();
-  EXPECT_GE(took, std::chrono::seconds(119));
-  EXPECT_TRUE(WIFEXITED(*hung) && WEXITSTATUS(*hung) == 1) << e2e::describe_status(*hung);
-  EXPECT_EQ(occurrences(hangs.err(), stopped + "a manifest it reads may never end (a named pipe, say)\n"), 1u)
-      << hangs.err();
-  EXPECT_TRUE(WIFEXITED(*waited) && WEXITSTATUS(*waited) == 1) << e2e::describe_status(*waited);
-  EXPECT_EQ(occurrences(waits.err(), stopped + "it was waiting for the lock on cargo's package cache, which another "
-                                               "cargo holds (a build or a fetch running meanwhile); run vorlix again "
-                                               "once that one is done: Blocking waiting for file lock on "
-                                               "package cache\n"),
-            1u)
-      << waits.err();
-  EXPECT_EQ(occurrences(hangs.err() + waits.err(), "Warm the cache"), 0u);
-  const std::vector<pid_t> left = pids_in(s / "pids");
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(e2e::ends_within(left[0], std::chrono::milliseconds(100))) << left[0] << " is left";
-  ::kill(left[0], SIGKILL);
-  EXPECT_TRUE(fs::is_empty(s / "tmp"));
 }
 
 // cargo fails on a manifest it cannot parse and quotes its offending line:
@@ -801,8 +814,13 @@ TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
     const Outcome o = vorlix(s, args, {{"CARGO", std::nullopt}});
     EXPECT_EQ(o.status, 1) << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.err, "Underlying cargo error: "), 1u) << args[0] << "\n" << o.err;
-    // The place, in the form of cargo's version.
-    EXPECT_TRUE(occurrences(o.err, "dep/Cargo.toml:1:13") + occurrences(o.err, "line 1, column 13") > 0)
+    // The file, which leads outside the tree, and the command that shows
+    // cargo's own message.
+    EXPECT_EQ(occurrences(o.err, "cargo's message is not shown: it concerns " +
+                                     (s / "proj/dep/Cargo.toml").relative_path().string() +
+                                     ", outside the analysed tree; to read it, run: cargo metadata --offline "
+                                     "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
+              1u)
         << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.out + o.err, "abc123"), 0u) << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.out + o.err, "SECRET"), 0u) << args[0] << "\n" << o.err;
@@ -810,11 +828,11 @@ TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
 }
 
 // The real cargo fails on a manifest and quotes a value of it. For a path
-// dependency outside the tree (the value a secret), the error keeps the
-// file, line and column cargo names and shows none of the file's values,
-// whether the program runs from inside the tree, from another folder or
-// from "/", in `report` and in `check`; for a manifest of the tree itself,
-// cargo's message is shown whole.
+// dependency outside the tree (the value a secret, quoted or not), none of
+// cargo's words show, only the outside file and the command that shows
+// them, whether the program runs from inside the tree, from another folder
+// or from "/", in `report` and in `check`; for a manifest of the tree
+// itself, cargo's message is shown whole.
 TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
   if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
   Scratch s;
@@ -825,38 +843,54 @@ TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
   write(s / "outside/src/lib.rs", "");
   write(s / "own/Cargo.toml", "[package]\nname = \"own\"\nversion = \"0.1.0\"\nautobins = \"SECRET-VALUE-xyz\"\n");
   write(s / "own/src/lib.rs", "");
+  // A version cargo prints without quotes.
+  write(s / "versioned/Cargo.toml", "[package]\nname = \"v\"\nversion = \"0.1.0\"\n[dependencies]\n"
+                                    "w = { path = \"../wanted\", version = \"2\" }\n");
+  write(s / "versioned/src/lib.rs", "");
+  write(s / "wanted/Cargo.toml", "[package]\nname = \"w\"\nversion = \"1.0.0-SECRET.build.token42\"\n");
+  write(s / "wanted/src/lib.rs", "");
   fs::create_directories(s / "elsewhere");
   const process::Command::Env real = {{"CARGO", std::nullopt}};
   // Where cargo, run from "/", says the value is: the file, line and column.
   const auto place = [&](const char* manifest) { return " --> " + (s / manifest).relative_path().string() + ":4:12\n"; };
 
-  for (const fs::path& cwd : {s.tree(), s / "elsewhere", fs::path("/")}) {
-    for (const char* command : {"report", "check"}) {
-      SCOPED_TRACE(std::string(command) + " from " + cwd.string());
-      const auto run = [&](const fs::path& tree) {
-        std::vector<std::string> args = {command, tree.string(), "--plugins", "rust"};
-        if (std::string_view(command) == "report") args = e2e::cat(args, {"--output.json.path", (s / "out.json").string()});
-        return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
-                                 fake_cargo_env(s, real));
-      };
-      const Outcome outside = run(s.tree());
-      EXPECT_EQ(outside.status, 1) << outside.err;
-      EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: "), 1u) << outside.err;
-      EXPECT_EQ(occurrences(outside.err, "invalid type: string \"…\", expected a boolean\n" +
-                                             place("outside/Cargo.toml")),
-                1u)
-          << outside.err;
-      EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
-      EXPECT_FALSE(fs::exists(s / "out.json"));
-
-      const Outcome own = run(s / "own");
-      EXPECT_EQ(own.status, 1) << own.err;
-      EXPECT_EQ(occurrences(own.err, "invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n" +
-                                         place("own/Cargo.toml")),
-                1u)
-          << own.err;
-    }
+  // Each run starts the real cargo, whose rustc costs much of a second: the
+  // outside file is tried from each folder with `report` and once with
+  // `check`, the other trees once.
+  const auto run = [&](const char* command, const fs::path& cwd, const fs::path& tree) {
+    std::vector<std::string> args = {command, tree.string(), "--plugins", "rust"};
+    if (std::string_view(command) == "report") args = e2e::cat(args, {"--output.json.path", (s / "out.json").string()});
+    return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
+                             fake_cargo_env(s, real));
+  };
+  const std::vector<std::pair<const char*, fs::path>> outside_runs = {
+      {"report", s.tree()}, {"report", s / "elsewhere"}, {"report", "/"}, {"check", s / "elsewhere"}};
+  for (const auto& [command, cwd] : outside_runs) {
+    SCOPED_TRACE(std::string(command) + " from " + cwd.string());
+    const Outcome outside = run(command, cwd, s.tree());
+    EXPECT_EQ(outside.status, 1) << outside.err;
+    EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: cargo metadata exited with exit status: 101: "
+                                       "cargo's message is not shown: it concerns " +
+                                           (s / "outside/Cargo.toml").relative_path().string() +
+                                           ", outside the analysed tree; to read it, run: cargo metadata --offline "
+                                           "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
+              1u)
+        << outside.err;
+    EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
+    EXPECT_FALSE(fs::exists(s / "out.json"));
   }
+
+  const Outcome version = run("report", s / "elsewhere", s / "versioned");
+  EXPECT_EQ(version.status, 1) << version.err;
+  EXPECT_EQ(occurrences(version.err, "cargo's message is not shown: it concerns "), 1u) << version.err;
+  EXPECT_EQ(occurrences(version.out + version.err, "SECRET"), 0u) << version.err;
+
+  const Outcome own = run("report", s / "elsewhere", s / "own");
+  EXPECT_EQ(own.status, 1) << own.err;
+  EXPECT_EQ(occurrences(own.err, "invalid type: string \"SECRET-VALUE-xyz\", expected a boolean\n" +
+                                     place("own/Cargo.toml")),
+            1u)
+      << own.err;
 }
 
 }  // namespace

@@ -257,7 +257,8 @@ TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
                    "  stat -c %a \"$CARGO_TARGET_DIR\"; ls -A \"$CARGO_TARGET_DIR\" | wc -l; } > '" +
                        facts.string() +
                        "'\n"
-                       "printf 'error: string values must be quoted\\n --> dep/Cargo.toml:1:13\\n  |\\n"
+                       "printf 'error: string values must be quoted\\n --> " +
+                       (tree / "ws/dep/Cargo.toml").relative_path().string() + ":1:13\\n  |\\n"
                        "1 | SECRET_LINE=abc123\\n  |             ^^^^^^\\n' >&2\nexit 101\n");
   std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
   tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n");
@@ -266,8 +267,8 @@ TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
                                                    {"TMPDIR", (tree / "tmp").string()}});
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().message(),
-            "cargo metadata exited with exit status: 101: error: string values must be quoted\n"
-            " --> dep/Cargo.toml:1:13");
+            "cargo metadata exited with exit status: 101: error: string values must be quoted\n --> " +
+                (tree / "ws/dep/Cargo.toml").relative_path().string() + ":1:13");
   std::ifstream in(facts);
   std::string cache, dir, mode, entries;
   std::getline(in, cache);
@@ -283,9 +284,9 @@ TEST(IgnoreRules, DevOnlyCratesRunInAFolderOfTheirOwnAndRelayNoSourceLine) {
 }
 
 // The dev-only run relays what cargo said as the graph's run does: whole
-// when it is about files of the tree alone, else without the values it
-// quotes (here a path dependency outside the tree, in cargo's own words),
-// the file, line and column kept.
+// when it is about files of the tree alone, else none of it (here a path
+// dependency outside the tree, in cargo's own words): the file outside and
+// the command that shows cargo's message.
 TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
   const struct {
     const char* name;
@@ -293,7 +294,7 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
     const char* value;     // as relayed
   } cases[] = {
       {"a manifest of the tree", "ws/Cargo.toml", "\"SECRET-VALUE-xyz\""},
-      {"a path dependency outside the tree", "outside/Cargo.toml", "\"…\""},
+      {"a path dependency outside the tree", "outside/Cargo.toml", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,12 +310,18 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
     std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
     auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string() + ":/usr/bin:/bin"}});
     ASSERT_FALSE(removed.ok());
-    const bool whole = std::string_view(c.value).starts_with("\"S");
-    EXPECT_EQ(removed.error().message(),
-              std::string("cargo metadata exited with exit status: 101: error: invalid type: string ") + c.value +
-                  ", expected a boolean\n --> " + place + "\nerror: failed to get `" + (whole ? "o" : "…") +
-                  "` as a dependency of package `" + (whole ? "w v0.1.0" : "…") + " (" + (tree / "ws").string() +
-                  ")`");
+    if (*c.value != '\0') {
+      EXPECT_EQ(removed.error().message(),
+                std::string("cargo metadata exited with exit status: 101: error: invalid type: string ") + c.value +
+                    ", expected a boolean\n --> " + place + "\nerror: failed to get `o` as a dependency of package "
+                    "`w v0.1.0 (" + (tree / "ws").string() + ")`");
+    } else {
+      EXPECT_EQ(removed.error().message(),
+                "cargo metadata exited with exit status: 101: cargo's message is not shown: it concerns " +
+                    (tree / c.manifest).relative_path().string() +
+                    ", outside the analysed tree; to read it, run: cargo metadata --offline --manifest-path " +
+                    (tree / "ws/Cargo.toml").string() + " >/dev/null");
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ void make_file(const fs::path& path) { std::ofstream(path) << "part of an artifa
 int in_child(const std::function<void()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU would write one
+    ::setrlimit(RLIMIT_CORE, &no_core);
     body();
     ::_exit(0);
   }
@@ -75,7 +78,9 @@ bool gone_within(pid_t pid, std::chrono::seconds bound) {
   return true;
 }
 
-constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the process by default, some of them: the watch
+// catches each.
+const int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN + 1};
 
 // The file being made is removed, and the process still ends by the signal
 // that came.
@@ -92,6 +97,20 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": " << describe(status);
     EXPECT_FALSE(fs::exists(temp)) << sig;
+  }
+}
+
+// The signals of the process's own faults are left alone: their handlers
+// stay whatever they were.
+TEST(InterruptWatch, LeavesTheFaultSignalsAlone) {
+  struct sigaction before[5] {};
+  const int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  for (int i = 0; i < 5; ++i) ::sigaction(faults[i], nullptr, &before[i]);
+  const interrupt::Watch watch;
+  for (int i = 0; i < 5; ++i) {
+    struct sigaction now {};
+    ::sigaction(faults[i], nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before[i].sa_handler) << faults[i];
   }
 }
 

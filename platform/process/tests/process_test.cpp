@@ -212,10 +212,10 @@ pid_t pid_in(const fs::path& file) {
   return 0;
 }
 
-// Whether the process has ended within ten seconds: no such process, or a
+// Whether the process has ended within `bound`: no such process, or a
 // zombie that its new parent has not reaped yet.
-bool ended(pid_t pid) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool ended(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
   while (true) {
     if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -400,6 +400,68 @@ TEST(ProcessRun, AnInterruptEndsTheGroupBeforeTheProcess) {
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
   }
+}
+
+// A child whose group ends with it, started by fork for a memory limit, and
+// this process ended by a signal its watch catches (beyond SIGINT, SIGTERM
+// and SIGHUP) or by SIGKILL, which nothing catches: within three seconds
+// nothing of the group runs (the kernel ends the child, a guard the rest).
+TEST(ProcessRun, AGroupEndsWithThisProcessHoweverItEnds) {
+  for (const int sig : {SIGKILL, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, SIGRTMIN}) {
+    TempDir dir;
+    const fs::path file = dir.path() / "pids";
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      process::Command command{
+          "sh", {"-c", "sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30", "sh", file.string()},
+          {}, {}};
+      command.time_limit = std::chrono::seconds(60);
+      command.memory_limit = std::uint64_t{1} << 30;
+      command.end_group = true;
+      (void)process::run(command);
+      ::_exit(3);
+    }
+    (void)pid_in(file);
+    std::ifstream in(file);
+    long job = 0, leader = 0;
+    in >> job >> leader;
+    ::kill(runner, sig);
+    int status = 0;
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_NE(leader, 0) << sig;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
+    for (const long pid : {job, leader}) {
+      EXPECT_TRUE(ended(static_cast<pid_t>(pid), std::chrono::seconds(3))) << sig << ": " << pid << " is left";
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+  }
+}
+
+// A child whose group ends with it: its end is the end of its output. What
+// it started in a session of its own, holding the pipes open, holds the run
+// a moment at most, and what the child wrote is kept.
+TEST(ProcessRun, AChildsOutputEndsWithIt) {
+  TempDir dir;
+  const fs::path file = dir.path() / "pid";
+  process::Command command{"sh",
+                           {"-c", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 30' \"$1\" & "
+                                  "while [ ! -s \"$1\" ]; do sleep 0.01; done; echo done; echo said >&2",
+                            "sh", file.string()},
+                           {},
+                           {}};
+  command.time_limit = std::chrono::seconds(30);
+  command.end_group = true;
+  auto r = process::run_to_limit(command);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_FALSE(r->timed_out);
+  EXPECT_TRUE(r->status.success());
+  EXPECT_EQ(r->out, "done\n");
+  EXPECT_EQ(r->err, "said\n");
+  EXPECT_LT(r->elapsed, std::chrono::seconds(10));
+  ::kill(pid_in(file), SIGKILL);
 }
 
 // The data size limit of /proc/self/limits, as the child reads it: soft and

@@ -1,9 +1,13 @@
 #include "plugins/languages/rust/cargo_message.hpp"
 
+#include <limits.h>
+
 #include <optional>
 #include <system_error>
 
 #include "platform/file/resolve.hpp"
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 
@@ -13,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kWithheld = "…";
-
 // A letter, a digit, "_" or a byte of a character beyond ASCII: a quote
 // mark beside one belongs to a word ("cargo's"), not to a quotation.
 bool word_byte(char c) {
@@ -22,17 +24,9 @@ bool word_byte(char c) {
   return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Whether a quote mark at `at` may open a quotation: no word ends before
-// it. The mark that stands for a withheld value is no word.
-bool opens_at(std::string_view text, std::size_t at) {
-  return at == 0 || !word_byte(text[at - 1]) || (at >= kWithheld.size() && text.substr(0, at).ends_with(kWithheld));
-}
-
 // Whether a quote mark at `at` may close a quotation: no word begins after
 // it.
-bool closes_at(std::string_view text, std::size_t at) {
-  return at + 1 == text.size() || !word_byte(text[at + 1]) || text.substr(at + 1).starts_with(kWithheld);
-}
+bool closes_at(std::string_view text, std::size_t at) { return at + 1 == text.size() || !word_byte(text[at + 1]); }
 
 // Whether the backtick at `at` may close a quotation: no letter or digit
 // follows it, nor a "/" (which begins a path the backtick opens).
@@ -40,18 +34,10 @@ bool backtick_closes_at(std::string_view text, std::size_t at) {
   return closes_at(text, at) && (at + 1 == text.size() || text[at + 1] != '/');
 }
 
-// Where the backtick quotation opened at `at` closes, or the text's end.
-// cargo writes no line break inside its own quotations: one that spans
-// lines quotes a value holding line breaks, and perhaps backticks too, so
-// it is taken to close at the last backtick of its paragraph that may.
-std::size_t backtick_close(std::string_view text, std::size_t at) {
+// Where the backtick quotation opened at `at` closes, or the line's end.
+std::size_t backtick_close(std::string_view line, std::size_t at) {
   std::size_t close = at + 1;
-  while (close < text.size() && !(text[close] == '`' && backtick_closes_at(text, close))) ++close;
-  if (text.substr(at, close - at).find('\n') == std::string_view::npos) return close;
-  const std::size_t paragraph_end = std::min(text.find("\n\n", at), text.size());
-  for (std::size_t later = close; later < paragraph_end; ++later) {
-    if (text[later] == '`' && backtick_closes_at(text, later)) close = later;
-  }
+  while (close < line.size() && !(line[close] == '`' && backtick_closes_at(line, close))) ++close;
   return close;
 }
 
@@ -85,11 +71,38 @@ std::size_t path_end(std::string_view line, std::size_t at) {
   return std::min(stop, line.size());
 }
 
-// The paths a text names, each given to `place` until it answers false;
-// false when one did, or when there were more than kMaxCargoPaths.
+// The paths a text names, each given to `place` until it answers false:
+// the first path it did not place (`outside`), or why none could be judged.
+struct Judged {
+  enum class Verdict { inside, outside, too_long, unplaced } verdict = Verdict::inside;
+  std::string_view outside;  // the path, for Verdict::outside and too_long
+  std::size_t named = 0;     // the paths judged
+};
+
 template <class Place>
-bool all_placed(std::string_view text, std::size_t& named, Place&& place) {
-  const auto one = [&](std::string_view path) { return ++named <= kMaxCargoPaths && place(path); };
+Judged judge_paths(std::string_view text, Place&& place) {
+  Judged judged;
+  std::size_t bytes = 0;
+  // False when the path is not placed, or when the budget is spent.
+  const auto one = [&](std::string_view path) {
+    // A path longer than the system takes is no file cargo read: told at
+    // once, never followed.
+    if (path.size() >= PATH_MAX) {
+      ++judged.named;
+      judged.verdict = Judged::Verdict::too_long;
+      judged.outside = path;
+      return false;
+    }
+    bytes += path.size();
+    if (++judged.named > kMaxCargoPaths || bytes > kMaxCargoPathBytes) {
+      judged.verdict = Judged::Verdict::unplaced;
+      return false;
+    }
+    if (place(path)) return true;
+    judged.verdict = Judged::Verdict::outside;
+    judged.outside = path;
+    return false;
+  };
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -108,7 +121,7 @@ bool all_placed(std::string_view text, std::size_t& named, Place&& place) {
         }
         location = location.substr(0, colon);
       }
-      if (!location.empty() && !one(location)) return false;
+      if (!location.empty() && !one(location)) return judged;
     }
     // Absolute paths, each up to the mark that closes it; when more of the
     // line follows that holds a "/", the path up to the line's end is judged
@@ -116,35 +129,36 @@ bool all_placed(std::string_view text, std::size_t& named, Place&& place) {
     for (std::size_t at = line.find('/'); at != std::string_view::npos; at = line.find('/', at + 1)) {
       if (at != 0 && !before_path(line[at - 1])) continue;
       const std::size_t stop = path_end(line, at);
-      if (!one(line.substr(at, stop - at))) return false;
-      if (stop < line.size() && line.find('/', stop) != std::string_view::npos && !one(line.substr(at))) return false;
+      if (!one(line.substr(at, stop - at))) return judged;
+      if (stop < line.size() && line.find('/', stop) != std::string_view::npos && !one(line.substr(at))) return judged;
     }
   }
-  return true;
+  if (judged.named == 0) judged.verdict = Judged::Verdict::unplaced;
+  return judged;
 }
 
-// What stays of a text cargo wrote in backticks: a path, or the path of a
-// package ("name v1.0.0 (/path)" keeps "… (/path)").
-std::string backticked(std::string_view inner) {
-  if (inner.find('\n') == std::string_view::npos) {
-    if (inner.starts_with('/')) return std::string(inner);
-    const std::size_t path = inner.rfind(" (/");
-    if (path != std::string_view::npos && inner.ends_with(')')) {
-      return std::string(kWithheld) + std::string(inner.substr(path));
+// `text` as a shell reads it as one word: as it is when it holds only
+// letters, digits and "/._-+:,@%=", else in single quotes.
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789/._-+:,@%=") == std::string_view::npos;
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
     }
   }
-  return std::string(kWithheld);
+  return word + "'";
 }
 
-// The length of a URL at the start of `text` ("scheme://…" up to a blank,
-// the scheme a letter and then letters, digits, "+", "." or "-"), or 0.
-std::size_t url_length(std::string_view text) {
-  if (text.empty() || !((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'))) return 0;
-  std::size_t at = 1;
-  while (at < text.size() && (word_byte(text[at]) || text[at] == '+' || text[at] == '.' || text[at] == '-')) ++at;
-  if (at == 0 || !text.substr(at).starts_with("://")) return 0;
-  const std::size_t end = text.find_first_of(" \t\n", at);
-  return end == std::string_view::npos ? text.size() : end;
+// A path cargo named, as the notice shows it: escaped, and cut short when
+// it is long.
+std::string named_path(std::string_view path) {
+  constexpr std::size_t kShown = 240;
+  return text::shown_path(fs::path(text::cut(path, kShown)));
 }
 
 }  // namespace
@@ -154,19 +168,26 @@ CargoScope::CargoScope(const fs::path& tree, const fs::path& manifest) {
   tree_ = fs::canonical(tree, ec);
   if (ec) tree_ = fs::absolute(tree, ec).lexically_normal();
   const fs::path absolute = fs::absolute(manifest, ec);
+  manifest_ = ec ? manifest : absolute;
   if (ec || !inside(absolute.parent_path().native())) {
-    outside_root_ = true;
+    outside_root_ = manifest_;
     return;
   }
   for (const fs::path& lock : lock_file_places(absolute)) {
     if (!inside(lock.parent_path().native())) {
-      outside_root_ = true;
+      outside_root_ = lock.parent_path() / "Cargo.toml";
       return;
     }
   }
 }
 
+bool cargo_names_a_path(std::string_view said) {
+  return judge_paths(said, [](std::string_view) { return true; }).named > 0;
+}
+
 bool CargoScope::inside(std::string_view path) const {
+  // A path longer than the system takes is no file cargo read.
+  if (path.size() >= PATH_MAX) return false;
   const fs::path from_root = path.starts_with('/') ? fs::path(path) : fs::path("/") / path;
   const std::optional<fs::path> leads = fileio::resolve_links(from_root, "/");
   return leads && fileio::is_within(*leads, tree_);
@@ -174,52 +195,30 @@ bool CargoScope::inside(std::string_view path) const {
 
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
   std::string said = cargo_said(err);
-  std::size_t named = 0;
-  const bool about_the_tree =
-      !scope.outside_root() && all_placed(said, named, [&](std::string_view path) { return scope.inside(path); }) &&
-      named > 0;
-  return about_the_tree ? said : without_quoted_values(said);
-}
-
-std::string without_quoted_values(std::string_view said) {
-  std::string out;
-  out.reserve(said.size());
-  std::size_t at = 0;
-  while (at < said.size()) {
-    const char c = said[at];
-    const bool opens = opens_at(said, at);
-    if (c == '`' && opens) {
-      const std::size_t close = backtick_close(said, at);
-      out += '`';
-      out += backticked(said.substr(at + 1, close - at - 1));
-      if (close == said.size()) break;
-      out += '`';
-      at = close + 1;
-    } else if (c == '"' && opens) {
-      // Written as Rust writes a string: a quote inside is escaped.
-      std::size_t close = at + 1;
-      while (close < said.size() && said[close] != '"') close += said[close] == '\\' ? 2 : 1;
-      out.append("\"").append(kWithheld);
-      if (close >= said.size()) break;
-      out += '"';
-      at = close + 1;
-    } else if (c == '\'' && opens) {
-      // A character or a URL; one left open ends with its line.
-      const std::size_t line_end = std::min(said.find('\n', at), said.size());
-      std::size_t close = at + 1;
-      while (close < line_end && !(said[close] == '\'' && closes_at(said, close))) ++close;
-      out.append("'").append(kWithheld);
-      if (close < line_end) out += '\'';
-      at = close < line_end ? close + 1 : line_end;
-    } else if (const std::size_t url = opens ? url_length(said.substr(at)) : 0; url > 0) {
-      out += kWithheld;
-      at += url;
-    } else {
-      out += c;
-      ++at;
+  std::string why;
+  if (scope.outside_root()) {
+    why = "its workspace's root may be " + text::shown_path(*scope.outside_root()) +
+          ", outside the analysed tree, whose values cargo may quote";
+  } else {
+    const Judged judged = judge_paths(said, [&](std::string_view path) { return scope.inside(path); });
+    switch (judged.verdict) {
+      case Judged::Verdict::inside:
+        return said;
+      case Judged::Verdict::outside:
+        why = "it concerns " + named_path(judged.outside) + ", outside the analysed tree";
+        break;
+      case Judged::Verdict::too_long:
+        why = "it names " + named_path(judged.outside) + ", a path longer than any file's, which cannot be placed "
+              "in the analysed tree";
+        break;
+      case Judged::Verdict::unplaced:
+        why = judged.named == 0 ? "it names no file of the analysed tree, so it may concern one outside it"
+                                : "it names more paths, or longer ones, than can be placed in the analysed tree";
+        break;
     }
   }
-  return out;
+  return "cargo's message is not shown: " + why + "; to read it, run: cargo metadata --offline --manifest-path " +
+         text::escape_controls(shell_word(scope.manifest().native())) + " >/dev/null";
 }
 
 }  // namespace plugins::rust

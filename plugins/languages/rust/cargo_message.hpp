@@ -1,29 +1,30 @@
 // What cargo said when it failed, as the cause of an error, with nothing of
 // a file outside the analysed tree in it.
 //
-// cargo quotes the values of the manifests it reads: `invalid type: string
-// "…", expected a boolean`, `but `…` is unknown`, `unexpected character
-// '…'`. A tree can make cargo read a file outside it (a path dependency on
-// `../outside`, a link, the root of a workspace above it), whose values are
-// no business of the tree's analysis. So what cargo said is relayed whole
-// only when it is about the tree alone: every path it names (the file of a
-// ` --> file:line:column` line, an absolute path in backticks, in quotes or
-// in parentheses, or standing alone) leads inside the tree once its
-// symbolic links are followed, and no manifest outside the tree takes part
-// as the workspace's root. Otherwise, and when it names no path at all
-// (nothing places it), it is relayed without the values it quotes: text in
-// backticks, double quotes or single quotes, and the URLs it names, become
-// "…"; the paths cargo writes in backticks stay (a package's name and
-// version before its path go), and so do the file, line and column of each
-// message.
+// cargo quotes the values of the manifests it reads, with quotes or
+// without (`invalid type: string "…"`, `candidate versions found which
+// didn't match: 1.0.0-…`). A tree can make cargo read a file outside it (a
+// path dependency on `../outside`, a link, the root of a workspace above
+// it), whose values are no business of the tree's analysis, and no filter
+// of values can tell all of them from cargo's own words. So what cargo said
+// is relayed whole only when it is about the tree alone: every path it
+// names (the file of a ` --> file:line:column` line, an absolute path in
+// backticks, in quotes or in parentheses, or standing alone) leads inside
+// the tree once its symbolic links are followed, and no manifest outside
+// the tree can be the workspace's root. Otherwise, and when it names no
+// path at all (nothing places it), none of its words are shown: a notice
+// says which file outside the tree it concerns and the command that shows
+// cargo's own message.
 //
-// The judgement is made for all cargo said at once, not message by
-// message: a value that holds a line break can make one message look like
-// two.
+// The judgement is made for all cargo said at once, in time linear in its
+// length: at most kMaxCargoPaths paths of kMaxCargoPathBytes bytes in all
+// are followed, each shorter than a path the system takes; past that the
+// message is not shown.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,23 +45,30 @@ class CargoScope {
   // inside the tree with its links followed, whether or not anything is at
   // its end; a path whose links loop leads nowhere, so not inside.
   bool inside(std::string_view path) const;
-  // Whether a manifest outside the tree may lend values to the workspace.
-  bool outside_root() const { return outside_root_; }
+  // The manifest outside the tree that may lend values to the workspace
+  // (the one cargo is given, when it lies outside), or nothing.
+  const std::optional<std::filesystem::path>& outside_root() const { return outside_root_; }
+  // The manifest cargo is given, absolute.
+  const std::filesystem::path& manifest() const { return manifest_; }
 
  private:
   std::filesystem::path tree_;
-  bool outside_root_ = false;
+  std::filesystem::path manifest_;
+  std::optional<std::filesystem::path> outside_root_;
 };
 
-// The most paths a message is looked at for; past them it is relayed
-// without values.
+// The most paths a message is looked at for, and the most bytes they may
+// hold in all; past them it is not shown.
 inline constexpr std::size_t kMaxCargoPaths = 256;
+inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
-// `cargo_said(err)`, whole when it is about the tree alone, else without
-// the values it quotes (see above).
+// `cargo_said(err)`, whole when it is about the tree alone, else the notice
+// that shows none of it (see above): "cargo's message is not shown: it
+// concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run:
+// cargo metadata --offline --manifest-path /w/p/Cargo.toml >/dev/null".
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope);
 
-// `said` without the values it quotes.
-std::string without_quoted_values(std::string_view said);
+// Whether `said` names a path at all (as above).
+bool cargo_names_a_path(std::string_view said);
 
 }  // namespace plugins::rust

@@ -1,7 +1,9 @@
 #include "plugins/languages/rust/cargo_run.hpp"
 
 #include <stdlib.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +50,41 @@ struct TemporaryFolder {
     if (!S_ISDIR(st.st_mode)) return refusal("it is not a folder");
     return std::nullopt;
   }
+
+  // Why the folder, which was found to be one, took no target folder, from
+  // the error of mkdir: its own text, but where the folder's file system
+  // makes no folders (/proc answers "No such file or directory", /sys
+  // "Operation not permitted"), that.
+  std::string why_not_made(int error) const {
+    if (error != ENOENT && error != EPERM) return std::strerror(error);
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return std::strerror(error);
+    const char* kind = nullptr;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case PROC_SUPER_MAGIC:
+        kind = "proc";
+        break;
+      case SYSFS_MAGIC:
+        kind = "sysfs";
+        break;
+      case CGROUP2_SUPER_MAGIC:
+        kind = "cgroup2";
+        break;
+      case DEBUGFS_MAGIC:
+        kind = "debugfs";
+        break;
+      case SECURITYFS_MAGIC:
+        kind = "securityfs";
+        break;
+      case DEVPTS_SUPER_MAGIC:
+        kind = "devpts";
+        break;
+      default:
+        return std::strerror(error);
+    }
+    return std::string("no folder can be made in it: its file system (") + kind +
+           ") holds only what the system puts there (mkdir says \"" + std::strerror(error) + "\")";
+  }
 };
 
 // Whether what a failed cargo said tells that a process ran out of memory:
@@ -62,12 +99,22 @@ bool ran_out_of_memory(std::string_view said) {
   return false;
 }
 
-// What cargo prints while it waits for the lock on its package cache, which
-// another cargo holds ("Blocking waiting for file lock on package cache",
-// also "… on shared package cache").
-bool waited_for_the_cache_lock(std::string_view said) {
+// Whether `said` holds what cargo prints while it waits for the lock on its
+// package cache, which another cargo holds ("Blocking waiting for file lock
+// on package cache", also "… on shared package cache").
+bool tells_of_the_cache_lock(std::string_view said) {
   return said.find("waiting for file lock on package cache") != std::string_view::npos ||
          said.find("waiting for file lock on shared package cache") != std::string_view::npos;
+}
+
+// cargo's last line on standard error, blanks and line breaks after it
+// aside.
+std::string_view last_line(std::string_view said) {
+  const std::size_t end = said.find_last_not_of(" \t\r\n");
+  if (end == std::string_view::npos) return {};
+  said = said.substr(0, end + 1);
+  const std::size_t start = said.rfind('\n');
+  return start == std::string_view::npos ? said : said.substr(start + 1);
 }
 
 // The error of a run a limit stopped, with what cargo said until then.
@@ -75,6 +122,10 @@ error::Error stopped_at(const fs::path& manifest, const CargoScope& scope, const
                         const std::string& cause, std::string_view err) {
   std::string message =
       "cargo metadata for " + text::shown_path(manifest) + " was stopped at its " + limit + ": " + cause;
+  // What cargo said of no file at all (a line that it waits, say) is left
+  // out rather than told as withheld: running cargo again only to read it
+  // would stop again.
+  if (!scope.outside_root() && !cargo_names_a_path(cargo_said(err))) return error::Error(std::move(message));
   std::string said = relay_cargo_error(err, scope);
   // cargo sets its status words off with blanks ("    Blocking waiting …").
   said.erase(0, said.find_first_not_of(' '));
@@ -87,13 +138,19 @@ std::optional<error::Error> stop_of(const fs::path& manifest, const CargoScope& 
                                     const process::Output& out, const CargoLimits& limits) {
   if (out.timed_out) {
     const std::string limit = "time limit of " + process::time_limit_text(limits.time);
-    if (waited_for_the_cache_lock(out.err)) {
+    // The lock is the cause only while cargo was still waiting for it: one
+    // that was freed leaves the time to something else.
+    if (tells_of_the_cache_lock(last_line(out.err))) {
       return stopped_at(manifest, scope, limit,
                         "it was waiting for the lock on cargo's package cache, which another cargo holds (a build "
                         "or a fetch running meanwhile); run vorlix again once that one is done",
                         out.err);
     }
-    return stopped_at(manifest, scope, limit, "a manifest it reads may never end (a named pipe, say)", out.err);
+    std::string cause = "a manifest it reads may never end (a named pipe, say)";
+    if (tells_of_the_cache_lock(out.err)) {
+      cause += "; it also waited for the lock on cargo's package cache, which another cargo held for a while";
+    }
+    return stopped_at(manifest, scope, limit, cause, out.err);
   }
   if (!out.status.success() && ran_out_of_memory(out.err)) {
     return stopped_at(manifest, scope, "memory limit of " + memory_text(limits.memory) + " for each process",
@@ -127,7 +184,7 @@ CargoRun run_cargo(std::string_view label, const fs::path& manifest, const Cargo
   interrupt::Watch watch;
   {
     const interrupt::Hold hold;
-    if (::mkdtemp(folder.data()) == nullptr) return not_run(temp.refusal(std::strerror(errno)));
+    if (::mkdtemp(folder.data()) == nullptr) return not_run(temp.refusal(temp.why_not_made(errno)));
     watch.remove_folder(folder);
   }
   command.env.emplace_back("CARGO_TARGET_DIR", folder);

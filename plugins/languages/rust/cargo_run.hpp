@@ -22,13 +22,13 @@
 // nor anything it starts (the rustc it asks, whatever a `CARGO` wrapper
 // starts) may take more than 2 GiB of data memory, each (kCargoLimits). It
 // leads a process group of its own that ends with it: when cargo ends, is
-// stopped at a limit, or when SIGINT, SIGTERM or SIGHUP ends this process,
-// whatever is left of the group is killed and waited for, and only then is
-// the target folder removed (process::Command::end_group,
-// interrupt::Watch). A run stopped at a limit fails with an error that says
+// stopped at a limit, or when a signal ends this process, whatever is left
+// of the group is killed and waited for, and only then is the target folder
+// removed (process::Command::end_group, interrupt::Watch); its exit is the
+// end of its output. A run stopped at a limit fails with an error that says
 // which limit and its likely cause: a manifest that never ends, or, when
-// cargo said it was waiting for the lock on its package cache, another
-// cargo that holds that lock.
+// cargo's last words were that it waits for the lock on its package cache,
+// another cargo that holds that lock.
 #pragma once
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/json/reader.hpp"
+#include "platform/text/escape.hpp"
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
@@ -13,17 +14,15 @@
 namespace plugins::rust {
 namespace {
 
-// The description from what cargo (`program`) did, or the reason it gave
-// none, with what cargo said relayed as `scope` allows.
-error::Result<CargoMetadata> run(const std::string& program, const error::Result<process::Output>& out,
-                                 const CargoScope& scope) {
-  if (!out.ok()) return error::Error("cannot run " + program + ": " + out.error().message());
-  if (!out->status.success()) {
-    const std::string said = relay_cargo_error(out->err, scope);
-    std::string failed = "cargo metadata exited with " + out->status.describe();
+// The description from what cargo did (it ran), or the reason it gave none,
+// with what cargo said relayed as `scope` allows.
+error::Result<CargoMetadata> run(const process::Output& out, const CargoScope& scope) {
+  if (!out.status.success()) {
+    const std::string said = relay_cargo_error(out.err, scope);
+    std::string failed = "cargo metadata exited with " + out.status.describe();
     return error::Error(said.empty() ? failed : failed + ": " + said);
   }
-  auto doc = jsonio::parse(out->out);
+  auto doc = jsonio::parse(out.out);
   if (!doc.ok()) return error::Error("cargo metadata produced invalid JSON: " + doc.error().message());
   auto metadata = read_cargo_metadata(*doc);
   if (!metadata.ok()) return error::Error("cargo metadata lacks the " + metadata.error().message());
@@ -63,7 +62,13 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
   // failure of cargo's offline resolution, so without the advice on its
   // cache.
   if (ran.stopped) return std::move(*ran.stopped);
-  auto metadata = run(program, ran.output, scope);
+  // No cargo to run: nothing to do with its cache either.
+  if (!ran.output.ok()) {
+    return error::Error("cargo cannot be run for " + text::shown_path(manifest) + ": " + text::shown_path(program) +
+                        ": " + ran.output.error().message() +
+                        " (install cargo, put it on the search path, or name it with CARGO)");
+  }
+  auto metadata = run(*ran.output, scope);
   if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
   crate_graph(*metadata, graph);
   return metadata;

@@ -1,53 +1,59 @@
-// The manifests `cargo metadata` will read, as far as they can be seen
-// before it runs, and the refusal of one that would never end.
+// The refusal, before cargo runs, of a manifest or lock file cargo may read
+// that would never end.
 //
-// cargo reads every manifest of the workspace and of the packages it
-// depends on by path. One that is a named pipe holds cargo until its time
-// limit; one that is a link to /dev/zero has it grow until its memory limit
-// (cargo_run.hpp). Where such a manifest can be seen beforehand, cargo is not
-// run and the error names it. The crawl starts from the analysed manifest
-// and reads, with the bounded reader, the manifests that lie inside the
-// analysed tree (a path that leads out of it, a link included, is looked at,
-// never read); from each it takes:
-//  - the workspace it names (`package.workspace`), or, for the first
-//    manifest, when it neither names one nor is one, the nearest
-//    `Cargo.toml` in a folder above it, where cargo looks for its workspace;
-//  - the workspace's members (`workspace.members`, also a pattern with `*`,
-//    `?` or `[…]` in its components, matched against the folders of the tree
-//    as cargo matches them, less the folders of `workspace.exclude`) and
-//    `workspace.default-members`;
-//  - the path of every dependency of every table cargo reads one from:
-//    `[dependencies]`, `[dev-dependencies]`, `[build-dependencies]` (with
-//    their underscore spellings), the same under `[target.<cfg>]`,
-//    `[workspace.dependencies]`, `[patch.<source>]` and `[replace]`.
-// Each manifest is taken once, and the crawl stops after kMaxManifests
-// manifests or kMaxListedEntries folder entries: past that, cargo's limits
-// still hold. A manifest that is missing, or a folder, is cargo's to
-// report, and so is one that does not parse.
+// cargo reads the manifests of the workspace, of its members and of the
+// packages they depend on by path, and the workspace's lock file. One that
+// is a named pipe holds cargo until its time limit; one that is a link to
+// /dev/zero has it grow until its memory limit (cargo_run.hpp). Which ones
+// cargo reads cannot be told without reading them as cargo does, so none is
+// read here: the analysed tree is walked, and every entry named `Cargo.toml`
+// or `Cargo.lock` anywhere in it (ignored folders and `target` too: cargo
+// reads no ignore file) is looked at, followed to its final target when it
+// is a symbolic link. One that leads to anything but a regular file or a
+// folder (a named pipe, a device, a socket) stops the run before cargo
+// starts, with an error that names it; a folder, or a link that leads
+// nowhere, is cargo's to report. The manifest cargo is given is looked at
+// the same way, wherever it lies.
+//
+// The walk parses nothing and follows no link to a folder (a folder inside
+// the tree is reached directly), enters each folder once, known by device
+// and inode (a folder mounted inside itself is no loop), stats only the
+// entries of those two names that are not plain files, and stops after
+// kMaxWalkEntries entries or below kMaxWalkDepth folders: what it leaves
+// unseen falls to cargo's limits.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 #include "platform/error/error.hpp"
 
 namespace plugins::rust {
 
-inline constexpr std::size_t kMaxManifests = 10'000;
-inline constexpr std::size_t kMaxListedEntries = 100'000;
+// Bounds far above real trees (the largest source trees hold a few hundred
+// thousand entries, a few dozen folders deep) that keep the walk within a
+// second or two whatever the tree holds.
+inline constexpr std::size_t kMaxWalkEntries = 2'000'000;
+inline constexpr std::size_t kMaxWalkDepth = 256;
 
-// The manifests cargo will read for `manifest`, in the order found, each
-// once, starting with `manifest` itself; `tree` is the analysed folder
-// (canonical). A path in it may lead to nothing.
-std::vector<std::filesystem::path> manifests_cargo_reads(const std::filesystem::path& manifest,
-                                                         const std::filesystem::path& tree);
+// What the walk found: the refused entry, when there is one (of several, the
+// first in byte order of their paths), and how much it looked at.
+struct ManifestWalk {
+  std::optional<std::filesystem::path> refused;
+  std::optional<error::Error> why;  // what the refused entry is
+  std::size_t entries = 0;          // folder entries looked at
+  bool bounded = false;             // whether a bound stopped the walk
+};
 
-// Nothing when cargo may read them all; else the error that names the first
-// that exists and is neither a regular file nor a folder ("cargo metadata is
-// not run for M: the manifest P, which cargo would read, is a named pipe,
-// not a regular file").
+// Walks `tree` (and looks at `manifest`) as above, within the bounds given.
+ManifestWalk walk_manifests(const std::filesystem::path& manifest, const std::filesystem::path& tree,
+                            std::size_t max_entries = kMaxWalkEntries, std::size_t max_depth = kMaxWalkDepth);
+
+// Nothing when no entry is refused; else the error that names it ("cargo
+// metadata is not run for M: the manifest P, which cargo may read, is a
+// named pipe, not a regular file"; "… the lock file P, which cargo may read,
+// is …").
 std::optional<error::Error> manifest_refusal(const std::filesystem::path& manifest,
                                              const std::filesystem::path& tree);
 

@@ -31,8 +31,9 @@ const std::vector<std::pair<std::string, std::string>> kRootAbove = {
 // scratch folder written @W@: the analysed tree is @W@/proj (@W@/ws/proj
 // where a workspace's root is above it), a path dependency outside it is
 // @W@/o. A message about files of the tree alone is relayed whole, less the
-// source lines it quotes; any other without the values it quotes, keeping
-// the paths, files, lines and columns it names.
+// source lines it quotes; of any other, nothing shows but the first file
+// outside the tree it names (or the root above it), and the command that
+// shows it.
 TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
   const struct {
     const char* name;
@@ -100,11 +101,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "error: failed to get `o` as a dependency of package `p v0.1.0 (@W@/proj)`\n\n"
        "Caused by:\n  failed to load source for dependency `o`\n\n"
        "Caused by:\n  unable to update @W@/o\n",
-       "error: invalid type: string \"…\", expected a boolean\n"
-       " --> @w@/o/Cargo.toml:4:12\n"
-       "error: failed to get `…` as a dependency of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update @W@/o"},
+       "!it concerns @w@/o/Cargo.toml, outside the analysed tree"},
       {"a version outside the tree, quoted by its first character",
        {},
        "proj",
@@ -116,11 +113,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "error: failed to get `o` as a dependency of package `p v0.1.0 (@W@/proj)`\n\n"
        "Caused by:\n  failed to load source for dependency `o`\n\n"
        "Caused by:\n  unable to update @W@/o\n",
-       "error: unexpected character '…' while parsing major version number\n"
-       " --> @w@/o/Cargo.toml:3:11\n"
-       "error: failed to get `…` as a dependency of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update @W@/o"},
+       "!it concerns @w@/o/Cargo.toml, outside the analysed tree"},
       {"a chain that ends in a manifest outside the tree",
        {},
        "proj",
@@ -130,12 +123,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  failed to parse manifest at `@W@/o/Cargo.toml`\n\n"
        "Caused by:\n  failed to parse the `edition` key\n\n"
        "Caused by:\n  supported edition values are `2015`, `2018`, `2021`, or `2024`, but `SECRET-2099` is unknown\n",
-       "error: failed to get `…` as a dependency of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update @W@/o\n\n"
-       "Caused by:\n  failed to parse manifest at `@W@/o/Cargo.toml`\n\n"
-       "Caused by:\n  failed to parse the `…` key\n\n"
-       "Caused by:\n  supported edition values are `…`, `…`, `…`, or `…`, but `…` is unknown"},
+       "!it concerns @W@/o, outside the analysed tree"},
       {"a syntax error outside, reached through a member of the tree",
        {},
        "proj",
@@ -147,11 +135,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "error: failed to load manifest for workspace member `@W@/proj/m`\n"
        "referenced by workspace at `@W@/proj/Cargo.toml`\n\n"
        "Caused by:\n  failed to load manifest for dependency `o`\n",
-       "error: string values must be quoted, expected literal string\n"
-       " --> @w@/o/Cargo.toml:4:13\n"
-       "error: failed to load manifest for workspace member `@W@/proj/m`\n"
-       "referenced by workspace at `@W@/proj/Cargo.toml`\n\n"
-       "Caused by:\n  failed to load manifest for dependency `…`"},
+       "!it concerns @w@/o/Cargo.toml, outside the analysed tree"},
       {"an offline resolution through a dependency outside the tree",
        {},
        "proj",
@@ -161,12 +145,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "    ... which satisfies path dependency `o` of package `p v0.1.0 (@W@/proj)`\n"
        "As a reminder, you're using offline mode (--offline) which can sometimes cause surprising resolution "
        "failures, if this error is too confusing you may wish to retry without `--offline`.\n",
-       "error: no matching package named `…` found\n"
-       "location searched: crates.io index\n"
-       "required by package `… (@W@/o)`\n"
-       "    ... which satisfies path dependency `…` of package `… (@W@/proj)`\n"
-       "As a reminder, you're using offline mode (--offline) which can sometimes cause surprising resolution "
-       "failures, if this error is too confusing you may wish to retry without `…`."},
+       "!it concerns @W@/o, outside the analysed tree"},
       {"a git dependency outside the tree",
        {},
        "proj",
@@ -176,11 +155,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  unable to update https://example.invalid/SECRET-repo\n\n"
        "Caused by:\n  can't checkout from 'https://example.invalid/SECRET-repo': you are in the offline mode "
        "(--offline)\n",
-       "error: failed to get `…` as a dependency of package `… (@W@/o)`\n"
-       "    ... which satisfies path dependency `…` of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update …\n\n"
-       "Caused by:\n  can't checkout from '…': you are in the offline mode (--offline)"},
+       "!it concerns @W@/o, outside the analysed tree"},
       {"a path dependency that is not there",
        {},
        "proj",
@@ -189,18 +164,13 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  unable to update @W@/SECRET-missing\n\n"
        "Caused by:\n  failed to read `@W@/SECRET-missing/Cargo.toml`\n\n"
        "Caused by:\n  No such file or directory (os error 2)\n",
-       "error: failed to get `…` as a dependency of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update @W@/SECRET-missing\n\n"
-       "Caused by:\n  failed to read `@W@/SECRET-missing/Cargo.toml`\n\n"
-       "Caused by:\n  No such file or directory (os error 2)"},
+       "!it concerns @W@/SECRET-missing, outside the analysed tree"},
       {"a member outside the workspace's root: paths alone",
        {},
        "proj",
        "error: workspace member `@W@/o/Cargo.toml` is not hierarchically below the workspace root "
        "`@W@/proj/Cargo.toml`\n",
-       "error: workspace member `@W@/o/Cargo.toml` is not hierarchically below the workspace root "
-       "`@W@/proj/Cargo.toml`"},
+       "!it concerns @W@/o/Cargo.toml, outside the analysed tree"},
       {"a value outside the tree holding escaped quotes",
        {},
        "proj",
@@ -209,8 +179,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "  |\n"
        "4 | autobins = 'x\", SECRET-Q, \"y`z'\n"
        "  |            ^^^^^^^^^^^^^^^^^^^^\n",
-       "error: invalid type: string \"…\", expected a boolean\n"
-       " --> @w@/o/Cargo.toml:4:12"},
+       "!it concerns @w@/o/Cargo.toml, outside the analysed tree"},
       {"a value outside the tree holding backticks",
        {},
        "proj",
@@ -218,9 +187,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  failed to parse the `edition` key\n\n"
        "Caused by:\n  supported edition values are `2015`, `2018`, `2021`, or `2024`, but `a`b SECRET-E'c d` is "
        "unknown\n",
-       "error: failed to parse manifest at `@W@/o/Cargo.toml`\n\n"
-       "Caused by:\n  failed to parse the `…` key\n\n"
-       "Caused by:\n  supported edition values are `…`, `…`, `…`, or `…`, but `…` is unknown"},
+       "!it concerns @W@/o/Cargo.toml, outside the analysed tree"},
       {"a manifest of the tree that is a link to a file outside",
        {{"link:proj/dep/Cargo.toml", "../../outside/.env"}},
        "proj",
@@ -232,11 +199,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "error: failed to get `dep` as a dependency of package `p v0.1.0 (@W@/proj)`\n\n"
        "Caused by:\n  failed to load source for dependency `dep`\n\n"
        "Caused by:\n  unable to update @W@/proj/dep\n",
-       "error: string values must be quoted, expected literal string\n"
-       " --> @w@/proj/dep/Cargo.toml:1:13\n"
-       "error: failed to get `…` as a dependency of package `… (@W@/proj)`\n\n"
-       "Caused by:\n  failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update @W@/proj/dep"},
+       "!it concerns @w@/proj/dep/Cargo.toml, outside the analysed tree"},
       {"a member of the tree that is a link outside, with a backtick in its name",
        {{"link:proj/m` x", "../o"}},
        "proj",
@@ -245,11 +208,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  failed to parse manifest at `@W@/proj/m` x/Cargo.toml`\n\n"
        "Caused by:\n  failed to parse the `edition` key\n\n"
        "Caused by:\n  supported edition values are `2015`, `2018`, `2021`, or `2024`, but `SECRET-ed` is unknown\n",
-       "error: failed to load manifest for workspace member `@W@/proj/m` x`\n"
-       "referenced by workspace at `@W@/proj/Cargo.toml`\n\n"
-       "Caused by:\n  failed to parse manifest at `@W@/proj/m` x/Cargo.toml`\n\n"
-       "Caused by:\n  failed to parse the `…` key\n\n"
-       "Caused by:\n  supported edition values are `…`, `…`, `…`, or `…`, but `…` is unknown"},
+       "!it concerns @W@/proj/m` x/Cargo.toml`, outside the analysed tree"},
       {"a workspace's root above the tree",
        kRootAbove,
        "ws/proj",
@@ -260,19 +219,14 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "  |           ^^^^^^^^^^^^^^^^^^^^\n"
        "error: failed to parse manifest at `@W@/ws/proj/Cargo.toml`\n\n"
        "Caused by:\n  error inheriting `version` from workspace root manifest's `workspace.package.version`\n",
-       "error: unexpected character '…' while parsing major version number\n"
-       " --> @w@/ws/Cargo.toml:4:11\n"
-       "error: failed to parse manifest at `@W@/ws/proj/Cargo.toml`\n\n"
-       "Caused by:\n  error inheriting `…` from workspace root manifest's `…`"},
+       "!its workspace's root may be @W@/ws/Cargo.toml, outside the analysed tree, whose values cargo may quote"},
       {"a value a manifest of the tree inherits from a root above it",
        kRootAbove,
        "ws/proj",
        "error: failed to parse manifest at `@W@/ws/proj/Cargo.toml`\n\n"
        "Caused by:\n  failed to parse the `edition` key\n\n"
        "Caused by:\n  supported edition values are `2015`, `2018`, `2021`, or `2024`, but `SECRET-ed` is unknown\n",
-       "error: failed to parse manifest at `@W@/ws/proj/Cargo.toml`\n\n"
-       "Caused by:\n  failed to parse the `…` key\n\n"
-       "Caused by:\n  supported edition values are `…`, `…`, `…`, or `…`, but `…` is unknown"},
+       "!its workspace's root may be @W@/ws/Cargo.toml, outside the analysed tree, whose values cargo may quote"},
       {"a patch of a root above the tree, naming no file",
        kRootAbove,
        "ws/proj",
@@ -280,9 +234,7 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "Caused by:\n  unable to update https://example.invalid/SECRET-repo\n\n"
        "Caused by:\n  can't checkout from 'https://example.invalid/SECRET-repo': you are in the offline mode "
        "(--offline)\n",
-       "error: failed to load source for dependency `…`\n\n"
-       "Caused by:\n  unable to update …\n\n"
-       "Caused by:\n  can't checkout from '…': you are in the offline mode (--offline)"},
+       "!its workspace's root may be @W@/ws/Cargo.toml, outside the analysed tree, whose values cargo may quote"},
       {"a member path holding line breaks, in a root above the tree",
        kRootAbove,
        "ws/proj",
@@ -292,11 +244,9 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
        "referenced by workspace at `@W@/ws/Cargo.toml`\n\n"
        "Caused by:\n  failed to read `@W@/ws/a\n  error: forged `@W@/ws/proj`\n  SECRET-M/Cargo.toml`\n\n"
        "Caused by:\n  No such file or directory (os error 2)\n",
-       "error: failed to load manifest for workspace member `…`\n\n"
-       "Caused by:\n  failed to read `…`\n\n"
-       "Caused by:\n  No such file or directory (os error 2)"},
+       "!its workspace's root may be @W@/ws/Cargo.toml, outside the analysed tree, whose values cargo may quote"},
       {"a message that names no file", {}, "proj", "error: no matching package named `SECRET` found (offline)\n",
-       "error: no matching package named `…` found (offline)"},
+       "!it names no file of the analysed tree, so it may concern one outside it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,35 +264,43 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
     scratch.dir(c.tree);
     const std::filesystem::path tree = scratch.root() / c.tree;
     const std::string relayed = relay_cargo_error(placed(c.err, w), CargoScope(tree, tree / "Cargo.toml"));
-    EXPECT_EQ(relayed, placed(c.relayed, w));
-    if (c.relayed.find("…") != std::string::npos) {
-      EXPECT_EQ(relayed.find("SECRET-VALUE"), std::string::npos);
-      EXPECT_EQ(relayed.find("SECRET-"), relayed.find("SECRET-missing")) << "only the path may show";
-      EXPECT_EQ(relayed.find("abc123"), std::string::npos);
+    if (!c.relayed.starts_with("!")) {
+      EXPECT_EQ(relayed, placed(c.relayed, w));
+      continue;
     }
+    EXPECT_EQ(relayed, "cargo's message is not shown: " + placed(c.relayed.substr(1), w) +
+                           "; to read it, run: cargo metadata --offline --manifest-path " +
+                           (tree / "Cargo.toml").string() + " >/dev/null");
+    EXPECT_EQ(relayed.find("SECRET-"), relayed.find("SECRET-missing")) << "only the path may show";
+    EXPECT_EQ(relayed.find("abc123"), std::string::npos);
   }
 }
 
-// What withholding keeps of cargo's own words, and where a quotation that
-// never closes ends.
-TEST(RustCargoMessage, WithholdingKeepsCargosOwnWords) {
-  const struct {
-    const char* said;
-    const char* withheld;
-  } cases[] = {
-      {"you're using it; the root manifest's `key`", "you're using it; the root manifest's `…`"},
-      {"a path `/w/o/Cargo.toml`, a package `o v0.1.0 (/w/o)`, a name `o`",
-       "a path `/w/o/Cargo.toml`, a package `… (/w/o)`, a name `…`"},
-      {"string \"a\\\"b\", then (--offline)", "string \"…\", then (--offline)"},
-      // A URL goes up to the next blank, whatever marks it holds.
-      {"update https://h/x, then ssh://u:p@g/y).", "update … then …"},
-      {"at (https://h/x) and `x`.https://h/y", "at (… and `…`.…"},
-      {"char 'S' in 'it's'", "char '…' in '…'"},
-      {"open 'x\nnext line", "open '…\nnext line"},
-      {"open `x\nnext line", "open `…"},
-      {"open \"x\nnext line", "open \"…"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(without_quoted_values(c.said), c.withheld) << c.said;
+// A path longer than any the system takes, as cargo writes it for a member
+// pattern of 40,000 parts (twice, 160 KB in all), and more paths than are
+// followed: nothing shows but the start of the first path.
+TEST(RustCargoMessage, LongPathsAndManyPathsAreNotFollowed) {
+  shared_test::TempTree scratch;
+  const std::filesystem::path tree = scratch.root() / "proj";
+  scratch.dir("proj");
+  std::string parts;
+  for (int i = 0; i < 40'000; ++i) parts += "a/";
+  const std::string path = tree.string() + "/" + parts + "*";
+  const std::string notice = "cargo's message is not shown: it names ";
+  const std::string relayed = relay_cargo_error(
+      "error: failed to load manifest for workspace member `" + path + "`\nreferenced by `" + path + "`\n",
+      CargoScope(tree, tree / "Cargo.toml"));
+  ASSERT_TRUE(relayed.starts_with(notice + tree.string() + "/a/a/a/")) << relayed.substr(0, 400);
+  EXPECT_LT(relayed.size(), 600u);
+  EXPECT_NE(relayed.find("…, a path longer than any file's, which cannot be placed in the analysed tree; "),
+            std::string::npos)
+      << relayed;
+
+  std::string many;
+  for (std::size_t i = 0; i <= kMaxCargoPaths; ++i) many += "in `" + tree.string() + "/f" + std::to_string(i) + "`\n";
+  EXPECT_TRUE(relay_cargo_error(many, CargoScope(tree, tree / "Cargo.toml"))
+                  .starts_with("cargo's message is not shown: it names more paths, or longer ones, than can be "
+                               "placed in the analysed tree; "));
 }
 
 // Where the workspace's root may lie: a tree that is its own root, or whose
@@ -376,9 +334,9 @@ TEST(RustCargoMessage, AWorkspaceRootOutsideTheTreeWithholdsEveryValue) {
     for (const auto& [rel, content] : c.files) scratch.file(rel, content);
     scratch.dir(c.tree);
     const CargoScope scope(scratch.root() / c.tree, scratch.root() / c.manifest);
-    EXPECT_EQ(scope.outside_root(), c.outside);
+    EXPECT_EQ(scope.outside_root().has_value(), c.outside);
     const std::string said = "error: `x` of `" + (scratch.root() / c.tree / "Cargo.toml").string() + "`";
-    EXPECT_EQ(relay_cargo_error(said, scope).starts_with("error: `…`"), c.outside);
+    EXPECT_EQ(relay_cargo_error(said, scope) == said, !c.outside);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/tests/fake_tools.hpp"
 
 namespace {
@@ -61,8 +64,12 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
       {"waits for the package cache",
        "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 30\n",
        stopped + "time limit of 250 ms: it was waiting for the lock on cargo's package cache, which another cargo "
-                 "holds (a build or a fetch running meanwhile); run vorlix again once that one is done: "
-                 "Blocking waiting for file lock on package cache"},
+                 "holds (a build or a fetch running meanwhile); run vorlix again once that one is done"},
+      {"waited for the package cache, then hangs",
+       "echo '    Blocking waiting for file lock on package cache' >&2\n"
+       "echo '     Locking 2 packages to latest compatible versions' >&2\nexec sleep 30\n",
+       stopped + "time limit of 250 ms: a manifest it reads may never end (a named pipe, say); it also waited for the "
+                 "lock on cargo's package cache, which another cargo held for a while"},
       {"runs out of memory reading a manifest",
        kMapPastTheLimit + " && exit 0\nprintf 'error: failed to read `" + member + "`\\n\\nCaused by:\\n  out of "
                           "memory\\n' >&2\nexit 101\n",
@@ -72,11 +79,12 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
        kMapPastTheLimit + " && exit 0\nprintf 'error: failed to parse `/elsewhere/Cargo.toml`\\n\\nCaused by:\\n  "
                           "out of memory for \"SECRET\"\\n' >&2\nexit 101\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
-                 "say): error: failed to parse `/elsewhere/Cargo.toml`\n\nCaused by:\n  out of memory for \"…\""},
+                 "say): cargo's message is not shown: it concerns /elsewhere/Cargo.toml, outside the analysed tree; "
+                 "to read it, run: cargo metadata --offline --manifest-path " + manifest.string() + " >/dev/null"},
       {"aborts for want of memory",
        kMapPastTheLimit + " && exit 0\necho 'memory allocation of 536870912 bytes failed' >&2\nkill -ABRT $$\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
-                 "say): memory allocation of 536870912 bytes failed"},
+                 "say)"},
       {"fails", "echo 'error: no matching package named `rand` found' >&2\nexit 101\n", ""},
       {"answers", "echo '{}'\n", ""},
   };
@@ -151,6 +159,93 @@ TEST(RustCargoRun, AReadOnlyTemporaryFolderIsNamed) {
                                         ": no target folder can be made for cargo in the temporary folder " +
                                         (tree.root() / "tmp").string() + " (TMPDIR): Permission denied");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// The limits a run of cargo gets unless a caller gives others: two minutes,
+// 2 GiB of data memory for each process.
+TEST(RustCargoRun, TheLimits) {
+  EXPECT_EQ(plugins::rust::kCargoLimits.time, std::chrono::minutes(2));
+  EXPECT_EQ(plugins::rust::kCargoLimits.memory, std::uint64_t{2} << 30);
+}
+
+// cargo's end is the end of its output: a helper it started in a session of
+// its own that keeps standard error open holds the run a moment at most,
+// and what cargo wrote is kept.
+TEST(RustCargoRun, AHelperHoldingTheOutputDoesNotHoldTheRun) {
+  shared_test::TempTree tree;
+  tree.dir("tmp");
+  ScopedEnv env;
+  env.set("TMPDIR", (tree.root() / "tmp").string());
+  const fs::path pid = tree.root() / "helper";
+  const fs::path cargo = cargo_script(
+      tree, "cargo", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' '" + pid.string() + "' &\n"
+                     "while [ ! -s '" + pid.string() + "' ]; do sleep 0.01; done\necho '{}'\n");
+  const fs::path manifest = tree.root() / "ws/Cargo.toml";
+  const plugins::rust::CargoRun run =
+      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+                               process::Command{cargo.string(), {}, "/", {}},
+                               plugins::rust::CargoLimits{std::chrono::seconds(30), kTestLimits.memory});
+  EXPECT_FALSE(run.stopped) << run.stopped->message();
+  ASSERT_TRUE(run.output.ok()) << run.output.error().message();
+  EXPECT_TRUE(run.output->status.success());
+  EXPECT_EQ(run.output->out, "{}\n");
+  EXPECT_LT(run.output->elapsed, std::chrono::seconds(10));
+  std::ifstream in(pid);
+  long helper = 0;
+  ASSERT_TRUE(in >> helper);
+  ::kill(static_cast<pid_t>(helper), SIGKILL);
+  EXPECT_TRUE(fs::is_empty(tree.root() / "tmp"));
+}
+
+// The real cargo waiting for the lock on its package cache, which this test
+// holds, is stopped at the limit and the lock named as the cause. (A limit
+// of ten seconds: cargo, and the rustc it asks, must reach the lock first on
+// a loaded machine; cargo sleeps on the lock meanwhile.)
+TEST(RustCargoRun, TheRealCargoWaitingForTheCacheLock) {
+  const std::optional<fs::path> cargo = process::find_program("cargo");
+  if (!cargo) GTEST_SKIP() << "cargo is not on the search path";
+  shared_test::TempTree tree;
+  tree.dir("tmp");
+  tree.dir("cargo-home");
+  tree.file("ws/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n");
+  tree.file("ws/src/lib.rs", "");
+  const int lock = ::open((tree.root() / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ScopedEnv env;
+  env.set("TMPDIR", (tree.root() / "tmp").string()).set("CARGO_HOME", (tree.root() / "cargo-home").string());
+  const fs::path manifest = tree.root() / "ws/Cargo.toml";
+  static constexpr std::string_view kOffline[] = {"--offline"};
+  const plugins::rust::CargoRun run = plugins::rust::run_cargo(
+      "cargo metadata", manifest, plugins::rust::CargoScope(tree.root() / "ws", manifest),
+      plugins::rust::cargo_metadata_command(cargo->string(), manifest, kOffline),
+      plugins::rust::CargoLimits{std::chrono::seconds(10), kTestLimits.memory});
+  ::close(lock);
+  ASSERT_TRUE(run.stopped);
+  EXPECT_EQ(run.stopped->message(), "cargo metadata for " + manifest.string() +
+                                        " was stopped at its time limit of 10 s: it was waiting for the lock on "
+                                        "cargo's package cache, which another cargo holds (a build or a fetch "
+                                        "running meanwhile); run vorlix again once that one is done");
+  EXPECT_TRUE(fs::is_empty(tree.root() / "tmp"));
+}
+
+// A temporary folder on a file system that makes no folders: said so, and
+// why, rather than the system's "No such file or directory".
+TEST(RustCargoRun, ATemporaryFolderThatTakesNoFolderIsNamed) {
+  if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+  shared_test::TempTree tree;
+  ScopedEnv env;
+  env.set("TMPDIR", "/proc");
+  const fs::path manifest = tree.root() / "ws/Cargo.toml";
+  const plugins::rust::CargoRun run =
+      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+                               process::Command{"/bin/true", {}, "/", {}});
+  ASSERT_TRUE(run.stopped);
+  EXPECT_EQ(run.stopped->message(),
+            "cargo metadata is not run for " + manifest.string() +
+                ": no target folder can be made for cargo in the temporary folder /proc (TMPDIR): no folder can be "
+                "made in it: its file system (proc) holds only what the system puts there (mkdir says \"No such "
+                "file or directory\")");
 }
 
 TEST(RustCargoRun, MemoryText) {

@@ -16,157 +16,133 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The manifests found from `ws/Cargo.toml` of the tree `ws`, relative to
-// the temporary folder, in the order found.
-std::vector<std::string> manifests_found(const shared_test::TempTree& tree) {
-  std::vector<std::string> out;
-  const fs::path ws = tree.root() / "ws";
-  for (const fs::path& p : plugins::rust::manifests_cargo_reads(ws / "Cargo.toml", ws)) {
-    out.push_back(p.lexically_relative(tree.root()).string());
-  }
-  return out;
-}
-
-constexpr const char* kPackage = "[package]\nname = \"p\"\nversion = \"0.1.0\"\n";
-
-// What cargo reads of a workspace, found before it runs: the members
-// (listed, matched by a pattern less the excluded folders, default ones),
-// the packages each manifest depends on by path in every table cargo reads
-// one from, the workspace a member names, and, for a package that names
-// none, the nearest manifest above it. A manifest is read only inside the
-// tree, each once; one outside is listed, never read.
-TEST(RustManifests, FoundAsCargoReadsThem) {
-  const struct {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> files;  // below the temporary folder
-    std::vector<std::string> found;
-  } cases[] = {
-      {"members listed, matched and excluded",
-       {{"ws/Cargo.toml",
-         "[workspace]\nmembers = [\"app\", \"crates/*\", \"tools/t?\", \"missing\"]\n"
-         "exclude = [\"crates/old\", \"tools\"]\ndefault-members = [\"app\"]\n"},
-        {"ws/crates/b/Cargo.toml", kPackage},
-        {"ws/crates/a/Cargo.toml", kPackage},
-        {"ws/crates/old/Cargo.toml", kPackage},
-        {"ws/crates/README.md", ""},
-        {"ws/crates/empty/.keep", ""},
-        {"ws/tools/t1/Cargo.toml", kPackage}},
-       {"ws/Cargo.toml", "ws/app/Cargo.toml", "ws/missing/Cargo.toml", "ws/crates/a/Cargo.toml",
-        "ws/crates/b/Cargo.toml", "ws/crates/empty/Cargo.toml"}},
-      {"path dependencies of every table",
-       {{"ws/Cargo.toml",
-         std::string(kPackage) +
-             "[dependencies]\nd = { path = \"d\" }\nr = \"1\"\ng = { git = \"https://x\" }\n"
-             "[dev-dependencies]\ne = { path = \"e\" }\n[dev_dependencies]\ne2 = { path = \"e2\" }\n"
-             "[build-dependencies]\nf = { path = \"f\" }\n[build_dependencies]\nf2 = { path = \"f2\" }\n"
-             "[target.'cfg(unix)'.dependencies]\nu = { path = \"u\" }\n"
-             "[target.x86_64-pc-windows-msvc.build-dependencies]\nw = { path = \"w\" }\n"
-             "[workspace]\n[workspace.dependencies]\nwd = { path = \"wd\" }\n"
-             "[patch.crates-io]\nr = { path = \"patched\" }\n[patch.'https://x']\ng = { path = \"g\" }\n"
-             "[replace]\n\"r:1.0.0\" = { path = \"replaced\" }\n"},
-        {"ws/d/Cargo.toml", std::string(kPackage) + "[dependencies]\ndd = { path = \"../dd\" }\n"}},
-       {"ws/Cargo.toml", "ws/d/Cargo.toml", "ws/e/Cargo.toml", "ws/e2/Cargo.toml", "ws/f/Cargo.toml",
-        "ws/f2/Cargo.toml", "ws/u/Cargo.toml", "ws/w/Cargo.toml", "ws/wd/Cargo.toml", "ws/patched/Cargo.toml",
-        "ws/g/Cargo.toml", "ws/replaced/Cargo.toml", "ws/dd/Cargo.toml"}},
-      {"the workspace a member names, and its members",
-       {{"ws/Cargo.toml", std::string(kPackage) + "workspace = \"root\"\n"},
-        {"ws/root/Cargo.toml", "[workspace]\nmembers = [\"..\", \"other\"]\n"}},
-       {"ws/Cargo.toml", "ws/root/Cargo.toml", "ws/root/other/Cargo.toml"}},
-      {"the nearest manifest above a package that names no workspace",
-       {{"Cargo.toml", "[workspace]\nmembers = [\"ws\"]\n"}, {"ws/Cargo.toml", kPackage}},
-       {"ws/Cargo.toml", "Cargo.toml"}},
-      {"outside the tree: listed, not read",
-       {{"ws/Cargo.toml", std::string(kPackage) + "[workspace]\n[dependencies]\no = { path = \"../outside\" }\n"
-                                                  "l = { path = \"linked\" }\n"},
-        {"outside/Cargo.toml", std::string(kPackage) + "[dependencies]\nx = { path = \"x\" }\n"},
-        {"linked/Cargo.toml", std::string(kPackage) + "[dependencies]\ny = { path = \"y\" }\n"}},
-       {"ws/Cargo.toml", "ws/linked/Cargo.toml", "outside/Cargo.toml"}},
-      {"each once, around a cycle",
-       {{"ws/Cargo.toml", std::string(kPackage) + "[workspace]\nmembers = [\"a\", \"./a/\"]\n"
-                                                  "[dependencies]\na = { path = \"a\" }\n"},
-        {"ws/a/Cargo.toml", std::string(kPackage) + "[dependencies]\nws = { path = \"..\" }\n"}},
-       {"ws/Cargo.toml", "ws/a/Cargo.toml"}},
-      {"a manifest that does not parse ends the crawl there",
-       {{"ws/Cargo.toml", "[workspace]\nmembers = [\"a\"]\n"}, {"ws/a/Cargo.toml", "[dependencies\nb = 1\n"}},
-       {"ws/Cargo.toml", "ws/a/Cargo.toml"}},
-  };
-  for (const auto& c : cases) {
-    shared_test::TempTree tree;
-    for (const auto& [path, text] : c.files) tree.file(path, text);
-    if (std::string(c.what).starts_with("outside")) {
-      fs::create_directory_symlink(tree.root() / "linked", tree.root() / "ws/linked");
-    }
-    EXPECT_EQ(manifests_found(tree), c.found) << c.what;
+// Makes `kind` at `entry`: "named pipe", "/dev/zero" (a link to it),
+// "socket", "folder", "regular file" (a link to one outside the tree),
+// "nothing" (a link that leads nowhere).
+void make_entry(const shared_test::TempTree& tree, const fs::path& entry, std::string_view kind) {
+  fs::create_directories(entry.parent_path());
+  if (kind == "named pipe") {
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0) << entry;
+  } else if (kind == "/dev/zero") {
+    fs::create_symlink("/dev/zero", entry);
+  } else if (kind == "socket") {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(entry.native().size(), sizeof addr.sun_path) << entry;
+    entry.native().copy(addr.sun_path, entry.native().size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << entry;
+    ::close(fd);
+  } else if (kind == "folder") {
+    fs::create_directory(entry);
+  } else if (kind == "regular file") {
+    fs::create_symlink(tree.root() / "outside.toml", entry);
+  } else if (kind == "nothing") {
+    fs::create_symlink(tree.root() / "none", entry);
   }
 }
 
-// However many folders a member pattern matches, the crawl stops at its
-// bound.
-TEST(RustManifests, TheCrawlIsBounded) {
-  shared_test::TempTree tree;
-  tree.file("ws/Cargo.toml", "[workspace]\nmembers = [\"m/*\"]\n");
-  for (std::size_t i = 0; i < plugins::rust::kMaxManifests + 100; ++i) tree.dir("ws/m/" + std::to_string(i));
-  EXPECT_EQ(manifests_found(tree).size(), plugins::rust::kMaxManifests);
-}
-
-// A manifest cargo would read that is no regular file stops cargo before it
-// runs, named with what it is, wherever the crawl found it; a missing one, a
-// folder, or a regular file through a link, is left to cargo.
-TEST(RustManifests, ANonRegularManifestIsRefused) {
+// A `Cargo.toml` or `Cargo.lock` anywhere in the tree that leads to no
+// regular file stops cargo before it runs, named with what it is: whatever
+// the manifests say (nothing is parsed), in a folder cargo may never read
+// (`target`, an ignored one) too. A folder, a link that leads nowhere, or a
+// regular file through a link, is left to cargo; so is an entry reached only
+// through a link to a folder, which the walk does not follow.
+TEST(RustManifests, ANonRegularManifestAnywhereInTheTreeIsRefused) {
   const struct {
     const char* what;
-    const char* ws;  // ws/Cargo.toml
-    const char* at;  // the entry made, below ws
-    std::string kind;  // what it is; empty: not refused
+    const char* at;     // the entry made, below ws
+    const char* kind;   // what is made there
+    std::string named;  // what the error says it is; empty: not refused
   } cases[] = {
-      {"a member that is a named pipe", "[workspace]\nmembers = [\"m\"]\n", "m/Cargo.toml",
-       "a named pipe, not a regular file"},
-      {"a matched member linked to /dev/zero", "[workspace]\nmembers = [\"crates/*\"]\n", "crates/z/Cargo.toml",
-       "a character device, not a regular file"},
-      {"a target's build dependency that is a socket",
-       "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[target.'cfg(unix)'.build-dependencies]\ns = { path = \"s\" }\n",
-       "s/Cargo.toml", "a socket, not a regular file"},
-      {"a patch that is a named pipe", "[workspace]\n[patch.crates-io]\nr = { path = \"r\" }\n", "r/Cargo.toml",
-       "a named pipe, not a regular file"},
-      {"a member that is a folder", "[workspace]\nmembers = [\"m\"]\n", "m/Cargo.toml", ""},
-      {"a member that is missing", "[workspace]\nmembers = [\"m\"]\n", "", ""},
-      {"a member linked to a regular file", "[workspace]\nmembers = [\"m\"]\n", "m/Cargo.toml", ""},
+      {"a member", "m/Cargo.toml", "named pipe", "the manifest @, which cargo may read, is a named pipe, not a regular file"},
+      {"a folder no manifest names", "crates/z/Cargo.toml", "/dev/zero",
+       "the manifest @, which cargo may read, is a character device, not a regular file"},
+      {"the target folder", "target/debug/s/Cargo.toml", "socket",
+       "the manifest @, which cargo may read, is a socket, not a regular file"},
+      {"a lock file", "Cargo.lock", "named pipe", "the lock file @, which cargo may read, is a named pipe, not a regular file"},
+      {"a member's lock file", "m/Cargo.lock", "/dev/zero",
+       "the lock file @, which cargo may read, is a character device, not a regular file"},
+      {"the analysed manifest", "Cargo.toml", "named pipe",
+       "the manifest @, which cargo may read, is a named pipe, not a regular file"},
+      {"a folder", "m/Cargo.toml", "folder", ""},
+      {"a link that leads nowhere", "m/Cargo.toml", "nothing", ""},
+      {"a link to a regular file", "m/Cargo.toml", "regular file", ""},
+      {"behind a link to a folder", "../outside/Cargo.toml", "named pipe", ""},
   };
   for (const auto& c : cases) {
     shared_test::TempTree tree;
-    tree.file("ws/Cargo.toml", c.ws);
-    tree.file("outside.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\n");
-    const std::string what = c.what;
-    const fs::path entry = tree.root() / "ws" / c.at;
-    if (*c.at != '\0') fs::create_directories(entry.parent_path());
-    if (what.ends_with("named pipe")) {
-      ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0) << c.what;
-    } else if (what.ends_with("/dev/zero")) {
-      fs::create_symlink("/dev/zero", entry);
-    } else if (what.ends_with("socket")) {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      ASSERT_LT(entry.native().size(), sizeof addr.sun_path) << c.what;
-      entry.native().copy(addr.sun_path, entry.native().size());
-      ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << c.what;
-      ::close(fd);
-    } else if (what.ends_with("folder")) {
-      fs::create_directory(entry);
-    } else if (what.ends_with("regular file")) {
-      fs::create_symlink(tree.root() / "outside.toml", entry);
-    }
     const fs::path ws = tree.root() / "ws";
+    tree.dir("ws");
+    if (std::string_view(c.at) != "Cargo.toml") tree.file("ws/Cargo.toml", "[workspace]\nmembers = [\"m\"]\n");
+    tree.file("outside.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\n");
+    fs::create_directories(tree.root() / "outside");
+    fs::create_symlink(tree.root() / "outside", ws / "linked");
+    const fs::path entry = (ws / c.at).lexically_normal();
+    make_entry(tree, entry, c.kind);
     const std::optional<error::Error> refused = plugins::rust::manifest_refusal(ws / "Cargo.toml", ws);
-    if (c.kind.empty()) {
+    if (c.named.empty()) {
       EXPECT_FALSE(refused) << c.what << ": " << refused->message();
       continue;
     }
     ASSERT_TRUE(refused) << c.what;
-    EXPECT_EQ(refused->message(), "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": the manifest " +
-                                      entry.string() + ", which cargo would read, is " + c.kind)
+    std::string named = c.named;
+    named.replace(named.find('@'), 1, entry.string());
+    EXPECT_EQ(refused->message(), "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + named)
         << c.what;
   }
+}
+
+// Of several refused entries the first in byte order is named, whatever
+// order the folders list them in; and the manifest cargo is given is looked
+// at where it lies, also outside the tree.
+TEST(RustManifests, TheRefusalNamesOneEntryWhateverTheOrder) {
+  shared_test::TempTree tree;
+  const fs::path ws = tree.root() / "ws";
+  tree.file("ws/Cargo.toml", "");
+  for (const char* at : {"z/Cargo.toml", "b/Cargo.lock", "b/a/Cargo.toml", "c/Cargo.toml"}) {
+    make_entry(tree, ws / at, "named pipe");
+  }
+  const plugins::rust::ManifestWalk walk = plugins::rust::walk_manifests(ws / "Cargo.toml", ws);
+  ASSERT_TRUE(walk.refused);
+  EXPECT_EQ(*walk.refused, ws / "b/Cargo.lock");
+  EXPECT_FALSE(walk.bounded);
+
+  make_entry(tree, tree.root() / "Cargo.toml", "named pipe");
+  const plugins::rust::ManifestWalk above = plugins::rust::walk_manifests(tree.root() / "Cargo.toml", ws / "z/..");
+  ASSERT_TRUE(above.refused);
+  EXPECT_EQ(*above.refused, tree.root() / "Cargo.toml");
+}
+
+// Links to the tree itself lead the walk nowhere (each folder is entered
+// once, through its own name), ten links to one pipe name it once, and the
+// walk stops at its bounds of entries and depth.
+TEST(RustManifests, TheWalkIsBounded) {
+  shared_test::TempTree tree;
+  const fs::path ws = tree.root() / "ws";
+  tree.file("ws/Cargo.toml", "");
+  for (int i = 0; i < 10; ++i) fs::create_symlink(".", ws / ("l" + std::to_string(i)));
+  make_entry(tree, ws / "deep/a/b/c/Cargo.toml", "named pipe");
+  for (int i = 0; i < 10; ++i) {
+    const fs::path link = ws / ("p" + std::to_string(i)) / "Cargo.toml";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(ws / "deep/a/b/c/Cargo.toml", link);
+  }
+
+  const plugins::rust::ManifestWalk all = plugins::rust::walk_manifests(ws / "Cargo.toml", ws);
+  EXPECT_FALSE(all.bounded);
+  EXPECT_EQ(all.entries, 22u + 4u + 10u);  // ws, deep/a/b/c, each p<i>
+  ASSERT_TRUE(all.refused);
+  EXPECT_EQ(*all.refused, ws / "deep/a/b/c/Cargo.toml");
+
+  const plugins::rust::ManifestWalk shallow = plugins::rust::walk_manifests(ws / "Cargo.toml", ws, 1000, 2);
+  EXPECT_TRUE(shallow.bounded);
+  ASSERT_TRUE(shallow.refused);
+  EXPECT_EQ(*shallow.refused, ws / "p0/Cargo.toml");
+
+  const plugins::rust::ManifestWalk few = plugins::rust::walk_manifests(ws / "Cargo.toml", ws, 5);
+  EXPECT_TRUE(few.bounded);
+  EXPECT_EQ(few.entries, 6u);
 }
 
 }  // namespace

@@ -187,8 +187,11 @@ TEST(RustPlugin, NoCargo) {
   ws.env.set("CARGO", std::nullopt).set("PATH", ws.tree.root().string());
   auto graph = rust().structure(toml::table{}, ws.root, api::WalkOptions{});
   ASSERT_FALSE(graph.ok());
-  EXPECT_TRUE(graph.error().message().ends_with("Underlying cargo error: cannot run cargo: No such file or directory"))
-      << graph.error().message();
+  // It says first that cargo cannot be run; the advice on cargo's cache
+  // belongs to cargo's own failures.
+  EXPECT_EQ(graph.error().message(), "cargo cannot be run for " + (ws.root / "Cargo.toml").string() +
+                                         ": cargo: No such file or directory (install cargo, put it on the search "
+                                         "path, or name it with CARGO)");
 }
 
 TEST(RustPlugin, VersionsAndRoots) {
