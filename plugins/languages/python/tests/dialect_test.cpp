@@ -108,7 +108,8 @@ TEST(PythonDialect, Lines) {
       // A docstring is comment lines.
       {"def f():\n    \"\"\"a\n    b\n    \"\"\"\n    return 1\n", 2, 3, 0, 2},
       // A multi-line string argument on its own row is code there.
-      {"f(\n    \"\"\"a\n    b\"\"\"\n)\n", 3, 0, 1, 1},
+      // Its other rows are its text: neither code, comment nor blank.
+      {"f(\n    \"\"\"a\n    b\"\"\"\n)\n", 3, 0, 0, 1},
       {"if a:\n    x = 1\n    y = 2\n", 3, 0, 0, 3},
       {"x = 1  # note\n\n# alone\n", 1, 2, 1, 1},
       {"x = 1\r\n\r\ny = 2\r\n", 2, 0, 1, 2},

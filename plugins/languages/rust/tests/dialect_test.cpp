@@ -191,11 +191,14 @@ TEST(RustDialect, InsertedTokensStartNoRow) {
 TEST(RustDialect, EmptyRawStringContentStartsItsRow) {
   engine::testing::expect_empty_nodes_start_their_row(
       {
-          {"pub fn f() -> &'static str {\n    r\"\n\"\n}\n", 3, 0, 1, 0, 3},
-          {"pub fn f() -> &'static str {\n    r#\"\n\"#\n}\n", 3, 0, 1, 0, 3},
-          {"pub fn f() -> &'static [u8] {\n    br\"\n\"\n}\n", 3, 0, 1, 0, 3},
-          // Only the row of the closing quote: the one between starts no node.
-          {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 2, 0, 3},
+          // The row of the opening quote holds the string's text: no code,
+          // no comment and no blank line.
+          {"pub fn f() -> &'static str {\n    r\"\n\"\n}\n", 3, 0, 0, 0, 3},
+          {"pub fn f() -> &'static str {\n    r#\"\n\"#\n}\n", 3, 0, 0, 0, 3},
+          {"pub fn f() -> &'static [u8] {\n    br\"\n\"\n}\n", 3, 0, 0, 0, 3},
+          // Only the row of the closing quote: the one between starts no node
+          // and, inside the string, is no blank line either.
+          {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 0, 0, 3},
           // On the row of the opening quote.
           {"const S: &str = r\"\";\n", 1, 0, 0, 0, -1},
       },
