@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/inserted_tokens.hpp"
@@ -201,6 +202,21 @@ TEST(RustDialect, EmptyRawStringContentStartsItsRow) {
           {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 0, 0, 3},
           // On the row of the opening quote.
           {"const S: &str = r\"\";\n", 1, 0, 0, 0, -1},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a string, raw or not, or a block comment
+// is no blank line; between the tokens of a macro's body it is one.
+TEST(RustDialect, BlankRowsInsideTokens) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside a raw string", "fn f() -> &'static str {\n    r#\"\n\n\"#\n}\n", 3, 0, 0, 0},
+          {"between the tokens of a macro's body", "macro_rules! m {\n    () => {\n\n        1\n    };\n}\n", 5, 0, 1,
+           -1},
+          {"inside a string in a macro call", "fn g() {\n    println!(\"a\n\nb\");\n}\n", 4, 0, 0, 0},
+          {"inside a block comment", "/* a\n\n b */\nfn f() {}\n", 1, 3, 0, 0},
+          {"a function without", "fn f() -> i32 {\n    1\n}\n", 3, 0, 0, 0},
       },
       dialect::build());
 }
