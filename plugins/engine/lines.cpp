@@ -4,8 +4,11 @@
 
 namespace plugins::engine {
 
-void LineState::reset(std::uint32_t first_row) {
+void LineState::reset(std::uint32_t first_row, const WhiteRows& white) {
   first_row_ = first_row;
+  white_ = &white;
+  token_rows_end_.reset();
+  white_in_tokens_ = 0;
   rows_.assign(1, 0);
   code_rows_ = 0;
   last_comment_end_.reset();
@@ -62,6 +65,15 @@ void LineState::code(std::uint32_t s) {
   mark(s);
 }
 
+void LineState::token(std::uint32_t first, std::uint32_t last) {
+  if (token_rows_end_ && *token_rows_end_ >= first) {
+    if (*token_rows_end_ >= last) return;
+    first = *token_rows_end_ + 1;
+  }
+  token_rows_end_ = last;
+  white_in_tokens_ += white_->count(first, last + 1);
+}
+
 std::optional<std::uint32_t> LineState::open_comment_end(std::uint32_t row, bool row_is_code) const {
   if (!last_comment_end_ || *last_comment_end_ < row || (*last_comment_end_ == row && row_is_code)) {
     return std::nullopt;
@@ -74,10 +86,15 @@ std::optional<std::uint32_t> LineState::counted_from(std::uint32_t row) const {
   return comment_rows_end_;
 }
 
+std::optional<std::uint32_t> LineState::covered_from(std::uint32_t row) const {
+  if (!token_rows_end_ || *token_rows_end_ < row) return std::nullopt;
+  return token_rows_end_;
+}
+
 bool LineState::agrees_from(const LineState& other, std::uint32_t row) const {
   const bool code = is_code_row(row);
   return code == other.is_code_row(row) && open_comment_end(row, code) == other.open_comment_end(row, code) &&
-         counted_from(row) == other.counted_from(row);
+         counted_from(row) == other.counted_from(row) && covered_from(row) == other.covered_from(row);
 }
 
 }  // namespace plugins::engine

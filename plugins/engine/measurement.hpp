@@ -21,6 +21,7 @@
 #include "plugins/engine/halstead.hpp"
 #include "plugins/engine/lines.hpp"
 #include "plugins/engine/nodes.hpp"
+#include "plugins/engine/white_rows.hpp"
 
 namespace plugins::engine::detail {
 
@@ -64,11 +65,13 @@ struct CogFrame {
   std::uint8_t resets = 0;  // the unit walk's: which fields the node set back to 0
 };
 
-// How many lines the blank-line figure spans: a file's lines from the start
+// Which rows the blank lines are counted on: a file's lines from the start
 // of the text to its end, a last line without a line break included (the
 // root node ends where the text ends, and starts after any leading blank
 // lines, which are the file's lines all the same); a unit's rows from its
-// first to its last, both included.
+// first to its last, both included. A blank line is a row of white space
+// alone that lies inside no token: the empty rows of a string's text are
+// none of code, comment or blank, those of a comment are comment lines.
 enum class Span { File, Unit };
 
 enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
@@ -85,6 +88,11 @@ enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
 // node that is empty but written (the empty content of a Rust raw string,
 // which the grammar puts on the row of the closing quote) is no inserted
 // token: it starts its row as any other node does.
+//
+// A token over several rows (a node without children, such as a string's
+// text or a macro's body, or a comment, whatever parts it has) covers the
+// rows from its first to its last, that last one only when the token ends
+// inside it, not just after its line feed.
 struct NodeFacts {
   TSSymbol kind = 0;
   bool inserted = false;
@@ -96,6 +104,7 @@ struct NodeFacts {
   std::uint32_t exits = 0;
   LineClass line = LineClass::Code;
   HalClass hal = HalClass::Neither;
+  std::optional<TokenRows> token;  // the rows of a token over several rows
 };
 
 template <MeasuringDialect D>
@@ -118,6 +127,9 @@ NodeFacts facts_of(const D& d, const Path& path) {
     f.line = LineClass::Statement;
   }
   f.hal = d.hal_classify(path);
+  if (!f.inserted && (f.line == LineClass::Comment || ts_node_child_count(path.node()) == 0)) {
+    if (const auto rows = token_rows(path.node())) f.token = *rows;
+  }
   return f;
 }
 
@@ -187,6 +199,7 @@ void feed_lines(const D& d, const Path& path, const NodeFacts& f, LineState& lin
     if (f.line == LineClass::Statement) lines.statement();
     return;
   }
+  if (f.token) lines.token(f.token->first, f.token->last);
   if (d.loc_node(path, lines)) return;
   switch (f.line) {
     case LineClass::Noop:
@@ -219,12 +232,15 @@ struct Rows {
 
 // The sixteen counts of a finished measurement from its accumulators.
 inline api::AstMetrics assemble(const Rows& r, const Structure& s, std::uint64_t cognitive, const LineCounts& lines,
-                                const HalsteadCounts& hal) {
+                                const HalsteadCounts& hal, const WhiteRows& white) {
   const std::uint64_t rows = r.last >= r.first ? r.last - r.first : 0;
   // A text that ends with a line break ends on the row after its last line;
   // one that does not ends inside its last line, which counts all the same.
-  const std::uint64_t file_lines = std::uint64_t{r.last} + (r.ends_in_row ? 1 : 0);
-  const std::uint64_t blank_span = r.span == Span::File ? file_lines : rows + 1;
+  // A unit's last row holds its closing token.
+  const std::uint32_t end = r.span == Span::File ? r.last + (r.ends_in_row ? 1 : 0) : r.last + 1;
+  const std::uint32_t first = r.span == Span::File ? 0 : r.first;
+  // Every white row inside a token of the measured node lies in its rows.
+  const std::uint64_t blank = white.count(first, end) - lines.white_in_tokens;
 
   api::AstMetrics m;
   m.eta1 = static_cast<double>(hal.eta1);
@@ -240,7 +256,7 @@ inline api::AstMetrics assemble(const Rows& r, const Structure& s, std::uint64_t
   m.sloc = static_cast<double>(lines.code_rows);
   m.lloc = static_cast<double>(lines.statements);
   m.cloc = static_cast<double>(static_cast<std::int64_t>(lines.lone + lines.inline_comments));
-  m.blank = static_cast<double>(static_cast<std::int64_t>(blank_span - lines.code_rows - lines.lone));
+  m.blank = static_cast<double>(blank);
   m.tloc = 0;
   m.span_sloc = static_cast<double>(rows);
   return m;
@@ -252,13 +268,15 @@ inline api::AstMetrics assemble(const Rows& r, const Structure& s, std::uint64_t
 // from one measurement to the next.
 class Measurement {
  public:
-  void start(TSNode root, std::uint32_t initial_spaces, Span span, std::uint32_t symbols) {
+  // `white` must outlive the measurement.
+  void start(TSNode root, std::uint32_t initial_spaces, Span span, std::uint32_t symbols, const WhiteRows& white) {
     rows_ = Rows::of(root, span);
+    white_ = &white;
     structure_ = Structure{};
     structure_.spaces = initial_spaces;
     tally_ = CogTally{};
     cog_.clear();
-    lines_.reset(rows_.first);
+    lines_.reset(rows_.first, white);
     halstead_.reset(symbols);
   }
 
@@ -286,7 +304,7 @@ class Measurement {
   }
 
   api::AstMetrics finish() const {
-    return assemble(rows_, structure_, tally_.score, lines_.counts(), halstead_.counts());
+    return assemble(rows_, structure_, tally_.score, lines_.counts(), halstead_.counts(), *white_);
   }
 
  private:
@@ -296,18 +314,22 @@ class Measurement {
   std::vector<CogFrame> cog_;
   LineState lines_;
   HalsteadTally halstead_;
+  const WhiteRows* white_ = nullptr;
 };
 
-// A parse's walk: the ancestors of the node at hand and the cursor that
-// moves through the tree.
+// A parse's walk: the ancestors of the node at hand, the cursor that moves
+// through the tree, and the text's rows of white space alone.
 struct Walk {
-  Walk(std::string_view text, TSNode root) : path(text), cursor(ts_tree_cursor_new(root)) { path.push(root); }
+  Walk(std::string_view text, TSNode root) : path(text), cursor(ts_tree_cursor_new(root)), white(text) {
+    path.push(root);
+  }
   ~Walk() { ts_tree_cursor_delete(&cursor); }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
   Path path;
   TSTreeCursor cursor;
+  WhiteRows white;
 };
 
 // The unit's name: the text of the node the dialect names, when it is

@@ -10,6 +10,15 @@ bool is_inserted(TSNode node) {
   return ts_node_start_byte(node) == ts_node_end_byte(node) && (ts_node_is_missing(node) || ts_node_has_error(node));
 }
 
+std::optional<TokenRows> token_rows(TSNode node) {
+  const TSPoint start = ts_node_start_point(node);
+  const TSPoint end = ts_node_end_point(node);
+  if (end.row <= start.row) return std::nullopt;
+  const std::uint32_t last = end.column > 0 ? end.row : end.row - 1;
+  if (last == start.row) return std::nullopt;
+  return TokenRows{start.row, last};
+}
+
 std::optional<TSNode> find_descendant_of_kind(TSTreeCursor& cursor, TSNode node, KindId kind) {
   if (!kind.resolved()) return std::nullopt;
   ts_tree_cursor_reset(&cursor, node);

@@ -26,6 +26,16 @@ using config::KindSet;
 // of a raw string.
 bool is_inserted(TSNode node);
 
+// The rows, first and last, that a token spanning several rows covers with
+// its text: from the row it starts on to the row it ends in, that last one
+// left out when the token ends just after its line feed. Nothing for a token
+// on one row (or on one row and its line feed).
+struct TokenRows {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+std::optional<TokenRows> token_rows(TSNode node);
+
 // The first node, in pre-order, of `node`'s subtree (`node` itself included)
 // whose kind is `kind`; nothing when there is none. Walks with `cursor`
 // (reset to `node`), without recursion.

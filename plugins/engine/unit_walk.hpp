@@ -14,7 +14,7 @@
 //  - lines: a unit's own line state differs from the walk's only by what the
 //    walk saw before the unit's node (whether the unit's first row is code
 //    already, the last lone comment, and the rows a comment has counted
-//    already, which count once). The unit keeps a line state of its own
+//    already, and the rows a token has covered, which count once). The unit keeps a line state of its own
 //    only until the two agree (`LineState::agrees_from`), mostly right after
 //    its first node, and from then on adds the walk's counts;
 //  - cognitive: inside a unit the boolean run is the walk's (a unit is a
@@ -140,8 +140,13 @@ struct OpenUnit {
 template <MeasuringDialect D>
 class UnitWalk {
  public:
-  UnitWalk(const D& d, Path& path, std::uint32_t symbols, std::vector<FunctionUnit>& units)
-      : d_(d), path_(path), symbols_(symbols), units_(units), alone_cursor_(ts_tree_cursor_new(path.node())) {}
+  UnitWalk(const D& d, Path& path, const WhiteRows& white, std::uint32_t symbols, std::vector<FunctionUnit>& units)
+      : d_(d),
+        path_(path),
+        white_(white),
+        symbols_(symbols),
+        units_(units),
+        alone_cursor_(ts_tree_cursor_new(path.node())) {}
   ~UnitWalk() { ts_tree_cursor_delete(&alone_cursor_); }
   UnitWalk(const UnitWalk&) = delete;
   UnitWalk& operator=(const UnitWalk&) = delete;
@@ -186,7 +191,7 @@ class UnitWalk {
     if (open) {
       open_unit(node);
     } else {
-      alone_.start(node, 0, Span::Unit, symbols_);
+      alone_.start(node, 0, Span::Unit, symbols_, white_);
       measure_alone(d_, path_, alone_cursor_, alone_);
       unit.metrics = alone_.finish();
     }
@@ -201,13 +206,13 @@ class UnitWalk {
     if (open_.empty()) {
       structure_ = Structure{};
       cog_.start();
-      lines_.reset(u.rows.first);
+      lines_.reset(u.rows.first, white_);
     }
     u.structure = structure_;
     u.tally = tallies_.acquire();
     tallies_[u.tally].reset(symbols_);
     u.lines = line_states_.acquire();
-    line_states_[u.lines].reset(u.rows.first);
+    line_states_[u.lines].reset(u.rows.first, white_);
     diverging_.push_back(open_.size());
     open_.push_back(u);
   }
@@ -264,7 +269,8 @@ class UnitWalk {
     for (std::size_t i = 0; i < CogWalk::kFields; ++i) {
       score -= std::uint64_t{u.offset[i]} * (cog_.weights(i) - u.weights_base[i]);
     }
-    units_[u.slot].metrics = assemble(u.rows, structure_ - u.structure, score, lines, tallies_[u.tally].counts());
+    units_[u.slot].metrics =
+        assemble(u.rows, structure_ - u.structure, score, lines, tallies_[u.tally].counts(), white_);
 
     std::size_t merged = u.tally;
     if (open_.size() > 1) {
@@ -278,6 +284,7 @@ class UnitWalk {
 
   const D& d_;
   Path& path_;
+  const WhiteRows& white_;
   std::uint32_t symbols_;
   std::vector<FunctionUnit>& units_;
 
@@ -297,7 +304,7 @@ class UnitWalk {
 // over its own subtree, in one walk.
 template <MeasuringDialect D>
 void collect_units(Walk& walk, const D& d, std::uint32_t symbols, std::vector<FunctionUnit>& units) {
-  UnitWalk<D> units_walk(d, walk.path, symbols, units);
+  UnitWalk<D> units_walk(d, walk.path, walk.white, symbols, units);
   preorder(walk.cursor, walk.path, [&] { units_walk.enter(); }, [&] { units_walk.leave(); });
 }
 

@@ -25,7 +25,7 @@ template <MeasuringDialect D>
 api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialect) {
   detail::Walk walk(text, root);
   detail::Measurement measurement;
-  measurement.start(root, D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language));
+  measurement.start(root, D::kFileSpaces, detail::Span::File, ts_language_symbol_count(dialect.language), walk.white);
   detail::measure_alone(dialect, walk.path, walk.cursor, measurement);
   return measurement.finish();
 }

@@ -609,6 +609,47 @@ TEST(Pipeline, BlankLinesOfFilesWithoutAFinalLineBreak) {
                  }));
 }
 
+// A row of white space alone is a blank line only outside every token: the
+// empty rows of a string's or a template's text are no line of any kind,
+// those of a docstring are comment lines, and a function without a blank
+// line has none (not -1), at both levels.
+TEST(Pipeline, EmptyRowsInsideAStringAreNoBlankLines) {
+  Scratch tree;
+  write(tree / "pyproject.toml", "");
+  write(tree / "tsconfig.json", "{}\n");
+  write(tree / "s.py", "s = \"\"\"\na\nb\n\"\"\"\n\nx = 1\n");
+  write(tree / "f.py",
+        "def f():\n"
+        "    \"\"\"Doc.\n"
+        "\n"
+        "    \"\"\"\n"
+        "    return \"\"\"\n"
+        "\n"
+        "\"\"\"\n");
+  write(tree / "t.ts",
+        "export function t(): string {\n"
+        "  return `\n"
+        "\n"
+        "\n"
+        "${1}\n"
+        "\n"
+        "`;\n"
+        "}\n"
+        "\n"
+        "export const u = 1;\n");
+  std::vector<std::string> got;
+  for (const auto& [id, counts] : line_counts_by_node(tree, "python,ts", {"sloc", "cloc", "blank"})) {
+    got.push_back(id + counts);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "{target}/f.py sloc=2 cloc=3 blank=0",
+                     "{target}/s.py sloc=2 cloc=0 blank=1",
+                     "{target}/f.py#f@1 sloc=2 cloc=3 blank=0",
+                     "{target}/t.ts sloc=6 cloc=0 blank=1",
+                     "{target}/t.ts#t@1 sloc=5 cloc=0 blank=0",
+                 }));
+}
+
 // A row is one line, however many comments it holds: a docstring whose
 // closing line carries a comment, a block comment followed by a line comment,
 // and a block comment that ends on a row of code count each row once, at the

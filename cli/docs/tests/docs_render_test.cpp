@@ -22,6 +22,7 @@
 #include "cli/docs/text.hpp"
 #include "graph/builtin/specs.hpp"
 #include "plugins/languages/python/dialect.hpp"
+#include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/rust/metrics.hpp"
 
 namespace cli::docs {
@@ -180,21 +181,23 @@ TEST(DocNumbers, FormulasAreTheCatalogues) {
 }
 
 // The worked examples of the counting documents, measured by the Python
-// engine, give the totals the documents state.
+// engine, give the totals the documents state; `loc` as the language counts
+// it (Python: the line feeds plus one; Rust: the lines as written).
 TEST(DocNumbers, WorkedExampleTotalsAreTheEnginesCounts) {
   using Measure = std::optional<api::AstMetrics> (*)(std::string_view);
   struct Example {
     std::string_view path;
     std::string_view fence;
     Measure measure;
+    bool feeds_plus_one;
   };
   const Measure python = [](std::string_view text) {
     return plugins::engine::file_metrics(text, plugins::python::dialect::build());
   };
   const Measure rust = [](std::string_view text) { return plugins::rust::file_metrics(text); };
-  for (const auto& [path, fence, measure] : {Example{"base/metrics.md", "```python\n", python},
-                                             Example{"python/metrics.md", "```python\n", python},
-                                             Example{"rust/metrics.md", "```rust\n", rust}}) {
+  for (const auto& [path, fence, measure, feeds_plus_one] : {Example{"base/metrics.md", "```python\n", python, true},
+                                                             Example{"python/metrics.md", "```python\n", python, true},
+                                                             Example{"rust/metrics.md", "```rust\n", rust, false}}) {
     const std::string_view text = doc(path);
     const auto open = text.find(fence);
     ASSERT_NE(open, std::string_view::npos) << path;
@@ -212,7 +215,8 @@ TEST(DocNumbers, WorkedExampleTotalsAreTheEnginesCounts) {
       stated[(*it)[1]] = std::stod((*it)[2]);
     }
     const std::map<std::string, double> all = {
-        {"loc", static_cast<double>(split_lines(example).size())},
+        {"loc", feeds_plus_one ? static_cast<double>(plugins::shared::line_count(example))
+                               : static_cast<double>(split_lines(example).size())},
         {"sloc", measured->sloc},
         {"cloc", measured->cloc},
         {"blank", measured->blank},

@@ -31,7 +31,7 @@ std::vector<api::AstMetrics> each_unit_alone(std::string_view text, const D& d) 
       [&] {
         detail::note_carried(d, walk.path);
         if (!d.is_unit(walk.path.symbol())) return;
-        m.start(walk.path.node(), 0, detail::Span::Unit, symbols);
+        m.start(walk.path.node(), 0, detail::Span::Unit, symbols, walk.white);
         detail::measure_alone(d, walk.path, cursor, m);
         out.push_back(m.finish());
       },

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/config/layers.hpp"
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -143,6 +144,17 @@ TEST(CDialect, InsertedTokensStartNoRow) {
           {"MACRO(a, b)\n\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n\n/* c */\nint x;\n", 2, 1, 2},
           {"void f(int a) {\n  if (a\n  /* c */\n  {}\n}\n", "void f(int a) {\n  if (a\n  /* c */\n  ) {}\n}\n", 4,
            1, 0},
+      },
+      dialect::build());
+}
+
+// A macro's body ends at the first line without a continuation: the blank
+// line after it is one.
+TEST(CDialect, BlankRowAfterAMacroBody) {
+  engine::testing::expect_blank_rows(
+      {
+          {"after a continued macro body", "#define X a \\\n  b\n\nint y;\n", 2, 0, 1, -1},
+          {"inside a block comment in a function", "int f(void) {\n    /*\n\n    */\n    return 1;\n}\n", 3, 3, 0, 0},
       },
       dialect::build());
 }

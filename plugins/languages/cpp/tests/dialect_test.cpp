@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -126,6 +127,18 @@ TEST(CppDialect, InsertedTokensStartNoRow) {
           {"MACRO(a, b)\n\n/* c */\nint x;\n", "MACRO(a, b);\n\n/* c */\nint x;\n", 2, 1, 1},
           {"void f(int a) {\n  int x = 1\n  // c\n  int y = 2;\n}\n",
            "void f(int a) {\n  int x = 1;\n  // c\n  int y = 2;\n}\n", 4, 1, 0},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a raw string or a block comment is no
+// blank line.
+TEST(CppDialect, BlankRowsInsideTokens) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside and after a raw string", "const char* s = R\"(\n\n)\";\n\nint x;\n", 3, 0, 1, -1},
+          {"inside a raw string in a function", "const char* f() {\n    return R\"x(\n\n)x\";\n}\n", 4, 0, 0, 0},
+          {"inside a block comment", "/*\n\n*/\nint x;\n", 1, 3, 0, -1},
       },
       dialect::build());
 }

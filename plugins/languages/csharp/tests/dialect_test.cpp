@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -133,6 +134,18 @@ TEST(CSharpDialect, InsertedTokensStartNoRow) {
           // An inserted name: the grammar hides the inserted token inside an
           // identifier of no text, which is not marked missing itself.
           {"class A {\n  int x = a +\n  // c\n  ;\n}\n", "class A {\n  int x = a + b\n  // c\n  ;\n}\n", 4, 1, 0},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a verbatim or raw string is no blank
+// line.
+TEST(CSharpDialect, BlankRowsInsideStrings) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside a verbatim string", "class C {\n    string s = @\"\n\n\";\n}\n", 4, 0, 0, -1},
+          {"inside a raw string in a method",
+           "class C {\n    string F() {\n        return \"\"\"\n\n            x\n            \"\"\";\n    }\n}\n", 6, 0, 0, 0},
       },
       dialect::build());
 }

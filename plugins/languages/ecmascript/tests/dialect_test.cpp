@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -227,6 +228,22 @@ TEST(EcmaScriptDialect, InsertedTokensStartNoRow) {
         },
         *d);
   }
+}
+
+// A row of white space alone inside a template literal or a block comment is
+// no blank line.
+TEST(EcmaScriptDialect, BlankRowsInsideTokens) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside and after a template", "const s = `a\n\n  b`;\n\nf();\n", 3, 0, 1, -1},
+          {"between substitutions", "const t = `${a}\n\n${b}`;\n", 2, 0, 0, -1},
+          {"inside a template in a function", "function f() {\n  return `\n\n`;\n}\n", 4, 0, 0, 0},
+          {"inside a block comment", "/*\n\n*/\nf();\n", 1, 3, 0, -1},
+          {"a function without", "function f() {\n  return 1;\n}\n", 3, 0, 0, 0},
+      },
+      dialect::javascript());
+  engine::testing::expect_blank_rows({{"a TypeScript template", "const s: string = `\n\n`;\n\nf();\n", 3, 0, 1, -1}},
+                                     dialect::typescript());
 }
 
 }  // namespace

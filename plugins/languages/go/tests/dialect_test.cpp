@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -123,6 +124,16 @@ TEST(GoDialect, EmptyRawStringContentCountsAsWritten) {
   engine::testing::expect_empty_nodes_start_their_row(
       {
           {"package p\n\nfunc f() string {\n\treturn ``\n}\n", 4, 0, 1, 1, 3},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a raw string is no blank line.
+TEST(GoDialect, BlankRowsInsideRawStrings) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside a raw string", "package a\n\nvar s = `\n\n`\n", 3, 0, 1, -1},
+          {"inside a raw string in a function", "package a\n\nfunc f() string {\n\treturn `\n\n`\n}\n", 5, 0, 1, 0},
       },
       dialect::build());
 }

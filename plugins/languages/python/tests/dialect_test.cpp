@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/line_ends.hpp"
@@ -108,7 +109,8 @@ TEST(PythonDialect, Lines) {
       // A docstring is comment lines.
       {"def f():\n    \"\"\"a\n    b\n    \"\"\"\n    return 1\n", 2, 3, 0, 2},
       // A multi-line string argument on its own row is code there.
-      {"f(\n    \"\"\"a\n    b\"\"\"\n)\n", 3, 0, 1, 1},
+      // Its other rows are its text: neither code, comment nor blank.
+      {"f(\n    \"\"\"a\n    b\"\"\"\n)\n", 3, 0, 0, 1},
       {"if a:\n    x = 1\n    y = 2\n", 3, 0, 0, 3},
       {"x = 1  # note\n\n# alone\n", 1, 2, 1, 1},
       {"x = 1\r\n\r\ny = 2\r\n", 2, 0, 1, 2},
@@ -188,6 +190,22 @@ TEST(PythonDialect, InsertedTokensStartNoRow) {
           {"class A(B\n# c\n:\n    pass\n", "class A(B\n# c\n):\n    pass\n", 3, 1, 0},
           {"def f(y):\n    return [i for i in\n    # c\n    ]\n", "def f(y):\n    return [i for i in y\n    # c\n    ]\n",
            3, 1, 0},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a string is no blank line; inside a
+// docstring it is a comment line.
+TEST(PythonDialect, BlankRowsInsideStrings) {
+  engine::testing::expect_blank_rows(
+      {
+          {"after a string", "s = \"\"\"\na\nb\n\"\"\"\n\nx = 1\n", 2, 0, 1, -1},
+          {"inside a string", "s = \"\"\"a\n\n  \nb\"\"\"\n", 1, 0, 0, -1},
+          {"between interpolations", "s = f\"\"\"{a}\n\n{b}\"\"\"\n", 2, 0, 0, -1},
+          {"inside a docstring", "def f():\n    \"\"\"a\n\n    b\n    \"\"\"\n    return 1\n", 2, 4, 0, 0},
+          {"inside and after a string in a function", "def f():\n    x = \"\"\"\n\n\"\"\"\n\n    return x\n", 3, 0,
+           1, 1},
+          {"a function without", "def f():\n    return 1\n", 2, 0, 0, 0},
       },
       dialect::build());
 }

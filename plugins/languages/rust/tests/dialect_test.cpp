@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plugins/engine/tests/blank_rows.hpp"
 #include "plugins/engine/tests/measure.hpp"
 #include "plugins/engine/tests/line_counts.hpp"
 #include "plugins/engine/tests/inserted_tokens.hpp"
@@ -191,13 +192,31 @@ TEST(RustDialect, InsertedTokensStartNoRow) {
 TEST(RustDialect, EmptyRawStringContentStartsItsRow) {
   engine::testing::expect_empty_nodes_start_their_row(
       {
-          {"pub fn f() -> &'static str {\n    r\"\n\"\n}\n", 3, 0, 1, 0, 3},
-          {"pub fn f() -> &'static str {\n    r#\"\n\"#\n}\n", 3, 0, 1, 0, 3},
-          {"pub fn f() -> &'static [u8] {\n    br\"\n\"\n}\n", 3, 0, 1, 0, 3},
-          // Only the row of the closing quote: the one between starts no node.
-          {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 2, 0, 3},
+          // The row of the opening quote holds the string's text: no code,
+          // no comment and no blank line.
+          {"pub fn f() -> &'static str {\n    r\"\n\"\n}\n", 3, 0, 0, 0, 3},
+          {"pub fn f() -> &'static str {\n    r#\"\n\"#\n}\n", 3, 0, 0, 0, 3},
+          {"pub fn f() -> &'static [u8] {\n    br\"\n\"\n}\n", 3, 0, 0, 0, 3},
+          // Only the row of the closing quote: the one between starts no node
+          // and, inside the string, is no blank line either.
+          {"pub fn f() -> &'static str {\n    r\"\n\n\"\n}\n", 3, 0, 0, 0, 3},
           // On the row of the opening quote.
           {"const S: &str = r\"\";\n", 1, 0, 0, 0, -1},
+      },
+      dialect::build());
+}
+
+// A row of white space alone inside a string, raw or not, or a block comment
+// is no blank line; between the tokens of a macro's body it is one.
+TEST(RustDialect, BlankRowsInsideTokens) {
+  engine::testing::expect_blank_rows(
+      {
+          {"inside a raw string", "fn f() -> &'static str {\n    r#\"\n\n\"#\n}\n", 3, 0, 0, 0},
+          {"between the tokens of a macro's body", "macro_rules! m {\n    () => {\n\n        1\n    };\n}\n", 5, 0, 1,
+           -1},
+          {"inside a string in a macro call", "fn g() {\n    println!(\"a\n\nb\");\n}\n", 4, 0, 0, 0},
+          {"inside a block comment", "/* a\n\n b */\nfn f() {}\n", 1, 3, 0, 0},
+          {"a function without", "fn f() -> i32 {\n    1\n}\n", 3, 0, 0, 0},
       },
       dialect::build());
 }
