@@ -232,7 +232,9 @@ TEST_F(LanguageRunTest, IgnoringEveryFileLeavesNoInternalNode) {
     ASSERT_TRUE(r.ok()) << r.error().message();
     EXPECT_EQ(r->has_internal_nodes, c.internal) << ::testing::PrintToString(c.ignore);
     EXPECT_EQ(r->all_ignored, !c.internal) << ::testing::PrintToString(c.ignore);
-    if (!c.internal) EXPECT_TRUE(r->graphs.empty());
+    if (!c.internal) {
+      EXPECT_TRUE(r->graphs.empty());
+    }
   }
 }
 

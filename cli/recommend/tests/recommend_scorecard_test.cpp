@@ -64,7 +64,8 @@ TEST(Scorecard, SeverityTiersChooseColumnsAndBreaches) {
   }
 }
 
-TEST(Scorecard, NoBreachesNoFocus) {
+// A level without breaches: every module clean, no cycle.
+graph::LevelGraph clean_level() {
   graph::LevelGraph level = sample_level();
   level.cycles.clear();
   for (api::Node& node : level.nodes) {
@@ -72,7 +73,11 @@ TEST(Scorecard, NoBreachesNoFocus) {
     node.attributes["sloc"] = std::int64_t{1};
     node.attributes["cognitive"] = std::int64_t{0};
   }
-  EXPECT_EQ(card(level), "scorecard  (python, 5 files)\n\nNo threshold breaches for the selected severity.\n");
+  return level;
+}
+
+TEST(Scorecard, NoBreachesNoFocus) {
+  EXPECT_EQ(card(clean_level()), "scorecard  (python, 5 files)\n\nNo threshold breaches for the selected severity.\n");
 }
 
 TEST(Scorecard, PrincipleFocusKeepsItsRowAndListsItsMetric) {
@@ -149,18 +154,6 @@ TEST(Scorecard, FocusPathNoteSuggestsTheReportedForm) {
                       " 3 warn src/pkg/c.py  cycle\n"),
             std::string::npos)
       << kept;
-}
-
-// A level without breaches: every module clean, no cycle.
-graph::LevelGraph clean_level() {
-  graph::LevelGraph level = sample_level();
-  level.cycles.clear();
-  for (api::Node& node : level.nodes) {
-    node.attributes.erase("cycle");
-    node.attributes["sloc"] = std::int64_t{1};
-    node.attributes["cognitive"] = std::int64_t{0};
-  }
-  return level;
 }
 
 std::string chosen_card(const graph::LevelGraph& level, const LanguageChoice& choice,

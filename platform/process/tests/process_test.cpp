@@ -367,35 +367,51 @@ TEST(ProcessRun, AGroupEndsWithItsChild) {
   }
 }
 
+// The pids a runner's group wrote and the status by which the runner ended.
+struct EndedRunner {
+  long job = 0;
+  long leader = 0;
+  int status = 0;
+};
+
+// Forks a runner that starts SCRIPT (which writes "job leader" into the file
+// named by its first argument) as a child whose group ends with it, under a
+// memory limit when one is given (so started by fork); once the pids are
+// written, ends the runner by SIG and waits for it.
+EndedRunner end_runner_by(int sig, const char* script, std::uint64_t memory_limit = 0) {
+  TempDir dir;
+  const fs::path file = dir.path() / "pids";
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    process::Command command{"sh", {"-c", script, "sh", file.string()}, {}, {}};
+    command.time_limit = std::chrono::seconds(60);
+    if (memory_limit != 0) command.memory_limit = memory_limit;
+    command.end_group = true;
+    (void)process::run(command);
+    ::_exit(3);
+  }
+  (void)pid_in(file);
+  std::ifstream in(file);
+  EndedRunner ended_runner;
+  in >> ended_runner.job >> ended_runner.leader;
+  ::kill(runner, sig);
+  while (::waitpid(runner, &ended_runner.status, 0) < 0 && errno == EINTR) {
+  }
+  return ended_runner;
+}
+
 // A child whose group ends with it, and a SIGTERM, SIGINT or SIGHUP that
 // ends this process while it runs: when this process has ended, nothing of
 // the group is left, not even unreaped.
 TEST(ProcessRun, AnInterruptEndsTheGroupBeforeTheProcess) {
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    TempDir dir;
-    const fs::path file = dir.path() / "pids";
-    const pid_t runner = ::fork();
-    if (runner == 0) {
-      process::Command command{
-          "sh", {"-c", "sleep 30 & sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30", "sh",
-                 file.string()},
-          {}, {}};
-      command.time_limit = std::chrono::seconds(60);
-      command.end_group = true;
-      (void)process::run(command);
-      ::_exit(3);
-    }
-    (void)pid_in(file);
-    std::ifstream in(file);
-    long job = 0, leader = 0;
-    in >> job >> leader;
-    ::kill(runner, sig);
-    int status = 0;
-    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_NE(leader, 0) << sig;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
-    for (const long pid : {job, leader}) {
+    const EndedRunner runner =
+        end_runner_by(sig, "sleep 30 & sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30");
+    ASSERT_NE(runner.leader, 0) << sig;
+    EXPECT_TRUE(WIFSIGNALED(runner.status) && WTERMSIG(runner.status) == sig) << sig << ": status " << runner.status;
+    for (const long pid : {runner.job, runner.leader}) {
       EXPECT_TRUE(reaped(static_cast<pid_t>(pid))) << sig << ": " << pid << " is left";
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
@@ -408,37 +424,17 @@ TEST(ProcessRun, AnInterruptEndsTheGroupBeforeTheProcess) {
 // nothing of the group runs (the kernel ends the child, a guard the rest).
 TEST(ProcessRun, AGroupEndsWithThisProcessHoweverItEnds) {
   for (const int sig : {SIGKILL, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, SIGRTMIN}) {
-    TempDir dir;
-    const fs::path file = dir.path() / "pids";
-    const pid_t runner = ::fork();
-    if (runner == 0) {
-      const rlimit no_core{0, 0};
-      ::setrlimit(RLIMIT_CORE, &no_core);
-      process::Command command{
-          "sh", {"-c", "sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30", "sh", file.string()},
-          {}, {}};
-      command.time_limit = std::chrono::seconds(60);
-      command.memory_limit = std::uint64_t{1} << 30;
-      command.end_group = true;
-      (void)process::run(command);
-      ::_exit(3);
-    }
-    (void)pid_in(file);
-    std::ifstream in(file);
-    long job = 0, leader = 0;
-    in >> job >> leader;
-    ::kill(runner, sig);
-    int status = 0;
-    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_NE(leader, 0) << sig;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": status " << status;
-    for (const long pid : {job, leader}) {
+    const EndedRunner runner = end_runner_by(
+        sig, "sh -c 'sleep 30 & exec sleep 30' & echo $! $$ >\"$1\"; exec sleep 30", std::uint64_t{1} << 30);
+    ASSERT_NE(runner.leader, 0) << sig;
+    EXPECT_TRUE(WIFSIGNALED(runner.status) && WTERMSIG(runner.status) == sig) << sig << ": status " << runner.status;
+    for (const long pid : {runner.job, runner.leader}) {
       EXPECT_TRUE(ended(static_cast<pid_t>(pid), std::chrono::seconds(3))) << sig << ": " << pid << " is left";
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
   }
 }
+
 
 // A child whose group ends with it: its end is the end of its output. What
 // it started in a session of its own, holding the pipes open, holds the run
