@@ -330,7 +330,9 @@ TEST_F(CheckE2e, FocusPathThatNamesNothingIsLeftOutOrRefused) {
                     std::string::npos,
                 c.moduleless)
           << line << "\n" << alone.err;
-      if (!c.moduleless) EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
+      if (!c.moduleless) {
+        EXPECT_EQ(alone.err.find("⚠ --focus-path"), std::string::npos) << line << "\n" << alone.err;
+      }
       continue;
     }
     EXPECT_EQ(alone.status, 2) << line << "\n" << alone.err;

@@ -94,7 +94,9 @@ template <typename Range>
 void expect_sorted(std::span<const Range> table, const char* name) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     EXPECT_LE(table[i].first, table[i].last) << name << " " << i;
-    if (i > 0) EXPECT_LT(table[i - 1].last, table[i].first) << name << " " << i;
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].last, table[i].first) << name << " " << i;
+    }
   }
 }
 
@@ -180,7 +182,9 @@ TEST_F(UnicodeTables, ScriptsAndJoiningTypesAsTheDataHasThem) {
   for (const auto* name : {"Arabic", "Syriac", "Mongolian", "Nko", "Adlam", "Hanifi_Rohingya"}) EXPECT_TRUE(joining_scripts.count(name)) << name;
   const auto joining = table_points<u::ScriptRange>(u::kJoining);
   for (const auto& [cp, type] : joining_type) {
-    if (type != "U" && joining_scripts.count(script[cp]) && !hidden.count(cp)) EXPECT_TRUE(joining.count(cp)) << hex_of(cp);
+    if (type != "U" && joining_scripts.count(script[cp]) && !hidden.count(cp)) {
+      EXPECT_TRUE(joining.count(cp)) << hex_of(cp);
+    }
   }
   expect_sorted(std::span<const u::ScriptRange>(u::kScripts), "scripts");
   expect_sorted(std::span<const u::ScriptRange>(u::kJoining), "joining");
