@@ -15,18 +15,21 @@ namespace {
 constexpr std::string_view kOverridePrefix = "plugins.";
 
 // Every language id and alias, ascending.
-std::set<std::string> language_names() {
-  std::set<std::string> names;
-  for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
-    names.emplace(plugin->name());
-    const toml::table table = plugin->config();
-    if (const toml::array* aliases = table.get_as<toml::array>("aliases")) {
-      for (const toml::node& alias : *aliases) {
-        if (const auto* text = alias.as_string()) names.insert(text->get());
+const std::set<std::string>& language_names() {
+  static const std::set<std::string> kNames = [] {
+    std::set<std::string> names;
+    for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
+      names.emplace(plugin->name());
+      const toml::table table = plugin->config();
+      if (const toml::array* aliases = table.get_as<toml::array>("aliases")) {
+        for (const toml::node& alias : *aliases) {
+          if (const auto* text = alias.as_string()) names.insert(text->get());
+        }
       }
     }
-  }
-  return names;
+    return names;
+  }();
+  return kNames;
 }
 
 }  // namespace
@@ -49,17 +52,18 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 }
 
 bool known_plugins_key(std::string_view key) {
-  if (key == "enabled" || key == "base") return true;
-  const std::string canonical = resolve_language_alias(key);
-  const auto plugins = api::registered_plugins();
-  return std::any_of(plugins.begin(), plugins.end(),
-                     [&](const api::LanguagePlugin* plugin) { return plugin->name() == canonical; });
+  return key == "enabled" || key == "base" || language_names().count(std::string(key)) != 0;
 }
 
 std::optional<std::string> closest_language_name(std::string_view name) {
   std::optional<std::string> best;
   std::size_t best_distance = 0;
   for (const std::string& candidate : language_names()) {
+    // Lengths further apart than the closeness allowed cannot be close; the
+    // table is not built for them (a name may be as long as its file).
+    const std::size_t apart =
+        name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
+    if (apart > 2) continue;
     const std::size_t distance = edit_distance(name, candidate);
     if (distance > 2 || 2 * distance >= std::max(name.size(), candidate.size())) continue;
     if (!best || distance < best_distance) {
@@ -79,7 +83,8 @@ std::string unknown_language_warning(std::string_view where, std::string_view na
     if (id != *closest) line += " (" + id + ")";
     return line + "?";
   }
-  return line + "; the languages are " + language_list() + ", and 'base' sets every one";
+  static const std::string kNoneClose = "; the languages are " + language_list() + ", and 'base' sets every one";
+  return line + kNoneClose;
 }
 
 std::vector<std::string> unknown_language_tables(const toml::table& layer, std::string_view file) {
