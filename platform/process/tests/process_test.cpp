@@ -435,7 +435,6 @@ TEST(ProcessRun, AGroupEndsWithThisProcessHoweverItEnds) {
   }
 }
 
-
 // A child whose group ends with it: its end is the end of its output. What
 // it started in a session of its own, holding the pipes open, holds the run
 // a moment at most, and what the child wrote is kept.
