@@ -5,6 +5,7 @@
 
 #include "cli/config/languages.hpp"
 #include "cli/language_list.hpp"
+#include "cli/suggest.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/registry.hpp"
 
@@ -34,44 +35,15 @@ const std::set<std::string>& language_names() {
 
 }  // namespace
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  // Three rows of the table: two back, one back and the current one.
-  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) row[j] = std::min(row[j], before[j - 2] + 1);
-    }
-    std::swap(before, last);
-    std::swap(last, row);
-  }
-  return last[b.size()];
-}
-
 bool known_plugins_key(std::string_view key) {
   return key == "enabled" || key == "base" || language_names().count(std::string(key)) != 0;
 }
 
 std::optional<std::string> closest_language_name(std::string_view name) {
-  std::optional<std::string> best;
-  std::size_t best_distance = 0;
-  for (const std::string& candidate : language_names()) {
-    // Lengths further apart than the closeness allowed cannot be close; the
-    // table is not built for them (a name may be as long as its file).
-    const std::size_t apart =
-        name.size() > candidate.size() ? name.size() - candidate.size() : candidate.size() - name.size();
-    if (apart > 2) continue;
-    const std::size_t distance = edit_distance(name, candidate);
-    if (distance > 2 || 2 * distance >= std::max(name.size(), candidate.size())) continue;
-    if (!best || distance < best_distance) {
-      best = candidate;
-      best_distance = distance;
-    }
-  }
-  return best;
+  static const std::vector<std::string_view> kCandidates(language_names().begin(), language_names().end());
+  const auto best = did_you_mean(name, kCandidates);
+  if (!best) return std::nullopt;
+  return std::string(*best);
 }
 
 std::string unknown_language_warning(std::string_view where, std::string_view name) {

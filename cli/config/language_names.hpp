@@ -3,8 +3,8 @@
 // A `[plugins.<lang>]` table, or a `--config plugins.<lang>.…` value, under
 // a name that is neither a language id nor an alias is read by no language:
 // a gate it was meant to set is off. Such a name is warned of, with the
-// closest known name (by edit distance) or, when none is close, with the
-// languages there are. `enabled` and `base` are no languages.
+// closest known name (as every "did you mean" judges it) or, when none is
+// close, with the languages there are. `enabled` and `base` are no languages.
 #pragma once
 
 #include <optional>
@@ -16,17 +16,13 @@
 
 namespace cli::config {
 
-// The edit distance of two byte strings: insertions, deletions,
-// substitutions and swaps of two neighbouring bytes, each counting 1.
-std::size_t edit_distance(std::string_view a, std::string_view b);
-
 // Whether `key` of a `[plugins]` table names a language, an alias of one,
 // or is one of the keys that are no language (`enabled`, `base`).
 bool known_plugins_key(std::string_view key);
 
-// The language id or alias closest to `name` when one is close enough to be
-// what was meant (at most two edits, and fewer than half the longer name's
-// bytes); the first of equally close names in ascending order wins.
+// The language id or alias most like `name` when one is alike enough to be
+// what was meant, by the same measure as every "did you mean" of the
+// command line; the first of equally good names in ascending order wins.
 std::optional<std::string> closest_language_name(std::string_view name);
 
 // The warning for `name`, which names no language; `where` says where it

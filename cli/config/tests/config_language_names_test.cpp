@@ -14,21 +14,6 @@ class LanguageNames : public ::testing::Test {
   static void SetUpTestSuite() { testing::register_test_plugins(); }
 };
 
-TEST(EditDistance, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
-  struct Row {
-    const char* a;
-    const char* b;
-    std::size_t distance;
-  };
-  for (const Row& row : {Row{"", "", 0}, Row{"", "go", 2}, Row{"go", "", 2}, Row{"python", "python", 0},
-                         Row{"pyton", "python", 1}, Row{"pyhton", "python", 1}, Row{"rsut", "rust", 1},
-                         Row{"ruts", "rust", 1}, Row{"kitten", "sitting", 3}, Row{"ca", "abc", 3},
-                         Row{"jss", "js", 1}}) {
-    EXPECT_EQ(edit_distance(row.a, row.b), row.distance) << row.a << " / " << row.b;
-    EXPECT_EQ(edit_distance(row.b, row.a), row.distance) << row.b << " / " << row.a;
-  }
-}
-
 // Ids and aliases are languages; `enabled` and `base` are keys of their
 // own; names compare exactly.
 TEST_F(LanguageNames, KnownKeys) {
@@ -38,8 +23,8 @@ TEST_F(LanguageNames, KnownKeys) {
   for (const char* key : {"pyton", "Python", "bases", "", "cobol"}) EXPECT_FALSE(known_plugins_key(key)) << key;
 }
 
-// The closest id or alias within two edits, and fewer than half the longer
-// name; the first in name order among equally close ones.
+// The id or alias most like the name, as the command line's "did you mean"
+// judges it; none where nothing is alike enough.
 TEST_F(LanguageNames, ClosestName) {
   struct Row {
     const char* name;
@@ -48,7 +33,7 @@ TEST_F(LanguageNames, ClosestName) {
   for (const Row& row : {Row{"pyton", "python"}, Row{"pyhton", "python"}, Row{"Python", "python"},
                          Row{"javscript", "javascript"}, Row{"typscript", "typescript"}, Row{"rsut", "rust"},
                          Row{"golnag", "golang"}, Row{"markdwn", "markdown"}, Row{"jss", "js"}, Row{"pyy", "py"},
-                         Row{"x", ""}, Row{"cobol", ""}, Row{"ab", ""}, Row{"", ""}, Row{"pythonnnn", ""}}) {
+                         Row{"x", ""}, Row{"cobol", ""}, Row{"ab", ""}, Row{"", ""}, Row{"pythonnnn", "python"}}) {
     const auto closest = closest_language_name(row.name);
     EXPECT_EQ(closest.value_or(""), row.closest) << row.name;
   }
