@@ -36,7 +36,7 @@ void BM_ResolveSetBySet(benchmark::State& state) {
       &cfg.roles.space_kinds, &cfg.roles.closure_space_kinds, &cfg.roles.branch_kinds, &cfg.roles.exit_kinds,
       &cfg.roles.non_arg_kinds, &cfg.roles.cog_if, &cfg.roles.cog_nest, &cfg.roles.cog_else, &cfg.roles.unary,
       &cfg.roles.binary, &cfg.roles.and_or, &cfg.halstead.operators, &cfg.halstead.operands, &cfg.loc.noop_kinds,
-      &cfg.loc.comment_kinds, &cfg.loc.statement_kinds};
+      &cfg.loc.comment_kinds, &cfg.loc.statement_kinds, &cfg.loc.token_kinds};
   for (auto _ : state) {
     for (const NameSet* set : sets) benchmark::DoNotOptimize(plugins::config::resolve_names(grammar, *set));
     for (const auto& [key, set] : cfg.roles.group) {

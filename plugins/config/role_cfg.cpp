@@ -53,6 +53,7 @@ static const tomlio::Record<LocCfg>& toml_record(tomlio::Tag<LocCfg>) {
                                  .field("noop_kinds", &R::noop_kinds)
                                  .field("comment_kinds", &R::comment_kinds)
                                  .field("statement_kinds", &R::statement_kinds)
+                                 .field("token_kinds", &R::token_kinds)
                                  .field("special", &R::special);
   return record;
 }

@@ -76,7 +76,13 @@ struct LocCfg {
   NameSet noop_kinds;  // passed over by the line walk
   NameSet comment_kinds;
   NameSet statement_kinds;  // counted as logical lines
-  OneEntries special;       // [loc.special]: singletons of the line hook
+  // The tokens, as the language's own lexer reads them, that a line feed can
+  // fall inside: strings (or the pieces of a template's text between its
+  // substitutions), character literals, comments. A row of white space alone
+  // that their text covers is no blank line. A grammar's leaves of line feeds
+  // or white space are never listed.
+  NameSet token_kinds;
+  OneEntries special;  // [loc.special]: singletons of the line hook
 
   friend bool operator==(const LocCfg&, const LocCfg&) = default;
 };

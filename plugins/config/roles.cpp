@@ -116,6 +116,7 @@ Roles Roles::resolve(const TSLanguage* grammar, const RoleCfg& cfg) {
   resolver.want(cfg.loc.noop_kinds, &roles.noop_kinds);
   resolver.want(cfg.loc.comment_kinds, &roles.comment_kinds);
   resolver.want(cfg.loc.statement_kinds, &roles.statement_kinds);
+  resolver.want(cfg.loc.token_kinds, &roles.token_kinds);
 
   resolver.run(grammar);
   for (auto& [key, id] : loc_specials) roles.specials.insert_or_assign(key, id);

@@ -52,6 +52,7 @@ struct Roles {
   KindSet noop_kinds;
   KindSet comment_kinds;
   KindSet statement_kinds;
+  KindSet token_kinds;
 
   // The grammar the tables were resolved against.
   const TSLanguage* grammar = nullptr;

@@ -66,10 +66,10 @@ class LineState {
   // A code node starting on row `s`.
   void code(std::uint32_t s);
   void statement() { ++statements_; }
-  // A token (a string's text, a comment) over rows `first` to `last`, both
-  // included: its rows of white space alone are no blank lines. Tokens come
-  // in pre-order, so one never starts before an earlier one unless it lies
-  // inside it (the parts of a comment).
+  // A token (a string, a piece of a template's text, a comment) over rows
+  // `first` to `last`, both included: its rows of white space alone are no
+  // blank lines. Tokens come in pre-order, so one never starts before an
+  // earlier one unless it lies inside it (the pieces of a string).
   void token(std::uint32_t first, std::uint32_t last);
 
   std::uint64_t code_rows() const { return code_rows_; }

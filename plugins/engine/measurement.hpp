@@ -89,10 +89,10 @@ enum class LineClass : std::uint8_t { Noop, Comment, Statement, Code };
 // which the grammar puts on the row of the closing quote) is no inserted
 // token: it starts its row as any other node does.
 //
-// A token over several rows (a node without children, such as a string's
-// text or a macro's body, or a comment, whatever parts it has) covers the
-// rows from its first to its last, that last one only when the token ends
-// inside it, not just after its line feed.
+// A token (a node of a kind the language lists as one: a string, a piece of
+// a template's text, a comment, whatever parts it has) covers the rows from
+// its first to its last, that last one only when the token ends inside it,
+// not just after its line feed.
 struct NodeFacts {
   TSSymbol kind = 0;
   bool inserted = false;
@@ -104,7 +104,7 @@ struct NodeFacts {
   std::uint32_t exits = 0;
   LineClass line = LineClass::Code;
   HalClass hal = HalClass::Neither;
-  std::optional<TokenRows> token;  // the rows of a token over several rows
+  std::optional<TokenRows> token;  // the rows a token covers
 };
 
 template <MeasuringDialect D>
@@ -127,9 +127,7 @@ NodeFacts facts_of(const D& d, const Path& path) {
     f.line = LineClass::Statement;
   }
   f.hal = d.hal_classify(path);
-  if (!f.inserted && (f.line == LineClass::Comment || ts_node_child_count(path.node()) == 0)) {
-    if (const auto rows = token_rows(path.node())) f.token = *rows;
-  }
+  if (!f.inserted && roles.token_kinds.contains(f.kind)) f.token = token_rows(path.node());
   return f;
 }
 

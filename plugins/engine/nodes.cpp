@@ -11,12 +11,12 @@ bool is_inserted(TSNode node) {
 }
 
 std::optional<TokenRows> token_rows(TSNode node) {
+  if (ts_node_start_byte(node) == ts_node_end_byte(node)) return std::nullopt;
   const TSPoint start = ts_node_start_point(node);
   const TSPoint end = ts_node_end_point(node);
-  if (end.row <= start.row) return std::nullopt;
-  const std::uint32_t last = end.column > 0 ? end.row : end.row - 1;
-  if (last == start.row) return std::nullopt;
-  return TokenRows{start.row, last};
+  // A token with text that ends at the start of a row holds the line feed
+  // before it, so it ends on a later row than it starts.
+  return TokenRows{start.row, end.column > 0 ? end.row : end.row - 1};
 }
 
 std::optional<TSNode> find_descendant_of_kind(TSTreeCursor& cursor, TSNode node, KindId kind) {

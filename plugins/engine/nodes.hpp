@@ -26,10 +26,9 @@ using config::KindSet;
 // of a raw string.
 bool is_inserted(TSNode node);
 
-// The rows, first and last, that a token spanning several rows covers with
-// its text: from the row it starts on to the row it ends in, that last one
-// left out when the token ends just after its line feed. Nothing for a token
-// on one row (or on one row and its line feed).
+// The rows, first and last, that a token's text covers: from the row it
+// starts on to the row it ends in, that last one left out when the token ends
+// just after its line feed. Nothing for a token without text.
 struct TokenRows {
   std::uint32_t first = 0;
   std::uint32_t last = 0;

@@ -650,6 +650,46 @@ TEST(Pipeline, EmptyRowsInsideAStringAreNoBlankLines) {
                  }));
 }
 
+// The C grammars end an #if or #elif line with a token of line feeds: the
+// empty rows it runs over are blank lines all the same. The white row after
+// a line continuation inside a template is inside the token: no blank line,
+// and counted once. Both at the files and at the functions level.
+TEST(Pipeline, BlankRowsAfterAConditionLineOrInsideAContinuedTemplate) {
+  Scratch tree;
+  write(tree / "tsconfig.json", "{}\n");
+  const std::string condition = "#if X\n\n\n\nint x;\n#endif\n";
+  const std::string conditions_in_f =
+      "int f(void) {\n#if X\n\n\n  int x;\n#elif Y\n\n  int y;\n#endif\n  return 0;\n}\n";
+  const std::string continued = "const s = `a\\\n   \n${b}`;\n";
+  const std::string continued_in_f = "function f() {\n  return `a\\\n   \n${b}`;\n}\n";
+  write(tree / "a.c", condition);
+  write(tree / "f.c", conditions_in_f);
+  write(tree / "a.cpp", condition);
+  write(tree / "f.cpp", conditions_in_f);
+  write(tree / "s.js", continued);
+  write(tree / "f.js", continued_in_f);
+  write(tree / "s.ts", continued);
+  write(tree / "f.ts", continued_in_f);
+  std::vector<std::string> got;
+  for (const auto& [id, counts] : line_counts_by_node(tree, "c,cpp,js,ts", {"loc", "sloc", "blank"})) {
+    got.push_back(id + counts);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "{target}/a.c loc=6 sloc=3 blank=3",
+                     "{target}/f.c loc=11 sloc=8 blank=3",
+                     "{target}/f.c#f@1 loc=0 sloc=8 blank=3",
+                     "{target}/a.cpp loc=6 sloc=3 blank=3",
+                     "{target}/f.cpp loc=11 sloc=8 blank=3",
+                     "{target}/f.cpp#f@1 loc=0 sloc=8 blank=3",
+                     "{target}/f.js loc=6 sloc=5 blank=0",
+                     "{target}/s.js loc=4 sloc=3 blank=0",
+                     "{target}/f.js#f@1 loc=0 sloc=5 blank=0",
+                     "{target}/f.ts loc=6 sloc=5 blank=0",
+                     "{target}/s.ts loc=4 sloc=3 blank=0",
+                     "{target}/f.ts#f@1 loc=0 sloc=5 blank=0",
+                 }));
+}
+
 // A row is one line, however many comments it holds: a docstring whose
 // closing line carries a comment, a block comment followed by a line comment,
 // and a block comment that ends on a row of code count each row once, at the

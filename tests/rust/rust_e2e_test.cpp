@@ -1,5 +1,6 @@
 // `vorlix report` and `vorlix check` on Rust trees that try to make the
-// program read or write outside them, loop, or run out of memory. cargo is
+// program read or write outside them, loop, or run out of memory, and on
+// text whose lines are easily counted wrong. cargo is
 // the fake of the Rust plugin's tests, answering with a description this
 // file writes, but where a test runs the real cargo (skipped without one).
 #include <gtest/gtest.h>
@@ -192,6 +193,29 @@ TEST(RustE2e, DeepNestingEndsCleanly) {
   const Outcome o = report(s);
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
   EXPECT_EQ(occurrences(o.err, "modules nested more than 1024 deep are left out, from line 1025\n"), 1u) << o.err;
+}
+
+// A string continued over a row of white space alone: that row lies inside
+// the string, so it is no blank line, and it is counted once, in the file and
+// in its function.
+TEST(RustE2e, AWhiteRowInsideAContinuedStringIsNoBlankLine) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() -> &'static str {\n    \"abc\\\n   \n\\x41\"\n}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
+                               "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string(),
+                               "--output.html.path", (s / "out.html").string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const jsonio::Value doc = jsonio::Value::parse(read(s / "out.json"));
+  std::vector<std::string> got;
+  for (const char* level : {"files", "functions"}) {
+    for (const jsonio::Value& n : doc["languages"]["rust"]["graphs"][level]["nodes"]) {
+      got.push_back(n["id"].get<std::string>() + " sloc=" + n["sloc"].dump() +
+                    " blank=" + (n.contains("blank") ? n["blank"].dump() : "0"));
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"{target}/src/lib.rs sloc=5 blank=0",
+                                           "{target}/src/lib.rs#f@1 sloc=5 blank=0"}));
 }
 
 // The ids of the nodes of one level of the snapshot.

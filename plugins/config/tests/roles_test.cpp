@@ -57,6 +57,7 @@ operands.named = ["identifier"]
 s = { kind = "string" }
 [loc]
 comment_kinds = { named = ["comment"], extra = 1 }
+token_kinds.named = ["string", "comment"]
 [units]
 default = "function"
 )"));
@@ -67,6 +68,7 @@ default = "function"
   EXPECT_EQ(cfg->roles.group.at("binary_expression").named, std::vector<std::string>{"binary_expression"});
   EXPECT_EQ(cfg->halstead.special.at("s").named, true);
   EXPECT_EQ(cfg->loc.comment_kinds.named, std::vector<std::string>{"comment"});
+  EXPECT_EQ(cfg->loc.token_kinds.named, (std::vector<std::string>{"string", "comment"}));
   EXPECT_TRUE(cfg->roles.space_kinds.named.empty());
 }
 
@@ -232,7 +234,8 @@ TEST(Resolve, NothingMatchesTheErrorSymbol) {
     if (ts_node_symbol(node) == kError) {
       ++errors;
       for (const KindSet* kinds : {&roles.space_kinds, &roles.branch_kinds, &roles.operators, &roles.operands,
-                                   &roles.statement_kinds, &roles.noop_kinds, &roles.comment_kinds}) {
+                                   &roles.statement_kinds, &roles.noop_kinds, &roles.comment_kinds,
+                                   &roles.token_kinds}) {
         EXPECT_FALSE(kinds->contains(ts_node_symbol(node)));
       }
       EXPECT_FALSE(roles.one("no_such_kind").matches(ts_node_symbol(node)));
@@ -273,6 +276,7 @@ TEST(Resolve, WholeTablesAgreeWithSetBySetScans) {
         {&roles.noop_kinds, &cfg.loc.noop_kinds},
         {&roles.comment_kinds, &cfg.loc.comment_kinds},
         {&roles.statement_kinds, &cfg.loc.statement_kinds},
+        {&roles.token_kinds, &cfg.loc.token_kinds},
     };
     for (const auto& [kinds, names] : sets) EXPECT_EQ(*kinds, resolve_names(grammar, *names));
     for (const auto& [key, names] : cfg.roles.group)

@@ -131,7 +131,8 @@ std::vector<std::pair<std::string, bool>> every_name(const RoleCfg& cfg) {
   for (const NameSet* set :
        {&r.space_kinds, &r.closure_space_kinds, &r.branch_kinds, &r.exit_kinds, &r.non_arg_kinds, &r.cog_if,
         &r.cog_nest, &r.cog_else, &r.unary, &r.binary, &r.and_or, &cfg.halstead.operators,
-        &cfg.halstead.operands, &cfg.loc.noop_kinds, &cfg.loc.comment_kinds, &cfg.loc.statement_kinds}) {
+        &cfg.halstead.operands, &cfg.loc.noop_kinds, &cfg.loc.comment_kinds, &cfg.loc.statement_kinds,
+        &cfg.loc.token_kinds}) {
     collect(*set, names);
   }
   for (const auto& [key, set] : r.group) collect(set, names);

@@ -70,6 +70,8 @@ inline const TestDialect& test_dialect() {
     cfg.loc.noop_kinds = named({"program", "statement_block"});
     cfg.loc.comment_kinds = named({"comment"});
     cfg.loc.statement_kinds = named({"expression_statement", "return_statement", "if_statement"});
+    // A template's text pieces, not JSX text: only listed kinds hide rows.
+    cfg.loc.token_kinds = named({"comment", "string", "string_fragment"});
 
     auto d = dialect_over<TestDialect>(grammars::by_name("javascript"), cfg);
     d.function_declaration = d.roles.one("function_declaration");

@@ -3,6 +3,7 @@
 // units, and texts with syntax errors.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ struct LineCase {
   std::string text;
   double sloc, cloc, blank, lloc;
 };
+
+void expect_lines(std::span<const LineCase> cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const api::AstMetrics m = file(c.text);
+    EXPECT_EQ(m.sloc, c.sloc);
+    EXPECT_EQ(m.cloc, c.cloc);
+    EXPECT_EQ(m.blank, c.blank);
+    EXPECT_EQ(m.lloc, c.lloc);
+  }
+}
 
 TEST(Lines, CodeCommentAndBlankRows) {
   const LineCase cases[] = {
@@ -59,14 +71,23 @@ TEST(Lines, CodeCommentAndBlankRows) {
       {"code on both rows of a block comment", "x = 1; /* a\n b */ y = 2;\n", 2, 2, 0, 2},
       {"code on the last of three rows of a block comment", "x = 1; /* a\n b\n c */ y = 2;\n", 2, 3, 0, 2},
   };
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const api::AstMetrics m = file(c.text);
-    EXPECT_EQ(m.sloc, c.sloc);
-    EXPECT_EQ(m.cloc, c.cloc);
-    EXPECT_EQ(m.blank, c.blank);
-    EXPECT_EQ(m.lloc, c.lloc);
-  }
+  expect_lines(cases);
+}
+
+// A row of white space alone is no blank line where the text of a node of a
+// kind listed as a token covers it, however the node lies on its rows; the
+// text of any other node hides nothing.
+TEST(Lines, OnlyListedTokensHideTheirWhiteRows) {
+  const LineCase cases[] = {
+      {"inside a block comment", "/*\n\n*/\nx = 1;\n", 1, 3, 0, 1},
+      {"inside a template's piece", "x = `a\n\n  b`;\n\ny = 1;\n", 3, 0, 1, 2},
+      // The piece after a line continuation starts at the start of the white
+      // row and ends just after its line feed.
+      {"a piece that is its row and line feed", "x = `a\\\n   \n${b}`;\n", 3, 0, 0, 1},
+      {"inside a substitution", "x = `${\n\nb}`;\n", 2, 0, 1, 1},
+      {"inside an unlisted leaf", "x = <a>\n\n  b</a>;\n", 2, 0, 1, 1},
+  };
+  expect_lines(cases);
 }
 
 TEST(Measure, EmptyTextCountsOnlyTheFileSpace) {

@@ -25,9 +25,6 @@ std::uint32_t Dialect::extra_branches(const engine::Path& path) const {
 
 bool Dialect::loc_node(const engine::Path& path, engine::LineState& lines) const {
   if (!loc_string.matches(path.symbol())) return false;
-  // A string is one token, its escapes and interpolations included: its
-  // rows of white space alone are no blank lines.
-  if (const auto rows = engine::token_rows(path.node())) lines.token(rows->first, rows->last);
   const engine::Frame* parent = path.parent();
   if (parent == nullptr) return true;
   const std::uint32_t s = ts_node_start_point(path.node()).row;

@@ -17,10 +17,6 @@ std::string_view Dialect::fn_kind(const engine::Path& path) const {
 
 bool Dialect::loc_node(const engine::Path& path, engine::LineState& lines) const {
   const TSSymbol kind = path.symbol();
-  if (raw_string_literal.matches(kind)) {
-    if (const auto rows = engine::token_rows(path.node())) lines.token(rows->first, rows->last);
-    return false;
-  }
   if (!roles.comment_kinds.contains(kind)) return false;
   const TSNode node = path.node();
   const std::uint32_t s = ts_node_start_point(node).row;
@@ -118,7 +114,6 @@ Dialect make(const toml::table& table, const config::RoleCfg& roles) {
   d.inner_doc_comment_marker = r.special("inner_doc_comment_marker");
   d.line_comment = r.special("line_comment");
   d.doc_comment = r.special("doc_comment");
-  d.raw_string_literal = r.special("raw_string_literal");
 
   d.return_type_field =
       engine::read_field(d.language, table, "return_type", "rust/config.toml [fields] is missing `return_type`");

@@ -48,7 +48,6 @@ struct Dialect : engine::FieldNamedDialect {
   KindId inner_doc_comment_marker;
   KindId line_comment;
   KindId doc_comment;
-  KindId raw_string_literal;
 
   engine::ConfiguredField return_type_field;  // [fields].return_type
 
@@ -65,8 +64,7 @@ struct Dialect : engine::FieldNamedDialect {
     return function_item.matches(path.symbol()) && engine::field_child(path.node(), return_type_field.id) ? 1 : 0;
   }
   // Comments: a doc line comment includes its line break, so it ends on the
-  // next row; it counts as the one line it stands on. A raw string is one
-  // token, whose text the grammar shows no node for.
+  // next row; it counts as the one line it stands on.
   bool loc_node(const engine::Path& path, engine::LineState& lines) const;
   engine::HalClass hal_classify(const engine::Path& path) const;
   engine::CogNesting cog_step(const engine::Path& path, engine::CogNesting in, engine::CogTally& tally) const;

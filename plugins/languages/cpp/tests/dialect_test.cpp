@@ -143,5 +143,21 @@ TEST(CppDialect, BlankRowsInsideTokens) {
       dialect::build());
 }
 
+// The grammar ends an #if or #elif line with a token of line feeds that runs
+// over the empty rows after it: they are blank lines all the same, as after
+// #ifdef and #else, in a file and in a function.
+TEST(CppDialect, BlankRowsAfterAConditionLine) {
+  engine::testing::expect_blank_rows(
+      {
+          {"after #if", "#if X\n\n\n\nint x;\n#endif\n", 3, 0, 3, -1},
+          {"after #elif", "#if X\nint a;\n#elif Y\n\n\nint y;\n#endif\n", 5, 0, 2, -1},
+          {"after #ifdef and #else", "#ifdef X\n\nint x;\n#else\n\nint y;\n#endif\n", 5, 0, 2, -1},
+          {"after #if and #elif in a function",
+           "int f() {\n#if X\n\n\n  int x;\n#elif Y\n\n  int y;\n#endif\n  return 0;\n}\n", 8, 0, 3, 3},
+          {"after #if in a method", "struct S {\n  int f() {\n#if X\n\n    return 1;\n#endif\n  }\n};\n", 7, 0, 1, 1},
+      },
+      dialect::build());
+}
+
 }  // namespace
 }  // namespace plugins::cpp

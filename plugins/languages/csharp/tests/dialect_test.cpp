@@ -144,6 +144,10 @@ TEST(CSharpDialect, BlankRowsInsideStrings) {
   engine::testing::expect_blank_rows(
       {
           {"inside a verbatim string", "class C {\n    string s = @\"\n\n\";\n}\n", 4, 0, 0, -1},
+          // An interpolated string's text is a token; inside an interpolation
+          // is code.
+          {"inside an interpolated string's text", "class C {\n    string s = $@\"a\n\n{x}\";\n}\n", 4, 0, 0, -1},
+          {"inside an interpolation", "class C {\n    string s = $@\"a{\n\nx}b\";\n}\n", 4, 0, 1, -1},
           {"inside a raw string in a method",
            "class C {\n    string F() {\n        return \"\"\"\n\n            x\n            \"\"\";\n    }\n}\n", 6, 0, 0, 0},
       },

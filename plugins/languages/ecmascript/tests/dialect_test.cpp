@@ -237,13 +237,23 @@ TEST(EcmaScriptDialect, BlankRowsInsideTokens) {
       {
           {"inside and after a template", "const s = `a\n\n  b`;\n\nf();\n", 3, 0, 1, -1},
           {"between substitutions", "const t = `${a}\n\n${b}`;\n", 2, 0, 0, -1},
+          {"inside a substitution", "const t = `${\n\na}`;\n", 2, 0, 1, -1},
+          // After a line continuation, the template's text starts a row.
+          {"after a line continuation", "const s = `a\\\n   \n${b}`;\n", 3, 0, 0, -1},
+          {"after a line continuation in a function", "function f() {\n  return `a\\\n   \n${b}`;\n}\n", 5, 0, 0, 0},
           {"inside a template in a function", "function f() {\n  return `\n\n`;\n}\n", 4, 0, 0, 0},
           {"inside a block comment", "/*\n\n*/\nf();\n", 1, 3, 0, -1},
           {"a function without", "function f() {\n  return 1;\n}\n", 3, 0, 0, 0},
       },
       dialect::javascript());
-  engine::testing::expect_blank_rows({{"a TypeScript template", "const s: string = `\n\n`;\n\nf();\n", 3, 0, 1, -1}},
-                                     dialect::typescript());
+  engine::testing::expect_blank_rows(
+      {
+          {"a TypeScript template", "const s: string = `\n\n`;\n\nf();\n", 3, 0, 1, -1},
+          {"after a line continuation", "const s = `a\\\n   \n${b}`;\n", 3, 0, 0, -1},
+          {"after a line continuation in a function",
+           "function f(): string {\n  return `a\\\n   \n${b}`;\n}\n", 5, 0, 0, 0},
+      },
+      dialect::typescript());
 }
 
 }  // namespace

@@ -215,6 +215,8 @@ TEST(RustDialect, BlankRowsInsideTokens) {
           {"between the tokens of a macro's body", "macro_rules! m {\n    () => {\n\n        1\n    };\n}\n", 5, 0, 1,
            -1},
           {"inside a string in a macro call", "fn g() {\n    println!(\"a\n\nb\");\n}\n", 4, 0, 0, 0},
+          // After a line continuation, the string's text starts a row.
+          {"after a line continuation", "fn f() -> &'static str {\n    \"abc\\\n   \n\\x41\"\n}\n", 5, 0, 0, 0},
           {"inside a block comment", "/* a\n\n b */\nfn f() {}\n", 1, 3, 0, 0},
           {"a function without", "fn f() -> i32 {\n    1\n}\n", 3, 0, 0, 0},
       },
