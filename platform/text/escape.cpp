@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/text/joining.hpp"
+#include "platform/text/prefilter.hpp"
 #include "platform/text/unicode_tables.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -16,22 +17,6 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Whether a character whose UTF-8 form starts with the byte may be hidden:
-// a look at the lead byte keeps most letters, marks and symbols from the
-// table search.
-constexpr std::array<bool, 256> kMayBeHidden = [] {
-  std::array<bool, 256> t{};
-  const auto lead = [](char32_t cp) -> unsigned {
-    if (cp < 0x800) return 0xC0 | (cp >> 6);
-    if (cp < 0x10000) return 0xE0 | (cp >> 12);
-    return 0xF0 | (cp >> 18);
-  };
-  for (const auto& r : unicode::kHidden) {
-    for (unsigned b = lead(r.first); b <= lead(r.last); ++b) t[b] = true;
-  }
-  return t;
-}();
-
 // The code point of the character at `s[i]` (a lead byte of 0xC2 or above)
 // when it is one written as "\u{…}", else 0; `length` is its length in
 // bytes, or the length of the run that stays as it is (a joiner that joins,
@@ -41,7 +26,7 @@ char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
   const std::size_t n = sequence_length(s, i);
   if (n < 2) return 0;
   length = n;
-  if (!kMayBeHidden[static_cast<unsigned char>(s[i])]) return 0;
+  if (!kHiddenLeadBytes[static_cast<unsigned char>(s[i])]) return 0;
   const char32_t cp = decode_at(s, i, n);
   if (!is_hidden(cp)) return 0;
   if (const std::size_t kept = kept_length(s, i, cp, n); kept != 0) {
@@ -98,17 +83,8 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 }  // namespace
 
 bool is_hidden(char32_t cp) {
-  // One bit per block of 256 code points that holds a hidden character:
-  // most characters are told apart without a search.
-  static constexpr auto kBlocks = [] {
-    std::array<std::uint64_t, 0x110000 / 256 / 64> bits{};
-    for (const auto& r : unicode::kHidden) {
-      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block)
-        bits[block / 64] |= std::uint64_t{1} << (block % 64);
-    }
-    return bits;
-  }();
-  if (cp < 0x80 || cp >= 0x110000 || (kBlocks[(cp >> 8) / 64] >> ((cp >> 8) % 64) & 1) == 0) return false;
+  static constexpr BlockBits kBlocks = blocks_of(unicode::kHidden);
+  if (cp < 0x80 || cp >= 0x110000 || !in_blocks(kBlocks, cp)) return false;
   const auto* end = std::end(unicode::kHidden);
   const auto* it = std::upper_bound(std::begin(unicode::kHidden), end, cp,
                                     [](char32_t c, const unicode::Range& r) { return c < r.first; });

@@ -27,27 +27,6 @@ std::string_view script_in(std::span<const unicode::ScriptRange> ranges, char32_
   return r == nullptr ? std::string_view{} : r->script;
 }
 
-// A character that stands before and after the characters writing keeps
-// is well-formed UTF-8; 0 stands for none (the start or end of the text, or
-// bytes that are not a character).
-struct Char {
-  char32_t cp = 0;
-  std::size_t start = 0;
-};
-
-Char char_before(std::string_view s, std::size_t end) {
-  std::size_t i = end;
-  while (i > 0 && end - i < 4) {
-    --i;
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      const std::size_t n = sequence_length(s, i);
-      if (n == 0 || i + n != end) return {};
-      return {decode_at(s, i, n), i};
-    }
-  }
-  return {};
-}
-
 char32_t code_point_at(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
   const std::size_t n = sequence_length(s, pos);
@@ -70,7 +49,7 @@ bool selector_kept(std::string_view s, std::size_t pos, char32_t cp) {
 }
 
 bool joiner_joins(std::string_view s, std::size_t pos, std::size_t length, char32_t joiner) {
-  const Char before = char_before(s, pos);
+  const CharBefore before = char_before(s, pos);
   if (before.cp == 0) return false;
   if (!script_in(unicode::kViramas, before.cp).empty()) return true;  // after a virama, whatever follows
   const char32_t after = code_point_at(s, pos + length);

@@ -24,8 +24,8 @@
 //
 // The tables come from Unicode's data files (unicode_tables.hpp, written by
 // scripts/unicode-tables); the report page's escape holds the same tables
-// and the same rule (viewer/assets/unicode.js and utils.js), and the tests
-// of both read one file of cases (platform/text/tests/escape_cases.txt).
+// and the same rule (viewer/assets/utils.js), and the tests of both read one
+// file of cases (platform/text/tests/escape_cases.txt).
 #pragma once
 
 #include <cstddef>
