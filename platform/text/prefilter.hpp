@@ -1,6 +1,7 @@
 // Quick looks that keep most characters from a search of a Unicode table:
-// which bytes start the UTF-8 form of a table's characters, and which
-// blocks of 256 code points hold one. The escape of texts shown to people
+// which bytes start the UTF-8 form of a table's characters, which blocks of
+// 256 code points hold one, which code points of the Basic Multilingual
+// Plane are one. The escape of texts shown to people
 // (platform/text) and the JSON writer (platform/json/writer.cpp) decode and
 // search only the characters that pass them.
 #pragma once
@@ -49,5 +50,22 @@ constexpr BlockBits blocks_of(std::span<const unicode::Range> ranges) {
 
 // Whether the block of `cp` (at most U+10FFFF) is one of `blocks`.
 constexpr bool in_blocks(const BlockBits& blocks, char32_t cp) { return (blocks[(cp >> 8) / 64] >> ((cp >> 8) % 64) & 1) != 0; }
+
+// One bit per code point of the Basic Multilingual Plane: where characters
+// of a table are common (marks in Arabic or Devanagari text), a look that
+// needs no search.
+using BmpBits = std::array<std::uint64_t, 0x10000 / 64>;
+
+// The code points of `ranges` below U+10000.
+constexpr BmpBits bmp_bits_of(std::span<const unicode::Range> ranges) {
+  BmpBits bits{};
+  for (const auto& r : ranges) {
+    for (char32_t cp = r.first; cp <= r.last && cp < 0x10000; ++cp) bits[cp / 64] |= std::uint64_t{1} << (cp % 64);
+  }
+  return bits;
+}
+
+// Whether `cp`, below U+10000, is one of `bits`.
+constexpr bool in_bmp_bits(const BmpBits& bits, char32_t cp) { return (bits[cp / 64] >> (cp % 64) & 1) != 0; }
 
 }  // namespace text

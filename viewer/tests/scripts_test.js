@@ -93,9 +93,9 @@ test('the tables of the escape are the program\'s', () => {
   const header = fs.readFileSync(path.join(__dirname, '..', '..', 'platform', 'text', 'unicode_tables.hpp'), 'utf8');
   assert.strictEqual(c.run('UNICODE_VERSION'), /kVersion = "([^"]+)"/.exec(header)[1]);
   const tables = [...header.matchAll(/\/\/ table (\w+):[\s\S]*? = \{\n([\s\S]*?)\n\};/g)];
-  assert.strictEqual(tables.length, 11);
+  assert.strictEqual(tables.length, 16);
   for (const [, name, body] of tables) {
-    const rows = [...body.matchAll(/\{([^}]*)\}/g)].map((m) => m[1].split(', ').map((v) => (v[0] === '"' ? v.slice(1, -1) : parseInt(v, 16))));
+    const rows = [...body.matchAll(/\{([^}]*)\}/g)].map((m) => m[1].split(', ').map((v) => (v[0] === '"' ? v.slice(1, -1) : Number(v))));
     assert.deepStrictEqual(c.runj('UNICODE_' + name.toUpperCase()), rows, name);
   }
 });

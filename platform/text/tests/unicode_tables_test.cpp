@@ -1,8 +1,9 @@
 // The tables of the escape against Unicode's own data files, where they are
 // installed (Debian's unicode-data: /usr/share/unicode): the generator that
 // writes them from the data (scripts/unicode-tables --check) finds them up
-// to date. Where the data or python is missing, or the data is of another
-// version, the tests say so and skip.
+// to date, and every sequence Unicode's files list as ordinary writing is
+// shown as written. Where the data or python is missing, or the data is of
+// another version, the tests say so and skip.
 #include "platform/text/unicode_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace {
 
@@ -57,7 +63,8 @@ TEST(UnicodeTables, SortedForTheSearch) {
   for (const auto& table : {std::span<const u::Range>(u::kHidden), std::span<const u::Range>(u::kPictographic),
                             std::span<const u::Range>(u::kEmoji), std::span<const u::Range>(u::kModifiers),
                             std::span<const u::Range>(u::kIdeographs), std::span<const u::Range>(u::kSelectors),
-                            std::span<const u::Range>(u::kSpaces)}) {
+                            std::span<const u::Range>(u::kMarks), std::span<const u::Range>(u::kQuadratControls),
+                            std::span<const u::Range>(u::kJoinsNext)}) {
     expect_sorted(table, first, "range");
     for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].last, table[i].first) << i;
   }
@@ -66,6 +73,12 @@ TEST(UnicodeTables, SortedForTheSearch) {
     expect_sorted(table, last, "script range");
     for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].last, table[i].first) << i;
   }
+  expect_sorted(std::span<const u::Variant>(u::kVariants),
+                [](const u::Variant& v) { return (static_cast<std::uint64_t>(v.base) << 21) | v.selector; }, "variants");
+  expect_sorted(std::span<const u::MarkDecomposition>(u::kMarkDecompositions),
+                [](const u::MarkDecomposition& d) { return d.mark; }, "mark decompositions");
+  expect_sorted(std::span<const u::TrailingMarks>(u::kTrailingMarks),
+                [](const u::TrailingMarks& t) { return t.base; }, "trailing marks");
 }
 
 class UnicodeData : public ::testing::Test {
@@ -97,6 +110,53 @@ TEST(UnicodeTables, DataOfAnotherVersionIsRefused) {
   fs::remove_all(dir);
   EXPECT_EQ(run.status, kRefused) << run.output;
   EXPECT_NE(run.output.find("PropList.txt is of Unicode 14.0.0"), std::string::npos) << run.output;
+}
+
+// The code points of a line's first field, "0023 FE0F 20E3" or a range
+// "231A..231B" (each of its code points alone).
+std::vector<std::string> sequences_of(const std::string& field) {
+  std::vector<std::string> out;
+  if (const auto dots = field.find(".."); dots != std::string::npos) {
+    const auto first = std::stoul(field.substr(0, dots), nullptr, 16);
+    const auto last = std::stoul(field.substr(dots + 2), nullptr, 16);
+    for (auto cp = first; cp <= last; ++cp) {
+      out.emplace_back();
+      text::append_utf8(out.back(), static_cast<std::uint32_t>(cp));
+    }
+    return out;
+  }
+  std::string seq;
+  std::stringstream codes(field);
+  for (std::string hex; codes >> hex;) text::append_utf8(seq, static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+  out.push_back(seq);
+  return out;
+}
+
+// Every sequence of Unicode's emoji files and of its standardized variants
+// is ordinary writing: shown as written, alone and among words.
+TEST_F(UnicodeData, EverySequenceUnicodeListsIsShownAsWritten) {
+  std::string head;
+  std::getline(std::ifstream(kUcd / "StandardizedVariants.txt"), head);
+  if (head != "# StandardizedVariants-" + std::string(u::kVersion) + ".txt") {
+    GTEST_SKIP() << "the data installed is not of Unicode " << u::kVersion << ": " << head;
+  }
+  int sequences = 0;
+  for (const char* name : {"StandardizedVariants.txt", "emoji/emoji-sequences.txt", "emoji/emoji-zwj-sequences.txt",
+                           "emoji/emoji-variation-sequences.txt"}) {
+    std::ifstream in(kUcd / name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    for (std::string line; std::getline(in, line);) {
+      line = line.substr(0, line.find('#'));
+      const auto semi = line.find(';');
+      if (semi == std::string::npos) continue;
+      for (const std::string& seq : sequences_of(line.substr(0, semi))) {
+        EXPECT_EQ(text::escape_controls(seq), seq) << name << ": " << line;
+        EXPECT_EQ(text::escape_controls("a " + seq + " b"), "a " + seq + " b") << name << ": " << line;
+        ++sequences;
+      }
+    }
+  }
+  EXPECT_GT(sequences, 5000);
 }
 
 }  // namespace
