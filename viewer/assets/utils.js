@@ -46,10 +46,14 @@ function fmtMs(ms) {
 // Every text shown to people is escaped as the program escapes its own
 // (escapeControls, below): a text put in as markup through escHtml, a
 // tooltip through escTitle, one set as an element's text through
-// escapeControls itself. escAttr leaves a value as it is, for the data
-// attributes that carry ids and keys back to the scripts.
+// escapeControls itself. A name reads the same in every view: a line feed
+// in it is "\n". Only prose of several lines (a description, a prompt's
+// Markdown) goes in through escHtmlLines, which keeps its line feeds and
+// tabs. escAttr leaves a value as it is, for the data attributes that
+// carry ids and keys back to the scripts.
 function escMarkup(s) { return String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
-function escHtml(s) { return escMarkup(escapeControls(s === null || s === undefined ? '' : s, true)); }
+function escHtml(s) { return escMarkup(escapeControls(s === null || s === undefined ? '' : s)); }
+function escHtmlLines(s) { return escMarkup(escapeControls(s === null || s === undefined ? '' : s, true)); }
 function escAttr(s) { return escMarkup(s === null || s === undefined ? '' : s).replace(/"/g, '&quot;'); }
 function escTitle(s) { return escAttr(escapeControls(s === null || s === undefined ? '' : s)); }
 
