@@ -915,6 +915,9 @@ function flagTagsLength(s, at) {
   return 0;
 }
 var MAX_MARKS = 30;
+// The next character that may be escaped: a run of printable ASCII or
+// Latin-1 letters is passed in one step.
+var MAY_BE_ESCAPED = /[\x00-\x1f\x7f-\x9f\xad\u0300-\uffff]/g;
 function escapeControls(s, multiLine) {
   s = String(s);
   var out = '', copied = 0;
@@ -924,8 +927,13 @@ function escapeControls(s, multiLine) {
   var escapedEnd = -1, markEnd = -1, marks = 0, lastMark = 0, marksEscaped = false;
   for (var i = 0; i < s.length;) {
     var u = s.charCodeAt(i), len = 1, shown = null;
+    if (u < 0x300 && (u >= 0x20 && u < 0x7f || u >= 0xa0 && u !== 0xad)) {
+      MAY_BE_ESCAPED.lastIndex = i;
+      if (!MAY_BE_ESCAPED.test(s)) break;
+      i = MAY_BE_ESCAPED.lastIndex - 1;
+      continue;
+    }
     if (u < 0x80) {
-      if (u >= 0x20 && u !== 0x7f) { i++; continue; }
       if (u === 0x0d && s.charCodeAt(i + 1) === 0x0a && multiLine) len = 2;
       else if (!(multiLine && (u === 0x0a || u === 0x09))) {
         shown = u === 0x0a ? '\\n' : u === 0x0d ? '\\r' : u === 0x09 ? '\\t' : '\\x' + (u < 16 ? '0' : '') + u.toString(16);
