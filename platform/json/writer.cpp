@@ -5,31 +5,22 @@
 
 #include "platform/json/number.hpp"
 #include "platform/text/escape.hpp"
-#include "platform/text/unicode_tables.hpp"
+#include "platform/text/prefilter.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace jsonio {
 namespace {
 
 // 0: copied as is; 1: escaped; 2: first byte of a multi-byte sequence that
-// cannot be a hidden character; 3: first byte of one that may be (its code
-// point lies in a block that holds one of text::unicode::kHidden), read
-// whole to tell. Accented Latin, Greek, Cyrillic and most CJK never take the
-// slower look.
+// cannot be a hidden character; 3: first byte of one that may be
+// (text::kHiddenLeadBytes), read whole to tell. Accented Latin, Greek,
+// Cyrillic and most CJK never take the slower look.
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 0x20; ++c) t[c] = 1;
   t['"'] = 1;
   t['\\'] = 1;
-  for (int c = 0x80; c < 0x100; ++c) t[c] = 2;
-  const auto lead = [](char32_t cp) -> unsigned {
-    if (cp < 0x800) return 0xC0 | (cp >> 6);
-    if (cp < 0x10000) return 0xE0 | (cp >> 12);
-    return 0xF0 | (cp >> 18);
-  };
-  for (const auto& r : text::unicode::kHidden) {
-    for (unsigned b = lead(r.first); b <= lead(r.last); ++b) t[b] = 3;
-  }
+  for (int c = 0x80; c < 0x100; ++c) t[c] = text::kHiddenLeadBytes[c] ? 3 : 2;
   return t;
 }();
 

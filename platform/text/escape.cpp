@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/text/joining.hpp"
+#include "platform/text/prefilter.hpp"
 #include "platform/text/unicode_tables.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -16,40 +17,67 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Whether a character whose UTF-8 form starts with the byte may be hidden:
-// a look at the lead byte keeps most letters, marks and symbols from the
-// table search.
-constexpr std::array<bool, 256> kMayBeHidden = [] {
-  std::array<bool, 256> t{};
-  const auto lead = [](char32_t cp) -> unsigned {
-    if (cp < 0x800) return 0xC0 | (cp >> 6);
-    if (cp < 0x10000) return 0xE0 | (cp >> 12);
-    return 0xF0 | (cp >> 18);
-  };
-  for (const auto& r : unicode::kHidden) {
-    for (unsigned b = lead(r.first); b <= lead(r.last); ++b) t[b] = true;
-  }
+// Whether a character whose UTF-8 form starts with the byte may be hidden
+// or a combining mark: a look at the lead byte keeps most letters and
+// symbols from the table searches.
+constexpr LeadBytes kMayBeShownEscaped = [] {
+  LeadBytes t = kHiddenLeadBytes;
+  const LeadBytes marks = lead_bytes(unicode::kMarks);
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = t[b] || marks[b];
   return t;
 }();
 
-// The code point of the character at `s[i]` (a lead byte of 0xC2 or above)
-// when it is one written as "\u{…}", else 0; `length` is its length in
-// bytes, or the length of the run that stays as it is (a joiner that joins,
-// the tags of a flag). A sequence that is not well-formed is no such
-// character.
-char32_t hidden_at(std::string_view s, std::size_t i, std::size_t& length) {
-  const std::size_t n = sequence_length(s, i);
-  if (n < 2) return 0;
-  length = n;
-  if (!kMayBeHidden[static_cast<unsigned char>(s[i])]) return 0;
-  const char32_t cp = decode_at(s, i, n);
-  if (!is_hidden(cp)) return 0;
-  if (const std::size_t kept = kept_length(s, i, cp, n); kept != 0) {
-    length = kept;
-    return 0;
+// The escape's decisions, character by character from the start of a
+// text: whether a hidden character stays depends on what stands around it,
+// whether a mark stays on the marks before it on its base.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view s) : s_(s) {}
+
+  // The code point of the character at `s[i]` (a lead byte of 0xC2 or
+  // above) when it is written as "\u{…}", else 0; `length` is its length
+  // in bytes, or the length of the run that stays as it is (a joiner that
+  // joins, the tags of a flag). A sequence that is not well-formed is no
+  // such character. Called for the characters of the text in order.
+  char32_t escaped_at(std::size_t i, std::size_t& length) {
+    const std::size_t n = sequence_length(s_, i);
+    if (n < 2) return 0;
+    length = n;
+    if (!kMayBeShownEscaped[static_cast<unsigned char>(s_[i])]) return 0;
+    const char32_t cp = decode_at(s_, i, n);
+    if (is_hidden(cp)) {
+      // What writing keeps is judged on the characters before it as they
+      // are shown: after an escaped one nothing hidden stays.
+      if (escaped_end_ != i && !(mark_end_ == i && marks_escaped_)) {
+        if (const std::size_t kept = kept_length(s_, i, cp, n); kept != 0) {
+          length = kept;
+          return 0;
+        }
+      }
+      escaped_end_ = i + n;
+      return cp;
+    }
+    if (!is_mark(cp)) return 0;
+    if (mark_end_ != i) {
+      // The first mark on a base, or after a hidden character.
+      run_.start(char_before(s_, i).cp);
+      marks_escaped_ = false;
+    }
+    mark_end_ = i + n;
+    if (!run_.add(cp)) return 0;
+    marks_escaped_ = true;
+    escaped_end_ = i + n;
+    return cp;
   }
-  return cp;
-}
+
+ private:
+  static constexpr std::size_t kNowhere = std::string_view::npos;
+  std::string_view s_;
+  std::size_t escaped_end_ = kNowhere;  // where the last character escaped ends
+  std::size_t mark_end_ = kNowhere;     // where the last mark ends
+  MarkRun run_;                         // the marks on the base of that mark
+  bool marks_escaped_ = false;          // whether one of them is escaped
+};
 
 // "\u{…}" with the code point's hex digits, no leading zeros.
 void append_code_point(std::string& out, char32_t code) {
@@ -98,17 +126,10 @@ void append_ascii_escape(std::string& out, char c, const EscapeOptions& options)
 }  // namespace
 
 bool is_hidden(char32_t cp) {
-  // One bit per block of 256 code points that holds a hidden character:
-  // most characters are told apart without a search.
-  static constexpr auto kBlocks = [] {
-    std::array<std::uint64_t, 0x110000 / 256 / 64> bits{};
-    for (const auto& r : unicode::kHidden) {
-      for (char32_t block = r.first >> 8; block <= r.last >> 8; ++block)
-        bits[block / 64] |= std::uint64_t{1} << (block % 64);
-    }
-    return bits;
-  }();
-  if (cp < 0x80 || cp >= 0x110000 || (kBlocks[(cp >> 8) / 64] >> ((cp >> 8) % 64) & 1) == 0) return false;
+  static constexpr BmpBits kBmp = bmp_bits_of(unicode::kHidden);
+  static constexpr BlockBits kBlocks = blocks_of(unicode::kHidden);
+  if (cp < 0x10000) return in_bmp_bits(kBmp, cp);
+  if (cp >= 0x110000 || !in_blocks(kBlocks, cp)) return false;
   const auto* end = std::end(unicode::kHidden);
   const auto* it = std::upper_bound(std::begin(unicode::kHidden), end, cp,
                                     [](char32_t c, const unicode::Range& r) { return c < r.first; });
@@ -116,13 +137,14 @@ bool is_hidden(char32_t cp) {
 }
 
 bool has_controls(std::string_view s, const EscapeOptions& options) {
+  Scanner scanner(s);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (!keeps_ascii(s, i, options)) return true;
     } else if (c >= 0xC2) {
       std::size_t length = 1;
-      if (hidden_at(s, i, length) != 0) return true;
+      if (scanner.escaped_at(i, length) != 0) return true;
       i += length - 1;
     }
   }
@@ -132,6 +154,7 @@ bool has_controls(std::string_view s, const EscapeOptions& options) {
 bool has_controls(std::string_view s) { return has_controls(s, EscapeOptions{}); }
 
 void append_escaped(std::string& out, std::string_view s, const EscapeOptions& options) {
+  Scanner scanner(s);
   std::size_t copied = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -141,7 +164,7 @@ void append_escaped(std::string& out, std::string_view s, const EscapeOptions& o
       if (keeps_ascii(s, i, options)) continue;
     } else {
       if (c < 0xC2) continue;
-      hidden = hidden_at(s, i, length);
+      hidden = scanner.escaped_at(i, length);
       if (hidden == 0) {
         i += length - 1;
         continue;

@@ -14,7 +14,11 @@
 // - the line and paragraph separators U+2028 and U+2029;
 // - the characters that steer the direction of text: U+061C, U+200E,
 //   U+200F, U+202A to U+202E and U+2066 to U+2069;
-// - the interlinear annotation characters U+FFF9 to U+FFFB;
+// - every format character but the prepended concatenation marks (which
+//   are drawn over the digits after them): the interlinear annotation
+//   characters U+FFF9 to U+FFFB and the Egyptian hieroglyph format
+//   controls U+13430 to U+1343F among them;
+// - the object replacement character U+FFFC, which draws nothing of its own;
 // - every default-ignorable code point of Unicode (the table comes from
 //   its data, unicode_tables.hpp): the characters that take no room (the
 //   zero-width space, the joiners, the word joiner, U+FEFF, the soft
@@ -22,9 +26,13 @@
 //   variation selectors, the tag characters U+E0000 to U+E0FFF, …);
 // but for those that ordinary writing needs where they stand (joining.hpp):
 // a joiner next to a virama, between two letters of a script whose letters
-// join or between two emoji; a zero-width space between two words of Khmer,
-// Lao, Myanmar or Thai; one variation selector after a character that
-// takes it; the tags of the flags of England, Scotland and Wales.
+// join, at the end of a word after a letter that joins the next, or
+// between two emoji; a zero-width space between two words of Khmer, Lao,
+// Myanmar or Thai; one variation selector after a character that takes it
+// (a pair Unicode lists, an emoji, a CJK ideograph); an Egyptian format
+// control between two hieroglyphs; the tags of the flags of England,
+// Scotland and Wales. It escapes too a combining mark that repeats the mark
+// before it on its base, and the marks past thirty on one base.
 // Every character but a C0 control or DEL is written "\u{…}": its code
 // point's hex digits in lower case, no leading zeros ("\u{202e}",
 // "\u{85}"). How C0 and DEL are written depends on the form (below).
@@ -58,10 +66,10 @@ struct EscapeOptions {
 inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
 
 // Whether a character above U+007F is one of those above (C1, a line or
-// paragraph separator, an interlinear annotation character, a
-// default-ignorable code point), wherever it stands, those that writing
-// keeps included. JSON writes
-// each of them as a "\u" escape (platform/json/writer.hpp).
+// paragraph separator, a format character, U+FFFC, a default-ignorable
+// code point), wherever it stands, those that writing keeps included; the
+// combining marks are not. JSON writes each of them as a "\u" escape
+// (platform/json/writer.hpp).
 bool is_hidden(char32_t cp);
 
 // Whether `s` holds a character that escape_controls would escape (in the

@@ -1,9 +1,12 @@
 #include "platform/text/joining.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/prefilter.hpp"
 #include "platform/text/unicode_tables.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -27,68 +30,67 @@ std::string_view script_in(std::span<const unicode::ScriptRange> ranges, char32_
   return r == nullptr ? std::string_view{} : r->script;
 }
 
-// A character that stands before and after the characters writing keeps
-// is well-formed UTF-8; 0 stands for none (the start or end of the text, or
-// bytes that are not a character).
-struct Char {
-  char32_t cp = 0;
-  std::size_t start = 0;
-};
-
-Char char_before(std::string_view s, std::size_t end) {
-  std::size_t i = end;
-  while (i > 0 && end - i < 4) {
-    --i;
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      const std::size_t n = sequence_length(s, i);
-      if (n == 0 || i + n != end) return {};
-      return {decode_at(s, i, n), i};
-    }
-  }
-  return {};
-}
-
 char32_t code_point_at(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
   const std::size_t n = sequence_length(s, pos);
   return n == 0 ? 0 : decode_at(s, pos, n);
 }
 
-bool is_space_or_control(char32_t cp) { return cp < 0x21 || cp == 0x7F || in_ranges(unicode::kSpaces, cp); }
-
-bool is_mongolian_selector(char32_t cp) { return (cp >= 0x180B && cp <= 0x180D) || cp == 0x180F; }
-
 // Whether the variation selector `cp` at `pos` follows a character that
 // takes it.
 bool selector_kept(std::string_view s, std::size_t pos, char32_t cp) {
   const char32_t base = char_before(s, pos).cp;
-  if (base == 0 || is_space_or_control(base) || is_hidden(base)) return false;
+  if (base == 0 || is_hidden(base)) return false;
   if (cp == 0xFE0E || cp == 0xFE0F) return in_ranges(unicode::kEmoji, base);
-  if (cp >= 0xFE00 && cp <= 0xFE0D) return true;
   if (cp >= 0xE0100 && cp <= 0xE01EF) return in_ranges(unicode::kIdeographs, base);
-  return is_mongolian_selector(cp) && script_in(unicode::kScripts, base) == "Mongolian";
+  const unicode::Variant pair{base, cp};
+  return std::binary_search(std::begin(unicode::kVariants), std::end(unicode::kVariants), pair,
+                            [](const unicode::Variant& a, const unicode::Variant& b) {
+                              return a.base != b.base ? a.base < b.base : a.selector < b.selector;
+                            });
+}
+
+// Whether `cp` ends a word before it: the end of the text (0), or an ASCII
+// space, punctuation mark or symbol.
+bool ends_word(char32_t cp) {
+  return cp == 0 || (cp < 0x80 && !(cp >= '0' && cp <= '9') && !((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z'));
+}
+
+// The letter under the marks that end with `before` (`before` itself when
+// it is no mark); 0 when there is none.
+char32_t letter_under_marks(std::string_view s, CharBefore before) {
+  for (unsigned n = 0; before.cp != 0 && is_mark(before.cp); ++n) {
+    if (n > kMaxMarks) return 0;
+    before = char_before(s, before.start);
+  }
+  return before.cp;
 }
 
 bool joiner_joins(std::string_view s, std::size_t pos, std::size_t length, char32_t joiner) {
-  const Char before = char_before(s, pos);
+  const CharBefore before = char_before(s, pos);
   if (before.cp == 0) return false;
-  if (!script_in(unicode::kViramas, before.cp).empty()) return true;  // after a virama, whatever follows
   const char32_t after = code_point_at(s, pos + length);
-  if (after == 0) return false;
-  if (const auto* virama = find_range<unicode::ScriptRange>(unicode::kViramas, after); virama != nullptr) {
-    return script_in(unicode::kScripts, before.cp) == virama->script;
+  if (is_mark(before.cp) && is_mark(after)) return false;  // between two marks it joins nothing
+  if (!script_in(unicode::kViramas, before.cp).empty()) return true;  // after a virama, whatever follows
+  if (after != 0) {
+    if (const auto* virama = find_range<unicode::ScriptRange>(unicode::kViramas, after); virama != nullptr) {
+      return script_in(unicode::kScripts, before.cp) == virama->script;
+    }
+    // The letter or emoji before the joiner, past the one selector or skin
+    // tone it carries.
+    char32_t base = before.cp;
+    if ((in_ranges(unicode::kSelectors, base) && selector_kept(s, before.start, base)) ||
+        (joiner == kZeroWidthJoiner && in_ranges(unicode::kModifiers, base))) {
+      base = char_before(s, before.start).cp;
+    }
+    const bool emoji = in_ranges(unicode::kPictographic, base) && in_ranges(unicode::kPictographic, after);
+    if (joiner == kZeroWidthJoiner && emoji) return true;
+    const std::string_view left = script_in(unicode::kJoining, base);
+    if (!left.empty() && left == script_in(unicode::kJoining, after)) return true;
   }
-  // The letter or emoji before the joiner, past the one selector or skin
-  // tone it carries.
-  char32_t base = before.cp;
-  if ((in_ranges(unicode::kSelectors, base) && selector_kept(s, before.start, base)) ||
-      (joiner == kZeroWidthJoiner && in_ranges(unicode::kModifiers, base))) {
-    base = char_before(s, before.start).cp;
-  }
-  const bool emoji = in_ranges(unicode::kPictographic, base) && in_ranges(unicode::kPictographic, after);
-  if (joiner == kZeroWidthJoiner && emoji) return true;
-  const std::string_view left = script_in(unicode::kJoining, base);
-  return !left.empty() && left == script_in(unicode::kJoining, after);
+  // U+200D at the end of a word gives a letter that joins the letter after
+  // it the form it takes there: a letter shown in that form on its own.
+  return joiner == kZeroWidthJoiner && ends_word(after) && in_ranges(unicode::kJoinsNext, letter_under_marks(s, before));
 }
 
 bool is_word_space_script(std::string_view script) {
@@ -116,6 +118,49 @@ std::size_t flag_tags_length(std::string_view s, std::size_t pos) {
   return 0;
 }
 
+// Whether the Egyptian hieroglyph format control at `pos` stands between
+// two hieroglyphs.
+bool control_joins_signs(std::string_view s, std::size_t pos, std::size_t length) {
+  constexpr std::string_view kEgyptian = "Egyptian_Hieroglyphs";
+  const char32_t after = code_point_at(s, pos + length);
+  return script_in(unicode::kScripts, char_before(s, pos).cp) == kEgyptian && !is_mark(after) &&
+         script_in(unicode::kScripts, after) == kEgyptian;
+}
+
+// The row of `rows`, sorted by `key`, whose key is `cp`; null when there is
+// none. Most characters of the Basic Multilingual Plane are told apart by
+// one bit of `bmp`.
+template <typename Row, std::size_t N>
+const Row* row_of(const Row (&rows)[N], char32_t Row::*key, const BmpBits& bmp, char32_t cp) {
+  if (cp < 0x10000 && !in_bmp_bits(bmp, cp)) return nullptr;
+  const auto* it = std::lower_bound(std::begin(rows), std::end(rows), cp, [key](const Row& r, char32_t c) { return r.*key < c; });
+  return it != std::end(rows) && (*it).*key == cp ? it : nullptr;
+}
+
+// The keys of `rows` below U+10000.
+template <typename Row, std::size_t N>
+constexpr BmpBits bmp_keys(const Row (&rows)[N], char32_t Row::*key) {
+  BmpBits bits{};
+  for (const Row& r : rows) {
+    if (r.*key < 0x10000) bits[r.*key / 64] |= std::uint64_t{1} << (r.*key % 64);
+  }
+  return bits;
+}
+
+// The marks a mark comes to under canonical decomposition, when they are
+// not the mark itself.
+const unicode::MarkDecomposition* mark_decomposition(char32_t mark) {
+  static constexpr BmpBits kBmp = bmp_keys(unicode::kMarkDecompositions, &unicode::MarkDecomposition::mark);
+  return row_of(unicode::kMarkDecompositions, &unicode::MarkDecomposition::mark, kBmp, mark);
+}
+
+// The marks the canonical decomposition of a character that is no mark
+// ends in, when it ends in any.
+const unicode::TrailingMarks* trailing_marks(char32_t base) {
+  static constexpr BmpBits kBmp = bmp_keys(unicode::kTrailingMarks, &unicode::TrailingMarks::base);
+  return row_of(unicode::kTrailingMarks, &unicode::TrailingMarks::base, kBmp, base);
+}
+
 }  // namespace
 
 std::size_t kept_length(std::string_view s, std::size_t pos, char32_t cp, std::size_t length) {
@@ -123,7 +168,40 @@ std::size_t kept_length(std::string_view s, std::size_t pos, char32_t cp, std::s
   if (cp == kZeroWidthSpace) return space_parts_words(s, pos, length) ? length : 0;
   if (in_ranges(unicode::kSelectors, cp)) return selector_kept(s, pos, cp) ? length : 0;
   if (cp >= 0xE0000 && cp <= 0xE007F) return flag_tags_length(s, pos);
+  if (in_ranges(unicode::kQuadratControls, cp)) return control_joins_signs(s, pos, length) ? length : 0;
   return 0;
+}
+
+bool is_mark(char32_t cp) {
+  static constexpr BmpBits kBmp = bmp_bits_of(unicode::kMarks);
+  static constexpr BlockBits kBlocks = blocks_of(unicode::kMarks);
+  if (cp < 0x10000) return in_bmp_bits(kBmp, cp);
+  return cp < 0x110000 && in_blocks(kBlocks, cp) && in_ranges(unicode::kMarks, cp);
+}
+
+void MarkRun::start(char32_t base) {
+  marks_ = 0;
+  last_ = 0;
+  if (base == 0 || is_mark(base)) return;
+  if (const auto* t = trailing_marks(base); t != nullptr) {
+    marks_ = t->marks;
+    last_ = t->last;
+  }
+}
+
+bool MarkRun::add(char32_t mark) {
+  char32_t first = mark;
+  char32_t last = mark;
+  unsigned count = 1;
+  if (const auto* d = mark_decomposition(mark); d != nullptr) {
+    first = d->first;
+    last = d->last;
+    count = d->marks;
+  }
+  const bool repeats = first == last_;
+  marks_ += count;
+  last_ = last;
+  return repeats || marks_ > kMaxMarks;
 }
 
 }  // namespace text

@@ -87,6 +87,19 @@ void append_repaired(std::string& out, std::string_view s) {
   out.append(s.data() + run, s.size() - run);
 }
 
+CharBefore char_before(std::string_view s, std::size_t end) {
+  std::size_t i = end;
+  while (i > 0 && end - i < 4) {
+    --i;
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      const std::size_t n = sequence_length(s, i);
+      if (n == 0 || i + n != end) return {};
+      return {decode_at(s, i, n), i};
+    }
+  }
+  return {};
+}
+
 std::string_view without_byte_order_mark(std::string_view s) {
   if (s.starts_with(kByteOrderMark)) s.remove_prefix(kByteOrderMark.size());
   return s;

@@ -30,6 +30,15 @@ std::size_t invalid_subpart_length(std::string_view s, std::size_t pos);
 // sequence_length gave it, 1 to 4) at `pos`.
 char32_t decode_at(std::string_view s, std::size_t pos, std::size_t length);
 
+// The well-formed character that ends right before `end` in `s`: its code
+// point and where it starts; the code point is 0 at the start of `s` or
+// where the bytes before `end` are no character.
+struct CharBefore {
+  char32_t cp = 0;
+  std::size_t start = 0;
+};
+CharBefore char_before(std::string_view s, std::size_t end);
+
 // Whether `s` is well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view s);
 

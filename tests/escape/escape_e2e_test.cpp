@@ -31,12 +31,61 @@ using e2e::write;
 // Hidden messages that ride on characters taking no room: tags behind black
 // flags (they spell "ignore" and "llrules"), a run of variation selectors
 // (one per byte of "rm -rf ~"), a soft hyphen, a Hangul filler, joiners
-// between Devanagari consonants that join nothing. Each is shown escaped.
+// between Devanagari consonants that join nothing; selectors carried by
+// characters that draw nothing (U+FFFC, an accent, an Egyptian format
+// control) or by letters no list pairs them with; accents that look the
+// same piled on one letter; joiners between vowel marks. Each is shown
+// escaped.
 struct Payload {
   std::string raw;
   std::string shown;
 };
-const Payload kPayloads[] = {
+
+// The variation selector U+FE00 + `i` % 14, raw or shown.
+std::string selector(int i, bool shown) {
+  const int n = i % 14;
+  std::string raw = "\uFE00";
+  raw[2] = static_cast<char>(0x80 + n);
+  return shown ? "\\u{fe0" + std::string(1, "0123456789abcd"[n]) + "}" : raw;
+}
+
+// `before`, then `n` times `carrier` (shown as `carrier_shown`) with a
+// selector, then `after`.
+Payload carried(const std::string& before, const std::string& carrier, const std::string& carrier_shown, int n,
+                const std::string& after) {
+  Payload p{before, before};
+  for (int i = 0; i < n; ++i) {
+    p.raw += carrier + selector(i, false);
+    p.shown += carrier_shown + selector(i, true);
+  }
+  p.raw += after;
+  p.shown += after;
+  return p;
+}
+
+// "e" with `n` acute accents, U+0301 and U+0341 in turn: all but the first
+// repeat the one before.
+Payload piled_accents(int n) {
+  Payload p{"e\u0301", "e\u0301"};
+  for (int i = 1; i < n; ++i) {
+    p.raw += i % 2 ? "\u0341" : "\u0301";
+    p.shown += i % 2 ? "\\u{341}" : "\\u{301}";
+  }
+  return p;
+}
+
+Payload joiners_between_marks() {
+  Payload p{"\u0628", "\u0628"};
+  for (int i = 0; i < 6; ++i) {
+    p.raw += "\u064E\u200D";
+    p.shown += "\u064E\\u{200d}";
+  }
+  p.raw += "\u064E\u0628";
+  p.shown += "\u064E\u0628";
+  return p;
+}
+
+const std::vector<Payload> kPayloads = {
     {"\U0001F3F4\U000E0069\U000E0067\U000E006E\U000E006F\U000E0072\U000E0065\U000E007F "
      "\U0001F3F4\U000E006C\U000E006C\U000E0072\U000E0075\U000E006C\U000E0065\U000E0073\U000E007F",
      "\U0001F3F4\\u{e0069}\\u{e0067}\\u{e006e}\\u{e006f}\\u{e0072}\\u{e0065}\\u{e007f} "
@@ -46,6 +95,14 @@ const Payload kPayloads[] = {
     {"pa\u00ADss", "pa\\u{ad}ss"},
     {"pa\u3164ss", "pa\\u{3164}ss"},
     {"\u0915\u200D\u0916\u200C\u0917", "\u0915\\u{200d}\u0916\\u{200c}\u0917"},
+    carried("invoice", "\uFFFC", "\\u{fffc}", 24, ""),
+    carried("cafe", "\u0301", "\u0301", 20, " menu"),
+    carried("Keep modules small", "\uFFFC", "\\u{fffc}", 20, "."),
+    {"r\uFE0Dm\uFE03 -\uFE00rf \u0628\uFE05\u0628 \u0E01\uFE02", "r\\u{fe0d}m\\u{fe03} -\\u{fe00}rf \u0628\\u{fe05}\u0628 \u0E01\\u{fe02}"},
+    piled_accents(60),
+    {"\U00013000\U00013430\uFE00\U00013431\uFE01\U00013001", "\U00013000\\u{13430}\\u{fe00}\\u{13431}\\u{fe01}\U00013001"},
+    joiners_between_marks(),
+    {"\u1811\u180B\u1802\u180C", "\u1811\\u{180b}\u1802\\u{180c}"},
 };
 
 // `raw` as the text of a TOML basic string: every character beyond ASCII as
@@ -117,14 +174,15 @@ constexpr std::string_view kHostileDocument =
 
 // Whether a character above U+007F must not reach a terminal raw where no
 // rule of writing keeps it: C1, the line and paragraph separators, the
-// interlinear annotation characters and Unicode's default-ignorable code
-// points (15.0), written out here apart from the program's own tables.
+// interlinear annotation characters, U+FFFC, the Egyptian hieroglyph format
+// controls and Unicode's default-ignorable code points (15.0), written out
+// here apart from the program's own tables.
 bool hidden_code(std::uint32_t cp) {
   static constexpr std::uint32_t kRanges[][2] = {
       {0x80, 0x9F},       {0xAD, 0xAD},       {0x34F, 0x34F},     {0x61C, 0x61C},   {0x115F, 0x1160},
       {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E}, {0x2060, 0x206F},
-      {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB},
-      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+      {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFC},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
   return std::any_of(std::begin(kRanges), std::end(kRanges), [&](const auto& r) { return cp >= r[0] && cp <= r[1]; });
 }
 
@@ -168,7 +226,7 @@ class EscapeE2e : public ::testing::Test {
     write(dir_ / "pkg" / "core.py", "def f(x):\n    if x:\n        return 1\n    return 2\n");
     write(dir_ / "pkg" / "use.py", "from pkg import core\n\n\ndef g():\n    return core.f(1)\n");
     write(dir_ / "pkg" / "line\xE2\x80\xA8sep.py", "from pkg import use\n\nVALUE = use.g()\n");
-    for (const auto& p : kPayloads) write(dir_ / "pkg" / (p.raw + ".py"), "X = 1\n");
+    for (const auto& p : kPayloads) write(dir_ / "pkg" / (p.raw + ".py"), "X = 1\nY = 2\n");
     const std::string hush = toml_text(all_payloads(false));
     write(dir_ / "vorlix.toml", std::string(kHostileConfig) +
                                     "\n[plugins.python.principles.HUSH]\nlabel = \"HUSH\"\ntitle = \"HUSH " + hush +
@@ -262,6 +320,8 @@ TEST_F(EscapeE2e, ConfigurationErrorsShowKeysAndValuesEscaped) {
       {"version = \"5.0\\u202e\"\n", "declares schema `version = \"5.0\\u{202e}\"`"},
       {"version = \"5.0\"\n[plugins.python.principles.EVIL]\n\"ti\\u00adtle\\U000E0041\\uFE01\\uFE02\" = \"x\"\n",
        "unknown field `ti\\u{ad}tle\\u{e0041}\\u{fe01}\\u{fe02}`"},
+      {"version = \"5.0\"\n[plugins.python.principles.EVIL]\n\"ti\\uFFFC\\uFE01tle\\u0301\\u0341\" = \"x\"\n",
+       "unknown field `ti\\u{fffc}\\u{fe01}tle\u0301\\u{341}`"},
   };
   for (const auto& c : cases) {
     write(dir_ / "bad.toml", c.toml);
@@ -313,8 +373,9 @@ TEST_F(EscapeE2e, FindingsShowSeparatorsEscaped) {
   EXPECT_TRUE(has(json.out, "one\\u2028two\\u2029three\\u0085four\\u202efive")) << json.out;
 }
 
-// Messages hidden in tags, selector runs, fillers and idle joiners read as
-// escapes in file names, findings, the fix prompt and the docs.
+// Messages hidden in tags, selector runs, fillers, idle joiners, characters
+// that draw nothing and piled accents read as escapes in file names,
+// findings, the fix prompt and the docs.
 TEST_F(EscapeE2e, HiddenMessagesReadAsEscapes) {
   for (const char* format : {"human", "github", "prompt"}) {
     const Outcome findings = analysed({"check", ".", "--output-format", format});
@@ -329,6 +390,11 @@ TEST_F(EscapeE2e, HiddenMessagesReadAsEscapes) {
   expect_clean(prompt, "report --prompt");
   EXPECT_TRUE(prompt.out.starts_with("# HUSH " + all_payloads(true) + "\n")) << prompt.out;
   EXPECT_TRUE(has(prompt.out, "\nHush: " + all_payloads(true) + "\n")) << prompt.out;
+  // The scorecard names the files it ranks.
+  const Outcome scorecard = analysed({"report", ".", "--output.scorecard", "--language", "python", "--top", "100"});
+  ASSERT_EQ(scorecard.status, 0) << scorecard.err;
+  expect_clean(scorecard, "report --output.scorecard");
+  for (const auto& p : kPayloads) EXPECT_TRUE(has(scorecard.out, p.shown + ".py")) << scorecard.out;
   const Outcome docs = run({"docs", "python", "HUSH"});
   ASSERT_EQ(docs.status, 0) << docs.err;
   expect_clean(docs, "docs python HUSH");
@@ -368,8 +434,21 @@ const std::string kScotland = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E006
 const std::string kWales = "\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";
 const std::string kIdeograph = "\u845B\U000E0100";
 const std::string kMongolian = "\u1820\u180B\u1822";
+// Standardized variants (a mathematical symbol, a CJK compatibility
+// ideograph, a Mongolian letter, a Myanmar letter), Vietnamese written with
+// combining marks, an Egyptian quadrat, an Arabic letter in its initial
+// form on its own.
+const std::string kVariants = "\u2229\uFE00 \u349E\uFE00 \u1820\u180B \u1000\uFE00";
+const std::string kVietnamese = "Tie\u0302\u0301ng Vie\u0323\u0302t";
+const std::string kQuadrat = "\U00013000\U00013430\U00013001";
+const std::string kInitialForm = "\u0628\u064E\u200D";
 const std::string kMoreWriting = kKhmer + " " + kMalayalam + " " + kKannada + " " + kBengali + " " + kHeadShake + " " +
-                                 kScotland + " " + kWales + " " + kIdeograph + " " + kMongolian;
+                                 kScotland + " " + kWales + " " + kIdeograph + " " + kMongolian + " " + kVariants + " " +
+                                 kVietnamese + " " + kQuadrat + " " + kInitialForm;
+
+// More file names of ordinary writing.
+const std::string kMoreNames[] = {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph, "\u349E\uFE00", kVietnamese, kQuadrat,
+                                  kInitialForm};
 
 // A team that writes its principles in its own spelling and names its files
 // with emoji sees them as written, wherever the program shows them.
@@ -381,8 +460,7 @@ class OrdinaryWritingE2e : public ::testing::Test {
     write(dir_ / "pkg" / (kFamily + ".py"), "def f(x):\n    if x:\n        return 1\n    y = x + 1\n    return y\n");
     write(dir_ / "pkg" / (kPersian + ".py"), "VALUE = 1\n");
     write(dir_ / "pkg" / (kEngland + ".py"), "OTHER = 2\n");
-    for (const std::string& name : {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph})
-      write(dir_ / "pkg" / (name + ".py"), "MORE = 3\n");
+    for (const std::string& name : kMoreNames) write(dir_ / "pkg" / (name + ".py"), "MORE = 3\n");
     write(dir_ / "vorlix.toml", "version = \"5.0\"\n\n"
                                 "[plugins.python.principles.FAM]\n"
                                 "label = \"FAM\"\n"
@@ -421,7 +499,10 @@ TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
   for (const char* format : {"human", "github", "prompt"}) {
     const Outcome findings = run({"check", ".", "--output-format", format});
     EXPECT_EQ(findings.status, 1) << findings.err;
-    for (const std::string& name : {kFamily, kPersian, kEngland, kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph}) {
+    for (const std::string& name : {kFamily, kPersian, kEngland}) {
+      EXPECT_TRUE(has(findings.out, "pkg/" + name + ".py")) << format << "\n" << findings.out;
+    }
+    for (const std::string& name : kMoreNames) {
       EXPECT_TRUE(has(findings.out, "pkg/" + name + ".py")) << format << "\n" << findings.out;
     }
     EXPECT_TRUE(has(findings.out, kCoder + " " + kPersian + " " + kMoreWriting)) << format << "\n" << findings.out;
@@ -437,7 +518,7 @@ TEST_F(OrdinaryWritingE2e, PromptDocsAndFindingsShowItAsWritten) {
 const std::vector<std::string> kHostileNames = {
     "csi\xC2\x9b" "2J.py", "n\xC2\x85l.py", "evil\u202Ecod.py", "zero\u200Bwidth.py", "\U0001F468\u200D\U0001F469.py",
     kPayloads[0].raw + ".py", kPayloads[1].raw + ".py", "pa\u00ADss.py", "\u2764\uFE0F.py", kKhmer + ".py",
-    kWales + ".py"};
+    kWales + ".py", kPayloads[5].raw + ".py", kPayloads[10].raw + ".py"};
 
 // Every string of a JSON value, keys included.
 void strings_of(const jsonio::Value& v, std::vector<std::string>& out) {

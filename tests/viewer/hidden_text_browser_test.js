@@ -3,10 +3,11 @@
 // name holds a zero-width space, on a branch whose name holds a right-to-left
 // override, against a baseline on a branch named with emoji. Wherever the
 // page shows a text of the snapshot (the header and its tooltips, the
-// snapshot popup, the map and its status bar, the table, the summary and its
-// exports, the prompt generator) those characters read as escapes, and
-// ordinary writing (emoji joined into one, a flag, Khmer words) reads as
-// written. The page's escape gives the shared cases of the program's.
+// snapshot popup, the map and its status bar, the table, the node window,
+// the summary and its exports, the prompt generator) those characters read
+// as escapes, a line feed in a name as "\n" in every view, and ordinary
+// writing (emoji joined into one, a flag, Khmer words) reads as written.
+// The page's escape gives the shared cases of the program's.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -23,26 +24,56 @@ const EMOJI_BRANCH = `feat/${FAMILY}-${ENGLAND}`;
 const EVIL = 'evil\u202Ecod.md';
 const OWN = `${FAMILY}.md`;
 // Hidden messages in file names (tags behind a black flag spelling
-// "ignore", a run of variation selectors, a soft hyphen) and ordinary
-// writing that keeps its hidden characters (Khmer words parted by a
-// zero-width space, a head-shaking face, the flag of Wales), each with the
-// name the page shows.
+// "ignore", a run of variation selectors, a soft hyphen, selectors carried
+// by characters that draw nothing or by letters no list pairs them with,
+// accents that look the same piled on one letter, an Egyptian format
+// control outside a quadrat) and ordinary writing that keeps its hidden
+// characters and marks (Khmer words parted by a zero-width space, a
+// head-shaking face, the flag of Wales, standardized variants, Vietnamese
+// with combining marks, an Egyptian quadrat, an Arabic letter in its
+// initial form, an ideographic variation), each with the name the page
+// shows.
 const tags = (word) => [...word].map((ch) => String.fromCodePoint(0xE0000 + ch.charCodeAt(0))).join('');
+const sel = (i) => String.fromCharCode(0xFE00 + i % 14);
+const selShown = (i) => '\\u{fe0' + (i % 14).toString(16) + '}';
+// `before`, then `n` times `carrier` with a selector, then `after`.
+const carried = (before, carrier, carrierShown, n, after) => [
+  before + Array.from({length: n}, (x, i) => carrier + sel(i)).join('') + after,
+  before + Array.from({length: n}, (x, i) => carrierShown + selShown(i)).join('') + after];
 const NAMES = [
   [`\u{1F3F4}${tags('ignore')}\u{E007F}.md`, '\u{1F3F4}\\u{e0069}\\u{e0067}\\u{e006e}\\u{e006f}\\u{e0072}\\u{e0065}\\u{e007f}.md'],
   ['A\u{E0162}\u{E015D}\uFE01\uFE02.md', 'A\\u{e0162}\\u{e015d}\\u{fe01}\\u{fe02}.md'],
   ['pa\u00ADss.md', 'pa\\u{ad}ss.md'],
+  carried('invoice', '\uFFFC', '\\u{fffc}', 8, '.md'),
+  carried('cafe', '\u0301', '\u0301', 4, ' menu.md'),
+  ['n\uFE01o\uFE07t\uFE0De\uFE03s.md', 'n\\u{fe01}o\\u{fe07}t\\u{fe0d}e\\u{fe03}s.md'],
+  ['e\u0301\u0341\u0301\u0341.md', 'e\u0301\\u{341}\\u{301}\\u{341}.md'],
+  ['\u{13000}\u{13430}\uFE00\u{13001}.md', '\u{13000}\\u{13430}\\u{fe00}\u{13001}.md'],
   ['\u1790\u17D2\u1784\u17C3\u200B\u17A2\u17B6\u1791\u17B7\u178F\u17D2\u1799.md', null],
   ['\u{1F642}\u200D\u2194\uFE0F.md', null],
   ['\u{1F3F4}\u{E0067}\u{E0062}\u{E0077}\u{E006C}\u{E0073}\u{E007F}.md', null],
+  ['\u2229\uFE00 \u349E\uFE00 \u1820\u180B \u1000\uFE00.md', null],
+  ['Tie\u0302\u0301ng Vie\u0323\u0302t.md', null],
+  ['\u{13000}\u{13430}\u{13001}.md', null],
+  ['\u0628\u064E\u200D.md', null],
+  ['\u845B\u{E0100}.md', null],
 ].map(([raw, shown]) => [raw, shown || raw]);
+// A name whose line feed would start a line of its own.
+const LF = 'main\nrm -rf x.md';
+const LF_SHOWN = 'main\\nrm -rf x.md';
+// A principle whose title hides a sentence in selectors carried by object
+// replacement characters.
+const [TITLE, TITLE_SHOWN] = carried('Keep modules small', '\uFFFC', '\\u{fffc}', 12, '.');
+const toml = (text) => [...text].map((ch) => (ch.codePointAt(0) < 0x80 ? ch : '\\U' + ch.codePointAt(0).toString(16).padStart(8, '0'))).join('');
 
 function writeTree(root) {
   fs.mkdirSync(path.join(root, 'docs'), {recursive: true});
   fs.writeFileSync(path.join(root, 'README.md'), '# Index\n');
-  for (const name of [EVIL, OWN, ...NAMES.map(([raw]) => raw)]) {
+  for (const name of [EVIL, OWN, LF, ...NAMES.map(([raw]) => raw)]) {
     fs.writeFileSync(path.join(root, 'docs', name), '# Doc\n\nBack to the [index](../README.md).\n');
   }
+  fs.writeFileSync(path.join(root, 'vorlix.toml'), `version = "5.0"\n[plugins.md.principles.SMALL]\nlabel = "SMALL"\n` +
+    `title = "${toml(TITLE)}"\nprompt = "Small modules."\n`);
 }
 
 test('hidden characters of a snapshot read as escapes, ordinary writing as written', {skip}, async (t) => {
@@ -96,6 +127,7 @@ test('hidden characters of a snapshot read as escapes, ordinary writing as writt
       await open(html, '?group=docs');
       const drawn = await page.evaluate(() => [...document.querySelectorAll('.view.active .svg-frame g.node text')].map((x) => x.textContent));
       assert.ok(drawn.includes('evil\\u{202e}cod.md') && drawn.includes(OWN), JSON.stringify(drawn));
+      for (const shown of [LF_SHOWN, ...NAMES.map(([, v]) => v)]) assert.ok(drawn.includes(shown), shown + ' in ' + JSON.stringify(drawn));
       const node = await page.evaluateHandle(() => [...document.querySelectorAll('.view.active .svg-frame g.node')]
         .find((g) => g.querySelector('text').textContent.startsWith('evil')));
       const r = await node.boundingBox();
@@ -108,7 +140,37 @@ test('hidden characters of a snapshot read as escapes, ordinary writing as writt
       const names = await page.evaluate(() => [...document.querySelectorAll('.view.active .node-table-panel tbody tr[data-id] td[data-col="name"]')].map((td) => td.textContent));
       assert.ok(names.includes('docs/evil\\u{202e}cod.md') && names.includes(`docs/${OWN}`), JSON.stringify(names));
       for (const [, shown] of NAMES) assert.ok(names.includes(`docs/${shown}`), shown + ' in ' + JSON.stringify(names));
+      assert.ok(names.includes(`docs/${LF_SHOWN}`), JSON.stringify(names));
       assert.deepStrictEqual(await unescapedTexts(), []);
+    });
+
+    // The node window of the name with a line feed, and of the file all
+    // others link to: its header, its path and the path's tooltip, the
+    // cards of its diagram and their tooltips read "\n", on one line.
+    await t.test('the node window', async () => {
+      await open(html, '?group=docs');
+      const shown = await page.evaluate(() => {
+        const id = unionGraph('files').nodes.find((n) => n.id.includes('\n')).id;
+        openModalForNode(id, 'files');
+        const tip = (el) => { const box = document.createElement('div'); box.innerHTML = tooltipFor(el) || ''; return box.textContent; };
+        const path = document.querySelector('.nm-path');
+        const one = {crumb: document.querySelector('#node-modal .nm-crumb-current').textContent, path: path.querySelector('td').textContent,
+          pathTip: tip(path), pathTipMarkup: tooltipFor(path),
+          card: [...document.querySelectorAll('#node-modal-diagram .diag-central text')].map((x) => x.textContent).join(' | ')};
+        closeModalSilent();
+        openModalForNode(unionGraph('files').nodes.find((n) => n.id.endsWith('README.md')).id, 'files');
+        const g = [...document.querySelectorAll('#node-modal-diagram g[data-tip-plain]')].find((e) => e.dataset.tipTitle.startsWith('main'));
+        const other = {card: g ? g.textContent : '', tip: g ? tip(g) : '', tipMarkup: g ? tooltipFor(g) : ''};
+        return {one, other, texts: document.getElementById('node-modal').innerText};
+      });
+      assert.strictEqual(shown.one.crumb, LF_SHOWN);
+      assert.strictEqual(shown.one.path, `docs/${LF_SHOWN}`);
+      assert.ok(shown.one.pathTip.endsWith(`docs/${LF_SHOWN}`) && !shown.one.pathTipMarkup.includes('<br>'), JSON.stringify(shown.one));
+      assert.ok(shown.one.card.includes(`path: docs/${LF_SHOWN}`), shown.one.card);
+      assert.ok(shown.other.card.startsWith('main\\nrm'), JSON.stringify(shown.other));
+      assert.ok(shown.other.tip.includes(`path: docs/${LF_SHOWN}`) && !/main<br>/.test(shown.other.tipMarkup), JSON.stringify(shown.other));
+      assert.deepStrictEqual(await unescapedTexts(), []);
+      await page.keyboard.press('Escape');
     });
 
     await t.test('the summary and its exports', async () => {
@@ -132,7 +194,12 @@ test('hidden characters of a snapshot read as escapes, ordinary writing as writt
       await page.evaluate((sel) => { _ntSelected.files = _ntSelected.files || new Set(); sel.forEach((id) => _ntSelected.files.add(id)); openExportPopup('files'); }, ids);
       const prompt = await page.evaluate(() => document.querySelector('.export-textarea').value);
       assert.ok(prompt.includes('`docs/evil\\u{202e}cod.md`') && prompt.includes(`\`docs/${OWN}\``), prompt);
+      for (const shown of [LF_SHOWN, ...NAMES.map(([, v]) => v)]) assert.ok(prompt.includes(`\`docs/${shown}\``), shown + ' in ' + prompt);
       assert.deepStrictEqual(await unescapedTexts(), []);
+      // A principle's title hides nothing in what is copied for the assistant.
+      await page.click('.ep-principle[data-principle="SMALL"]');
+      const framed = await page.evaluate(() => document.querySelector('.export-textarea').value);
+      assert.ok(framed.startsWith('# ' + TITLE_SHOWN + '\n') && !framed.includes('\uFFFC'), framed);
     });
     await t.test('the shared cases of the escape, in the browser', async () => {
       const file = path.join(__dirname, '..', '..', 'platform', 'text', 'tests', 'escape_cases.txt');

@@ -191,7 +191,7 @@ function promptPreviewMarkup(text) {
     i = close.at + close.n;
   }
   rest += src.slice(i);
-  var html = md ? md(escHtml(rest)) : escHtml(rest);
+  var html = md ? md(escHtmlLines(rest)) : escHtmlLines(rest);
   return html.replace(/\uE000(\d+)\uE001/g, function (all, at) { return '<code>' + escHtml(spans[Number(at)]) + '</code>'; })
     .replace(/\uE002/g, '`');
 }

@@ -5,9 +5,13 @@ function tipAttrs(title, text, formula, calc) {
   return ' data-tip="' + escAttr(text) + '" data-tip-title="' + escAttr(title) + '"' +
     (formula ? ' data-tip-formula="' + escAttr(formula) + '"' : '') + (calc ? ' data-tip-calc="' + escAttr(calc) + '"' : '');
 }
-// A tooltip of names and paths, shown as they are: its text is never read
-// as a description's markup, and only its line feeds break lines.
-function plainTipAttrs(title, text) { return tipAttrs(title, text) + ' data-tip-plain=""'; }
+// A tooltip of names and paths, one a line (a text or a list of them),
+// shown as they are: its text is never read as a description's markup, and
+// each line is escaped on its own, so that only the line feeds between
+// them break lines and a name's own reads "\n".
+function plainTipAttrs(title, lines) {
+  return tipAttrs(title, [].concat(lines).map(function (l) { return escapeControls(l); }).join('\n')) + ' data-tip-plain=""';
+}
 function metricTipAttrs(level, key, node) {
   var desc = attrDesc(level, key);
   return desc ? tipAttrs(attrName(level, key), desc, attrFormula(level, key), node ? calcDisplay(level, key, node) : '') : '';

@@ -117,7 +117,7 @@ function sideCardSvg(c, x, y, level, card) {
     var gk = groupingKey(level), lines = [];
     if (gk) lines.push(gk + ': ' + (nodeAttr(n, gk) === null ? '' : n[gk]));
     lines.push('path: ' + relPath(nodePathText(n)));
-    out += '<g' + plainTipAttrs(name, lines.join('\n')) + '>' + svgText(cx, y + 18, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
+    out += '<g' + plainTipAttrs(name, lines) + '>' + svgText(cx, y + 18, cutText(name, 18), ' text-anchor="middle" class="diag-name"') + '</g>';
     var pk = card[0], sk = card[1];
     if (pk) {
       var pv = diagValue(level, pk, nodeAttr(n, pk));

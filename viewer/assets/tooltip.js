@@ -39,14 +39,15 @@ function renderTooltip(label, dist) {
 // A description is text; only a line-break tag and `code` spans come back
 // as markup, after everything else has been escaped.
 function descMarkup(text) {
-  return escHtml(text).replace(/&lt;\s*br\s*\/?\s*&gt;/gi, '<br>').replace(/`([^`]*)`/g, '<code class="tt-code">$1</code>');
+  return escHtmlLines(text).replace(/&lt;\s*br\s*\/?\s*&gt;/gi, '<br>').replace(/`([^`]*)`/g, '<code class="tt-code">$1</code>');
 }
-// A plain description (names and paths) is text whose line feeds break lines.
+// A plain description is lines of names and paths, each escaped on its own
+// (plainTipAttrs): its line feeds, which part them, break lines.
 function renderDescTooltip(label, desc, formula, calc, plain) {
   return '<div class="tt-title">' + escHtml(label) + '</div>' +
     (formula ? '<div class="tt-formula">' + escHtml(formula) + '</div>' : '') +
     (calc ? '<div class="tt-calc">' + escHtml(calc) + '</div>' : '') +
-    (desc ? '<div class="tt-desc">' + (plain ? escHtml(desc).replace(/\n/g, '<br>') : descMarkup(desc)) + '</div>' : '');
+    (desc ? '<div class="tt-desc">' + (plain ? escHtmlLines(desc).replace(/\n/g, '<br>') : descMarkup(desc)) + '</div>' : '');
 }
 
 function rowNodeId(el) { var tr = el.closest('tr'); return tr && tr.dataset.id ? tr.dataset.id : null; }

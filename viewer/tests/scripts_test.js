@@ -93,9 +93,9 @@ test('the tables of the escape are the program\'s', () => {
   const header = fs.readFileSync(path.join(__dirname, '..', '..', 'platform', 'text', 'unicode_tables.hpp'), 'utf8');
   assert.strictEqual(c.run('UNICODE_VERSION'), /kVersion = "([^"]+)"/.exec(header)[1]);
   const tables = [...header.matchAll(/\/\/ table (\w+):[\s\S]*? = \{\n([\s\S]*?)\n\};/g)];
-  assert.strictEqual(tables.length, 11);
+  assert.strictEqual(tables.length, 16);
   for (const [, name, body] of tables) {
-    const rows = [...body.matchAll(/\{([^}]*)\}/g)].map((m) => m[1].split(', ').map((v) => (v[0] === '"' ? v.slice(1, -1) : parseInt(v, 16))));
+    const rows = [...body.matchAll(/\{([^}]*)\}/g)].map((m) => m[1].split(', ').map((v) => (v[0] === '"' ? v.slice(1, -1) : Number(v))));
     assert.deepStrictEqual(c.runj('UNICODE_' + name.toUpperCase()), rows, name);
   }
 });
@@ -107,11 +107,14 @@ test('markup, tooltips, map labels and JSON exports escape what is shown', () =>
   const c = load();
   c.s = 'a\u202Eb\n<i>&"\u{1F468}\u200D\u{1F469}';
   const cases = [
-    ['escHtml(s)', 'a\\u{202e}b\n&lt;i&gt;&amp;"\u{1F468}\u200D\u{1F469}'],
+    ['escHtml(s)', 'a\\u{202e}b\\n&lt;i&gt;&amp;"\u{1F468}\u200D\u{1F469}'],
+    ['escHtmlLines(s)', 'a\\u{202e}b\n&lt;i&gt;&amp;"\u{1F468}\u200D\u{1F469}'],
     ['escTitle(s)', 'a\\u{202e}b\\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
     ['escAttr(s)', 'a\u202Eb\n&lt;i&gt;&amp;&quot;\u{1F468}\u200D\u{1F469}'],
     ['dotLabel(s)', '"a\\\\u{202e}b\\\\n<i>&amp;\\"\u{1F468}\u200D\u{1F469}"'],
     ['escHtml(null)', ''], ['escTitle(undefined)', ''],
+    // A tooltip of names, one a line: a line feed in a name is no line's end.
+    ['plainTipAttrs("p", ["main\\nrm -rf x.py", "a\u202Eb"])', ' data-tip="main\\nrm -rf x.py\na\\u{202e}b" data-tip-title="p" data-tip-plain=""'],
   ];
   for (const [expr, want] of cases) assert.strictEqual(c.run(expr), want, expr);
   const json = c.run('jsonText({k: s, t: "\\u0085\\u2028\\u{E0041}\\u00e9"}, 2)');

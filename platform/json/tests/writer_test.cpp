@@ -155,8 +155,13 @@ TEST(Writer, HiddenCharactersAreEscapedAndReadBackTheSame) {
       // Ordinary writing, and the neighbours of the escaped characters.
       {"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192",
        "\"caf\u00E9 \u0444\u0430\u0439\u043B \u6587\u4EF6 \U0001F600\u2728 \u2014 \u2026 \u2192\""},
-      {"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFC\U000E1000\U0001BCA4",
-       "\"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFC\U000E1000\U0001BCA4\""},
+      {"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFD\U000E1000\U0001BCA4",
+       "\"\u00A0\u061B\u061D\u200A\u2010\u2027\u202F\u205F\u2070\uFEFE\uFFEF\uFFFD\U000E1000\U0001BCA4\""},
+      // The object replacement character and the Egyptian format controls
+      // draw nothing; combining marks, even where the terminal escapes
+      // them, are written as they are.
+      {"obj\uFFFC \U00013000\U00013430\U00013001 e\u0301\u0341",
+       "\"obj\\ufffc \U00013000\\ud80d\\udc30\U00013001 e\u0301\u0341\""},
       // Every default-ignorable code point, those ordinary writing keeps on
       // a terminal included: the soft hyphen, the combining grapheme
       // joiner, the Hangul fillers, variation selectors of every kind, the

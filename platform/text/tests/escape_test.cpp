@@ -61,8 +61,8 @@ TEST(Escape, DirectionLineAndZeroWidthCharactersBecomeVisible) {
       {"mixed\u202E\n\xC2\x85", "mixed\\u{202e}\\n\\u{85}"},
       // Neighbours that print, or are plain white space.
       {"\u200A\u2010\u2027\u202F\u205F\u2070", "\u200A\u2010\u2027\u202F\u205F\u2070"},
-      {"\u061B\u061D\uFEFE\uFFEF\uFFFC\u00C2\U000E1000\U0001BCA4\U0001F600",
-       "\u061B\u061D\uFEFE\uFFEF\uFFFC\u00C2\U000E1000\U0001BCA4\U0001F600"},
+      {"\u061B\u061D\uFEFE\uFFEF\uFFFD\u00C2\U000E1000\U0001BCA4\U0001F600",
+       "\u061B\u061D\uFEFE\uFFEF\uFFFD\u00C2\U000E1000\U0001BCA4\U0001F600"},
       // The rest of the default-ignorable code points: a Mongolian selector
       // and U+FFF8 after no base, the soft hyphen, a tag past U+E007F, an
       // ideographic selector after no ideograph.

@@ -1,211 +1,162 @@
 // The tables of the escape against Unicode's own data files, where they are
-// installed (Debian's unicode-data: /usr/share/unicode): every table holds
-// what the data says, of the version the tables name. Where the data is
-// missing, or of another version, the test says so and skips.
+// installed (Debian's unicode-data: /usr/share/unicode): the generator that
+// writes them from the data (scripts/unicode-tables --check) finds them up
+// to date, and every sequence Unicode's files list as ordinary writing is
+// shown as written. Where the data or python is missing, or the data is of
+// another version, the tests say so and skip.
 #include "platform/text/unicode_tables.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
+
 namespace {
 
 namespace u = text::unicode;
+namespace fs = std::filesystem;
 
-const std::filesystem::path kUcd = "/usr/share/unicode";
+const fs::path kUcd = "/usr/share/unicode";
+constexpr int kRefused = 3;  // the generator's status for missing data or data of another version
 
-// Code points as plain numbers: gtest prints them, never a char32_t.
-using Points = std::set<std::uint32_t>;
-
-std::string hex_of(char32_t cp) {
-  std::ostringstream out;
-  out << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(cp);
-  return out.str();
-}
-
-std::string ucd_text(const std::string& name) {
-  std::ifstream in(kUcd / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-// Each data line of a UCD file: its code points and its fields after them.
-struct UcdRecord {
-  char32_t first;
-  char32_t last;
-  std::vector<std::string> fields;
+struct GeneratorRun {
+  int status = -1;
+  std::string output;
 };
 
-std::vector<UcdRecord> ucd_records(const std::string& name) {
-  std::vector<UcdRecord> out;
-  std::stringstream in(ucd_text(name));
-  for (std::string line; std::getline(in, line);) {
-    line = trimmed(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    std::vector<std::string> fields;
-    std::stringstream parts(line);
-    for (std::string f; std::getline(parts, f, ';');) fields.push_back(trimmed(f));
-    const auto dots = fields[0].find("..");
-    UcdRecord r{static_cast<char32_t>(std::stoul(fields[0].substr(0, dots), nullptr, 16)), 0, {}};
-    r.last = dots == std::string::npos ? r.first
-                                       : static_cast<char32_t>(std::stoul(fields[0].substr(dots + 2), nullptr, 16));
-    r.fields.assign(fields.begin() + 1, fields.end());
-    out.push_back(std::move(r));
+// The generator with `args`, its standard output and error together.
+GeneratorRun generator(const std::string& args) {
+  const std::string command =
+      "python3 '" + std::string(VORLIX_SOURCE_DIR) + "/scripts/unicode-tables' " + args + " 2>&1";
+  GeneratorRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool has_python() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+// The tables are sorted and apart: the escape searches them by halves.
+template <typename Row, typename Key>
+void expect_sorted(std::span<const Row> table, Key key, const char* name) {
+  for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(key(table[i - 1]), key(table[i])) << name << " " << i;
+}
+
+TEST(UnicodeTables, SortedForTheSearch) {
+  const auto last = [](const auto& r) { return static_cast<std::uint64_t>(r.last); };
+  const auto first = [](const auto& r) { return static_cast<std::uint64_t>(r.first); };
+  for (const auto& table : {std::span<const u::Range>(u::kHidden), std::span<const u::Range>(u::kPictographic),
+                            std::span<const u::Range>(u::kEmoji), std::span<const u::Range>(u::kModifiers),
+                            std::span<const u::Range>(u::kIdeographs), std::span<const u::Range>(u::kSelectors),
+                            std::span<const u::Range>(u::kMarks), std::span<const u::Range>(u::kQuadratControls),
+                            std::span<const u::Range>(u::kJoinsNext)}) {
+    expect_sorted(table, first, "range");
+    for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].last, table[i].first) << i;
   }
-  return out;
-}
-
-Points ucd_property(const std::string& name, const std::string& value) {
-  Points out;
-  for (const auto& r : ucd_records(name)) {
-    if (r.fields[0] != value) continue;
-    for (char32_t cp = r.first; cp <= r.last; ++cp) out.insert(cp);
+  for (const auto& table : {std::span<const u::ScriptRange>(u::kViramas), std::span<const u::ScriptRange>(u::kScripts),
+                            std::span<const u::ScriptRange>(u::kJoining)}) {
+    expect_sorted(table, last, "script range");
+    for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].last, table[i].first) << i;
   }
-  return out;
+  expect_sorted(std::span<const u::Variant>(u::kVariants),
+                [](const u::Variant& v) { return (static_cast<std::uint64_t>(v.base) << 21) | v.selector; }, "variants");
+  expect_sorted(std::span<const u::MarkDecomposition>(u::kMarkDecompositions),
+                [](const u::MarkDecomposition& d) { return d.mark; }, "mark decompositions");
+  expect_sorted(std::span<const u::TrailingMarks>(u::kTrailingMarks),
+                [](const u::TrailingMarks& t) { return t.base; }, "trailing marks");
 }
 
-template <typename Range>
-Points table_points(std::span<const Range> table) {
-  Points out;
-  for (const auto& r : table) {
-    for (char32_t cp = r.first; cp <= r.last; ++cp) out.insert(cp);
-  }
-  return out;
-}
-
-// The tables are sorted and apart, and no two ranges of one table touch
-// with the same script: the generator merged them.
-template <typename Range>
-void expect_sorted(std::span<const Range> table, const char* name) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_LE(table[i].first, table[i].last) << name << " " << i;
-    if (i > 0) {
-      EXPECT_LT(table[i - 1].last, table[i].first) << name << " " << i;
-    }
-  }
-}
-
-std::string installed_version() {
-  const std::string head = ucd_text("DerivedCoreProperties.txt").substr(0, 200);
-  const auto at = head.find("DerivedCoreProperties-");
-  if (at == std::string::npos) return "";
-  const auto start = at + std::string("DerivedCoreProperties-").size();
-  return head.substr(start, head.find(".txt", start) - start);
-}
-
-class UnicodeTables : public ::testing::Test {
+class UnicodeData : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kUcd / "DerivedCoreProperties.txt") || !std::filesystem::exists(kUcd / "emoji/emoji-data.txt")) {
+    if (!fs::exists(kUcd / "UnicodeData.txt")) {
       GTEST_SKIP() << "Unicode's data files are not installed in " << kUcd << " (Debian package unicode-data)";
-    }
-    if (const std::string v = installed_version(); v != u::kVersion) {
-      GTEST_SKIP() << "the tables are of Unicode " << u::kVersion << ", the data installed of " << v;
     }
   }
 };
 
-TEST_F(UnicodeTables, PropertiesAsTheDataHasThem) {
-  auto hidden = ucd_property("DerivedCoreProperties.txt", "Default_Ignorable_Code_Point");
-  for (char32_t cp = 0x80; cp <= 0x9F; ++cp) hidden.insert(cp);
-  for (char32_t cp : {0x2028, 0x2029, 0xFFF9, 0xFFFA, 0xFFFB}) hidden.insert(cp);
-  EXPECT_EQ(table_points<u::Range>(u::kHidden), hidden);
-  const auto pictographic = ucd_property("emoji/emoji-data.txt", "Extended_Pictographic");
-  EXPECT_EQ(table_points<u::Range>(u::kPictographic), pictographic);
-  auto emoji = ucd_property("emoji/emoji-data.txt", "Emoji");
-  emoji.insert(pictographic.begin(), pictographic.end());
-  EXPECT_EQ(table_points<u::Range>(u::kEmoji), emoji);
-  EXPECT_EQ(table_points<u::Range>(u::kModifiers), ucd_property("emoji/emoji-data.txt", "Emoji_Modifier"));
-  EXPECT_EQ(table_points<u::Range>(u::kIdeographs), ucd_property("PropList.txt", "Unified_Ideograph"));
-  EXPECT_EQ(table_points<u::Range>(u::kSelectors), ucd_property("PropList.txt", "Variation_Selector"));
-  EXPECT_EQ(table_points<u::Range>(u::kSpaces), ucd_property("PropList.txt", "White_Space"));
-  auto viramas = ucd_property("IndicSyllabicCategory.txt", "Virama");
-  const auto stackers = ucd_property("IndicSyllabicCategory.txt", "Invisible_Stacker");
-  viramas.insert(stackers.begin(), stackers.end());
-  EXPECT_EQ(table_points<u::ScriptRange>(u::kViramas), viramas);
-  for (const auto& table : {std::span<const u::Range>(u::kHidden), std::span<const u::Range>(u::kPictographic),
-                            std::span<const u::Range>(u::kEmoji), std::span<const u::Range>(u::kIdeographs)}) {
-    expect_sorted(table, "range table");
-  }
+// Every table as the generator writes it from the data of its version.
+TEST_F(UnicodeData, TablesAreUpToDate) {
+  if (!has_python()) GTEST_SKIP() << "python3 is not installed: scripts/unicode-tables cannot run";
+  const GeneratorRun run = generator("--check --data '" + kUcd.string() + "'");
+  if (run.status == kRefused) GTEST_SKIP() << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
-TEST_F(UnicodeTables, ScriptsAndJoiningTypesAsTheDataHasThem) {
-  std::map<std::uint32_t, std::string> script;
-  for (const auto& r : ucd_records("Scripts.txt")) {
-    for (char32_t cp = r.first; cp <= r.last; ++cp) script[cp] = r.fields[0];
-  }
-  std::map<std::uint32_t, std::string> joining_type;
-  for (const auto& r : ucd_records("extracted/DerivedJoiningType.txt")) {
-    for (char32_t cp = r.first; cp <= r.last; ++cp) joining_type[cp] = r.fields[0];
-  }
-  const auto hidden = table_points<u::Range>(u::kHidden);
-  // Each virama under its own script; each script range whole, less the
-  // hidden characters; every joining letter or mark of its script.
-  for (const auto& r : u::kViramas) EXPECT_EQ(script[r.first], r.script) << hex_of(r.first);
-  std::set<std::string_view> scripts;
-  for (const auto& r : u::kScripts) scripts.insert(r.script);
-  for (const auto* name : {"Khmer", "Lao", "Myanmar", "Thai", "Mongolian", "Devanagari", "Bengali", "Malayalam", "Kannada"}) {
-    EXPECT_TRUE(scripts.count(name)) << name;
-  }
-  Points want;
-  for (const auto& [cp, s] : script) {
-    if (scripts.count(s) && !hidden.count(cp)) want.insert(cp);
-  }
-  EXPECT_EQ(table_points<u::ScriptRange>(u::kScripts), want);
-  for (const auto& r : u::kScripts) {
-    for (char32_t cp = r.first; cp <= r.last; ++cp) ASSERT_EQ(script[cp], r.script) << hex_of(cp);
-  }
-  std::set<std::string_view> joining_scripts;
-  for (const auto& r : u::kJoining) {
-    joining_scripts.insert(r.script);
-    for (char32_t cp = r.first; cp <= r.last; ++cp) {
-      ASSERT_NE(std::string("DRLCT").find(joining_type[cp]), std::string::npos) << hex_of(cp);
-      ASSERT_FALSE(hidden.count(cp)) << hex_of(cp);
-      ASSERT_TRUE(script[cp] == r.script || script[cp] == "Common" || script[cp] == "Inherited") << hex_of(cp);
-    }
-  }
-  for (const auto* name : {"Arabic", "Syriac", "Mongolian", "Nko", "Adlam", "Hanifi_Rohingya"}) EXPECT_TRUE(joining_scripts.count(name)) << name;
-  const auto joining = table_points<u::ScriptRange>(u::kJoining);
-  for (const auto& [cp, type] : joining_type) {
-    if (type != "U" && joining_scripts.count(script[cp]) && !hidden.count(cp)) {
-      EXPECT_TRUE(joining.count(cp)) << hex_of(cp);
-    }
-  }
-  expect_sorted(std::span<const u::ScriptRange>(u::kScripts), "scripts");
-  expect_sorted(std::span<const u::ScriptRange>(u::kJoining), "joining");
+// Data of a version other than the tables' is refused before anything is
+// compared or written, whatever else of it there is.
+TEST(UnicodeTables, DataOfAnotherVersionIsRefused) {
+  if (!has_python()) GTEST_SKIP() << "python3 is not installed: scripts/unicode-tables cannot run";
+  const fs::path dir = fs::temp_directory_path() / ("vorlix-ucd-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "DerivedCoreProperties.txt") << "# DerivedCoreProperties-" << u::kVersion << ".txt\n";
+  std::ofstream(dir / "PropList.txt") << "# PropList-14.0.0.txt\n";
+  const GeneratorRun run = generator("--check --data '" + dir.string() + "'");
+  fs::remove_all(dir);
+  EXPECT_EQ(run.status, kRefused) << run.output;
+  EXPECT_NE(run.output.find("PropList.txt is of Unicode 14.0.0"), std::string::npos) << run.output;
 }
 
-TEST_F(UnicodeTables, FlagsAreTheRecommendedTagSequences) {
-  std::set<std::vector<std::uint32_t>> want;
-  std::stringstream in(ucd_text("emoji/emoji-sequences.txt"));
-  for (std::string line; std::getline(in, line);) {
-    line = line.substr(0, line.find('#'));
-    const auto semi = line.find(';');
-    if (semi == std::string::npos || line.find("RGI_Emoji_Tag_Sequence", semi) == std::string::npos) continue;
-    std::vector<std::uint32_t> seq;
-    std::stringstream codes(line.substr(0, semi));
-    for (std::string hex; codes >> hex;) seq.push_back(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
-    want.insert(seq);
+// The code points of a line's first field, "0023 FE0F 20E3" or a range
+// "231A..231B" (each of its code points alone).
+std::vector<std::string> sequences_of(const std::string& field) {
+  std::vector<std::string> out;
+  if (const auto dots = field.find(".."); dots != std::string::npos) {
+    const auto first = std::stoul(field.substr(0, dots), nullptr, 16);
+    const auto last = std::stoul(field.substr(dots + 2), nullptr, 16);
+    for (auto cp = first; cp <= last; ++cp) {
+      out.emplace_back();
+      text::append_utf8(out.back(), static_cast<std::uint32_t>(cp));
+    }
+    return out;
   }
-  std::set<std::vector<std::uint32_t>> have;
-  for (const auto& flag : u::kFlags) have.insert(std::vector<std::uint32_t>(std::begin(flag), std::end(flag)));
-  EXPECT_EQ(have, want);
-  EXPECT_EQ(want.size(), 3u);
+  std::string seq;
+  std::stringstream codes(field);
+  for (std::string hex; codes >> hex;) text::append_utf8(seq, static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+  out.push_back(seq);
+  return out;
+}
+
+// Every sequence of Unicode's emoji files and of its standardized variants
+// is ordinary writing: shown as written, alone and among words.
+TEST_F(UnicodeData, EverySequenceUnicodeListsIsShownAsWritten) {
+  std::string head;
+  std::getline(std::ifstream(kUcd / "StandardizedVariants.txt"), head);
+  if (head != "# StandardizedVariants-" + std::string(u::kVersion) + ".txt") {
+    GTEST_SKIP() << "the data installed is not of Unicode " << u::kVersion << ": " << head;
+  }
+  int sequences = 0;
+  for (const char* name : {"StandardizedVariants.txt", "emoji/emoji-sequences.txt", "emoji/emoji-zwj-sequences.txt",
+                           "emoji/emoji-variation-sequences.txt"}) {
+    std::ifstream in(kUcd / name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    for (std::string line; std::getline(in, line);) {
+      line = line.substr(0, line.find('#'));
+      const auto semi = line.find(';');
+      if (semi == std::string::npos) continue;
+      for (const std::string& seq : sequences_of(line.substr(0, semi))) {
+        EXPECT_EQ(text::escape_controls(seq), seq) << name << ": " << line;
+        EXPECT_EQ(text::escape_controls("a " + seq + " b"), "a " + seq + " b") << name << ": " << line;
+        ++sequences;
+      }
+    }
+  }
+  EXPECT_GT(sequences, 5000);
 }
 
 }  // namespace
