@@ -1,5 +1,7 @@
 #include "cli/check/rule_docs.hpp"
 
+#include "graph/builtin/specs.hpp"
+
 namespace cli::check {
 namespace {
 
@@ -13,9 +15,16 @@ std::string replace_lang(std::string text, std::string_view language) {
   return text;
 }
 
-std::optional<std::string> with_lang(const std::optional<std::string>& text, std::string_view language) {
+// A text of the page as plain text.
+std::optional<std::string> plain(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  return replace_lang(*text, language);
+  return graph::builtin::br_to_lines(*text);
+}
+
+// The same, "{lang}" filled in.
+std::optional<std::string> plain_with_lang(const std::optional<std::string>& text, std::string_view language) {
+  if (!text) return std::nullopt;
+  return replace_lang(graph::builtin::br_to_lines(*text), language);
 }
 
 }  // namespace
@@ -36,7 +45,8 @@ std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language
   if (rule.starts_with(kCycle)) {
     const auto spec = specs.cycle_kinds.find(std::string(rule.substr(kCycle.size())));
     if (spec == specs.cycle_kinds.end()) return std::nullopt;
-    return RuleDoc{spec->second.label, spec->second.description, with_lang(spec->second.remediation, language)};
+    return RuleDoc{spec->second.label, plain(spec->second.description),
+                   plain_with_lang(spec->second.remediation, language)};
   }
   const std::size_t dot = rule.rfind('.');
   const std::string key(dot == std::string_view::npos ? rule : rule.substr(dot + 1));
@@ -45,9 +55,9 @@ std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language
   const api::AttributeSpec& spec = found->second;
   RuleDoc doc;
   doc.title = spec.name ? spec.name : spec.label;
-  doc.why = spec.description;
+  doc.why = plain(spec.description);
   if (spec.remediation) {
-    doc.fix = replace_lang(*spec.remediation, language);
+    doc.fix = plain_with_lang(spec.remediation, language);
   } else {
     doc.fix = "Run `vorlix report --plugins " + std::string(language) + " --prompt " + key +
               "` to generate an AI fix-prompt.";

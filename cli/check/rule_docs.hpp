@@ -35,7 +35,8 @@ RuleSpecs collect_rule_specs(const std::map<std::string, graph::LanguageSnapshot
 
 // The documentation of `rule` for `language`: a cycle rule ("cycle.KIND")
 // from its cycle-kind spec, any other rule from the metric spec named by the
-// last dot-separated segment of the id; nothing when there is no spec.
+// last dot-separated segment of the id; nothing when there is no spec. The
+// texts are plain: the page's "<br>" line breaks are line feeds.
 std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language, const RuleSpecs& specs);
 
 }  // namespace cli::check

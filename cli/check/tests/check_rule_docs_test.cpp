@@ -34,6 +34,20 @@ TEST(RuleDocs, CollectedFromFilesLevelsLaterLanguageWins) {
   EXPECT_EQ(specs.cycle_kinds.at("chain").label, "Chain");
 }
 
+// The texts are written for the page, whose line break is "<br>": the
+// documentation is plain text with line feeds.
+TEST(RuleDocs, TheTextsArePlain) {
+  cli::check::RuleSpecs specs;
+  api::AttributeSpec spec;
+  spec.description = "Paths.<br>Each `if`.";
+  spec.remediation = "Split {lang}.<br>Then check.";
+  specs.metrics["cyclomatic"] = spec;
+  specs.cycle_kinds["mutual"] = {"Mutual", "A.<br>B.", "Run {lang}.<br>Again."};
+  EXPECT_EQ(rule_doc("threshold.file.cyclomatic", "go", specs),
+            (RuleDoc{std::nullopt, "Paths.\nEach `if`.", "Split go.\nThen check."}));
+  EXPECT_EQ(rule_doc("cycle.mutual", "go", specs), (RuleDoc{"Mutual", "A.\nB.", "Run go.\nAgain."}));
+}
+
 TEST(RuleDocs, CycleAndMetricRules) {
   cli::check::RuleSpecs specs;
   specs.cycle_kinds["mutual"] = {"Mutual", "Two import each other.", "Split the {lang} module, {lang}!"};
