@@ -560,6 +560,31 @@ TEST_F(CheckE2e, WhyLinesAreTheLanguagesOwnAndPlainText) {
             std::string::npos);
 }
 
+// `report` given a gate option of `check` says whose it is and what sets
+// the same limit for `report`; and that does.
+TEST_F(CheckE2e, ReportTellsHowToSetALimitOfCheck) {
+  const Outcome typed = vorlix(project_, {"report", ".", "--threshold", "file.loc=5"});
+  EXPECT_EQ(typed.status, 2);
+  EXPECT_TRUE(typed.err.starts_with("error: unexpected argument '--threshold' found\n\n  tip: '--threshold' is an "
+                                    "option of 'check'; for 'report', '--config "
+                                    "plugins.base.rules.thresholds.file.loc=5' sets it\n"))
+      << typed.err;
+  EXPECT_FALSE(fs::exists(project_ / ".vorlix"));
+
+  const Outcome advised =
+      vorlix(project_, e2e::cat({"report", ".", "--config", "plugins.base.rules.thresholds.file.loc=5", "--config",
+                                 "output.html.enabled=false", "--output.json.path", (scratch_ / "s.json").string(),
+                                 "--output.sarif.path", "-"},
+                                kGitFacts));
+  ASSERT_EQ(advised.status, 0) << advised.err;
+  const jsonio::Value log = jsonio::Value::parse(advised.out);
+  std::set<std::string> rules;
+  for (const auto& result : log["runs"][0]["results"]) {
+    rules.insert(result["ruleId"].get<std::string>());
+  }
+  EXPECT_TRUE(rules.contains("threshold.file.loc")) << advised.out;
+}
+
 // `report` writes the same findings as SARIF and Code Quality files, in the
 // order they were found (the gate ranks them).
 TEST_F(CheckE2e, ReportWritesSarifAndCodeQuality) {
