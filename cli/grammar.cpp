@@ -58,6 +58,11 @@ ArgSpec with_values(ArgSpec arg, std::vector<PossibleValue> values) {
   return arg;
 }
 
+ArgSpec with_other_ways(ArgSpec arg, std::vector<OtherWay> ways) {
+  arg.other_ways = std::move(ways);
+  return arg;
+}
+
 ArgSpec output_mode_option() {
   ArgSpec arg = with_values(
       option("output_mode", "output.mode", "quiet|summary|verbose", ValueKind::choice, Repeat::once,
@@ -104,10 +109,14 @@ CommandSpec check_command() {
     formats.push_back({to_string(f), {}});
   formats.back().help = "Markdown AI fix-prompt built from the gate's own violations";
   for (ArgSpec& arg : std::vector<ArgSpec>{
-      option("cycle_rules", "cycle-rule", "KIND=on|off|N", ValueKind::text, Repeat::many,
-             "Cycle check: KIND=on|off|N. on = any cycle fails; off = ignored; N = allow up to N cycles of that kind (e.g. chain=7 forbids a new one)"),
-      option("thresholds", "threshold", "file.METRIC=N", ValueKind::text, Repeat::many,
-             "Metric threshold: file.METRIC=N. N accepts `_` separators and K/M/G suffixes (e.g. file.cognitive=25, file.hk=5M, file.loc=1_500)"),
+      with_other_ways(
+          option("cycle_rules", "cycle-rule", "KIND=on|off|N", ValueKind::text, Repeat::many,
+                 "Cycle check: KIND=on|off|N. on = any cycle fails; off = ignored; N = allow up to N cycles of that kind (e.g. chain=7 forbids a new one)"),
+          {{"report", "'--config plugins.base.rules.cycles.{}' sets it"}}),
+      with_other_ways(
+          option("thresholds", "threshold", "file.METRIC=N", ValueKind::text, Repeat::many,
+                 "Metric threshold: file.METRIC=N. N accepts `_` separators and K/M/G suffixes (e.g. file.cognitive=25, file.hk=5M, file.loc=1_500)"),
+          {{"report", "'--config plugins.base.rules.thresholds.{}' sets it"}}),
       option("focus_path", "focus-path", "PATH", ValueKind::text, Repeat::many,
              "Restrict the gate to these files/folders (repeatable). The whole project is still analyzed (the dependency graph needs it), but only violations located under one of these paths are reported and counted toward the exit code. Accepts the same path you passed as `[input]`, a subfolder, an absolute path, or a target-relative subpath (`src`) — all scope to that crate; a folder matches everything beneath it. A path that names nothing of the analyzed tree or snapshot (a deleted file) is left out with a warning; it is a usage error when no path names anything"),
       option("focus", "focus", "RULE|GROUP", ValueKind::text, Repeat::many,
@@ -129,6 +138,10 @@ CommandSpec check_command() {
   return cmd;
 }
 
+// `check` writes the same findings to standard output.
+constexpr std::string_view kSarifInstead = "'--output-format sarif' prints its findings as SARIF";
+constexpr std::string_view kCodeQualityInstead = "'--output-format codequality' prints its findings as Code Quality";
+
 CommandSpec report_command() {
   CommandSpec cmd;
   cmd.name = "report";
@@ -145,14 +158,22 @@ CommandSpec report_command() {
              "JSON snapshot destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects JSON"),
       option("output_html_path", "output.html.path", "PATH", ValueKind::text, Repeat::once,
              "HTML viewer destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects HTML"),
-      flag("output_sarif", "output.sarif",
-           "Emit a SARIF 2.1.0 report of rule violations (path from --output.sarif.path / config / default)"),
-      option("output_sarif_path", "output.sarif.path", "PATH", ValueKind::text, Repeat::once,
-             "SARIF destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects SARIF"),
-      flag("output_codequality", "output.codequality",
-           "Emit a GitLab Code Quality (CodeClimate) report of rule violations (path from --output.codequality.path / config / default)"),
-      option("output_codequality_path", "output.codequality.path", "PATH", ValueKind::text, Repeat::once,
-             "Code Quality destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects it"),
+      with_other_ways(
+          flag("output_sarif", "output.sarif",
+               "Emit a SARIF 2.1.0 report of rule violations (path from --output.sarif.path / config / default)"),
+          {{"check", kSarifInstead}}),
+      with_other_ways(
+          option("output_sarif_path", "output.sarif.path", "PATH", ValueKind::text, Repeat::once,
+                 "SARIF destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects SARIF"),
+          {{"check", kSarifInstead}}),
+      with_other_ways(
+          flag("output_codequality", "output.codequality",
+               "Emit a GitLab Code Quality (CodeClimate) report of rule violations (path from --output.codequality.path / config / default)"),
+          {{"check", kCodeQualityInstead}}),
+      with_other_ways(
+          option("output_codequality_path", "output.codequality.path", "PATH", ValueKind::text, Repeat::once,
+                 "Code Quality destination: a path or name template, or `stdout`/`-`. Placeholders: {project-dir}, {ts}, {git-hash}, {git-hash-N}. Selects it"),
+          {{"check", kCodeQualityInstead}}),
       flag("output_scorecard", "output.scorecard",
            "Emit the console triage scorecard (default to stdout)"),
       option("output_scorecard_path", "output.scorecard.path", "PATH", ValueKind::text, Repeat::once,

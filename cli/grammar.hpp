@@ -31,6 +31,14 @@ struct PossibleValue {
   std::string_view help;  // may be empty
 };
 
+// What a subcommand that lacks an option of another takes instead: a text
+// ending "for '<command>', <instead>", "{}" standing for the value given
+// (its value name when none was).
+struct OtherWay {
+  std::string_view command;  // the subcommand without the option
+  std::string_view instead;  // "'--config plugins.base.rules.thresholds.{}' sets it"
+};
+
 struct ArgSpec {
   std::string_view id;          // the record field it fills ("ignore_paths")
   std::string_view long_name;   // without the dashes ("ignore"); empty for a positional
@@ -41,6 +49,7 @@ struct ArgSpec {
   std::vector<PossibleValue> possible_values;  // for ValueKind::choice
   std::string_view help;
   bool global = false;  // a root option also accepted after the subcommand name
+  std::vector<OtherWay> other_ways;  // how the subcommands without it set its value
 
   bool positional() const { return long_name.empty(); }
   bool takes_value() const { return kind != ValueKind::flag; }

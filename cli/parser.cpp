@@ -132,7 +132,7 @@ class Matcher {
         target = &matches_.root;
       }
     }
-    if (!spec) return unknown_option(arg, body);
+    if (!spec) return unknown_option(arg, body, inline_value);
 
     if (!spec->takes_value()) {
       if (inline_value)
@@ -162,7 +162,12 @@ class Matcher {
     return error(Kind::unknown_argument, "unexpected argument " + in_quotes(arg) + " found", std::move(tips));
   }
 
-  std::optional<MatchOutcome> unknown_option(std::string_view arg, std::string_view name) {
+  std::optional<MatchOutcome> unknown_option(std::string_view arg, std::string_view name,
+                                             std::optional<std::string_view> inline_value) {
+    if (matches_.sub) {
+      if (auto tip = other_command_tip(name, inline_value))
+        return error(Kind::unknown_argument, "unexpected argument " + in_quotes(arg) + " found", {std::move(*tip)});
+    }
     std::vector<std::string_view> candidates;
     for (const ArgSpec& a : current().args)
       if (!a.positional()) candidates.push_back(a.long_name);
@@ -185,6 +190,39 @@ class Matcher {
                        ": write it after the subcommand name");
     }
     return error(Kind::unknown_argument, "unexpected argument " + in_quotes(arg) + " found", std::move(tips));
+  }
+
+  // An option of another subcommand, given to this one: whose it is, and
+  // how this one sets the same value where it can. The option's value is
+  // the one given with it, after "=" or as the next argument, else its
+  // value name.
+  std::optional<std::string> other_command_tip(std::string_view name,
+                                               std::optional<std::string_view> inline_value) const {
+    const CommandSpec& here = current();
+    std::string owners;
+    const ArgSpec* theirs = nullptr;
+    for (const CommandSpec& sub : root_.subcommands) {
+      if (&sub == &here) continue;
+      const ArgSpec* spec = sub.find_option(name);
+      if (!spec) continue;
+      owners += (owners.empty() ? "'" : " or '") + std::string(sub.name) + "'";
+      if (!theirs) theirs = spec;
+    }
+    if (!theirs) return std::nullopt;
+    std::string tip = "tip: '--" + shown_argument(name) + "' is an option of " + owners;
+    for (const OtherWay& way : theirs->other_ways) {
+      if (way.command != here.name) continue;
+      std::string value(theirs->value_name);
+      if (inline_value) {
+        value = shown_argument(*inline_value);
+      } else if (theirs->takes_value() && pos_ + 1 < args_.size() && value_like(args_[pos_ + 1])) {
+        value = shown_argument(args_[pos_ + 1]);
+      }
+      std::string instead(way.instead);
+      if (const auto at = instead.find("{}"); at != std::string::npos) instead.replace(at, 2, value);
+      tip += "; for '" + std::string(here.name) + "', " + instead;
+    }
+    return tip;
   }
 
   std::optional<MatchOutcome> positional_arg(const std::string& arg) {

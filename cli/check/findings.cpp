@@ -11,6 +11,7 @@
 #include "platform/json/writer.hpp"
 #include "platform/text/code_span.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/space.hpp"
 
 namespace cli::check {
 namespace {
@@ -34,16 +35,61 @@ std::optional<std::string> own_or_doc(const std::optional<std::string>& own, con
 // characters escaped.
 void append_text(std::string& out, std::string_view text) { text::append_escaped(out, text); }
 
-void append_row(std::string& out, std::string_view label, std::string_view text) {
+// A why or fix text, which may run over several lines (a description's
+// line breaks, a check's own text written on several lines): the terminal
+// is shown its line breaks, each line escaped on its own and the later ones
+// indented by `indent`, so that none reads as a row or a block of its own.
+// A line that a CI log would read as a command of its own ("::error::…",
+// white space before it or not) stays on the line before, its break
+// escaped as any other. Line breaks at the end are dropped.
+void append_lines(std::string& out, std::string_view text, std::string_view indent) {
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  std::size_t start = 0;
+  for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+    append_text(out, text.substr(start, at - start));
+    start = at + 1;
+    const std::string_view next = text.substr(start, text.find('\n', start) - start);
+    if (text::skip_space(next).starts_with("::")) {
+      append_text(out, "\n");
+      continue;
+    }
+    out.push_back('\n');
+    out.append(indent);
+  }
+  append_text(out, text.substr(start));
+}
+
+// A row's label, padded to the column its text starts in.
+void append_label(std::string& out, std::string_view label) {
   out.append("  ").append(label);
   out.append(label.size() < 7 ? 7 - label.size() : 0, ' ');
+}
+
+void append_row(std::string& out, std::string_view label, std::string_view text) {
+  append_label(out, label);
   append_text(out, text);
+  out.push_back('\n');
+}
+
+// A row whose text keeps its line breaks, its later lines in the column of
+// its first.
+void append_lines_row(std::string& out, std::string_view label, std::string_view text) {
+  append_label(out, label);
+  append_lines(out, text, "         ");
   out.push_back('\n');
 }
 
 void append_prompt_row(std::string& out, std::string_view label, std::string_view text) {
   out.append("- **").append(label).append(":** ");
   append_text(out, text);
+  out.push_back('\n');
+}
+
+// A list item of the prompt whose text keeps its line breaks, its later
+// lines indented to stay inside the item.
+void append_prompt_lines_row(std::string& out, std::string_view label, std::string_view text) {
+  out.append("- **").append(label).append(":** ");
+  append_lines(out, text, "  ");
   out.push_back('\n');
 }
 
@@ -245,8 +291,8 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
     out.append(" graph\n");
     if (!v.location.empty()) append_row(out, "where", v.location);
     append_row(out, "issue", v.message);
-    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_row(out, "why", *why);
-    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_row(out, "fix", *fix);
+    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_lines_row(out, "why", *why);
+    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_lines_row(out, "fix", *fix);
     append_tune(out, v, context.rule_sources);
     append_row(out, "ref", group_reference_url(v.group));
     out.push_back('\n');
@@ -366,8 +412,8 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
       out.push_back('\n');
     }
     append_prompt_row(out, "Issue", v.message);
-    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_prompt_row(out, "Why", *why);
-    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_prompt_row(out, "Fix", *fix);
+    if (auto why = own_or_doc(v.why, doc, &RuleDoc::why)) append_prompt_lines_row(out, "Why", *why);
+    if (auto fix = own_or_doc(v.fix, doc, &RuleDoc::fix)) append_prompt_lines_row(out, "Fix", *fix);
     out.append("- **Reference:** ");
     append_text(out, group_reference_url(v.group));
     out.append("\n\n");

@@ -14,9 +14,20 @@
 
 namespace cli::check {
 
-struct RuleSpecs {
+// The specifications of one language's "files" level.
+struct LanguageRuleSpecs {
   api::AttributeSpecs metrics;  // metric key → spec
   api::CycleKinds cycle_kinds;  // cycle kind → spec
+
+  friend bool operator==(const LanguageRuleSpecs&, const LanguageRuleSpecs&) = default;
+};
+
+struct RuleSpecs {
+  api::AttributeSpecs metrics;  // metric key → spec, of every language
+  api::CycleKinds cycle_kinds;  // cycle kind → spec, of every language
+  // Each language's own, whose texts say what a metric counts in that
+  // language (the decision points of `cyclomatic`, say).
+  std::map<std::string, LanguageRuleSpecs, std::less<>> languages;
 
   friend bool operator==(const RuleSpecs&, const RuleSpecs&) = default;
 };
@@ -30,12 +41,15 @@ struct RuleDoc {
 };
 
 // Every "files" level's node attributes and cycle kinds, languages in
-// ascending id order; a later language replaces an entry of the same key.
+// ascending id order; a later language replaces an entry of the same key
+// among those of every language, and each language keeps its own.
 RuleSpecs collect_rule_specs(const std::map<std::string, graph::LanguageSnapshot>& languages);
 
 // The documentation of `rule` for `language`: a cycle rule ("cycle.KIND")
 // from its cycle-kind spec, any other rule from the metric spec named by the
-// last dot-separated segment of the id; nothing when there is no spec.
+// last dot-separated segment of the id; the language's own spec, else the
+// one of every language; nothing when there is no spec. The texts are
+// plain: the page's "<br>" line breaks are line feeds.
 std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language, const RuleSpecs& specs);
 
 }  // namespace cli::check

@@ -3,9 +3,11 @@
 #include "cli/config/languages.hpp"
 #include "cli/dispatch.hpp"
 #include "graph/builtin/specs.hpp"
+#include "plugin-api/merge.hpp"
 #include "plugin-api/registry.hpp"
 #include "plugins/config/layers.hpp"
 #include "plugins/config/principles.hpp"
+#include "plugins/config/views.hpp"
 
 namespace cli::docs {
 namespace {
@@ -28,6 +30,14 @@ DocsCatalog build_docs_catalog(std::string_view lang, const std::optional<config
     catalog.templates = project->config.templates;
   }
 
+  if (lang == "base") {
+    // The attributes of the common base that every language's files level
+    // starts from (`loc`, which a limit can name), as a project's
+    // [plugins.base] words them.
+    const toml::table base = api::deep_merge(plugins::config::builtin_copy(plugins::config::Chain::Base), table);
+    catalog.metrics = plugins::config::node_attributes(base);
+    catalog.categories = plugins::config::attribute_groups(base);
+  }
   for (api::LevelView& level : plugin_levels(lang, table)) {
     if (level.name != "files") continue;
     catalog.metrics = std::move(level.node_attributes);

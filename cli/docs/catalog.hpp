@@ -23,7 +23,8 @@ struct DocsCatalog {
 };
 
 // The catalog of a language key ("base" for the language-neutral one). The
-// metrics are the plugin's "files" level attributes, then the catalogue's
+// metrics are the plugin's "files" level attributes (for "base", those of
+// the common base layer that every level starts from), then the catalogue's
 // node metrics (with the language's description overrides) and coupling
 // metrics, then the project's own node-scope metrics that add a new key.
 // The principles are the plugin's (for "base", the common defaults, linked

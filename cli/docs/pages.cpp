@@ -6,6 +6,7 @@
 #include "cli/docs/names.hpp"
 #include "cli/docs/render.hpp"
 #include "cli/docs/text.hpp"
+#include "graph/builtin/specs.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::docs {
@@ -30,17 +31,6 @@ void append_metric_lines(std::string& out, const DocsCatalog& catalog, const std
     if (group ? spec.group != group : (spec.group || !spec.description)) continue;
     out.append("    - ").append(line_text(key)).append(": ").append(line_text(metric_title(key, spec))).append("\n");
   }
-}
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t start = 0;
-  for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-    out.append(text.substr(start, at - start)).append(to);
-    start = at + from.size();
-  }
-  out.append(text.substr(start));
-  return out;
 }
 
 }  // namespace
@@ -170,7 +160,7 @@ std::string metric_page(const DocsCatalog& catalog, std::string_view wanted) {
     out.append(line_text(labelled ? *category->second.label : *spec.group));
     out.append("\n");
   }
-  if (spec.description) out.append("\n").append(replace_all(*spec.description, "<br>", "\n")).append("\n");
+  if (spec.description) out.append("\n").append(graph::builtin::br_to_lines(*spec.description)).append("\n");
   if (spec.formula) out.append("\nFormula: ").append(*spec.formula).append("\n");
   if (auto doc = render_principle_doc(catalog.principles, catalog.metrics, catalog.templates, key); doc.ok()) {
     out.append("\n---\n\n").append(trim_right(*doc));

@@ -8,6 +8,7 @@
 
 #include "cli/config/languages.hpp"
 #include "cli/docs/names.hpp"
+#include "graph/builtin/specs.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::recommend {
@@ -132,7 +133,7 @@ api::Principle metric_principle(const graph::LevelGraph& level, std::span<const 
   p.title = metric_title(level, key);
   p.sort_metric = std::string(key);
   const api::AttributeSpec* spec = spec_of(level, key);
-  if (spec && spec->description) p.prompt = *spec->description;
+  if (spec && spec->description) p.prompt = graph::builtin::br_to_lines(*spec->description);
   p.doc_url = docs::canonical_base_doc_id(key);
   if (spec && spec->group == "coupling") p.connections = {"in", "out", "common"};
   return p;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/recommend/model.hpp"
+#include "graph/builtin/specs.hpp"
 #include "platform/text/code_span.hpp"
 #include "platform/text/escape.hpp"
 
@@ -93,8 +94,9 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
     const std::string label = text::escape_controls(metric_label(level, p.sort_metric));
     out += selection.size() == 1 ? "## Target module (" + label + ")\n\n" : "## Modules ordered by " + label + "\n\n";
     const auto spec = level.node_attributes.find(p.sort_metric);
-    if (spec != level.node_attributes.end() && spec->second.description && *spec->second.description != p.prompt) {
-      out += prose(*spec->second.description) + "\n\n";
+    if (spec != level.node_attributes.end() && spec->second.description) {
+      const std::string description = graph::builtin::br_to_lines(*spec->second.description);
+      if (description != p.prompt) out += prose(description) + "\n\n";
     }
     for (const api::Node* node : selection) {
       const double v = metric_value(*node, p.sort_metric);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/config/model.hpp"
 #include "platform/file/destination.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
@@ -283,20 +285,60 @@ class NewFolders {
 
   void keep() { kept_ = true; }
 
-  // The outermost folder made for the file; nothing when none was missing.
-  const std::filesystem::path* outermost() const { return missing_.empty() ? nullptr : &missing_.back(); }
+  // The folders made for the file, innermost first.
+  const std::vector<std::filesystem::path>& made() const { return missing_; }
 
  private:
   std::vector<std::filesystem::path> missing_;
   bool kept_ = false;
 };
 
-// A folder the program makes for its reports holds a `.gitignore` that
+// The folders of the built-in defaults' path templates (".vorlix"), as
+// written there: relative to the current directory. A folder part that
+// holds a placeholder would name another folder for every snapshot; the
+// defaults have none.
+const std::vector<std::filesystem::path>& default_report_folders() {
+  static const std::vector<std::filesystem::path> folders = [] {
+    std::vector<std::filesystem::path> out;
+    const toml::table defaults = config::embedded_defaults();
+    if (const toml::table* output = defaults["output"].as_table()) {
+      for (auto&& [format, artifact] : *output) {
+        const toml::table* table = artifact.as_table();
+        const auto* path = table ? table->get_as<std::string>("path") : nullptr;
+        if (path == nullptr) continue;
+        std::filesystem::path folder = std::filesystem::path(path->get()).parent_path();
+        if (folder.empty() || folder.native().find('{') != std::string::npos) continue;
+        if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(std::move(folder));
+      }
+    }
+    return out;
+  }();
+  return folders;
+}
+
+// Whether the folder just made is the built-in defaults' own, however the
+// path names it ("./.vorlix", the current directory's absolute path, a
+// way through ".."): the same entry as that folder of the current
+// directory.
+bool is_default_report_folder(const std::filesystem::path& made) {
+  const fileio::Entry entry = fileio::entry_at(made, fileio::Follow::no);
+  for (const std::filesystem::path& folder : default_report_folders()) {
+    if (entry.same_as(fileio::entry_at(folder, fileio::Follow::no))) return true;
+  }
+  return false;
+}
+
+// The folder the program keeps its reports in by default (`.vorlix` of the
+// current directory), when a write makes it, holds a `.gitignore` that
 // ignores all it holds (itself included), as test and lint caches do: the
 // reports of one run are not changes of the checkout that the next run
-// counts among its changed files, nor files that `git add` takes up. A
-// folder that was there already is left as it is; a project that keeps its
-// reports in git makes the folder itself, or deletes the file once. The
+// counts among its changed files, nor files that `git add` takes up. It is
+// the program's folder whichever path names it, the default template's or
+// one the user typed, since every later run with the defaults writes there
+// too. Any other folder is the user's: one a path names is made as it is,
+// so that a snapshot the user asked to keep can be added to git. A folder
+// that was there already is left as it is; a project that keeps its reports
+// in `.vorlix` makes the folder itself, or deletes the file once. The
 // artifact is written by then: a `.gitignore` that cannot be written is
 // said, and fails nothing.
 void ignore_in_git(const std::filesystem::path& folder) {
@@ -371,7 +413,9 @@ error::Result<void> write_artifact(std::string_view path, const TextSource& text
   }
   if (auto written = write_file(target, text); !written.ok()) return failed(std::move(written));
   folders.keep();
-  if (const std::filesystem::path* made = folders.outermost()) ignore_in_git(*made);
+  for (const std::filesystem::path& made : folders.made()) {
+    if (is_default_report_folder(made)) ignore_in_git(made);
+  }
   api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
   return {};
 }

@@ -51,13 +51,15 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // pipe, a socket, another device -- is refused: "not a regular file".
 // A path that names a folder (see names_directory) is refused with "Is a
 // directory" before any folder is made, and the folders made for a file
-// whose write then fails are removed again. Where the write made folders,
-// the outermost of them gets a `.gitignore` holding kGitIgnoreAll, so that
-// git neither counts the reports as changes nor adds them; a folder that
-// was there already is left as it is.
+// whose write then fails are removed again. Where the write made the
+// folder of the built-in defaults' templates (`.vorlix` of the current
+// directory, however the path names it), that folder gets a `.gitignore`
+// holding kGitIgnoreAll, so that git neither counts the reports as changes
+// nor adds them; a folder that was there already, and any folder a path of
+// the user's makes elsewhere, is left as it is.
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind);
 
-// The `.gitignore` of a folder made for reports: everything in it.
+// The `.gitignore` of the reports' folder made by a write: everything in it.
 inline constexpr std::string_view kGitIgnoreAll = "*\n";
 
 // An artifact's text made piece by piece: the source hands each piece, in

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,58 @@ TEST(CommandLine, UsageErrorsCarryTheUsageLineAndHints) {
       ASSERT_NE(found, std::string::npos) << joined(c.args) << ": no line \"" << line << "\" in order in\n" << err;
       at = found + 1;
     }
+  }
+}
+
+// An option of the other command says whose it is and, where this command
+// can set the same value, how; no similar option of this one is offered.
+TEST(CommandLine, OptionsOfAnotherCommandSayWhoseTheyAre) {
+  const struct {
+    Args args;
+    std::string tip;  // the one tip line
+  } cases[] = {
+      {{"report", "--threshold", "file.sloc=800"},
+       "tip: '--threshold' is an option of 'check'; for 'report', "
+       "'--config plugins.base.rules.thresholds.file.sloc=800' sets it"},
+      {{"report", ".", "--threshold=file.hk=5M"},
+       "tip: '--threshold' is an option of 'check'; for 'report', '--config plugins.base.rules.thresholds.file.hk=5M' "
+       "sets it"},
+      {{"report", "--threshold"},
+       "tip: '--threshold' is an option of 'check'; for 'report', "
+       "'--config plugins.base.rules.thresholds.file.METRIC=N' sets it"},
+      {{"report", "--threshold", "--top", "3"},
+       "tip: '--threshold' is an option of 'check'; for 'report', "
+       "'--config plugins.base.rules.thresholds.file.METRIC=N' sets it"},
+      {{"report", "--cycle-rule", "chain=off"},
+       "tip: '--cycle-rule' is an option of 'check'; for 'report', '--config plugins.base.rules.cycles.chain=off' "
+       "sets it"},
+      {{"report", "--threshold", "file.[2Jsloc=1"},
+       "tip: '--threshold' is an option of 'check'; for 'report', "
+       "'--config plugins.base.rules.thresholds.file.\\x1b[2Jsloc=1' sets it"},
+      {{"report", "--exit-zero"}, "tip: '--exit-zero' is an option of 'check'"},
+      {{"report", "--output-format", "json"}, "tip: '--output-format' is an option of 'check'"},
+      {{"check", "--output.sarif"},
+       "tip: '--output.sarif' is an option of 'report'; for 'check', '--output-format sarif' prints its findings as "
+       "SARIF"},
+      {{"check", "--output.codequality.path", "cq.json"},
+       "tip: '--output.codequality.path' is an option of 'report'; for 'check', '--output-format codequality' prints "
+       "its findings as Code Quality"},
+      {{"check", "--output.json"}, "tip: '--output.json' is an option of 'report'"},
+      {{"check", "--prompt", "SRP"}, "tip: '--prompt' is an option of 'report'"},
+      {{"docs", "--plugins", "rust"}, "tip: '--plugins' is an option of 'check' or 'report'"},
+      {{"docs", "--threshold", "file.sloc=1"}, "tip: '--threshold' is an option of 'check'"},
+  };
+  for (const auto& c : cases) {
+    ParseResult result = parse_args(c.args);
+    const auto* exit = std::get_if<ParseExit>(&result);
+    ASSERT_NE(exit, nullptr) << joined(c.args);
+    EXPECT_EQ(exit->status, 2) << joined(c.args);
+    std::vector<std::string> tips;
+    std::istringstream lines(exit->err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("  tip:")) tips.push_back(line.substr(2));
+    }
+    EXPECT_EQ(tips, std::vector<std::string>{c.tip}) << exit->err;
   }
 }
 

@@ -30,6 +30,19 @@ std::string lines_to_br(std::string_view text) {
   return out;
 }
 
+std::string br_to_lines(std::string_view text) {
+  static constexpr std::string_view kBreak = "<br>";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (auto at = text.find(kBreak); at != std::string_view::npos; at = text.find(kBreak, start)) {
+    out.append(text.substr(start, at - start)).push_back('\n');
+    start = at + kBreak.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
 namespace {
 
 std::optional<std::string> with_br(const std::optional<std::string>& text) {

@@ -19,8 +19,12 @@ namespace graph::builtin {
 api::ValueType value_type_of(std::string_view text);
 // "higher_better" / "lower_better"; anything else or nothing → neutral.
 api::Direction direction_of(const std::optional<std::string>& text);
-// Every line feed replaced by "<br>".
+// Every line feed replaced by "<br>", the line break of the report page.
 std::string lines_to_br(std::string_view text);
+// Every "<br>" replaced by a line feed: a description or remediation as
+// plain text, for the terminal, a prompt or a log, whose readers take no
+// HTML.
+std::string br_to_lines(std::string_view text);
 
 // The `[ast]` entries that have a label and every `[fields]` entry, by key,
 // with a copy of the categories.

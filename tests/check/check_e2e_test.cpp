@@ -501,6 +501,90 @@ TEST_F(CheckE2e, SarifAndCodeQualityAreValid) {
   EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality.out);
 }
 
+// A rule's texts reach the terminal, a prompt and SARIF as plain text: the
+// page's line breaks are line breaks there (indented under their row), and
+// each language's violation is explained in its own words. The snapshot
+// keeps the page's markup for the page.
+TEST_F(CheckE2e, WhyLinesAreTheLanguagesOwnAndPlainText) {
+  const fs::path tree = scratch_ / "two";
+  write(tree / "pyproject.toml", "");
+  write(tree / "a.py", "def f(a):\n    with a:\n        assert a\n");
+  write(tree / "package.json", "{}");
+  write(tree / "b.js", "function g(x) {\n  switch (x) { case 1: return 1; }\n  return 0;\n}\n");
+  const std::vector<std::string> limit = {"--threshold", "file.cyclomatic=1"};
+
+  const Outcome human = check_from(tree, ".", limit);
+  EXPECT_EQ(human.status, 1) << human.err;
+  EXPECT_EQ(human.out.find("<br>"), std::string::npos) << human.out;
+  const std::string first = "  why    The number of independent paths through the code: roughly the minimum number "
+                            "of test cases that cover every branch.\n         A function starts at 1 and gains 1 per "
+                            "decision point: ";
+  for (const auto& [where, points] :
+       std::vector<std::pair<std::string, std::string>>{{"{target}/a.py", "each `if` and `elif`"},
+                                                        {"{target}/b.js", "each `if` (an `else if` too)"}}) {
+    const std::size_t block = human.out.find("  where  " + where + "\n");
+    ASSERT_NE(block, std::string::npos) << human.out;
+    EXPECT_EQ(human.out.find(first + points, block), human.out.find("  why    ", block)) << where << "\n" << human.out;
+  }
+  EXPECT_NE(human.out.find("`? :`, each `&&` / `||` (not `??`).\n         Summed across every function in the file.\n"
+                           "         It counts paths and ignores nesting; for how hard the code is to read, see "
+                           "`cognitive`.\n  fix    "),
+            std::string::npos)
+      << human.out;
+
+  const Outcome prompt = check_from(tree, ".", e2e::cat(limit, {"--output-format", "prompt"}));
+  EXPECT_EQ(prompt.out.find("<br>"), std::string::npos) << prompt.out;
+  EXPECT_NE(prompt.out.find("cover every branch.\n  A function starts at 1"), std::string::npos) << prompt.out;
+
+  const Outcome sarif = check_from(tree, ".", e2e::cat(limit, {"--output-format", "sarif"}));
+  const jsonio::Value rule = jsonio::Value::parse(sarif.out)["runs"][0]["tool"]["driver"]["rules"][0];
+  const std::string full = rule["fullDescription"]["text"].get<std::string>();
+  EXPECT_NE(full.find("cover every branch.\nA function starts at 1"), std::string::npos) << full;
+  EXPECT_EQ(full.find("<br>"), std::string::npos) << full;
+
+  const Outcome fix_prompt =
+      vorlix(tree, e2e::cat({"report", ".", "--prompt", "cyclomatic", "--language", "python"}, kGitFacts));
+  EXPECT_EQ(fix_prompt.status, 0) << fix_prompt.err;
+  EXPECT_NE(fix_prompt.out.find("cover every branch.\nA function starts at 1 and gains 1 per decision point: each "
+                                "`if` and `elif`"),
+            std::string::npos)
+      << fix_prompt.out;
+  EXPECT_EQ(fix_prompt.out.find("<br>"), std::string::npos) << fix_prompt.out;
+
+  const Outcome snapshot = vorlix(tree, e2e::cat({"report", ".", "--output.json.path", "-", "--output.html.path",
+                                             (scratch_ / "two.html").string()},
+                                            kGitFacts));
+  const jsonio::Value spec =
+      jsonio::Value::parse(snapshot.out)["languages"]["python"]["graphs"]["files"]["node_attributes"]["cyclomatic"];
+  EXPECT_NE(spec["description"].get<std::string>().find("cover every branch.<br>A function starts at 1"),
+            std::string::npos);
+}
+
+// `report` given a gate option of `check` says whose it is and what sets
+// the same limit for `report`; and that does.
+TEST_F(CheckE2e, ReportTellsHowToSetALimitOfCheck) {
+  const Outcome typed = vorlix(project_, {"report", ".", "--threshold", "file.loc=5"});
+  EXPECT_EQ(typed.status, 2);
+  EXPECT_TRUE(typed.err.starts_with("error: unexpected argument '--threshold' found\n\n  tip: '--threshold' is an "
+                                    "option of 'check'; for 'report', '--config "
+                                    "plugins.base.rules.thresholds.file.loc=5' sets it\n"))
+      << typed.err;
+  EXPECT_FALSE(fs::exists(project_ / ".vorlix"));
+
+  const Outcome advised =
+      vorlix(project_, e2e::cat({"report", ".", "--config", "plugins.base.rules.thresholds.file.loc=5", "--config",
+                                 "output.html.enabled=false", "--output.json.path", (scratch_ / "s.json").string(),
+                                 "--output.sarif.path", "-"},
+                                kGitFacts));
+  ASSERT_EQ(advised.status, 0) << advised.err;
+  const jsonio::Value log = jsonio::Value::parse(advised.out);
+  std::set<std::string> rules;
+  for (const auto& result : log["runs"][0]["results"]) {
+    rules.insert(result["ruleId"].get<std::string>());
+  }
+  EXPECT_TRUE(rules.contains("threshold.file.loc")) << advised.out;
+}
+
 // `report` writes the same findings as SARIF and Code Quality files, in the
 // order they were found (the gate ranks them).
 TEST_F(CheckE2e, ReportWritesSarifAndCodeQuality) {

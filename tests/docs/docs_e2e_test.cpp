@@ -154,6 +154,47 @@ TEST_F(DocsE2e, DocumentsOfSubjects) {
   EXPECT_TRUE(metrics.out.starts_with("Metrics — print one with `vorlix docs <lang> <metric>`:\n\n  complexity"));
 }
 
+// A metric's text says what the language counts: its own decision points,
+// its own count of lines; `docs base metrics` lists every metric a limit can
+// name, `loc` included.
+TEST_F(DocsE2e, MetricTextsSayWhatTheLanguageCounts) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> has;
+    std::vector<std::string> lacks;
+  } cases[] = {
+      {{"python", "cyclomatic"},
+       {"\nA function starts at 1 and gains 1 per decision point: each `if` and `elif`", "each `with`",
+        "each `assert`", "the `else` of a `for` or `while` loop", "A `match` and its `case` arms add nothing"},
+       {"<br>", "`switch`"}},
+      {{"py", "branches"}, {"each `except`, each `with`, each `assert`"}, {"`switch`"}},
+      {{"js", "cyclomatic"}, {"each `case` of a `switch` (not `default`)", "each `catch`"}, {"`match`", "`with`"}},
+      {{"csharp", "branches"}, {"each `case` and `default` label of a `switch` statement", "`foreach`"}, {}},
+      {{"rust", "cyclomatic"}, {"each arm of a `match` (`_` too; a guard adds nothing), each `?`"}, {"`switch`"}},
+      {{"md", "cyclomatic"}, {"no decision points"}, {"`if`"}},
+      {{"base", "cyclomatic"}, {"`vorlix docs <language> cyclomatic` names one language's"}, {"`elif`"}},
+      {{"base", "metrics"}, {"\n  loc — physical line counts\n    - blank: Blank lines\n", "\n    - loc: Total lines\n"}, {}},
+      {{"python", "loc"},
+       {"\n  - loc: Total lines — Total lines of the file, blank and comment lines included (unlike `sloc`), counted "
+        "as its line feeds plus one",
+        "a 500-line file has 501", "the lines of a docstring (a string standing as a statement of its own), which "
+        "count as comment lines"},
+       {"raw file line count", "non-whitespace"}},
+      {{"go", "loc"}, {"counted as its line feeds plus one"}, {"raw file line count"}},
+      {{"rust", "loc"}, {"\n  - loc: Total lines — Total lines of the file as written"}, {"line feeds plus one"}},
+      {{"c", "loc"}, {"Total lines of the file as written"}, {"line feeds plus one"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = docs(c.args);
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(run.status, 0) << what << "\n" << run.err;
+    // The metric's own text, without the document printed after it.
+    const std::string text = run.out.substr(0, run.out.find("\n---\n"));
+    for (const std::string& part : c.has) EXPECT_NE(text.find(part), std::string::npos) << what << ": " << part;
+    for (const std::string& part : c.lacks) EXPECT_EQ(text.find(part), std::string::npos) << what << ": " << part;
+  }
+}
+
 TEST_F(DocsE2e, UnknownSubjectPrintsTheCatalogAndFails) {
   const Outcome unknown = docs({"python", "xyz"});
   EXPECT_EQ(unknown.status, 1);

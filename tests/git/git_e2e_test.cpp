@@ -416,10 +416,11 @@ TEST(GitE2e, OverridesOutsideARepositoryAreSilent) {
 }
 
 // A report written into the checkout it analyses is no change of it: the
-// folder made for the reports holds a `.gitignore` that ignores them, so a
-// second run of a clean checkout still counts 0 changed files, and a real
-// change is still counted. A folder the project made itself is left as it
-// is, and its reports count as git counts them.
+// `.vorlix` folder made for the reports holds a `.gitignore` that ignores
+// them, so a second run of a clean checkout still counts 0 changed files,
+// and a real change is still counted. A folder a path of the user's names,
+// made or not, is the user's: its reports count as git counts them, and
+// `git add` takes a snapshot kept there.
 TEST(GitE2e, ReportsOfAnEarlierRunAreNoChange) {
   const Scratch scratch;
   const fs::path repo = scratch / "repo";
@@ -436,18 +437,21 @@ TEST(GitE2e, ReportsOfAnEarlierRunAreNoChange) {
   };
   EXPECT_EQ(report(".vorlix/first.json"), 0);
   EXPECT_EQ(read(repo / ".vorlix/.gitignore"), "*\n");
-  EXPECT_EQ(report(".vorlix/second.json"), 0);
-  EXPECT_EQ(report("out/deeper/third.json"), 0);
-  EXPECT_TRUE(fs::exists(repo / "out/.gitignore"));
-  EXPECT_FALSE(fs::exists(repo / "out/deeper/.gitignore"));
+  EXPECT_EQ(report("./.vorlix/second.json"), 0);
   write(repo / "a.py", "A = 2\n");
   EXPECT_EQ(report(".vorlix/fourth.json"), 1);
 
-  // The project's own folder: no `.gitignore` is added, and git counts it
-  // beside the changed a.py once it holds a report.
+  // Folders the user names, made by the run or made before: no
+  // `.gitignore` is added, git counts them beside the changed a.py once
+  // they hold a report, and a kept snapshot can be added.
+  EXPECT_EQ(report("docs/metrics/snap.json"), 1);
+  EXPECT_FALSE(fs::exists(repo / "docs/.gitignore"));
+  EXPECT_FALSE(fs::exists(repo / "docs/metrics/.gitignore"));
+  EXPECT_EQ(report("docs/metrics/snap.json"), 2);
+  git_in(repo, {"add", "docs/metrics/snap.json"});
   fs::create_directories(repo / "kept");
-  EXPECT_EQ(report("kept/r.json"), 1);
   EXPECT_EQ(report("kept/r.json"), 2);
+  EXPECT_EQ(report("kept/r.json"), 3);
   EXPECT_FALSE(fs::exists(repo / "kept/.gitignore"));
 }
 

@@ -116,7 +116,8 @@ function buildPromptText(st, data) {
     else if (st.metric === 'cycle') block = ['## Modules in a dependency cycle', '', lines.join('\n')];
     else {
       block = [active.length === 1 ? '## Target module (' + short + ')' : '## Modules ordered by ' + short];
-      var desc = attrDesc(level, st.metric);
+      // The page's line breaks of a description are the text's own.
+      var desc = attrDesc(level, st.metric).replace(/<br>/g, '\n');
       if (desc && !(principle && desc === principle.prompt)) block.push('', escapeControls(desc, true));
       block.push('', active.map(function (n) {
         var v = nodeAttr(n, st.metric);

@@ -176,6 +176,14 @@ test('the prompt text', () => {
   assert.strictEqual(c.run('composePrinciplePrompt("NONE")'), '');
 });
 
+// A description's line breaks, written for the page, are line breaks of the
+// prompt's text.
+test('the prompt text takes no markup of a description', () => {
+  const snap = snapshot();
+  snap.languages.python.graphs.files.node_attributes.hk.description = 'Coupling risk.<br>Second line.';
+  assert.strictEqual(prompt(page(snap), {}), '## Target module (HK)\n\nCoupling risk.\nSecond line.\n\n- `a.py` (HK: 30)');
+});
+
 // The preview's markup before it is cleaned as a document (the cleaning is
 // tested in the browser): code spans read as Markdown reads them, the rest
 // escaped and converted by snarkdown.

@@ -8,6 +8,7 @@
 #include "cli/check/findings.hpp"
 #include "cli/check/links.hpp"
 #include "cli/config/rule_sources.hpp"
+#include "platform/text/space.hpp"
 #include "platform/toml/document.hpp"
 #include "cli/check/tests/check_testing.hpp"
 
@@ -416,6 +417,45 @@ TEST(FindingsEscaping, ControlCharactersInTheRunsTextsAreEscaped) {
   EXPECT_NE(human.find("Summary (total): LNT\\n::group::×1\n"), std::string::npos);
   // Every line of the human text is one the writer meant to start.
   EXPECT_EQ(std::count(human.begin(), human.end(), '\n'), 12);
+}
+
+// A why or fix text keeps its line breaks, the page's and its own: its later
+// lines stand in the column of its first (inside the list item of the
+// prompt). A line a CI log would take for a command stays on the line
+// before, its break escaped.
+TEST(FindingsLines, WhyAndFixKeepTheirLineBreaks) {
+  RuleSpecs specs;
+  api::AttributeSpec cyclomatic;
+  cyclomatic.description = "First.<br>Second.";
+  cyclomatic.remediation = "Do a.<br>Do b in {lang}.";
+  specs.metrics.emplace("cyclomatic", cyclomatic);
+  auto threshold = violation("threshold.file.cyclomatic", "CPX", "{target}/a.py", 2.0, "too many");
+  auto own = violation("check.own", "LNT", "{target}/a.py", 1.0, "own");
+  own.why = "one\ntwo\n\n";
+  own.fix = "x\n  ::error::injected\n\u00a0::warning::y\nlast";
+  const std::vector<graph::Violation> vs = {threshold, own};
+  const FindingsContext context = context_for(2, specs);
+
+  const std::string human = cli::check::render_human(vs, context);
+  EXPECT_NE(human.find("  why    First.\n         Second.\n  fix    Do a.\n         Do b in python.\n"),
+            std::string::npos)
+      << human;
+  EXPECT_NE(human.find("  why    one\n         two\n  fix    x\\n  ::error::injected\\n\u00a0::warning::y\n"
+                       "         last\n"),
+            std::string::npos)
+      << human;
+  EXPECT_EQ(human.find("<br>"), std::string::npos);
+
+  const std::string prompt = cli::check::render_prompt(vs, context);
+  EXPECT_NE(prompt.find("- **Why:** First.\n  Second.\n- **Fix:** Do a.\n  Do b in python.\n"), std::string::npos)
+      << prompt;
+  EXPECT_NE(prompt.find("- **Fix:** x\\n  ::error::injected\\n\u00a0::warning::y\n  last\n"), std::string::npos)
+      << prompt;
+  for (const std::string& out : {human, prompt}) {
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+      EXPECT_FALSE(text::skip_space(std::string_view(out).substr(at + 1)).starts_with("::")) << out.substr(at + 1);
+    }
+  }
 }
 
 // The prompt's module row keeps a file name inside one code span: a

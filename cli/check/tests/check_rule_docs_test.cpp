@@ -32,6 +32,26 @@ TEST(RuleDocs, CollectedFromFilesLevelsLaterLanguageWins) {
   EXPECT_EQ(specs.metrics.at("sloc").description, "python lines");
   EXPECT_EQ(specs.metrics.at("hk").description, "go hk");
   EXPECT_EQ(specs.cycle_kinds.at("chain").label, "Chain");
+  // Each language keeps its own, and its violations read them.
+  EXPECT_EQ(specs.languages.size(), 2u);
+  EXPECT_EQ(rule_doc("threshold.file.sloc", "go", specs)->why, "go lines");
+  EXPECT_EQ(rule_doc("threshold.file.sloc", "python", specs)->why, "python lines");
+  EXPECT_EQ(rule_doc("threshold.file.hk", "python", specs)->why, "go hk");
+  EXPECT_EQ(rule_doc("cycle.chain", "python", specs)->title, "Chain");
+}
+
+// The texts are written for the page, whose line break is "<br>": the
+// documentation is plain text with line feeds.
+TEST(RuleDocs, TheTextsArePlain) {
+  cli::check::RuleSpecs specs;
+  api::AttributeSpec spec;
+  spec.description = "Paths.<br>Each `if`.";
+  spec.remediation = "Split {lang}.<br>Then check.";
+  specs.metrics["cyclomatic"] = spec;
+  specs.cycle_kinds["mutual"] = {"Mutual", "A.<br>B.", "Run {lang}.<br>Again."};
+  EXPECT_EQ(rule_doc("threshold.file.cyclomatic", "go", specs),
+            (RuleDoc{std::nullopt, "Paths.\nEach `if`.", "Split go.\nThen check."}));
+  EXPECT_EQ(rule_doc("cycle.mutual", "go", specs), (RuleDoc{"Mutual", "A.\nB.", "Run go.\nAgain."}));
 }
 
 TEST(RuleDocs, CycleAndMetricRules) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "plugin-api/log.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using cli::testing::read_file;
+using cli::testing::ScopedCwd;
 using cli::testing::TempTree;
 
 // 2025-01-01T11:00:00Z, read in a zone one hour east of UTC.
@@ -129,27 +131,58 @@ TEST_F(WriteArtifact, CreatesDirectoriesReplacesAndLogs) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_file(path), "2nd");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(names(), (std::vector<std::string>{"out", "out/.gitignore", "out/sub", "out/sub/r.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"out", "out/sub", "out/sub/r.json"}));
 }
 
-// The outermost folder a write makes gets a `.gitignore` that ignores all
-// it holds; a folder that was there already is left as it is, and so is a
-// folder made earlier whose `.gitignore` the user removed.
-TEST_F(WriteArtifact, FoldersMadeForReportsAreIgnoredByGit) {
-  fs::create_directories(tree / "kept");
+// Only the folder of the built-in defaults, `.vorlix` of the current
+// directory, gets a `.gitignore` when a write makes it, however the path
+// names it; a folder any other path makes is the user's, and a folder that
+// was there already is left as it is.
+TEST_F(WriteArtifact, OnlyTheDefaultFolderIsIgnoredByGit) {
+  const struct {
+    const char* path;  // from the current directory; "@" stands for its absolute path
+    std::vector<std::string> names;
+  } cases[] = {
+      {".vorlix/r.json", {".vorlix", ".vorlix/.gitignore", ".vorlix/r.json"}},
+      {"./.vorlix/r.json", {".vorlix", ".vorlix/.gitignore", ".vorlix/r.json"}},
+      {"@/.vorlix/r.json", {".vorlix", ".vorlix/.gitignore", ".vorlix/r.json"}},
+      {"kept/../.vorlix/r.json", {".vorlix", ".vorlix/.gitignore", ".vorlix/r.json"}},
+      {".vorlix/a/b/r.json", {".vorlix", ".vorlix/.gitignore", ".vorlix/a", ".vorlix/a/b", ".vorlix/a/b/r.json"}},
+      {"docs/metrics/snap.json", {"docs", "docs/metrics", "docs/metrics/snap.json"}},
+      {"kept/new/r.json", {"kept/new", "kept/new/r.json"}},
+      {"kept/r.json", {"kept/r.json"}},
+      {"kept/.vorlix/r.json", {"kept/.vorlix", "kept/.vorlix/r.json"}},
+      {"vorlix/r.json", {"vorlix", "vorlix/r.json"}},
+  };
+  for (const auto& c : cases) {
+    const TempTree cwd{"default-folder"};
+    fs::create_directories(cwd / "kept");
+    const ScopedCwd in(cwd.root());
+    std::string path = c.path;
+    if (path.starts_with("@")) path.replace(0, 1, fs::current_path().string());
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_artifact(path, "a", "json").ok()) << c.path;
+    ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(cwd.root())) {
+      const std::string name = e.path().lexically_relative(cwd.root()).string();
+      if (name != "kept") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names) << c.path;
+    if (fs::exists(cwd / ".vorlix/.gitignore")) {
+      EXPECT_EQ(read_file(cwd / ".vorlix/.gitignore"), kGitIgnoreAll);
+    }
+  }
+
+  // The folder made earlier whose `.gitignore` the user removed keeps none.
+  const ScopedCwd in(tree.root());
   ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(write_artifact((tree / "kept/r.json").string(), "a", "json").ok());
-  ASSERT_TRUE(write_artifact((tree / "kept/new/r.json").string(), "b", "json").ok());
-  ASSERT_TRUE(write_artifact((tree / ".vorlix/r.json").string(), "c", "json").ok());
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(read_file(tree / "kept/new/.gitignore"), kGitIgnoreAll);
-  EXPECT_EQ(read_file(tree / ".vorlix/.gitignore"), "*\n");
+  ASSERT_TRUE(write_artifact(".vorlix/r.json", "c", "json").ok());
   fs::remove(tree / ".vorlix/.gitignore");
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(write_artifact((tree / ".vorlix/s.json").string(), "d", "json").ok());
+  ASSERT_TRUE(write_artifact(".vorlix/s.json", "d", "json").ok());
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(names(), (std::vector<std::string>{".vorlix", ".vorlix/r.json", ".vorlix/s.json", "kept", "kept/new",
-                                               "kept/new/.gitignore", "kept/new/r.json", "kept/r.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{".vorlix", ".vorlix/r.json", ".vorlix/s.json"}));
 }
 
 TEST_F(WriteArtifact, NewFileGetsTheUsualMode) {

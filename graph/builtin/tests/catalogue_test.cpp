@@ -176,6 +176,8 @@ TEST(Specs, TextMappings) {
   EXPECT_EQ(direction_of("Lower_better"), api::Direction::Neutral);
   EXPECT_EQ(direction_of(std::nullopt), api::Direction::Neutral);
   EXPECT_EQ(lines_to_br("a\r\nb\n"), "a\r<br>b<br>");
+  EXPECT_EQ(br_to_lines("a\r<br>b<br>"), "a\r\nb\n");
+  EXPECT_EQ(br_to_lines("<br><br/><BR>x<br"), "\n<br/><BR>x<br");
 
   FieldDef bare;
   bare.value_type = "float";

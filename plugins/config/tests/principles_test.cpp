@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/toml/document.hpp"
@@ -170,22 +171,29 @@ TEST(SpecOverrides, WronglyShapedSpecsFail) {
 
 TEST(SpecOverrides, ShippedLayersRewordTheirTokens) {
   const auto rust = spec_overrides(builtin(Chain::Rust));
-  EXPECT_EQ(rust.size(), 8u);  // n1 and n2 from the base; sloc, lloc, cloc, blank, eta1, eta2
+  // n1 and n2 from the base; sloc, lloc, cloc, blank, eta1, eta2, cyclomatic, branches
+  EXPECT_EQ(rust.size(), 10u);
   EXPECT_EQ(
       rust.at("eta2").description,
       "Distinct operands (η₂): the count of unique operand texts. Rust counts identifiers, `self`, the `_` "
       "wildcard, and literals — string, raw-string, integer, float, boolean and char.");
-  for (Chain chain : {Chain::C, Chain::Cpp, Chain::JavaScript, Chain::TypeScript, Chain::CSharp, Chain::Go,
-                      Chain::Python}) {
+  // Beside n1 and n2 of the base, every grammar language words eta1, eta2,
+  // cyclomatic and branches; Python its sloc and cloc too.
+  for (const auto& [chain, count] : {std::pair{Chain::C, 6u}, std::pair{Chain::Cpp, 6u},
+                                     std::pair{Chain::JavaScript, 6u}, std::pair{Chain::TypeScript, 6u},
+                                     std::pair{Chain::CSharp, 6u}, std::pair{Chain::Go, 6u},
+                                     std::pair{Chain::Python, 8u}}) {
     const auto specs = spec_overrides(builtin(chain));
-    EXPECT_EQ(specs.size(), 4u);
+    EXPECT_EQ(specs.size(), count);
     EXPECT_EQ(
         specs.at("eta1").description->rfind("Distinct operators (η₁): the count of unique operator token "
                                             "kinds. ",
                                             0),
         0u);
+    for (const char* key : {"cyclomatic", "branches"}) EXPECT_TRUE(specs.at(key).description) << key;
   }
-  EXPECT_EQ(spec_overrides(builtin(Chain::Markdown)).size(), 2u);
+  // n1 and n2, and what a document has not: cyclomatic and branches.
+  EXPECT_EQ(spec_overrides(builtin(Chain::Markdown)).size(), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "plugins/languages/md/plugin.hpp"
 
 #include "plugins/config/layers.hpp"
+#include "plugins/config/principles.hpp"
 #include "plugins/languages/md/graph.hpp"
 #include "plugins/languages/md/settings.hpp"
 #include "plugins/languages/shared/detect.hpp"
@@ -41,8 +42,10 @@ class MarkdownPlugin final : public api::LanguagePlugin {
 
   std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }
 
-  api::AttributeSpecs apply_spec_overrides(const toml::table&, api::AttributeSpecs specs) const override {
-    return specs;
+  // The layer's [specs] say what the code metrics mean for a document (it
+  // has no decision points, say), as every language's do.
+  api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override {
+    return config::apply_spec_overrides(std::move(specs), lang);
   }
 };
 

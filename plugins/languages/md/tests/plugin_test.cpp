@@ -37,9 +37,18 @@ TEST(MarkdownPlugin, MeasuresNothing) {
   EXPECT_TRUE(md().principles(lang, api::WalkOptions{}).empty());
   EXPECT_TRUE(md().versions(lang, "/", api::WalkOptions{}).empty());
   EXPECT_TRUE(md().roots(lang, "/").empty());
+}
+
+// The layer's [specs] reword the code metrics for a document, as a
+// project's [plugins.md.specs] does; nothing is added.
+TEST(MarkdownPlugin, SpecOverridesSayWhatADocumentHasNot) {
   api::AttributeSpecs specs;
-  specs["n1"].description = "unchanged";
-  EXPECT_EQ(md().apply_spec_overrides(effective("[specs.n1]\ndescription = \"other\""), specs), specs);
+  specs["n1"].description = "before";
+  specs["cyclomatic"].description = "paths";
+  const api::AttributeSpecs out = md().apply_spec_overrides(effective("[specs.n1]\ndescription = \"other\""), specs);
+  EXPECT_EQ(out.size(), 2u);
+  EXPECT_EQ(out.at("n1").description, "other");
+  EXPECT_NE(out.at("cyclomatic").description->find("no decision points"), std::string::npos);
 }
 
 TEST(MarkdownPlugin, TheFilesLevelAlone) {
