@@ -1,7 +1,6 @@
 #include "plugins/languages/rust/cargo_run.hpp"
 
 #include <stdlib.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file/resolve.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/timed_run.hpp"
@@ -59,30 +59,9 @@ struct TemporaryFolder {
     if (error != ENOENT && error != EPERM) return std::strerror(error);
     struct statfs fs {};
     if (::statfs(path.c_str(), &fs) != 0) return std::strerror(error);
-    const char* kind = nullptr;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-      case PROC_SUPER_MAGIC:
-        kind = "proc";
-        break;
-      case SYSFS_MAGIC:
-        kind = "sysfs";
-        break;
-      case CGROUP2_SUPER_MAGIC:
-        kind = "cgroup2";
-        break;
-      case DEBUGFS_MAGIC:
-        kind = "debugfs";
-        break;
-      case SECURITYFS_MAGIC:
-        kind = "securityfs";
-        break;
-      case DEVPTS_SUPER_MAGIC:
-        kind = "devpts";
-        break;
-      default:
-        return std::strerror(error);
-    }
-    return std::string("no folder can be made in it: its file system (") + kind +
+    const std::optional<std::string_view> kind = fileio::system_file_system(static_cast<long>(fs.f_type));
+    if (!kind) return std::strerror(error);
+    return "no folder can be made in it: its file system (" + std::string(*kind) +
            ") holds only what the system puts there (mkdir says \"" + std::strerror(error) + "\")";
   }
 };
