@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/file/resolve.hpp"
+#include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo.hpp"
@@ -137,23 +138,6 @@ Judged judge_paths(std::string_view text, Place&& place) {
   return judged;
 }
 
-// `text` as a shell reads it as one word: as it is when it holds only
-// letters, digits and "/._-+:,@%=", else in single quotes.
-std::string shell_word(std::string_view text) {
-  const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                             "0123456789/._-+:,@%=") == std::string_view::npos;
-  if (plain) return std::string(text);
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  return word + "'";
-}
-
 // A path cargo named, as the notice shows it: escaped, and cut short when
 // it is long.
 std::string named_path(std::string_view path) {
@@ -218,7 +202,7 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
     }
   }
   return "cargo's message is not shown: " + why + "; to read it, run: cargo metadata --offline --manifest-path " +
-         text::escape_controls(shell_word(scope.manifest().native())) + " >/dev/null";
+         text::escape_controls(process::shell_word(scope.manifest().native())) + " >/dev/null";
 }
 
 }  // namespace plugins::rust

@@ -132,21 +132,13 @@ std::optional<error::Error> stop_of(const fs::path& manifest, const CargoScope& 
     return stopped_at(manifest, scope, limit, cause, out.err);
   }
   if (!out.status.success() && ran_out_of_memory(out.err)) {
-    return stopped_at(manifest, scope, "memory limit of " + memory_text(limits.memory) + " for each process",
+    return stopped_at(manifest, scope, "memory limit of " + process::size_text(limits.memory) + " for each process",
                       "a manifest it reads may never end (a link to /dev/zero, say)", out.err);
   }
   return std::nullopt;
 }
 
 }  // namespace
-
-std::string memory_text(std::uint64_t bytes) {
-  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-  if (bytes != 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
-  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
 
 CargoRun run_cargo(std::string_view label, const fs::path& manifest, const CargoScope& scope,
                    process::Command command, const CargoLimits& limits) {

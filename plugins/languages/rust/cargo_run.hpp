@@ -75,7 +75,4 @@ struct CargoRun {
 CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, const CargoScope& scope,
                    process::Command command, const CargoLimits& limits = kCargoLimits);
 
-// A memory size as an error names it: "2 GiB", "512 MiB", or bytes.
-std::string memory_text(std::uint64_t bytes);
-
 }  // namespace plugins::rust

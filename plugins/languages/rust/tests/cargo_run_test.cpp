@@ -248,10 +248,4 @@ TEST(RustCargoRun, ATemporaryFolderThatTakesNoFolderIsNamed) {
                 "file or directory\")");
 }
 
-TEST(RustCargoRun, MemoryText) {
-  EXPECT_EQ(plugins::rust::memory_text(std::uint64_t{2} << 30), "2 GiB");
-  EXPECT_EQ(plugins::rust::memory_text(std::uint64_t{256} << 20), "256 MiB");
-  EXPECT_EQ(plugins::rust::memory_text(1000), "1000 bytes");
-}
-
 }  // namespace
