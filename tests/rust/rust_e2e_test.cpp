@@ -772,6 +772,63 @@ TEST(RustE2e, ASignalEndsCargoAndAllItStarted) {
   }
 }
 
+// The program as the first process of a PID namespace (a container without
+// an init), which the kernel spares the default action of a signal: a
+// SIGTERM while cargo runs (for the graph) ends cargo's run, its folder
+// removed, and the run with status 143; one that comes while no cargo runs
+// (the stand-in for rustc asked its version) ends the run with 143 too.
+TEST(RustE2e, AsTheFirstProcessOfAPidNamespaceASignalEndsTheRun) {
+  const auto can = process::run(process::Command{"unshare", {"-fp", "--mount-proc", "true"}, {}, {}});
+  if (!can.ok() || !can->status.success()) {
+    GTEST_SKIP() << "no PID namespace can be made here";
+  }
+  for (const bool in_cargo : {true, false}) {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    fs::create_directories(s / "tmp");
+    process::Command::Env env = {{"TMPDIR", (s / "tmp").string()}, {"PIDS", (s / "pids").string()}};
+    if (in_cargo) {
+      stand_in(s, "bin/cargo", kBusyCargo);
+      env.emplace_back("CARGO", (s / "bin/cargo").string());
+    } else {
+      stand_in(s, "bin/rustc", "echo $$ > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\nexec sleep 5\n");
+      env.emplace_back("PATH", (s / "bin").string() + ":/usr/bin:/bin");
+    }
+    // The program's pid outside the namespace: the one child of unshare.
+    const std::string script =
+        "unshare -fp --mount-proc \"$0\" \"$@\" & u=$!\n"
+        "i=0; while [ ! -e \"$PIDS\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+        "kill -TERM $(cat /proc/$u/task/$u/children); wait $u; echo \"status=$?\"\n";
+    const process::Command run{
+        "/bin/sh",
+        e2e::cat({"-c", script, e2e::binary(), "report", s.tree().string(), "--plugins", "rust",
+                  "--output.json.path", (s / "out.json").string()},
+                 e2e::kGitFacts),
+        s.path(), fake_cargo_env(s, env), std::chrono::seconds(100)};
+    const auto ran = process::run(run);
+    const char* what = in_cargo ? "while cargo runs" : "while rustc runs";
+    ASSERT_TRUE(ran.ok()) << what << ": " << ran.error().message();
+    EXPECT_NE(ran->out.find("status=143\n"), std::string::npos) << what << "\n" << ran->out << ran->err;
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << what;
+    EXPECT_FALSE(fs::exists(s / "out.json")) << what;
+  }
+}
+
+// A caller that ignores SIGCHLD, which the program inherits: cargo's status
+// is read all the same, and the run succeeds.
+TEST(RustE2e, ACallerThatIgnoresChildSignalsChangesNothing) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const Outcome o = e2e::vorlix_after("exec perl -e '$SIG{CHLD} = \"IGNORE\"; exec @ARGV' ", s.path(),
+                                      e2e::cat({"report", s.tree().string(), "--plugins", "rust",
+                                                "--output.json.path", (s / "out.json").string()},
+                                               e2e::kGitFacts),
+                                      fake_cargo_env(s));
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
+}
+
 // cargo fails on a manifest it cannot parse and quotes its offending line:
 // the error keeps the file, line and column cargo names, and no text of the
 // file reaches the output. Through the fake cargo, in cargo's own words; then

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -97,6 +98,47 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": " << describe(status);
     EXPECT_FALSE(fs::exists(temp)) << sig;
+  }
+}
+
+// With the handler installed for the life of the process, a signal ends it
+// while no watch lives, and a watch made afterwards still undoes what it is
+// told of; as the first process of a PID namespace, which the kernel spares
+// a signal's default action, the process ends all the same, with 128 + n.
+TEST(InterruptWatch, ASignalEndsTheProcessWhereverItComes) {
+  for (const bool first_of_namespace : {false, true}) {
+    for (const bool watched : {false, true}) {
+      const std::string what = std::string(first_of_namespace ? "first of its PID namespace" : "any process") +
+                               (watched ? ", watched" : "");
+      Folder folder;
+      const fs::path temp = folder / ".r.json.tmp-abcdef";
+      const auto body = [&] {
+        interrupt::end_by_signals();
+        if (!watched) {
+          ::raise(SIGTERM);
+          ::_exit(3);
+        }
+        interrupt::Watch watch;
+        make_file(temp);
+        if (!watch.remove_file(temp.string())) ::_exit(2);
+        ::raise(SIGTERM);
+        ::_exit(3);
+      };
+      int status = 0;
+      if (first_of_namespace) {
+        status = in_child([&] {
+          if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+          const int inner = in_child(body);
+          ::_exit(WIFEXITED(inner) ? WEXITSTATUS(inner) : 100 + WTERMSIG(inner));
+        });
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no new PID namespace may be made here";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << what << ": " << describe(status);
+      } else {
+        status = in_child(body);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << what << ": " << describe(status);
+      }
+      EXPECT_FALSE(fs::exists(temp)) << what;
+    }
   }
 }
 
