@@ -56,7 +56,13 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   plugins::rust::CargoRun ran = run_cargo_metadata("cargo metadata (dev-only crates)", root);
   if (ran.stopped) return std::move(*ran.stopped);
   error::Result<process::Output>& run = ran.output;
-  if (!run.ok()) return std::move(run).error().context("cargo metadata failed — is cargo installed?");
+  if (!run.ok()) {
+    // The question only where cargo is missing or cannot be run.
+    if (process::is_missing_program(run.error())) {
+      return std::move(run).error().context("cargo metadata failed — is cargo installed?");
+    }
+    return error::Error(plugins::rust::why_not_started(run.error())).context("cargo metadata failed");
+  }
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();

@@ -305,6 +305,13 @@ void Watch::keep_folder() {
   folder_ = false;
 }
 
+void Watch::remove_folder_now() {
+  if (!folder_) return;
+  const Hold hold;
+  remove_tree(undo.folder);
+  keep_folder();
+}
+
 void Watch::kill_group(pid_t leader, bool wait) {
   const Hold hold;
   undo.group = leader;

@@ -91,6 +91,10 @@ class Watch {
   bool remove_folder(std::string_view path);
   // The folder is no longer this watch's to remove.
   void keep_folder();
+  // Removes the folder now, with all it holds, as a signal would (allocating
+  // nothing, so that it may run while an error unwinds the stack), and
+  // forgets it.
+  void remove_folder_now();
 
   // A child that leads its own process group: when a signal comes the
   // group is killed (SIGKILL: what ignores or holds back the signal, or is

@@ -423,8 +423,8 @@ std::optional<std::string> start_failure_advice(const error::Error& error) {
     int code;
     const char* advice;
   } known[] = {
-      {EAGAIN, "the limit of processes (ulimit -u) is reached"},
-      {EMFILE, "the limit of open files (ulimit -n) is reached"},
+      {EAGAIN, "the limit of processes, ulimit -u, is reached"},
+      {EMFILE, "the limit of open files, ulimit -n, is reached"},
       {ENFILE, "the system's limit of open files is reached"},
       {ENOMEM, "memory is short"},
   };

@@ -175,8 +175,8 @@ error::Result<Output> run_to_limit(const Command& command);
 bool is_missing_program(const error::Error& error);
 
 // The program's advice on a failure of the system to start a child that is
-// none of those: "the limit of processes (ulimit -u) is reached" for
-// EAGAIN, "the limit of open files (ulimit -n) is reached" for EMFILE, and
+// none of those: "the limit of processes, ulimit -u, is reached" for
+// EAGAIN, "the limit of open files, ulimit -n, is reached" for EMFILE, and
 // so on; nothing for a cause it has none for.
 std::optional<std::string> start_failure_advice(const error::Error& error);
 

@@ -829,6 +829,77 @@ TEST(RustE2e, ACallerThatIgnoresChildSignalsChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
 }
 
+// Ways out of cargo's run that no signal makes, each of which ends cargo's
+// group and removes its folder: a `CARGO` program that writes without end,
+// stopped at the output limit (the error says so), or met by the end of the
+// program's memory before that (`ulimit -v`: "error: out of memory"); and,
+// for a user of its own at the limit of processes, no cargo started at all,
+// or a cargo whose guard cannot start, ended at once. Only the user's own
+// reason is named, never the advice to install cargo.
+TEST(RustE2e, EveryWayOutOfCargosRunEndsItsGroupAndRemovesItsFolder) {
+  const std::string cargo_error = "error: plugin 'rust' failed: cargo ";
+  const struct {
+    const char* what;
+    std::string prefix;  // of the shell command that runs the program
+    std::string body;    // of the stand-in for cargo
+    std::string error;   // @M@ the manifest, @C@ the stand-in
+    bool own_user;
+  } cases[] = {
+      {"writes without end", "ulimit -v 2000000 && exec ", "sleep 300 &\necho $$ $! > \"$PIDS\"\nexec yes\n",
+       cargo_error + "metadata for @M@ was stopped at its output limit of 256 MiB: it wrote more than that on its "
+                     "standard output, more than the description of any workspace takes\n",
+       false},
+      {"writes without end, past the program's memory", "ulimit -v 400000 && exec ",
+       "sleep 300 &\necho $$ $! > \"$PIDS\"\nexec yes\n", "error: out of memory\n", false},
+      {"cannot start at the limit of processes", "exec prlimit --nproc=1 setpriv @USER@ ",
+       "echo $$ > \"$PIDS\"\nexec sleep 30\n",
+       cargo_error + "cannot be run for @M@: @C@: Resource temporarily unavailable; the limit of processes, ulimit -u, "
+                     "is reached\n",
+       true},
+      {"starts at the limit of processes, its guard not", "exec prlimit --nproc=2 setpriv @USER@ ",
+       "echo $$ > \"$PIDS\"\nexec sleep 30\n",
+       cargo_error + "cannot be run for @M@: @C@: no guard of its process group can be started: Resource temporarily "
+                     "unavailable; the limit of processes, ulimit -u, is reached\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.own_user && ::geteuid() != 0) continue;  // only the superuser can take a user of its own
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    fs::create_directories(s / "tmp");
+    const fs::path cargo = stand_in(s, "bin/cargo", c.body);
+    // A user no process has, who may read the tree and run the stand-in.
+    fs::permissions(s.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(s / "bin", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(cargo, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(s / "tmp", fs::perms::all);
+    const std::string user = std::to_string(200'000 + ::getpid() % 100'000);
+    std::string prefix = c.prefix;
+    if (const std::size_t at = prefix.find("@USER@"); at != std::string::npos) {
+      prefix.replace(at, 6, "--reuid=" + user + " --regid=" + user + " --clear-groups");
+    }
+    write(s / "pids", "");
+    fs::permissions(s / "pids", fs::perms::all);
+    const Outcome o = e2e::vorlix_after(
+        prefix, s.path(), e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
+        fake_cargo_env(s, {{"CARGO", cargo.string()}, {"TMPDIR", (s / "tmp").string()}, {"PIDS", (s / "pids").string()}}));
+    std::string error = c.error;
+    for (const auto& [mark, with] : {std::pair<std::string, std::string>{"@M@", (s / "proj/Cargo.toml").string()},
+                                     {"@C@", cargo.string()}}) {
+      if (const std::size_t at = error.find(mark); at != std::string::npos) error.replace(at, mark.size(), with);
+    }
+    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, error), 1u) << c.what << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "install cargo"), 0u) << c.what << "\n" << o.err;
+    for (const pid_t pid : pids_in(s / "pids")) {
+      EXPECT_TRUE(e2e::ends_within(pid, std::chrono::milliseconds(100))) << c.what << ": " << pid << " is left";
+      ::kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << c.what;
+  }
+}
+
 // cargo fails on a manifest it cannot parse and quotes its offending line:
 // the error keeps the file, line and column cargo names, and no text of the
 // file reaches the output. Through the fake cargo, in cargo's own words; then

@@ -159,7 +159,8 @@ TEST(InterruptWatch, LeavesTheFaultSignalsAlone) {
 // The folder recorded is removed with all it holds (what a child wrote into
 // the folder it was given), without following a link out of it; kept when
 // the watch let it go. The process ends by the signal either way, and the
-// file recorded beside the folder goes too.
+// file recorded beside the folder goes too. Removed at once, without a
+// signal, it goes the same way.
 TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
   const struct {
     const char* what;
@@ -204,26 +205,38 @@ TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
       {"kept", [](const fs::path& work, const fs::path&) { make_file(work / "a.json"); }, true},
   };
   for (const auto& c : cases) {
-    Folder folder;
-    const fs::path work = folder / "work-abcdef";
-    const fs::path outside = folder / "outside";
-    const fs::path temp = folder / ".r.json.tmp-abcdef";
-    fs::create_directory(work);
-    fs::create_directory(outside);
-    make_file(outside / "precious");
-    ASSERT_NO_FATAL_FAILURE(c.fill(work, outside)) << c.what;
-    make_file(temp);
-    const int status = in_child([&] {
-      interrupt::Watch watch;
-      if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
-      if (c.keep) watch.keep_folder();
-      ::raise(SIGTERM);
-      ::_exit(3);
-    });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << ": " << describe(status);
-    EXPECT_EQ(fs::exists(work), c.keep) << c.what;
-    EXPECT_FALSE(fs::exists(temp)) << c.what;
-    EXPECT_TRUE(fs::exists(outside / "precious")) << c.what;
+    for (const bool now : {false, true}) {
+      const std::string what = std::string(c.what) + (now ? ", at once" : "");
+      Folder folder;
+      const fs::path work = folder / "work-abcdef";
+      const fs::path outside = folder / "outside";
+      const fs::path temp = folder / ".r.json.tmp-abcdef";
+      fs::create_directory(work);
+      fs::create_directory(outside);
+      make_file(outside / "precious");
+      ASSERT_NO_FATAL_FAILURE(c.fill(work, outside)) << what;
+      make_file(temp);
+      const int status = in_child([&] {
+        interrupt::Watch watch;
+        if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
+        if (c.keep) watch.keep_folder();
+        if (now) {
+          watch.remove_folder_now();
+          ::unlink(temp.c_str());
+          ::_exit(0);
+        }
+        ::raise(SIGTERM);
+        ::_exit(3);
+      });
+      if (now) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": " << describe(status);
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << what << ": " << describe(status);
+      }
+      EXPECT_EQ(fs::exists(work), c.keep) << what;
+      EXPECT_FALSE(fs::exists(temp)) << what;
+      EXPECT_TRUE(fs::exists(outside / "precious")) << what;
+    }
   }
 }
 

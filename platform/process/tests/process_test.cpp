@@ -624,7 +624,7 @@ TEST(ProcessRun, NoChildRunsUnguarded) {
     return quick && !r.ok() &&
            r.error().message() == "no guard of its process group can be started: Too many open files" &&
            !process::is_missing_program(r.error()) &&
-           process::start_failure_advice(r.error()) == "the limit of open files (ulimit -n) is reached";
+           process::start_failure_advice(r.error()) == "the limit of open files, ulimit -n, is reached";
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   if (fs::exists(file)) {
@@ -663,8 +663,8 @@ TEST(ProcessRun, WhyAChildDidNotStart) {
       {ENOENT, true, std::nullopt},
       {EACCES, true, std::nullopt},
       {ENOEXEC, true, std::nullopt},
-      {EAGAIN, false, "the limit of processes (ulimit -u) is reached"},
-      {EMFILE, false, "the limit of open files (ulimit -n) is reached"},
+      {EAGAIN, false, "the limit of processes, ulimit -u, is reached"},
+      {EMFILE, false, "the limit of open files, ulimit -n, is reached"},
       {ECHILD, false, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -50,6 +50,8 @@ class CargoScope {
   const std::optional<std::filesystem::path>& outside_root() const { return outside_root_; }
   // The manifest cargo is given, absolute.
   const std::filesystem::path& manifest() const { return manifest_; }
+  // Whether none of cargo's words are shown, whatever they name.
+  bool withheld() const { return outside_root_.has_value(); }
 
  private:
   std::filesystem::path tree_;

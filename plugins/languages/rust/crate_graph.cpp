@@ -65,8 +65,7 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
   // No cargo to run: nothing to do with its cache either.
   if (!ran.output.ok()) {
     return error::Error("cargo cannot be run for " + text::shown_path(manifest) + ": " + text::shown_path(program) +
-                        ": " + ran.output.error().message() +
-                        " (install cargo, put it on the search path, or name it with CARGO)");
+                        ": " + why_not_started(ran.output.error()));
   }
   auto metadata = run(*ran.output, scope);
   if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
