@@ -192,6 +192,7 @@ class Follower {
   // The first place under /proc, /dev or /sys, but within the own folder:
   // the path as far as it goes there before a link leads on.
   void note_path(const std::string& at) {
+    if (under(at, "/proc")) led_.through_proc = true;
     if (led_.system) {
       if (following_system_path_) led_.system->path = at;
       return;
@@ -207,9 +208,11 @@ class Follower {
 
   // The first place on a file system of the kernel's own.
   void note_file_system(int fd, const std::string& at) {
-    if (led_.system || fd < 0) return;
+    if (fd < 0) return;
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return;
+    if (fs.f_type == PROC_SUPER_MAGIC) led_.through_proc = true;
+    if (led_.system) return;
     if (const std::optional<std::string_view> kind = system_file_system(static_cast<long>(fs.f_type))) {
       led_.system = SystemPlace{fs::path(at), "on a " + std::string(*kind) + " file system"};
     }
@@ -225,7 +228,7 @@ class Follower {
 }  // namespace
 
 Led follow_links(const fs::path& path, const fs::path& base, LinkBudget& budget, const fs::path& own) {
-  if (path.native().find('\0') != std::string::npos) return Led{Led::Stop::unreadable, path, std::nullopt, {}};
+  if (path.native().find('\0') != std::string::npos) return Led{Led::Stop::unreadable, path, std::nullopt, {}, false};
   std::deque<std::string> pending;
   push_front_components(pending, path);
   if (!path.is_absolute()) push_front_components(pending, base);
@@ -234,7 +237,9 @@ Led follow_links(const fs::path& path, const fs::path& base, LinkBudget& budget,
 
 Led follow_links_in(int folder, const std::string& folder_path, std::string_view name, LinkBudget& budget,
                     const fs::path& own) {
-  if (name.find('\0') != std::string_view::npos) return Led{Led::Stop::unreadable, folder_path, std::nullopt, {}};
+  if (name.find('\0') != std::string_view::npos) {
+    return Led{Led::Stop::unreadable, folder_path, std::nullopt, {}, false};
+  }
   std::deque<std::string> pending;
   push_front_components(pending, fs::path(name));
   return Follower(budget, own).run(folder, folder_path, std::move(pending));

@@ -67,6 +67,10 @@ struct Led {
   // under /proc, /dev or /sys that lie within the `own` folder of the
   // follow (which are judged by their file system alone).
   std::optional<SystemPlace> system;
+  // Whether the way passed through /proc, or a proc file system, where a
+  // link's text may not tell where it leads (/proc/self/fd/N is the
+  // reader's own descriptor).
+  bool through_proc = false;
 };
 
 // Follows `path`, taken from `base` (an absolute path, followed the same

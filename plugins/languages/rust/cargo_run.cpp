@@ -12,12 +12,16 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file/lexical.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/timed_run.hpp"
+#include "plugin-api/log.hpp"
 #include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/manifests.hpp"
 #include "plugins/languages/rust/toolchain.hpp"
 
 namespace plugins::rust {
@@ -227,19 +231,36 @@ CargoRun run_cargo(std::string_view label, const fs::path& manifest, const Cargo
     interrupt::Watch& watch;
     ~Removed() { watch.remove_folder_now(); }
   };
-  CargoRun run{error::Error("cargo was not started"), std::nullopt};
-  {
-    const Removed removed{watch};
-    command.env.emplace_back("CARGO_TARGET_DIR", folder);
-    command.env.emplace_back("CARGO_BUILD_BUILD_DIR", folder);
-    command.time_limit = limits.time;
-    command.memory_limit = limits.memory;
-    command.output_limit = limits.output;
-    command.end_group = true;
-    run.output = api::run_timed(label, command, process::run_to_limit);
-  }
+  const Removed removed{watch};
+  command.env.emplace_back("CARGO_TARGET_DIR", folder);
+  command.env.emplace_back("CARGO_BUILD_BUILD_DIR", folder);
+  command.time_limit = limits.time;
+  command.memory_limit = limits.memory;
+  command.output_limit = limits.output;
+  command.end_group = true;
+  CargoRun run{api::run_timed(label, command, process::run_to_limit), std::nullopt};
   if (run.output.ok()) run.stopped = stop_of(manifest, scope, *run.output, limits);
   return run;
+}
+
+error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
+                                              const fs::path& manifest, const fs::path& tree, bool warn) {
+  if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
+  std::error_code ec;
+  fs::path canonical = fs::canonical(tree, ec);
+  if (ec) canonical = fs::absolute(tree, ec).lexically_normal();
+  const ManifestSurvey survey = survey_manifests(fileio::lexically_absolute(manifest, fs::current_path(ec)), canonical);
+  if (warn) {
+    for (const std::string& line : survey_warnings(survey)) api::log_info(line);
+  }
+  if (survey.refusal) return *survey.refusal;
+  static constexpr std::string_view kOffline[] = {"--offline"};
+  const process::Command command = cargo_metadata_command(program, manifest, kOffline);
+  TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
+  if (survey.outside) ran.scope.withhold(*survey.outside);
+  ran.scope.advise(process::shell_line(command));
+  ran.run = run_cargo(label, manifest, ran.scope, command);
+  return ran;
 }
 
 std::string why_not_started(const error::Error& why) {

@@ -83,6 +83,23 @@ struct CargoRun {
 CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, const CargoScope& scope,
                    process::Command command, const CargoLimits& limits = kCargoLimits);
 
+// A run of `cargo metadata --offline` by `program` (cargo.hpp's command) for
+// `manifest`, on behalf of the analysed tree `tree`, and what may be shown
+// of what cargo said (`scope`).
+struct TreeCargoRun {
+  CargoScope scope;
+  CargoRun run;
+};
+
+// Runs cargo as above, with `label` as its step, unless it would write its
+// lock file through a link (lock_file.hpp) or may read what never ends
+// (manifests.hpp): then the error that names it. The survey's warnings are
+// logged when `warn` is set; what it tells of files outside the tree keeps
+// cargo's words from being shown.
+error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
+                                              const std::filesystem::path& manifest,
+                                              const std::filesystem::path& tree, bool warn);
+
 // Why cargo did not start, from the error of the start: the system's reason
 // with the advice to install cargo where it is missing or cannot be run
 // ("No such file or directory (install cargo, put it on the search path, or

@@ -91,7 +91,7 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
                           "out of memory for \"SECRET\"\\n' >&2\nexit 101\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
                  "say): cargo's message is not shown: it concerns /elsewhere/Cargo.toml, outside the analysed tree; "
-                 "to read it, run: cargo metadata --offline --manifest-path " + manifest.string() + " >/dev/null"},
+                 "to read it, run: " + plugins::rust::CargoScope(tree.root(), manifest).advice() + " >/dev/null"},
       {"aborts for want of memory",
        kMapPastTheLimit + " && exit 0\necho 'memory allocation of 536870912 bytes failed' >&2\nkill -ABRT $$\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
