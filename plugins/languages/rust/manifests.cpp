@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -138,6 +139,10 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
   return out;
 }
 
+// What a manifest costs of the budget of bytes besides its bytes, so that
+// many empty manifests are bounded too.
+constexpr std::size_t kFileCost = 4096;
+
 class Survey {
  public:
   Survey(const fs::path& manifest, const fs::path& tree, const SurveyBounds& bounds)
@@ -244,14 +249,14 @@ class Survey {
       }
       if (!named) continue;
       if (type == DT_REG) {
-        if (manifest) manifests_.emplace_back(path);
+        if (manifest) keep_manifest(path);
         continue;
       }
       const fileio::Led led = fileio::follow_links_in(fd, folder, name, budget_, tree_);
       if (!judge(path, led)) return false;
       if (!manifest || led.stop != fileio::Led::Stop::none || !led.what || !S_ISREG(led.what->st_mode)) continue;
       if (fileio::is_within(led.at, tree_)) {
-        manifests_.emplace_back(path);
+        keep_manifest(path);
       } else {
         note(path, "the manifest " + text::shown_path(path) + " leads to " + text::shown_path(led.at) +
                        ", outside the analysed tree, whose values cargo may quote");
@@ -260,18 +265,28 @@ class Survey {
     return true;
   }
 
+  // Keeps a manifest of the tree to parse: the first ones in byte order,
+  // as many as the budget of bytes may take.
+  void keep_manifest(const std::string& path) {
+    manifests_.insert(path);
+    if (manifests_.size() <= bounds_.manifest_bytes / kFileCost) return;
+    const auto last = std::prev(manifests_.end());
+    if (!unkept_ || *last < *unkept_) unkept_ = *last;
+    manifests_.erase(last);
+  }
+
   // Reads the tree's manifests and looks at what they name.
   void parse() {
-    std::sort(manifests_.begin(), manifests_.end());
     const PathFolder tree(tree_);
-    // Each file costs its bytes and kFileCost besides, so that many empty
-    // manifests are bounded too.
-    constexpr std::size_t kFileCost = 4096;
+    const std::string past_budget = "the tree's manifests hold more than " +
+                                    process::size_text(bounds_.manifest_bytes) +
+                                    " in all, past which what they name is not known";
+    if (unkept_) note(*unkept_, past_budget);
     std::size_t left = bounds_.manifest_bytes;
-    for (const fs::path& manifest : manifests_) {
+    for (const std::string& name : manifests_) {
+      const fs::path manifest(name);
       if (left < kFileCost) {
-        note(manifest, "the tree's manifests hold more than " + process::size_text(bounds_.manifest_bytes) +
-                           " in all, past which what they name is not known");
+        note(manifest, past_budget);
         return;
       }
       left -= kFileCost;
@@ -279,8 +294,7 @@ class Survey {
       const auto text = fileio::read_regular_file(manifest, most);
       if (!text.ok() || !*text) {
         if (most < fileio::kMaxSourceBytes && !text.ok()) {
-          note(manifest, "the tree's manifests hold more than " + process::size_text(bounds_.manifest_bytes) +
-                             " in all, past which what they name is not known");
+          note(manifest, past_budget);
           return;
         }
         const std::string why = text.ok() ? "it is gone" : text.error().message();
@@ -366,7 +380,8 @@ class Survey {
   const SurveyBounds& bounds_;
   fileio::LinkBudget budget_;
   std::set<FileId> folders_;
-  std::vector<fs::path> manifests_;
+  std::set<std::string> manifests_;       // in byte order
+  std::optional<std::string> unkept_;     // the first manifest past the budget
   std::vector<std::pair<fs::path, std::string>> unlisted_;
   std::map<fs::path, std::string> reasons_;
   std::optional<fs::path> above_;

@@ -335,6 +335,28 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
   }
 }
 
+// The tree's manifests are read within a budget of bytes, each file counting
+// 4 KiB besides its own: those first in byte order are read, and past the
+// budget cargo's words are not shown, whatever the rest name.
+TEST(RustManifests, ManifestsPastTheBudgetAreNotRead) {
+  shared_test::TempTree tree;
+  const fs::path ws = fs::canonical(tree.root()) / "ws";
+  tree.file("ws/Cargo.toml", "");
+  for (const char* member : {"a", "b", "c", "d"}) tree.file(std::string("ws/") + member + "/Cargo.toml", "");
+  plugins::rust::SurveyBounds bounds;
+  bounds.manifest_bytes = 3 * 4096;
+  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(survey.manifests, 3u);
+  EXPECT_FALSE(survey.refusal);
+  ASSERT_TRUE(survey.outside);
+  EXPECT_EQ(*survey.outside, "the tree's manifests hold more than 12288 bytes in all, past which what they name is "
+                             "not known");
+  bounds.manifest_bytes = 5 * 4096;
+  const plugins::rust::ManifestSurvey all = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(all.manifests, 5u);
+  EXPECT_FALSE(all.outside) << *all.outside;
+}
+
 // A folder the walk cannot list (mode 0711, for a user other than its
 // owner's, here the unprivileged user the permission tests run as): a pipe
 // in it that a manifest names as a member is refused all the same, since
