@@ -607,6 +607,10 @@ TEST(ProcessRun, NoChildRunsUnguarded) {
   const int status = forked([&] {
     const rlimit few{64, 64};
     if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+    // The undefined-behaviour sanitizer checks the type of an object on its
+    // first call, through a pipe of its own: the error category is called
+    // once while descriptors are left.
+    (void)std::generic_category().message(EMFILE);
     // Every descriptor taken but five: four for the child's output, one it
     // opens for its input.
     std::vector<int> taken;
