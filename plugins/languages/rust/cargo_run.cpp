@@ -17,8 +17,8 @@
 #include "platform/file/resolve.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
-#include "plugin-api/timed_run.hpp"
 #include "plugin-api/log.hpp"
+#include "plugin-api/timed_run.hpp"
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/lock_file.hpp"
 #include "plugins/languages/rust/manifests.hpp"
@@ -109,12 +109,12 @@ std::optional<bool> locked(const fs::path& path) {
     for (int word = 0;; ++word) {
       at = line.find_first_not_of(' ', at);
       if (at == std::string_view::npos) break;
-      const std::size_t end = std::min(line.find(' ', at), line.size());
+      const std::size_t word_end = std::min(line.find(' ', at), line.size());
       if (word == 5) {
-        if (line.substr(at, end - at) == file) return true;
+        if (line.substr(at, word_end - at) == file) return true;
         break;
       }
-      at = end;
+      at = word_end;
     }
   }
   return false;
