@@ -15,6 +15,8 @@
 #include "cli/out_of_memory.hpp"
 #include "cli/url_credentials.hpp"
 #include "cli/version.hpp"
+#include "platform/interrupt/interrupt.hpp"
+#include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
 #include "plugin-api/log.hpp"
 
@@ -93,6 +95,11 @@ int run(Cli cli, std::span<const std::string> args) {
 
 int run_main(int argc, char** argv) {
   install_out_of_memory_handlers();
+  // A caller that ignores SIGCHLD would have every child's status lost; and
+  // a signal that ends the run ends it also where the kernel spares the
+  // first process of a PID namespace its default action.
+  process::default_child_signal();
+  interrupt::end_by_signals();
   try {
     Cli cli = parse_command_line(argc, argv);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -11,8 +11,6 @@
 #include "plugins/languages/rust/cargo.hpp"
 #include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
-#include "plugins/languages/rust/lock_file.hpp"
-#include "plugins/languages/rust/manifests.hpp"
 
 namespace cli::pipeline {
 
@@ -47,21 +45,23 @@ std::filesystem::path governing_manifest(const std::filesystem::path& dir) {
 }
 
 error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path& root) {
-  if (std::optional<error::Error> refused = plugins::rust::lock_file_refusal(governing_manifest(root))) {
-    return std::move(*refused);
-  }
-  if (std::optional<error::Error> refused = plugins::rust::manifest_refusal(governing_manifest(root), root)) {
-    return std::move(*refused);
-  }
-  plugins::rust::CargoRun ran = run_cargo_metadata("cargo metadata (dev-only crates)", root);
+  // The graph's run has logged the survey's warnings already.
+  auto tree_run = run_cargo_metadata("cargo metadata (dev-only crates)", root, false);
+  if (!tree_run.ok()) return std::move(tree_run).error();
+  plugins::rust::CargoRun& ran = tree_run->run;
   if (ran.stopped) return std::move(*ran.stopped);
   error::Result<process::Output>& run = ran.output;
-  if (!run.ok()) return std::move(run).error().context("cargo metadata failed — is cargo installed?");
+  if (!run.ok()) {
+    // The question only where cargo is missing or cannot be run.
+    if (process::is_missing_program(run.error())) {
+      return std::move(run).error().context("cargo metadata failed — is cargo installed?");
+    }
+    return error::Error(plugins::rust::why_not_started(run.error())).context("cargo metadata failed");
+  }
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();
-    const std::string said =
-        plugins::rust::relay_cargo_error(run->err, plugins::rust::CargoScope(root, governing_manifest(root)));
+    const std::string said = plugins::rust::relay_cargo_error(run->err, tree_run->scope);
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }
@@ -81,10 +81,9 @@ std::string_view ignore_match_path(std::string_view id) {
   return id;
 }
 
-plugins::rust::CargoRun run_cargo_metadata(std::string_view label, const std::filesystem::path& dir) {
-  const std::filesystem::path manifest = governing_manifest(dir);
-  return plugins::rust::run_cargo(label, manifest, plugins::rust::CargoScope(dir, manifest),
-                                  plugins::rust::cargo_metadata_command("cargo", manifest, {}));
+error::Result<plugins::rust::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
+                                                              bool warn) {
+  return plugins::rust::run_cargo_on_tree(label, "cargo", governing_manifest(dir), dir, warn);
 }
 
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {

@@ -10,21 +10,23 @@
 // external nodes ("ext:name[@version]") are never glob-matched.
 //
 // `cargo metadata` runs on a tree that is being analysed, not trusted: it
-// is started from the root directory "/", with the tree's manifest named by
-// `--manifest-path`, so that neither the tree's `.cargo/config.toml` nor its
-// `rust-toolchain.toml` can choose what runs; `RUSTC_WRAPPER` and
-// `RUSTC_WORKSPACE_WRAPPER` are removed from its environment and `RUSTC` is
-// set to the `rustc` found on the search path. It runs with a target folder
-// of its own outside the tree and without its rustc-information cache,
-// within a time and a memory limit, and ends with all it started
+// is started from the root directory "/", offline, with the tree's manifest
+// named by `--manifest-path`, so that neither the tree's
+// `.cargo/config.toml` nor its `rust-toolchain.toml` can choose what runs
+// and nothing is downloaded; `RUSTC_WRAPPER` and `RUSTC_WORKSPACE_WRAPPER`
+// are removed from its environment and `RUSTC` is set to the `rustc` found
+// on the search path. It runs with a target folder of its own outside the
+// tree and without its rustc-information cache, within a time, a memory
+// and an output limit, and ends with all it started
 // (plugins/languages/rust/cargo_run.hpp); it does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
-// but a regular file (plugins/languages/rust/lock_file.hpp). What it says
-// on failure is relayed without the source lines it quotes, and without the
-// values it quotes unless it is about files of the tree alone
-// (plugins/languages/rust/cargo_message.hpp); a run that a limit stopped,
-// or that could not start for want of a temporary folder, fails with the
-// error that says so (CargoRun::stopped).
+// but a regular file (plugins/languages/rust/lock_file.hpp), or when it may
+// read a manifest that never ends (plugins/languages/rust/manifests.hpp).
+// What it says on failure is relayed without the source lines it quotes,
+// and without the values it quotes unless it is about files of the tree
+// alone (plugins/languages/rust/cargo_message.hpp); a run that a limit
+// stopped, or that could not start for want of a temporary folder, fails
+// with the error that says so (CargoRun::stopped).
 #pragma once
 
 #include <cstddef>
@@ -51,9 +53,12 @@ error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const confi
 // The path an ignore glob is matched against.
 std::string_view ignore_match_path(std::string_view id);
 
-// Runs `cargo metadata --format-version 1` for the manifest that governs
-// `dir` (as a timed step named `label`), as described above: how it ended.
-plugins::rust::CargoRun run_cargo_metadata(std::string_view label, const std::filesystem::path& dir);
+// Runs `cargo metadata --format-version 1 --offline` for the manifest that
+// governs `dir` (as a timed step named `label`), as described above: how it
+// ended, or why it was not run. The warnings of the look at what cargo may
+// read are logged when `warn` is set.
+error::Result<plugins::rust::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
+                                                              bool warn);
 
 // The names of the packages of a `cargo metadata` document that no
 // workspace member reaches through normal or build dependencies.

@@ -12,18 +12,6 @@ namespace {
 
 error::Error system_error(int err) { return error::Error(std::strerror(err)); }
 
-// The refusal of an entry that is no regular file, saying what it is. A
-// directory keeps the system's own text.
-error::Error refusal_of_kind(mode_t mode) {
-  if (S_ISDIR(mode)) return system_error(EISDIR);
-  const char* kind = S_ISFIFO(mode)   ? "a named pipe"
-                     : S_ISCHR(mode)  ? "a character device"
-                     : S_ISBLK(mode)  ? "a block device"
-                     : S_ISSOCK(mode) ? "a socket"
-                                      : nullptr;
-  return error::Error(kind ? std::string(kind) + ", not a regular file" : std::string("not a regular file"));
-}
-
 error::Error too_large(std::size_t max_bytes) {
   return error::Error("larger than " + std::to_string(max_bytes) + " bytes");
 }
@@ -44,6 +32,17 @@ class Descriptor {
 };
 
 }  // namespace
+
+error::Error refusal_of_kind(mode_t mode) {
+  // A directory keeps the system's own text.
+  if (S_ISDIR(mode)) return system_error(EISDIR);
+  const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : nullptr;
+  return error::Error(kind ? std::string(kind) + ", not a regular file" : std::string("not a regular file"));
+}
 
 std::optional<error::Error> kind_refusal(const std::filesystem::path& path) {
   struct stat st {};

@@ -10,6 +10,8 @@
 // before and while reading, so a file that grows meanwhile is bounded too.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -42,6 +44,11 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 // be read (the system's text).
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
+
+// Why read_regular_file refuses an entry of the kind `mode` (st_mode), one
+// that is no regular file: "a named pipe, not a regular file", "Is a
+// directory".
+error::Error refusal_of_kind(mode_t mode);
 
 // Why read_regular_file would refuse the entry at `path` for what it is,
 // told from its metadata alone, without opening it ("a named pipe, not a

@@ -1,12 +1,15 @@
 #include "platform/file/resolve.hpp"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace fileio {
 namespace {
@@ -16,11 +19,15 @@ namespace fs = std::filesystem;
 // As many links as the kernel follows on one path before ELOOP.
 constexpr int kMaxLinks = 40;
 
-// The text of the link at `link`; none when it cannot be read.
-std::optional<std::string> link_text(const fs::path& link) {
+// The magic number of configfs, which linux/magic.h does not name.
+constexpr long kConfigfsMagic = 0x62656570;
+
+// The text of the link `name` in the folder `folder`; none when it cannot be
+// read.
+std::optional<std::string> link_text(int folder, const char* name) {
   std::string text(PATH_MAX, '\0');
   while (true) {
-    const ssize_t got = ::readlink(link.c_str(), text.data(), text.size());
+    const ssize_t got = ::readlinkat(folder, name, text.data(), text.size());
     if (got < 0) return std::nullopt;
     if (static_cast<std::size_t>(got) < text.size()) {
       text.resize(static_cast<std::size_t>(got));
@@ -34,56 +41,246 @@ std::optional<std::string> link_text(const fs::path& link) {
 void push_front_components(std::deque<std::string>& pending, const fs::path& path) {
   std::deque<std::string> parts;
   for (const fs::path& part : path.relative_path()) parts.push_back(part.string());
-  pending.insert(pending.begin(), parts.begin(), parts.end());
+  pending.insert(pending.begin(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
 }
+
+// Whether the absolute path `at` is `top` or lies below it.
+bool under(std::string_view at, std::string_view top) {
+  return at.starts_with(top) && (at.size() == top.size() || at[top.size()] == '/');
+}
+
+// The folder the walk stands in: one it opened (and closes), or the
+// caller's.
+class Folder {
+ public:
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { release(); }
+  int get() const { return fd_; }
+  void borrow(int fd) {
+    release();
+    fd_ = fd;
+  }
+  void own(int fd) {
+    release();
+    fd_ = fd;
+    owned_ = true;
+  }
+
+ private:
+  void release() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    owned_ = false;
+  }
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+int open_root() { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// Follows the names of `pending` from the folder `start` (borrowed, or -1
+// for "/"), whose path is `at`.
+class Follower {
+ public:
+  Follower(LinkBudget& budget, const fs::path& own) : budget_(budget), own_(own) {}
+
+  Led run(int start, std::string at, std::deque<std::string> pending) {
+    if (start >= 0) {
+      folder_.borrow(start);
+    } else {
+      folder_.own(open_root());
+      at = "/";
+    }
+    led_.at.clear();
+    bool found = true;         // whether something is at `at`
+    std::size_t beyond = 0;    // names of `at` past the folder open, all missing or a file's
+    std::string last;          // the last name found, when it is no folder
+    struct stat what {};
+    if (folder_.get() < 0 || ::fstat(folder_.get(), &what) != 0) found = false;
+    int links = 0;
+    while (!pending.empty()) {
+      if (!budget_.spend()) return stopped(Led::Stop::budget, std::move(at));
+      std::string name = std::move(pending.front());
+      pending.pop_front();
+      if (name.empty() || name == ".") continue;
+      if (name == "..") {
+        // `at` holds no link, so its parent is lexical.
+        const std::size_t slash = at.rfind('/');
+        at.resize(slash == 0 ? 1 : slash);
+        following_system_path_ = false;
+        if (beyond > 0) {
+          --beyond;
+          found = beyond == 0 && ::fstat(folder_.get(), &what) == 0;
+        } else {
+          const int up = ::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+          if (up >= 0) folder_.own(up);
+          found = up >= 0 && ::fstat(folder_.get(), &what) == 0;
+        }
+        last.clear();
+        continue;
+      }
+      const std::size_t before = at.size();
+      if (at.back() != '/') at += '/';
+      at += name;
+      note_path(at);
+      if (beyond > 0) {
+        ++beyond;
+        found = false;
+        continue;
+      }
+      struct stat st {};
+      if (::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        beyond = 1;
+        found = false;
+        continue;
+      }
+      if (S_ISLNK(st.st_mode)) {
+        following_system_path_ = false;
+        if (++links > kMaxLinks) return stopped(Led::Stop::loop, std::move(at));
+        const std::optional<std::string> target = link_text(folder_.get(), name.c_str());
+        if (!target || target->empty()) return stopped(Led::Stop::unreadable, std::move(at));
+        note_file_system(folder_.get(), at);
+        const fs::path followed(*target);
+        push_front_components(pending, followed);
+        if (followed.is_absolute()) {
+          folder_.own(open_root());
+          at = "/";
+        } else {
+          at.resize(before);
+        }
+        continue;
+      }
+      what = st;
+      found = true;
+      if (S_ISDIR(st.st_mode)) {
+        const int down = ::openat(folder_.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (down >= 0) {
+          folder_.own(down);
+          last.clear();
+          continue;
+        }
+      }
+      // A file, or a folder that cannot be entered: nothing lies below it.
+      beyond = 1;
+      last = name;
+    }
+    if (found) {
+      led_.what = what;
+      if (last.empty()) {
+        note_file_system(folder_.get(), at);
+      } else {
+        const int file = ::openat(folder_.get(), last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0) {
+          note_file_system(file, at);
+          ::close(file);
+        }
+      }
+    }
+    led_.at = fs::path(std::move(at));
+    return std::move(led_);
+  }
+
+ private:
+  Led stopped(Led::Stop stop, std::string at) {
+    led_.stop = stop;
+    led_.at = fs::path(std::move(at));
+    return std::move(led_);
+  }
+
+  // The first place under /proc, /dev or /sys, but within the own folder:
+  // the path as far as it goes there before a link leads on.
+  void note_path(const std::string& at) {
+    if (under(at, "/proc")) led_.through_proc = true;
+    if (led_.system) {
+      if (following_system_path_) led_.system->path = at;
+      return;
+    }
+    for (const std::string_view top : {"/proc", "/dev", "/sys"}) {
+      if (!under(at, top)) continue;
+      if (!own_.empty() && is_within(fs::path(at), own_)) return;
+      led_.system = SystemPlace{fs::path(at), "under " + std::string(top)};
+      following_system_path_ = true;
+      return;
+    }
+  }
+
+  // The first place on a file system of the kernel's own.
+  void note_file_system(int fd, const std::string& at) {
+    if (fd < 0) return;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return;
+    if (fs.f_type == PROC_SUPER_MAGIC) led_.through_proc = true;
+    if (led_.system) return;
+    if (const std::optional<std::string_view> kind = system_file_system(static_cast<long>(fs.f_type))) {
+      led_.system = SystemPlace{fs::path(at), "on a " + std::string(*kind) + " file system"};
+    }
+  }
+
+  LinkBudget& budget_;
+  const fs::path& own_;
+  bool following_system_path_ = false;
+  Folder folder_;
+  Led led_;
+};
 
 }  // namespace
 
-std::optional<fs::path> resolve_links(const fs::path& path, const fs::path& base) {
-  if (path.native().find('\0') != std::string::npos) return std::nullopt;
+Led follow_links(const fs::path& path, const fs::path& base, LinkBudget& budget, const fs::path& own) {
+  if (path.native().find('\0') != std::string::npos) return Led{Led::Stop::unreadable, path, std::nullopt, {}, false};
   std::deque<std::string> pending;
   push_front_components(pending, path);
-  // The path so far, grown and cut in place, so that a long path costs time
-  // in proportion to its length.
-  std::string at = "/";
-  if (!path.is_absolute()) {
-    push_front_components(pending, base);
+  if (!path.is_absolute()) push_front_components(pending, base);
+  return Follower(budget, own).run(-1, "/", std::move(pending));
+}
+
+Led follow_links_in(int folder, const std::string& folder_path, std::string_view name, LinkBudget& budget,
+                    const fs::path& own) {
+  if (name.find('\0') != std::string_view::npos) {
+    return Led{Led::Stop::unreadable, folder_path, std::nullopt, {}, false};
   }
-  int links = 0;
-  // Once a name is missing, nothing below it exists: the rest is lexical.
-  bool exists = true;
-  while (!pending.empty()) {
-    const std::string name = std::move(pending.front());
-    pending.pop_front();
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      // `at` holds no link and no "..", so its parent is lexical.
-      const std::size_t slash = at.rfind('/');
-      at.resize(slash == 0 ? 1 : slash);
-      exists = true;
-      continue;
-    }
-    const std::size_t before = at.size();
-    if (at.back() != '/') at += '/';
-    at += name;
-    struct stat st {};
-    if (!exists || ::lstat(at.c_str(), &st) != 0) {
-      exists = false;
-      continue;
-    }
-    if (!S_ISLNK(st.st_mode)) continue;
-    if (++links > kMaxLinks) return std::nullopt;
-    const std::optional<std::string> target = link_text(at);
-    if (!target || target->empty()) return std::nullopt;
-    const fs::path followed(*target);
-    push_front_components(pending, followed);
-    if (followed.is_absolute()) {
-      at = "/";
-    } else {
-      at.resize(before);
-    }
+  std::deque<std::string> pending;
+  push_front_components(pending, fs::path(name));
+  return Follower(budget, own).run(folder, folder_path, std::move(pending));
+}
+
+std::optional<fs::path> resolve_links(const fs::path& path, const fs::path& base) {
+  LinkBudget unbounded;
+  Led led = follow_links(path, base, unbounded);
+  if (led.stop != Led::Stop::none) return std::nullopt;
+  return std::move(led.at);
+}
+
+std::optional<std::string_view> system_file_system(long type) {
+  switch (type) {
+    case PROC_SUPER_MAGIC:
+      return "proc";
+    case SYSFS_MAGIC:
+      return "sysfs";
+    case DEVPTS_SUPER_MAGIC:
+      return "devpts";
+    case CGROUP_SUPER_MAGIC:
+      return "cgroup";
+    case CGROUP2_SUPER_MAGIC:
+      return "cgroup2";
+    case DEBUGFS_MAGIC:
+      return "debugfs";
+    case TRACEFS_MAGIC:
+      return "tracefs";
+    case SECURITYFS_MAGIC:
+      return "securityfs";
+    case BPF_FS_MAGIC:
+      return "bpf";
+    case PSTOREFS_MAGIC:
+      return "pstore";
+    case EFIVARFS_MAGIC:
+      return "efivarfs";
+    case kConfigfsMagic:
+      return "configfs";
+    default:
+      return std::nullopt;
   }
-  return fs::path(at);
 }
 
 bool is_within(const fs::path& path, const fs::path& root) {

@@ -207,6 +207,24 @@ void undo_and_end(int sig) {
   ::sigaction(sig, &default_action, nullptr);
   errno = saved_errno;
   ::raise(sig);
+  // Let through at once, the signal ends the process by its default action.
+  // The first process of a PID namespace is spared that action (the kernel
+  // drops the signal), and would go on where the signal found it, its work
+  // undone: it ends as a shell tells a signal's end.
+  sigset_t just_this;
+  ::sigemptyset(&just_this);
+  ::sigaddset(&just_this, sig);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::_exit(128 + sig);
+}
+
+// The action that runs the handler.
+struct sigaction handler_action() {
+  struct sigaction caught {};
+  caught.sa_handler = undo_and_end;
+  caught.sa_mask = signal_set();  // one handler at a time
+  caught.sa_flags = SA_RESTART;
+  return caught;
 }
 
 }  // namespace
@@ -218,15 +236,22 @@ Hold::Hold() {
 
 Hold::~Hold() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+void end_by_signals() {
+  const struct sigaction caught = handler_action();
+  each_signal([&](int sig) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0) return;
+    if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) return;
+    ::sigaction(sig, &caught, nullptr);
+  });
+}
+
 Watch::Watch() {
-  struct sigaction caught {};
-  caught.sa_handler = undo_and_end;
-  caught.sa_mask = signal_set();  // one handler at a time
-  caught.sa_flags = SA_RESTART;
+  const struct sigaction caught = handler_action();
   each_signal([&](int sig) {
     // Only a signal with its default action: an ignored one stays ignored,
-    // and one that another part of the process handles (an outer watch)
-    // stays with it.
+    // and one that another part of the process handles (an outer watch, or
+    // the handler for the life of the process) stays with it.
     if (::sigaction(sig, nullptr, &previous_[sig]) != 0) return;
     if ((previous_[sig].sa_flags & SA_SIGINFO) != 0 || previous_[sig].sa_handler != SIG_DFL) return;
     caught_[sig] = ::sigaction(sig, &caught, nullptr) == 0;
@@ -278,6 +303,13 @@ void Watch::keep_folder() {
   const Hold hold;
   undo.has_folder = 0;
   folder_ = false;
+}
+
+void Watch::remove_folder_now() {
+  if (!folder_) return;
+  const Hold hold;
+  remove_tree(undo.folder);
+  keep_folder();
 }
 
 void Watch::kill_group(pid_t leader, bool wait) {

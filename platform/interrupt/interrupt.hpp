@@ -10,10 +10,17 @@
 // for the child to work in, with all the child wrote into it, and one file
 // that is being made -- then gives the signal its default action back and
 // raises it again, so that the process still ends by that signal (status
-// 130, 143 or 129 in a shell). The signal is never swallowed. The signals of
-// the process's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are
-// left alone: a handler cannot be trusted in a process whose memory may be
-// broken.
+// 130, 143 or 129 in a shell). The signal is never swallowed: where the
+// kernel drops it (the first process of a PID namespace is spared the
+// default action of a signal, in a container without an init), the process
+// ends with status 128 + n all the same. The signals of the process's own
+// faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are left alone: a
+// handler cannot be trusted in a process whose memory may be broken; nor can
+// signals 32 and 33, which the C library keeps for itself, be caught.
+//
+// `end_by_signals` installs the handler for the life of the process, so
+// that such a signal ends it also while no watch lives; the first process
+// of a PID namespace would otherwise not end by it at all.
 //
 // What the handler reads is written while those signals are held back
 // (`Hold`): create a file or start a child and record it under one `Hold`,
@@ -55,6 +62,11 @@ class Hold {
   sigset_t previous_;
 };
 
+// Installs the handler for each signal above that has its default action,
+// for the life of the process (an ignored one stays ignored). Watches then
+// leave the signals to it. Called once, at start.
+void end_by_signals();
+
 class Watch {
  public:
   // Catches the signals that are not ignored.
@@ -79,6 +91,10 @@ class Watch {
   bool remove_folder(std::string_view path);
   // The folder is no longer this watch's to remove.
   void keep_folder();
+  // Removes the folder now, with all it holds, as a signal would (allocating
+  // nothing, so that it may run while an error unwinds the stack), and
+  // forgets it.
+  void remove_folder_now();
 
   // A child that leads its own process group: when a signal comes the
   // group is killed (SIGKILL: what ignores or holds back the signal, or is

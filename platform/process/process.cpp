@@ -79,14 +79,20 @@ int wait_ms(const std::optional<Clock::time_point>& deadline) {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
 }
 
+// What `drain` returns when a stream passes the output limit.
+constexpr int kOverLimit = -1;
+
 // Reads both pipes until both are closed, or until the deadline passes
-// (ETIMEDOUT). With a descriptor of the child's process (`child_fd`, a pidfd,
-// or -1), `ended` runs once when the child ends, even while something it
-// started keeps the pipes open; the child's end is then the end of its
-// output: the pipes are read kOutputAfterExit longer at most.
+// (ETIMEDOUT), or until one of them has brought more than `limit` bytes
+// (kOverLimit, `over` set; what it brought is cut at the limit). With a
+// descriptor of the child's process (`child_fd`, a pidfd, or -1), `ended`
+// runs once when the child ends, even while something it started keeps the
+// pipes open; the child's end is then the end of its output: the pipes are
+// read kOutputAfterExit longer at most.
 template <class Ended>
 int drain(int out_fd, int err_fd, std::string& out, std::string& err,
-          const std::optional<Clock::time_point>& deadline, int child_fd, const Ended& ended) {
+          const std::optional<Clock::time_point>& deadline, std::size_t limit, Output::Stream& over, int child_fd,
+          const Ended& ended) {
   pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {child_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
@@ -106,7 +112,14 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err,
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
+        std::string& sink = *sinks[i];
+        const std::size_t room = limit - sink.size();
+        if (static_cast<std::size_t>(got) > room) {
+          sink.append(buffer, room);
+          over = i == 0 ? Output::Stream::out : Output::Stream::err;
+          return kOverLimit;
+        }
+        sink.append(buffer, static_cast<size_t>(got));
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         fds[i].fd = -1;  // poll skips negative descriptors
         --open;
@@ -199,6 +212,24 @@ class Subreaper {
 
  private:
   unsigned long previous_ = 0;
+};
+
+// Runs `f` when it goes out of scope, unless released first: what a way
+// out that was not planned (an exception) must still do.
+template <class F>
+class Unplanned {
+ public:
+  explicit Unplanned(const F& f) : f_(f) {}
+  ~Unplanned() {
+    if (armed_) f_();
+  }
+  Unplanned(const Unplanned&) = delete;
+  Unplanned& operator=(const Unplanned&) = delete;
+  void release() { armed_ = false; }
+
+ private:
+  const F& f_;
+  bool armed_ = true;
 };
 
 // What a guard does, in a process forked for it: system calls only. It
@@ -367,6 +398,89 @@ int fork_exec(const ForkPlan& plan, pid_t& pid, const Started& started) {
 
 }  // namespace
 
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  if (bytes != 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string_view stream_name(Output::Stream stream) {
+  return stream == Output::Stream::err ? "standard error" : "standard output";
+}
+
+bool is_missing_program(const error::Error& error) {
+  if (error.chain().size() != 1) return false;
+  for (const int code : {ENOENT, EACCES, ENOEXEC, ENOTDIR, ELOOP, EISDIR}) {
+    if (error.cause() == std::generic_category().message(code)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> start_failure_advice(const error::Error& error) {
+  const struct {
+    int code;
+    const char* advice;
+  } known[] = {
+      {EAGAIN, "the limit of processes, ulimit -u, is reached"},
+      {EMFILE, "the limit of open files, ulimit -n, is reached"},
+      {ENFILE, "the system's limit of open files is reached"},
+      {ENOMEM, "memory is short"},
+  };
+  for (const auto& k : known) {
+    if (error.cause() == std::generic_category().message(k.code)) return std::string(k.advice);
+  }
+  return std::nullopt;
+}
+
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789/._-+:,@%=") == std::string_view::npos;
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+std::string shell_line(const Command& command) {
+  // Each variable once, as the last change leaves it, in the order of its
+  // first change; `env` takes its removals before its settings.
+  std::vector<std::string> names;
+  std::unordered_map<std::string, std::optional<std::string>> last;
+  for (const auto& [name, value] : command.env) {
+    if (last.insert_or_assign(name, value).second) names.push_back(name);
+  }
+  std::string line = "(";
+  if (command.cwd) line += "cd " + shell_word(command.cwd->native()) + " && ";
+  if (!names.empty()) {
+    line += "env";
+    for (const std::string& name : names) {
+      if (!last[name]) line += " -u " + shell_word(name);
+    }
+    for (const std::string& name : names) {
+      if (last[name]) line += " " + shell_word(name + "=" + *last[name]);
+    }
+    line += ' ';
+  }
+  line += shell_word(command.program);
+  for (const std::string& arg : command.args) line += " " + shell_word(arg);
+  return line + ")";
+}
+
+void default_child_signal() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigemptyset(&default_action.sa_mask);
+  ::sigaction(SIGCHLD, &default_action, nullptr);
+}
+
 std::string time_limit_text(std::chrono::milliseconds limit) {
   const auto ms = limit.count();
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
@@ -439,6 +553,10 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
 error::Result<Output> run(const Command& command) {
   error::Result<Output> result = run_to_limit(command);
   if (result.ok() && result->timed_out) return error::Error("timed out after " + time_limit_text(*command.time_limit));
+  if (result.ok() && result->over_limit != Output::Stream::none) {
+    return error::Error("wrote more than " + size_text(*command.output_limit) + " on its " +
+                        std::string(stream_name(result->over_limit)));
+  }
   return result;
 }
 
@@ -479,12 +597,16 @@ error::Result<Output> run_to_limit(const Command& command) {
   if (command.end_group) subreaper.emplace();
   std::optional<interrupt::Watch> watch;
   if (grouped) watch.emplace();
-  // A group that ends with the child is guarded from the child's start.
+  // A group that ends with the child is guarded from the child's start; a
+  // guard that cannot be started is told (`unguarded`).
   Guard guard;
+  int unguarded = 0;
   const auto record = [&](pid_t child) {
     if (!watch) return;
     watch->kill_group(child, command.end_group);
-    if (command.end_group && guard.start(child) == 0) watch->guard_group(guard.pid());
+    if (!command.end_group) return;
+    unguarded = guard.start(child);
+    if (unguarded == 0) watch->guard_group(guard.pid());
   };
   const auto stop_guard = [&] {
     if (!watch) return;
@@ -539,6 +661,22 @@ error::Result<Output> run_to_limit(const Command& command) {
     return system_error(spawned);
   }
 
+  // From here on the child ends, and is reaped, however this function is
+  // left: killed with its group first when it is left otherwise than
+  // planned. It is killed before it is reaped, while its pid (and so its
+  // group's id) cannot name another process.
+  const auto end_child = [&] {
+    if (grouped) ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    return command.end_group ? reap_group(pid, *watch, stop_guard) : reap(pid, watch ? &*watch : nullptr);
+  };
+  Unplanned<decltype(end_child)> unplanned(end_child);
+  if (unguarded != 0) {
+    unplanned.release();
+    end_child();
+    return system_error(unguarded).context("no guard of its process group can be started");
+  }
+
   // Only the child may hold the write ends, so that reading sees the end.
   out.write.reset();
   err.write.reset();
@@ -552,22 +690,20 @@ error::Result<Output> run_to_limit(const Command& command) {
   if (command.end_group) *child.out() = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   const auto end_what_is_left = [pid] { ::kill(-pid, SIGKILL); };
   Output result;
-  const int drained =
-      drain(out.read.get(), err.read.get(), result.out, result.err, deadline, child.get(), end_what_is_left);
+  const int drained = drain(out.read.get(), err.read.get(), result.out, result.err, deadline,
+                            command.output_limit.value_or(std::numeric_limits<std::size_t>::max()),
+                            result.over_limit, child.get(), end_what_is_left);
 
-  // Past the time limit, or when reading fails (only on a broken system), the
-  // child is killed: it may be blocked on a full pipe, or still at work. Its
-  // whole group goes with it, and the child itself, should it have moved to
-  // another group. It is killed before it is reaped, while its pid (and so
-  // its group's id) cannot name another process.
-  if (drained != 0) {
-    if (grouped) ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-  }
-  const int waited =
-      command.end_group ? reap_group(pid, *watch, stop_guard) : reap(pid, watch ? &*watch : nullptr);
+  // Past the time limit or the output limit, or when reading fails (only on
+  // a broken system), the child is killed: it may be blocked on a full pipe,
+  // or still at work. Its whole group goes with it, and the child itself,
+  // should it have moved to another group.
+  unplanned.release();
+  const int waited = drained != 0 ? end_child()
+                     : command.end_group ? reap_group(pid, *watch, stop_guard)
+                                         : reap(pid, watch ? &*watch : nullptr);
   if (waited < 0) return system_error(errno);
-  if (drained != 0 && drained != ETIMEDOUT) return system_error(drained);
+  if (drained != 0 && drained != ETIMEDOUT && drained != kOverLimit) return system_error(drained);
   if (WIFSIGNALED(waited)) {
     result.status = ExitStatus{true, WTERMSIG(waited)};
   } else {

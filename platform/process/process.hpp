@@ -41,6 +41,19 @@
 // limit set from outside once the child runs would miss what it started
 // meanwhile); between the two the child makes system calls only, on values
 // prepared before the fork.
+//
+// A child may also be given an output limit: the most bytes kept of each of
+// its standard output and standard error. Past it, the child is ended as at
+// its time limit (with its group, where it leads one), so that one that
+// writes without end costs a bounded amount of memory.
+//
+// However `run` is left (a failure to allocate while reading the child's
+// output included), a child it started has ended, with its group where it
+// leads one that ends with it, and has been reaped: nothing it started is
+// left behind by a way out the code did not plan. A child whose group is to
+// end with it is not left running unguarded either: when its guard cannot
+// be started (the limit of processes, say), the child is ended and `run`
+// fails.
 #pragma once
 
 #include <chrono>
@@ -81,7 +94,13 @@ struct Command {
   std::optional<std::uint64_t> memory_limit = std::nullopt;
   // Whether the child leads a process group that ends with it (above).
   bool end_group = false;
+  // The most bytes kept of each of its standard output and standard error
+  // (above); without one, all it writes is kept.
+  std::optional<std::size_t> output_limit = std::nullopt;
 };
+
+// A size as a limit's failure names it: "2 GiB", "256 MiB", or bytes.
+std::string size_text(std::uint64_t bytes);
 
 // A time limit as the failure of a child that outlived it names it: "60 s",
 // or "250 ms" for a limit that is no whole number of seconds.
@@ -115,7 +134,15 @@ struct Output {
   // Whether the child was killed at its time limit (only `run_to_limit`
   // tells: `run` fails instead).
   bool timed_out = false;
+  // The stream that passed the output limit, whereupon the child was killed
+  // (only `run_to_limit` tells: `run` fails instead). What it holds is cut
+  // at the limit.
+  enum class Stream : unsigned char { none, out, err };
+  Stream over_limit = Stream::none;
 };
+
+// "standard output", "standard error".
+std::string_view stream_name(Output::Stream stream);
 
 // The absolute path of an executable regular file named `name` in one of
 // the absolute directories of `path_list` (a PATH value), or nothing.
@@ -124,17 +151,48 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name, std::st
 std::optional<std::filesystem::path> find_program(std::string_view name);
 
 // Runs the command to completion. Fails when the child cannot be started
-// (program not found, not executable, working directory missing): the
-// message is the system's text, as "No such file or directory"; and when it
-// outlives the command's time limit: it is then killed with its process
-// group (SIGKILL), not waited for further, and the message is "timed out
-// after 60 s" (or "… 250 ms" for a limit that is no whole number of
-// seconds). A child that runs and fails is a success of `run`, with its
-// status.
+// (program not found, not executable, working directory missing, too many
+// open files, the limit of processes reached): the message is the system's
+// text, as "No such file or directory" (with the context "no guard of its
+// process group can be started" when the child started but its guard did
+// not); when it outlives the command's time limit: it is then killed with
+// its process group (SIGKILL), not waited for further, and the message is
+// "timed out after 60 s" (or "… 250 ms" for a limit that is no whole number
+// of seconds); and when it writes more than its output limit: "wrote more
+// than 256 MiB on its standard output". A child that runs and fails is a
+// success of `run`, with its status.
 error::Result<Output> run(const Command& command);
 
-// The same, but a child killed at its time limit is a success too: what it
-// wrote until then, the status of its kill, and `timed_out`.
+// The same, but a child killed at its time limit or its output limit is a
+// success too: what it wrote until then, the status of its kill, and
+// `timed_out` or `over_limit`.
 error::Result<Output> run_to_limit(const Command& command);
+
+// Whether `error` is the failure to start a child whose program is missing
+// or cannot be run (not found, not executable, no program it can run): its
+// cause alone is the system's text of ENOENT, EACCES, ENOEXEC, ENOTDIR,
+// ELOOP or EISDIR.
+bool is_missing_program(const error::Error& error);
+
+// The program's advice on a failure of the system to start a child that is
+// none of those: "the limit of processes, ulimit -u, is reached" for
+// EAGAIN, "the limit of open files, ulimit -n, is reached" for EMFILE, and
+// so on; nothing for a cause it has none for.
+std::optional<std::string> start_failure_advice(const error::Error& error);
+
+// `text` as a POSIX shell reads it as one word: as it is when it holds only
+// letters, digits and "/._-+:,@%=", else in single quotes.
+std::string shell_word(std::string_view text);
+
+// The command as one line a POSIX shell runs the same way, in a subshell:
+// "(cd / && env -u NAME NAME=value program arg…)", each word as
+// `shell_word` writes it; without "cd" when it names no working directory,
+// and without "env" when it changes no variable.
+std::string shell_line(const Command& command);
+
+// Gives SIGCHLD its default action. A caller may have set it to be ignored
+// (which the program inherits): children are then reaped by the kernel as
+// they end, and no child's status can be read. Called once, at start.
+void default_child_signal();
 
 }  // namespace process

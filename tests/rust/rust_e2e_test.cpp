@@ -96,6 +96,18 @@ Outcome vorlix(const Scratch& scratch, std::vector<std::string> args, const proc
                            e2e::cat(std::move(args), e2e::kGitFacts), fake_cargo_env(scratch, env));
 }
 
+// The command an error gives to read cargo's own message on `manifest`: as
+// the program runs cargo (named `program`), from "/", offline, without the
+// wrappers of the environment, with the rustc of the search path.
+std::string reading_command(const fs::path& manifest, const std::string& program = "cargo") {
+  const std::optional<fs::path> rustc = process::find_program("rustc");
+  const std::string env = rustc ? "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER CARGO_CACHE_RUSTC_INFO=0 RUSTC=" +
+                                      rustc->string()
+                                : "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER -u RUSTC CARGO_CACHE_RUSTC_INFO=0";
+  return "(cd / && " + env + " " + program + " metadata --format-version 1 --manifest-path " + manifest.string() +
+         " --offline) >/dev/null";
+}
+
 std::vector<std::string> file_nodes(const fs::path& snapshot) {
   const jsonio::Value doc = jsonio::Value::parse(read(snapshot));
   std::vector<std::string> ids;
@@ -470,7 +482,8 @@ TEST(RustE2e, CargoWritesNothingThroughTheTreesTargetFolder) {
 }
 
 // Every run of cargo gets an empty target folder of its own under TMPDIR,
-// private while cargo runs and gone afterwards, and the rustc cache off.
+// private while cargo runs and gone afterwards, and the rustc cache off; and
+// both run offline, the dev-only one too.
 TEST(RustE2e, EachCargoRunGetsAFolderOfItsOwn) {
   Scratch s;
   write(s / "proj/src/lib.rs", "pub fn f() {}\n");
@@ -483,6 +496,10 @@ TEST(RustE2e, EachCargoRunGetsAFolderOfItsOwn) {
   const std::string log = read(s / "cargo.log");
   EXPECT_EQ(occurrences(log, "CARGO_CACHE_RUSTC_INFO=0\nCARGO_TARGET_DIR: mode 700, 0 entries\n"
                              "CARGO_BUILD_BUILD_DIR: the target folder\n"),
+            2u)
+      << log;
+  EXPECT_EQ(occurrences(log, "args=metadata --format-version 1 --manifest-path " + (s / "proj/Cargo.toml").string() +
+                                 " --offline\n"),
             2u)
       << log;
   const std::string dirs = read(s / "cargo.log.target-dirs");
@@ -579,9 +596,10 @@ TEST(RustE2e, AMemberManifestThatNeverEndsIsRefusedBeforeCargoRuns) {
 }
 
 // Layouts whose manifests a reader of manifests may read otherwise than
-// cargo, each with a named pipe where cargo reads a manifest: none is
-// parsed, every `Cargo.toml` and `Cargo.lock` of the tree is looked at, so
-// each is refused at once, named, and cargo does not start.
+// cargo, each with a named pipe where cargo reads a manifest: every
+// `Cargo.toml` and `Cargo.lock` of the tree is looked at, whatever the
+// manifests say, so each is refused at once, named, and cargo does not
+// start.
 TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
   std::string parts;
   for (int i = 0; i < 40'000; ++i) parts += "a/";
@@ -629,6 +647,171 @@ TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
               1u)
         << c.what << "\n" << o.err;
     EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << c.what << ": cargo ran";
+  }
+}
+
+// What cargo reads beyond the tree that would never end: a `Cargo.toml` of
+// the folder above, the manifest behind a path dependency outside, a
+// manifest that leads to /dev/stdout (standard output a file), to a
+// descriptor under /proc, to /proc/kmsg, and a path dependency under
+// /proc/self/cwd. Each is refused at once and named, cargo does not start,
+// from inside the tree, from another folder and from "/".
+TEST(RustE2e, WhatCargoReadsBeyondTheTreeIsRefusedAtOnce) {
+  const std::string system = "a file the system makes, which may never end";
+  const struct {
+    const char* what;
+    std::string manifest;  // the tree's
+    const char* entry;     // below the scratch folder, a named pipe, or a link to `link`
+    const char* link;
+    std::string named;     // what the error says of @, the entry
+  } cases[] = {
+      {"a pipe above the tree", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n", "Cargo.toml", nullptr,
+       "is a named pipe, not a regular file"},
+      {"a pipe behind a path dependency",
+       "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\nsib = { path = \"../sib\" }\n",
+       "sib/Cargo.toml", nullptr, "is a named pipe, not a regular file"},
+      {"a member that is standard output", "[workspace]\nmembers = [\"m\"]\n", "proj/m/Cargo.toml", "/dev/stdout",
+       "leads to /dev/stdout (under /dev), " + system},
+      {"a member's lock file that is a descriptor", "[workspace]\nmembers = [\"m\"]\n", "proj/m/Cargo.lock",
+       "/proc/self/fd/0", "leads to /proc/self (under /proc), " + system},
+      {"the kernel's log", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dev-dependencies]\nk = { path = \"../k\" }\n",
+       "k/Cargo.toml", "/proc/kmsg", "leads to /proc/kmsg (under /proc), " + system},
+      {"a path under the working folder of /proc",
+       "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\nd = { path = \"/proc/self/cwd/d\" }\n", nullptr,
+       nullptr, "leads to /proc/self (under /proc), " + system},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    write(s / "proj/Cargo.toml", c.manifest);
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    fs::path entry = "/proc/self/cwd/d/Cargo.toml";
+    if (c.entry != nullptr) {
+      entry = s / c.entry;
+      fs::create_directories(entry.parent_path());
+      if (c.link != nullptr) {
+        fs::create_symlink(c.link, entry);
+      } else {
+        ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0) << c.what;
+      }
+    }
+    stand_in(s, "bin/cargo", "touch \"$0.ran\"\nexit 1\n");
+    std::string named = c.named;
+    named.insert(0, (entry.filename() == "Cargo.lock" ? "the lock file " : "the manifest ") + entry.string() +
+                        ", which cargo may read, ");
+    for (const RunFrom& from : places_to_run_from(s)) {
+      const std::string where = std::string(c.what) + ", from " + from.where;
+      const Outcome o = e2e::vorlix_after(
+          "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+          e2e::cat({"report", from.tree, "--plugins", "rust", "--output.json.path", (s / "out.json").string()},
+                   e2e::kGitFacts),
+          fake_cargo_env(s, {{"CARGO", (s / "bin/cargo").string()}}));
+      EXPECT_EQ(o.status, 1) << where << "\n" << o.err;
+      // Run from the folder that holds it, the project's configuration, which
+      // may be a manifest's table there, refuses it first.
+      const std::string error = from.cwd == entry.parent_path()
+                                    ? "error: configuration error: reading " + entry.string() +
+                                          ": a named pipe, not a regular file\n"
+                                    : "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                          (s / "proj/Cargo.toml").string() + ": " + named + "\n";
+      EXPECT_EQ(occurrences(o.err, error), 1u) << where << "\n" << o.err;
+      EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << where << ": cargo ran";
+    }
+  }
+}
+
+// Links of the tree's manifests and lock files into a chain of 40 links of
+// 2,040 names each, from 200 folders: following them all would take 16
+// million names. The budget of the whole look runs out, and the tree is
+// refused, naming where, before cargo starts.
+TEST(RustE2e, AChainOfLongLinksIsRefusedWithinItsBudget) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  std::string dots;
+  for (int i = 0; i < 2039; ++i) dots += "./";
+  fs::create_directories(s / "chain");
+  for (int i = 0; i < 40; ++i) fs::create_symlink(dots + "c" + std::to_string(i + 1), s / ("chain/c" + std::to_string(i)));
+  write(s / "chain/c40", "");
+  for (int i = 0; i < 200; ++i) {
+    const fs::path folder = s / ("proj/f" + std::to_string(i));
+    fs::create_directories(folder);
+    fs::create_symlink(s / "chain/c0", folder / "Cargo.toml");
+    fs::create_symlink(s / "chain/c0", folder / "Cargo.lock");
+  }
+  stand_in(s, "bin/cargo", "touch \"$0.ran\"\nexit 1\n");
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust"}, {{"CARGO", (s / "bin/cargo").string()}});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                   (s / "proj/Cargo.toml").string() +
+                                   ": the manifests and lock files cargo may read, the links among them and the paths "
+                                   "they name lead through more than 1000000 names in all, far more than a real "
+                                   "tree's, so that " + (s / "proj/f").string()),
+            1u)
+      << o.err;
+  EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << "cargo ran";
+}
+
+// A run forced to Rust in a folder without a `Cargo.toml` of its own, below
+// one that has it: the error says that the folder holds none, without the
+// advice on cargo's cache or a word of the workspace above, and cargo does
+// not start.
+TEST(RustE2e, AFolderWithoutAManifestIsSaidToHoldNone) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  write(s / "proj/sub/vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"rust\"]\n");
+  write(s / "proj/sub/a.rs", "pub fn g() {}\n");
+  stand_in(s, "bin/cargo", "touch \"$0.ran\"\nexit 1\n");
+  const Outcome o = vorlix(s, {"report", (s / "proj/sub").string()}, {{"CARGO", (s / "bin/cargo").string()}});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                   (s / "proj/sub/Cargo.toml").string() + ": the analysed folder " +
+                                   (s / "proj/sub").string() +
+                                   " holds no Cargo.toml; analyse the folder of a package's or a workspace's "
+                                   "manifest\n"),
+            1u)
+      << o.err;
+  EXPECT_EQ(occurrences(o.err, "Warm the cache"), 0u) << o.err;
+  EXPECT_EQ(occurrences(o.err, "workspace's root"), 0u) << o.err;
+  EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << "cargo ran";
+}
+
+// The real cargo on a path dependency outside the tree, a package whose
+// version and features are secrets: asked for a feature it lacks, through
+// the dependency or through a feature of the tree's own, cargo names only
+// the tree's package and quotes the outside values. None of them shows, in
+// `report` or `check`, from wherever the program runs; the notice names the
+// path of the tree's manifest that leads outside.
+TEST(RustE2e, NoValueOfAnOutsideManifestShowsThoughCargoNamesOnlyTheTree) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  const struct {
+    const char* what;
+    const char* dependencies;
+  } cases[] = {
+      {"a feature asked of the dependency", "[dependencies]\nd = { path = \"../out1\", features = [\"nope\"] }\n"},
+      {"a feature of the tree's own", "[dependencies]\nd = { path = \"../out1\" }\n[features]\nf = [\"d/nope\"]\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    write(s / "proj/Cargo.toml", std::string("[package]\nname = \"p\"\nversion = \"0.1.0\"\n") + c.dependencies);
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    write(s / "out1/Cargo.toml",
+          "[package]\nname = \"d\"\nversion = \"1.2.3-SECRETVER\"\n[features]\nSECRETFEATURE = []\n");
+    write(s / "out1/src/lib.rs", "");
+    for (const RunFrom& from : places_to_run_from(s)) {
+      for (const char* command : {"report", "check"}) {
+        if (std::string_view(command) == "check" && std::string_view(from.where) != "/") continue;
+        const std::string where = std::string(c.what) + ", " + command + " from " + from.where;
+        const Outcome o = e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+                                            e2e::cat({command, from.tree, "--plugins", "rust"}, e2e::kGitFacts),
+                                            fake_cargo_env(s, {{"CARGO", std::nullopt}}));
+        EXPECT_EQ(o.status, 1) << where << "\n" << o.err;
+        EXPECT_EQ(occurrences(o.err, "cargo's message is not shown: the manifest " + (s / "proj/Cargo.toml").string() +
+                                         " names ../out1, which leads outside the analysed tree, "),
+                  1u)
+            << where << "\n" << o.err;
+        EXPECT_EQ(occurrences(o.out + o.err, "SECRET"), 0u) << where << "\n" << o.err;
+        EXPECT_EQ(occurrences(o.err, "Warm the cache"), 0u) << where << "\n" << o.err;
+      }
+    }
   }
 }
 
@@ -796,6 +979,134 @@ TEST(RustE2e, ASignalEndsCargoAndAllItStarted) {
   }
 }
 
+// The program as the first process of a PID namespace (a container without
+// an init), which the kernel spares the default action of a signal: a
+// SIGTERM while cargo runs (for the graph) ends cargo's run, its folder
+// removed, and the run with status 143; one that comes while no cargo runs
+// (the stand-in for rustc asked its version) ends the run with 143 too.
+TEST(RustE2e, AsTheFirstProcessOfAPidNamespaceASignalEndsTheRun) {
+  const auto can = process::run(process::Command{"unshare", {"-fp", "--mount-proc", "true"}, {}, {}});
+  if (!can.ok() || !can->status.success()) {
+    GTEST_SKIP() << "no PID namespace can be made here";
+  }
+  for (const bool in_cargo : {true, false}) {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    fs::create_directories(s / "tmp");
+    process::Command::Env env = {{"TMPDIR", (s / "tmp").string()}, {"PIDS", (s / "pids").string()}};
+    if (in_cargo) {
+      stand_in(s, "bin/cargo", kBusyCargo);
+      env.emplace_back("CARGO", (s / "bin/cargo").string());
+    } else {
+      stand_in(s, "bin/rustc", "echo $$ > \"$PIDS.part\" && mv \"$PIDS.part\" \"$PIDS\"\nexec sleep 5\n");
+      env.emplace_back("PATH", (s / "bin").string() + ":/usr/bin:/bin");
+    }
+    // The program's pid outside the namespace: the one child of unshare.
+    const std::string script =
+        "unshare -fp --mount-proc \"$0\" \"$@\" & u=$!\n"
+        "i=0; while [ ! -e \"$PIDS\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+        "kill -TERM $(cat /proc/$u/task/$u/children); wait $u; echo \"status=$?\"\n";
+    const process::Command run{
+        "/bin/sh",
+        e2e::cat({"-c", script, e2e::binary(), "report", s.tree().string(), "--plugins", "rust",
+                  "--output.json.path", (s / "out.json").string()},
+                 e2e::kGitFacts),
+        s.path(), fake_cargo_env(s, env), std::chrono::seconds(100)};
+    const auto ran = process::run(run);
+    const char* what = in_cargo ? "while cargo runs" : "while rustc runs";
+    ASSERT_TRUE(ran.ok()) << what << ": " << ran.error().message();
+    EXPECT_NE(ran->out.find("status=143\n"), std::string::npos) << what << "\n" << ran->out << ran->err;
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << what;
+    EXPECT_FALSE(fs::exists(s / "out.json")) << what;
+  }
+}
+
+// A caller that ignores SIGCHLD, which the program inherits: cargo's status
+// is read all the same, and the run succeeds.
+TEST(RustE2e, ACallerThatIgnoresChildSignalsChangesNothing) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const Outcome o = e2e::vorlix_after("exec perl -e '$SIG{CHLD} = \"IGNORE\"; exec @ARGV' ", s.path(),
+                                      e2e::cat({"report", s.tree().string(), "--plugins", "rust",
+                                                "--output.json.path", (s / "out.json").string()},
+                                               e2e::kGitFacts),
+                                      fake_cargo_env(s));
+  ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
+}
+
+// Ways out of cargo's run that no signal makes, each of which ends cargo's
+// group and removes its folder: a `CARGO` program that writes without end,
+// stopped at the output limit (the error says so), or met by the end of the
+// program's memory before that (`ulimit -v`: "error: out of memory"); and,
+// for a user of its own at the limit of processes, no cargo started at all,
+// or a cargo whose guard cannot start, ended at once. Only the user's own
+// reason is named, never the advice to install cargo.
+TEST(RustE2e, EveryWayOutOfCargosRunEndsItsGroupAndRemovesItsFolder) {
+  const std::string cargo_error = "error: plugin 'rust' failed: cargo ";
+  const struct {
+    const char* what;
+    std::string prefix;  // of the shell command that runs the program
+    std::string body;    // of the stand-in for cargo
+    std::string error;   // @M@ the manifest, @C@ the stand-in
+    bool own_user;
+  } cases[] = {
+      {"writes without end", "ulimit -v 2000000 && exec ", "sleep 300 &\necho $$ $! > \"$PIDS\"\nexec yes\n",
+       cargo_error + "metadata for @M@ was stopped at its output limit of 256 MiB: it wrote more than that on its "
+                     "standard output, more than the description of any workspace takes\n",
+       false},
+      {"writes without end, past the program's memory", "ulimit -v 400000 && exec ",
+       "sleep 300 &\necho $$ $! > \"$PIDS\"\nexec yes\n", "error: out of memory\n", false},
+      {"cannot start at the limit of processes", "exec prlimit --nproc=1 setpriv @USER@ ",
+       "echo $$ > \"$PIDS\"\nexec sleep 30\n",
+       cargo_error + "cannot be run for @M@: @C@: Resource temporarily unavailable; the limit of processes, ulimit -u, "
+                     "is reached\n",
+       true},
+      {"starts at the limit of processes, its guard not", "exec prlimit --nproc=2 setpriv @USER@ ",
+       "echo $$ > \"$PIDS\"\nexec sleep 30\n",
+       cargo_error + "cannot be run for @M@: @C@: no guard of its process group can be started: Resource temporarily "
+                     "unavailable; the limit of processes, ulimit -u, is reached\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.own_user && ::geteuid() != 0) continue;  // only the superuser can take a user of its own
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    fs::create_directories(s / "tmp");
+    const fs::path cargo = stand_in(s, "bin/cargo", c.body);
+    // A user no process has, who may read the tree and run the stand-in.
+    fs::permissions(s.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(s / "bin", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(cargo, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(s / "tmp", fs::perms::all);
+    const std::string user = std::to_string(200'000 + ::getpid() % 100'000);
+    std::string prefix = c.prefix;
+    if (const std::size_t at = prefix.find("@USER@"); at != std::string::npos) {
+      prefix.replace(at, 6, "--reuid=" + user + " --regid=" + user + " --clear-groups");
+    }
+    write(s / "pids", "");
+    fs::permissions(s / "pids", fs::perms::all);
+    const Outcome o = e2e::vorlix_after(
+        prefix, s.path(), e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
+        fake_cargo_env(s, {{"CARGO", cargo.string()}, {"TMPDIR", (s / "tmp").string()}, {"PIDS", (s / "pids").string()}}));
+    std::string error = c.error;
+    for (const auto& [mark, with] : {std::pair<std::string, std::string>{"@M@", (s / "proj/Cargo.toml").string()},
+                                     {"@C@", cargo.string()}}) {
+      if (const std::size_t at = error.find(mark); at != std::string::npos) error.replace(at, mark.size(), with);
+    }
+    EXPECT_EQ(o.status, 1) << c.what << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, error), 1u) << c.what << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "install cargo"), 0u) << c.what << "\n" << o.err;
+    for (const pid_t pid : pids_in(s / "pids")) {
+      EXPECT_TRUE(e2e::ends_within(pid, std::chrono::milliseconds(100))) << c.what << ": " << pid << " is left";
+      ::kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(fs::is_empty(s / "tmp")) << c.what;
+  }
+}
+
 // cargo fails on a manifest it cannot parse and quotes its offending line:
 // the error keeps the file, line and column cargo names, and no text of the
 // file reaches the output. Through the fake cargo, in cargo's own words; then
@@ -838,12 +1149,12 @@ TEST(RustE2e, CargoErrorsQuoteNoLineOfTheFileCargoRead) {
     const Outcome o = vorlix(s, args, {{"CARGO", std::nullopt}});
     EXPECT_EQ(o.status, 1) << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.err, "Underlying cargo error: "), 1u) << args[0] << "\n" << o.err;
-    // The file, which leads outside the tree, and the command that shows
-    // cargo's own message.
-    EXPECT_EQ(occurrences(o.err, "cargo's message is not shown: it concerns " +
-                                     (s / "proj/dep/Cargo.toml").relative_path().string() +
-                                     ", outside the analysed tree; to read it, run: cargo metadata --offline "
-                                     "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
+    // The path of the tree's manifest that leads outside it, and the
+    // command that shows cargo's own message.
+    EXPECT_EQ(occurrences(o.err, "cargo's message is not shown: the manifest " + (s / "proj/Cargo.toml").string() +
+                                     " names dep, which leads outside the analysed tree, to a manifest whose values "
+                                     "cargo may quote; to read it, run: " +
+                                     reading_command(s / "proj/Cargo.toml") + "\n"),
               1u)
         << args[0] << "\n" << o.err;
     EXPECT_EQ(occurrences(o.out + o.err, "abc123"), 0u) << args[0] << "\n" << o.err;
@@ -894,10 +1205,11 @@ TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
     const Outcome outside = run(command, cwd, s.tree());
     EXPECT_EQ(outside.status, 1) << outside.err;
     EXPECT_EQ(occurrences(outside.err, "Underlying cargo error: cargo metadata exited with exit status: 101: "
-                                       "cargo's message is not shown: it concerns " +
-                                           (s / "outside/Cargo.toml").relative_path().string() +
-                                           ", outside the analysed tree; to read it, run: cargo metadata --offline "
-                                           "--manifest-path " + (s / "proj/Cargo.toml").string() + " >/dev/null\n"),
+                                       "cargo's message is not shown: the manifest " +
+                                           (s / "proj/Cargo.toml").string() +
+                                           " names ../outside, which leads outside the analysed tree, to a manifest "
+                                           "whose values cargo may quote; to read it, run: " +
+                                           reading_command(s / "proj/Cargo.toml") + "\n"),
               1u)
         << outside.err;
     EXPECT_EQ(occurrences(outside.out + outside.err, "SECRET"), 0u) << outside.err;
@@ -906,7 +1218,11 @@ TEST(RustE2e, CargoErrorsShowNoValueOfAFileOutsideTheTree) {
 
   const Outcome version = run("report", s / "elsewhere", s / "versioned");
   EXPECT_EQ(version.status, 1) << version.err;
-  EXPECT_EQ(occurrences(version.err, "cargo's message is not shown: it concerns "), 1u) << version.err;
+  EXPECT_EQ(occurrences(version.err, "cargo's message is not shown: the manifest " +
+                                         (s / "versioned/Cargo.toml").string() + " names ../wanted, which leads "
+                                         "outside the analysed tree, "),
+            1u)
+      << version.err;
   EXPECT_EQ(occurrences(version.out + version.err, "SECRET"), 0u) << version.err;
 
   const Outcome own = run("report", s / "elsewhere", s / "own");

@@ -308,7 +308,8 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
                         (tree / "ws").string() + ")`\n");
     const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ncat '" + said.string() + "' >&2\nexit 101\n");
     std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
-    auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string() + ":/usr/bin:/bin"}});
+    const std::string search_path = (tree / "bin").string() + ":/usr/bin:/bin";
+    auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", search_path}});
     ASSERT_FALSE(removed.ok());
     if (*c.value != '\0') {
       EXPECT_EQ(removed.error().message(),
@@ -316,11 +317,19 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
                     ", expected a boolean\n --> " + place + "\nerror: failed to get `o` as a dependency of package "
                     "`w v0.1.0 (" + (tree / "ws").string() + ")`");
     } else {
+      // The command runs cargo as the program does: from "/", offline,
+      // without the wrappers of the environment, with the rustc of the
+      // search path.
+      const auto rustc = process::find_on_path("rustc", search_path);
+      const std::string env = rustc ? "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER CARGO_CACHE_RUSTC_INFO=0 "
+                                      "RUSTC=" + rustc->string()
+                                    : "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER -u RUSTC "
+                                      "CARGO_CACHE_RUSTC_INFO=0";
       EXPECT_EQ(removed.error().message(),
                 "cargo metadata exited with exit status: 101: cargo's message is not shown: it concerns " +
-                    (tree / c.manifest).relative_path().string() +
-                    ", outside the analysed tree; to read it, run: cargo metadata --offline --manifest-path " +
-                    (tree / "ws/Cargo.toml").string() + " >/dev/null");
+                    (tree / c.manifest).relative_path().string() + ", outside the analysed tree; to read it, run: (cd "
+                    "/ && " + env + " cargo metadata --format-version 1 --manifest-path " +
+                    (tree / "ws/Cargo.toml").string() + " --offline) >/dev/null");
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -100,6 +101,47 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
   }
 }
 
+// With the handler installed for the life of the process, a signal ends it
+// while no watch lives, and a watch made afterwards still undoes what it is
+// told of; as the first process of a PID namespace, which the kernel spares
+// a signal's default action, the process ends all the same, with 128 + n.
+TEST(InterruptWatch, ASignalEndsTheProcessWhereverItComes) {
+  for (const bool first_of_namespace : {false, true}) {
+    for (const bool watched : {false, true}) {
+      const std::string what = std::string(first_of_namespace ? "first of its PID namespace" : "any process") +
+                               (watched ? ", watched" : "");
+      Folder folder;
+      const fs::path temp = folder / ".r.json.tmp-abcdef";
+      const auto body = [&] {
+        interrupt::end_by_signals();
+        if (!watched) {
+          ::raise(SIGTERM);
+          ::_exit(3);
+        }
+        interrupt::Watch watch;
+        make_file(temp);
+        if (!watch.remove_file(temp.string())) ::_exit(2);
+        ::raise(SIGTERM);
+        ::_exit(3);
+      };
+      int status = 0;
+      if (first_of_namespace) {
+        status = in_child([&] {
+          if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+          const int inner = in_child(body);
+          ::_exit(WIFEXITED(inner) ? WEXITSTATUS(inner) : 100 + WTERMSIG(inner));
+        });
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no new PID namespace may be made here";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << what << ": " << describe(status);
+      } else {
+        status = in_child(body);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << what << ": " << describe(status);
+      }
+      EXPECT_FALSE(fs::exists(temp)) << what;
+    }
+  }
+}
+
 // The signals of the process's own faults are left alone: their handlers
 // stay whatever they were.
 TEST(InterruptWatch, LeavesTheFaultSignalsAlone) {
@@ -117,7 +159,8 @@ TEST(InterruptWatch, LeavesTheFaultSignalsAlone) {
 // The folder recorded is removed with all it holds (what a child wrote into
 // the folder it was given), without following a link out of it; kept when
 // the watch let it go. The process ends by the signal either way, and the
-// file recorded beside the folder goes too.
+// file recorded beside the folder goes too. Removed at once, without a
+// signal, it goes the same way.
 TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
   const struct {
     const char* what;
@@ -162,26 +205,38 @@ TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
       {"kept", [](const fs::path& work, const fs::path&) { make_file(work / "a.json"); }, true},
   };
   for (const auto& c : cases) {
-    Folder folder;
-    const fs::path work = folder / "work-abcdef";
-    const fs::path outside = folder / "outside";
-    const fs::path temp = folder / ".r.json.tmp-abcdef";
-    fs::create_directory(work);
-    fs::create_directory(outside);
-    make_file(outside / "precious");
-    ASSERT_NO_FATAL_FAILURE(c.fill(work, outside)) << c.what;
-    make_file(temp);
-    const int status = in_child([&] {
-      interrupt::Watch watch;
-      if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
-      if (c.keep) watch.keep_folder();
-      ::raise(SIGTERM);
-      ::_exit(3);
-    });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << ": " << describe(status);
-    EXPECT_EQ(fs::exists(work), c.keep) << c.what;
-    EXPECT_FALSE(fs::exists(temp)) << c.what;
-    EXPECT_TRUE(fs::exists(outside / "precious")) << c.what;
+    for (const bool now : {false, true}) {
+      const std::string what = std::string(c.what) + (now ? ", at once" : "");
+      Folder folder;
+      const fs::path work = folder / "work-abcdef";
+      const fs::path outside = folder / "outside";
+      const fs::path temp = folder / ".r.json.tmp-abcdef";
+      fs::create_directory(work);
+      fs::create_directory(outside);
+      make_file(outside / "precious");
+      ASSERT_NO_FATAL_FAILURE(c.fill(work, outside)) << what;
+      make_file(temp);
+      const int status = in_child([&] {
+        interrupt::Watch watch;
+        if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
+        if (c.keep) watch.keep_folder();
+        if (now) {
+          watch.remove_folder_now();
+          ::unlink(temp.c_str());
+          ::_exit(0);
+        }
+        ::raise(SIGTERM);
+        ::_exit(3);
+      });
+      if (now) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": " << describe(status);
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << what << ": " << describe(status);
+      }
+      EXPECT_EQ(fs::exists(work), c.keep) << what;
+      EXPECT_FALSE(fs::exists(temp)) << what;
+      EXPECT_TRUE(fs::exists(outside / "precious")) << what;
+    }
   }
 }
 

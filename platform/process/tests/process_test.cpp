@@ -1,6 +1,7 @@
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -16,7 +17,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -550,6 +554,146 @@ TEST(ProcessRun, AChildStartsWithDefaultSignalHandling) {
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::sigaction(SIGUSR1, &old_usr1, nullptr);
   ::sigaction(SIGPIPE, &old_pipe, nullptr);
+}
+
+// A child that writes without end on one stream, past the output limit: it
+// is killed there with what it started, and what it wrote is kept up to the
+// limit; `run` fails naming the stream. Within the limit nothing changes.
+TEST(ProcessRun, OutputLimit) {
+  constexpr std::size_t kLimit = std::size_t{1} << 20;
+  for (const bool on_err : {false, true}) {
+    for (const bool end_group : {false, true}) {
+      const std::string what = std::string(on_err ? "standard error" : "standard output") +
+                               (end_group ? ", group ending with it" : "");
+      TempDir dir;
+      const fs::path file = dir.path() / "pid";
+      process::Command command = sh(std::string("sleep 30 & echo $! > \"$0\"; exec yes ") + (on_err ? ">&2" : ""));
+      command.args.push_back(file.string());
+      command.output_limit = kLimit;
+      command.time_limit = std::chrono::seconds(60);
+      command.end_group = end_group;
+      auto r = process::run_to_limit(command);
+      ASSERT_TRUE(r.ok()) << what << ": " << r.error().message();
+      EXPECT_EQ(r->over_limit, on_err ? process::Output::Stream::err : process::Output::Stream::out) << what;
+      EXPECT_EQ((on_err ? r->err : r->out).size(), kLimit) << what;
+      EXPECT_EQ(r->status, (process::ExitStatus{true, SIGKILL})) << what;
+      EXPECT_FALSE(r->timed_out) << what;
+      const pid_t job = pid_in(file);
+      EXPECT_TRUE(end_group ? reaped(job) : ended(job)) << what << ": " << job << " is left";
+      ::kill(job, SIGKILL);
+      auto failed = process::run(command);
+      ASSERT_FALSE(failed.ok()) << what;
+      EXPECT_EQ(failed.error().message(), "wrote more than 1 MiB on its " + std::string(on_err ? "standard error"
+                                                                                                 : "standard output"))
+          << what;
+    }
+  }
+  process::Command within = sh("head -c 1048576 /dev/zero");
+  within.output_limit = kLimit;
+  auto r = process::run(within);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(r->out.size(), kLimit);
+  EXPECT_EQ(r->over_limit, process::Output::Stream::none);
+}
+
+// A child whose group is to end with it, and no descriptor left for its
+// guard's pipe (as no process is left for its guard at the limit of
+// processes): the child is ended and reaped at once, and the run fails
+// naming why. (A child started by fork needs more descriptors of its own
+// than the guard: there the child fails first.)
+TEST(ProcessRun, NoChildRunsUnguarded) {
+  TempDir dir;
+  const fs::path file = dir.path() / "pid";
+  const int status = forked([&] {
+    const rlimit few{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+    // The undefined-behaviour sanitizer checks the type of an object on its
+    // first call, through a pipe of its own: the error category is called
+    // once while descriptors are left.
+    (void)std::generic_category().message(EMFILE);
+    // Every descriptor taken but five: four for the child's output, one it
+    // opens for its input.
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    for (int i = 0; i < 5 && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    process::Command command = sh("echo $$ > \"$0\"; exec sleep 2");
+    command.args.push_back(file.string());
+    command.end_group = true;
+    const auto start = std::chrono::steady_clock::now();
+    auto r = process::run(command);
+    const bool quick = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500);
+    return quick && !r.ok() &&
+           r.error().message() == "no guard of its process group can be started: Too many open files" &&
+           !process::is_missing_program(r.error()) &&
+           process::start_failure_advice(r.error()) == "the limit of open files, ulimit -n, is reached";
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (fs::exists(file)) {
+    const pid_t child = pid_in(file);
+    EXPECT_TRUE(ended(child)) << child << " is left";
+    ::kill(child, SIGKILL);
+  }
+}
+
+// A caller that ignores SIGCHLD (inherited across exec) has the kernel reap
+// every child, whose status is then lost: with SIGCHLD back at its default,
+// children run as usual.
+TEST(ProcessRun, AnIgnoredChildSignalIsTakenBack) {
+  const int status = forked([] {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, nullptr);
+    process::Command command = sh("exit 3");
+    command.end_group = true;
+    const bool lost = !process::run(command).ok();
+    process::default_child_signal();
+    auto r = process::run(command);
+    return lost && r.ok() && r->status == process::ExitStatus{false, 3};
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The failures to start a program that mean it is missing or cannot be run,
+// and the advice on the others.
+TEST(ProcessRun, WhyAChildDidNotStart) {
+  const struct {
+    int code;
+    bool missing;
+    std::optional<std::string> advice;
+  } cases[] = {
+      {ENOENT, true, std::nullopt},
+      {EACCES, true, std::nullopt},
+      {ENOEXEC, true, std::nullopt},
+      {EAGAIN, false, "the limit of processes, ulimit -u, is reached"},
+      {EMFILE, false, "the limit of open files, ulimit -n, is reached"},
+      {ECHILD, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const error::Error e(std::generic_category().message(c.code));
+    EXPECT_EQ(process::is_missing_program(e), c.missing) << c.code;
+    EXPECT_EQ(process::start_failure_advice(e), c.advice) << c.code;
+  }
+  const error::Error guarded = error::Error(std::generic_category().message(ENOENT)).context("no guard");
+  EXPECT_FALSE(process::is_missing_program(guarded));
+}
+
+// A command as one line of the shell: its folder, the variables it removes
+// and sets (each once, as last changed), and its words, quoted where the
+// shell would read them otherwise.
+TEST(ProcessRun, ACommandAsAShellLine) {
+  process::Command command{"cargo", {"metadata", "--manifest-path", "/a b/it's/Cargo.toml"}, "/", {}};
+  command.env = {{"RUSTC_WRAPPER", std::nullopt}, {"RUSTC", "/usr/bin/rustc"}, {"X", "1"}, {"X", std::nullopt}};
+  EXPECT_EQ(process::shell_line(command),
+            "(cd / && env -u RUSTC_WRAPPER -u X RUSTC=/usr/bin/rustc cargo metadata --manifest-path '/a b/it'\\''s/"
+            "Cargo.toml')");
+  EXPECT_EQ(process::shell_line(process::Command{"/bin/echo", {"$HOME", "a;b"}, {}, {}}), "(/bin/echo '$HOME' 'a;b')");
+  EXPECT_EQ(process::shell_word(""), "''");
+  EXPECT_EQ(process::size_text(std::uint64_t{2} << 30), "2 GiB");
+  EXPECT_EQ(process::size_text(std::uint64_t{256} << 20), "256 MiB");
+  EXPECT_EQ(process::size_text(1000), "1000 bytes");
 }
 
 }  // namespace

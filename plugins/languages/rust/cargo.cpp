@@ -1,5 +1,6 @@
 #include "plugins/languages/rust/cargo.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 
@@ -146,6 +147,26 @@ process::Command cargo_metadata_command(std::string_view program, const std::fil
 std::string cargo_program() {
   const char* cargo = std::getenv("CARGO");
   return cargo ? std::string(cargo) : std::string("cargo");
+}
+
+bool tells_of_a_cold_cache(std::string_view err) {
+  while (!err.empty()) {
+    const std::size_t end = err.find('\n');
+    std::string_view line = err.substr(0, end);
+    err.remove_prefix(end == std::string_view::npos ? err.size() : end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    // A path searched is no registry's index.
+    if (line.starts_with("location searched: ") && line.ends_with(" index") &&
+        !line.substr(19).starts_with('/')) {
+      return true;
+    }
+    if (line == "attempting to make an HTTP request, but --offline was specified" ||
+        line.ends_with(": you are in the offline mode (--offline)")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string cargo_said(std::string_view err) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/file/resolve.hpp"
+#include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo.hpp"
@@ -137,23 +138,6 @@ Judged judge_paths(std::string_view text, Place&& place) {
   return judged;
 }
 
-// `text` as a shell reads it as one word: as it is when it holds only
-// letters, digits and "/._-+:,@%=", else in single quotes.
-std::string shell_word(std::string_view text) {
-  const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                             "0123456789/._-+:,@%=") == std::string_view::npos;
-  if (plain) return std::string(text);
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  return word + "'";
-}
-
 // A path cargo named, as the notice shows it: escaped, and cut short when
 // it is long.
 std::string named_path(std::string_view path) {
@@ -169,6 +153,8 @@ CargoScope::CargoScope(const fs::path& tree, const fs::path& manifest) {
   if (ec) tree_ = fs::absolute(tree, ec).lexically_normal();
   const fs::path absolute = fs::absolute(manifest, ec);
   manifest_ = ec ? manifest : absolute;
+  static constexpr std::string_view kOffline[] = {"--offline"};
+  advice_ = process::shell_line(cargo_metadata_command("cargo", manifest_, kOffline));
   if (ec || !inside(absolute.parent_path().native())) {
     outside_root_ = manifest_;
     return;
@@ -179,6 +165,18 @@ CargoScope::CargoScope(const fs::path& tree, const fs::path& manifest) {
       return;
     }
   }
+}
+
+void CargoScope::withhold(std::string why) {
+  if (!withheld_) withheld_ = std::move(why);
+}
+
+std::optional<std::string> CargoScope::withheld() const {
+  if (outside_root_) {
+    return "its workspace's root may be " + text::shown_path(*outside_root_) +
+           ", outside the analysed tree, whose values cargo may quote";
+  }
+  return withheld_;
 }
 
 bool cargo_names_a_path(std::string_view said) {
@@ -196,9 +194,8 @@ bool CargoScope::inside(std::string_view path) const {
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
   std::string said = cargo_said(err);
   std::string why;
-  if (scope.outside_root()) {
-    why = "its workspace's root may be " + text::shown_path(*scope.outside_root()) +
-          ", outside the analysed tree, whose values cargo may quote";
+  if (std::optional<std::string> withheld = scope.withheld()) {
+    why = std::move(*withheld);
   } else {
     const Judged judged = judge_paths(said, [&](std::string_view path) { return scope.inside(path); });
     switch (judged.verdict) {
@@ -217,8 +214,8 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
         break;
     }
   }
-  return "cargo's message is not shown: " + why + "; to read it, run: cargo metadata --offline --manifest-path " +
-         text::escape_controls(shell_word(scope.manifest().native())) + " >/dev/null";
+  return "cargo's message is not shown: " + why + "; to read it, run: " + text::escape_controls(scope.advice()) +
+         " >/dev/null";
 }
 
 }  // namespace plugins::rust

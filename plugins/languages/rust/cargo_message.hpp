@@ -3,18 +3,22 @@
 //
 // cargo quotes the values of the manifests it reads, with quotes or
 // without (`invalid type: string "…"`, `candidate versions found which
-// didn't match: 1.0.0-…`). A tree can make cargo read a file outside it (a
-// path dependency on `../outside`, a link, the root of a workspace above
-// it), whose values are no business of the tree's analysis, and no filter
-// of values can tell all of them from cargo's own words. So what cargo said
-// is relayed whole only when it is about the tree alone: every path it
-// names (the file of a ` --> file:line:column` line, an absolute path in
-// backticks, in quotes or in parentheses, or standing alone) leads inside
-// the tree once its symbolic links are followed, and no manifest outside
-// the tree can be the workspace's root. Otherwise, and when it names no
-// path at all (nothing places it), none of its words are shown: a notice
-// says which file outside the tree it concerns and the command that shows
-// cargo's own message.
+// didn't match: 1.0.0-…`, `available features: …`), also where it names no
+// file but a package of the tree. A tree can make cargo read a file outside
+// it (a path dependency on `../outside`, a link, the root of a workspace
+// above it), whose values are no business of the tree's analysis, and no
+// filter of values can tell all of them from cargo's own words. So what
+// cargo said is relayed whole only when it is about the tree alone: what
+// the tree holds cannot lead cargo outside it (the survey of manifests.hpp
+// tells, `withhold`), no manifest outside the tree can be the workspace's
+// root, and every path cargo's words name (the file of a ` --> file:line:
+// column` line, an absolute path in backticks, in quotes or in parentheses,
+// or standing alone) leads inside the tree once its symbolic links are
+// followed. Otherwise, and when they name no path at all (nothing places
+// them), none of its words are shown: a notice says why, and the command
+// that shows cargo's own message, run as vorlix runs it (from "/", without
+// the wrappers of the environment: cargo.hpp), so that reading it runs
+// nothing the tree chooses.
 //
 // The judgement is made for all cargo said at once, in time linear in its
 // length: at most kMaxCargoPaths paths of kMaxCargoPathBytes bytes in all
@@ -27,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plugins::rust {
 
@@ -41,6 +46,16 @@ class CargoScope {
   // from the root.
   CargoScope(const std::filesystem::path& tree, const std::filesystem::path& manifest);
 
+  // Shows none of cargo's words, for the reason given (the first one kept):
+  // "the manifest …/Cargo.toml names ../o, which leads outside the analysed
+  // tree, …".
+  void withhold(std::string why);
+  // The command the notice gives to read cargo's own message (a line of the
+  // shell, process::shell_line); by default, cargo.hpp's command run by
+  // "cargo" offline.
+  void advise(std::string command_line) { advice_ = std::move(command_line); }
+  const std::string& advice() const { return advice_; }
+
   // Whether `path` (absolute, or relative to "/", where cargo runs) leads
   // inside the tree with its links followed, whether or not anything is at
   // its end; a path whose links loop leads nowhere, so not inside.
@@ -50,11 +65,15 @@ class CargoScope {
   const std::optional<std::filesystem::path>& outside_root() const { return outside_root_; }
   // The manifest cargo is given, absolute.
   const std::filesystem::path& manifest() const { return manifest_; }
+  // Why none of cargo's words are shown, whatever they name, or nothing.
+  std::optional<std::string> withheld() const;
 
  private:
   std::filesystem::path tree_;
   std::filesystem::path manifest_;
   std::optional<std::filesystem::path> outside_root_;
+  std::optional<std::string> withheld_;
+  std::string advice_;
 };
 
 // The most paths a message is looked at for, and the most bytes they may
@@ -64,8 +83,10 @@ inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
 // `cargo_said(err)`, whole when it is about the tree alone, else the notice
 // that shows none of it (see above): "cargo's message is not shown: it
-// concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run:
-// cargo metadata --offline --manifest-path /w/p/Cargo.toml >/dev/null".
+// concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run: (cd
+// / && env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER
+// CARGO_CACHE_RUSTC_INFO=0 RUSTC=/usr/bin/rustc cargo metadata
+// --format-version 1 --manifest-path /w/p/Cargo.toml --offline) >/dev/null".
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope);
 
 // Whether `said` names a path at all (as above).

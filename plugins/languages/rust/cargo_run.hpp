@@ -25,16 +25,21 @@
 // stopped at a limit, or when a signal ends this process, whatever is left
 // of the group is killed and waited for, and only then is the target folder
 // removed (process::Command::end_group, interrupt::Watch); its exit is the
-// end of its output. A run stopped at a limit fails with an error that says
-// which limit and its likely cause: a manifest that never ends, or, when
-// cargo's last words were that it waits for the lock on its package cache,
-// another cargo that holds that lock.
+// end of its output, of which 256 MiB at most are kept on each stream (a
+// `CARGO` program that writes without end is stopped there). However the
+// run is left, an error while reading cargo's output included, cargo's group
+// has ended and the folder is gone. A run stopped at a limit fails with an
+// error that says which limit and its likely cause: a manifest that never
+// ends, or, when cargo's last words were that it waits for the lock on its
+// package cache and another process holds that lock still, that process.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/error/error.hpp"
@@ -43,15 +48,18 @@
 
 namespace plugins::rust {
 
-// How long a run of cargo may take and how much data memory each of its
-// processes may use. The slowest `cargo metadata --offline` of a real
-// workspace takes seconds and its largest process a few hundred MiB (a
-// synthetic workspace of 5,000 members: 26 s and 350 MiB), so that neither
-// limit stops a legitimate run; both stop a manifest that never ends long
-// before it holds a CI job or the machine's memory.
+// How long a run of cargo may take, how much data memory each of its
+// processes may use, and how much of its output is kept. The slowest `cargo
+// metadata --offline` of a real workspace takes seconds and its largest
+// process a few hundred MiB (a synthetic workspace of 5,000 members: 26 s
+// and 350 MiB), and its description takes under 2 KiB a package (3.5 MB for
+// 2,000 members), so that no limit stops a legitimate run; they stop a
+// manifest that never ends long before it holds a CI job or the machine's
+// memory.
 struct CargoLimits {
   std::chrono::milliseconds time;
-  std::uint64_t memory;  // bytes, for each process of the run
+  std::uint64_t memory;                         // bytes, for each process of the run
+  std::size_t output = std::size_t{256} << 20;  // bytes kept of each stream
 };
 inline constexpr CargoLimits kCargoLimits{std::chrono::minutes(2), std::uint64_t{2} << 30};
 
@@ -75,7 +83,29 @@ struct CargoRun {
 CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, const CargoScope& scope,
                    process::Command command, const CargoLimits& limits = kCargoLimits);
 
-// A memory size as an error names it: "2 GiB", "512 MiB", or bytes.
-std::string memory_text(std::uint64_t bytes);
+// A run of `cargo metadata --offline` by `program` (cargo.hpp's command) for
+// `manifest`, on behalf of the analysed tree `tree`, and what may be shown
+// of what cargo said (`scope`).
+struct TreeCargoRun {
+  CargoScope scope;
+  CargoRun run;
+};
+
+// Runs cargo as above, with `label` as its step, unless it would write its
+// lock file through a link (lock_file.hpp) or may read what never ends
+// (manifests.hpp): then the error that names it. The survey's warnings are
+// logged when `warn` is set; what it tells of files outside the tree keeps
+// cargo's words from being shown.
+error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
+                                              const std::filesystem::path& manifest,
+                                              const std::filesystem::path& tree, bool warn);
+
+// Why cargo did not start, from the error of the start: the system's reason
+// with the advice to install cargo where it is missing or cannot be run
+// ("No such file or directory (install cargo, put it on the search path, or
+// name it with CARGO)"), else with what the reason means where the program
+// can tell ("Resource temporarily unavailable; the limit of processes,
+// ulimit -u, is reached").
+std::string why_not_started(const error::Error& why);
 
 }  // namespace plugins::rust

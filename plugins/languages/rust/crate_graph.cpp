@@ -1,6 +1,9 @@
 #include "plugins/languages/rust/crate_graph.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <unordered_set>
 
 #include "platform/json/reader.hpp"
@@ -8,8 +11,6 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/cargo_message.hpp"
 #include "plugins/languages/rust/cargo_run.hpp"
-#include "plugins/languages/rust/lock_file.hpp"
-#include "plugins/languages/rust/manifests.hpp"
 
 namespace plugins::rust {
 namespace {
@@ -31,33 +32,45 @@ error::Result<CargoMetadata> run(const process::Output& out, const CargoScope& s
 
 }  // namespace
 
-error::Error cargo_metadata_error(std::string_view manifest, std::string_view cause) {
+error::Error cargo_metadata_error(std::string_view manifest, std::string_view cause,
+                                  const std::optional<std::string>& warm) {
   std::string m;
   m += "cargo metadata (offline) failed for ";
   m += manifest;
   m += "\n\n";
-  m += "vorlix is an offline tool — it never downloads dependencies. It reads the dependency graph from cargo's "
-       "local cache, which must already be populated for this project.\n\n";
-  m += "Warm the cache once (with network), then re-run vorlix:\n";
-  m += "    cargo metadata --manifest-path ";
-  m += manifest;
-  m += " >/dev/null\n";
-  m += "(a prior `cargo build` / `cargo fetch` works too).\n\n";
-  m += "In CI: run vorlix on the same image/cache as your build or test jobs, where the cache is already warm.\n\n";
+  if (warm) {
+    m += "vorlix is an offline tool — it never downloads dependencies. It reads the dependency graph from cargo's "
+         "local cache, which must already be populated for this project.\n\n";
+    m += "Warm the cache once (with network), then re-run vorlix:\n";
+    m += "    ";
+    m += *warm;
+    m += "\n";
+    m += "(a prior `cargo build` / `cargo fetch` works too).\n\n";
+    m += "In CI: run vorlix on the same image/cache as your build or test jobs, where the cache is already warm.\n\n";
+  }
   m += "Underlying cargo error: ";
   m += cause;
   return error::Error(std::move(m));
 }
 
+std::string cargo_warming_command(std::string_view program, const std::filesystem::path& manifest) {
+  return text::escape_controls(process::shell_line(cargo_metadata_command(program, manifest, {}))) + " >/dev/null";
+}
+
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph) {
   const std::filesystem::path manifest = root / "Cargo.toml";
-  if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
-  if (std::optional<error::Error> refused = manifest_refusal(manifest, root)) return std::move(*refused);
-  static constexpr std::array<std::string_view, 1> kOffline{"--offline"};
+  // A folder without a manifest of its own: cargo would be given none (and
+  // may find a workspace above it, which is not the analysed tree's).
+  struct stat st {};
+  if (::lstat(manifest.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return error::Error("cargo metadata is not run for " + text::shown_path(manifest) + ": the analysed folder " +
+                        text::shown_path(root) +
+                        " holds no Cargo.toml; analyse the folder of a package's or a workspace's manifest");
+  }
   const std::string program = cargo_program();
-  const CargoScope scope(root, manifest);
-  CargoRun ran =
-      run_cargo("cargo metadata --offline", manifest, scope, cargo_metadata_command(program, manifest, kOffline));
+  auto tree_run = run_cargo_on_tree("cargo metadata --offline", program, manifest, root, true);
+  if (!tree_run.ok()) return std::move(tree_run).error();
+  CargoRun& ran = tree_run->run;
   // Stopped at a limit, or never started for want of a target folder: not a
   // failure of cargo's offline resolution, so without the advice on its
   // cache.
@@ -65,11 +78,18 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
   // No cargo to run: nothing to do with its cache either.
   if (!ran.output.ok()) {
     return error::Error("cargo cannot be run for " + text::shown_path(manifest) + ": " + text::shown_path(program) +
-                        ": " + ran.output.error().message() +
-                        " (install cargo, put it on the search path, or name it with CARGO)");
+                        ": " + why_not_started(ran.output.error()));
   }
-  auto metadata = run(*ran.output, scope);
-  if (!metadata.ok()) return cargo_metadata_error(manifest.string(), metadata.error().message());
+  auto metadata = run(*ran.output, tree_run->scope);
+  if (!metadata.ok()) {
+    // The advice to warm the cache only where cargo's words tell that it is
+    // cold.
+    std::optional<std::string> warm;
+    if (!ran.output->status.success() && tells_of_a_cold_cache(ran.output->err)) {
+      warm = cargo_warming_command(program, manifest);
+    }
+    return cargo_metadata_error(manifest.string(), metadata.error().message(), warm);
+  }
   crate_graph(*metadata, graph);
   return metadata;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,22 @@ namespace plugins::rust {
 // target folder of its own, within a time and a memory limit
 // (cargo_run.hpp): a run that a limit stopped, or that found no temporary
 // folder for its target folder, fails with the error that says so, without
-// the advice on cargo's cache. cargo does not run at all when it would
-// write the workspace's lock file through a symbolic link or onto anything
-// but a regular file (lock_file.hpp): the error names it.
+// the advice on cargo's cache. cargo does not run at all when `root` holds
+// no `Cargo.toml` ("… the analysed folder R holds no Cargo.toml; …"), when
+// it would write the workspace's lock file through a symbolic link or onto
+// anything but a regular file (lock_file.hpp), or when it may read a
+// manifest that never ends (manifests.hpp): the error names it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
-// The error of a failed run: the advice to warm cargo's cache, then cargo's
-// own error text.
-error::Error cargo_metadata_error(std::string_view manifest, std::string_view cause);
+// The error of a failed run: with `warm` (a command that warms cargo's
+// cache), the advice to run it, then cargo's own error text.
+error::Error cargo_metadata_error(std::string_view manifest, std::string_view cause,
+                                  const std::optional<std::string>& warm);
+
+// The command that warms cargo's cache for `manifest`, run by `program` as
+// vorlix runs it, but online (a line of the shell: from "/", without the
+// wrappers of the environment, cargo.hpp), with " >/dev/null".
+std::string cargo_warming_command(std::string_view program, const std::filesystem::path& manifest);
 
 // One crate node per package, in package order; a package outside the
 // workspace members is external.

@@ -1,60 +1,105 @@
-// The refusal, before cargo runs, of a manifest or lock file cargo may read
-// that would never end.
+// What cargo may read, looked at before cargo runs: the refusal of a
+// manifest or lock file that would never end, and what decides whether
+// cargo's words may be shown.
 //
 // cargo reads the manifests of the workspace, of its members and of the
-// packages they depend on by path, and the workspace's lock file. One that
-// is a named pipe holds cargo until its time limit; one that is a link to
-// /dev/zero has it grow until its memory limit (cargo_run.hpp). Which ones
-// cargo reads cannot be told without reading them as cargo does, so none is
-// read here: the analysed tree is walked, and every entry named `Cargo.toml`
-// or `Cargo.lock` anywhere in it (ignored folders and `target` too: cargo
-// reads no ignore file) is looked at, followed to its final target when it
-// is a symbolic link. One that leads to anything but a regular file or a
-// folder (a named pipe, a device, a socket) stops the run before cargo
-// starts, with an error that names it; a folder, or a link that leads
-// nowhere, is cargo's to report. The manifest cargo is given is looked at
-// the same way, wherever it lies.
+// packages they depend on by path, the workspace's lock file, and, looking
+// for the workspace's root, the `Cargo.toml` of each folder above the
+// manifest. One that is a named pipe holds cargo until its time limit; one
+// that is a link to /dev/zero has it grow until its memory limit
+// (cargo_run.hpp); one that leads to /dev/stdout, to /proc/self/fd/N or to
+// /proc/kmsg passes as a regular file here and blocks cargo, which holds
+// the lock on its package cache meanwhile. Which ones cargo reads cannot be
+// told without reading them as cargo does, so the survey looks wider:
 //
-// The walk parses nothing and follows no link to a folder (a folder inside
-// the tree is reached directly), enters each folder once, known by device
-// and inode (a folder mounted inside itself is no loop), stats only the
-// entries of those two names that are not plain files, and stops after
-// kMaxWalkEntries entries or below kMaxWalkDepth folders: what it leaves
-// unseen falls to cargo's limits.
+// - every entry named `Cargo.toml` or `Cargo.lock` anywhere in the analysed
+//   tree (ignored folders and `target` too: cargo reads no ignore file),
+//   followed to its final target when it is a symbolic link;
+// - the manifest cargo is given, wherever it lies;
+// - the `Cargo.toml` of every folder above the tree;
+// - the manifest behind each path the tree's manifests name, one level deep
+//   (a dependency's `path` in any dependency table, `[patch]`, `[replace]`,
+//   `package.workspace`, the members of `[workspace]` that are no pattern).
+//
+// One that leads to anything but a regular file or a folder (a named pipe,
+// a device, a socket), or whose path or final target lies under /proc,
+// /dev or /sys or on a file system of the kernel's own (proc, sysfs,
+// devpts, …), stops the run before cargo starts, with an error that names
+// it; a folder, or a link that leads nowhere, is cargo's to report. (Places
+// under /dev within the analysed tree itself, a tree in /dev/shm, are
+// judged by their file system alone.)
+//
+// The walk follows no link to a folder (a folder inside the tree is reached
+// directly), enters each folder once, known by device and inode, and looks
+// at most at `entries` entries and `depth` folders deep (SurveyBounds): what
+// it leaves unseen falls to cargo's limits, with a warning. Links are
+// followed name by name within one budget for the whole survey
+// (`link_steps` names): a tree whose links take more is refused, naming
+// the entry where the budget ran out. The tree's manifests (its regular
+// `Cargo.toml` files) are parsed, `manifest_bytes` of them in all (4 KiB
+// counted for each file beside its bytes). A
+// folder the walk cannot list is named in a warning: a manifest in it is
+// not looked at.
+//
+// cargo quotes the values of the manifests it reads. Its words may be shown
+// only when none can come from a file outside the tree, which the survey
+// tells from what the tree holds, not from what cargo says: no `Cargo.toml`
+// above the tree, no manifest of the tree that leads outside or names a
+// path that does (lexically or with its links followed; also an `exclude`
+// or a member pattern, by its part before the first wildcard; a path under
+// /proc or /dev is outside), none that cannot be parsed, and nothing left
+// unseen.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/error/error.hpp"
 
 namespace plugins::rust {
 
 // Bounds far above real trees (the largest source trees hold a few hundred
-// thousand entries, a few dozen folders deep) that keep the walk within a
-// second or two whatever the tree holds.
-inline constexpr std::size_t kMaxWalkEntries = 2'000'000;
-inline constexpr std::size_t kMaxWalkDepth = 256;
-
-// What the walk found: the refused entry, when there is one (of several, the
-// first in byte order of their paths), and how much it looked at.
-struct ManifestWalk {
-  std::optional<std::filesystem::path> refused;
-  std::optional<error::Error> why;  // what the refused entry is
-  std::size_t entries = 0;          // folder entries looked at
-  bool bounded = false;             // whether a bound stopped the walk
+// thousand entries, a few dozen folders deep, a few thousand manifests of a
+// few KiB, and links of a few names) that keep the survey within a second or
+// two whatever the tree holds.
+struct SurveyBounds {
+  std::size_t entries = 2'000'000;
+  std::size_t depth = 256;
+  std::size_t link_steps = 1'000'000;
+  std::size_t manifest_bytes = std::size_t{64} << 20;
 };
 
-// Walks `tree` (and looks at `manifest`) as above, within the bounds given.
-ManifestWalk walk_manifests(const std::filesystem::path& manifest, const std::filesystem::path& tree,
-                            std::size_t max_entries = kMaxWalkEntries, std::size_t max_depth = kMaxWalkDepth);
+// What the survey found.
+struct ManifestSurvey {
+  // The error that stops the run, naming what cargo may read that would
+  // never end (of several, the first in byte order of their paths), or the
+  // entry where the budget of link steps ran out.
+  std::optional<error::Error> refusal;
+  // Why cargo's words may hold values of a file outside the tree (the first
+  // reason found), or nothing.
+  std::optional<std::string> outside;
+  // Folders that could not be listed, in byte order, each with the reason.
+  std::vector<std::pair<std::filesystem::path, std::string>> unlisted;
+  std::size_t entries = 0;   // folder entries looked at
+  bool bounded = false;      // whether a bound of entries or depth stopped the walk
+  std::size_t manifests = 0; // manifests parsed
+};
 
-// Nothing when no entry is refused; else the error that names it ("cargo
-// metadata is not run for M: the manifest P, which cargo may read, is a
-// named pipe, not a regular file"; "… the lock file P, which cargo may read,
-// is …").
-std::optional<error::Error> manifest_refusal(const std::filesystem::path& manifest,
-                                             const std::filesystem::path& tree);
+// Surveys `tree` (an absolute, canonical folder) for a run of cargo on
+// `manifest`, as above.
+ManifestSurvey survey_manifests(const std::filesystem::path& manifest, const std::filesystem::path& tree,
+                                const SurveyBounds& bounds = {});
+
+// The warnings of a survey, one line each: "⚠ rust: the folder F cannot be
+// listed (Permission denied): a manifest or lock file of cargo's in it is
+// not looked at before cargo runs" (with "; and N more such folders" when
+// there are more), and "⚠ rust: the tree holds more than 2000000 entries
+// (or folders more than 256 deep): those past them are not looked at before
+// cargo runs".
+std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const SurveyBounds& bounds = {});
 
 }  // namespace plugins::rust

@@ -63,13 +63,15 @@ std::optional<std::string> rustc_version() {
   return version_word(run->out);
 }
 
+std::string cargo_home() { return env_text("CARGO_HOME").value_or(env_text("HOME").value_or("") + "/.cargo"); }
+
 std::vector<api::NamedRoot> toolchain_roots() {
   std::vector<api::NamedRoot> roots;
   const std::string home = env_text("HOME").value_or("");
-  const std::string cargo_home = env_text("CARGO_HOME").value_or(home + "/.cargo");
+  const std::string cargo = cargo_home();
   const std::string rustup_home = env_text("RUSTUP_HOME").value_or(home + "/.rustup");
-  if (!cargo_home.empty()) {
-    const std::string sources = cargo_home + "/registry/src";
+  if (!cargo.empty()) {
+    const std::string sources = cargo + "/registry/src";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(sources, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
@@ -78,7 +80,7 @@ std::vector<api::NamedRoot> toolchain_roots() {
         break;
       }
     }
-    roots.emplace_back("cargo", cargo_home);
+    roots.emplace_back("cargo", cargo);
   }
   if (!rustup_home.empty()) {
     if (find_rustc()) {

@@ -32,6 +32,10 @@ std::optional<std::string> rustc_version();
 // The second word of a `rustc --version` output, or "unknown".
 std::string version_word(std::string_view output);
 
+// cargo's home: CARGO_HOME when set (and valid UTF-8), else HOME followed
+// by "/.cargo" ("/.cargo" without HOME).
+std::string cargo_home();
+
 // ("registry", …), ("cargo", …), ("rust-src", …), ("rustup", …), as far as
 // present.
 std::vector<api::NamedRoot> toolchain_roots();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/process/process.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace plugins::rust {
@@ -263,14 +265,14 @@ TEST(RustCargoMessage, ValuesOfFilesOutsideTheTreeAreWithheld) {
     }
     scratch.dir(c.tree);
     const std::filesystem::path tree = scratch.root() / c.tree;
-    const std::string relayed = relay_cargo_error(placed(c.err, w), CargoScope(tree, tree / "Cargo.toml"));
+    const CargoScope scope(tree, tree / "Cargo.toml");
+    const std::string relayed = relay_cargo_error(placed(c.err, w), scope);
     if (!c.relayed.starts_with("!")) {
       EXPECT_EQ(relayed, placed(c.relayed, w));
       continue;
     }
-    EXPECT_EQ(relayed, "cargo's message is not shown: " + placed(c.relayed.substr(1), w) +
-                           "; to read it, run: cargo metadata --offline --manifest-path " +
-                           (tree / "Cargo.toml").string() + " >/dev/null");
+    EXPECT_EQ(relayed, "cargo's message is not shown: " + placed(c.relayed.substr(1), w) + "; to read it, run: " +
+                           scope.advice() + " >/dev/null");
     EXPECT_EQ(relayed.find("SECRET-"), relayed.find("SECRET-missing")) << "only the path may show";
     EXPECT_EQ(relayed.find("abc123"), std::string::npos);
   }
@@ -338,6 +340,33 @@ TEST(RustCargoMessage, AWorkspaceRootOutsideTheTreeWithholdsEveryValue) {
     const std::string said = "error: `x` of `" + (scratch.root() / c.tree / "Cargo.toml").string() + "`";
     EXPECT_EQ(relay_cargo_error(said, scope) == said, !c.outside);
   }
+}
+
+// The command the notice gives to read cargo's message runs cargo as vorlix
+// does: from "/", without the wrappers of the environment, with the `rustc`
+// of the search path and without the cache of rustc's answers, offline;
+// where the tree holds what may lend cargo values from outside it, that
+// reason is given, whatever cargo's words name.
+TEST(RustCargoMessage, TheNoticeGivesCargoAsVorlixRunsIt) {
+  shared_test::TempTree scratch;
+  scratch.dir("proj");
+  const std::filesystem::path tree = std::filesystem::canonical(scratch.root()) / "proj";
+  const std::optional<std::filesystem::path> rustc = process::find_program("rustc");
+  const std::string env = rustc ? "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER CARGO_CACHE_RUSTC_INFO=0 RUSTC=" +
+                                      rustc->string()
+                                : "env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER -u RUSTC CARGO_CACHE_RUSTC_INFO=0";
+  CargoScope scope(tree, tree / "Cargo.toml");
+  EXPECT_EQ(scope.advice(), "(cd / && " + env + " cargo metadata --format-version 1 --manifest-path " +
+                                (tree / "Cargo.toml").string() + " --offline)");
+  const std::string inside = "error: invalid type: string \"SECRET\", expected a boolean\n --> " +
+                             (tree / "Cargo.toml").relative_path().string() + ":4:12";
+  EXPECT_EQ(relay_cargo_error(inside, scope), inside);
+  scope.withhold("the manifest M names ../o, which leads outside the analysed tree");
+  scope.withhold("a second reason");
+  scope.advise("(cd / && my-cargo metadata)");
+  EXPECT_EQ(relay_cargo_error(inside, scope),
+            "cargo's message is not shown: the manifest M names ../o, which leads outside the analysed tree; to read "
+            "it, run: (cd / && my-cargo metadata) >/dev/null");
 }
 
 }  // namespace

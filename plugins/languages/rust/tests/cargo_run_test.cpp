@@ -43,28 +43,39 @@ const std::string kMapPastTheLimit =
 // A run stopped at a limit fails with an error that names the manifest, the
 // limit and its likely cause, and relays what cargo said until then; a run
 // that ends by itself, failed or not, is cargo's own. The time limit tells a
-// cargo that waits for the lock on its package cache from one that hangs; the
-// memory limit binds what cargo starts (the perl of the stand-ins) and is
-// told by cargo's own words or the Rust runtime's.
+// cargo that waits for the lock on its package cache, which another process
+// holds at the limit (this test), from one that hangs, also after it said it
+// waited for the lock; the memory limit binds what cargo starts (the perl of
+// the stand-ins) and is told by cargo's own words or the Rust runtime's; the
+// output limit stops a cargo that writes without end.
 TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
   shared_test::TempTree tree;
   tree.dir("tmp");
+  tree.dir("cargo-home");
   ScopedEnv env;
-  env.set("TMPDIR", (tree.root() / "tmp").string());
+  env.set("TMPDIR", (tree.root() / "tmp").string()).set("CARGO_HOME", (tree.root() / "cargo-home").string());
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
   const std::string member = (tree.root() / "ws/m/Cargo.toml").string();
   const std::string stopped = "cargo metadata for " + manifest.string() + " was stopped at its ";
+  const std::string waits = "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 30\n";
   const struct {
     const char* what;
     std::string body;
     std::string message;  // empty: cargo's own end
+    bool lock_held = false;
   } cases[] = {
       {"hangs", "exec sleep 30\n",
        stopped + "time limit of 250 ms: a manifest it reads may never end (a named pipe, say)"},
-      {"waits for the package cache",
-       "echo '    Blocking waiting for file lock on package cache' >&2\nexec sleep 30\n",
+      {"waits for the package cache", waits,
        stopped + "time limit of 250 ms: it was waiting for the lock on cargo's package cache, which another cargo "
-                 "holds (a build or a fetch running meanwhile); run vorlix again once that one is done"},
+                 "holds (a build or a fetch running meanwhile); run vorlix again once that one is done",
+       true},
+      {"said it waits for the package cache, which no one holds at the limit", waits,
+       stopped + "time limit of 250 ms: a manifest it reads may never end (a named pipe, say); it also waited for the "
+                 "lock on cargo's package cache, which another cargo held for a while"},
+      {"writes without end", "exec yes\n",
+       stopped + "output limit of 1 MiB: it wrote more than that on its standard output, more than the description "
+                 "of any workspace takes"},
       {"waited for the package cache, then hangs",
        "echo '    Blocking waiting for file lock on package cache' >&2\n"
        "echo '     Locking 2 packages to latest compatible versions' >&2\nexec sleep 30\n",
@@ -80,7 +91,7 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
                           "out of memory for \"SECRET\"\\n' >&2\nexit 101\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
                  "say): cargo's message is not shown: it concerns /elsewhere/Cargo.toml, outside the analysed tree; "
-                 "to read it, run: cargo metadata --offline --manifest-path " + manifest.string() + " >/dev/null"},
+                 "to read it, run: " + plugins::rust::CargoScope(tree.root(), manifest).advice() + " >/dev/null"},
       {"aborts for want of memory",
        kMapPastTheLimit + " && exit 0\necho 'memory allocation of 536870912 bytes failed' >&2\nkill -ABRT $$\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
@@ -91,10 +102,16 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
   for (const auto& c : cases) {
     const fs::path cargo = cargo_script(tree, "cargo", c.body);
     const bool timed = c.message.find("time limit") != std::string::npos;
+    plugins::rust::CargoLimits limits = timed ? kTestLimits : kTestMemoryLimit;
+    limits.output = std::size_t{1} << 20;
+    const int lock =
+        ::open((tree.root() / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    if (c.lock_held) ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     const plugins::rust::CargoRun run =
         plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
-                                 process::Command{cargo.string(), {}, "/", {}},
-                                 timed ? kTestLimits : kTestMemoryLimit);
+                                 process::Command{cargo.string(), {}, "/", {}}, limits);
+    ::close(lock);
     if (c.message.empty()) {
       EXPECT_FALSE(run.stopped) << c.what << ": " << run.stopped->message();
       ASSERT_TRUE(run.output.ok()) << c.what << ": " << run.output.error().message();
@@ -162,10 +179,11 @@ TEST(RustCargoRun, AReadOnlyTemporaryFolderIsNamed) {
 }
 
 // The limits a run of cargo gets unless a caller gives others: two minutes,
-// 2 GiB of data memory for each process.
+// 2 GiB of data memory for each process, 256 MiB of each output stream.
 TEST(RustCargoRun, TheLimits) {
   EXPECT_EQ(plugins::rust::kCargoLimits.time, std::chrono::minutes(2));
   EXPECT_EQ(plugins::rust::kCargoLimits.memory, std::uint64_t{2} << 30);
+  EXPECT_EQ(plugins::rust::kCargoLimits.output, std::size_t{256} << 20);
 }
 
 // cargo's end is the end of its output: a helper it started in a session of
@@ -246,12 +264,6 @@ TEST(RustCargoRun, ATemporaryFolderThatTakesNoFolderIsNamed) {
                 ": no target folder can be made for cargo in the temporary folder /proc (TMPDIR): no folder can be "
                 "made in it: its file system (proc) holds only what the system puts there (mkdir says \"No such "
                 "file or directory\")");
-}
-
-TEST(RustCargoRun, MemoryText) {
-  EXPECT_EQ(plugins::rust::memory_text(std::uint64_t{2} << 30), "2 GiB");
-  EXPECT_EQ(plugins::rust::memory_text(std::uint64_t{256} << 20), "256 MiB");
-  EXPECT_EQ(plugins::rust::memory_text(1000), "1000 bytes");
 }
 
 }  // namespace

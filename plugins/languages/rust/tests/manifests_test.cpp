@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/languages/shared/tests/temp_tree.hpp"
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 // Makes `kind` at `entry`: "named pipe", "/dev/zero" (a link to it),
 // "socket", "folder", "regular file" (a link to one outside the tree),
-// "nothing" (a link that leads nowhere).
+// "nothing" (a link that leads nowhere), or a link to the path that `kind`
+// names after "link to ".
 void make_entry(const shared_test::TempTree& tree, const fs::path& entry, std::string_view kind) {
   fs::create_directories(entry.parent_path());
   if (kind == "named pipe") {
@@ -39,15 +41,29 @@ void make_entry(const shared_test::TempTree& tree, const fs::path& entry, std::s
     fs::create_symlink(tree.root() / "outside.toml", entry);
   } else if (kind == "nothing") {
     fs::create_symlink(tree.root() / "none", entry);
+  } else if (kind.starts_with("link to ")) {
+    fs::create_symlink(std::string(kind.substr(8)), entry);
   }
+}
+
+// The survey's refusal for the workspace `ws`, or "" without one.
+std::string refusal_of(const fs::path& ws, const plugins::rust::SurveyBounds& bounds = {}) {
+  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  return survey.refusal ? survey.refusal->message() : "";
+}
+
+// `text` with each @ replaced by `path`.
+std::string naming(std::string text, const fs::path& path) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, path.string());
+  return text;
 }
 
 // A `Cargo.toml` or `Cargo.lock` anywhere in the tree that leads to no
 // regular file stops cargo before it runs, named with what it is: whatever
-// the manifests say (nothing is parsed), in a folder cargo may never read
-// (`target`, an ignored one) too. A folder, a link that leads nowhere, or a
-// regular file through a link, is left to cargo; so is an entry reached only
-// through a link to a folder, which the walk does not follow.
+// the manifests say, in a folder cargo may never read (`target`, an ignored
+// one) too. A folder, a link that leads nowhere, or a regular file through a
+// link, is left to cargo; so is an entry reached only through a link to a
+// folder, which the walk does not follow.
 TEST(RustManifests, ANonRegularManifestAnywhereInTheTreeIsRefused) {
   const struct {
     const char* what;
@@ -80,15 +96,81 @@ TEST(RustManifests, ANonRegularManifestAnywhereInTheTreeIsRefused) {
     fs::create_symlink(tree.root() / "outside", ws / "linked");
     const fs::path entry = (ws / c.at).lexically_normal();
     make_entry(tree, entry, c.kind);
-    const std::optional<error::Error> refused = plugins::rust::manifest_refusal(ws / "Cargo.toml", ws);
+    const std::string refused = refusal_of(ws);
     if (c.named.empty()) {
-      EXPECT_FALSE(refused) << c.what << ": " << refused->message();
+      EXPECT_EQ(refused, "") << c.what;
       continue;
     }
-    ASSERT_TRUE(refused) << c.what;
-    std::string named = c.named;
-    named.replace(named.find('@'), 1, entry.string());
-    EXPECT_EQ(refused->message(), "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + named)
+    EXPECT_EQ(refused, "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + naming(c.named, entry))
+        << c.what;
+  }
+}
+
+// What cargo reads outside the tree is looked at too, one level deep: the
+// `Cargo.toml` of a folder above the tree, the manifest behind each path a
+// manifest of the tree names (in any dependency table, `[patch]`,
+// `[replace]`, `package.workspace`, a member that is no pattern), and what
+// leads to a place the system makes (a link to /dev/stdout, to
+// /proc/self/fd/0, a path under /proc). A path cargo only names (an
+// `exclude`, a member pattern) is not read, and a manifest outside the tree
+// is not read for the paths it names.
+TEST(RustManifests, WhatCargoReadsOutsideTheTreeIsLookedAtToo) {
+  const std::string manifest = "the manifest @, which cargo may read, ";
+  const std::string pipe = "is a named pipe, not a regular file";
+  const struct {
+    const char* what;
+    std::string ws;     // the tree's manifest
+    const char* entry;  // below the scratch folder, made as `kind`
+    const char* kind;
+    std::string named;  // what the error says; empty: not refused
+  } cases[] = {
+      {"a folder above the tree", "[package]\nname = \"p\"\n", "Cargo.toml", "named pipe", manifest + pipe},
+      {"a path dependency", "[dependencies]\nsib = { path = \"../sib\" }\n", "sib/Cargo.toml", "named pipe",
+       manifest + pipe},
+      {"a dev-dependency of a target", "[target.'cfg(unix)'.dev-dependencies]\nsib = { path = \"../sib\" }\n",
+       "sib/Cargo.toml", "/dev/zero", manifest + "is a character device, not a regular file"},
+      {"a workspace dependency", "[workspace.dependencies]\nsib = { path = \"../sib\" }\n", "sib/Cargo.toml",
+       "named pipe", manifest + pipe},
+      {"a patch", "[patch.crates-io]\nserde = { path = \"../sib\" }\n", "sib/Cargo.toml", "named pipe",
+       manifest + pipe},
+      {"a replacement", "[replace]\n\"serde:1.0.0\" = { path = \"../sib\" }\n", "sib/Cargo.toml", "named pipe",
+       manifest + pipe},
+      {"the workspace's root", "[package]\nname = \"p\"\nworkspace = \"..\"\n", "Cargo.toml", "named pipe",
+       manifest + pipe},
+      {"a member outside", "[workspace]\nmembers = [\"../sib\"]\n", "sib/Cargo.toml", "named pipe", manifest + pipe},
+      {"a link to standard output", "", "ws/Cargo.lock", "link to /dev/stdout",
+       "the lock file @, which cargo may read, leads to /dev/stdout (under /dev), a file the system makes, which may "
+       "never end"},
+      {"a link to a descriptor", "[dependencies]\nsib = { path = \"../sib\" }\n", "sib/Cargo.toml",
+       "link to /proc/self/fd/0",
+       manifest + "leads to /proc/self (under /proc), a file the system makes, which may never end"},
+      {"a path under /proc", "[dependencies]\nd = { path = \"/proc/self/cwd\" }\n", nullptr, "",
+       "the manifest /proc/self/cwd/Cargo.toml, which cargo may read, leads to /proc/self (under /proc), a file the "
+       "system makes, which may never end"},
+      {"an exclude", "[workspace]\nexclude = [\"../sib\"]\n", "sib/Cargo.toml", "named pipe", ""},
+      {"a member pattern", "[workspace]\nmembers = [\"../s*\"]\n", "sib/Cargo.toml", "named pipe", ""},
+      {"behind a manifest outside", "[dependencies]\nsib = { path = \"../sib\" }\n", "far/Cargo.toml",
+       "named pipe", ""},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    const fs::path ws = tree.root() / "ws";
+    tree.file("ws/Cargo.toml", c.ws);
+    tree.file("sib/src/lib.rs", "");
+    if (std::string_view(c.entry == nullptr ? "" : c.entry) != "sib/Cargo.toml") {
+      tree.file("sib/Cargo.toml", "[dependencies]\nfar = { path = \"../far\" }\n");
+    }
+    fs::path entry = "/proc/self/cwd/Cargo.toml";
+    if (c.entry != nullptr) {
+      entry = tree.root() / c.entry;
+      make_entry(tree, entry, c.kind);
+    }
+    const std::string refused = refusal_of(ws);
+    if (c.named.empty()) {
+      EXPECT_EQ(refused, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(refused, "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + naming(c.named, entry))
         << c.what;
   }
 }
@@ -103,20 +185,26 @@ TEST(RustManifests, TheRefusalNamesOneEntryWhateverTheOrder) {
   for (const char* at : {"z/Cargo.toml", "b/Cargo.lock", "b/a/Cargo.toml", "c/Cargo.toml"}) {
     make_entry(tree, ws / at, "named pipe");
   }
-  const plugins::rust::ManifestWalk walk = plugins::rust::walk_manifests(ws / "Cargo.toml", ws);
-  ASSERT_TRUE(walk.refused);
-  EXPECT_EQ(*walk.refused, ws / "b/Cargo.lock");
-  EXPECT_FALSE(walk.bounded);
+  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+  ASSERT_TRUE(survey.refusal);
+  EXPECT_NE(survey.refusal->message().find(": the lock file " + (ws / "b/Cargo.lock").string() + ", "),
+            std::string::npos)
+      << survey.refusal->message();
+  EXPECT_FALSE(survey.bounded);
 
-  make_entry(tree, tree.root() / "Cargo.toml", "named pipe");
-  const plugins::rust::ManifestWalk above = plugins::rust::walk_manifests(tree.root() / "Cargo.toml", ws / "z/..");
-  ASSERT_TRUE(above.refused);
-  EXPECT_EQ(*above.refused, tree.root() / "Cargo.toml");
+  tree.file("elsewhere/Cargo.toml", "");
+  make_entry(tree, tree.root() / "given/Cargo.toml", "named pipe");
+  const plugins::rust::ManifestSurvey given =
+      plugins::rust::survey_manifests(tree.root() / "given/Cargo.toml", tree.root() / "elsewhere");
+  ASSERT_TRUE(given.refusal);
+  EXPECT_NE(given.refusal->message().find(": the manifest " + (tree.root() / "given/Cargo.toml").string() + ", "),
+            std::string::npos)
+      << given.refusal->message();
 }
 
 // Links to the tree itself lead the walk nowhere (each folder is entered
 // once, through its own name), ten links to one pipe name it once, and the
-// walk stops at its bounds of entries and depth.
+// walk stops at its bounds of entries and depth, with a warning.
 TEST(RustManifests, TheWalkIsBounded) {
   shared_test::TempTree tree;
   const fs::path ws = tree.root() / "ws";
@@ -128,21 +216,178 @@ TEST(RustManifests, TheWalkIsBounded) {
     fs::create_directories(link.parent_path());
     fs::create_symlink(ws / "deep/a/b/c/Cargo.toml", link);
   }
+  const std::string refused = "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": the manifest ";
 
-  const plugins::rust::ManifestWalk all = plugins::rust::walk_manifests(ws / "Cargo.toml", ws);
+  const plugins::rust::ManifestSurvey all = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
   EXPECT_FALSE(all.bounded);
   EXPECT_EQ(all.entries, 22u + 4u + 10u);  // ws, deep/a/b/c, each p<i>
-  ASSERT_TRUE(all.refused);
-  EXPECT_EQ(*all.refused, ws / "deep/a/b/c/Cargo.toml");
+  ASSERT_TRUE(all.refusal);
+  EXPECT_EQ(all.refusal->message().find(refused + (ws / "deep/a/b/c/Cargo.toml").string() + ", "), 0u)
+      << all.refusal->message();
+  EXPECT_TRUE(plugins::rust::survey_warnings(all).empty());
 
-  const plugins::rust::ManifestWalk shallow = plugins::rust::walk_manifests(ws / "Cargo.toml", ws, 1000, 2);
+  const plugins::rust::SurveyBounds shallow_bounds{1000, 2};
+  const plugins::rust::ManifestSurvey shallow = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, shallow_bounds);
   EXPECT_TRUE(shallow.bounded);
-  ASSERT_TRUE(shallow.refused);
-  EXPECT_EQ(*shallow.refused, ws / "p0/Cargo.toml");
+  ASSERT_TRUE(shallow.refusal);
+  EXPECT_EQ(shallow.refusal->message().find(refused + (ws / "p0/Cargo.toml").string() + ", "), 0u)
+      << shallow.refusal->message();
+  EXPECT_EQ(plugins::rust::survey_warnings(shallow, shallow_bounds),
+            std::vector<std::string>{"⚠ rust: the tree holds more than 1000 entries (or folders more than 2 deep): "
+                                     "those past them are not looked at before cargo runs"});
 
-  const plugins::rust::ManifestWalk few = plugins::rust::walk_manifests(ws / "Cargo.toml", ws, 5);
+  const plugins::rust::ManifestSurvey few = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, {5});
   EXPECT_TRUE(few.bounded);
   EXPECT_EQ(few.entries, 6u);
+}
+
+// The links of the manifests and lock files are followed within one budget
+// of names for the whole survey: a chain of long links runs it out, and the
+// tree is refused, naming the entry where it ran out, while a tree of
+// ordinary links stays far within it.
+TEST(RustManifests, FollowingLinksIsBoundedInWork) {
+  shared_test::TempTree tree;
+  const fs::path ws = tree.root() / "ws";
+  tree.file("ws/Cargo.toml", "");
+  tree.dir("chain");
+  std::string dots;
+  for (int i = 0; i < 200; ++i) dots += "./";
+  for (int i = 0; i < 40; ++i) {
+    fs::create_symlink(dots + "c" + std::to_string(i + 1), tree.root() / ("chain/c" + std::to_string(i)).c_str());
+  }
+  tree.file("chain/c40", "");
+  ASSERT_NO_FATAL_FAILURE(make_entry(tree, ws / "a/Cargo.toml", "link to " + (tree.root() / "chain/c0").string()));
+  ASSERT_NO_FATAL_FAILURE(make_entry(tree, ws / "b/Cargo.lock", "link to " + (tree.root() / "chain/c0").string()));
+
+  // One chain takes about 40 * 201 names and the path to it.
+  plugins::rust::SurveyBounds bounds;
+  bounds.link_steps = 12'000;
+  const plugins::rust::ManifestSurvey spent = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  ASSERT_TRUE(spent.refusal);
+  const std::string message = spent.refusal->message();
+  EXPECT_EQ(message.find("cargo metadata is not run for " + (ws / "Cargo.toml").string() +
+                         ": the manifests and lock files cargo may read, the links among them and the paths they "
+                         "name lead through more than 12000 names in all, far more than a real tree's, so that "),
+            0u)
+      << message;
+  EXPECT_TRUE(message.ends_with(" and those after it cannot be looked at before cargo runs")) << message;
+
+  bounds.link_steps = 20'000;
+  EXPECT_EQ(refusal_of(ws, bounds), "");
+}
+
+// Whether cargo's words may be shown, told from what the tree holds: not
+// when a manifest of the tree names a path that leads outside it (by its
+// text, or through a link of the tree), when one leads outside itself, when
+// one cannot be parsed, or when a folder above holds a `Cargo.toml`; a path
+// that stays inside, also through a link that does, changes nothing.
+TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
+  const struct {
+    const char* what;
+    std::string ws;            // the tree's manifest
+    const char* above;         // a manifest made in the folder above, or nullptr
+    std::string outside;       // @W@ the tree; empty: nothing from outside
+  } cases[] = {
+      {"a path dependency outside", "[dependencies]\nd = { path = \"../o\" }\n", nullptr,
+       "the manifest @W@/Cargo.toml names ../o, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"a path under /proc, named only", "[workspace]\nexclude = [\"/proc/x\"]\n", nullptr,
+       "the manifest @W@/Cargo.toml names /proc/x, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"a link of the tree out of it", "[dependencies]\nd = { path = \"out/d\" }\n", nullptr,
+       "the manifest @W@/Cargo.toml names out/d, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"an exclude outside", "[workspace]\nexclude = [\"../o\"]\n", nullptr,
+       "the manifest @W@/Cargo.toml names ../o, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"a member pattern outside", "[workspace]\nmembers = [\"../*\"]\n", nullptr,
+       "the manifest @W@/Cargo.toml names ../*, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"a manifest that cannot be parsed", "[dependencies\n", nullptr,
+       "the manifest @W@/Cargo.toml cannot be parsed here ("},
+      {"a folder above with a manifest", "[package]\nname = \"p\"\n", "[workspace]\n",
+       "a folder above the analysed tree holds @T@/Cargo.toml, which cargo reads looking for the workspace's "
+       "root, and whose values it may quote"},
+      {"paths that stay inside", "[workspace]\nmembers = [\"m\", \"crates/*\", \"in/m\"]\nexclude = [\"x/..\"]\n",
+       nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    const fs::path ws = fs::canonical(tree.root()) / "ws";
+    tree.file("ws/Cargo.toml", c.ws);
+    tree.file("ws/m/Cargo.toml", "[package]\nname = \"m\"\n");
+    tree.file("o/Cargo.toml", "[package]\nname = \"o\"\nversion = \"1.0.0-SECRET\"\n");
+    fs::create_symlink("../o", ws / "out");
+    fs::create_symlink(".", ws / "in");
+    if (c.above != nullptr) tree.file("Cargo.toml", c.above);
+    const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+    EXPECT_FALSE(survey.refusal) << c.what << ": " << survey.refusal->message();
+    std::string expected = c.outside;
+    for (const auto& [mark, with] : {std::pair<std::string, fs::path>{"@W@", ws}, {"@T@", ws.parent_path()}}) {
+      if (const std::size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 3, with.string());
+    }
+    if (expected.empty()) {
+      EXPECT_FALSE(survey.outside) << c.what << ": " << *survey.outside;
+      continue;
+    }
+    ASSERT_TRUE(survey.outside) << c.what;
+    EXPECT_EQ(survey.outside->substr(0, expected.size()), expected) << c.what;
+  }
+}
+
+// The tree's manifests are read within a budget of bytes, each file counting
+// 4 KiB besides its own: those first in byte order are read, and past the
+// budget cargo's words are not shown, whatever the rest name.
+TEST(RustManifests, ManifestsPastTheBudgetAreNotRead) {
+  shared_test::TempTree tree;
+  const fs::path ws = fs::canonical(tree.root()) / "ws";
+  tree.file("ws/Cargo.toml", "");
+  for (const char* member : {"a", "b", "c", "d"}) tree.file(std::string("ws/") + member + "/Cargo.toml", "");
+  plugins::rust::SurveyBounds bounds;
+  bounds.manifest_bytes = 3 * 4096;
+  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(survey.manifests, 3u);
+  EXPECT_FALSE(survey.refusal);
+  ASSERT_TRUE(survey.outside);
+  EXPECT_EQ(*survey.outside, "the tree's manifests hold more than 12288 bytes in all, past which what they name is "
+                             "not known");
+  bounds.manifest_bytes = 5 * 4096;
+  const plugins::rust::ManifestSurvey all = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(all.manifests, 5u);
+  EXPECT_FALSE(all.outside) << *all.outside;
+}
+
+// A folder the walk cannot list (mode 0711, for a user other than its
+// owner's, here the unprivileged user the permission tests run as): a pipe
+// in it that a manifest names as a member is refused all the same, since
+// cargo reaches it by its name; one no manifest names is not seen, and the
+// folder is named in a warning, and keeps cargo's words from being shown.
+TEST(RustManifests, AFolderThatCannotBeListedIsNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  for (const bool named : {true, false}) {
+    shared_test::TempTree tree;
+    const fs::path ws = fs::canonical(tree.root()) / "ws";
+    tree.file("ws/Cargo.toml", named ? "[workspace]\nmembers = [\"hidden/m\"]\n" : "[workspace]\n");
+    make_entry(tree, ws / "hidden/m/Cargo.toml", "named pipe");
+    fs::permissions(ws / "hidden", fs::perms::owner_exec);
+    const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+    fs::permissions(ws / "hidden", fs::perms::owner_all);
+    if (named) {
+      ASSERT_TRUE(survey.refusal);
+      EXPECT_EQ(survey.refusal->message(), "cargo metadata is not run for " + (ws / "Cargo.toml").string() +
+                                               ": the manifest " + (ws / "hidden/m/Cargo.toml").string() +
+                                               ", which cargo may read, is a named pipe, not a regular file");
+      continue;
+    }
+    EXPECT_FALSE(survey.refusal) << survey.refusal->message();
+    EXPECT_EQ(plugins::rust::survey_warnings(survey),
+              std::vector<std::string>{"⚠ rust: the folder " + (ws / "hidden").string() +
+                                       " cannot be listed (Permission denied): a manifest or lock file of cargo's in "
+                                       "it is not looked at before cargo runs"});
+    ASSERT_TRUE(survey.outside);
+    EXPECT_EQ(*survey.outside,
+              "the folder " + (ws / "hidden").string() + " cannot be listed, so the manifests in it are not known");
+  }
 }
 
 }  // namespace

@@ -172,7 +172,10 @@ TEST(RustPlugin, ColdCacheFailsWithAdvice) {
                 "\n\nvorlix is an offline tool — it never downloads dependencies. It reads the dependency graph "
                 "from cargo's local cache, which must already be populated for this project.\n\n"
                 "Warm the cache once (with network), then re-run vorlix:\n"
-                "    cargo metadata --manifest-path " + manifest + " >/dev/null\n"
+                "    (cd / && env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER CARGO_CACHE_RUSTC_INFO=0 RUSTC=" +
+                (plugins::rust::testing::fixtures() / "bin/rustc").string() + " " +
+                (plugins::rust::testing::fixtures() / "bin/cargo").string() +
+                " metadata --format-version 1 --manifest-path " + manifest + ") >/dev/null\n"
                 "(a prior `cargo build` / `cargo fetch` works too).\n\n"
                 "In CI: run vorlix on the same image/cache as your build or test jobs, where the cache is already "
                 "warm.\n\n"
@@ -180,6 +183,48 @@ TEST(RustPlugin, ColdCacheFailsWithAdvice) {
                 "named `rand` found\nlocation searched: crates.io index\nrequired by package `p v0.1.0 (" +
                 ws.root.string() + ")`");
   EXPECT_FALSE(std::filesystem::exists(ws.root / "Cargo.lock"));
+}
+
+// The advice to warm cargo's cache follows only cargo's own words that its
+// cache lacks something: a registry's index searched, a request it may not
+// make, a git checkout offline. A failure of another cause, even with
+// cargo's reminder that it runs offline, or a path it searched, gets none.
+TEST(RustPlugin, OnlyAColdCacheGetsTheAdviceToWarmIt) {
+  const std::string reminder =
+      "As a reminder, you're using offline mode (--offline) which can sometimes cause surprising resolution "
+      "failures, if this error is too confusing you may wish to retry without `--offline`.\n";
+  const struct {
+    const char* what;
+    std::string said;
+    bool cold;
+  } cases[] = {
+      {"a registry's index searched", "error: no matching package named `rand` found\nlocation searched: crates.io "
+                                      "index\n" + reminder, true},
+      {"a request it may not make", "error: failed to download `rand v0.8.5`\n\nCaused by:\n  attempting to make an "
+                                    "HTTP request, but --offline was specified\n", true},
+      {"a git checkout", "error: failed to get `g`\n\nCaused by:\n  can't checkout from 'https://example.invalid/r': "
+                         "you are in the offline mode (--offline)\n", true},
+      {"a feature a dependency lacks", "error: failed to select a version for `d`.\n" + reminder, false},
+      {"a path searched", "error: failed to select a version for the requirement `d = \"^2\"`\nlocation searched: "
+                          "/x/index\n" + reminder, false},
+      {"a manifest cargo cannot parse", "error: invalid type: string \"x\", expected a boolean\n", false},
+  };
+  for (const auto& c : cases) {
+    FakeWorkspace ws;
+    ws.tree.file("said.txt", c.said);
+    ws.env.set("FAKE_ERROR", ws.tree.path("said.txt"));
+    auto graph = rust().structure(toml::table{}, ws.root, api::WalkOptions{});
+    ASSERT_FALSE(graph.ok()) << c.what;
+    const std::string message = graph.error().message();
+    EXPECT_TRUE(message.starts_with("cargo metadata (offline) failed for " + (ws.root / "Cargo.toml").string() +
+                                    "\n\n"))
+        << c.what << "\n" << message;
+    EXPECT_EQ(message.find("Warm the cache once (with network)") != std::string::npos, c.cold)
+        << c.what << "\n" << message;
+    EXPECT_NE(message.find("\n\nUnderlying cargo error: cargo metadata exited with exit status: 101: "),
+              std::string::npos)
+        << c.what << "\n" << message;
+  }
 }
 
 TEST(RustPlugin, NoCargo) {
