@@ -45,6 +45,44 @@ TEST(RustBlank, OnlyQualifierTokensOfCode) {
   }
 }
 
+// A text may end anywhere: inside a string, a character or a comment, or
+// right after the backslash of an escape, after a qualifier or not. The
+// lexer stops at the end of the text; a qualifier before the cut is still
+// judged by what follows it.
+TEST(RustBlank, TextsCutShortAnywhere) {
+  struct Case {
+    const char* text;
+    const char* expected;  // nullptr: nothing blanked
+  };
+  const Case cases[] = {
+      {"unsafe\"\\", nullptr},
+      {"safe\"\\", nullptr},
+      {"safe b\"\\", nullptr},
+      {"safe c\"\\", nullptr},
+      {"safe b'\\", nullptr},
+      {"safe '\\", nullptr},
+      {"unsafe extern \"\\", nullptr},
+      {"unsafe extern \"C\\\"", nullptr},
+      {"safe r#\"", nullptr},
+      {"safe r#", nullptr},
+      {"safe /* /*", nullptr},
+      {"safe '", nullptr},
+      {"safe fn \"\\", "     fn \"\\"},
+      {"extern { safe static X: u8 = \"\\", "extern {      static X: u8 = \"\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto out = blank_qualifiers(c.text);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(out.has_value()) << *out;
+    } else {
+      ASSERT_TRUE(out.has_value());
+      EXPECT_EQ(*out, c.expected);
+    }
+    EXPECT_TRUE(SourceFile::parse(c.text).ok());
+  }
+}
+
 TEST(RustBlank, ExternBlocksParseCleanlyInTheirThreePlaces) {
   const char* texts[] = {
       "unsafe extern \"C\" {\n    safe fn abs(x: i32) -> i32;\n    safe static ERRNO: i32;\n    fn raw();\n}\n",
