@@ -159,7 +159,7 @@ void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& na
 }
 
 std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes) {
-  const shared::Tree tree = parser.parse(bytes);
+  const shared::Tree tree = parser.parse(bytes).tree;
   if (!tree) return std::nullopt;
   CSharpFileScan found;
   found.path = std::move(path);

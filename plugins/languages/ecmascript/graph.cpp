@@ -63,7 +63,7 @@ class Builder {
     const std::string& text = **read;
     std::vector<imports::Import> found;
     {
-      const shared::Tree tree = parser->parse(text);
+      const shared::Tree tree = parser->parse(text).tree;
       if (!tree) return Added::skipped;
       found = imports::extract(ts_tree_root_node(tree.get()), text);
     }

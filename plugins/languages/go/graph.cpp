@@ -82,7 +82,7 @@ class Builder {
     const std::string& text = **read;
     found_.clear();
     {
-      const shared::Tree tree = parser.parse(text);
+      const shared::Tree tree = parser.parse(text).tree;
       if (!tree) return error::Error("parse failed: " + text::shown_path(file));
       imports(ts_tree_root_node(tree.get()), text, found_);
     }

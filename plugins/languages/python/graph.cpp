@@ -77,7 +77,7 @@ class Builder {
     const std::string& bytes = **read;
     std::vector<PythonImport> found;
     {
-      const shared::Tree tree = parser.parse(bytes);
+      const shared::Tree tree = parser.parse(bytes).tree;
       if (!tree) return error::Error("parse failed: " + text::shown_path(file.path));
       imports(ts_tree_root_node(tree.get()), bytes, found);
     }

@@ -225,7 +225,7 @@ error::Result<SourceFile> SourceFile::parse(std::string_view text) {
   SourceFile file;
   file.text_ = text;
   file.blanked_ = blank_qualifiers(text);
-  file.tree_ = parser->parse(file.text());
+  file.tree_ = parser->parse(file.text()).tree;
   if (!file.tree_) return error::Error("the Rust grammar gives no syntax tree for this text");
   const TSNode root = file.root();
   if (ts_node_has_error(root)) file.first_error_line_ = first_error_row(root) + 1;
