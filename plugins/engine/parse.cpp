@@ -32,6 +32,8 @@ const char* rest_of_text(void* payload, std::uint32_t byte, TSPoint, std::uint32
 
 }  // namespace
 
+std::uint64_t parse_budget(std::size_t bytes) { return 1000 + bytes / 4; }
+
 std::string over_budget_reason(std::size_t bytes) {
   return "parsing it takes more than the " + std::to_string(parse_budget(bytes)) + " steps a file of " +
          std::to_string(bytes) + " bytes may take";

@@ -24,7 +24,7 @@ constexpr bool abi_supported(std::uint32_t version) { return version >= 13 && ve
 // The progress reports a parse of a text of `bytes` bytes may take: 1,000
 // and one per 4 bytes. Real code takes at most a tenth of that: one report
 // per 35 bytes or more, and 80 at most for a file of a few kilobytes.
-constexpr std::uint64_t parse_budget(std::size_t bytes) { return 1000 + bytes / 4; }
+std::uint64_t parse_budget(std::size_t bytes);
 
 // Why a text of `bytes` bytes that ran out of its budget has no tree, for a
 // warning: "parsing it takes more than the 1093 steps a file of 373 bytes

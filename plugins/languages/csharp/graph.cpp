@@ -170,9 +170,13 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
     for (std::string& file : files) {
       const error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "csharp");
       if (bytes && !*bytes) continue;  // too large, and said so
-      std::optional<CSharpFileScan> scan = parser && bytes ? scan_text(*parser, file, **bytes) : std::nullopt;
+      bool over_budget = false;
+      std::optional<CSharpFileScan> scan =
+          parser && bytes ? scan_text(*parser, file, **bytes, &over_budget) : std::nullopt;
       if (scan) {
         scans.push_back(std::move(*scan));
+      } else if (over_budget) {
+        shared::warn_over_budget(file, (*bytes)->size(), root, "csharp");
       } else {
         left_out.push_back(std::move(file));
       }

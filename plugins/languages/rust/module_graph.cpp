@@ -196,8 +196,8 @@ struct Budget {
   std::size_t id_bytes_left;
   bool spent_warned = false;
   // The files left unread, by identity: those over the size limit of a
-  // source file and named pipes. Each is named in one warning, whichever
-  // packages reach it.
+  // source file, named pipes and those whose parse runs out of its budget.
+  // Each is named in one warning, whichever packages reach it.
   std::unordered_set<std::string> unread{};
 };
 
@@ -257,7 +257,15 @@ class TargetWalk {
       return std::move(text).error().context("reading " + text::shown_path(path));
     }
     open->text = std::move(*text);
-    auto parsed = SourceFile::parse(open->text);
+    bool over_budget = false;
+    auto parsed = SourceFile::parse(open->text, &over_budget);
+    if (over_budget) {
+      // A file whose parse runs out of its budget is left out as one too
+      // large to read.
+      shared::warn_over_budget(located.read_path, open->text.size(), boundary_.root(), "rust");
+      budget_.unread.insert(located.identity);
+      return std::optional<Frame>();
+    }
     if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(path));
     open->parsed.emplace(std::move(*parsed));
     const SourceFile& file = *open->parsed;

@@ -9,6 +9,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/engine/parse.hpp"
 #include "plugins/languages/shared/paths.hpp"
 
 namespace plugins::shared {
@@ -62,6 +63,11 @@ bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem
   if (::stat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
   log_skipped(file, root, lang, text::escape_controls(reason));
   return true;
+}
+
+void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, const std::filesystem::path& root,
+                      std::string_view lang) {
+  log_skipped(file, root, lang, engine::over_budget_reason(bytes));
 }
 
 std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, const std::filesystem::path& root,
