@@ -45,11 +45,18 @@ error::Result<StructureResult> plugin_structure(std::string_view lang, const tom
 // `levels`; unknown id: empty.
 std::vector<api::LevelView> plugin_levels(std::string_view lang, const toml::table& table);
 
+// What `plugin_annotate_metrics` did: how many nodes it wrote, and the file
+// nodes the plugin left out, to be removed from the graph.
+struct Annotated {
+  std::uint64_t count = 0;
+  std::vector<api::LeftOut> left_out;
+};
+
 // Measures the file nodes with `metrics` and writes each measurement onto
-// every node with its id (a later measurement of the same id wins); returns
-// how many nodes were written. Unknown id: 0, nodes untouched.
-std::uint64_t plugin_annotate_metrics(std::string_view lang, const toml::table& table,
-                                      std::span<api::Node> nodes, const MetricsWriter& write);
+// every node with its id (a later measurement of the same id wins). Unknown
+// id: nothing written or left out, nodes untouched.
+Annotated plugin_annotate_metrics(std::string_view lang, const toml::table& table, std::span<api::Node> nodes,
+                                  const MetricsWriter& write);
 
 // The function-level nodes of `functions`, in order, each with its counts
 // written by `write`. Unknown id: empty.

@@ -83,6 +83,26 @@ struct FileGraph {
 
 // A per-file measurement: node id and its counts.
 using FileMeasurement = std::pair<std::string, AstMetrics>;
+
+// A file node that `metrics` found it cannot measure because the parse of
+// its file ran out of its budget of work: the core leaves the node out of the
+// graph, with every edge that touches it, after a warning that names the
+// file and gives the reason ("parsing it takes more than …").
+struct LeftOut {
+  std::string id;
+  std::string reason;
+
+  friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+
+// What `metrics` returns: one measurement per file node measured, in node
+// order, and the file nodes left out.
+struct Measurements {
+  std::vector<FileMeasurement> measured;
+  std::vector<LeftOut> left_out;
+
+  friend bool operator==(const Measurements&, const Measurements&) = default;
+};
 // A function measurement: the function-level node and its counts.
 using FunctionMeasurement = std::pair<Node, AstMetrics>;
 // Takes function measurements one at a time: the node, to keep, and its
@@ -135,9 +155,9 @@ class LanguagePlugin {
                                              const WalkOptions& walk) const = 0;
 
   // 6. One measurement per node of kind "file" whose source could be read
-  //    and measured; other nodes and unreadable files yield nothing.
-  virtual std::vector<FileMeasurement> metrics(const toml::table& lang,
-                                               std::span<const Node> nodes) const = 0;
+  //    and measured; other nodes and unreadable files yield nothing, a file
+  //    whose parse runs out of its budget is left out.
+  virtual Measurements metrics(const toml::table& lang, std::span<const Node> nodes) const = 0;
 
   // 7. One function-level node with its counts per function unit found in
   //    the source of each node of kind "file".

@@ -24,6 +24,8 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/languages/shared/measure.hpp"
+#include "plugins/languages/shared/source.hpp"
 
 namespace cli::pipeline {
 
@@ -136,6 +138,27 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
   return tiers;
 }
 
+// Takes the file nodes the plugin left out out of the graph, after one
+// warning each, with every edge that touches them: the rest of the graph is
+// then that of a tree without their files but for an import that led to
+// one, which now leads nowhere.
+void leave_out(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
+               const fs::path& input_dir) {
+  if (left_out.empty()) return;
+  std::unordered_map<std::string_view, const std::string*> reasons;
+  for (const api::LeftOut& one : left_out) reasons.try_emplace(one.id, &one.reason);
+  std::erase_if(graph.nodes, [&](const api::Node& node) {
+    const auto found = reasons.find(node.id);
+    if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
+    plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
+    found->second = nullptr;  // one warning, one node
+    return true;
+  });
+  std::erase_if(graph.edges, [&](const api::Edge& edge) {
+    return reasons.contains(edge.source) || reasons.contains(edge.target);
+  });
+}
+
 // The project's prompt template is read as every configuration file is: a
 // regular file only, of bounded size (a FIFO, /dev/zero or a directory there
 // is an error, never a wait or an endless read).
@@ -238,8 +261,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   const cli::MetricsWriter write_metrics = [&metric_writer](api::Node& node, const api::AstMetrics& counts) {
     metric_writer.write(node, counts);
   };
-  const std::uint64_t annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
-  complexity.end(std::to_string(annotated) + " nodes annotated");
+  const Annotated annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
+  leave_out(graph, annotated.left_out, lang, input_dir);
+  complexity.end(std::to_string(annotated.count) + " nodes annotated");
 
   // Projection.
   Stage projection(lang, "projection", run.timings);

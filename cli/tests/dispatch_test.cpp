@@ -119,7 +119,7 @@ TEST_F(DispatchTest, AnnotateMetricsWritesEachMeasuredNode) {
                                   dispatch_node("a.go"), dispatch_node("c.go")};
   const std::vector<api::Node> given = nodes;
 
-  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write), 3u);
+  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write).count, 3u);
   EXPECT_EQ(p->go.nodes_seen, given);
   for (std::size_t i : {0u, 3u}) {
     EXPECT_EQ(nodes[i].attributes.at("cognitive"), api::AttrValue(3.0));
@@ -130,7 +130,11 @@ TEST_F(DispatchTest, AnnotateMetricsWritesEachMeasuredNode) {
   EXPECT_EQ(nodes[4], given[4]);
 
   p->go.file_metrics.clear();
-  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write), 0u);
+  p->go.left_out = {{"c.go", "parsing it takes more than …"}};
+  const cli::Annotated annotated = cli::plugin_annotate_metrics("go", table, nodes, fake_write);
+  EXPECT_EQ(annotated.count, 0u);
+  EXPECT_EQ(annotated.left_out, p->go.left_out);
+  p->go.left_out.clear();
 }
 
 TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
@@ -143,7 +147,9 @@ TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
   specs["sloc"].description = "lines";
   specs["hk"].label = "HK";
 
-  EXPECT_EQ(cli::plugin_annotate_metrics("rust", table, nodes, counting), 0u);
+  const cli::Annotated annotated = cli::plugin_annotate_metrics("rust", table, nodes, counting);
+  EXPECT_EQ(annotated.count, 0u);
+  EXPECT_TRUE(annotated.left_out.empty());
   EXPECT_EQ(nodes, given);
   EXPECT_TRUE(cli::plugin_functions("rust", table, nodes, counting).empty());
   EXPECT_EQ(writes, 0);

@@ -24,6 +24,7 @@ struct FakePlugin : LanguagePlugin {
   std::optional<error::Error> structure_error;
   FileGraph graph;
   std::vector<FileMeasurement> file_metrics;
+  std::vector<LeftOut> left_out;
   std::vector<FunctionMeasurement> function_metrics;
   std::vector<ToolVersion> tool_versions;
   std::vector<NamedRoot> named_roots;
@@ -52,10 +53,10 @@ struct FakePlugin : LanguagePlugin {
     if (structure_error) return *structure_error;
     return graph;
   }
-  std::vector<FileMeasurement> metrics(const toml::table&, std::span<const Node> nodes) const override {
+  Measurements metrics(const toml::table&, std::span<const Node> nodes) const override {
     ++calls;
     nodes_seen.assign(nodes.begin(), nodes.end());
-    return file_metrics;
+    return Measurements{file_metrics, left_out};
   }
   std::vector<FunctionMeasurement> functions(const toml::table&,
                                              std::span<const Node> nodes) const override {

@@ -56,9 +56,7 @@ class TestPlugin : public api::LanguagePlugin {
                                           const api::WalkOptions&) const override {
     return api::FileGraph{};
   }
-  std::vector<api::FileMeasurement> metrics(const toml::table&, std::span<const api::Node>) const override {
-    return {};
-  }
+  api::Measurements metrics(const toml::table&, std::span<const api::Node>) const override { return {}; }
   std::vector<api::FunctionMeasurement> functions(const toml::table&, std::span<const api::Node>) const override {
     return {};
   }

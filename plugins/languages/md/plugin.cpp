@@ -31,9 +31,7 @@ class MarkdownPlugin final : public api::LanguagePlugin {
     return structure::build(root, shared::walker_switches(walk));
   }
 
-  std::vector<api::FileMeasurement> metrics(const toml::table&, std::span<const api::Node>) const override {
-    return {};
-  }
+  api::Measurements metrics(const toml::table&, std::span<const api::Node>) const override { return {}; }
 
   std::vector<api::FunctionMeasurement> functions(const toml::table&, std::span<const api::Node>) const override {
     return {};

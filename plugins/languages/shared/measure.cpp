@@ -1,6 +1,7 @@
 #include "plugins/languages/shared/measure.hpp"
 
 #include "platform/text/utf8.hpp"
+#include "plugins/engine/parse.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::shared {
@@ -27,10 +28,15 @@ void for_each_source(std::span<const api::Node> nodes,
   }
 }
 
-std::vector<api::FileMeasurement> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure) {
-  std::vector<api::FileMeasurement> out;
+api::Measurements measure_files(std::span<const api::Node> nodes, const MeasureFile& measure) {
+  api::Measurements out;
   for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
-    if (std::optional<api::AstMetrics> counts = measure(file, bytes)) out.emplace_back(file.id, *counts);
+    bool over_budget = false;
+    if (std::optional<api::AstMetrics> counts = measure(file, bytes, over_budget)) {
+      out.measured.emplace_back(file.id, *counts);
+    } else if (over_budget) {
+      out.left_out.push_back(api::LeftOut{file.id, engine::over_budget_reason(bytes.size())});
+    }
   });
   return out;
 }

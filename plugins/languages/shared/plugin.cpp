@@ -16,8 +16,10 @@ std::vector<api::LevelView> GrammarPlugin::levels(const toml::table& lang) const
   return shared::levels(lang, level_set());
 }
 
-std::vector<api::FileMeasurement> GrammarPlugin::metrics(const toml::table&, std::span<const api::Node> nodes) const {
-  return measure_files(nodes, [this](const api::Node& file, std::string_view bytes) { return measure(file, bytes); });
+api::Measurements GrammarPlugin::metrics(const toml::table&, std::span<const api::Node> nodes) const {
+  return measure_files(nodes, [this](const api::Node& file, std::string_view bytes, bool& over_budget) {
+    return measure(file, bytes, over_budget);
+  });
 }
 
 std::vector<api::FunctionMeasurement> GrammarPlugin::functions(const toml::table& lang,

@@ -46,6 +46,11 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                         std::string_view reason);
 
+// "⚠ <lang>: skipped <path below root>: <why>", the warning of a file left
+// out (the path escaped as every path shown is).
+void warn_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                  std::string_view why);
+
 // After the parse of `file`, `bytes` long, ran out of its budget of work
 // (engine/parse.hpp): "⚠ <lang>: skipped <path>: parsing it takes more than
 // the <n> steps a file of <bytes> bytes may take". The caller leaves the file

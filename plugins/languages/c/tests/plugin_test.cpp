@@ -77,7 +77,7 @@ TEST(CPlugin, FilesAndFunctionsAreMeasuredWithTheBuiltInDialect) {
                                      shared_test::file_node(tree.path("gone.c"))};
   // The project's role tables never reach the dialect.
   const toml::table lang = effective("[roles]\nbranch_kinds.named = []\nexit_kinds.named = []");
-  const auto measured = c().metrics(lang, nodes);
+  const auto measured = c().metrics(lang, nodes).measured;
   ASSERT_EQ(measured.size(), 1u);
   EXPECT_EQ(measured[0].first, tree.path("a.c"));
   EXPECT_EQ(measured[0].second.exits, 3);
@@ -106,7 +106,7 @@ TEST(CPlugin, AFileWithAnInvalidUtf8NameIsANodeAndIsMeasured) {
   EXPECT_EQ(graph->nodes[1].id, repaired);
   EXPECT_EQ(graph->nodes[1].found_path, tree.path(raw));
   EXPECT_EQ(graph->nodes[0].found_path, "");
-  const auto measured = c().metrics(effective(), graph->nodes);
+  const auto measured = c().metrics(effective(), graph->nodes).measured;
   ASSERT_EQ(measured.size(), 2u);
   EXPECT_EQ(measured[1].first, repaired);
   EXPECT_EQ(measured[1].second.branches, 1);

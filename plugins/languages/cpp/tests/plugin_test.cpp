@@ -55,7 +55,7 @@ TEST(CppPlugin, MethodsAndFunctions) {
   EXPECT_EQ(units[1].first.id, file.id + "#W::set@5");
   EXPECT_EQ(units[1].first.kind, "function");
   EXPECT_EQ(units[1].second.args, 1);
-  EXPECT_EQ(cpp().metrics(cpp().config(), std::vector<api::Node>{file}).size(), 1u);
+  EXPECT_EQ(cpp().metrics(cpp().config(), std::vector<api::Node>{file}).measured.size(), 1u);
 }
 
 }  // namespace

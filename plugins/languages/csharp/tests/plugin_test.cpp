@@ -104,7 +104,7 @@ TEST(CSharpPlugin, MetricsAndFunctionsOfFileNodes) {
   external.id = "ext:System";
   external.kind = "external";
   const std::vector<api::Node> nodes{external, file_node(tree.path("A.cs")), file_node(tree.path("Gone.cs"))};
-  const auto measured = csharp().metrics(toml::table{}, nodes);
+  const auto measured = csharp().metrics(toml::table{}, nodes).measured;
   ASSERT_EQ(measured.size(), 1u);
   EXPECT_EQ(measured[0].first, tree.path("A.cs"));
   EXPECT_EQ(measured[0].second.exits, 3);

@@ -105,13 +105,13 @@ TEST(PythonPlugin, MetricsMeasureReadableFileNodesOnly) {
   external.id = "ext:os";
   external.kind = "external";
   nodes.insert(nodes.begin(), external);
-  const auto measured = python().metrics(toml::table{}, nodes);
+  const auto measured = python().metrics(toml::table{}, nodes).measured;
   ASSERT_EQ(measured.size(), 2u);
   EXPECT_EQ(measured[0].first, tree.path("a.py"));
   EXPECT_EQ(measured[0].second.exits, 2);
   EXPECT_GT(measured[0].second.sloc, 0);
   EXPECT_EQ(measured[1].first, tree.path("b.py"));
-  EXPECT_TRUE(python().metrics(toml::table{}, {}).empty());
+  EXPECT_TRUE(python().metrics(toml::table{}, {}).measured.empty());
   EXPECT_TRUE(python().functions(toml::table{}, {}).empty());
 }
 
@@ -165,7 +165,7 @@ TEST(PythonPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
   EXPECT_EQ(bad->name, "bad\xEF\xBF\xBD.py");
   EXPECT_EQ(bad->found_path, tree.path(raw));
 
-  const auto measured = python().metrics(toml::table{}, graph->nodes);
+  const auto measured = python().metrics(toml::table{}, graph->nodes).measured;
   const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == repaired; });
   ASSERT_NE(it, measured.end()) << "the file was not measured";
   EXPECT_EQ(it->second.exits, 2);

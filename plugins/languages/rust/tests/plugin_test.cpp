@@ -284,7 +284,7 @@ TEST(RustPlugin, MetricsAndFunctionsOnProductionCode) {
   api::Node gone = file;
   gone.id = tree.path("gone.rs");
   const std::vector<api::Node> nodes{file, gone};
-  const auto metrics = rust().metrics(effective(), nodes);
+  const auto metrics = rust().metrics(effective(), nodes).measured;
   ASSERT_EQ(metrics.size(), 1u);
   EXPECT_EQ(metrics[0].second.tloc, 5);
   const auto units = rust().functions(effective(), nodes);

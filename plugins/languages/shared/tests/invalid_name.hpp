@@ -28,7 +28,7 @@ inline double measured_exits_of_invalid_name(const api::LanguagePlugin& plugin, 
   if (node == graph->nodes.end()) return -1;
   EXPECT_EQ(node->found_path, tree.path(raw));
 
-  const auto measured = plugin.metrics(table, graph->nodes);
+  const auto measured = plugin.metrics(table, graph->nodes).measured;
   const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == id; });
   EXPECT_NE(it, measured.end()) << "the file was not measured";
   const auto units = plugin.functions(table, graph->nodes);

@@ -47,9 +47,31 @@ TEST(TypeScriptPlugin, MeasuresEachFileWithItsGrammar) {
     return std::count_if(units.begin(), units.end(), [&](const auto& u) { return u.first.parent == file; });
   };
   EXPECT_EQ(in(nodes[0].id), 1);
-  const auto metrics = ts.metrics(ts.config(), nodes);
+  const auto metrics = ts.metrics(ts.config(), nodes).measured;
   ASSERT_EQ(metrics.size(), 2U);
   EXPECT_NE(metrics[0].second, metrics[1].second);
+}
+
+// A file node whose parse runs out of its budget is neither measured nor
+// gives units: `metrics` leaves it out, naming the reason; the same text
+// in a .ts file is measured.
+TEST(TypeScriptPlugin, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
+  shared_test::TempTree tree;
+  const std::string text = "<B label=0more\" onClick={(] => p.u.length >~ 0 && c.log('more')} />\n";
+  tree.file("a.tsx", text);
+  tree.file("a.ts", text);
+  const api::LanguagePlugin& ts = plugins::typescript::plugin();
+  std::vector<api::Node> nodes(2);
+  nodes[0].id = tree.path("a.tsx");
+  nodes[0].kind = "file";
+  nodes[1].id = tree.path("a.ts");
+  nodes[1].kind = "file";
+  const api::Measurements measured = ts.metrics(ts.config(), nodes);
+  ASSERT_EQ(measured.measured.size(), 1U);
+  EXPECT_EQ(measured.measured[0].first, nodes[1].id);
+  EXPECT_EQ(measured.left_out, (std::vector<api::LeftOut>{
+                                   {nodes[0].id, "parsing it takes more than the 1017 steps a file of 68 bytes may take"}}));
+  for (const auto& [unit, counts] : ts.functions(ts.config(), nodes)) EXPECT_EQ(unit.parent, nodes[1].id);
 }
 
 TEST(TypeScriptPlugin, DetectedByTsconfig) {
