@@ -156,19 +156,21 @@ class LanguagePlugin {
 
   // 6. One measurement per node of kind "file" whose source could be read
   //    and measured; other nodes and unreadable files yield nothing, a file
-  //    whose parse runs out of its budget is left out.
-  virtual Measurements metrics(const toml::table& lang, std::span<const Node> nodes) const = 0;
+  //    whose parse runs out of its budget is left out. An error (the
+  //    analysis of one file that failed, the file named) ends this
+  //    language's analysis.
+  virtual error::Result<Measurements> metrics(const toml::table& lang, std::span<const Node> nodes) const = 0;
 
   // 7. One function-level node with its counts per function unit found in
-  //    the source of each node of kind "file".
-  virtual std::vector<FunctionMeasurement> functions(const toml::table& lang,
-                                                     std::span<const Node> nodes) const = 0;
+  //    the source of each node of kind "file"; an error as for `metrics`.
+  virtual error::Result<std::vector<FunctionMeasurement>> functions(const toml::table& lang,
+                                                                    std::span<const Node> nodes) const = 0;
 
   //    The same measurements handed to `take` one at a time, in the same
   //    order, so that a caller keeps the nodes without a list of them all
   //    with their counts; by default the list of `functions` handed over.
-  virtual void each_function(const toml::table& lang, std::span<const Node> nodes,
-                             const FunctionSink& take) const;
+  virtual error::Result<void> each_function(const toml::table& lang, std::span<const Node> nodes,
+                                            const FunctionSink& take) const;
 
   // 8. Tool versions that belong in the snapshot; none by default.
   virtual std::vector<ToolVersion> versions(const toml::table& lang,

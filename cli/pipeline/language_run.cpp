@@ -54,6 +54,9 @@ class Stage {
 
 bool is_internal(const api::Node& node) { return node.kind != "external"; }
 
+// The context of every failure of a plugin operation.
+std::string plugin_failed(std::string_view lang) { return "plugin '" + text::escape_controls(lang) + "' failed"; }
+
 std::optional<api::LevelView> take_level(std::vector<api::LevelView>& levels, std::string_view name) {
   for (auto it = levels.begin(); it != levels.end(); ++it) {
     if (it->name == name) {
@@ -244,7 +247,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   Stage parse(lang, "parse", run.timings);
   auto structure = plugin_structure(lang, table, input_dir, walk);
   if (!structure.ok()) {
-    return std::move(structure).error().context("plugin '" + text::escape_controls(lang) + "' failed");
+    return std::move(structure).error().context(plugin_failed(lang));
   }
   api::FileGraph graph = std::move(structure->graph);
   std::vector<api::LevelView> levels = std::move(structure->levels);
@@ -261,9 +264,10 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   const cli::MetricsWriter write_metrics = [&metric_writer](api::Node& node, const api::AstMetrics& counts) {
     metric_writer.write(node, counts);
   };
-  const Annotated annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
-  leave_out(graph, annotated.left_out, lang, input_dir);
-  complexity.end(std::to_string(annotated.count) + " nodes annotated");
+  error::Result<Annotated> annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
+  if (!annotated) return std::move(annotated).error().context(plugin_failed(lang));
+  leave_out(graph, annotated->left_out, lang, input_dir);
+  complexity.end(std::to_string(annotated->count) + " nodes annotated");
 
   // Projection.
   Stage projection(lang, "projection", run.timings);
@@ -285,7 +289,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
       metric_writer.write(unit, counts);
       graph::relativize_unit(unit, relative);
     };
-    units = plugin_functions(lang, table, graph.nodes, write_unit);
+    error::Result<std::vector<api::Node>> measured = plugin_functions(lang, table, graph.nodes, write_unit);
+    if (!measured) return std::move(measured).error().context(plugin_failed(lang));
+    units = std::move(*measured);
     disambiguate_unit_ids(units);
   }
   graph::relativize_to_target(graph.nodes, graph.edges, target, roots);

@@ -214,6 +214,17 @@ TEST_F(LanguageRunTest, Failures) {
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error().chain().front(), c.front) << c.what << ": " << r.error().message();
   }
+  // A failure of `metrics` or `functions`, the analysis of one file, ends
+  // the run as one of `structure` does.
+  settings = config::LangConfig{};
+  settings.levels.functions = true;
+  for (std::optional<error::Error>* failing : {&run_plugin().metrics_error, &run_plugin().functions_error}) {
+    *failing = error::Error("out of range").context("analysing /w/p/a.py");
+    auto r = run();
+    failing->reset();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), "plugin 'runlang' failed: analysing /w/p/a.py: out of range");
+  }
 }
 
 // A file the plugin leaves out while measuring goes with every edge that

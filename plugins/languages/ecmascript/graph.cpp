@@ -15,6 +15,7 @@
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -159,7 +160,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   std::vector<const std::string*> left_out;
   for (const std::string& file : files) {
     Scan scan;
-    error::Result<Scanned> scanned = scan_file(grammar_for, file, root, lang, scan);
+    error::Result<Scanned> scanned =
+        shared::analysing(file, [&] { return scan_file(grammar_for, file, root, lang, scan); });
     if (!scanned) return std::move(scanned).error();
     if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
     if (*scanned == Scanned::skipped) skipped.push_back(file);
@@ -181,7 +183,11 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const ModuleIndex index = module_index(left_out.empty() ? files : indexed, root);
   const Resolution where{root, source_root, index, options.candidate_extensions};
   Builder builder(where);
-  for (const Scan& scan : scans) builder.add_file(scan);
+  for (const Scan& scan : scans) {
+    if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
+      return std::move(added).error();
+    }
+  }
   return std::move(builder).take();
 }
 

@@ -13,6 +13,7 @@
 #include "plugins/languages/go/module_path.hpp"
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -188,7 +189,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   if (!parser) return std::move(parser).error();
   Builder builder(std::move(module), std::move(index), root);
   for (const std::string& file : files) {
-    if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
+    if (auto added = shared::analysing(file, [&] { return builder.add_file(*parser, file); }); !added) {
+      return std::move(added).error();
+    }
   }
   return std::move(builder).take();
 }

@@ -15,6 +15,7 @@
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -162,7 +163,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   std::vector<Scan> scans;
   scans.reserve(files.size());
   for (const Listed& file : files) {
-    error::Result<Scan> scan = scan_file(*parser, file, root);
+    error::Result<Scan> scan = shared::analysing(file.path, [&] { return scan_file(*parser, file, root); });
     if (!scan) return std::move(scan).error();
     scans.push_back(std::move(*scan));
   }
@@ -174,7 +175,10 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
 
   Builder builder(index, has_src_layout(root));
   for (size_t i = 0; i < files.size(); ++i) {
-    if (scans[i].loc) builder.add_file(files[i], scans[i]);
+    if (!scans[i].loc) continue;
+    if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {
+      return std::move(added).error();
+    }
   }
   return std::move(builder).take();
 }

@@ -14,6 +14,7 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::rust {
@@ -222,13 +223,17 @@ class TargetWalk {
   ModuleMap modules;
   std::vector<UseRecord> records;
 
+  // An exception that a file's analysis throws ends the walk with an error
+  // that names the file (shared/guard.hpp).
   error::Result<void> run(std::size_t root_node, const ModuleFile& root_file) {
     const std::filesystem::path root_path = graph_.nodes[root_node].path;
-    auto frame = analyze_file(root_path, root_file, root_node, ModuleMap::kRoot);
+    auto frame = analyze_guarded(root_path, root_file, root_node, ModuleMap::kRoot);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) push_file(std::move(**frame));
     while (!stack_.empty()) {
-      if (auto step = walk_next(); !step.ok()) return step;
+      // The file's own handle: the step may take its frame off the stack.
+      const std::shared_ptr<OpenFile> file = stack_.back().file;
+      if (auto step = shared::analysing(file->path.native(), [&] { return walk_next(); }); !step.ok()) return step;
     }
     return {};
   }
@@ -292,6 +297,11 @@ class TargetWalk {
       records.push_back(UseRecord{module, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
     }
     return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, module, true});
+  }
+
+  error::Result<std::optional<Frame>> analyze_guarded(const std::filesystem::path& path, const ModuleFile& located,
+                                                      std::size_t node, ModuleIndex module) {
+    return shared::analysing(path.native(), [&] { return analyze_file(path, located, node, module); });
   }
 
   // A file's frame; while it is on the stack the file encloses every module
@@ -405,7 +415,7 @@ class TargetWalk {
                                   text::shown_path(*found) + " is that of an enclosing module");
       return {};
     }
-    auto frame = analyze_file(*found, located, node_index, child);
+    auto frame = analyze_guarded(*found, located, node_index, child);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) push_file(std::move(**frame));
     return {};

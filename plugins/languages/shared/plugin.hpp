@@ -47,11 +47,11 @@ class GrammarPlugin : public api::LanguagePlugin {
   toml::table config() const override;
   bool detect(const toml::table& lang, const std::filesystem::path& root, const api::WalkOptions& walk) const override;
   std::vector<api::LevelView> levels(const toml::table& lang) const override;
-  api::Measurements metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
-  std::vector<api::FunctionMeasurement> functions(const toml::table& lang,
-                                                  std::span<const api::Node> nodes) const override;
-  void each_function(const toml::table& lang, std::span<const api::Node> nodes,
-                     const api::FunctionSink& take) const override;
+  error::Result<api::Measurements> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
+  error::Result<std::vector<api::FunctionMeasurement>> functions(const toml::table& lang,
+                                                                 std::span<const api::Node> nodes) const override;
+  error::Result<void> each_function(const toml::table& lang, std::span<const api::Node> nodes,
+                                    const api::FunctionSink& take) const override;
   std::vector<api::Principle> principles(const toml::table& lang, const api::WalkOptions& walk) const override;
   api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override;
 

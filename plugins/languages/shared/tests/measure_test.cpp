@@ -26,7 +26,7 @@ TEST(SharedMeasureFiles, ReadsOnlyReadableFileNodesInOrder) {
                                      node(tree.path("gone.py"), "file"), node(tree.path("a.py"), "file"),
                                      node(tree.path("a.py"), "File")};
   std::vector<std::string> seen;
-  const auto measured = measure_files(nodes, [&](const api::Node& file, std::string_view bytes, bool&) {
+  const auto measured = *measure_files(nodes, [&](const api::Node& file, std::string_view bytes, bool&) {
     seen.push_back(file.id + "=" + std::string(bytes));
     api::AstMetrics counts;
     counts.sloc = static_cast<double>(bytes.size());
@@ -47,14 +47,14 @@ TEST(SharedMeasureFiles, AFileTheHookCannotMeasureHasNoCounts) {
   tree.file("a.py");
   tree.file("b.py", "12345678");
   const std::vector<api::Node> nodes{node(tree.path("a.py"), "file"), node(tree.path("b.py"), "file")};
-  const auto measured = measure_files(nodes, [](const api::Node& file, std::string_view, bool& over_budget) {
+  const auto measured = *measure_files(nodes, [](const api::Node& file, std::string_view, bool& over_budget) {
     over_budget = file.id.ends_with("b.py");
     return std::optional<api::AstMetrics>();
   });
   EXPECT_TRUE(measured.measured.empty());
   EXPECT_EQ(measured.left_out, (std::vector<api::LeftOut>{
                                    {tree.path("b.py"), "parsing it takes more than the 1002 steps a file of 8 bytes may take"}}));
-  EXPECT_EQ(measure_files({}, [](const api::Node&, std::string_view, bool&) {
+  EXPECT_EQ(*measure_files({}, [](const api::Node&, std::string_view, bool&) {
               return std::optional<api::AstMetrics>(api::AstMetrics{});
             }),
             api::Measurements{});

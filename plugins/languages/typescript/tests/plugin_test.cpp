@@ -42,12 +42,12 @@ TEST(TypeScriptPlugin, MeasuresEachFileWithItsGrammar) {
   nodes[0].kind = "file";
   nodes[1].id = tree.path("b.TSX");
   nodes[1].kind = "file";
-  const auto units = ts.functions(ts.config(), nodes);
+  const auto units = ts.functions(ts.config(), nodes).value();
   const auto in = [&](const std::string& file) {
     return std::count_if(units.begin(), units.end(), [&](const auto& u) { return u.first.parent == file; });
   };
   EXPECT_EQ(in(nodes[0].id), 1);
-  const auto metrics = ts.metrics(ts.config(), nodes).measured;
+  const auto metrics = ts.metrics(ts.config(), nodes)->measured;
   ASSERT_EQ(metrics.size(), 2U);
   EXPECT_NE(metrics[0].second, metrics[1].second);
 }
@@ -66,12 +66,13 @@ TEST(TypeScriptPlugin, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
   nodes[0].kind = "file";
   nodes[1].id = tree.path("a.ts");
   nodes[1].kind = "file";
-  const api::Measurements measured = ts.metrics(ts.config(), nodes);
+  const api::Measurements measured = ts.metrics(ts.config(), nodes).value();
   ASSERT_EQ(measured.measured.size(), 1U);
   EXPECT_EQ(measured.measured[0].first, nodes[1].id);
   EXPECT_EQ(measured.left_out, (std::vector<api::LeftOut>{
                                    {nodes[0].id, "parsing it takes more than the 1017 steps a file of 68 bytes may take"}}));
-  for (const auto& [unit, counts] : ts.functions(ts.config(), nodes)) EXPECT_EQ(unit.parent, nodes[1].id);
+  const auto units = ts.functions(ts.config(), nodes).value();
+  for (const auto& [unit, counts] : units) EXPECT_EQ(unit.parent, nodes[1].id);
 }
 
 TEST(TypeScriptPlugin, DetectedByTsconfig) {
