@@ -231,7 +231,9 @@ TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
   EXPECT_NE(check.out.find("src/app.tsx"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("slow-parse"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("line.tsx"), std::string::npos) << check.out;
-  EXPECT_EQ(vorlix({"check", tree.string(), "--plugins", "ts"}).status, 0);
+  const Outcome both = vorlix({"check", tree.string(), "--plugins", "ts", "--config", "plugins.base.levels.functions=true"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  for (const std::string& warning : warnings) EXPECT_EQ(occurrences(both.err, warning), 1u) << both.err;
 
   fs::remove(tree / "src/slow-parse.tsx");
   fs::remove(tree / "src/line.tsx");
