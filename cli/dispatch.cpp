@@ -35,37 +35,40 @@ std::vector<api::LevelView> plugin_levels(std::string_view lang, const toml::tab
   return plugin != nullptr ? plugin->levels(table) : std::vector<api::LevelView>{};
 }
 
-std::uint64_t plugin_annotate_metrics(std::string_view lang, const toml::table& table,
-                                      std::span<api::Node> nodes, const MetricsWriter& write) {
+error::Result<Annotated> plugin_annotate_metrics(std::string_view lang, const toml::table& table,
+                                                 std::span<api::Node> nodes, const MetricsWriter& write) {
   const api::LanguagePlugin* plugin = find_plugin(lang);
-  if (plugin == nullptr) return 0;
-  const std::vector<api::FileMeasurement> measured =
+  if (plugin == nullptr) return Annotated{};
+  error::Result<api::Measurements> measured =
       plugin->metrics(table, std::span<const api::Node>(nodes.data(), nodes.size()));
+  if (!measured) return std::move(measured).error();
+  api::Measurements& measurements = *measured;
   // By node id; a later measurement of the same id replaces an earlier one.
   std::map<std::string_view, const api::AstMetrics*> by_id;
-  for (const auto& [id, counts] : measured) by_id.insert_or_assign(id, &counts);
-  std::uint64_t annotated = 0;
+  for (const auto& [id, counts] : measurements.measured) by_id.insert_or_assign(id, &counts);
+  Annotated annotated;
   for (api::Node& node : nodes) {
     const auto it = by_id.find(node.id);
     if (it == by_id.end()) continue;
     write(node, *it->second);
-    ++annotated;
+    ++annotated.count;
   }
+  annotated.left_out = std::move(measurements.left_out);
   return annotated;
 }
 
-std::vector<api::Node> plugin_functions(std::string_view lang, const toml::table& table,
-                                        std::span<const api::Node> nodes,
-                                        const MetricsWriter& write) {
+error::Result<std::vector<api::Node>> plugin_functions(std::string_view lang, const toml::table& table,
+                                                       std::span<const api::Node> nodes, const MetricsWriter& write) {
   const api::LanguagePlugin* plugin = find_plugin(lang);
-  if (plugin == nullptr) return {};
+  if (plugin == nullptr) return std::vector<api::Node>{};
   // Each unit's counts are written onto its node as it comes; only the
   // nodes are kept.
   std::vector<api::Node> result;
-  plugin->each_function(table, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
+  error::Result<void> done = plugin->each_function(table, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
     write(node, counts);
     result.push_back(std::move(node));
   });
+  if (!done) return std::move(done).error();
   return result;
 }
 

@@ -45,17 +45,25 @@ error::Result<StructureResult> plugin_structure(std::string_view lang, const tom
 // `levels`; unknown id: empty.
 std::vector<api::LevelView> plugin_levels(std::string_view lang, const toml::table& table);
 
+// What `plugin_annotate_metrics` did: how many nodes it wrote, and the file
+// nodes the plugin left out, to be removed from the graph.
+struct Annotated {
+  std::uint64_t count = 0;
+  std::vector<api::LeftOut> left_out;
+};
+
 // Measures the file nodes with `metrics` and writes each measurement onto
-// every node with its id (a later measurement of the same id wins); returns
-// how many nodes were written. Unknown id: 0, nodes untouched.
-std::uint64_t plugin_annotate_metrics(std::string_view lang, const toml::table& table,
-                                      std::span<api::Node> nodes, const MetricsWriter& write);
+// every node with its id (a later measurement of the same id wins). An error
+// of `metrics` comes back unchanged, nothing written. Unknown id: nothing
+// written or left out, nodes untouched.
+error::Result<Annotated> plugin_annotate_metrics(std::string_view lang, const toml::table& table,
+                                                 std::span<api::Node> nodes, const MetricsWriter& write);
 
 // The function-level nodes of `functions`, in order, each with its counts
-// written by `write`. Unknown id: empty.
-std::vector<api::Node> plugin_functions(std::string_view lang, const toml::table& table,
-                                        std::span<const api::Node> nodes,
-                                        const MetricsWriter& write);
+// written by `write`; an error of `functions` comes back unchanged. Unknown
+// id: empty.
+error::Result<std::vector<api::Node>> plugin_functions(std::string_view lang, const toml::table& table,
+                                                       std::span<const api::Node> nodes, const MetricsWriter& write);
 
 // `roots`; unknown id: empty.
 std::vector<api::NamedRoot> plugin_roots(std::string_view lang, const toml::table& table,

@@ -22,7 +22,7 @@ struct Language {
 
 constexpr Language kLanguages[] = {
     {"c", "main.c"},         {"cpp", "main.cpp"},       {"csharp", "Program.cs"}, {"go", "main.go"},
-    {"python", "main.py"},   {"javascript", "main.js"}, {"typescript", "main.ts"}, {"typescript", "view.tsx"},
+    {"python", "main.py"},   {"js", "main.js"},         {"ts", "main.ts"},         {"ts", "view.tsx"},
     {"md", "README.md"},     {"rust", "src/lib.rs"},
 };
 

@@ -2,9 +2,12 @@
 
 namespace api {
 
-void LanguagePlugin::each_function(const toml::table& lang, std::span<const Node> nodes,
-                                   const FunctionSink& take) const {
-  for (auto& [node, counts] : functions(lang, nodes)) take(std::move(node), counts);
+error::Result<void> LanguagePlugin::each_function(const toml::table& lang, std::span<const Node> nodes,
+                                                  const FunctionSink& take) const {
+  error::Result<std::vector<FunctionMeasurement>> measured = functions(lang, nodes);
+  if (!measured) return std::move(measured).error();
+  for (auto& [node, counts] : *measured) take(std::move(node), counts);
+  return {};
 }
 
 std::vector<ToolVersion> LanguagePlugin::versions(const toml::table&, const std::filesystem::path&,

@@ -83,6 +83,26 @@ struct FileGraph {
 
 // A per-file measurement: node id and its counts.
 using FileMeasurement = std::pair<std::string, AstMetrics>;
+
+// A file node that `metrics` found it cannot measure because the parse of
+// its file ran out of its budget of work: the core leaves the node out of the
+// graph, with every edge that touches it, after a warning that names the
+// file and gives the reason ("parsing it takes more than …").
+struct LeftOut {
+  std::string id;
+  std::string reason;
+
+  friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+
+// What `metrics` returns: one measurement per file node measured, in node
+// order, and the file nodes left out.
+struct Measurements {
+  std::vector<FileMeasurement> measured;
+  std::vector<LeftOut> left_out;
+
+  friend bool operator==(const Measurements&, const Measurements&) = default;
+};
 // A function measurement: the function-level node and its counts.
 using FunctionMeasurement = std::pair<Node, AstMetrics>;
 // Takes function measurements one at a time: the node, to keep, and its
@@ -135,20 +155,22 @@ class LanguagePlugin {
                                              const WalkOptions& walk) const = 0;
 
   // 6. One measurement per node of kind "file" whose source could be read
-  //    and measured; other nodes and unreadable files yield nothing.
-  virtual std::vector<FileMeasurement> metrics(const toml::table& lang,
-                                               std::span<const Node> nodes) const = 0;
+  //    and measured; other nodes and unreadable files yield nothing, a file
+  //    whose parse runs out of its budget is left out. An error (the
+  //    analysis of one file that failed, the file named) ends this
+  //    language's analysis.
+  virtual error::Result<Measurements> metrics(const toml::table& lang, std::span<const Node> nodes) const = 0;
 
   // 7. One function-level node with its counts per function unit found in
-  //    the source of each node of kind "file".
-  virtual std::vector<FunctionMeasurement> functions(const toml::table& lang,
-                                                     std::span<const Node> nodes) const = 0;
+  //    the source of each node of kind "file"; an error as for `metrics`.
+  virtual error::Result<std::vector<FunctionMeasurement>> functions(const toml::table& lang,
+                                                                    std::span<const Node> nodes) const = 0;
 
   //    The same measurements handed to `take` one at a time, in the same
   //    order, so that a caller keeps the nodes without a list of them all
   //    with their counts; by default the list of `functions` handed over.
-  virtual void each_function(const toml::table& lang, std::span<const Node> nodes,
-                             const FunctionSink& take) const;
+  virtual error::Result<void> each_function(const toml::table& lang, std::span<const Node> nodes,
+                                            const FunctionSink& take) const;
 
   // 8. Tool versions that belong in the snapshot; none by default.
   virtual std::vector<ToolVersion> versions(const toml::table& lang,

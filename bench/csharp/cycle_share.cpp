@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto start = Clock::now();
-  api::FileGraph graph = plugins::csharp::structure::build(argv[1], true, plugins::walker::Switches{});
+  api::FileGraph graph = plugins::csharp::structure::build(argv[1], true, plugins::walker::Switches{}).value();
   const double structure = since(start);
   const size_t raw_edges = graph.edges.size();
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   Clock::duration narrow{}, full{};
   for (const fs::path& file : python_files(tree)) {
     const std::string source = read(file);
-    const plugins::shared::Tree parsed = parser->parse(source);
+    const plugins::shared::Tree parsed = parser->parse(source).tree;
     if (!parsed) continue;
     ++files;
     const TSNode root = ts_tree_root_node(parsed.get());

@@ -104,7 +104,7 @@ BENCHMARK(BM_Structure)->Unit(benchmark::kMillisecond);
 
 void BM_Metrics(benchmark::State& state) {
   const std::vector<api::Node> nodes = file_nodes();
-  for (auto _ : state) benchmark::DoNotOptimize(python().metrics(toml::table{}, nodes));
+  for (auto _ : state) benchmark::DoNotOptimize(python().metrics(toml::table{}, nodes)->measured);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nodes.size()));
 }
 BENCHMARK(BM_Metrics)->Unit(benchmark::kMillisecond);
@@ -113,7 +113,7 @@ void BM_Functions(benchmark::State& state) {
   const std::vector<api::Node> nodes = file_nodes();
   size_t units = 0;
   for (auto _ : state) {
-    const auto found = python().functions(toml::table{}, nodes);
+    const auto found = python().functions(toml::table{}, nodes).value();
     units = found.size();
     benchmark::DoNotOptimize(units);
   }

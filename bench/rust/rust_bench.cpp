@@ -46,7 +46,7 @@ void BM_BareParse(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& s : sources()) {
       auto parser = plugins::shared::Parser::for_grammar(plugins::grammars::by_name("rust"));
-      auto tree = parser->parse(s.text);
+      auto tree = parser->parse(s.text).tree;
       benchmark::DoNotOptimize(tree.get());
     }
   }

@@ -24,6 +24,8 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/languages/shared/measure.hpp"
+#include "plugins/languages/shared/source.hpp"
 
 namespace cli::pipeline {
 
@@ -51,6 +53,9 @@ class Stage {
 };
 
 bool is_internal(const api::Node& node) { return node.kind != "external"; }
+
+// The context of every failure of a plugin operation.
+std::string plugin_failed(std::string_view lang) { return "plugin '" + text::escape_controls(lang) + "' failed"; }
 
 std::optional<api::LevelView> take_level(std::vector<api::LevelView>& levels, std::string_view name) {
   for (auto it = levels.begin(); it != levels.end(); ++it) {
@@ -134,6 +139,27 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
     tiers.emplace(metric, std::make_pair(info, gate));
   }
   return tiers;
+}
+
+// Takes the file nodes the plugin left out out of the graph, after one
+// warning each, with every edge that touches them: the rest of the graph is
+// then that of a tree without their files but for an import that led to
+// one, which now leads nowhere.
+void leave_out(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
+               const fs::path& input_dir) {
+  if (left_out.empty()) return;
+  std::unordered_map<std::string_view, const std::string*> reasons;
+  for (const api::LeftOut& one : left_out) reasons.try_emplace(one.id, &one.reason);
+  std::erase_if(graph.nodes, [&](const api::Node& node) {
+    const auto found = reasons.find(node.id);
+    if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
+    plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
+    found->second = nullptr;  // one warning, one node
+    return true;
+  });
+  std::erase_if(graph.edges, [&](const api::Edge& edge) {
+    return reasons.contains(edge.source) || reasons.contains(edge.target);
+  });
 }
 
 // The project's prompt template is read as every configuration file is: a
@@ -221,7 +247,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   Stage parse(lang, "parse", run.timings);
   auto structure = plugin_structure(lang, table, input_dir, walk);
   if (!structure.ok()) {
-    return std::move(structure).error().context("plugin '" + text::escape_controls(lang) + "' failed");
+    return std::move(structure).error().context(plugin_failed(lang));
   }
   api::FileGraph graph = std::move(structure->graph);
   std::vector<api::LevelView> levels = std::move(structure->levels);
@@ -238,8 +264,10 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   const cli::MetricsWriter write_metrics = [&metric_writer](api::Node& node, const api::AstMetrics& counts) {
     metric_writer.write(node, counts);
   };
-  const std::uint64_t annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
-  complexity.end(std::to_string(annotated) + " nodes annotated");
+  error::Result<Annotated> annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
+  if (!annotated) return std::move(annotated).error().context(plugin_failed(lang));
+  leave_out(graph, annotated->left_out, lang, input_dir);
+  complexity.end(std::to_string(annotated->count) + " nodes annotated");
 
   // Projection.
   Stage projection(lang, "projection", run.timings);
@@ -261,7 +289,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
       metric_writer.write(unit, counts);
       graph::relativize_unit(unit, relative);
     };
-    units = plugin_functions(lang, table, graph.nodes, write_unit);
+    error::Result<std::vector<api::Node>> measured = plugin_functions(lang, table, graph.nodes, write_unit);
+    if (!measured) return std::move(measured).error().context(plugin_failed(lang));
+    units = std::move(*measured);
     disambiguate_unit_ids(units);
   }
   graph::relativize_to_target(graph.nodes, graph.edges, target, roots);

@@ -119,7 +119,7 @@ TEST_F(DispatchTest, AnnotateMetricsWritesEachMeasuredNode) {
                                   dispatch_node("a.go"), dispatch_node("c.go")};
   const std::vector<api::Node> given = nodes;
 
-  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write), 3u);
+  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write)->count, 3u);
   EXPECT_EQ(p->go.nodes_seen, given);
   for (std::size_t i : {0u, 3u}) {
     EXPECT_EQ(nodes[i].attributes.at("cognitive"), api::AttrValue(3.0));
@@ -130,7 +130,21 @@ TEST_F(DispatchTest, AnnotateMetricsWritesEachMeasuredNode) {
   EXPECT_EQ(nodes[4], given[4]);
 
   p->go.file_metrics.clear();
-  EXPECT_EQ(cli::plugin_annotate_metrics("go", table, nodes, fake_write), 0u);
+  p->go.left_out = {{"c.go", "parsing it takes more than …"}};
+  const cli::Annotated annotated = cli::plugin_annotate_metrics("go", table, nodes, fake_write).value();
+  EXPECT_EQ(annotated.count, 0u);
+  EXPECT_EQ(annotated.left_out, p->go.left_out);
+  p->go.left_out.clear();
+
+  // A failure of the plugin comes back as it is, nothing written.
+  const std::vector<api::Node> before = nodes;
+  p->go.file_metrics = {{"a.go", counts(5, 5)}};
+  p->go.metrics_error = error::Error("analysing a.go: out of range");
+  const error::Result<cli::Annotated> failed = cli::plugin_annotate_metrics("go", table, nodes, fake_write);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "analysing a.go: out of range");
+  EXPECT_EQ(nodes, before);
+  p->go.metrics_error.reset();
 }
 
 TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
@@ -143,9 +157,11 @@ TEST_F(DispatchTest, UnknownIdFallsBackWithoutCallingAPlugin) {
   specs["sloc"].description = "lines";
   specs["hk"].label = "HK";
 
-  EXPECT_EQ(cli::plugin_annotate_metrics("rust", table, nodes, counting), 0u);
+  const cli::Annotated annotated = cli::plugin_annotate_metrics("rust", table, nodes, counting).value();
+  EXPECT_EQ(annotated.count, 0u);
+  EXPECT_TRUE(annotated.left_out.empty());
   EXPECT_EQ(nodes, given);
-  EXPECT_TRUE(cli::plugin_functions("rust", table, nodes, counting).empty());
+  EXPECT_TRUE(cli::plugin_functions("rust", table, nodes, counting).value().empty());
   EXPECT_EQ(writes, 0);
   EXPECT_TRUE(cli::plugin_levels("rust", table).empty());
   EXPECT_TRUE(cli::plugin_roots("rust", table, root).empty());
@@ -161,13 +177,19 @@ TEST_F(DispatchTest, FunctionsComeBackWithCountsWritten) {
   p->ts.function_metrics = {{dispatch_node("a.ts::f", "function"), counts(4, 1)},
                             {dispatch_node("a.ts::<anonymous>", "function"), counts(0, 2)}};
   const std::vector<api::Node> files = {dispatch_node("a.ts")};
-  const std::vector<api::Node> functions = cli::plugin_functions("ts", table, files, fake_write);
+  const std::vector<api::Node> functions = cli::plugin_functions("ts", table, files, fake_write).value();
   ASSERT_EQ(functions.size(), 2u);
   EXPECT_EQ(p->ts.nodes_seen, files);
   EXPECT_EQ(functions[0].id, "a.ts::f");
   EXPECT_EQ(functions[0].attributes.at("cognitive"), api::AttrValue(4.0));
   EXPECT_EQ(functions[1].id, "a.ts::<anonymous>");
   EXPECT_EQ(functions[1].attributes.at("exits"), api::AttrValue(2.0));
+
+  p->ts.functions_error = error::Error("analysing a.ts: out of range");
+  const error::Result<std::vector<api::Node>> failed = cli::plugin_functions("ts", table, files, fake_write);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "analysing a.ts: out of range");
+  p->ts.functions_error.reset();
 }
 
 TEST_F(DispatchTest, OtherOperationsForward) {

@@ -24,7 +24,10 @@ struct FakePlugin : LanguagePlugin {
   std::optional<error::Error> structure_error;
   FileGraph graph;
   std::vector<FileMeasurement> file_metrics;
+  std::vector<LeftOut> left_out;
+  std::optional<error::Error> metrics_error;
   std::vector<FunctionMeasurement> function_metrics;
+  std::optional<error::Error> functions_error;
   std::vector<ToolVersion> tool_versions;
   std::vector<NamedRoot> named_roots;
   std::vector<Principle> principle_list;
@@ -52,15 +55,17 @@ struct FakePlugin : LanguagePlugin {
     if (structure_error) return *structure_error;
     return graph;
   }
-  std::vector<FileMeasurement> metrics(const toml::table&, std::span<const Node> nodes) const override {
+  error::Result<Measurements> metrics(const toml::table&, std::span<const Node> nodes) const override {
     ++calls;
     nodes_seen.assign(nodes.begin(), nodes.end());
-    return file_metrics;
+    if (metrics_error) return *metrics_error;
+    return Measurements{file_metrics, left_out};
   }
-  std::vector<FunctionMeasurement> functions(const toml::table&,
-                                             std::span<const Node> nodes) const override {
+  error::Result<std::vector<FunctionMeasurement>> functions(const toml::table&,
+                                                            std::span<const Node> nodes) const override {
     ++calls;
     nodes_seen.assign(nodes.begin(), nodes.end());
+    if (functions_error) return *functions_error;
     return function_metrics;
   }
   std::vector<ToolVersion> versions(const toml::table&, const std::filesystem::path&,

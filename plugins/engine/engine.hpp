@@ -4,13 +4,15 @@
 //   std::optional<api::AstMetrics> m = engine::file_metrics(bytes, dialect);
 //   std::vector<engine::FunctionUnit> units = engine::function_units(bytes, dialect);
 //
-// Both parse the text once with the dialect's grammar. `file_metrics`
-// measures the whole tree; `function_units` lists every function unit of the
-// file in pre-order (a unit inside another is a unit of its own, listed after
-// it, and counts in both) and measures each one over its own subtree. A tree
+// Both parse the text once with the dialect's grammar, within its budget of
+// work (parse.hpp). `file_metrics` measures the whole tree; `function_units`
+// lists every function unit of the file in pre-order (a unit inside another
+// is a unit of its own, listed after it, and counts in both) and measures
+// each one over its own subtree. A tree
 // with syntax errors is measured as parsed. Both give nothing when the grammar
 // cannot be used (missing, or of an ABI version outside 13 to 15), the text is
-// longer than 4 GiB, or the parse yields no tree.
+// longer than 4 GiB, or the parse yields no tree (also when it runs out of its
+// budget).
 //
 // The templates are defined in walks.hpp; each language's dialect.cpp
 // instantiates them for its dialect type (VORLIX_ENGINE_WALKS there,
@@ -43,9 +45,10 @@ struct FunctionUnit {
 inline constexpr std::string_view kAnonymous = "<anonymous>";
 
 // The sixteen counts of the whole file (`tloc` is 0: only the Rust plugin
-// fills it).
+// fills it). When there are none, `*over_budget`, when given, tells whether
+// the parse ran out of its budget (parse.hpp).
 template <MeasuringDialect D>
-std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect);
+std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect, bool* over_budget = nullptr);
 
 // The same counts of a tree the caller already parsed from `text` with the
 // dialect's grammar (a plugin that reads the tree for facts of its own need
@@ -62,7 +65,7 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
 // Declares, at global scope, that the two walks for the dialect type D are
 // instantiated in its dialect.cpp (by VORLIX_ENGINE_WALKS, walks.hpp).
 #define VORLIX_ENGINE_EXTERN_WALKS(D)                                                                       \
-  extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  extern template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&, bool*); \
   extern template api::AstMetrics plugins::engine::tree_metrics(std::string_view, TSNode, const D&);          \
   extern template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, \
                                                                                              const D&)

@@ -31,8 +31,8 @@ api::AstMetrics tree_metrics(std::string_view text, TSNode root, const D& dialec
 }
 
 template <MeasuringDialect D>
-std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect) {
-  auto tree = ParsedTree::parse(dialect.language, text);
+std::optional<api::AstMetrics> file_metrics(std::string_view text, const D& dialect, bool* over_budget) {
+  auto tree = ParsedTree::parse(dialect.language, text, over_budget);
   if (!tree) return std::nullopt;
   return tree_metrics(text, tree->root(), dialect);
 }
@@ -52,6 +52,6 @@ std::vector<FunctionUnit> function_units(std::string_view text, const D& dialect
 // Instantiates, at global scope, the two walks for the dialect type D; its
 // header declares them with VORLIX_ENGINE_EXTERN_WALKS (engine.hpp).
 #define VORLIX_ENGINE_WALKS(D)                                                                       \
-  template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&); \
+  template std::optional<api::AstMetrics> plugins::engine::file_metrics(std::string_view, const D&, bool*); \
   template api::AstMetrics plugins::engine::tree_metrics(std::string_view, TSNode, const D&);          \
   template std::vector<plugins::engine::FunctionUnit> plugins::engine::function_units(std::string_view, const D&)

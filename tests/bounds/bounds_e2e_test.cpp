@@ -177,6 +177,69 @@ TEST_F(Bounds, AnImportOfAFileOverTheLimitEndsAtANode) {
   }
 }
 
+// TSX files whose parse never ends (tree-sitter's error recovery on a
+// half-written component, and on one line of 17 bytes) are left out after
+// one warning each, in `report` at both levels and in `check`: the rest of
+// the tree is analysed, every edge ends at a node, and the snapshot is the
+// one of the tree without them, the same on every run.
+TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
+  const fs::path tree = *this / "tree";
+  write(tree / "tsconfig.json", "{}\n");
+  write(tree / "src/app.tsx",
+        "import { Button } from './components/Button';\nimport './slow-parse';\nimport './line';\n\n"
+        "export function App(props: { more: boolean }) {\n  return props.more ? <Button /> : null;\n}\n");
+  write(tree / "src/components/Button.tsx", "export const Button = () => <button>more</button>;\n");
+  const std::string slow = e2e::read(fs::path(VORLIX_SOURCE_DIR) / "tests/bounds/fixtures/slow-parse.tsx");
+  const std::string line = "<a {{b:>c:d(e f)\n";
+  write(tree / "src/slow-parse.tsx", slow);
+  write(tree / "src/line.tsx", line);
+  const std::vector<std::string> warnings = {
+      "] ⚠ ts: skipped src/slow-parse.tsx: parsing it takes more than the 1093 steps a file of 373 bytes may take\n",
+      "] ⚠ ts: skipped src/line.tsx: parsing it takes more than the 1004 steps a file of 17 bytes may take\n"};
+  ASSERT_EQ(slow.size(), 373u);
+
+  // The snapshot without the facts of the run (its time and stage timings).
+  const auto report = [&](const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"report", tree.string(), "--plugins", "ts", "--output.json.path", "-"};
+    args.insert(args.end(), more.begin(), more.end());
+    const Outcome run = vorlix(args);
+    jsonio::Value shot = snapshot(run);
+    shot.erase("generated_at");
+    shot.erase("timings");
+    return std::make_pair(run, shot);
+  };
+  const std::vector<std::string> functions = {"--config", "plugins.base.levels.functions=true"};
+  for (const auto& level : {std::vector<std::string>{}, functions}) {
+    SCOPED_TRACE(level.empty() ? "files" : "functions");
+    const auto [run, shot] = report(level);
+    for (const std::string& warning : warnings) EXPECT_EQ(occurrences(run.err, warning), 1u) << run.err;
+    EXPECT_EQ(occurrences(run.err, "⚠"), 2u) << run.err;
+    EXPECT_EQ(node_ids(shot, "ts"), (std::vector<std::string>{"{target}/src/app.tsx", "{target}/src/components/Button.tsx"}));
+    EXPECT_EQ(edges(shot, "ts"), std::vector<std::string>{"{target}/src/app.tsx > {target}/src/components/Button.tsx"});
+    EXPECT_EQ(run.out.find("slow-parse"), std::string::npos);
+    EXPECT_EQ(run.out.find("line.tsx"), std::string::npos);
+    if (!level.empty()) {
+      EXPECT_EQ(shot["languages"]["ts"]["graphs"]["functions"]["nodes"].size(), 2u) << shot.dump();
+    }
+  }
+  const jsonio::Value first = report(functions).second;
+  EXPECT_EQ(report(functions).second, first);
+
+  const Outcome check = vorlix({"check", tree.string(), "--plugins", "ts", "--threshold", "file.loc=3"});
+  EXPECT_EQ(check.status, 1) << check.err;
+  for (const std::string& warning : warnings) EXPECT_EQ(occurrences(check.err, warning), 1u) << check.err;
+  EXPECT_NE(check.out.find("src/app.tsx"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("slow-parse"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("line.tsx"), std::string::npos) << check.out;
+  const Outcome both = vorlix({"check", tree.string(), "--plugins", "ts", "--config", "plugins.base.levels.functions=true"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  for (const std::string& warning : warnings) EXPECT_EQ(occurrences(both.err, warning), 1u) << both.err;
+
+  fs::remove(tree / "src/slow-parse.tsx");
+  fs::remove(tree / "src/line.tsx");
+  EXPECT_EQ(report(functions).second, first);
+}
+
 // A go.mod over the limit is not read: no module path, so the module's own
 // imports are external, as without a go.mod.
 TEST_F(Bounds, AGoModOverTheLimitIsNotRead) {

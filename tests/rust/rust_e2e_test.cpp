@@ -230,6 +230,22 @@ TEST(RustE2e, AWhiteRowInsideAContinuedStringIsNoBlankLine) {
                                            "{target}/src/lib.rs#f@1 sloc=5 blank=0"}));
 }
 
+// A file that ends in a backslash inside a string after a qualifier word
+// is a file like any other, at both levels, in `report` and in `check`.
+TEST(RustE2e, AFileCutShortAfterAnEscapeIsRead) {
+  for (const char* text : {"unsafe\"\\", "safe\"\\"}) {
+    SCOPED_TRACE(text);
+    Scratch s;
+    write(s / "proj/src/lib.rs", text);
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
+                                 "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string()});
+    ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
+    const Outcome check = vorlix(s, {"check", s.tree().string(), "--plugins", "rust"});
+    EXPECT_EQ(check.status, 0) << check.err;
+  }
+}
+
 // The ids of the nodes of one level of the snapshot.
 std::vector<std::string> level_nodes(const fs::path& snapshot, const char* level) {
   const jsonio::Value doc = jsonio::Value::parse(read(snapshot));

@@ -56,11 +56,12 @@ class TestPlugin : public api::LanguagePlugin {
                                           const api::WalkOptions&) const override {
     return api::FileGraph{};
   }
-  std::vector<api::FileMeasurement> metrics(const toml::table&, std::span<const api::Node>) const override {
-    return {};
+  error::Result<api::Measurements> metrics(const toml::table&, std::span<const api::Node>) const override {
+    return api::Measurements{};
   }
-  std::vector<api::FunctionMeasurement> functions(const toml::table&, std::span<const api::Node>) const override {
-    return {};
+  error::Result<std::vector<api::FunctionMeasurement>> functions(const toml::table&,
+                                                                 std::span<const api::Node>) const override {
+    return std::vector<api::FunctionMeasurement>{};
   }
   std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }
   api::AttributeSpecs apply_spec_overrides(const toml::table&, api::AttributeSpecs specs) const override {

@@ -69,7 +69,7 @@ TEST(DocCode, TaggedBlocksParseWithTheProgramsGrammars) {
     }
     auto parser = plugins::shared::Parser::for_grammar(plugins::grammars::by_name(name));
     ASSERT_TRUE(parser.ok()) << parser.error().message();
-    const auto tree = parser->parse(block.code);
+    const auto tree = parser->parse(block.code).tree;
     ASSERT_TRUE(tree) << block.path << ":" << block.line;
     EXPECT_FALSE(ts_node_has_error(ts_tree_root_node(tree.get())))
         << block.path << ":" << block.line << " (" << block.tag << ") does not parse:\n"

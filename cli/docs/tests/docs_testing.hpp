@@ -30,7 +30,9 @@ class ChainPlugin final : public plugins::shared::GrammarPlugin {
 
  protected:
   plugins::config::Chain chain() const override { return chain_; }
-  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view) const override { return std::nullopt; }
+  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view, bool&) const override {
+    return std::nullopt;
+  }
   std::vector<plugins::engine::FunctionUnit> units(const api::Node&, std::string_view) const override { return {}; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -213,6 +214,63 @@ TEST_F(LanguageRunTest, Failures) {
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error().chain().front(), c.front) << c.what << ": " << r.error().message();
   }
+  // A failure of `metrics` or `functions`, the analysis of one file, ends
+  // the run as one of `structure` does.
+  settings = config::LangConfig{};
+  settings.levels.functions = true;
+  for (std::optional<error::Error>* failing : {&run_plugin().metrics_error, &run_plugin().functions_error}) {
+    *failing = error::Error("out of range").context("analysing /w/p/a.py");
+    auto r = run();
+    failing->reset();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), "plugin 'runlang' failed: analysing /w/p/a.py: out of range");
+  }
+}
+
+// A file the plugin leaves out while measuring goes with every edge that
+// touches it, and with an external node only it used, after one warning
+// that names it below the analysed directory; its functions are never
+// asked for. A language whose every file is left out has found nothing.
+TEST_F(LanguageRunTest, FilesLeftOutWhileMeasuringGoWithTheirEdges) {
+  static FakePlugin* leaving = [] {
+    auto* f = new FakePlugin("leavelang");
+    f->graph.nodes = {run_node("/w/p/a.c"), run_node("/w/p/b.h"), run_node("/w/p/c.c"), run_node("ext:only_b", "external"),
+                      run_node("ext:shared", "external")};
+    f->graph.edges = {api::Edge{"/w/p/a.c", "/w/p/b.h", "uses", 1, {}}, api::Edge{"/w/p/b.h", "ext:only_b", "uses", 1, {}},
+                      api::Edge{"/w/p/b.h", "/w/p/c.c", "uses", 2, {}}, api::Edge{"/w/p/a.c", "ext:shared", "uses", 2, {}},
+                      api::Edge{"/w/p/b.h", "ext:shared", "uses", 3, {}}, api::Edge{"/w/p/c.c", "/w/p/a.c", "uses", 1, {}}};
+    f->file_metrics = {{"/w/p/a.c", counts(10)}, {"/w/p/c.c", counts(20)}};
+    f->left_out = {{"/w/p/b.h", "parsing it takes more than the 1000 steps a file of 0 bytes may take"}};
+    f->function_metrics = {{run_node("/w/p/a.c#f@1", "function", "/w/p/a.c"), counts(1)}};
+    api::LevelView files;
+    files.name = "files";
+    files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
+    files.node_kinds = api::default_node_kinds();
+    f->level_views = {files};
+    static api::PluginRegistration entry{*f};
+    api::register_plugin(entry);
+    return f;
+  }();
+  settings.levels.functions = true;
+  auto r = run("leavelang");
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const graph::LevelGraph& files = r->graphs.at("files");
+  EXPECT_EQ(node_ids(files.nodes), (std::vector<std::string>{"{target}/a.c", "{target}/c.c", "ext:shared"}));
+  std::vector<std::string> edges;
+  for (const api::Edge& e : files.edges) edges.push_back(e.source + " > " + e.target);
+  EXPECT_EQ(edges, (std::vector<std::string>{"{target}/a.c > ext:shared", "{target}/c.c > {target}/a.c"}));
+  EXPECT_EQ(r->timings[1].detail, "2 nodes annotated");
+  EXPECT_EQ(r->timings[2].detail, "nodes=3 edges=2");
+  EXPECT_TRUE(log.ends_with(
+      "] ⚠ leavelang: skipped b.h: parsing it takes more than the 1000 steps a file of 0 bytes may take\n"))
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  for (const api::Node& seen : leaving->nodes_seen) EXPECT_NE(seen.id, "/w/p/b.h");
+
+  leaving->left_out = {{"/w/p/a.c", "a"}, {"/w/p/b.h", "b"}, {"/w/p/c.c", "c"}};
+  auto none = run("leavelang");
+  ASSERT_TRUE(none.ok()) << none.error().message();
+  EXPECT_FALSE(none->has_internal_nodes);
 }
 
 // What the ignore rules leave decides whether the language has anything:

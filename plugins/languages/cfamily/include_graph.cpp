@@ -11,6 +11,7 @@
 #include "plugin-api/log.hpp"
 #include "plugins/languages/cfamily/include_scan.hpp"
 #include "plugins/languages/cfamily/test_files.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -165,12 +166,15 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
   edges.push_back(api::Edge{source, std::move(id), cfg.uses_kind, line, {}});
 }
 
-api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                             const walker::Switches& switches, std::string_view lang) {
+error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
+                                            const CFamilyConfig& cfg, const walker::Switches& switches,
+                                            std::string_view lang) {
   std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
   const std::vector<std::string> too_large = shared::take_out_over_limit(files, root, lang);
   Builder builder(root, cfg, files, too_large, lang);
-  for (const std::string& file : files) builder.add_file(file);
+  for (const std::string& file : files) {
+    if (auto added = shared::analysing(file, [&] { builder.add_file(file); }); !added) return std::move(added).error();
+  }
   return std::move(builder).take();
 }
 

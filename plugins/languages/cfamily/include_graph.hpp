@@ -41,6 +41,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugins/languages/cfamily/config.hpp"
 #include "plugins/walker/walk.hpp"
@@ -50,9 +51,11 @@ namespace plugins::cfamily {
 // The graph of the files under `root` (canonical) with the record's
 // `extensions` (`skip_dirs` pruned, the walker switches applied, test files
 // dropped when `skip_tests` is set); `lang` names the language in warnings.
-// Never fails.
-api::FileGraph include_graph(const std::filesystem::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                             const walker::Switches& switches, std::string_view lang);
+// Fails only when the analysis of a file throws, naming the file
+// (shared/guard.hpp).
+error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
+                                            const CFamilyConfig& cfg, const walker::Switches& switches,
+                                            std::string_view lang);
 
 // The external ids already given a node.
 using ExternalIds = std::unordered_set<std::string>;

@@ -22,7 +22,6 @@ class Plugin : public shared::OnceBuiltDialect<D> {
     return cfamily::detect(root, cfamily::config(lang), walk.tests, shared::walker_switches(walk));
   }
 
-  // Never fails.
   error::Result<api::FileGraph> structure(const toml::table& lang, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
     return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk), this->name());

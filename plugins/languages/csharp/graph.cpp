@@ -17,6 +17,7 @@
 #include "plugins/languages/csharp/namespace_scan.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -154,14 +155,15 @@ api::Node external_node(std::string id, std::string_view name, const Settings& s
 
 }  // namespace
 
-api::FileGraph build(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches) {
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches) {
   const Settings& s = config();
   std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
   if (skip_tests) std::erase_if(files, [&](const std::string& file) { return csharp_is_test_path(file, root); });
   return graph_of(root, std::move(files));
 }
 
-api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::string> files) {
+error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files) {
   const Settings& s = config();
   std::vector<CSharpFileScan> scans;
   std::vector<std::string> left_out;
@@ -170,9 +172,16 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
     for (std::string& file : files) {
       const error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "csharp");
       if (bytes && !*bytes) continue;  // too large, and said so
-      std::optional<CSharpFileScan> scan = parser && bytes ? scan_text(*parser, file, **bytes) : std::nullopt;
+      bool over_budget = false;
+      error::Result<std::optional<CSharpFileScan>> scanned = shared::analysing(file, [&] {
+        return parser && bytes ? scan_text(*parser, file, **bytes, &over_budget) : std::nullopt;
+      });
+      if (!scanned) return std::move(scanned).error();
+      std::optional<CSharpFileScan>& scan = *scanned;
       if (scan) {
         scans.push_back(std::move(*scan));
+      } else if (over_budget) {
+        shared::warn_over_budget(file, (*bytes)->size(), root, "csharp");
       } else {
         left_out.push_back(std::move(file));
       }
@@ -195,31 +204,37 @@ api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::stri
   std::vector<std::uint32_t> segments;
   std::size_t edge_count = 0;
   for (std::uint32_t i = 0; i < scans.size(); ++i) {
-    for (const CSharpUsing& one : scans[i].usings) {
-      resolved.push_back(namespaces.resolve(i, one, segments));
-      edge_count += resolved.back() != nullptr ? resolved.back()->size() : 1;
-    }
+    error::Result<void> done = shared::analysing(scans[i].path, [&] {
+      for (const CSharpUsing& one : scans[i].usings) {
+        resolved.push_back(namespaces.resolve(i, one, segments));
+        edge_count += resolved.back() != nullptr ? resolved.back()->size() : 1;
+      }
+    });
+    if (!done) return std::move(done).error();
   }
   api::FileGraph graph;
   graph.edges.reserve(edge_count);
   std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   auto declaring = resolved.begin();
   for (std::uint32_t i = 0; i < scans.size(); ++i) {
-    graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
-    for (const CSharpUsing& one : scans[i].usings) {
-      if (const std::vector<std::uint32_t>* targets = *declaring++) {
-        for (const std::uint32_t target : *targets) {
-          if (target != i) graph.edges.push_back(api::Edge{ids[i], ids[target], s.uses_edge, one.line, {}});
+    error::Result<void> done = shared::analysing(scans[i].path, [&] {
+      graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
+      for (const CSharpUsing& one : scans[i].usings) {
+        if (const std::vector<std::uint32_t>* targets = *declaring++) {
+          for (const std::uint32_t target : *targets) {
+            if (target != i) graph.edges.push_back(api::Edge{ids[i], ids[target], s.uses_edge, one.line, {}});
+          }
+          continue;
         }
-        continue;
+        std::string external = s.external_prefix + one.target;
+        if (!externals.contains(external)) {
+          externals.insert(external);
+          graph.nodes.push_back(external_node(external, one.target, s));
+        }
+        graph.edges.push_back(api::Edge{ids[i], std::move(external), s.uses_edge, one.line, {}});
       }
-      std::string external = s.external_prefix + one.target;
-      if (!externals.contains(external)) {
-        externals.insert(external);
-        graph.nodes.push_back(external_node(external, one.target, s));
-      }
-      graph.edges.push_back(api::Edge{ids[i], std::move(external), s.uses_edge, one.line, {}});
-    }
+    });
+    if (!done) return std::move(done).error();
   }
   return graph;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugins/walker/walk.hpp"
 
@@ -28,11 +29,14 @@ namespace plugins::csharp::structure {
 // node per name. Every edge is of kind `uses` and carries the directive's
 // line; duplicates stay (the pipeline removes them).
 //
-// Never fails: a file that cannot be read or parsed is left out, and all
-// such files are named in one warning on the log.
-api::FileGraph build(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches);
+// A file that cannot be read or parsed is left out, and all such files are
+// named in one warning on the log; one whose parse runs out of its budget is
+// named in a warning of its own. Fails only when the analysis of a file
+// throws, naming the file (shared/guard.hpp).
+error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
+                                    const walker::Switches& switches);
 
 // The graph of the listed files, as `build` makes it once it has listed them.
-api::FileGraph graph_of(const std::filesystem::path& root, std::vector<std::string> files);
+error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files);
 
 }  // namespace plugins::csharp::structure

@@ -158,8 +158,11 @@ void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& na
   }
 }
 
-std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes) {
-  const shared::Tree tree = parser.parse(bytes);
+std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes,
+                                        bool* over_budget) {
+  const shared::Parser::Parse parsed = parser.parse(bytes);
+  if (over_budget != nullptr) *over_budget = parsed.over_budget;
+  const shared::Tree& tree = parsed.tree;
   if (!tree) return std::nullopt;
   CSharpFileScan found;
   found.path = std::move(path);

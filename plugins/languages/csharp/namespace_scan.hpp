@@ -82,7 +82,9 @@ void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& na
 // syntax errors is read as it stands; the bytes need not be UTF-8.
 std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::string path);
 
-// As `scan_file`, over the file's bytes already read.
-std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes);
+// As `scan_file`, over the file's bytes already read. When the parse yields
+// no tree, `*over_budget`, when given, tells whether it ran out of its budget.
+std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes,
+                                        bool* over_budget = nullptr);
 
 }  // namespace plugins::csharp::structure

@@ -15,6 +15,7 @@
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -41,40 +42,55 @@ std::vector<std::string> kept_files(const std::filesystem::path& root, const std
   return files;
 }
 
-// Builds the graph file by file; the checks of the built-in table run each
-// time a node or edge that needs them is made.
+// One file read and parsed: its line count and imports.
+struct Scan {
+  const std::string* path = nullptr;
+  std::int64_t loc = 0;
+  std::vector<imports::Import> found;
+};
+
+enum class Scanned : std::uint8_t { yes, skipped, left_out };
+
+// Reads and parses one file into `scan`: `skipped` when it cannot be read as
+// text or parsed; `left_out` when it has grown past the size limit since it
+// was listed or its parse ran out of its budget, which is said at once.
+// A parser of its own for each file: one kept from file to file parses more
+// slowly.
+error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path, const std::filesystem::path& root,
+                                 std::string_view lang, Scan& scan) {
+  error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
+  if (!parser) return std::move(parser).error();
+  const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(path, root, lang);
+  if (read && !*read) return Scanned::left_out;
+  if (!read || !text::is_valid_utf8(**read)) return Scanned::skipped;
+  const std::string& text = **read;
+  const shared::Parser::Parse parsed = parser->parse(text);
+  if (parsed.over_budget) {
+    shared::warn_over_budget(path, text.size(), root, lang);
+    return Scanned::left_out;
+  }
+  if (!parsed.tree) return Scanned::skipped;
+  scan.path = &path;
+  scan.loc = shared::line_count(text);
+  scan.found = imports::extract(ts_tree_root_node(parsed.tree.get()), text);
+  return Scanned::yes;
+}
+
+// Builds the graph file by file from the scans; the checks of the built-in
+// table run each time a node or edge that needs them is made.
 class Builder {
  public:
-  Builder(const Resolution& where, std::string_view lang) : where_(where), lang_(lang) {}
+  explicit Builder(const Resolution& where) : where_(where) {}
 
-  enum class Added : std::uint8_t { yes, skipped, too_large };
-
-  // `skipped` when the file cannot be read as text or parsed; `too_large`
-  // when it has grown past the size limit since it was listed, which is
-  // said at once.
-  // A parser of its own for each file: one kept from file to file parses
-  // more slowly.
-  error::Result<Added> add_file(GrammarFor grammar_for, const std::string& path) {
-    error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
-    if (!parser) return std::move(parser).error();
-    const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(path, where_.root, lang_);
-    if (read && !*read) return Added::too_large;
-    if (!read || !text::is_valid_utf8(**read)) return Added::skipped;
-    const std::string& text = **read;
-    std::vector<imports::Import> found;
-    {
-      const shared::Tree tree = parser->parse(text);
-      if (!tree) return Added::skipped;
-      found = imports::extract(ts_tree_root_node(tree.get()), text);
-    }
+  void add_file(const Scan& scan) {
+    const std::string& path = *scan.path;
     std::string id = text::repair_utf8(path);
     if (files_.insert(id).second) {
       cfg::require_node_attribute("visibility");
       cfg::require_node_attribute("loc");
-      graph_.nodes.push_back(shared::file_node(path, shared::line_count(text), cfg::visibility_public()));
+      graph_.nodes.push_back(shared::file_node(path, scan.loc, cfg::visibility_public()));
     }
-    for (const imports::Import& one : found) add_import(id, path, one);
-    return Added::yes;
+    for (const imports::Import& one : scan.found) add_import(id, path, one);
   }
 
   api::FileGraph take() && { return std::move(graph_); }
@@ -101,7 +117,6 @@ class Builder {
   }
 
   const Resolution& where_;
-  const std::string_view lang_;
   api::FileGraph graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
@@ -137,16 +152,42 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   }
   const std::filesystem::path& source_root = source.path;
   const std::vector<std::string> files = kept_files(root, source_root, options, lang);
-  const ModuleIndex index = module_index(files, root);
-  const Resolution where{root, source_root, index, options.candidate_extensions};
-  Builder builder(where, lang);
+  // Every file is read and parsed before any import is resolved: one left
+  // out on the way is then left out of the index too, as one never listed.
+  std::vector<Scan> scans;
+  scans.reserve(files.size());
   std::vector<std::string> skipped;
+  std::vector<const std::string*> left_out;
   for (const std::string& file : files) {
-    error::Result<Builder::Added> added = builder.add_file(grammar_for, file);
-    if (!added) return std::move(added).error();
-    if (*added == Builder::Added::skipped) skipped.push_back(file);
+    Scan scan;
+    error::Result<Scanned> scanned =
+        shared::analysing(file, [&] { return scan_file(grammar_for, file, root, lang, scan); });
+    if (!scanned) return std::move(scanned).error();
+    if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
+    if (*scanned == Scanned::skipped) skipped.push_back(file);
+    if (*scanned == Scanned::left_out) left_out.push_back(&file);
   }
   if (!skipped.empty()) api::log_info(skipped_warning(lang, skipped, root));
+  std::vector<std::string> indexed;
+  if (!left_out.empty()) {
+    indexed.reserve(files.size() - left_out.size());
+    auto next = left_out.begin();
+    for (const std::string& file : files) {
+      if (next != left_out.end() && *next == &file) {
+        ++next;
+      } else {
+        indexed.push_back(file);
+      }
+    }
+  }
+  const ModuleIndex index = module_index(left_out.empty() ? files : indexed, root);
+  const Resolution where{root, source_root, index, options.candidate_extensions};
+  Builder builder(where);
+  for (const Scan& scan : scans) {
+    if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
+      return std::move(added).error();
+    }
+  }
   return std::move(builder).take();
 }
 

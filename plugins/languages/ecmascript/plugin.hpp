@@ -16,7 +16,8 @@ class EcmaScriptPlugin : public shared::GrammarPlugin {
   // The once-built dialect the file at `path` is measured with.
   virtual const Dialect& dialect_for(std::string_view path) const = 0;
 
-  std::optional<api::AstMetrics> measure(const api::Node& file, std::string_view bytes) const final;
+  std::optional<api::AstMetrics> measure(const api::Node& file, std::string_view bytes,
+                                         bool& over_budget) const final;
   std::vector<engine::FunctionUnit> units(const api::Node& file, std::string_view bytes) const final;
 };
 

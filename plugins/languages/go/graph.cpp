@@ -13,6 +13,7 @@
 #include "plugins/languages/go/module_path.hpp"
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -82,9 +83,14 @@ class Builder {
     const std::string& text = **read;
     found_.clear();
     {
-      const shared::Tree tree = parser.parse(text);
-      if (!tree) return error::Error("parse failed: " + text::shown_path(file));
-      imports(ts_tree_root_node(tree.get()), text, found_);
+      const shared::Parser::Parse parsed = parser.parse(text);
+      if (parsed.over_budget) {
+        shared::warn_over_budget(file, text.size(), root_, "go");
+        left_out_.insert(text::repair_utf8(file));
+        return {};
+      }
+      if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file));
+      imports(ts_tree_root_node(parsed.tree.get()), text, found_);
     }
     if (!file_checked_) {
       require_node_attribute("loc");
@@ -96,7 +102,16 @@ class Builder {
     return {};
   }
 
-  api::FileGraph take() && { return std::move(graph_); }
+  // The graph. A file whose parse ran out of its budget is left out as one
+  // never listed: an import of its package leads to the package's other
+  // files, and to none when it has no other, so the edges that lead to it
+  // are all that goes.
+  api::FileGraph take() && {
+    if (!left_out_.empty()) {
+      std::erase_if(graph_.edges, [&](const api::Edge& edge) { return left_out_.contains(edge.target); });
+    }
+    return std::move(graph_);
+  }
 
  private:
   // The id is the path repaired as UTF-8; the path it was found at is kept
@@ -155,6 +170,7 @@ class Builder {
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
+  std::set<std::string, std::less<>> left_out_;  // ids of the files whose parse ran out of its budget
   bool file_checked_ = false;
 };
 
@@ -173,7 +189,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   if (!parser) return std::move(parser).error();
   Builder builder(std::move(module), std::move(index), root);
   for (const std::string& file : files) {
-    if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
+    if (auto added = shared::analysing(file, [&] { return builder.add_file(*parser, file); }); !added) {
+      return std::move(added).error();
+    }
   }
   return std::move(builder).take();
 }

@@ -12,6 +12,7 @@
 #include "plugins/languages/md/links.hpp"
 #include "plugins/languages/md/scan.hpp"
 #include "plugins/languages/md/settings.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -41,7 +42,7 @@ api::Node document_node(const std::string& id, const Counts& counts, std::int64_
 
 }  // namespace
 
-api::FileGraph build(const std::filesystem::path& root, const walker::Switches& switches) {
+error::Result<api::FileGraph> build(const std::filesystem::path& root, const walker::Switches& switches) {
   const MarkdownConfig& config = structure::config();
   std::vector<std::string> documents = walker::source_files(root, config.skip_dirs, switches, config.extensions);
   // Documents too large to read get no node; a link to one gives no edge.
@@ -55,27 +56,30 @@ api::FileGraph build(const std::filesystem::path& root, const walker::Switches& 
 
   std::vector<std::string_view> targets;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    const std::filesystem::path path(documents[i]);
-    error::Result<std::optional<std::string>> text = shared::read_source_within_limit(path, root, "md");
-    if (!text) {
-      skipped(text.error().message());
-      continue;
-    }
-    if (!*text) continue;  // grown too large since it was listed, and said so
-    if (!text::is_valid_utf8(**text)) {
-      skipped("'" + ids[i] + "' is not valid UTF-8");
-      continue;
-    }
-    targets.clear();
-    const Counts counts = scan(**text, config, targets);
-    const std::filesystem::path dir = path.parent_path();
-    std::int64_t broken = 0;
-    for (const std::string_view target : targets) {
-      Resolved link = index.resolve(target, dir, ids[i]);
-      if (link.broken) ++broken;
-      if (link.target) graph.edges.push_back(api::Edge{ids[i], std::move(*link.target), config.uses, std::nullopt, {}});
-    }
-    graph.nodes.push_back(document_node(ids[i], counts, broken, config.attributes));
+    error::Result<void> added = shared::analysing(documents[i], [&] {
+      const std::filesystem::path path(documents[i]);
+      error::Result<std::optional<std::string>> text = shared::read_source_within_limit(path, root, "md");
+      if (!text) {
+        skipped(text.error().message());
+        return;
+      }
+      if (!*text) return;  // grown too large since it was listed, and said so
+      if (!text::is_valid_utf8(**text)) {
+        skipped("'" + ids[i] + "' is not valid UTF-8");
+        return;
+      }
+      targets.clear();
+      const Counts counts = scan(**text, config, targets);
+      const std::filesystem::path dir = path.parent_path();
+      std::int64_t broken = 0;
+      for (const std::string_view target : targets) {
+        Resolved link = index.resolve(target, dir, ids[i]);
+        if (link.broken) ++broken;
+        if (link.target) graph.edges.push_back(api::Edge{ids[i], std::move(*link.target), config.uses, std::nullopt, {}});
+      }
+      graph.nodes.push_back(document_node(ids[i], counts, broken, config.attributes));
+    });
+    if (!added) return std::move(added).error();
   }
   return graph;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugins/walker/walk.hpp"
 
@@ -20,7 +21,8 @@ namespace plugins::md::structure {
 // leave only their count: there are no external nodes.
 //
 // A document that cannot be read, or is not valid UTF-8, gets no node and
-// no edges, and a warning names it; it stays a link target. Never fails.
-api::FileGraph build(const std::filesystem::path& root, const walker::Switches& switches);
+// no edges, and a warning names it; it stays a link target. Fails only when
+// the analysis of a document throws, naming it (shared/guard.hpp).
+error::Result<api::FileGraph> build(const std::filesystem::path& root, const walker::Switches& switches);
 
 }  // namespace plugins::md::structure

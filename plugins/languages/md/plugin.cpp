@@ -32,12 +32,13 @@ class MarkdownPlugin final : public api::LanguagePlugin {
     return structure::build(root, shared::walker_switches(walk));
   }
 
-  std::vector<api::FileMeasurement> metrics(const toml::table&, std::span<const api::Node>) const override {
-    return {};
+  error::Result<api::Measurements> metrics(const toml::table&, std::span<const api::Node>) const override {
+    return api::Measurements{};
   }
 
-  std::vector<api::FunctionMeasurement> functions(const toml::table&, std::span<const api::Node>) const override {
-    return {};
+  error::Result<std::vector<api::FunctionMeasurement>> functions(const toml::table&,
+                                                                 std::span<const api::Node>) const override {
+    return std::vector<api::FunctionMeasurement>{};
   }
 
   std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }

@@ -15,6 +15,7 @@
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -61,36 +62,48 @@ std::string_view visibility(std::string_view module, const Settings& s) {
   return s.public_word;
 }
 
-// Builds the graph file by file; the checks of the built-in table run once,
-// before the first node or edge that needs them.
+// One listed file read and parsed: its line count and imports; no line
+// count for one left out (grown past the size limit since it was listed, or
+// whose parse ran out of its budget), which is said at once.
+struct Scan {
+  std::optional<std::int64_t> loc;
+  std::vector<PythonImport> found;
+};
+
+error::Result<Scan> scan_file(const shared::Parser& parser, const Listed& file, const std::filesystem::path& root) {
+  error::Result<std::optional<std::string>> read = shared::read_source_within_limit(file.path, root, "python");
+  if (!read) return std::move(read).error();
+  Scan scan;
+  if (!*read) return scan;
+  const std::string& bytes = **read;
+  const shared::Parser::Parse parsed = parser.parse(bytes);
+  if (parsed.over_budget) {
+    shared::warn_over_budget(file.path, bytes.size(), root, "python");
+    return scan;
+  }
+  if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file.path));
+  imports(ts_tree_root_node(parsed.tree.get()), bytes, scan.found);
+  scan.loc = shared::line_count(bytes);
+  return scan;
+}
+
+// Builds the graph file by file from the scans; the checks of the built-in
+// table run once, before the first node or edge that needs them.
 class Builder {
  public:
-  Builder(const ModuleIndex& index, bool src_layout, const std::filesystem::path& root)
-      : index_(index), src_layout_(src_layout), root_(root), settings_(config()) {}
+  Builder(const ModuleIndex& index, bool src_layout)
+      : index_(index), src_layout_(src_layout), settings_(config()) {}
 
-  // A file that has grown past the size limit since it was listed is left
-  // out, with a warning.
-  error::Result<void> add_file(const shared::Parser& parser, const Listed& file) {
-    error::Result<std::optional<std::string>> read = shared::read_source_within_limit(file.path, root_, "python");
-    if (!read) return std::move(read).error();
-    if (!*read) return {};
-    const std::string& bytes = **read;
-    std::vector<PythonImport> found;
-    {
-      const shared::Tree tree = parser.parse(bytes);
-      if (!tree) return error::Error("parse failed: " + text::shown_path(file.path));
-      imports(ts_tree_root_node(tree.get()), bytes, found);
-    }
+  void add_file(const Listed& file, const Scan& scan) {
     if (!file_checked_) {
       require_node_attribute("visibility");
       require_node_attribute("loc");
       file_checked_ = true;
     }
-    graph_.nodes.push_back(shared::file_node(file.path, shared::line_count(bytes), visibility(file.module, settings_)));
+    graph_.nodes.push_back(shared::file_node(file.path, *scan.loc, visibility(file.module, settings_)));
     const std::string id = graph_.nodes.back().id;
     const imports::Importer importer{file.module, is_package_init(file.path)};
-    for (const PythonImport& one : found) add_import(id, importer, one);
-    return {};
+    for (const PythonImport& one : scan.found) add_import(id, importer, one);
   }
 
   api::FileGraph take() && { return std::move(graph_); }
@@ -130,7 +143,6 @@ class Builder {
 
   const ModuleIndex& index_;
   const bool src_layout_;
-  const std::filesystem::path& root_;
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
@@ -144,15 +156,29 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
                                     const walker::Switches& switches) {
   const std::vector<Listed> files = list_modules(root, skip_tests, switches);
   if (files.empty()) return api::FileGraph{};
-  // The index rule of module_index(), over the names already computed.
-  ModuleIndex index;
-  for (const Listed& file : files) index.insert_or_assign(file.module, text::repair_utf8(file.path));
-
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
   if (!parser) return std::move(parser).error();
-  Builder builder(index, has_src_layout(root), root);
+  // Every file is read and parsed before any import is resolved: one left
+  // out on the way is then left out of the index too, as one never listed.
+  std::vector<Scan> scans;
+  scans.reserve(files.size());
   for (const Listed& file : files) {
-    if (error::Result<void> added = builder.add_file(*parser, file); !added) return std::move(added).error();
+    error::Result<Scan> scan = shared::analysing(file.path, [&] { return scan_file(*parser, file, root); });
+    if (!scan) return std::move(scan).error();
+    scans.push_back(std::move(*scan));
+  }
+  // The index rule of module_index(), over the names already computed.
+  ModuleIndex index;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (scans[i].loc) index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+  }
+
+  Builder builder(index, has_src_layout(root));
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!scans[i].loc) continue;
+    if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {
+      return std::move(added).error();
+    }
   }
   return std::move(builder).take();
 }

@@ -47,7 +47,9 @@ class Lexer {
   std::string_view text(const Token& t) const { return s_.substr(t.begin, t.end - t.begin); }
 
  private:
-  bool at(std::string_view two) const { return s_.compare(i_, two.size(), two) == 0; }
+  // Every step below keeps the position within the text (i_ <= size): a
+  // text may end anywhere, inside a string, after a backslash, in a comment.
+  bool at(std::string_view two) const { return i_ <= s_.size() && s_.compare(i_, two.size(), two) == 0; }
 
   void skip_trivia() {
     for (;;) {
@@ -76,13 +78,15 @@ class Lexer {
     }
   }
 
-  // From an opening quote past its closing one; a backslash escapes.
+  // From an opening quote past its closing one; a backslash escapes the
+  // byte after it, when there is one.
   void skip_quoted(char quote) {
-    for (++i_; i_ < s_.size(); ++i_) {
-      if (s_[i_] == '\\') {
-        ++i_;
-      } else if (s_[i_] == quote) {
-        ++i_;
+    ++i_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_++];
+      if (c == '\\') {
+        if (i_ < s_.size()) ++i_;
+      } else if (c == quote) {
         return;
       }
     }

@@ -45,11 +45,15 @@ Stripped cut(std::string_view text, const std::vector<LineSpan>& spans) {
   return out;
 }
 
-// Calls `use(production text, removed count)` while the text lives.
-template <class Use>
-auto with_production(std::string_view text, Use&& use) {
+// Calls `use(production text, removed count)` while the text lives, or
+// `ran_out()` when the parse of the text runs out of its budget: the
+// engine's own parse of the same text would run out too.
+template <class Use, class RanOut>
+auto with_production(std::string_view text, Use&& use, RanOut&& ran_out) {
   if (!engine::valid_utf8(text)) return use(text, std::uint64_t{0});
-  auto file = SourceFile::parse(text);
+  bool over_budget = false;
+  auto file = SourceFile::parse(text, &over_budget);
+  if (over_budget) return ran_out();
   if (!file) return use(text, std::uint64_t{0});
   TestSpanCollector collector;
   collector.walk(*file);
@@ -61,30 +65,32 @@ auto with_production(std::string_view text, Use&& use) {
 }  // namespace
 
 Stripped strip_test_code(std::string_view text) {
-  return with_production(text, [](std::string_view kept, std::uint64_t removed) {
-    return Stripped{std::string(kept), removed};
-  });
+  return with_production(
+      text, [](std::string_view kept, std::uint64_t removed) { return Stripped{std::string(kept), removed}; },
+      [&] { return Stripped{std::string(text), 0}; });
 }
 
-std::optional<api::AstMetrics> file_metrics(std::string_view text) {
+std::optional<api::AstMetrics> file_metrics(std::string_view text, bool* over_budget) {
+  if (over_budget != nullptr) *over_budget = false;
   const Dialect& d = dialect::build();
-  if (!engine::valid_utf8(text)) return engine::file_metrics(text, d);
-  const auto file = SourceFile::parse(text);
-  if (!file) return engine::file_metrics(text, d);
+  if (!engine::valid_utf8(text)) return engine::file_metrics(text, d, over_budget);
+  const auto file = SourceFile::parse(text, over_budget);
+  if (over_budget != nullptr && *over_budget) return std::nullopt;
+  if (!file) return engine::file_metrics(text, d, over_budget);
   TestSpanCollector collector;
   collector.walk(*file);
   // Without test code the layer's tree is the tree the engine would parse.
   if (collector.spans().empty()) return engine::tree_metrics(file->text(), file->root(), d);
   const Stripped stripped = cut(file->text(), collector.spans());
-  auto m = engine::file_metrics(stripped.text, d);
+  auto m = engine::file_metrics(stripped.text, d, over_budget);
   if (m) m->tloc = static_cast<double>(stripped.removed);
   return m;
 }
 
 std::vector<engine::FunctionUnit> function_units(std::string_view text) {
-  return with_production(text, [](std::string_view kept, std::uint64_t) {
-    return engine::function_units(kept, dialect::build());
-  });
+  return with_production(
+      text, [](std::string_view kept, std::uint64_t) { return engine::function_units(kept, dialect::build()); },
+      [] { return std::vector<engine::FunctionUnit>(); });
 }
 
 }  // namespace plugins::rust

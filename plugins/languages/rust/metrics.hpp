@@ -33,9 +33,11 @@ struct Stripped {
 Stripped strip_test_code(std::string_view text);
 
 // The engine's counts of the production text with `tloc` = the removed
-// count; nothing when the engine cannot measure it. A file without test code
-// is measured on the tree the layer parsed, so it is parsed once, not twice.
-std::optional<api::AstMetrics> file_metrics(std::string_view text);
+// count; nothing when the engine cannot measure it, and then `*over_budget`,
+// when given, tells whether a parse ran out of its budget. A file without
+// test code is measured on the tree the layer parsed, so it is parsed once,
+// not twice.
+std::optional<api::AstMetrics> file_metrics(std::string_view text, bool* over_budget = nullptr);
 
 // The engine's function units of the production text; their lines count in
 // that text, so a unit below a removed test block has a smaller number than

@@ -14,6 +14,7 @@
 #include "plugins/config/rust_settings.hpp"
 #include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::rust {
@@ -196,8 +197,8 @@ struct Budget {
   std::size_t id_bytes_left;
   bool spent_warned = false;
   // The files left unread, by identity: those over the size limit of a
-  // source file and named pipes. Each is named in one warning, whichever
-  // packages reach it.
+  // source file, named pipes and those whose parse runs out of its budget.
+  // Each is named in one warning, whichever packages reach it.
   std::unordered_set<std::string> unread{};
 };
 
@@ -222,13 +223,17 @@ class TargetWalk {
   ModuleMap modules;
   std::vector<UseRecord> records;
 
+  // An exception that a file's analysis throws ends the walk with an error
+  // that names the file (shared/guard.hpp).
   error::Result<void> run(std::size_t root_node, const ModuleFile& root_file) {
     const std::filesystem::path root_path = graph_.nodes[root_node].path;
-    auto frame = analyze_file(root_path, root_file, root_node, ModuleMap::kRoot);
+    auto frame = analyze_guarded(root_path, root_file, root_node, ModuleMap::kRoot);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) push_file(std::move(**frame));
     while (!stack_.empty()) {
-      if (auto step = walk_next(); !step.ok()) return step;
+      // The file's own handle: the step may take its frame off the stack.
+      const std::shared_ptr<OpenFile> file = stack_.back().file;
+      if (auto step = shared::analysing(file->path.native(), [&] { return walk_next(); }); !step.ok()) return step;
     }
     return {};
   }
@@ -257,7 +262,15 @@ class TargetWalk {
       return std::move(text).error().context("reading " + text::shown_path(path));
     }
     open->text = std::move(*text);
-    auto parsed = SourceFile::parse(open->text);
+    bool over_budget = false;
+    auto parsed = SourceFile::parse(open->text, &over_budget);
+    if (over_budget) {
+      // A file whose parse runs out of its budget is left out as one too
+      // large to read.
+      shared::warn_over_budget(located.read_path, open->text.size(), boundary_.root(), "rust");
+      budget_.unread.insert(located.identity);
+      return std::optional<Frame>();
+    }
     if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(path));
     open->parsed.emplace(std::move(*parsed));
     const SourceFile& file = *open->parsed;
@@ -284,6 +297,11 @@ class TargetWalk {
       records.push_back(UseRecord{module, {segments.begin(), segments.end()}, {}, std::nullopt, true, false});
     }
     return std::optional<Frame>(Frame{std::move(open), std::move(list), 0, module, true});
+  }
+
+  error::Result<std::optional<Frame>> analyze_guarded(const std::filesystem::path& path, const ModuleFile& located,
+                                                      std::size_t node, ModuleIndex module) {
+    return shared::analysing(path.native(), [&] { return analyze_file(path, located, node, module); });
   }
 
   // A file's frame; while it is on the stack the file encloses every module
@@ -397,7 +415,7 @@ class TargetWalk {
                                   text::shown_path(*found) + " is that of an enclosing module");
       return {};
     }
-    auto frame = analyze_file(*found, located, node_index, child);
+    auto frame = analyze_guarded(*found, located, node_index, child);
     if (!frame.ok()) return std::move(frame).error();
     if (*frame) push_file(std::move(**frame));
     return {};

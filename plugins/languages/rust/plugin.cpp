@@ -55,8 +55,8 @@ class RustPlugin final : public shared::GrammarPlugin {
  protected:
   config::Chain chain() const override { return config::Chain::Rust; }
 
-  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes) const override {
-    return file_metrics(bytes);
+  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes, bool& over_budget) const override {
+    return file_metrics(bytes, &over_budget);
   }
   std::vector<engine::FunctionUnit> units(const api::Node&, std::string_view bytes) const override {
     return function_units(bytes);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/text/utf8.hpp"
+#include "plugins/engine/parse.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/rust/blank.hpp"
 
@@ -219,13 +220,19 @@ const Kinds& kinds() {
   return k;
 }
 
-error::Result<SourceFile> SourceFile::parse(std::string_view text) {
+error::Result<SourceFile> SourceFile::parse(std::string_view text, bool* over_budget) {
+  if (over_budget != nullptr) *over_budget = false;
   auto parser = shared::Parser::for_grammar(grammar());
   if (!parser) return std::move(parser).error().context("the Rust grammar");
   SourceFile file;
   file.text_ = text;
   file.blanked_ = blank_qualifiers(text);
-  file.tree_ = parser->parse(file.text());
+  shared::Parser::Parse parsed = parser->parse(file.text());
+  if (parsed.over_budget) {
+    if (over_budget != nullptr) *over_budget = true;
+    return error::Error(engine::over_budget_reason(file.text().size()));
+  }
+  file.tree_ = std::move(parsed.tree);
   if (!file.tree_) return error::Error("the Rust grammar gives no syntax tree for this text");
   const TSNode root = file.root();
   if (ts_node_has_error(root)) file.first_error_line_ = first_error_row(root) + 1;

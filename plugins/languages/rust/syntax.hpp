@@ -53,9 +53,11 @@ const Kinds& kinds();
 // not read are blanked (blank.hpp); lines and columns stay those of the text.
 class SourceFile {
  public:
-  // Fails only when tree-sitter gives no tree (a text over 4 GiB). A tree
-  // with ERROR or MISSING nodes is read as recovered: see first_error_line.
-  static error::Result<SourceFile> parse(std::string_view text);
+  // Fails only when tree-sitter gives no tree: a text over 4 GiB, or one
+  // whose parse runs out of its budget of work (engine/parse.hpp), which
+  // `*over_budget`, when given, then tells. A tree with ERROR or MISSING
+  // nodes is read as recovered: see first_error_line.
+  static error::Result<SourceFile> parse(std::string_view text, bool* over_budget = nullptr);
 
   // The text the tree was made from: the given text, or its blanked copy.
   std::string_view text() const { return blanked_ ? std::string_view(*blanked_) : text_; }

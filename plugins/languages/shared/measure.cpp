@@ -1,6 +1,8 @@
 #include "plugins/languages/shared/measure.hpp"
 
 #include "platform/text/utf8.hpp"
+#include "plugins/engine/parse.hpp"
+#include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::shared {
@@ -17,21 +19,29 @@ void set_file_path(api::Node& file, std::string_view path) {
   }
 }
 
-void for_each_source(std::span<const api::Node> nodes,
-                     const std::function<void(const api::Node&, std::string_view)>& visit) {
+error::Result<void> for_each_source(std::span<const api::Node> nodes,
+                                    const std::function<void(const api::Node&, std::string_view)>& visit) {
   for (const api::Node& node : nodes) {
     if (node.kind != "file") continue;
-    const error::Result<std::string> bytes = read_source(source_path(node));
+    const std::string_view path = source_path(node);
+    const error::Result<std::string> bytes = read_source(path);
     if (!bytes) continue;
-    visit(node, *bytes);
+    if (auto done = analysing(path, [&] { visit(node, *bytes); }); !done) return done;
   }
+  return {};
 }
 
-std::vector<api::FileMeasurement> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure) {
-  std::vector<api::FileMeasurement> out;
-  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
-    if (std::optional<api::AstMetrics> counts = measure(file, bytes)) out.emplace_back(file.id, *counts);
+error::Result<api::Measurements> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure) {
+  api::Measurements out;
+  error::Result<void> done = for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
+    bool over_budget = false;
+    if (std::optional<api::AstMetrics> counts = measure(file, bytes, over_budget)) {
+      out.measured.emplace_back(file.id, *counts);
+    } else if (over_budget) {
+      out.left_out.push_back(api::LeftOut{file.id, engine::over_budget_reason(bytes.size())});
+    }
   });
+  if (!done) return std::move(done).error();
   return out;
 }
 

@@ -27,16 +27,20 @@ void set_file_path(api::Node& file, std::string_view path);
 
 // Calls `visit(file_node, bytes)` for every readable node of kind "file", in
 // order, each read from its `source_path`. The bytes live until `visit`
-// returns.
-void for_each_source(std::span<const api::Node> nodes,
-                     const std::function<void(const api::Node&, std::string_view)>& visit);
+// returns. An exception `visit` throws stops the walk with an error that
+// names the file (guard.hpp).
+error::Result<void> for_each_source(std::span<const api::Node> nodes,
+                                    const std::function<void(const api::Node&, std::string_view)>& visit);
 
 // Measures one file: its counts, or nothing when the grammar cannot be set or
-// the parse fails.
-using MeasureFile = std::function<std::optional<api::AstMetrics>(const api::Node& file, std::string_view bytes)>;
+// the parse fails, and then `over_budget` is set when the parse failed for
+// running out of its budget of work.
+using MeasureFile =
+    std::function<std::optional<api::AstMetrics>(const api::Node& file, std::string_view bytes, bool& over_budget)>;
 
-// (node id, counts) for every file node measured, in node order.
-std::vector<api::FileMeasurement> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure);
+// (node id, counts) for every file node measured, in node order, and the
+// file nodes whose parse ran out of its budget, with the reason.
+error::Result<api::Measurements> measure_files(std::span<const api::Node> nodes, const MeasureFile& measure);
 
 // The id of a function unit: the file node's id, "#", the unit's name, "@"
 // and its first line (1-based), as in "/w/src/a.c#parse@12".

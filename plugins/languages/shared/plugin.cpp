@@ -16,22 +16,25 @@ std::vector<api::LevelView> GrammarPlugin::levels(const toml::table& lang) const
   return shared::levels(lang, level_set());
 }
 
-std::vector<api::FileMeasurement> GrammarPlugin::metrics(const toml::table&, std::span<const api::Node> nodes) const {
-  return measure_files(nodes, [this](const api::Node& file, std::string_view bytes) { return measure(file, bytes); });
+error::Result<api::Measurements> GrammarPlugin::metrics(const toml::table&, std::span<const api::Node> nodes) const {
+  return measure_files(nodes, [this](const api::Node& file, std::string_view bytes, bool& over_budget) {
+    return measure(file, bytes, over_budget);
+  });
 }
 
-std::vector<api::FunctionMeasurement> GrammarPlugin::functions(const toml::table& lang,
-                                                               std::span<const api::Node> nodes) const {
+error::Result<std::vector<api::FunctionMeasurement>> GrammarPlugin::functions(
+    const toml::table& lang, std::span<const api::Node> nodes) const {
   std::vector<api::FunctionMeasurement> out;
-  each_function(lang, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
+  error::Result<void> done = each_function(lang, nodes, [&](api::Node&& node, const api::AstMetrics& counts) {
     out.emplace_back(std::move(node), counts);
   });
+  if (!done) return std::move(done).error();
   return out;
 }
 
-void GrammarPlugin::each_function(const toml::table&, std::span<const api::Node> nodes,
-                                  const api::FunctionSink& take) const {
-  for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
+error::Result<void> GrammarPlugin::each_function(const toml::table&, std::span<const api::Node> nodes,
+                                                 const api::FunctionSink& take) const {
+  return for_each_source(nodes, [&](const api::Node& file, std::string_view bytes) {
     for (const engine::FunctionUnit& unit : units(file, bytes))
       take(unit_node(file, unit.kind, unit.name, unit.start_line), unit.metrics);
   });

@@ -16,7 +16,8 @@
 //   config        a copy of the built-in table (built once per process)
 //   detect        by the table's `detect_markers` (detect_by_markers)
 //   levels        "files" and "functions" from the effective table
-//   metrics       each readable file node measured by measure()
+//   metrics       each readable file node measured by measure(); one whose
+//                 parse runs out of its budget is left out
 //   functions     each unit of each readable file node as a functions-level
 //                 node ("<file id>#<name>@<first line>", parent the file),
 //                 handed over one at a time by each_function
@@ -46,11 +47,11 @@ class GrammarPlugin : public api::LanguagePlugin {
   toml::table config() const override;
   bool detect(const toml::table& lang, const std::filesystem::path& root, const api::WalkOptions& walk) const override;
   std::vector<api::LevelView> levels(const toml::table& lang) const override;
-  std::vector<api::FileMeasurement> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
-  std::vector<api::FunctionMeasurement> functions(const toml::table& lang,
-                                                  std::span<const api::Node> nodes) const override;
-  void each_function(const toml::table& lang, std::span<const api::Node> nodes,
-                     const api::FunctionSink& take) const override;
+  error::Result<api::Measurements> metrics(const toml::table& lang, std::span<const api::Node> nodes) const override;
+  error::Result<std::vector<api::FunctionMeasurement>> functions(const toml::table& lang,
+                                                                 std::span<const api::Node> nodes) const override;
+  error::Result<void> each_function(const toml::table& lang, std::span<const api::Node> nodes,
+                                    const api::FunctionSink& take) const override;
   std::vector<api::Principle> principles(const toml::table& lang, const api::WalkOptions& walk) const override;
   api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override;
 
@@ -60,8 +61,10 @@ class GrammarPlugin : public api::LanguagePlugin {
   // The levels the language produces.
   virtual Levels level_set() const { return Levels::files_and_functions; }
   // The counts of one file's bytes; nothing when the grammar cannot be set or
-  // the parse fails.
-  virtual std::optional<api::AstMetrics> measure(const api::Node& file, std::string_view bytes) const = 0;
+  // the parse fails, and then `over_budget` is set when the parse ran out of
+  // its budget of work.
+  virtual std::optional<api::AstMetrics> measure(const api::Node& file, std::string_view bytes,
+                                                 bool& over_budget) const = 0;
   // The function units of one file's bytes, in the engine's order; empty
   // when the parse fails.
   virtual std::vector<engine::FunctionUnit> units(const api::Node& file, std::string_view bytes) const = 0;
@@ -74,8 +77,8 @@ class OnceBuiltDialect : public GrammarPlugin {
  protected:
   virtual const D& dialect() const = 0;
 
-  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes) const final {
-    return engine::file_metrics(bytes, dialect());
+  std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes, bool& over_budget) const final {
+    return engine::file_metrics(bytes, dialect(), &over_budget);
   }
   std::vector<engine::FunctionUnit> units(const api::Node&, std::string_view bytes) const final {
     return engine::function_units(bytes, dialect());

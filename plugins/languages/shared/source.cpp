@@ -9,6 +9,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/engine/parse.hpp"
 #include "plugins/languages/shared/paths.hpp"
 
 namespace plugins::shared {
@@ -32,17 +33,12 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
   return std::optional<std::string>();
 }
 
-namespace {
-
-// "⚠ <lang>: skipped <path below root>: <why>".
-void log_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
-                 std::string_view why) {
+void warn_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                  std::string_view why) {
   const std::optional<std::string> relative = relative_text(file.native(), root);
   api::log_info("⚠ " + std::string(lang) + ": skipped " +
                 (relative ? text::escape_controls(*relative) : text::shown_path(file)) + ": " + std::string(why));
 }
-
-}  // namespace
 
 bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
   struct stat st {};
@@ -50,7 +46,7 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
       static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
     return false;
   }
-  log_skipped(file, root, lang,
+  warn_skipped(file, root, lang,
               std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
                   " a source file may hold");
   return true;
@@ -60,8 +56,13 @@ bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem
                         std::string_view reason) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-  log_skipped(file, root, lang, text::escape_controls(reason));
+  warn_skipped(file, root, lang, text::escape_controls(reason));
   return true;
+}
+
+void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, const std::filesystem::path& root,
+                      std::string_view lang) {
+  warn_skipped(file, root, lang, engine::over_budget_reason(bytes));
 }
 
 std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, const std::filesystem::path& root,

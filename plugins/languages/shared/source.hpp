@@ -1,6 +1,7 @@
 // Reading a source file whole, as raw bytes: no text encoding is required.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,6 +45,18 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
 // nothing is logged.
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                         std::string_view reason);
+
+// "⚠ <lang>: skipped <path below root>: <why>", the warning of a file left
+// out (the path escaped as every path shown is).
+void warn_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                  std::string_view why);
+
+// After the parse of `file`, `bytes` long, ran out of its budget of work
+// (engine/parse.hpp): "⚠ <lang>: skipped <path>: parsing it takes more than
+// the <n> steps a file of <bytes> bytes may take". The caller leaves the file
+// out as one over the size limit, before any import is resolved.
+void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, const std::filesystem::path& root,
+                      std::string_view lang);
 
 // Takes out of `files` (paths as a walk lists them, below `root`) every
 // regular file over `fileio::kMaxSourceBytes`, each after the warning of

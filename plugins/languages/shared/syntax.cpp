@@ -1,7 +1,8 @@
 #include "plugins/languages/shared/syntax.hpp"
 
-#include <limits>
 #include <string>
+
+#include "plugins/engine/parse.hpp"
 
 namespace plugins::shared {
 
@@ -20,10 +21,9 @@ config::KindSet named_kind(const TSLanguage* grammar, std::string_view kind) {
   return config::resolve_names(grammar, config::NameSet{.named = {std::string(kind)}, .anon = {}});
 }
 
-Tree Parser::parse(std::string_view bytes) const {
-  // Tree-sitter takes a 32-bit length: a larger file has no tree.
-  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
-  return Tree(ts_parser_parse_string(parser_.get(), nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())));
+Parser::Parse Parser::parse(std::string_view bytes) const {
+  const engine::BudgetedParse parsed = engine::parse_within_budget(parser_.get(), bytes);
+  return Parse{Tree(parsed.tree), parsed.over_budget};
 }
 
 }  // namespace plugins::shared

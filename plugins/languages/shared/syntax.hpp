@@ -25,9 +25,14 @@ class Parser {
   // an ABI version this runtime does not read).
   static error::Result<Parser> for_grammar(const TSLanguage* grammar);
 
-  // The tree of `bytes`, or null when the parse yields none. A tree with
-  // syntax errors is a tree.
-  Tree parse(std::string_view bytes) const;
+  // The tree of `bytes`, parsed within its budget of work
+  // (engine/parse.hpp); null when the parse yields none. A tree with syntax
+  // errors is a tree.
+  struct Parse {
+    Tree tree;
+    bool over_budget = false;  // no tree for running out of the budget
+  };
+  Parse parse(std::string_view bytes) const;
 
  private:
   struct ParserDeleter {

@@ -77,13 +77,13 @@ TEST(CPlugin, FilesAndFunctionsAreMeasuredWithTheBuiltInDialect) {
                                      shared_test::file_node(tree.path("gone.c"))};
   // The project's role tables never reach the dialect.
   const toml::table lang = effective("[roles]\nbranch_kinds.named = []\nexit_kinds.named = []");
-  const auto measured = c().metrics(lang, nodes);
+  const auto measured = c().metrics(lang, nodes)->measured;
   ASSERT_EQ(measured.size(), 1u);
   EXPECT_EQ(measured[0].first, tree.path("a.c"));
   EXPECT_EQ(measured[0].second.exits, 3);
   EXPECT_EQ(measured[0].second.branches, 2);
 
-  const auto units = c().functions(lang, nodes);
+  const auto units = c().functions(lang, nodes).value();
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0].first.id, tree.path("a.c") + "#twice@1");
   EXPECT_EQ(units[0].first.kind, "function");
@@ -106,11 +106,11 @@ TEST(CPlugin, AFileWithAnInvalidUtf8NameIsANodeAndIsMeasured) {
   EXPECT_EQ(graph->nodes[1].id, repaired);
   EXPECT_EQ(graph->nodes[1].found_path, tree.path(raw));
   EXPECT_EQ(graph->nodes[0].found_path, "");
-  const auto measured = c().metrics(effective(), graph->nodes);
+  const auto measured = c().metrics(effective(), graph->nodes)->measured;
   ASSERT_EQ(measured.size(), 2u);
   EXPECT_EQ(measured[1].first, repaired);
   EXPECT_EQ(measured[1].second.branches, 1);
-  EXPECT_EQ(c().functions(effective(), graph->nodes).size(), 2u);
+  EXPECT_EQ(c().functions(effective(), graph->nodes).value().size(), 2u);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ const CFamilyConfig& cpp_config() {
 }
 
 api::FileGraph graph_of(const fs::path& root, const CFamilyConfig& cfg, bool skip_tests = true) {
-  return include_graph(root, skip_tests, cfg, {}, "c");
+  return include_graph(root, skip_tests, cfg, {}, "c").value();
 }
 
 TEST(IncludeGraph, CFilesOfTheFixture) {

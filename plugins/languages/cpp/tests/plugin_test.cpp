@@ -47,7 +47,7 @@ TEST(CppPlugin, MethodsAndFunctions) {
             "};\n"
             "void W::set(int v) { if (v) throw v; }\n");
   const api::Node file = shared_test::file_node(tree.path("w.cpp"));
-  const auto units = cpp().functions(cpp().config(), std::vector<api::Node>{file});
+  const auto units = cpp().functions(cpp().config(), std::vector<api::Node>{file}).value();
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0].first.id, file.id + "#get@2");
   EXPECT_EQ(units[0].first.kind, "method");
@@ -55,7 +55,7 @@ TEST(CppPlugin, MethodsAndFunctions) {
   EXPECT_EQ(units[1].first.id, file.id + "#W::set@5");
   EXPECT_EQ(units[1].first.kind, "function");
   EXPECT_EQ(units[1].second.args, 1);
-  EXPECT_EQ(cpp().metrics(cpp().config(), std::vector<api::Node>{file}).size(), 1u);
+  EXPECT_EQ(cpp().metrics(cpp().config(), std::vector<api::Node>{file})->measured.size(), 1u);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using shared_test::Lines;
 class CSharpGraph : public ::testing::Test {
  protected:
   api::FileGraph build(bool skip_tests = true) const {
-    return plugins::csharp::structure::build(tree.root(), skip_tests, plugins::walker::Switches{});
+    return plugins::csharp::structure::build(tree.root(), skip_tests, plugins::walker::Switches{}).value();
   }
 
   Lines nodes(const api::FileGraph& graph) const { return lines.nodes(graph); }
@@ -103,7 +103,7 @@ TEST_F(CSharpGraph, FilesThatCannotBeReadAreNamedInOneWarning) {
   tree.file("B.cs", "namespace B { }\n");
   ::testing::internal::CaptureStderr();
   const api::FileGraph graph = plugins::csharp::structure::graph_of(
-      tree.root(), {tree.path("A.cs"), tree.path("Gone.cs"), tree.path("B.cs"), tree.path("sub/Lost.cs")});
+      tree.root(), {tree.path("A.cs"), tree.path("Gone.cs"), tree.path("B.cs"), tree.path("sub/Lost.cs")}).value();
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(nodes(graph), (Lines{"A.cs file A.cs loc=2", "B.cs file B.cs loc=2"}));
   EXPECT_EQ(edges(graph), (Lines{"A.cs > B.cs @1"}));

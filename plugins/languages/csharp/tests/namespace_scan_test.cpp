@@ -25,7 +25,7 @@ const shared::Parser& parser() {
 }
 
 Scanned scanned(std::string_view source) {
-  const shared::Tree tree = parser().parse(source);
+  const shared::Tree tree = parser().parse(source).tree;
   EXPECT_TRUE(tree);
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
@@ -119,7 +119,7 @@ TEST(CSharpScan, DeepNestingIsWalkedWithoutTheCallStack) {
 // Each namespace keeps its own name and a link to the one around it: the
 // names of a deep nest add up to the source's size, not to its square.
 TEST(CSharpScan, NestedNamesAreKeptOnce) {
-  const shared::Tree tree = parser().parse("namespace A { namespace B.C { namespace D {} } namespace E {} }");
+  const shared::Tree tree = parser().parse("namespace A { namespace B.C { namespace D {} } namespace E {} }").tree;
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
   scan(ts_tree_root_node(tree.get()), "namespace A { namespace B.C { namespace D {} } namespace E {} }", namespaces,

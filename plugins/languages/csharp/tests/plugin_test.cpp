@@ -104,11 +104,11 @@ TEST(CSharpPlugin, MetricsAndFunctionsOfFileNodes) {
   external.id = "ext:System";
   external.kind = "external";
   const std::vector<api::Node> nodes{external, file_node(tree.path("A.cs")), file_node(tree.path("Gone.cs"))};
-  const auto measured = csharp().metrics(toml::table{}, nodes);
+  const auto measured = csharp().metrics(toml::table{}, nodes)->measured;
   ASSERT_EQ(measured.size(), 1u);
   EXPECT_EQ(measured[0].first, tree.path("A.cs"));
   EXPECT_EQ(measured[0].second.exits, 3);
-  const auto units = csharp().functions(toml::table{}, nodes);
+  const auto units = csharp().functions(toml::table{}, nodes).value();
   ASSERT_EQ(units.size(), 3u);
   EXPECT_EQ(units[0].first.id, tree.path("A.cs") + "#A@2");
   EXPECT_EQ(units[1].first.id, tree.path("A.cs") + "#M@3");

@@ -109,6 +109,34 @@ TEST_F(EcmaGraph, TypeScriptResolution) {
                             }));
 }
 
+// A file whose parse runs out of its budget (TSX error recovery that never
+// settles) is left out before any import is resolved, as one never listed:
+// no node, no edge to it, an extensionless import finds the next candidate,
+// and one warning names each such file.
+TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
+  const std::string never_settles = "<B label=0more\" onClick={(] => p.u.length >~ 0 && c.log('more')} />\n";
+  tree.file("src/app.ts", "import './b';\nimport './slow';\nimport './c';\n");
+  tree.file("src/b.tsx", never_settles);
+  tree.file("src/b.mts", "export const b = 1;\n");
+  tree.file("src/slow.tsx", "import './app';\n" + never_settles);
+  tree.file("src/c.ts", "import './slow';\n");
+  testing::internal::CaptureStderr();
+  const auto graph = build(true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(edges(*graph), (Lines{"src/app.ts > src/b.mts @1", "src/app.ts > src/c.ts @3"}));
+  for (const api::Node& node : graph->nodes) EXPECT_EQ(node.id.find(".tsx"), std::string::npos) << node.id;
+  EXPECT_EQ(graph->nodes.size(), 3U);
+  for (const char* file : {"src/b.tsx", "src/slow.tsx"}) {
+    const std::string size = std::to_string(std::filesystem::file_size(tree.root() / file));
+    const std::string budget = std::to_string(1000 + std::filesystem::file_size(tree.root() / file) / 4);
+    const std::string want = std::string("⚠ ts: skipped ") + file + ": parsing it takes more than the " + budget +
+                             " steps a file of " + size + " bytes may take\n";
+    EXPECT_NE(err.find(want), std::string::npos) << err;
+  }
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
 TEST_F(EcmaGraph, UnreadableFilesAreNamedInOneWarning) {
   tree.file("src/a.js", "import './bad';\nimport './locked';\n");
   tree.file("src/bad.js", "const s = '\xff';\n");

@@ -17,7 +17,7 @@ using Found = std::vector<std::string>;
 Found extracted(std::string_view text, std::string_view grammar = "javascript") {
   auto parser = shared::Parser::for_grammar(grammars::by_name(grammar));
   EXPECT_TRUE(parser);
-  const shared::Tree tree = parser->parse(text);
+  const shared::Tree tree = parser->parse(text).tree;
   EXPECT_TRUE(tree);
   Found out;
   for (const Import& i : extract(ts_tree_root_node(tree.get()), text))

@@ -17,7 +17,7 @@ Lines imports_of(const std::string& source) {
   auto parser = plugins::shared::Parser::for_grammar(plugins::grammars::by_name("go"));
   EXPECT_TRUE(parser) << parser.error().message();
   if (!parser) return {};
-  const plugins::shared::Tree tree = parser->parse(source);
+  const plugins::shared::Tree tree = parser->parse(source).tree;
   EXPECT_TRUE(tree);
   std::vector<plugins::go::GoImport> found;
   plugins::go::structure::imports(ts_tree_root_node(tree.get()), source, found);

@@ -107,11 +107,11 @@ TEST(GoPlugin, MetricsAndFunctions) {
   external.id = "ext:fmt";
   external.kind = "external";
   const std::vector<api::Node> nodes{external, file_node(tree.path("a.go")), file_node(tree.path("gone.go"))};
-  const auto measured = go().metrics(toml::table{}, nodes);
+  const auto measured = go().metrics(toml::table{}, nodes)->measured;
   ASSERT_EQ(measured.size(), 1u);
   EXPECT_EQ(measured[0].first, tree.path("a.go"));
   EXPECT_EQ(measured[0].second.exits, 3);
-  const auto units = go().functions(toml::table{}, nodes);
+  const auto units = go().functions(toml::table{}, nodes).value();
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0].first.id, tree.path("a.go") + "#M@5");
   EXPECT_EQ(units[0].first.kind, "method");
@@ -119,7 +119,7 @@ TEST(GoPlugin, MetricsAndFunctions) {
   EXPECT_EQ(units[1].first.id, tree.path("a.go") + "#F@12");
   EXPECT_EQ(units[1].first.kind, "function");
   EXPECT_EQ(units[1].second.closures, 1);
-  EXPECT_TRUE(go().metrics(toml::table{}, {}).empty());
+  EXPECT_TRUE(go().metrics(toml::table{}, {})->measured.empty());
 }
 
 TEST(GoPlugin, SpecOverridesUseTheGoWording) {

@@ -18,7 +18,9 @@ using Lines = std::vector<std::string>;
 // the tree: nodes as "id name attributes", edges as "source > target".
 class MarkdownGraph : public ::testing::Test {
  protected:
-  api::FileGraph build() const { return plugins::md::structure::build(tree.root(), plugins::walker::Switches{}); }
+  api::FileGraph build() const {
+    return plugins::md::structure::build(tree.root(), plugins::walker::Switches{}).value();
+  }
 
   std::string local(std::string id) const {
     const std::string prefix = tree.root().string() + "/";
@@ -191,7 +193,7 @@ TEST_F(MarkdownGraph, TargetsOutsideTheTreeTellNothing) {
             "[e](" + outside + "/doc.md) [f](/outside/doc.md) [g](../../../../../../../../etc/passwd)\n"
             "[h](out/doc.md) [i](out/none.md) [j](out/data.txt) [k](out/none.txt) [l](linked.md)\n"
             "[m](alias.md) [n](gone.md)\n");
-  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{});
+  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{}).value();
   const std::string prefix = root.string() + "/";
   Lines shown;
   for (const api::Edge& e : graph.edges) shown.push_back(e.source.substr(prefix.size()) + " > " + e.target.substr(prefix.size()));
@@ -248,7 +250,7 @@ TEST_F(MarkdownGraph, EscapedTargetsStayInTheTree) {
             "[a](%2E%2E/outside/doc.md) [b](..%2Foutside%2Fdoc.md) [c](%2E%2E%2Foutside%2Fdata.txt)\n"
             "[d](%2F" + tree.path("outside/doc.md").substr(1) + ") [e](%2Fetc%2Fpasswd) [f](%2E%2E/none.md)\n"
             "[g](sub%2F%2E%2E%2Finside.md) [h](sub%2F%2E%2E%2Fgone.md)\n");
-  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{});
+  const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{}).value();
   ASSERT_EQ(graph.edges.size(), 1u);
   EXPECT_EQ(graph.edges[0].target, (root / "inside.md").string());  // "sub/../inside.md"
   ASSERT_EQ(graph.nodes.size(), 2u);

@@ -32,8 +32,8 @@ TEST(MarkdownPlugin, MeasuresNothing) {
   file.kind = "file";
   const std::vector<api::Node> nodes{file};
   const toml::table lang = effective();
-  EXPECT_TRUE(md().metrics(lang, nodes).empty());
-  EXPECT_TRUE(md().functions(lang, nodes).empty());
+  EXPECT_TRUE(md().metrics(lang, nodes)->measured.empty());
+  EXPECT_TRUE(md().functions(lang, nodes).value().empty());
   EXPECT_TRUE(md().principles(lang, api::WalkOptions{}).empty());
   EXPECT_TRUE(md().versions(lang, "/", api::WalkOptions{}).empty());
   EXPECT_TRUE(md().roots(lang, "/").empty());

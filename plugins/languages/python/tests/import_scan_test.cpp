@@ -31,7 +31,7 @@ using plugins::python::structure::Reach;
 Imports scan(std::string_view source, Reach reach = Reach::statements) {
   auto parser = plugins::shared::Parser::for_grammar(plugins::grammars::by_name("python"));
   EXPECT_TRUE(parser);
-  const plugins::shared::Tree tree = parser->parse(source);
+  const plugins::shared::Tree tree = parser->parse(source).tree;
   EXPECT_NE(tree, nullptr);
   Imports out;
   plugins::python::structure::imports(ts_tree_root_node(tree.get()), source, out, reach);

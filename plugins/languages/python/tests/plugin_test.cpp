@@ -105,14 +105,14 @@ TEST(PythonPlugin, MetricsMeasureReadableFileNodesOnly) {
   external.id = "ext:os";
   external.kind = "external";
   nodes.insert(nodes.begin(), external);
-  const auto measured = python().metrics(toml::table{}, nodes);
+  const auto measured = python().metrics(toml::table{}, nodes)->measured;
   ASSERT_EQ(measured.size(), 2u);
   EXPECT_EQ(measured[0].first, tree.path("a.py"));
   EXPECT_EQ(measured[0].second.exits, 2);
   EXPECT_GT(measured[0].second.sloc, 0);
   EXPECT_EQ(measured[1].first, tree.path("b.py"));
-  EXPECT_TRUE(python().metrics(toml::table{}, {}).empty());
-  EXPECT_TRUE(python().functions(toml::table{}, {}).empty());
+  EXPECT_TRUE(python().metrics(toml::table{}, {})->measured.empty());
+  EXPECT_TRUE(python().functions(toml::table{}, {}).value().empty());
 }
 
 TEST(PythonPlugin, FunctionsAreUnitsOfTheirFile) {
@@ -126,7 +126,7 @@ TEST(PythonPlugin, FunctionsAreUnitsOfTheirFile) {
             "\n"
             "def top():\n"
             "    return lambda y: y\n");
-  const auto units = python().functions(toml::table{}, std::vector<api::Node>{file_node(tree.path("m.py"))});
+  const auto units = python().functions(toml::table{}, std::vector<api::Node>{file_node(tree.path("m.py"))}).value();
   ASSERT_EQ(units.size(), 3u);
   const std::string file = tree.path("m.py");
   EXPECT_EQ(units[0].first.id, file + "#method@2");
@@ -165,11 +165,11 @@ TEST(PythonPlugin, AFileWithAnInvalidUtf8NameIsMeasured) {
   EXPECT_EQ(bad->name, "bad\xEF\xBF\xBD.py");
   EXPECT_EQ(bad->found_path, tree.path(raw));
 
-  const auto measured = python().metrics(toml::table{}, graph->nodes);
+  const auto measured = python().metrics(toml::table{}, graph->nodes)->measured;
   const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == repaired; });
   ASSERT_NE(it, measured.end()) << "the file was not measured";
   EXPECT_EQ(it->second.exits, 2);
-  const auto units = python().functions(toml::table{}, graph->nodes);
+  const auto units = python().functions(toml::table{}, graph->nodes).value();
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units[0].first.id, repaired + "#f@1");
   EXPECT_EQ(units[0].first.parent, repaired);

@@ -11,12 +11,24 @@
 namespace plugins::rust {
 namespace {
 
+struct BlankCase {
+  const char* text;
+  const char* expected;  // nullptr: nothing blanked
+};
+
+void expect_blanking(const BlankCase& c) {
+  SCOPED_TRACE(c.text);
+  const auto out = blank_qualifiers(c.text);
+  if (c.expected == nullptr) {
+    EXPECT_FALSE(out.has_value()) << *out;
+  } else {
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, c.expected);
+  }
+}
+
 TEST(RustBlank, OnlyQualifierTokensOfCode) {
-  struct Case {
-    const char* text;
-    const char* expected;  // nullptr: nothing blanked
-  };
-  const Case cases[] = {
+  const BlankCase cases[] = {
       {"unsafe extern \"C\" { fn f(); }", "       extern \"C\" { fn f(); }"},
       {"unsafe extern { }", "       extern { }"},
       {"unsafe /* c */ extern\n\"C\"\n{}", "       /* c */ extern\n\"C\"\n{}"},
@@ -33,15 +45,33 @@ TEST(RustBlank, OnlyQualifierTokensOfCode) {
       {"let safe = 1; safe.fn_x();", nullptr},
       {"let b = b\"safe fn\"; let c = b'\\''; safe fn g();", "let b = b\"safe fn\"; let c = b'\\'';      fn g();"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto out = blank_qualifiers(c.text);
-    if (c.expected == nullptr) {
-      EXPECT_FALSE(out.has_value()) << *out;
-    } else {
-      ASSERT_TRUE(out.has_value());
-      EXPECT_EQ(*out, c.expected);
-    }
+  for (const BlankCase& c : cases) expect_blanking(c);
+}
+
+// A text may end anywhere: inside a string, a character or a comment, or
+// right after the backslash of an escape, after a qualifier or not. The
+// lexer stops at the end of the text; a qualifier before the cut is still
+// judged by what follows it.
+TEST(RustBlank, TextsCutShortAnywhere) {
+  const BlankCase cases[] = {
+      {"unsafe\"\\", nullptr},
+      {"safe\"\\", nullptr},
+      {"safe b\"\\", nullptr},
+      {"safe c\"\\", nullptr},
+      {"safe b'\\", nullptr},
+      {"safe '\\", nullptr},
+      {"unsafe extern \"\\", nullptr},
+      {"unsafe extern \"C\\\"", nullptr},
+      {"safe r#\"", nullptr},
+      {"safe r#", nullptr},
+      {"safe /* /*", nullptr},
+      {"safe '", nullptr},
+      {"safe fn \"\\", "     fn \"\\"},
+      {"extern { safe static X: u8 = \"\\", "extern {      static X: u8 = \"\\"},
+  };
+  for (const BlankCase& c : cases) {
+    expect_blanking(c);
+    EXPECT_TRUE(SourceFile::parse(c.text).ok()) << c.text;
   }
 }
 

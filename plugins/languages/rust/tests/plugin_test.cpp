@@ -329,10 +329,10 @@ TEST(RustPlugin, MetricsAndFunctionsOnProductionCode) {
   api::Node gone = file;
   gone.id = tree.path("gone.rs");
   const std::vector<api::Node> nodes{file, gone};
-  const auto metrics = rust().metrics(effective(), nodes);
+  const auto metrics = rust().metrics(effective(), nodes)->measured;
   ASSERT_EQ(metrics.size(), 1u);
   EXPECT_EQ(metrics[0].second.tloc, 5);
-  const auto units = rust().functions(effective(), nodes);
+  const auto units = rust().functions(effective(), nodes).value();
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0].first.id, file.id + "#a@2");
   EXPECT_EQ(units[0].first.kind, "fn");

@@ -28,10 +28,10 @@ inline double measured_exits_of_invalid_name(const api::LanguagePlugin& plugin, 
   if (node == graph->nodes.end()) return -1;
   EXPECT_EQ(node->found_path, tree.path(raw));
 
-  const auto measured = plugin.metrics(table, graph->nodes);
+  const auto measured = plugin.metrics(table, graph->nodes)->measured;
   const auto it = std::find_if(measured.begin(), measured.end(), [&](const auto& m) { return m.first == id; });
   EXPECT_NE(it, measured.end()) << "the file was not measured";
-  const auto units = plugin.functions(table, graph->nodes);
+  const auto units = plugin.functions(table, graph->nodes).value();
   const auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first.parent == id; });
   EXPECT_NE(unit, units.end()) << "the file's function was not listed";
   return it == measured.end() ? -1 : it->second.exits;

@@ -26,29 +26,38 @@ TEST(SharedMeasureFiles, ReadsOnlyReadableFileNodesInOrder) {
                                      node(tree.path("gone.py"), "file"), node(tree.path("a.py"), "file"),
                                      node(tree.path("a.py"), "File")};
   std::vector<std::string> seen;
-  const auto measured = measure_files(nodes, [&](const api::Node& file, std::string_view bytes) {
+  const auto measured = *measure_files(nodes, [&](const api::Node& file, std::string_view bytes, bool&) {
     seen.push_back(file.id + "=" + std::string(bytes));
     api::AstMetrics counts;
     counts.sloc = static_cast<double>(bytes.size());
     return std::optional<api::AstMetrics>(counts);
   });
   EXPECT_EQ(seen, (std::vector<std::string>{tree.path("b.py") + "=de\n", tree.path("a.py") + "=abc"}));
-  ASSERT_EQ(measured.size(), 2u);
-  EXPECT_EQ(measured[0].first, tree.path("b.py"));
-  EXPECT_EQ(measured[0].second.sloc, 3);
-  EXPECT_EQ(measured[1].first, tree.path("a.py"));
+  ASSERT_EQ(measured.measured.size(), 2u);
+  EXPECT_EQ(measured.measured[0].first, tree.path("b.py"));
+  EXPECT_EQ(measured.measured[0].second.sloc, 3);
+  EXPECT_EQ(measured.measured[1].first, tree.path("a.py"));
+  EXPECT_TRUE(measured.left_out.empty());
 }
 
-TEST(SharedMeasureFiles, AFileTheHookCannotMeasureIsLeftOut) {
+// A file the hook cannot measure has no counts; one whose parse ran out of
+// its budget is also left out, with the reason for the warning.
+TEST(SharedMeasureFiles, AFileTheHookCannotMeasureHasNoCounts) {
   shared_test::TempTree tree;
   tree.file("a.py");
-  const std::vector<api::Node> nodes{node(tree.path("a.py"), "file")};
-  EXPECT_TRUE(measure_files(nodes, [](const api::Node&, std::string_view) {
-                return std::optional<api::AstMetrics>();
-              }).empty());
-  EXPECT_TRUE(measure_files({}, [](const api::Node&, std::string_view) {
-                return std::optional<api::AstMetrics>(api::AstMetrics{});
-              }).empty());
+  tree.file("b.py", "12345678");
+  const std::vector<api::Node> nodes{node(tree.path("a.py"), "file"), node(tree.path("b.py"), "file")};
+  const auto measured = *measure_files(nodes, [](const api::Node& file, std::string_view, bool& over_budget) {
+    over_budget = file.id.ends_with("b.py");
+    return std::optional<api::AstMetrics>();
+  });
+  EXPECT_TRUE(measured.measured.empty());
+  EXPECT_EQ(measured.left_out, (std::vector<api::LeftOut>{
+                                   {tree.path("b.py"), "parsing it takes more than the 1002 steps a file of 8 bytes may take"}}));
+  EXPECT_EQ(*measure_files({}, [](const api::Node&, std::string_view, bool&) {
+              return std::optional<api::AstMetrics>(api::AstMetrics{});
+            }),
+            api::Measurements{});
 }
 
 TEST(SharedUnitNode, NamesTheUnitAfterItsFileNameAndFirstLine) {

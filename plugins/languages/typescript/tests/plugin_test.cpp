@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ TEST(TypeScriptPlugin, GrammarPerFile) {
   }
 }
 
+// File nodes of the tree's files, in the order given.
+std::vector<api::Node> ts_file_nodes(const shared_test::TempTree& tree, std::initializer_list<const char*> files) {
+  std::vector<api::Node> nodes;
+  for (const char* file : files) {
+    nodes.emplace_back();
+    nodes.back().id = tree.path(file);
+    nodes.back().kind = "file";
+  }
+  return nodes;
+}
+
 // The grammar shows in what is measured: a generic arrow is one function in
 // TypeScript and a JSX element in TSX.
 TEST(TypeScriptPlugin, MeasuresEachFileWithItsGrammar) {
@@ -37,19 +49,34 @@ TEST(TypeScriptPlugin, MeasuresEachFileWithItsGrammar) {
   tree.file("a.tsx", text);
   tree.file("b.TSX", text);
   const api::LanguagePlugin& ts = plugins::typescript::plugin();
-  std::vector<api::Node> nodes(2);
-  nodes[0].id = tree.path("a.tsx");
-  nodes[0].kind = "file";
-  nodes[1].id = tree.path("b.TSX");
-  nodes[1].kind = "file";
-  const auto units = ts.functions(ts.config(), nodes);
+  const std::vector<api::Node> nodes = ts_file_nodes(tree, {"a.tsx", "b.TSX"});
+  const auto units = ts.functions(ts.config(), nodes).value();
   const auto in = [&](const std::string& file) {
     return std::count_if(units.begin(), units.end(), [&](const auto& u) { return u.first.parent == file; });
   };
   EXPECT_EQ(in(nodes[0].id), 1);
-  const auto metrics = ts.metrics(ts.config(), nodes);
+  const auto metrics = ts.metrics(ts.config(), nodes)->measured;
   ASSERT_EQ(metrics.size(), 2U);
   EXPECT_NE(metrics[0].second, metrics[1].second);
+}
+
+// A file node whose parse runs out of its budget is neither measured nor
+// gives units: `metrics` leaves it out, naming the reason; the same text
+// in a .ts file is measured.
+TEST(TypeScriptPlugin, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
+  shared_test::TempTree tree;
+  const std::string text = "<B label=0more\" onClick={(] => p.u.length >~ 0 && c.log('more')} />\n";
+  tree.file("a.tsx", text);
+  tree.file("a.ts", text);
+  const api::LanguagePlugin& ts = plugins::typescript::plugin();
+  const std::vector<api::Node> nodes = ts_file_nodes(tree, {"a.tsx", "a.ts"});
+  const api::Measurements measured = ts.metrics(ts.config(), nodes).value();
+  ASSERT_EQ(measured.measured.size(), 1U);
+  EXPECT_EQ(measured.measured[0].first, nodes[1].id);
+  EXPECT_EQ(measured.left_out, (std::vector<api::LeftOut>{
+                                   {nodes[0].id, "parsing it takes more than the 1017 steps a file of 68 bytes may take"}}));
+  const auto units = ts.functions(ts.config(), nodes).value();
+  for (const auto& [unit, counts] : units) EXPECT_EQ(unit.parent, nodes[1].id);
 }
 
 TEST(TypeScriptPlugin, DetectedByTsconfig) {

@@ -45,7 +45,7 @@ TEST(PythonImportScanStdlib, StatementHoldersFindWhatEveryNodeFinds) {
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const plugins::shared::Tree parsed = parser->parse(source);
+    const plugins::shared::Tree parsed = parser->parse(source).tree;
     if (!parsed) continue;
     const TSNode root = ts_tree_root_node(parsed.get());
     std::vector<PythonImport> narrow, full;
