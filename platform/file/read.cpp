@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file/descriptor.hpp"
+
 namespace fileio {
 namespace {
 
@@ -15,21 +17,6 @@ error::Error system_error(int err) { return error::Error(std::strerror(err)); }
 error::Error too_large(std::size_t max_bytes) {
   return error::Error("larger than " + std::to_string(max_bytes) + " bytes");
 }
-
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

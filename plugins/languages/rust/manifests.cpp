@@ -13,6 +13,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/lexical.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/resolve.hpp"
@@ -50,22 +51,6 @@ class OpenFolder {
  private:
   DIR* dir_;
   int error_;
-};
-
-// A descriptor of a folder to follow paths from, closed when it goes out of
-// scope.
-class PathFolder {
- public:
-  explicit PathFolder(const fs::path& path) : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-  ~PathFolder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PathFolder(const PathFolder&) = delete;
-  PathFolder& operator=(const PathFolder&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // A path a manifest names: a folder, whose manifest cargo reads (`read`),
@@ -277,7 +262,7 @@ class Survey {
 
   // Reads the tree's manifests and looks at what they name.
   void parse() {
-    const PathFolder tree(tree_);
+    const fileio::Descriptor tree(::open(tree_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const std::string past_budget = "the tree's manifests hold more than " +
                                     process::size_text(bounds_.manifest_bytes) +
                                     " in all, past which what they name is not known";

@@ -1,0 +1,23 @@
+// A file descriptor owned for a scope: closed on every way out of it.
+#pragma once
+
+#include <unistd.h>
+
+namespace fileio {
+
+class Descriptor {
+ public:
+  // Owns `fd`; a negative one (a failed open) owns nothing.
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace fileio
