@@ -58,6 +58,18 @@ std::string naming(std::string text, const fs::path& path) {
   return text;
 }
 
+// The refusal of the workspace `ws`: none when `named` is empty, else the
+// one naming `entry` with `named` (its "@" standing for the entry).
+void expect_refusal(const fs::path& ws, const std::string& named, const fs::path& entry, std::string_view what) {
+  const std::string refused = refusal_of(ws);
+  if (named.empty()) {
+    EXPECT_EQ(refused, "") << what;
+    return;
+  }
+  EXPECT_EQ(refused, "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + naming(named, entry))
+      << what;
+}
+
 // A `Cargo.toml` or `Cargo.lock` anywhere in the tree that leads to no
 // regular file stops cargo before it runs, named with what it is: whatever
 // the manifests say, in a folder cargo may never read (`target`, an ignored
@@ -96,13 +108,7 @@ TEST(RustManifests, ANonRegularManifestAnywhereInTheTreeIsRefused) {
     fs::create_symlink(tree.root() / "outside", ws / "linked");
     const fs::path entry = (ws / c.at).lexically_normal();
     make_entry(tree, entry, c.kind);
-    const std::string refused = refusal_of(ws);
-    if (c.named.empty()) {
-      EXPECT_EQ(refused, "") << c.what;
-      continue;
-    }
-    EXPECT_EQ(refused, "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + naming(c.named, entry))
-        << c.what;
+    expect_refusal(ws, c.named, entry, c.what);
   }
 }
 
@@ -165,13 +171,7 @@ TEST(RustManifests, WhatCargoReadsOutsideTheTreeIsLookedAtToo) {
       entry = tree.root() / c.entry;
       make_entry(tree, entry, c.kind);
     }
-    const std::string refused = refusal_of(ws);
-    if (c.named.empty()) {
-      EXPECT_EQ(refused, "") << c.what;
-      continue;
-    }
-    EXPECT_EQ(refused, "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": " + naming(c.named, entry))
-        << c.what;
+    expect_refusal(ws, c.named, entry, c.what);
   }
 }
 
