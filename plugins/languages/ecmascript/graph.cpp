@@ -180,8 +180,11 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
       }
     }
   }
-  const ModuleIndex index = module_index(left_out.empty() ? files : indexed, root);
-  const Resolution where{root, source_root, index, options.candidate_extensions};
+  const std::vector<std::string>& graph_files = left_out.empty() ? files : indexed;
+  const ModuleIndex index = module_index(graph_files, root);
+  const FileSet listed(graph_files.begin(), graph_files.end());
+  const fileio::TreeRoot tree(root);
+  const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree};
   Builder builder(where);
   for (const Scan& scan : scans) {
     if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {

@@ -38,17 +38,32 @@ std::string normalised(std::string_view base, std::string_view rest) {
   return out.empty() ? "/" : out;
 }
 
-// The path with the file name's extension replaced by `extension` (or
-// ".<extension>" appended when the name has none; a name whose only "." is
-// its first character has none).
-std::string with_extension(std::string_view path, std::string_view extension) {
+// Where the file name's extension starts (its "."), or the path's size when
+// the name has none; a name whose only "." is its first character has none.
+size_t extension_start(std::string_view path) {
   const size_t slash = path.rfind('/');
   const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
   const size_t dot = path.rfind('.');
-  const size_t keep = dot != std::string_view::npos && dot > name ? dot : path.size();
-  std::string out(path.substr(0, keep));
+  return dot != std::string_view::npos && dot > name ? dot : path.size();
+}
+
+// The path with the file name's extension replaced by `extension` (or
+// ".<extension>" appended when the name has none).
+std::string with_extension(std::string_view path, std::string_view extension) {
+  std::string out(path.substr(0, extension_start(path)));
   out.append(1, '.').append(extension);
   return out;
+}
+
+// Whether the path names a file of the tree that is no ECMAScript source: it
+// has an extension, none of the `module_strip_exts`, and is a regular file.
+// Only such a name is asked of the file system.
+bool names_other_file(const std::string& path, const fileio::TreeRoot& tree) {
+  if (extension_start(path) == path.size()) return false;
+  for (const std::string& ext : imports::config().module_strip_exts) {
+    if (path.ends_with(ext)) return false;
+  }
+  return tree.place(path) == fileio::Place::regular_file;
 }
 
 const std::string* lookup(const ModuleIndex& index, const std::filesystem::path& root, std::string_view path) {
@@ -115,6 +130,11 @@ std::optional<std::string> resolve_specifier(std::string_view specifier, std::st
     return std::nullopt;
   }
   if (where.extensions.empty()) return std::nullopt;
+  // A name that is a file names that file: one of the graph is the target,
+  // any other (a stylesheet, JSON, an image) no module, never the module of
+  // the same stem that a candidate extension would reach.
+  if (where.files.contains(path)) return text::repair_utf8(path);
+  if (names_other_file(path, where.tree)) return std::nullopt;
   if (const std::string* hit = lookup(where.index, where.root, path)) return *hit;
   for (const std::string& extension : where.extensions) {
     if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return *hit;

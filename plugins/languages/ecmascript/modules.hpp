@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "platform/file/tree.hpp"
 
 namespace plugins::ecmascript {
 
@@ -53,6 +56,9 @@ std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, s
 // key, the later wins.
 ModuleIndex module_index(std::span<const std::string> files, const std::filesystem::path& root);
 
+// The paths of the graph's files, as listed.
+using FileSet = std::unordered_set<std::string_view>;
+
 // Where resolution looks.
 struct Resolution {
   const std::filesystem::path& root;
@@ -60,16 +66,24 @@ struct Resolution {
   const ModuleIndex& index;
   // The extensions tried in turn, without dots ("ts", "tsx", ...).
   std::span<const std::string> extensions;
+  // The files of the graph, and the tree asked whether a path that names
+  // none of them is a file all the same.
+  const FileSet& files;
+  const fileio::TreeRoot& tree;
 };
 
 // The path text of the project file `specifier` names from `importer`, or
 // nothing. "./", "../", "." and ".." resolve against the importer's
 // directory, the alias prefix ("@/") against the source root; anything else
 // names no project file. The joined path is normalised ("." dropped, ".."
-// going up), and its own key is looked up first, then the key of the path
-// with its extension replaced by each candidate extension, then of the path
-// joined with `index.<extension>` for each. No candidate extensions: no
-// target.
+// going up). A path that is a file of the graph is the target. A path that
+// is some other file of the tree, one whose name ends with none of the
+// `module_strip_exts` (a stylesheet, JSON, an image), is no module: no
+// target. Otherwise the path's own key is looked up first, then the key of
+// the path with its extension replaced by each candidate extension, then of
+// the path joined with `index.<extension>` for each, so that "./util.js"
+// from TypeScript reaches util.ts when no util.js is in the graph. No
+// candidate extensions: no target.
 std::optional<std::string> resolve_specifier(std::string_view specifier, std::string_view importer,
                                              const Resolution& where);
 

@@ -109,6 +109,52 @@ TEST_F(EcmaGraph, TypeScriptResolution) {
                             }));
 }
 
+// A specifier that names a file of the tree names that file: a stylesheet,
+// JSON or an image is no module, whatever module shares its stem; only a
+// name that is no file goes through the candidate extensions.
+TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
+  tree.file("tsconfig.json", "{}\n");
+  tree.file("src/index.tsx", "import App from \"./App\";\n");
+  tree.file("src/App.tsx", "import \"./index.scss\";\nimport data from \"./util.json\";\nimport logo from \"./logo.svg\";\n"
+                           "import u from \"./util.js\";\nimport s from \"./user.service\";\n"
+                           "import m from \"./missing.css\";\nimport t from \"./dir.v2\";\n");
+  for (const char* other : {"src/index.scss", "src/util.json", "src/logo.svg", "src/util.js"}) tree.file(other);
+  for (const char* source : {"src/util.ts", "src/logo.ts", "src/user.ts", "src/missing.ts", "src/dir.v2/index.ts"}) {
+    tree.file(source);
+  }
+  // util.js is JavaScript, no file of this graph: ./util.js still reaches
+  // util.ts. No file is named user.service or missing.css: the candidates
+  // replace their extensions. dir.v2 is a folder.
+  EXPECT_EQ(edges_of(true), (Lines{
+                                "src/App.tsx > src/util.ts @4",
+                                "src/App.tsx > src/user.ts @5",
+                                "src/App.tsx > src/missing.ts @6",
+                                "src/App.tsx > src/dir.v2/index.ts @7",
+                                "src/index.tsx > src/App.tsx @1",
+                            }));
+  tree.file("src/user.service");
+  EXPECT_EQ(edges_of(true), (Lines{
+                                "src/App.tsx > src/util.ts @4",
+                                "src/App.tsx > src/missing.ts @6",
+                                "src/App.tsx > src/dir.v2/index.ts @7",
+                                "src/index.tsx > src/App.tsx @1",
+                            }));
+}
+
+// index.mjs beside index.js: one module key, two files, and the re-export of
+// one by the other is an edge between them, not an import of itself. A name
+// that is no file ('.') takes the key's file, the one listed later.
+TEST_F(EcmaGraph, TwoFilesOfOneKeyNameEachOther) {
+  tree.file("packages/vue/index.mjs", "export * from './index.js';\n");
+  tree.file("packages/vue/index.js", "module.exports = require('./dist/vue.cjs.js');\n");
+  tree.file("packages/vue/lib.js", "import v from './index.mjs';\nimport w from '.';\n");
+  EXPECT_EQ(edges_of(false), (Lines{
+                                 "packages/vue/index.mjs > packages/vue/index.js @1",
+                                 "packages/vue/lib.js > packages/vue/index.mjs @1",
+                                 "packages/vue/lib.js > packages/vue/index.mjs @2",
+                             }));
+}
+
 // A file whose parse runs out of its budget (TSX error recovery that never
 // settles) is left out before any import is resolved, as one never listed:
 // no node, no edge to it, an extensionless import finds the next candidate,

@@ -56,12 +56,19 @@ class Resolve : public ::testing::Test {
  protected:
   std::optional<std::string> resolve(std::string_view specifier, std::string_view importer = "/w/src/a/x.ts",
                                      const std::filesystem::path& source_root = "/w/src") const {
-    return resolve_specifier(specifier, importer, Resolution{kRoot, source_root, index, extensions});
+    return resolve_specifier(specifier, importer, Resolution{kRoot, source_root, index, extensions, graph, tree});
   }
 
-  void files(std::vector<std::string> listed) { index = module_index(listed, kRoot); }
+  void files(std::vector<std::string> files) {
+    listed = std::move(files);
+    index = module_index(listed, kRoot);
+    graph = FileSet(listed.begin(), listed.end());
+  }
 
+  std::vector<std::string> listed;
   ModuleIndex index;
+  FileSet graph;
+  const fileio::TreeRoot tree{kRoot};  // holds nothing: no name is a file on disk
   std::vector<std::string> extensions = {"ts", "tsx", "mts", "cts", "js", "jsx"};
 };
 
@@ -94,6 +101,15 @@ TEST_F(Resolve, OwnKeyFirst) {
   EXPECT_EQ(resolve("./user"), "/w/src/a/user.ts");
   files({"/w/src/a/user.ts"});
   EXPECT_EQ(resolve("./user.service"), "/w/src/a/user.ts");  // the candidates still replace ".service"
+}
+
+TEST_F(Resolve, AFileOfTheGraphIsTheTargetItself) {
+  // index.mjs and index.js share one key: each names the other all the same.
+  files({"/w/src/a/index.js", "/w/src/a/index.mjs", "/w/src/a/util.js", "/w/src/a/util.ts"});
+  EXPECT_EQ(resolve("./index.js", "/w/src/a/index.mjs"), "/w/src/a/index.js");
+  EXPECT_EQ(resolve("./index.mjs", "/w/src/a/index.js"), "/w/src/a/index.mjs");
+  EXPECT_EQ(resolve("./util.js"), "/w/src/a/util.js");
+  EXPECT_EQ(resolve("./util"), "/w/src/a/util.ts");  // the later file holds the key
 }
 
 TEST_F(Resolve, LaterFileWinsAKey) {
