@@ -142,24 +142,32 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
 }
 
 // Takes the file nodes the plugin left out out of the graph, after one
-// warning each, with every edge that touches them: the rest of the graph is
-// then that of a tree without their files but for an import that led to
-// one, which now leads nowhere.
-void leave_out(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
-               const fs::path& input_dir) {
-  if (left_out.empty()) return;
-  std::unordered_map<std::string_view, const std::string*> reasons;
-  for (const api::LeftOut& one : left_out) reasons.try_emplace(one.id, &one.reason);
-  std::erase_if(graph.nodes, [&](const api::Node& node) {
-    const auto found = reasons.find(node.id);
-    if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
-    plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
-    found->second = nullptr;  // one warning, one node
-    return true;
-  });
-  std::erase_if(graph.edges, [&](const api::Edge& edge) {
-    return reasons.contains(edge.source) || reasons.contains(edge.target);
-  });
+// warning each, and then every edge that does not end at a node of the
+// graph at both ends: an edge is a dependency between two things the graph
+// shows, or nothing. What leaves an edge loose is a file the graph does not
+// hold: one left out, one that could not be read, one of the tree that is no
+// source of the language (a stylesheet, a `.def` file a C source includes),
+// a header another language's graph holds, a document in a folder the walk
+// leaves out. The rest of the graph is then that of a tree without those
+// files, whose imports of them lead nowhere.
+void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
+                              const fs::path& input_dir) {
+  if (!left_out.empty()) {
+    std::unordered_map<std::string_view, const std::string*> reasons;
+    for (const api::LeftOut& one : left_out) reasons.try_emplace(one.id, &one.reason);
+    std::erase_if(graph.nodes, [&](const api::Node& node) {
+      const auto found = reasons.find(node.id);
+      if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
+      plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
+      found->second = nullptr;  // one warning, one node
+      return true;
+    });
+  }
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(graph.nodes.size());
+  for (const api::Node& node : graph.nodes) ids.insert(node.id);
+  std::erase_if(graph.edges,
+                [&](const api::Edge& edge) { return !ids.contains(edge.source) || !ids.contains(edge.target); });
 }
 
 // The project's prompt template is read as every configuration file is: a
@@ -266,7 +274,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   };
   error::Result<Annotated> annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
   if (!annotated) return std::move(annotated).error().context(plugin_failed(lang));
-  leave_out(graph, annotated->left_out, lang, input_dir);
+  keep_edges_between_nodes(graph, annotated->left_out, lang, input_dir);
   complexity.end(std::to_string(annotated->count) + " nodes annotated");
 
   // Projection.

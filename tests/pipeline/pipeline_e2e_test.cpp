@@ -296,10 +296,10 @@ TEST(Pipeline, CredentialsOfUrlArgumentsAreWrittenNowhere) {
   }
 }
 
-// An edge end that lies in the analysed tree but is no node (a header in a
-// folder the C plugin leaves out, a hidden document) is written relative to
-// the tree, in the JSON and in the page: the same tree analysed at two
-// places gives the same edges, and none shows where it lay.
+// Edge ends are written relative to the tree, in the JSON and in the page:
+// the same tree analysed at two places gives the same edges, and none shows
+// where it lay. A file of the tree that is no node (a header in a folder the
+// C plugin leaves out, a hidden document) is the end of no edge at all.
 TEST(Pipeline, EdgeEndsDoNotShowWhereTheTreeLies) {
   const auto edges_of = [](const jsonio::Value& snapshot) {
     std::vector<std::string> out;
@@ -313,9 +313,11 @@ TEST(Pipeline, EdgeEndsDoNotShowWhereTheTreeLies) {
   std::vector<std::vector<std::string>> runs;
   for (int place = 0; place < 2; ++place) {
     Scratch tree;
-    write(tree / "src/a.c", "#include \"../tests/helper.h\"\nint a(void) { return helper(); }\n");
+    write(tree / "src/a.c", "#include \"../tests/helper.h\"\n#include \"b.h\"\nint a(void) { return helper(); }\n");
+    write(tree / "src/b.h", "int b(void);\n");
     write(tree / "tests/helper.h", "int helper(void);\n");
-    write(tree / "README.md", "# p\n\nSee [how to help](.github/CONTRIBUTING.md).\n");
+    write(tree / "README.md", "# p\n\nSee [how to help](.github/CONTRIBUTING.md) and [the guide](docs/guide.md).\n");
+    write(tree / "docs/guide.md", "# Guide\n");
     write(tree / ".github/CONTRIBUTING.md", "# Contributing\n");
     Scratch cwd;
     const Outcome o = vorlix(cwd.path(), cat({"report", tree.path().string(), "--plugins", "c,md", "--output.json.path",
@@ -330,8 +332,8 @@ TEST(Pipeline, EdgeEndsDoNotShowWhereTheTreeLies) {
     EXPECT_EQ(edges_of(jsonio::Value::parse(page.out)), edges);
     runs.push_back(edges);
   }
-  EXPECT_EQ(runs[0], (std::vector<std::string>{"c {target}/src/a.c -> {target}/tests/helper.h",
-                                               "md {target}/README.md -> {target}/.github/CONTRIBUTING.md"}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"c {target}/src/a.c -> {target}/src/b.h",
+                                               "md {target}/README.md -> {target}/docs/guide.md"}));
   EXPECT_EQ(runs[1], runs[0]);
 }
 

@@ -273,6 +273,49 @@ TEST_F(LanguageRunTest, FilesLeftOutWhileMeasuringGoWithTheirEdges) {
   EXPECT_FALSE(none->has_internal_nodes);
 }
 
+// Every edge of a graph ends at a node of it at both ends: one whose source
+// or target the plugin gave no node (a header another language holds, a
+// file that is no source, an external id without its node) is dropped, and
+// counts nowhere.
+TEST_F(LanguageRunTest, AnEdgeThatEndsAtNoNodeIsDropped) {
+  [[maybe_unused]] static FakePlugin* loose = [] {
+    auto* f = new FakePlugin("looselang");
+    f->graph.nodes = {run_node("/w/p/a.c"), run_node("/w/p/b.c"), run_node("ext:stdio.h", "external")};
+    f->graph.edges = {api::Edge{"/w/p/a.c", "/w/p/b.c", "uses", 1, {}},
+                      api::Edge{"/w/p/a.c", "/w/p/commands.def", "uses", 2, {}},
+                      api::Edge{"/w/p/a.c", "/w/p/bench/utils.h", "uses", 3, {}},
+                      api::Edge{"/w/p/a.c", "ext:stdio.h", "uses", 4, {}},
+                      api::Edge{"/w/p/b.c", "ext:missing.h", "uses", 1, {}},
+                      api::Edge{"/w/p/gone.c", "/w/p/a.c", "uses", 1, {}}};
+    f->file_metrics = {{"/w/p/a.c", counts(10)}, {"/w/p/b.c", counts(20)}};
+    api::LevelView files;
+    files.name = "files";
+    files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
+    files.node_kinds = api::default_node_kinds();
+    f->level_views = {files};
+    static api::PluginRegistration entry{*f};
+    api::register_plugin(entry);
+    return f;
+  }();
+  auto r = run("looselang");
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const graph::LevelGraph& files = r->graphs.at("files");
+  std::vector<std::string> edges;
+  for (const api::Edge& e : files.edges) edges.push_back(e.source + " > " + e.target);
+  EXPECT_EQ(edges, (std::vector<std::string>{"{target}/a.c > {target}/b.c", "{target}/a.c > ext:stdio.h"}));
+  EXPECT_EQ(r->timings[2].detail, "nodes=3 edges=2");
+  // Counted on what is left: a.c uses b.c and one outside header; b.c is
+  // used by a.c alone and uses nothing.
+  const api::Node& a = find(files.nodes, "{target}/a.c");
+  const api::Node& b = find(files.nodes, "{target}/b.c");
+  EXPECT_EQ(a.attributes.at("fan_out"), api::AttrValue{std::int64_t{1}});
+  EXPECT_EQ(a.attributes.at("fan_out_external"), api::AttrValue{std::int64_t{1}});
+  EXPECT_FALSE(a.attributes.contains("fan_in"));
+  EXPECT_EQ(b.attributes.at("fan_in"), api::AttrValue{std::int64_t{1}});
+  EXPECT_FALSE(b.attributes.contains("fan_out"));
+  EXPECT_EQ(log, "");
+}
+
 // What the ignore rules leave decides whether the language has anything:
 // with every node but the external ones removed it has none, and the run
 // stops before measuring the rest.

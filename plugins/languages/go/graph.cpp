@@ -86,7 +86,6 @@ class Builder {
       const shared::Parser::Parse parsed = parser.parse(text);
       if (parsed.over_budget) {
         shared::warn_over_budget(file, text.size(), root_, "go");
-        left_out_.insert(text::repair_utf8(file));
         return {};
       }
       if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file));
@@ -102,16 +101,12 @@ class Builder {
     return {};
   }
 
-  // The graph. A file whose parse ran out of its budget is left out as one
-  // never listed: an import of its package leads to the package's other
-  // files, and to none when it has no other, so the edges that lead to it
-  // are all that goes.
-  api::FileGraph take() && {
-    if (!left_out_.empty()) {
-      std::erase_if(graph_.edges, [&](const api::Edge& edge) { return left_out_.contains(edge.target); });
-    }
-    return std::move(graph_);
-  }
+  // The graph. A file whose parse ran out of its budget gets no node: the
+  // edges of an import of its package that lead to it end at no node, and
+  // the analysis run drops them with every other such edge, so that the
+  // import leads to the package's other files alone, and to none when it has
+  // no other.
+  api::FileGraph take() && { return std::move(graph_); }
 
  private:
   // The id is the path repaired as UTF-8; the path it was found at is kept
@@ -170,7 +165,6 @@ class Builder {
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
-  std::set<std::string, std::less<>> left_out_;  // ids of the files whose parse ran out of its budget
   bool file_checked_ = false;
 };
 

@@ -32,7 +32,10 @@ namespace plugins::go::structure {
 // Fails, with no partial graph, when a listed file cannot be read or is not
 // valid UTF-8 ("cannot read '<path>': <reason>"), when the grammar cannot
 // be set, or when a parse yields no tree ("parse failed: <path>"). A file
-// with syntax errors gives the imports it still holds.
+// with syntax errors gives the imports it still holds. A file whose parse
+// runs out of its budget of work gets no node, after a warning that names
+// it; the edges of its package's imports that lead to it end at no node,
+// and the analysis run drops them (cli/pipeline/language_run.cpp).
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches);
 

@@ -1,0 +1,174 @@
+// Where the edges of a snapshot end, as a consumer of the JSON meets them:
+// every edge of every level of every language ends at a node of that level,
+// on the fixture trees of all the end-to-end tests; an import or include of
+// a file that is no source of the language, or that the walk leaves out, is
+// no edge at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::cat;
+using e2e::Outcome;
+using e2e::Scratch;
+
+const fs::path kSource = fs::path(VORLIX_SOURCE_DIR);
+const fs::path kEdgeFixtures = kSource / "tests/edges/fixtures";
+
+// The eight languages that need no outside tool; Rust needs cargo.
+const char* const kWithoutCargo = "c,cpp,csharp,go,js,ts,python,md";
+
+Outcome run(const fs::path& cwd, std::vector<std::string> args) {
+  return e2e::vorlix(cwd, cat(std::move(args), e2e::kGitFacts), {{"TZ", "UTC0"}, {"NO_COLOR", "1"}});
+}
+
+jsonio::Value report(const fs::path& tree, const std::vector<std::string>& more) {
+  Scratch cwd;
+  const Outcome o = run(cwd.path(), cat({"report", tree.string(), "--output.json.path", "-", "--config",
+                                         "plugins.base.levels.functions=true"},
+                                        more));
+  EXPECT_EQ(o.status, 0) << tree << "\n" << o.err;
+  return o.status == 0 ? jsonio::Value::parse(o.out) : jsonio::Value::object();
+}
+
+// "lang/level: source -> target" of every edge, and of every cycle member,
+// that is no node of its level; the languages seen with their levels.
+std::vector<std::string> loose_ends(const jsonio::Value& snapshot, std::set<std::string>& seen) {
+  std::vector<std::string> loose;
+  if (!snapshot.contains("languages")) return loose;
+  for (const auto& [lang, language] : snapshot["languages"].items()) {
+    for (const auto& [level, graph] : language["graphs"].items()) {
+      seen.insert(lang + "/" + level);
+      std::set<std::string> ids;
+      for (const jsonio::Value& node : graph["nodes"]) ids.insert(node["id"].get<std::string>());
+      for (const jsonio::Value& edge : graph["edges"]) {
+        const std::string source = edge["source"].get<std::string>();
+        const std::string target = edge["target"].get<std::string>();
+        if (!ids.contains(source) || !ids.contains(target)) {
+          loose.push_back(lang + "/" + level + ": " + source + " -> " + target);
+        }
+      }
+      for (const jsonio::Value& cycle : graph["cycles"]) {
+        for (const jsonio::Value& member : cycle["nodes"]) {
+          if (!ids.contains(member.get<std::string>())) {
+            loose.push_back(lang + "/" + level + ": cycle member " + member.get<std::string>());
+          }
+        }
+      }
+    }
+  }
+  return loose;
+}
+
+// "source -> target" of the edges of one language's level.
+std::vector<std::string> edges_of(const jsonio::Value& snapshot, const std::string& lang,
+                                  const std::string& level = "files") {
+  std::vector<std::string> out;
+  for (const jsonio::Value& edge : snapshot["languages"][lang]["graphs"][level]["edges"]) {
+    out.push_back(edge["source"].get<std::string>() + " -> " + edge["target"].get<std::string>());
+  }
+  return out;
+}
+
+// Every fixture tree of the end-to-end tests, each language that can read
+// it, both levels: no edge and no cycle member is anything but a node.
+TEST(Edges, EveryEdgeOfTheFixturesEndsAtANode) {
+  std::vector<fs::path> trees;
+  for (const char* folder : {"tests/pipeline/fixtures", "tests/check/fixtures", "tests/report/fixtures",
+                             "tests/edges/fixtures"}) {
+    for (const auto& entry : fs::directory_iterator(kSource / folder)) {
+      if (entry.is_directory()) trees.push_back(entry.path());
+    }
+  }
+  ASSERT_GE(trees.size(), 14u);
+  std::set<std::string> seen;
+  for (const fs::path& tree : trees) {
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{"--plugins", kWithoutCargo},
+          std::vector<std::string>{"--plugins", kWithoutCargo, "--config", "plugins.base.ignore.tests=false"}}) {
+      const std::vector<std::string> loose = loose_ends(report(tree, more), seen);
+      EXPECT_TRUE(loose.empty()) << tree << " " << more.back() << ":\n" << ::testing::PrintToString(loose);
+    }
+  }
+  // Rust, from a copy of the plugin's workspace (cargo writes a lock file
+  // into the tree it reads).
+  if (process::find_program("cargo")) {
+    Scratch copy;
+    fs::copy(kSource / "plugins/languages/rust/tests/fixtures/workspace", copy.path(), fs::copy_options::recursive);
+    const std::vector<std::string> loose = loose_ends(report(copy.path(), {"--plugins", "rust"}), seen);
+    EXPECT_TRUE(loose.empty()) << ::testing::PrintToString(loose);
+  } else {
+    std::cout << "cargo is not on the search path: Rust left out\n";
+  }
+  // Both levels of every language were walked.
+  for (const char* lang : {"c", "cpp", "csharp", "go", "js", "ts", "python", "md"}) {
+    EXPECT_TRUE(seen.contains(std::string(lang) + "/files")) << lang;
+    if (std::string_view(lang) != "md") {
+      EXPECT_TRUE(seen.contains(std::string(lang) + "/functions")) << lang;
+    }
+  }
+  if (process::find_program("cargo")) {
+    EXPECT_TRUE(seen.contains("rust/files"));
+    EXPECT_TRUE(seen.contains("rust/functions"));
+  }
+}
+
+// App.tsx imports a stylesheet, JSON and an image beside index.tsx, util.ts
+// and logo.ts: none of them is a module, so App.tsx depends on nothing of the
+// project, index.tsx on App.tsx alone, at both levels, and the gate finds no
+// cycle.
+TEST(Edges, AnImportOfAStylesheetJsonOrAnImageIsNoEdge) {
+  const fs::path tree = kEdgeFixtures / "stylesheet";
+  const jsonio::Value snapshot = report(tree, {});
+  EXPECT_EQ(edges_of(snapshot, "ts"), (std::vector<std::string>{"{target}/src/index.tsx -> {target}/src/App.tsx"}));
+  EXPECT_EQ(edges_of(snapshot, "ts", "functions"), std::vector<std::string>{});
+  EXPECT_EQ(snapshot["languages"]["ts"]["graphs"]["files"]["cycles"], jsonio::Value::array());
+  std::set<std::string> seen;
+  EXPECT_EQ(loose_ends(snapshot, seen), std::vector<std::string>{});
+  EXPECT_TRUE(seen.contains("ts/functions"));
+
+  Scratch cwd;
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--config", "plugins.base.levels.functions=true"}}) {
+    const Outcome json = run(cwd.path(), cat({"check", tree.string(), "--output-format", "json"}, more));
+    EXPECT_EQ(json.status, 0) << json.out << json.err;
+    EXPECT_EQ(json.out.find("index.tsx"), std::string::npos) << json.out;
+    const Outcome human = run(cwd.path(), cat({"check", tree.string()}, more));
+    EXPECT_EQ(human.status, 0) << human.out << human.err;
+    EXPECT_NE(human.out.find("no violations"), std::string::npos) << human.out;
+  }
+}
+
+// Files of the tree that are no node of the language: a `.def` file a C
+// source includes, a header the C graph holds included from C++, a document
+// in a hidden folder the walk leaves out. None is the end of an edge, and
+// fan-out counts what is left.
+TEST(Edges, AFileThatIsNoNodeOfTheLanguageIsTheEndOfNoEdge) {
+  const jsonio::Value snapshot = report(kEdgeFixtures / "loose", {"--plugins", "c,cpp,md"});
+  EXPECT_EQ(edges_of(snapshot, "c"), (std::vector<std::string>{"{target}/src/commands.c -> {target}/src/server.h",
+                                                                 "{target}/src/server.c -> {target}/src/server.h"}));
+  EXPECT_EQ(edges_of(snapshot, "cpp"), (std::vector<std::string>{"{target}/bench/bench.cpp -> ext:vector"}));
+  EXPECT_EQ(edges_of(snapshot, "md"), (std::vector<std::string>{"{target}/AGENTS.md -> {target}/docs/guide.md",
+                                                                  "{target}/docs/guide.md -> {target}/AGENTS.md"}));
+  for (const jsonio::Value& node : snapshot["languages"]["c"]["graphs"]["files"]["nodes"]) {
+    if (node["id"] == "{target}/src/commands.c") {
+      EXPECT_EQ(node["fan_out"], 1) << node.dump();
+    }
+  }
+  std::set<std::string> seen;
+  EXPECT_EQ(loose_ends(snapshot, seen), std::vector<std::string>{});
+}
+
+}  // namespace
