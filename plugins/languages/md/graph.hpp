@@ -21,8 +21,11 @@ namespace plugins::md::structure {
 // leave only their count: there are no external nodes.
 //
 // A document that cannot be read, or is not valid UTF-8, gets no node and
-// no edges, and a warning names it; it stays a link target. Fails only when
-// the analysis of a document throws, naming it (shared/guard.hpp).
+// no edges, and a warning names it; it stays a link target, as does a
+// document the walk leaves out: an edge to either ends at no node, and the
+// analysis run drops it (cli/pipeline/language_run.cpp), while the link
+// still counts and is not broken. Fails only when the analysis of a
+// document throws, naming it (shared/guard.hpp).
 error::Result<api::FileGraph> build(const std::filesystem::path& root, const walker::Switches& switches);
 
 }  // namespace plugins::md::structure
