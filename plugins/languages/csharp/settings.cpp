@@ -25,6 +25,7 @@ Settings read(const toml::table& table) {
   s.extensions = shared::string_list(table, "extensions");
   s.skip_dirs = shared::string_list(table, "skip_dirs");
   s.test_dirs = shared::string_list(table, "test_dirs");
+  s.test_dir_suffixes = shared::string_list(table, "test_dir_suffixes");
   s.test_suffixes = shared::string_list(table, "test_suffixes");
   s.external_prefix = required(shared::string_entries(table, "ids"), "external",
                                "csharp [ids].external (inherited from defaults.toml)");

@@ -22,6 +22,7 @@ struct Settings {
   std::vector<std::string> extensions;
   std::vector<std::string> skip_dirs;
   std::vector<std::string> test_dirs;
+  std::vector<std::string> test_dir_suffixes;
   std::vector<std::string> test_suffixes;
   // [ids].external, the prefix of external namespace ids ("ext:").
   std::string external_prefix;
