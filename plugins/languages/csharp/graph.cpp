@@ -55,12 +55,16 @@ class NamespaceTree {
 
   // The scans that declare the namespace a directive of scan `scan` names,
   // looked up as the compiler does, from its innermost enclosing namespace
-  // outwards to the top; nothing when none does. `segments` is scratch space.
+  // outwards to the top; nothing when none does. A name that may stand for a
+  // type (an alias, `using static`) finds, at the first of these levels that
+  // has one, the longest of its leading parts that a scan declares: the
+  // namespace that holds the type. `segments` is scratch space.
   const std::vector<std::uint32_t>* resolve(std::uint32_t scan, const CSharpUsing& one,
                                             std::vector<std::uint32_t>& segments) const {
     segments.clear();
     bool known = true;
     for_each_segment(one.target, [&](std::string_view segment) {
+      if (!known) return;
       const auto found = segment_ids_.find(segment);
       if (found == segment_ids_.end()) {
         known = false;
@@ -68,15 +72,23 @@ class NamespaceTree {
         segments.push_back(found->second);
       }
     });
-    if (!known) return nullptr;  // a segment no namespace has
+    // A segment no namespace has: only its leading parts can be one.
+    const bool leading_parts = one.reach != CSharpReach::namespace_only;
+    if (!known && !leading_parts) return nullptr;
     std::uint32_t level = one.scope == 0 || one.absolute ? kTop : node_of_[scan][one.scope - 1];
     while (true) {
+      const std::vector<std::uint32_t>* longest = nullptr;
       std::uint32_t node = level;
       for (const std::uint32_t segment : segments) {
         node = child(node, segment);
         if (node == kNone) break;
+        if (leading_parts && !declared_by_[node].empty()) longest = &declared_by_[node];
       }
-      if (node != kNone && !declared_by_[node].empty()) return &declared_by_[node];
+      if (leading_parts) {
+        if (longest != nullptr) return longest;
+      } else if (node != kNone && !declared_by_[node].empty()) {
+        return &declared_by_[node];
+      }
       if (level == kTop) return nullptr;
       level = parent_[level];
     }
@@ -226,6 +238,8 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
           }
           continue;
         }
+        // The part of a type's name is no name of its own.
+        if (one.reach == CSharpReach::type_part) continue;
         std::string external = s.external_prefix + one.target;
         if (!externals.contains(external)) {
           externals.insert(external);

@@ -18,7 +18,10 @@ struct ScanKinds {
   config::KindSet qualified_name;
   config::KindSet identifier;
   config::KindSet alias_qualified_name;
+  config::KindSet generic_name;
+  config::KindSet static_keyword;
   TSFieldId name_field = 0;
+  TSFieldId qualifier_field = 0;
 
   bool is_name(TSSymbol kind) const {
     return qualified_name.contains(kind) || identifier.contains(kind) || alias_qualified_name.contains(kind);
@@ -36,7 +39,10 @@ const ScanKinds& kinds() {
     k.qualified_name = shared::named_kind(grammar, s.qualified_name);
     k.identifier = shared::named_kind(grammar, s.identifier);
     k.alias_qualified_name = shared::named_kind(grammar, s.alias_qualified_name);
+    k.generic_name = shared::named_kind(grammar, s.generic_name);
+    k.static_keyword = config::resolve_names(grammar, config::NameSet{.named = {}, .anon = {s.static_keyword}});
     k.name_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.name_field);
+    k.qualifier_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.qualifier_field);
     return k;
   }();
   return resolved;
@@ -64,6 +70,30 @@ bool plain_name(TSNode name, const ScanKinds& k) {
   }
 }
 
+// The segments of a name written with type arguments that come before the
+// first segment that has them, as the qualified name that holds them (`A.B`
+// of `A.B.C<int>`, `A` of `A.B<int>.C`); null when the first segment has
+// type arguments, or the name is of another shape. One step per segment.
+TSNode plain_part(TSNode name, const ScanKinds& k) {
+  TSNode part{};
+  TSNode node = name;
+  while (k.qualified_name.contains(ts_node_symbol(node))) {
+    const TSNode qualifier = ts_node_child_by_field_id(node, k.qualifier_field);
+    const TSNode last = ts_node_child_by_field_id(node, k.name_field);
+    if (ts_node_is_null(qualifier) || ts_node_is_null(last)) return TSNode{};
+    if (!k.identifier.contains(ts_node_symbol(last))) part = qualifier;
+    node = qualifier;
+  }
+  const TSSymbol first = ts_node_symbol(node);
+  if (k.alias_qualified_name.contains(first)) {
+    const TSNode last = ts_node_child_by_field_id(node, k.name_field);
+    if (ts_node_is_null(last) || !k.identifier.contains(ts_node_symbol(last))) return TSNode{};
+  } else if (!k.identifier.contains(first)) {
+    return TSNode{};
+  }
+  return part;
+}
+
 // The target of a `using` directive, read with the spare cursor: the last
 // name among its children outside the alias field.
 void read_using(TSNode directive, std::string_view source, TSTreeCursor* children, const ScanKinds& k,
@@ -71,17 +101,33 @@ void read_using(TSNode directive, std::string_view source, TSTreeCursor* childre
   ts_tree_cursor_reset(children, directive);
   if (!ts_tree_cursor_goto_first_child(children)) return;
   TSNode target{};
+  bool names_type = false;  // an alias or a `using static`
   do {
-    if (k.name_field != 0 && ts_tree_cursor_current_field_id(children) == k.name_field) continue;
+    if (k.name_field != 0 && ts_tree_cursor_current_field_id(children) == k.name_field) {
+      names_type = true;
+      continue;
+    }
     const TSNode child = ts_tree_cursor_current_node(children);
-    if (k.is_name(ts_node_symbol(child))) target = child;
+    const TSSymbol kind = ts_node_symbol(child);
+    if (k.is_name(kind) || k.generic_name.contains(kind)) {
+      target = child;
+    } else if (k.static_keyword.contains(kind)) {
+      names_type = true;
+    }
   } while (ts_tree_cursor_goto_next_sibling(children));
-  if (ts_node_is_null(target) || !plain_name(target, k)) return;
+  if (ts_node_is_null(target)) return;
+  CSharpReach reach = names_type ? CSharpReach::namespace_or_type : CSharpReach::namespace_only;
+  if (!plain_name(target, k)) {
+    if (!names_type) return;
+    target = plain_part(target, k);
+    if (ts_node_is_null(target) || !plain_name(target, k)) return;
+    reach = CSharpReach::type_part;
+  }
   std::string_view text = shared::node_text(target, source);
   if (text.empty() || !text::is_valid_utf8(text)) return;
   bool absolute = text.find("::") != std::string_view::npos;
   if (text.starts_with(kGlobal)) text.remove_prefix(kGlobal.size());
-  usings.push_back(CSharpUsing{std::string(text), ts_node_start_point(directive).row + 1, scope, absolute});
+  usings.push_back(CSharpUsing{std::string(text), ts_node_start_point(directive).row + 1, scope, absolute, reach});
 }
 
 // The namespaces enclosing the walk's current node: each applies to the

@@ -14,10 +14,24 @@
 
 namespace plugins::csharp::structure {
 
+// What the name of a `using` directive may stand for.
+enum class CSharpReach : std::uint8_t {
+  // `using N;`: the namespace N alone.
+  namespace_only,
+  // An alias or `using static`: a namespace, or a type inside one (the type
+  // a namespace's, or nested in another type).
+  namespace_or_type,
+  // The plain part of the name of a type written with type arguments
+  // (`Acme.Core` of `Acme.Core.Box<int>`, `Acme` of `Acme.Box<int>.Inner`):
+  // a namespace, or the first segments of the type's name.
+  type_part,
+};
+
 // One `using` directive.
 struct CSharpUsing {
   // The namespace (or, for `using static` and aliases, the type) it names,
-  // as written, without a leading "global::".
+  // as written, without a leading "global::"; for a type with type
+  // arguments, the plain part before them.
   std::string target;
   // 1-based line of the directive.
   std::uint32_t line = 0;
@@ -27,6 +41,7 @@ struct CSharpUsing {
   // Written with "global::" or an extern alias ("Lib::"): looked up from the
   // top, never inside the enclosing namespaces.
   bool absolute = false;
+  CSharpReach reach = CSharpReach::namespace_only;
 
   friend bool operator==(const CSharpUsing&, const CSharpUsing&) = default;
 };
@@ -67,9 +82,11 @@ struct CSharpFileScan {
 //    rest of the file.
 //  - A directive's target is its last qualified or simple name outside the
 //    alias (`using Json = Newtonsoft.Json;` targets "Newtonsoft.Json"). An
-//    alias of any other type (generic, tuple, array, pointer, predefined)
-//    gives nothing, and so does a name with type arguments. `global` and
-//    `static` modifiers change nothing.
+//    alias or `using static` of a type with type arguments targets the
+//    plain part of its name before them, if any (`using L =
+//    Acme.Core.Box<int>;` targets "Acme.Core", reach `type_part`). An alias
+//    of any other type (tuple, array, pointer, predefined) gives nothing.
+//    The `global` modifier changes nothing.
 //  - A name whose text is not valid UTF-8 is left out; what a namespace so
 //    left out encloses counts as enclosed by the namespace around it.
 // The walk keeps its path in a cursor, not on the call stack, so a tree of

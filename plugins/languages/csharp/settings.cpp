@@ -40,7 +40,11 @@ Settings read(const toml::table& table) {
   s.qualified_name = required(kinds, "qualified_name", "[structure] key");
   s.identifier = required(kinds, "identifier", "[structure] key");
   s.alias_qualified_name = required(kinds, "alias_qualified_name", "[structure] key");
-  s.name_field = required(shared::string_entries(table, "fields"), "name", "[fields].name");
+  s.generic_name = required(kinds, "generic_name", "[structure] key");
+  s.static_keyword = required(kinds, "static_keyword", "[structure] key");
+  const Entries fields = shared::string_entries(table, "fields");
+  s.name_field = required(fields, "name", "[fields].name");
+  s.qualifier_field = required(fields, "qualifier", "[fields].qualifier");
   return s;
 }
 

@@ -64,7 +64,10 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.external_attribute, "external");
   EXPECT_EQ(s.using_directive, "using_directive");
   EXPECT_EQ(s.file_scoped_namespace_declaration, "file_scoped_namespace_declaration");
+  EXPECT_EQ(s.generic_name, "generic_name");
+  EXPECT_EQ(s.static_keyword, "static");
   EXPECT_EQ(s.name_field, "name");
+  EXPECT_EQ(s.qualifier_field, "qualifier");
 }
 
 }  // namespace
