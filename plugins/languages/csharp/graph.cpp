@@ -50,39 +50,48 @@ class NamespaceTree {
         nodes.push_back(node);
         declared_by_[node].push_back(i);
       }
+      for (const CSharpType& type : scans[i].types) {
+        const auto id = segment_ids_.try_emplace(type.name, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+        types_.insert(key(nodes[type.scope - 1], id));
+      }
     }
   }
 
   // The scans that declare the namespace a directive of scan `scan` names,
   // looked up as the compiler does, from its innermost enclosing namespace
-  // outwards to the top; nothing when none does. A name that may stand for a
-  // type (an alias, `using static`) finds, at the first of these levels that
-  // has one, the longest of its leading parts that a scan declares: the
-  // namespace that holds the type. `segments` is scratch space.
+  // outwards to the top; nothing when none does.
+  //
+  // A name that may stand for a type (an alias, `using static`) finds, at
+  // the first of these levels that has one, the longest of its leading parts
+  // that a scan declares and that can hold the type: one followed by a
+  // single segment (a type of that namespace), or by a type a scan declares
+  // in it and the names nested in that type. So `Acme.Tests.XAssert` finds
+  // Acme.Tests, `Acme.Tests.Cases.User` finds Acme.Tests when a scan
+  // declares the type Cases there, and `System.IO.File` never finds a
+  // project's own namespace System. `segments` is scratch space.
   const std::vector<std::uint32_t>* resolve(std::uint32_t scan, const CSharpUsing& one,
                                             std::vector<std::uint32_t>& segments) const {
     segments.clear();
-    bool known = true;
+    std::size_t count = 0;  // the name's segments; the first `segments.size()` are known
     for_each_segment(one.target, [&](std::string_view segment) {
-      if (!known) return;
+      if (count++ != segments.size()) return;
       const auto found = segment_ids_.find(segment);
-      if (found == segment_ids_.end()) {
-        known = false;
-      } else {
-        segments.push_back(found->second);
-      }
+      if (found != segment_ids_.end()) segments.push_back(found->second);
     });
-    // A segment no namespace has: only its leading parts can be one.
+    const bool known = segments.size() == count;
+    // A segment no namespace or type has: only its leading parts can be one.
     const bool leading_parts = one.reach != CSharpReach::namespace_only;
     if (!known && !leading_parts) return nullptr;
     std::uint32_t level = one.scope == 0 || one.absolute ? kTop : node_of_[scan][one.scope - 1];
     while (true) {
       const std::vector<std::uint32_t>* longest = nullptr;
       std::uint32_t node = level;
-      for (const std::uint32_t segment : segments) {
-        node = child(node, segment);
+      for (std::size_t at = 0; at < segments.size(); ++at) {
+        node = child(node, segments[at]);
         if (node == kNone) break;
-        if (leading_parts && !declared_by_[node].empty()) longest = &declared_by_[node];
+        if (leading_parts && !declared_by_[node].empty() && holds_type(node, one, segments, at + 1, count)) {
+          longest = &declared_by_[node];
+        }
       }
       if (leading_parts) {
         if (longest != nullptr) return longest;
@@ -112,6 +121,17 @@ class NamespaceTree {
     return (static_cast<std::uint64_t>(node) << 32) | segment;
   }
 
+  // Whether the namespace `node`, reached by the first `used` of the name's
+  // `count` segments, can hold what the name stands for: the namespace
+  // itself (all used, where the name may be a namespace), a type one
+  // segment on, or a type a scan declares in it with types nested in it.
+  bool holds_type(std::uint32_t node, const CSharpUsing& one, std::span<const std::uint32_t> segments,
+                  std::size_t used, std::size_t count) const {
+    if (used == count) return one.reach == CSharpReach::namespace_or_type;
+    if (used + 1 == count) return true;
+    return used < segments.size() && types_.contains(key(node, segments[used]));
+  }
+
   std::uint32_t child(std::uint32_t node, std::uint32_t segment) const {
     const auto found = children_.find(key(node, segment));
     return found == children_.end() ? kNone : found->second;
@@ -129,6 +149,7 @@ class NamespaceTree {
 
   std::unordered_map<std::string_view, std::uint32_t> segment_ids_;
   std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  std::unordered_set<std::uint64_t> types_;  // (namespace node, type name)
   std::vector<std::uint32_t> parent_;                     // per node
   std::vector<std::vector<std::uint32_t>> declared_by_;  // per node: the declaring scans, in scan order
   std::vector<std::vector<std::uint32_t>> node_of_;      // per scan: the node of each of its namespaces

@@ -26,14 +26,16 @@ namespace plugins::csharp::structure {
 // directive's own file. A name written with "global::" or an extern alias is
 // looked up as written only. An alias or a `using static` may name a type:
 // when no project file declares its whole name, the longest leading part
-// that one declares is the namespace it links to, the same way (`using
-// Assert = Acme.Tests.XAssert;` links to the files of Acme.Tests). A name no
-// project file declares, nor any leading part of it where a type may be
-// named, gives an edge to the external node "ext:" + N (name N, attribute
-// `external` true), one node per name; the plain part of a type with type
-// arguments (`Acme.Core` of `Acme.Core.Box<int>`) gives none. Every edge is
-// of kind `uses` and carries the directive's line; duplicates stay (the
-// pipeline removes them).
+// that one declares and that can hold the type is the namespace it links
+// to, the same way: a part followed by one segment (`using Assert =
+// Acme.Tests.XAssert;` links to the files of Acme.Tests), or by a type that
+// a project file declares in it, with the types nested in that
+// (`Acme.Tests.Cases.User`). A name no project file declares, nor any such
+// part of it, gives an edge to the external node "ext:" + N (name N,
+// attribute `external` true), one node per name; a type written with type
+// arguments (`Acme.Core.Box<int>`) gives none. Every edge is of kind `uses`
+// and carries the directive's line; duplicates stay (the pipeline removes
+// them).
 //
 // A file that cannot be read or parsed is left out, and all such files are
 // named in one warning on the log; one whose parse runs out of its budget is

@@ -42,6 +42,9 @@ Settings read(const toml::table& table) {
   s.alias_qualified_name = required(kinds, "alias_qualified_name", "[structure] key");
   s.generic_name = required(kinds, "generic_name", "[structure] key");
   s.static_keyword = required(kinds, "static_keyword", "[structure] key");
+  if (const toml::table* structure = table["structure"].as_table()) {
+    s.type_declarations = shared::string_list(*structure, "type_declarations");
+  }
   const Entries fields = shared::string_entries(table, "fields");
   s.name_field = required(fields, "name", "[fields].name");
   s.qualifier_field = required(fields, "qualifier", "[fields].qualifier");

@@ -39,6 +39,8 @@ struct Settings {
   std::string identifier;
   std::string alias_qualified_name;
   std::string generic_name;
+  // [structure].type_declarations: the declarations of a namespace's types.
+  std::vector<std::string> type_declarations;
   // An unnamed token: the keyword of `using static`.
   std::string static_keyword;
   // [fields].name: the field of a namespace's name, of a using alias and of

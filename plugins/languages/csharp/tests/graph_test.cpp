@@ -102,7 +102,9 @@ TEST_F(CSharpGraph, TypesNamedByAliasesAndStaticUsingsReachTheirNamespace) {
             "using static System.Math;\n"
             "using L = System.Collections.Generic.List<Acme.Core.Outer>;\n"
             "using Acme.Tests.Missing;\n"
-            "using M = Acme.Missing;\n");
+            "using M = Acme.Missing;\n"
+            "using F = System.IO.File;\n"
+            "using Q = Acme.Core.Nope.Thing;\n");
   tree.file("Own.cs", "using static Acme.Own.T;\nusing O = Acme.Own.T<int>;\nnamespace Acme.Own { class T { } }\n");
   tree.file("Inside.cs", "namespace Acme.Api { using static Core.Outer; }\n");
   tree.file("Scoped.cs", "namespace Acme.Web;\nusing X = Core.Box<int>;\nusing Y = global::Core.Box<int>;\n");
@@ -122,6 +124,9 @@ TEST_F(CSharpGraph, TypesNamedByAliasesAndStaticUsingsReachTheirNamespace) {
                             // a plain using names a namespace, never a type
                             "Uses.cs > ext:Acme.Tests.Missing @8",
                             "Uses.cs > ext:Acme.Missing @9",  // Acme itself is declared nowhere
+                            "Uses.cs > ext:System.IO.File @10",
+                            // Nope is no type of Acme.Core, so Thing is no type nested there
+                            "Uses.cs > ext:Acme.Core.Nope.Thing @11",
                         }));
   // A type of the file's own namespace gives neither an edge nor an
   // external node; nor does a type with type arguments that no project
@@ -132,13 +137,18 @@ TEST_F(CSharpGraph, TypesNamedByAliasesAndStaticUsingsReachTheirNamespace) {
                            "ext:System.Math external System.Math external=true",
                            "ext:Acme.Tests.Missing external Acme.Tests.Missing external=true",
                            "ext:Acme.Missing external Acme.Missing external=true",
+                           "ext:System.IO.File external System.IO.File external=true",
+                           "ext:Acme.Core.Nope.Thing external Acme.Core.Nope.Thing external=true",
                        }));
 
-  // A project that declares System holds System.Math and the list.
-  tree.file("System.cs", "namespace System { }\n");
+  // A project that declares System (a stand-in for a type of a newer
+  // framework) holds a type one segment past it, but no type of another
+  // namespace below it that the project does not declare: System.IO.File,
+  // System.Collections.Generic.List.
+  tree.file("System.cs", "namespace System { class TimeProvider { } }\n");
   Lines with_system = edges_of();
   std::erase_if(with_system, [](const std::string& edge) { return edge.find("System") == std::string::npos; });
-  EXPECT_EQ(with_system, (Lines{"Uses.cs > System.cs @6", "Uses.cs > System.cs @7"}));
+  EXPECT_EQ(with_system, (Lines{"Uses.cs > System.cs @6", "Uses.cs > ext:System.IO.File @10"}));
 }
 
 TEST_F(CSharpGraph, TestFilesFollowTheSwitch) {

@@ -15,6 +15,8 @@ using Lines = std::vector<std::string>;
 
 struct Scanned {
   Lines namespaces;
+  // "<name> in <namespace>"
+  Lines types;
   // "<line> <target> in <enclosing namespace or -> [absolute] [type|part]"
   Lines usings;
 };
@@ -29,9 +31,11 @@ Scanned scanned(std::string_view source) {
   EXPECT_TRUE(tree);
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
-  scan(ts_tree_root_node(tree.get()), source, namespaces, usings);
+  std::vector<CSharpType> types;
+  scan(ts_tree_root_node(tree.get()), source, namespaces, usings, types);
   Scanned out;
   for (std::uint32_t i = 1; i <= namespaces.size(); ++i) out.namespaces.push_back(full_name(namespaces, i));
+  for (const CSharpType& t : types) out.types.push_back(t.name + " in " + full_name(namespaces, t.scope));
   for (const CSharpUsing& u : usings) {
     std::string line = std::to_string(u.line) + " " + u.target + " in " + (u.scope == 0 ? "-" : full_name(namespaces, u.scope));
     if (u.absolute) line += " absolute";
@@ -78,12 +82,12 @@ TEST(CSharpScan, UsingTargetsAndScopes) {
       {"global using Assert = Acme.Tests.XAssert;", {"1 Acme.Tests.XAssert in - type"}},
       // A type with type arguments: the segments before the first that has
       // them. The alias is never the target, whatever else the directive holds.
-      {"using L = System.Collections.Generic.List<int>;", {"1 System.Collections.Generic in - part"}},
-      {"using static Acme.Core.Box<Acme.Item>;", {"1 Acme.Core in - part"}},
-      {"using I = Acme.Outer<int>.Inner;", {"1 Acme in - part"}},
-      {"using I = Acme.Outer.Inner<int>;", {"1 Acme.Outer in - part"}},
-      {"using D = Acme.Map<int>.Entry<string>;", {"1 Acme in - part"}},
-      {"using G = global::Acme.Box<int>;", {"1 Acme in - absolute part"}},
+      {"using L = System.Collections.Generic.List<int>;", {"1 System.Collections.Generic.List in - part"}},
+      {"using static Acme.Core.Box<Acme.Item>;", {"1 Acme.Core.Box in - part"}},
+      {"using I = Acme.Outer<int>.Inner;", {"1 Acme.Outer in - part"}},
+      {"using I = Acme.Outer.Inner<int>;", {"1 Acme.Outer.Inner in - part"}},
+      {"using D = Acme.Map<int>.Entry<string>;", {"1 Acme.Map in - part"}},
+      {"using G = global::Acme.Box<int>;", {"1 Acme.Box in - absolute part"}},
       {"using L = List<int>;", {}},
       {"using L = Outer<int>.Inner;", {}},
       {"using G = global::Box<int>;", {}},
@@ -111,6 +115,20 @@ TEST(CSharpScan, UsingTargetsAndScopes) {
   for (const Case& c : cases) EXPECT_EQ(scanned(c.source).usings, c.usings) << c.source;
 }
 
+TEST(CSharpScan, TypesOfNamespacesOutsideOtherTypes) {
+  const Scanned s = scanned(
+      "class Top { }\n"
+      "namespace Acme {\n"
+      "  public partial class Box<T> { class Inner { } }\n"
+      "  struct S { } interface I { } enum E { A } record R(int X); delegate void D();\n"
+      "  namespace Core { static class Helpers { struct Deep { } } }\n"
+      "}\n"
+      "namespace Acme.Web;\n"
+      "class Page { }\n");
+  EXPECT_EQ(s.types, (Lines{"Box in Acme", "S in Acme", "I in Acme", "E in Acme", "R in Acme", "D in Acme",
+                            "Helpers in Acme.Core", "Page in Acme.Web"}));
+}
+
 TEST(CSharpScan, BytesThatAreNotUtf8OutsideNamesChangeNothing) {
   const Scanned s = scanned("// caf\xE9\nnamespace Acme {\n  using Sys; // \xFF\n  class C { string s = \"\xFE\"; }\n}\n");
   EXPECT_EQ(s.namespaces, (Lines{"Acme"}));
@@ -136,8 +154,9 @@ TEST(CSharpScan, NestedNamesAreKeptOnce) {
   const shared::Tree tree = parser().parse("namespace A { namespace B.C { namespace D {} } namespace E {} }").tree;
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
+  std::vector<CSharpType> types;
   scan(ts_tree_root_node(tree.get()), "namespace A { namespace B.C { namespace D {} } namespace E {} }", namespaces,
-       usings);
+       usings, types);
   EXPECT_EQ(namespaces, (std::vector<CSharpNamespace>{{"A", 0}, {"B.C", 1}, {"D", 2}, {"E", 1}}));
   EXPECT_EQ(full_name(namespaces, 3), "A.B.C.D");
   EXPECT_EQ(full_name(namespaces, 0), "");

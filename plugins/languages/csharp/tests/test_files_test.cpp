@@ -66,6 +66,9 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.file_scoped_namespace_declaration, "file_scoped_namespace_declaration");
   EXPECT_EQ(s.generic_name, "generic_name");
   EXPECT_EQ(s.static_keyword, "static");
+  EXPECT_EQ(s.type_declarations,
+            (std::vector<std::string>{"class_declaration", "struct_declaration", "interface_declaration",
+                                      "enum_declaration", "record_declaration", "delegate_declaration"}));
   EXPECT_EQ(s.name_field, "name");
   EXPECT_EQ(s.qualifier_field, "qualifier");
 }
