@@ -50,10 +50,7 @@ class NamespaceTree {
         nodes.push_back(node);
         declared_by_[node].push_back(i);
       }
-      for (const CSharpType& type : scans[i].types) {
-        const auto id = segment_ids_.try_emplace(type.name, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
-        types_.insert(key(nodes[type.scope - 1], id));
-      }
+      for (const CSharpType& type : scans[i].types) types_.insert(key(nodes[type.scope - 1], segment_id(type.name)));
     }
   }
 
@@ -137,8 +134,12 @@ class NamespaceTree {
     return found == children_.end() ? kNone : found->second;
   }
 
+  std::uint32_t segment_id(std::string_view segment) {
+    return segment_ids_.try_emplace(segment, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+  }
+
   std::uint32_t add_child(std::uint32_t node, std::string_view segment) {
-    const auto id = segment_ids_.try_emplace(segment, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+    const std::uint32_t id = segment_id(segment);
     const auto [entry, added] = children_.try_emplace(key(node, id), static_cast<std::uint32_t>(parent_.size()));
     if (added) {
       parent_.push_back(node);

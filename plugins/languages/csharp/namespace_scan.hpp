@@ -101,8 +101,9 @@ struct CSharpFileScan {
 //    segment's name included (`using L = Acme.Core.Box<int>;` targets
 //    "Acme.Core.Box", reach `type_part`); nothing when the first segment
 //    has them. An alias of any other type (tuple, array, pointer,
-//    predefined) gives nothing.
-//    The `global` modifier changes nothing.
+//    predefined) gives nothing. The `global` modifier changes nothing.
+//  - A type counts for the namespace around it when no other type encloses
+//    it; one outside every namespace is not listed.
 //  - A name whose text is not valid UTF-8 is left out; what a namespace so
 //    left out encloses counts as enclosed by the namespace around it.
 // The walk keeps its path in a cursor, not on the call stack, so a tree of
