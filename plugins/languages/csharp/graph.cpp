@@ -50,33 +50,51 @@ class NamespaceTree {
         nodes.push_back(node);
         declared_by_[node].push_back(i);
       }
+      for (const CSharpType& type : scans[i].types) types_.insert(key(nodes[type.scope - 1], segment_id(type.name)));
     }
   }
 
   // The scans that declare the namespace a directive of scan `scan` names,
   // looked up as the compiler does, from its innermost enclosing namespace
-  // outwards to the top; nothing when none does. `segments` is scratch space.
+  // outwards to the top; nothing when none does.
+  //
+  // A name that may stand for a type (an alias, `using static`) finds, at
+  // the first of these levels that has one, the longest of its leading parts
+  // that a scan declares and that can hold the type: one followed by a
+  // single segment (a type of that namespace), or by a type a scan declares
+  // in it and the names nested in that type. So `Acme.Tests.XAssert` finds
+  // Acme.Tests, `Acme.Tests.Cases.User` finds Acme.Tests when a scan
+  // declares the type Cases there, and `System.IO.File` never finds a
+  // project's own namespace System. `segments` is scratch space.
   const std::vector<std::uint32_t>* resolve(std::uint32_t scan, const CSharpUsing& one,
                                             std::vector<std::uint32_t>& segments) const {
     segments.clear();
-    bool known = true;
+    std::size_t count = 0;  // the name's segments; the first `segments.size()` are known
     for_each_segment(one.target, [&](std::string_view segment) {
+      if (count++ != segments.size()) return;
       const auto found = segment_ids_.find(segment);
-      if (found == segment_ids_.end()) {
-        known = false;
-      } else {
-        segments.push_back(found->second);
-      }
+      if (found != segment_ids_.end()) segments.push_back(found->second);
     });
-    if (!known) return nullptr;  // a segment no namespace has
+    const bool known = segments.size() == count;
+    // A segment no namespace or type has: only its leading parts can be one.
+    const bool leading_parts = one.reach != CSharpReach::namespace_only;
+    if (!known && !leading_parts) return nullptr;
     std::uint32_t level = one.scope == 0 || one.absolute ? kTop : node_of_[scan][one.scope - 1];
     while (true) {
+      const std::vector<std::uint32_t>* longest = nullptr;
       std::uint32_t node = level;
-      for (const std::uint32_t segment : segments) {
-        node = child(node, segment);
+      for (std::size_t at = 0; at < segments.size(); ++at) {
+        node = child(node, segments[at]);
         if (node == kNone) break;
+        if (leading_parts && !declared_by_[node].empty() && holds_type(node, one, segments, at + 1, count)) {
+          longest = &declared_by_[node];
+        }
       }
-      if (node != kNone && !declared_by_[node].empty()) return &declared_by_[node];
+      if (leading_parts) {
+        if (longest != nullptr) return longest;
+      } else if (node != kNone && !declared_by_[node].empty()) {
+        return &declared_by_[node];
+      }
       if (level == kTop) return nullptr;
       level = parent_[level];
     }
@@ -100,13 +118,28 @@ class NamespaceTree {
     return (static_cast<std::uint64_t>(node) << 32) | segment;
   }
 
+  // Whether the namespace `node`, reached by the first `used` of the name's
+  // `count` segments, can hold what the name stands for: the namespace
+  // itself (all used, where the name may be a namespace), a type one
+  // segment on, or a type a scan declares in it with types nested in it.
+  bool holds_type(std::uint32_t node, const CSharpUsing& one, std::span<const std::uint32_t> segments,
+                  std::size_t used, std::size_t count) const {
+    if (used == count) return one.reach == CSharpReach::namespace_or_type;
+    if (used + 1 == count) return true;
+    return used < segments.size() && types_.contains(key(node, segments[used]));
+  }
+
   std::uint32_t child(std::uint32_t node, std::uint32_t segment) const {
     const auto found = children_.find(key(node, segment));
     return found == children_.end() ? kNone : found->second;
   }
 
+  std::uint32_t segment_id(std::string_view segment) {
+    return segment_ids_.try_emplace(segment, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+  }
+
   std::uint32_t add_child(std::uint32_t node, std::string_view segment) {
-    const auto id = segment_ids_.try_emplace(segment, static_cast<std::uint32_t>(segment_ids_.size())).first->second;
+    const std::uint32_t id = segment_id(segment);
     const auto [entry, added] = children_.try_emplace(key(node, id), static_cast<std::uint32_t>(parent_.size()));
     if (added) {
       parent_.push_back(node);
@@ -117,6 +150,7 @@ class NamespaceTree {
 
   std::unordered_map<std::string_view, std::uint32_t> segment_ids_;
   std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  std::unordered_set<std::uint64_t> types_;  // (namespace node, type name)
   std::vector<std::uint32_t> parent_;                     // per node
   std::vector<std::vector<std::uint32_t>> declared_by_;  // per node: the declaring scans, in scan order
   std::vector<std::vector<std::uint32_t>> node_of_;      // per scan: the node of each of its namespaces
@@ -226,6 +260,8 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
           }
           continue;
         }
+        // The part of a type's name is no name of its own.
+        if (one.reach == CSharpReach::type_part) continue;
         std::string external = s.external_prefix + one.target;
         if (!externals.contains(external)) {
           externals.insert(external);

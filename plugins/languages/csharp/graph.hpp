@@ -24,10 +24,18 @@ namespace plugins::csharp::structure {
 // it up: A.B.N, then A.N, then N; the first of these that a project file
 // declares gives an edge to every file that declares it, other than the
 // directive's own file. A name written with "global::" or an extern alias is
-// looked up as written only. A name no project file declares gives an edge
-// to the external node "ext:" + N (name N, attribute `external` true), one
-// node per name. Every edge is of kind `uses` and carries the directive's
-// line; duplicates stay (the pipeline removes them).
+// looked up as written only. An alias or a `using static` may name a type:
+// when no project file declares its whole name, the longest leading part
+// that one declares and that can hold the type is the namespace it links
+// to, the same way: a part followed by one segment (`using Assert =
+// Acme.Tests.XAssert;` links to the files of Acme.Tests), or by a type that
+// a project file declares in it, with the types nested in that
+// (`Acme.Tests.Cases.User`). A name no project file declares, nor any such
+// part of it, gives an edge to the external node "ext:" + N (name N,
+// attribute `external` true), one node per name; a type written with type
+// arguments (`Acme.Core.Box<int>`) gives none. Every edge is of kind `uses`
+// and carries the directive's line; duplicates stay (the pipeline removes
+// them).
 //
 // A file that cannot be read or parsed is left out, and all such files are
 // named in one warning on the log; one whose parse runs out of its budget is

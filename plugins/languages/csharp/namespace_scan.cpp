@@ -18,7 +18,11 @@ struct ScanKinds {
   config::KindSet qualified_name;
   config::KindSet identifier;
   config::KindSet alias_qualified_name;
+  config::KindSet generic_name;
+  config::KindSet static_keyword;
+  config::KindSet type_declaration;
   TSFieldId name_field = 0;
+  TSFieldId qualifier_field = 0;
 
   bool is_name(TSSymbol kind) const {
     return qualified_name.contains(kind) || identifier.contains(kind) || alias_qualified_name.contains(kind);
@@ -36,7 +40,11 @@ const ScanKinds& kinds() {
     k.qualified_name = shared::named_kind(grammar, s.qualified_name);
     k.identifier = shared::named_kind(grammar, s.identifier);
     k.alias_qualified_name = shared::named_kind(grammar, s.alias_qualified_name);
+    k.generic_name = shared::named_kind(grammar, s.generic_name);
+    k.static_keyword = config::resolve_names(grammar, config::NameSet{.named = {}, .anon = {s.static_keyword}});
+    k.type_declaration = config::resolve_names(grammar, config::NameSet{.named = s.type_declarations, .anon = {}});
     k.name_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.name_field);
+    k.qualifier_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.qualifier_field);
     return k;
   }();
   return resolved;
@@ -64,6 +72,43 @@ bool plain_name(TSNode name, const ScanKinds& k) {
   }
 }
 
+// The part of a name written with type arguments up to the first segment
+// that has them: the qualified name before that segment (`A.B` of
+// `A.B.C<int>`, `A` of `A.B<int>.C`) and the segment's simple name (`C`,
+// `B`). Null parts when the first segment has type arguments, or the name
+// is of another shape. One step per segment.
+struct PlainPart {
+  TSNode before{};
+  TSNode type{};
+};
+
+PlainPart plain_part(TSNode name, const ScanKinds& k) {
+  PlainPart part;
+  TSNode node = name;
+  while (k.qualified_name.contains(ts_node_symbol(node))) {
+    const TSNode qualifier = ts_node_child_by_field_id(node, k.qualifier_field);
+    const TSNode last = ts_node_child_by_field_id(node, k.name_field);
+    if (ts_node_is_null(qualifier) || ts_node_is_null(last)) return {};
+    const TSSymbol kind = ts_node_symbol(last);
+    if (k.generic_name.contains(kind)) {
+      const TSNode simple = ts_node_named_child(last, 0);
+      if (ts_node_is_null(simple) || !k.identifier.contains(ts_node_symbol(simple))) return {};
+      part = PlainPart{qualifier, simple};
+    } else if (!k.identifier.contains(kind)) {
+      return {};
+    }
+    node = qualifier;
+  }
+  const TSSymbol first = ts_node_symbol(node);
+  if (k.alias_qualified_name.contains(first)) {
+    const TSNode last = ts_node_child_by_field_id(node, k.name_field);
+    if (ts_node_is_null(last) || !k.identifier.contains(ts_node_symbol(last))) return {};
+  } else if (!k.identifier.contains(first)) {
+    return {};
+  }
+  return part;
+}
+
 // The target of a `using` directive, read with the spare cursor: the last
 // name among its children outside the alias field.
 void read_using(TSNode directive, std::string_view source, TSTreeCursor* children, const ScanKinds& k,
@@ -71,17 +116,40 @@ void read_using(TSNode directive, std::string_view source, TSTreeCursor* childre
   ts_tree_cursor_reset(children, directive);
   if (!ts_tree_cursor_goto_first_child(children)) return;
   TSNode target{};
+  bool names_type = false;  // an alias or a `using static`
   do {
-    if (k.name_field != 0 && ts_tree_cursor_current_field_id(children) == k.name_field) continue;
+    if (k.name_field != 0 && ts_tree_cursor_current_field_id(children) == k.name_field) {
+      names_type = true;
+      continue;
+    }
     const TSNode child = ts_tree_cursor_current_node(children);
-    if (k.is_name(ts_node_symbol(child))) target = child;
+    const TSSymbol kind = ts_node_symbol(child);
+    if (k.is_name(kind) || k.generic_name.contains(kind)) {
+      target = child;
+    } else if (k.static_keyword.contains(kind)) {
+      names_type = true;
+    }
   } while (ts_tree_cursor_goto_next_sibling(children));
-  if (ts_node_is_null(target) || !plain_name(target, k)) return;
-  std::string_view text = shared::node_text(target, source);
+  if (ts_node_is_null(target)) return;
+  CSharpReach reach = names_type ? CSharpReach::namespace_or_type : CSharpReach::namespace_only;
+  std::string_view text;
+  if (plain_name(target, k)) {
+    text = shared::node_text(target, source);
+  } else {
+    if (!names_type) return;
+    const PlainPart part = plain_part(target, k);
+    if (ts_node_is_null(part.before) || !plain_name(part.before, k)) return;
+    // From the first segment to the end of the type's simple name.
+    const std::uint32_t from = ts_node_start_byte(part.before);
+    const std::uint32_t to = ts_node_end_byte(part.type);
+    if (to < from || to > source.size()) return;
+    text = source.substr(from, to - from);
+    reach = CSharpReach::type_part;
+  }
   if (text.empty() || !text::is_valid_utf8(text)) return;
   bool absolute = text.find("::") != std::string_view::npos;
   if (text.starts_with(kGlobal)) text.remove_prefix(kGlobal.size());
-  usings.push_back(CSharpUsing{std::string(text), ts_node_start_point(directive).row + 1, scope, absolute});
+  usings.push_back(CSharpUsing{std::string(text), ts_node_start_point(directive).row + 1, scope, absolute, reach});
 }
 
 // The namespaces enclosing the walk's current node: each applies to the
@@ -122,17 +190,20 @@ std::string full_name(std::span<const CSharpNamespace> namespaces, std::uint32_t
 }
 
 void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& namespaces,
-          std::vector<CSharpUsing>& usings) {
+          std::vector<CSharpUsing>& usings, std::vector<CSharpType>& types) {
   if (ts_node_is_null(node)) return;
   const ScanKinds& k = kinds();
   shared::Cursor walk(node);
   shared::Cursor children(node);
   std::vector<Enclosing> enclosing;
   auto scope = [&] { return enclosing.empty() ? 0u : enclosing.back().scope; };
+  // The nodes at this depth or deeper are inside a type; 0: outside every type.
+  std::size_t in_type = 0;
   if (!ts_tree_cursor_goto_first_child(walk.get())) return;
   std::size_t depth = 1;
   while (true) {
     while (!enclosing.empty() && enclosing.back().depth > depth) enclosing.pop_back();
+    if (in_type > depth) in_type = 0;
     const TSNode current = ts_tree_cursor_current_node(walk.get());
     const TSSymbol symbol = ts_node_symbol(current);
     bool descend = true;
@@ -145,6 +216,13 @@ void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& na
     } else if (k.file_scoped_namespace_declaration.contains(symbol)) {
       // A file-scoped one encloses the siblings after it.
       enclosing.push_back(Enclosing{depth, declare(current, source, k, scope(), namespaces)});
+    } else if (in_type == 0 && k.type_declaration.contains(symbol)) {
+      in_type = depth + 1;
+      const TSNode name = ts_node_child_by_field_id(current, k.name_field);
+      if (scope() != 0 && k.name_field != 0 && !ts_node_is_null(name)) {
+        const std::string_view text = shared::node_text(name, source);
+        if (!text.empty() && text::is_valid_utf8(text)) types.push_back(CSharpType{std::string(text), scope()});
+      }
     }
     if (descend && ts_tree_cursor_goto_first_child(walk.get())) {
       ++depth;
@@ -167,7 +245,7 @@ std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::strin
   CSharpFileScan found;
   found.path = std::move(path);
   found.loc = shared::line_count(bytes);
-  scan(ts_tree_root_node(tree.get()), bytes, found.namespaces, found.usings);
+  scan(ts_tree_root_node(tree.get()), bytes, found.namespaces, found.usings, found.types);
   return found;
 }
 

@@ -14,10 +14,25 @@
 
 namespace plugins::csharp::structure {
 
+// What the name of a `using` directive may stand for.
+enum class CSharpReach : std::uint8_t {
+  // `using N;`: the namespace N alone.
+  namespace_only,
+  // An alias or `using static`: a namespace, or a type inside one (the type
+  // a namespace's, or nested in another type).
+  namespace_or_type,
+  // The name of a type written with type arguments, up to the first segment
+  // that has them (`Acme.Core.Box` of `Acme.Core.Box<int>`, `Acme.Box` of
+  // `Acme.Box<int>.Inner`): its last segment is a type, never a namespace.
+  type_part,
+};
+
 // One `using` directive.
 struct CSharpUsing {
   // The namespace (or, for `using static` and aliases, the type) it names,
-  // as written, without a leading "global::".
+  // as written, without a leading "global::"; for a type with type
+  // arguments, the part up to the first segment that has them, without
+  // them.
   std::string target;
   // 1-based line of the directive.
   std::uint32_t line = 0;
@@ -27,6 +42,7 @@ struct CSharpUsing {
   // Written with "global::" or an extern alias ("Lib::"): looked up from the
   // top, never inside the enclosing namespaces.
   bool absolute = false;
+  CSharpReach reach = CSharpReach::namespace_only;
 
   friend bool operator==(const CSharpUsing&, const CSharpUsing&) = default;
 };
@@ -46,6 +62,17 @@ struct CSharpNamespace {
   friend bool operator==(const CSharpNamespace&, const CSharpNamespace&) = default;
 };
 
+// A type a namespace holds: one declared in a namespace, outside every
+// other type.
+struct CSharpType {
+  std::string name;
+  // The namespace: 1 + its index in the file's namespaces (never 0: a type
+  // outside every namespace is not listed).
+  std::uint32_t scope = 0;
+
+  friend bool operator==(const CSharpType&, const CSharpType&) = default;
+};
+
 // The full name of the file's namespace `scope` (1 + its index); "" for 0.
 std::string full_name(std::span<const CSharpNamespace> namespaces, std::uint32_t scope);
 
@@ -56,26 +83,33 @@ struct CSharpFileScan {
   // is listed twice.
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
+  std::vector<CSharpType> types;
   // Line-feed bytes plus one.
   std::int64_t loc = 1;
 };
 
-// Appends the namespaces declared and the `using` directives found below
-// `node` (a node of a tree made with the C# grammar), in source order.
+// Appends the namespaces declared, the `using` directives and the types
+// namespaces hold found below `node` (a node of a tree made with the C#
+// grammar), in source order.
 //  - A block namespace encloses its body; a file-scoped namespace
 //    (`namespace A.B;`) encloses everything after it in the same block, the
 //    rest of the file.
 //  - A directive's target is its last qualified or simple name outside the
 //    alias (`using Json = Newtonsoft.Json;` targets "Newtonsoft.Json"). An
-//    alias of any other type (generic, tuple, array, pointer, predefined)
-//    gives nothing, and so does a name with type arguments. `global` and
-//    `static` modifiers change nothing.
+//    alias or `using static` of a type with type arguments targets the
+//    plain part of its name up to the first segment that has them, that
+//    segment's name included (`using L = Acme.Core.Box<int>;` targets
+//    "Acme.Core.Box", reach `type_part`); nothing when the first segment
+//    has them. An alias of any other type (tuple, array, pointer,
+//    predefined) gives nothing. The `global` modifier changes nothing.
+//  - A type counts for the namespace around it when no other type encloses
+//    it; one outside every namespace is not listed.
 //  - A name whose text is not valid UTF-8 is left out; what a namespace so
 //    left out encloses counts as enclosed by the namespace around it.
 // The walk keeps its path in a cursor, not on the call stack, so a tree of
 // any depth is read.
 void scan(TSNode node, std::string_view source, std::vector<CSharpNamespace>& namespaces,
-          std::vector<CSharpUsing>& usings);
+          std::vector<CSharpUsing>& usings, std::vector<CSharpType>& types);
 
 // Reads and scans one file with `parser` (set to the C# grammar): nothing
 // when the file cannot be read or the parse yields no tree. A tree with

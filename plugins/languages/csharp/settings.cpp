@@ -25,6 +25,7 @@ Settings read(const toml::table& table) {
   s.extensions = shared::string_list(table, "extensions");
   s.skip_dirs = shared::string_list(table, "skip_dirs");
   s.test_dirs = shared::string_list(table, "test_dirs");
+  s.test_dir_suffixes = shared::string_list(table, "test_dir_suffixes");
   s.test_suffixes = shared::string_list(table, "test_suffixes");
   s.external_prefix = required(shared::string_entries(table, "ids"), "external",
                                "csharp [ids].external (inherited from defaults.toml)");
@@ -39,7 +40,14 @@ Settings read(const toml::table& table) {
   s.qualified_name = required(kinds, "qualified_name", "[structure] key");
   s.identifier = required(kinds, "identifier", "[structure] key");
   s.alias_qualified_name = required(kinds, "alias_qualified_name", "[structure] key");
-  s.name_field = required(shared::string_entries(table, "fields"), "name", "[fields].name");
+  s.generic_name = required(kinds, "generic_name", "[structure] key");
+  s.static_keyword = required(kinds, "static_keyword", "[structure] key");
+  if (const toml::table* structure = table["structure"].as_table()) {
+    s.type_declarations = shared::string_list(*structure, "type_declarations");
+  }
+  const Entries fields = shared::string_entries(table, "fields");
+  s.name_field = required(fields, "name", "[fields].name");
+  s.qualifier_field = required(fields, "qualifier", "[fields].qualifier");
   return s;
 }
 

@@ -5,10 +5,11 @@
 //
 // The layers are compiled in, so a missing key is a fault of the build: the
 // program stops with a message naming it ("[structure] key", "[fields].name",
-// "csharp [ids].external (inherited from defaults.toml)", "csharp
-// [edge_kinds] is missing `uses`", "csharp [node_attributes] is missing
-// `loc`" or "... `external`"). The list keys never stop it: an absent or
-// ill-typed list is empty and its non-string items are skipped.
+// "[fields].qualifier", "csharp [ids].external (inherited from
+// defaults.toml)", "csharp [edge_kinds] is missing `uses`", "csharp
+// [node_attributes] is missing `loc`" or "... `external`"). The list keys
+// never stop it: an absent or ill-typed list is empty and its non-string
+// items are skipped.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ struct Settings {
   std::vector<std::string> extensions;
   std::vector<std::string> skip_dirs;
   std::vector<std::string> test_dirs;
+  std::vector<std::string> test_dir_suffixes;
   std::vector<std::string> test_suffixes;
   // [ids].external, the prefix of external namespace ids ("ext:").
   std::string external_prefix;
@@ -36,8 +38,16 @@ struct Settings {
   std::string qualified_name;
   std::string identifier;
   std::string alias_qualified_name;
-  // [fields].name: the field of a namespace's name and of a using alias.
+  std::string generic_name;
+  // [structure].type_declarations: the declarations of a namespace's types.
+  std::vector<std::string> type_declarations;
+  // An unnamed token: the keyword of `using static`.
+  std::string static_keyword;
+  // [fields].name: the field of a namespace's name, of a using alias and of
+  // the last segment of a qualified name; [fields].qualifier: the segments
+  // before it.
   std::string name_field;
+  std::string qualifier_field;
 };
 
 // The settings, read on first use; a missing key stops the program even when

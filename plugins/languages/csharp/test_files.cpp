@@ -20,8 +20,12 @@ bool csharp_is_test_path(std::string_view path, const std::filesystem::path& roo
   std::string_view rest = *relative;
   while (true) {
     const size_t slash = rest.find('/');
-    if (std::find(s.test_dirs.begin(), s.test_dirs.end(), rest.substr(0, slash)) != s.test_dirs.end()) return true;
+    const std::string_view component = rest.substr(0, slash);
+    if (std::find(s.test_dirs.begin(), s.test_dirs.end(), component) != s.test_dirs.end()) return true;
     if (slash == std::string_view::npos) return false;
+    if (std::any_of(s.test_dir_suffixes.begin(), s.test_dir_suffixes.end(),
+                    [&](const std::string& suffix) { return component.ends_with(suffix); }))
+      return true;
     rest.remove_prefix(slash + 1);
   }
 }

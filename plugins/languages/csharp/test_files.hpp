@@ -10,9 +10,11 @@ namespace plugins::csharp {
 // Whether the file at `path`, listed under `root`, is a test file. Only the
 // path below the root counts (as text, backslashes read as "/"): it is a test
 // file when one of its components, the file name included, is a `test_dirs`
-// entry, or when the file name ends with a `test_suffixes` entry.
-// Comparisons are exact and case-sensitive ("Tests" is no test directory,
-// "Latest.cs" no test file). A path outside the root is not a test file.
+// entry, when one of its folders ends with a `test_dir_suffixes` entry (the
+// test project "Acme.Tests" that `dotnet new` makes), or when the file name
+// ends with a `test_suffixes` entry. Comparisons are exact and case-sensitive
+// ("Tests" is no test directory, "Acme.tests" no test project, "Latest.cs" no
+// test file). A path outside the root is not a test file.
 bool csharp_is_test_path(std::string_view path, const std::filesystem::path& root);
 
 }  // namespace plugins::csharp

@@ -86,12 +86,80 @@ TEST_F(CSharpGraph, NamesResolveFromTheInnermostNamespaceOutwards) {
                         }));
 }
 
+// An alias or a static using that names a type links to the files of the
+// namespace holding it: the longest leading part of its name that a project
+// file declares, looked up from the namespace the directive stands in.
+TEST_F(CSharpGraph, TypesNamedByAliasesAndStaticUsingsReachTheirNamespace) {
+  tree.file("Assert.cs", "namespace Acme.Tests { public class XAssert { } public static class Helpers { } }\n");
+  tree.file("Core.cs", "namespace Acme.Core { class Box<T> { } class Outer { public class User { } } }\n");
+  tree.file("Core2.cs", "namespace Acme.Core;\nclass More { }\n");
+  tree.file("Uses.cs",
+            "using Assert = Acme.Tests.XAssert;\n"
+            "using static Acme.Tests.Helpers;\n"
+            "global using N = Acme.Tests;\n"
+            "using User = Acme.Core.Outer.User;\n"
+            "using B = Acme.Core.Box<int>;\n"
+            "using static System.Math;\n"
+            "using L = System.Collections.Generic.List<Acme.Core.Outer>;\n"
+            "using Acme.Tests.Missing;\n"
+            "using M = Acme.Missing;\n"
+            "using F = System.IO.File;\n"
+            "using Q = Acme.Core.Nope.Thing;\n");
+  tree.file("Own.cs", "using static Acme.Own.T;\nusing O = Acme.Own.T<int>;\nnamespace Acme.Own { class T { } }\n");
+  tree.file("Inside.cs", "namespace Acme.Api { using static Core.Outer; }\n");
+  tree.file("Scoped.cs", "namespace Acme.Web;\nusing X = Core.Box<int>;\nusing Y = global::Core.Box<int>;\n");
+  EXPECT_EQ(edges_of(), (Lines{
+                            "Inside.cs > Core.cs @1",  // Acme.Core, from inside Acme.Api
+                            "Inside.cs > Core2.cs @1",
+                            "Scoped.cs > Core.cs @2",  // Acme.Core, from inside Acme.Web
+                            "Scoped.cs > Core2.cs @2",
+                            "Uses.cs > Assert.cs @1",
+                            "Uses.cs > Assert.cs @2",
+                            "Uses.cs > Assert.cs @3",  // an alias of the namespace itself
+                            "Uses.cs > Core.cs @4",    // a nested type
+                            "Uses.cs > Core2.cs @4",
+                            "Uses.cs > Core.cs @5",  // type arguments
+                            "Uses.cs > Core2.cs @5",
+                            "Uses.cs > ext:System.Math @6",
+                            // a plain using names a namespace, never a type
+                            "Uses.cs > ext:Acme.Tests.Missing @8",
+                            "Uses.cs > ext:Acme.Missing @9",  // Acme itself is declared nowhere
+                            "Uses.cs > ext:System.IO.File @10",
+                            // Nope is no type of Acme.Core, so Thing is no type nested there
+                            "Uses.cs > ext:Acme.Core.Nope.Thing @11",
+                        }));
+  // A type of the file's own namespace gives neither an edge nor an
+  // external node; nor does a type with type arguments that no project
+  // namespace holds.
+  Lines externals = nodes(build());
+  std::erase_if(externals, [](const std::string& node) { return !node.starts_with("ext:"); });
+  EXPECT_EQ(externals, (Lines{
+                           "ext:System.Math external System.Math external=true",
+                           "ext:Acme.Tests.Missing external Acme.Tests.Missing external=true",
+                           "ext:Acme.Missing external Acme.Missing external=true",
+                           "ext:System.IO.File external System.IO.File external=true",
+                           "ext:Acme.Core.Nope.Thing external Acme.Core.Nope.Thing external=true",
+                       }));
+
+  // A project that declares System (a stand-in for a type of a newer
+  // framework) holds a type one segment past it, but no type of another
+  // namespace below it that the project does not declare: System.IO.File,
+  // System.Collections.Generic.List.
+  tree.file("System.cs", "namespace System { class TimeProvider { } }\n");
+  Lines with_system = edges_of();
+  std::erase_if(with_system, [](const std::string& edge) { return edge.find("System") == std::string::npos; });
+  EXPECT_EQ(with_system, (Lines{"Uses.cs > System.cs @6", "Uses.cs > ext:System.IO.File @10"}));
+}
+
 TEST_F(CSharpGraph, TestFilesFollowTheSwitch) {
   tree.file("src/App.cs", "using Acme.Testing;\n");
   tree.file("tests/Fixtures.cs", "namespace Acme.Testing { }\n");
   tree.file("src/AppTests.cs", "namespace Acme.Testing { }\nusing App;\n");
+  tree.file("Acme.Tests/Checks.cs", "using static Acme.Testing.Fixtures;\n");
   EXPECT_EQ(edges_of(true), (Lines{"src/App.cs > ext:Acme.Testing @1"}));
   EXPECT_EQ(edges_of(false), (Lines{
+                                 "Acme.Tests/Checks.cs > src/AppTests.cs @1",
+                                 "Acme.Tests/Checks.cs > tests/Fixtures.cs @1",
                                  "src/App.cs > src/AppTests.cs @1",
                                  "src/App.cs > tests/Fixtures.cs @1",
                                  "src/AppTests.cs > ext:App @2",

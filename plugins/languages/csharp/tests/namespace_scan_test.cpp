@@ -15,7 +15,9 @@ using Lines = std::vector<std::string>;
 
 struct Scanned {
   Lines namespaces;
-  // "<line> <target> in <enclosing namespace or -> [absolute]"
+  // "<name> in <namespace>"
+  Lines types;
+  // "<line> <target> in <enclosing namespace or -> [absolute] [type|part]"
   Lines usings;
 };
 
@@ -29,12 +31,16 @@ Scanned scanned(std::string_view source) {
   EXPECT_TRUE(tree);
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
-  scan(ts_tree_root_node(tree.get()), source, namespaces, usings);
+  std::vector<CSharpType> types;
+  scan(ts_tree_root_node(tree.get()), source, namespaces, usings, types);
   Scanned out;
   for (std::uint32_t i = 1; i <= namespaces.size(); ++i) out.namespaces.push_back(full_name(namespaces, i));
+  for (const CSharpType& t : types) out.types.push_back(t.name + " in " + full_name(namespaces, t.scope));
   for (const CSharpUsing& u : usings) {
     std::string line = std::to_string(u.line) + " " + u.target + " in " + (u.scope == 0 ? "-" : full_name(namespaces, u.scope));
     if (u.absolute) line += " absolute";
+    if (u.reach == CSharpReach::namespace_or_type) line += " type";
+    if (u.reach == CSharpReach::type_part) line += " part";
     out.usings.push_back(line);
   }
   return out;
@@ -67,13 +73,25 @@ TEST(CSharpScan, UsingTargetsAndScopes) {
   const Case cases[] = {
       {"using System;\nusing System.Text;", {"1 System in -", "2 System.Text in -"}},
       {"global using System.Linq;", {"1 System.Linq in -"}},
-      {"using static System.Math;", {"1 System.Math in -"}},
-      {"global using static System.Console;", {"1 System.Console in -"}},
-      {"using Json = Newtonsoft.Json;", {"1 Newtonsoft.Json in -"}},
-      {"using J = Json;", {"1 Json in -"}},
-      // The alias is never the target, whatever else the directive holds.
-      {"using L = System.Collections.Generic.List<int>;", {}},
+      // An alias or a static using may name a type.
+      {"using static System.Math;", {"1 System.Math in - type"}},
+      {"global using static System.Console;", {"1 System.Console in - type"}},
+      {"using unsafe static Acme.Native;", {"1 Acme.Native in - type"}},
+      {"using Json = Newtonsoft.Json;", {"1 Newtonsoft.Json in - type"}},
+      {"using J = Json;", {"1 Json in - type"}},
+      {"global using Assert = Acme.Tests.XAssert;", {"1 Acme.Tests.XAssert in - type"}},
+      // A type with type arguments: the segments before the first that has
+      // them. The alias is never the target, whatever else the directive holds.
+      {"using L = System.Collections.Generic.List<int>;", {"1 System.Collections.Generic.List in - part"}},
+      {"using static Acme.Core.Box<Acme.Item>;", {"1 Acme.Core.Box in - part"}},
+      {"using I = Acme.Outer<int>.Inner;", {"1 Acme.Outer in - part"}},
+      {"using I = Acme.Outer.Inner<int>;", {"1 Acme.Outer.Inner in - part"}},
+      {"using D = Acme.Map<int>.Entry<string>;", {"1 Acme.Map in - part"}},
+      {"using G = global::Acme.Box<int>;", {"1 Acme.Box in - absolute part"}},
       {"using L = List<int>;", {}},
+      {"using L = Outer<int>.Inner;", {}},
+      {"using G = global::Box<int>;", {}},
+      {"using System.Collections.Generic.List<int>;", {}},  // no namespace has type arguments
       {"using P = (int, int);", {}},
       {"using A = int[];", {}},
       {"using unsafe P = int*;", {}},
@@ -83,18 +101,32 @@ TEST(CSharpScan, UsingTargetsAndScopes) {
       // extern alias, which stays in the name.
       {"using global::System.IO;", {"1 System.IO in - absolute"}},
       {"using global::System;", {"1 System in - absolute"}},
-      {"using G = global::Acme.Core;", {"1 Acme.Core in - absolute"}},
+      {"using G = global::Acme.Core;", {"1 Acme.Core in - absolute type"}},
       {"using Lib::Acme.Core;", {"1 Lib::Acme.Core in - absolute"}},
       {"namespace Outer {\n  using Inner;\n  namespace Inner {\n    using static Helpers.Text;\n  }\n}\nusing After;",
-       {"2 Inner in Outer", "4 Helpers.Text in Outer.Inner", "7 After in -"}},
+       {"2 Inner in Outer", "4 Helpers.Text in Outer.Inner type", "7 After in -"}},
       // Directives after a file-scoped namespace (its siblings in the tree)
       // stand inside it.
       {"using Top;\nnamespace Acme.Web;\nusing Acme.Data;\nusing static Acme.Util.Strings;",
-       {"1 Top in -", "3 Acme.Data in Acme.Web", "4 Acme.Util.Strings in Acme.Web"}},
+       {"1 Top in -", "3 Acme.Data in Acme.Web", "4 Acme.Util.Strings in Acme.Web type"}},
       // Statements that start with `using` are no directives.
       {"class C { void M() { using (var s = Open()) {} using var t = Open(); } }", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(scanned(c.source).usings, c.usings) << c.source;
+}
+
+TEST(CSharpScan, TypesOfNamespacesOutsideOtherTypes) {
+  const Scanned s = scanned(
+      "class Top { }\n"
+      "namespace Acme {\n"
+      "  public partial class Box<T> { class Inner { } }\n"
+      "  struct S { } interface I { } enum E { A } record R(int X); delegate void D();\n"
+      "  namespace Core { static class Helpers { struct Deep { } } }\n"
+      "}\n"
+      "namespace Acme.Web;\n"
+      "class Page { }\n");
+  EXPECT_EQ(s.types, (Lines{"Box in Acme", "S in Acme", "I in Acme", "E in Acme", "R in Acme", "D in Acme",
+                            "Helpers in Acme.Core", "Page in Acme.Web"}));
 }
 
 TEST(CSharpScan, BytesThatAreNotUtf8OutsideNamesChangeNothing) {
@@ -122,8 +154,9 @@ TEST(CSharpScan, NestedNamesAreKeptOnce) {
   const shared::Tree tree = parser().parse("namespace A { namespace B.C { namespace D {} } namespace E {} }").tree;
   std::vector<CSharpNamespace> namespaces;
   std::vector<CSharpUsing> usings;
+  std::vector<CSharpType> types;
   scan(ts_tree_root_node(tree.get()), "namespace A { namespace B.C { namespace D {} } namespace E {} }", namespaces,
-       usings);
+       usings, types);
   EXPECT_EQ(namespaces, (std::vector<CSharpNamespace>{{"A", 0}, {"B.C", 1}, {"D", 2}, {"E", 1}}));
   EXPECT_EQ(full_name(namespaces, 3), "A.B.C.D");
   EXPECT_EQ(full_name(namespaces, 0), "");

@@ -42,6 +42,8 @@ TEST(CSharpPlugin, DetectsByWalkingForSources) {
       {{"src/App.cs"}, true, true},
       {{"tests/AppTests.cs", "src/OrderTest.cs"}, true, false},  // only test files
       {{"tests/AppTests.cs", "src/OrderTest.cs"}, false, true},
+      {{"Src/Acme.Tests/Fixtures.cs", "Src/Acme.Test/Api.cs"}, true, false},  // test projects alone
+      {{"Src/Acme.Tests/Fixtures.cs", "Src/Acme/Api.cs"}, true, true},
       {{"bin/Gen.cs", "obj/Debug/Gen.cs"}, true, false},  // skipped directories
       {{"App.csproj", "App.cs.bak"}, true, false},
       {{}, true, false},

@@ -29,6 +29,14 @@ TEST(CSharpTestFiles, MarksTestDirectoriesAndSuffixes) {
       {"a/b/tests", true},         // the file name is a component too
       {"a\\test\\B.cs", true},     // a backslash splits like "/"
       {"src/App.cs", false},
+      // A test project named as `dotnet new` names it.
+      {"Src/Acme.Tests/Api.cs", true},
+      {"Acme.Test/Deep/Api.cs", true},
+      {"Src/Acme.Tests.Helpers/Api.cs", false},
+      {"Src/Acme.tests/Api.cs", false},
+      {"Src/AcmeTests/Api.cs", false},
+      {"Src/Acme.UnitTests/Api.cs", false},
+      {"Src\\Acme.Tests\\Api.cs", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(csharp_is_test_path(std::string("/w/") + c.relative, "/w"), c.test) << c.relative;
@@ -39,6 +47,8 @@ TEST(CSharpTestFiles, OnlyThePathBelowTheRootCounts) {
   EXPECT_FALSE(csharp_is_test_path("/tmp/tests/App.cs", "/tmp/tests"));
   EXPECT_TRUE(csharp_is_test_path("/tmp/tests/tests/App.cs", "/tmp/tests"));
   EXPECT_FALSE(csharp_is_test_path("/elsewhere/tests/App.cs", "/w"));
+  EXPECT_FALSE(csharp_is_test_path("/tmp/Acme.Tests/App.cs", "/tmp/Acme.Tests"));
+  EXPECT_TRUE(csharp_is_test_path("/tmp/Acme.Tests/Acme.Tests/App.cs", "/tmp/Acme.Tests"));
 }
 
 TEST(CSharpSettings, ShippedValues) {
@@ -46,6 +56,7 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.extensions, (std::vector<std::string>{"cs"}));
   EXPECT_EQ(s.skip_dirs, (std::vector<std::string>{"bin", "obj", "node_modules"}));
   EXPECT_EQ(s.test_dirs, (std::vector<std::string>{"test", "tests"}));
+  EXPECT_EQ(s.test_dir_suffixes, (std::vector<std::string>{".Tests", ".Test"}));
   EXPECT_EQ(s.test_suffixes, (std::vector<std::string>{"Tests.cs", "Test.cs"}));
   EXPECT_EQ(s.external_prefix, "ext:");
   EXPECT_EQ(s.uses_edge, "uses");
@@ -53,7 +64,13 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.external_attribute, "external");
   EXPECT_EQ(s.using_directive, "using_directive");
   EXPECT_EQ(s.file_scoped_namespace_declaration, "file_scoped_namespace_declaration");
+  EXPECT_EQ(s.generic_name, "generic_name");
+  EXPECT_EQ(s.static_keyword, "static");
+  EXPECT_EQ(s.type_declarations,
+            (std::vector<std::string>{"class_declaration", "struct_declaration", "interface_declaration",
+                                      "enum_declaration", "record_declaration", "delegate_declaration"}));
   EXPECT_EQ(s.name_field, "name");
+  EXPECT_EQ(s.qualifier_field, "qualifier");
 }
 
 }  // namespace
