@@ -5,23 +5,23 @@
 namespace plugins::walker {
 namespace {
 
-bool listed(std::span<const std::string> list, std::string_view text) {
+bool listed_in(std::span<const std::string> list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-SourcesAndFolders collect(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
+SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
                           const Switches& switches, std::span<const std::string> extensions,
                           std::span<const std::string> folder_names, const UserDirs& dirs) {
   SourcesAndFolders found;
   walk(root, switches, dirs, [&](const Entry& entry) {
     if (entry.type == EntryType::directory) {
-      if (listed(skip_dirs, entry.name)) return Visit::prune;
-      if (listed(folder_names, entry.name)) found.folders.emplace_back(entry.path);
+      if (listed_in(skip_dirs, entry.name)) return Visit::prune;
+      if (listed_in(folder_names, entry.name)) found.folders.emplace_back(entry.path);
       return Visit::enter;
     }
     if (entry.type == EntryType::file) {
       const size_t dot = entry.name.rfind('.');
-      if (dot != std::string_view::npos && dot != 0 && listed(extensions, entry.name.substr(dot + 1)))
+      if (dot != std::string_view::npos && dot != 0 && listed_in(extensions, entry.name.substr(dot + 1)))
         found.files.emplace_back(entry.path);
     }
     return Visit::enter;
@@ -41,7 +41,7 @@ SourcesAndFolders collect(const std::filesystem::path& root, std::span<const std
 std::vector<std::string> source_files(const std::filesystem::path& root,
                                      std::span<const std::string> skip_dirs, const Switches& switches,
                                      std::span<const std::string> extensions, const UserDirs& dirs) {
-  return collect(root, skip_dirs, switches, extensions, {}, dirs).files;
+  return collect_sources(root, skip_dirs, switches, extensions, {}, dirs).files;
 }
 
 std::vector<std::string> source_files(const std::filesystem::path& root,
@@ -53,7 +53,7 @@ std::vector<std::string> source_files(const std::filesystem::path& root,
 SourcesAndFolders sources_and_folders(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
                                       const Switches& switches, std::span<const std::string> extensions,
                                       std::span<const std::string> folder_names) {
-  return collect(root, skip_dirs, switches, extensions, folder_names, user_dirs_from_environment());
+  return collect_sources(root, skip_dirs, switches, extensions, folder_names, user_dirs_from_environment());
 }
 
 }  // namespace plugins::walker

@@ -8,15 +8,15 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kCppSources = {"cpp", "cc", "cxx"};
 
-bool names(std::span<const std::string> list, std::string_view name) {
+bool named_in(std::span<const std::string> list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
 // Whether a folder on the way to `relative` ("a/b/c.cpp": a, b) is named in
 // `list`.
-bool below_listed(std::string_view relative, std::span<const std::string> list) {
+bool below_folder_named(std::string_view relative, std::span<const std::string> list) {
   for (size_t slash = relative.find('/'); slash != std::string_view::npos; slash = relative.find('/')) {
-    if (names(list, relative.substr(0, slash))) return true;
+    if (named_in(list, relative.substr(0, slash))) return true;
     relative.remove_prefix(slash + 1);
   }
   return false;
@@ -31,7 +31,7 @@ SourceCounts count_sources(const std::filesystem::path& root, std::span<const st
   SourceCounts counts;
   walker::walk(root, switches, [&](const walker::Entry& entry) {
     if (entry.type == walker::EntryType::directory) {
-      return names(c_skip_dirs, entry.name) && names(cpp_skip_dirs, entry.name) ? walker::Visit::prune
+      return named_in(c_skip_dirs, entry.name) && named_in(cpp_skip_dirs, entry.name) ? walker::Visit::prune
                                                                                  : walker::Visit::enter;
     }
     if (entry.type != walker::EntryType::file) return walker::Visit::enter;
@@ -39,9 +39,9 @@ SourceCounts count_sources(const std::filesystem::path& root, std::span<const st
     if (dot == std::string_view::npos || dot == 0) return walker::Visit::enter;
     const std::string_view extension = entry.name.substr(dot + 1);
     if (extension == "c") {
-      if (same_lists || !below_listed(entry.relative, c_skip_dirs)) ++counts.c;
+      if (same_lists || !below_folder_named(entry.relative, c_skip_dirs)) ++counts.c;
     } else if (std::find(kCppSources.begin(), kCppSources.end(), extension) != kCppSources.end()) {
-      if (same_lists || !below_listed(entry.relative, cpp_skip_dirs)) ++counts.cpp;
+      if (same_lists || !below_folder_named(entry.relative, cpp_skip_dirs)) ++counts.cpp;
     }
     return walker::Visit::enter;
   });
