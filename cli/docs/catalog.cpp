@@ -1,6 +1,7 @@
 #include "cli/docs/catalog.hpp"
 
 #include "cli/config/languages.hpp"
+#include "cli/config/shared_headers.hpp"
 #include "cli/dispatch.hpp"
 #include "graph/builtin/specs.hpp"
 #include "plugin-api/merge.hpp"
@@ -75,6 +76,7 @@ std::vector<std::string> detected_languages(const std::optional<config::ProjectC
   walk.gitignore = false;
   walk.ignore_files = false;
   walk.hidden = false;
+  config::settle_shared_headers(tables, project_tables(project), ".", walk);
   return config::detect_languages(tables, ".", walk);
 }
 

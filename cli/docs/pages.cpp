@@ -8,6 +8,7 @@
 #include "cli/docs/text.hpp"
 #include "graph/builtin/specs.hpp"
 #include "platform/text/escape.hpp"
+#include "plugin-api/texts.hpp"
 
 namespace cli::docs {
 namespace {
@@ -99,6 +100,11 @@ std::string catalog_page(const DocsCatalog& catalog, std::string_view lang,
     out.append("` for language `").append(lang).append("`.\n\n");
   }
   out.append("vorlix docs ").append(lang).append(" <subject> — print a reference doc to stdout (no analysis).\n");
+  // What the language reads of a tree, for a language that says it
+  // (docs/sources/<lang>.md).
+  if (const auto sources = api::texts_table().find("docs/sources/" + std::string(lang) + ".md")) {
+    out.append("\n").append(*sources);
+  }
   out.append(metric_index(catalog));
   out.append("\n  principles — SOLID & related design principles\n");
   for (const api::Principle& principle : catalog.principles) {

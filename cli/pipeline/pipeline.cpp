@@ -9,6 +9,7 @@
 #include "cli/app.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
+#include "cli/config/shared_headers.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/version.hpp"
@@ -24,6 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 
 error::Error os_error(const std::error_code& ec) { return error::Error(std::generic_category().message(ec.value())); }
+
+// Whether C or C++ may be analysed: the languages are detected, or one of
+// them is named (by `--plugins`, else by `enabled`).
+bool may_run_cfamily(std::span<const std::string> plugins_arg, std::span<const std::string> enabled) {
+  const std::span<const std::string> named = plugins_arg.empty() ? enabled : plugins_arg;
+  return named.empty() || std::any_of(named.begin(), named.end(), [](const std::string& name) {
+           const std::string lang = config::resolve_language_alias(name);
+           return lang == "c" || lang == "cpp";
+         });
+}
 
 }  // namespace
 
@@ -86,7 +97,10 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (!base.ok()) return std::move(base).error();
   const api::WalkOptions base_walk = config::walk_options(base->ignore);
 
-  const config::PluginTables tables = config::plugin_tables(cfg);
+  config::PluginTables tables = config::plugin_tables(cfg);
+  if (may_run_cfamily(args.plugins, cfg.plugins.enabled)) {
+    config::settle_shared_headers(tables, cfg.plugins.lang_tables, input, base_walk);
+  }
   const std::vector<std::string> chosen =
       config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
   config::PluginTables chosen_tables;

@@ -3,32 +3,57 @@
 #include <algorithm>
 
 namespace plugins::walker {
+namespace {
+
+bool listed_in(std::span<const std::string> list, std::string_view text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
+                          const Switches& switches, std::span<const std::string> extensions,
+                          std::span<const std::string> folder_names, const UserDirs& dirs) {
+  SourcesAndFolders found;
+  walk(root, switches, dirs, [&](const Entry& entry) {
+    if (entry.type == EntryType::directory) {
+      if (listed_in(skip_dirs, entry.name)) return Visit::prune;
+      if (listed_in(folder_names, entry.name)) found.folders.emplace_back(entry.path);
+      return Visit::enter;
+    }
+    if (entry.type == EntryType::file) {
+      const size_t dot = entry.name.rfind('.');
+      if (dot != std::string_view::npos && dot != 0 && listed_in(extensions, entry.name.substr(dot + 1)))
+        found.files.emplace_back(entry.path);
+    }
+    return Visit::enter;
+  });
+  std::sort(found.files.begin(), found.files.end());
+  const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+  std::sort(found.folders.begin(), found.folders.end(), [&](const std::string& a, const std::string& b) {
+    const auto da = depth(a);
+    const auto db = depth(b);
+    return da != db ? da < db : a < b;
+  });
+  return found;
+}
+
+}  // namespace
 
 std::vector<std::string> source_files(const std::filesystem::path& root,
                                      std::span<const std::string> skip_dirs, const Switches& switches,
                                      std::span<const std::string> extensions, const UserDirs& dirs) {
-  const std::vector<std::string> skip(skip_dirs.begin(), skip_dirs.end());
-  auto listed = [](std::span<const std::string> list, std::string_view text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-  };
-  std::vector<std::string> found;
-  walk(root, switches, dirs, [&](const Entry& entry) {
-    if (entry.type == EntryType::directory) return listed(skip, entry.name) ? Visit::prune : Visit::enter;
-    if (entry.type == EntryType::file) {
-      const size_t dot = entry.name.rfind('.');
-      if (dot != std::string_view::npos && dot != 0 && listed(extensions, entry.name.substr(dot + 1)))
-        found.emplace_back(entry.path);
-    }
-    return Visit::enter;
-  });
-  std::sort(found.begin(), found.end());
-  return found;
+  return collect_sources(root, skip_dirs, switches, extensions, {}, dirs).files;
 }
 
 std::vector<std::string> source_files(const std::filesystem::path& root,
                                      std::span<const std::string> skip_dirs, const Switches& switches,
                                      std::span<const std::string> extensions) {
   return source_files(root, skip_dirs, switches, extensions, user_dirs_from_environment());
+}
+
+SourcesAndFolders sources_and_folders(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
+                                      const Switches& switches, std::span<const std::string> extensions,
+                                      std::span<const std::string> folder_names) {
+  return collect_sources(root, skip_dirs, switches, extensions, folder_names, user_dirs_from_environment());
 }
 
 }  // namespace plugins::walker

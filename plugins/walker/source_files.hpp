@@ -33,4 +33,16 @@ std::vector<std::string> source_files(const std::filesystem::path& root,
                                      std::span<const std::string> skip_dirs, const Switches& switches,
                                      std::span<const std::string> extensions, const UserDirs& dirs);
 
+// The source files of one walk (as `source_files` lists them), and the
+// directories that walk enters whose name is one of `folder_names`, written
+// as the files are, ordered by their depth below the root and then by their
+// bytes ("include" before "a/include" before "b/include").
+struct SourcesAndFolders {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+SourcesAndFolders sources_and_folders(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
+                                      const Switches& switches, std::span<const std::string> extensions,
+                                      std::span<const std::string> folder_names);
+
 }  // namespace plugins::walker

@@ -86,6 +86,19 @@ TEST_F(DocsE2e, ListingMarksTheDetectedLanguages) {
             "This project's languages: python (or `base` for the language-agnostic docs).\n");
 }
 
+// The .h headers of a tree written in C++ are C++'s: C is not detected by
+// them; a project that gives C its extensions makes them C's again.
+TEST_F(DocsE2e, HeadersOfACppTreeDetectCppAlone) {
+  std::ofstream(dir_ / "a.cpp") << "";
+  std::ofstream(dir_ / "a.h") << "";
+  const Outcome listing = docs({});
+  EXPECT_NE(listing.out.find("\n - c\n - cpp — detected in this project\n"), std::string::npos) << listing.out;
+  const Outcome configured = docs({"--config", "plugins.c.extensions=c,h"});
+  EXPECT_NE(configured.out.find("\n - c — detected in this project\n - cpp — detected in this project\n"),
+            std::string::npos)
+      << configured.out;
+}
+
 TEST_F(DocsE2e, UnknownLanguageListsEveryLanguage) {
   const Outcome wrong = docs({"cobol", "KISS"});
   EXPECT_EQ(wrong.status, 1);

@@ -121,6 +121,12 @@ TEST(Pipeline, SnapshotMatchesExpectations) {
       // C and C++ in one tree: every way an include resolves, and the
       // directives that are none; the functions level on.
       {"cfamily", "cfamily.json", {"--config", "plugins.base.levels.functions=true"}},
+      // C++ written with .h headers and no C source: the headers are C++ (C
+      // is not even detected), and <lib/api.h> finds include/lib/api.h, not
+      // the copy under single_include/; with C's extensions set by the
+      // project, the headers are C's again.
+      {"cppheaders", "cppheaders.json", {"--config", "plugins.base.levels.functions=true"}},
+      {"cppheaders", "cppheaders-c-extensions.json", {"--config", "plugins.c.extensions=c,h"}},
       // A Go module: packages of several files, an internal package, a
       // command, vendor and testdata pruned, a commented module line.
       {"go-shop", "go-shop.json", {}},

@@ -43,6 +43,23 @@ TEST_F(DocPages, CatalogPage) {
   EXPECT_TRUE(unknown.starts_with("Unknown docs subject `xyz` for language `python`.\n\nvorlix docs python"));
 }
 
+// C and C++ say under the first line which files they read and how an
+// include finds its file; the other languages say nothing there.
+TEST_F(DocPages, CatalogOfCAndCppSaysWhatTheyRead) {
+  for (const char* lang : {"c", "cpp"}) {
+    const std::string page = catalog_page(build_docs_catalog(lang, std::nullopt), lang, std::nullopt);
+    const auto lines = split_lines(page);
+    EXPECT_EQ(lines[1], "") << lang;
+    EXPECT_TRUE(lines[2].starts_with("Files: ")) << lang;
+    EXPECT_NE(page.find("outnumber its C sources (.c)"), std::string::npos) << lang;
+    EXPECT_NE(page.find("under [plugins.c], [plugins.cpp]"), std::string::npos) << lang;
+    EXPECT_NE(page.find("each folder named `include` at any depth"), std::string::npos) << lang;
+    EXPECT_NE(page.find("\n\n  complexity — per-function branching"), std::string::npos) << lang;
+  }
+  const std::string go = catalog_page(build_docs_catalog("go", std::nullopt), "go", std::nullopt);
+  EXPECT_EQ(split_lines(go)[2], "  complexity — per-function branching, nesting & size");
+}
+
 TEST_F(DocPages, CategoryAndMetricPages) {
   const DocsCatalog catalog = build_docs_catalog("rust", std::nullopt);
   const std::string loc = category_page(catalog, "loc");

@@ -13,6 +13,7 @@ CFamilyConfig config(const toml::table& lang) {
       .skip_dirs = shared::string_list(lang, "skip_dirs"),
       .test_dirs = shared::string_list(lang, "test_dirs"),
       .test_suffixes = shared::string_list(lang, "test_suffixes"),
+      .include_dirs = shared::string_list(lang, "include_dirs"),
       .external_prefix = std::move(keys.external_prefix),
       .uses_kind = std::move(keys.uses_kind),
       .loc_attribute = std::move(keys.loc_attribute),

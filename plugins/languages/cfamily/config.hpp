@@ -18,6 +18,7 @@ struct CFamilyConfig {
   std::vector<std::string> skip_dirs;      // directory names pruned by the walk
   std::vector<std::string> test_dirs;      // a path segment that marks a test file
   std::vector<std::string> test_suffixes;  // a file name ending that marks one
+  std::vector<std::string> include_dirs;   // names of the folders `<…>` includes are found in
   std::string external_prefix;             // [ids].external, "ext:"
   std::string uses_kind;                   // "uses", an [edge_kinds] entry
   std::string loc_attribute;               // "loc", a [node_attributes] entry

@@ -32,13 +32,16 @@ using PathIndex = std::unordered_map<std::string, std::string_view, TextHash, st
 // File name ("a.h") to the listed paths of that name, in list order.
 using NameIndex = std::unordered_map<std::string, std::vector<std::string_view>, TextHash, std::equal_to<>>;
 
-std::vector<std::string> list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                                    const walker::Switches& switches) {
-  std::vector<std::string> files = walker::source_files(root, cfg.skip_dirs, switches, cfg.extensions);
+// The files of the language (test files left out when `skip_tests` is set)
+// and the include folders, from one walk.
+walker::SourcesAndFolders list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg,
+                                     const walker::Switches& switches) {
+  walker::SourcesAndFolders found =
+      walker::sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs);
   if (skip_tests) {
-    std::erase_if(files, [&](const std::string& file) { return cfamily_is_test_path(file, root, cfg); });
+    std::erase_if(found.files, [&](const std::string& file) { return cfamily_is_test_path(file, root, cfg); });
   }
-  return files;
+  return found;
 }
 
 std::string_view last_component(std::string_view text) {
@@ -50,9 +53,16 @@ class Builder {
  public:
   // `too_large` are the listed files left out for their size: an include
   // that finds one on disk is external, as one of a missing file.
+  // `folders` are the include folders below the root, in search order.
   Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files,
-          const std::vector<std::string>& too_large, std::string_view lang)
+          const std::vector<std::string>& folders, const std::vector<std::string>& too_large, std::string_view lang)
       : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
+    search_.emplace_back();  // the root
+    for (const std::string& folder : folders) {
+      if (std::optional<std::string> relative = shared::relative_text(folder, root)) {
+        search_.push_back(std::move(*relative) + "/");
+      }
+    }
     for (const std::string& file : too_large) {
       if (std::optional<std::string> relative = shared::relative_text(file, root)) {
         too_large_.insert(std::move(*relative));
@@ -86,8 +96,7 @@ class Builder {
 
     const std::string_view dir = parent_of(file);
     for (const Include& include : scan_includes(source, cfg_.include_directive)) {
-      std::optional<std::string> target;
-      if (!include.angle) target = resolve(dir, include.text);
+      std::optional<std::string> target = include.angle ? resolve_angle(include.text) : resolve(dir, include.text);
       if (!target) {
         external_include(include.text, include.line, cfg_, id, graph_.nodes, graph_.edges, externals_);
       } else if (*target != id) {
@@ -138,12 +147,35 @@ class Builder {
     return std::nullopt;
   }
 
+  // The target text of an angle-bracket include: the first include folder
+  // (the root first) under which the text names a file of the language.
+  // Nothing else is asked: not the disk, whose other files are no header
+  // of this graph, nor the file-name index, which would take a system
+  // header's name (<stdio.h>) for any file of that name in the tree. The
+  // answer depends on the text alone and is kept for the next file.
+  std::optional<std::string> resolve_angle(std::string_view text) {
+    if (const auto known = angle_.find(text); known != angle_.end()) return known->second;
+    std::optional<std::string> target;
+    std::string relative;
+    for (const std::string& folder : search_) {
+      relative = (fs::path(folder) / text).lexically_normal().native();
+      if (const auto hit = by_path_.find(relative); hit != by_path_.end()) {
+        target = text::repair_utf8(hit->second);
+        break;
+      }
+    }
+    angle_.emplace(std::string(text), target);
+    return target;
+  }
+
   const fs::path& root_;
   const fileio::TreeRoot tree_;
   const CFamilyConfig& cfg_;
   const std::string_view lang_;
   PathIndex by_path_;
   NameIndex by_name_;
+  std::vector<std::string> search_;  // the include folders below the root, "" (the root) first, each with its "/"
+  std::unordered_map<std::string, std::optional<std::string>, TextHash, std::equal_to<>> angle_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> too_large_;
   api::FileGraph graph_;
   ExternalIds externals_;
@@ -169,10 +201,10 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
 error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
                                             const CFamilyConfig& cfg, const walker::Switches& switches,
                                             std::string_view lang) {
-  std::vector<std::string> files = list_files(root, skip_tests, cfg, switches);
-  const std::vector<std::string> too_large = shared::take_out_over_limit(files, root, lang);
-  Builder builder(root, cfg, files, too_large, lang);
-  for (const std::string& file : files) {
+  walker::SourcesAndFolders listed = list_files(root, skip_tests, cfg, switches);
+  const std::vector<std::string> too_large = shared::take_out_over_limit(listed.files, root, lang);
+  Builder builder(root, cfg, listed.files, listed.folders, too_large, lang);
+  for (const std::string& file : listed.files) {
     if (auto added = shared::analysing(file, [&] { builder.add_file(file); }); !added) return std::move(added).error();
   }
   return std::move(builder).take();

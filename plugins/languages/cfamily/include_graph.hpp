@@ -13,10 +13,16 @@
 // a warning of its own that gives its size: it gets no node and is no
 // target either, so an include of it is external, as one of a missing file.
 //
-// An angle-bracket include is never looked up: it becomes the external node
-// "ext:" + its text (name = the text after its last "/", attribute
-// `external` true), one node per text and one edge per directive. A quoted
-// include of file F resolves, by the first step that succeeds, to
+// An angle-bracket include is looked up through the include folders, as a
+// compiler given `-I` for each would: the root, then every folder the walk
+// enters named as an entry of the record's `include_dirs` ("include"), the
+// shallower first, then by path. The first folder under which the text
+// (normalised lexically) names a listed file of the language gives the
+// target. Any other (<vector>, <stdio.h>, a header of the other language, a
+// file the walk does not list) becomes the external node "ext:" + its text
+// (name = the text after its last "/", attribute `external` true), one node
+// per text and one edge per directive. A quoted include of file F resolves,
+// by the first step that succeeds, to
 //   1. the listed file at F's directory joined with the text, normalised
 //      lexically ("src/../include/b.h" is "include/b.h");
 //   2. that joined, normalised path itself, when it is an existing regular

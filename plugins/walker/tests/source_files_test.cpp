@@ -298,3 +298,24 @@ TEST_F(SourceFiles, WalkReportsEntriesWithTheirDepthAndObeysPruning) {
 }
 
 }  // namespace
+
+// One walk lists the files and the folders of the names asked for that it
+// enters, the shallower first, then by bytes.
+TEST_F(SourceFiles, FoldersOfAGivenNameComeWithTheFiles) {
+  tree.file("w/b/include/x.h");
+  tree.file("w/include/y.h");
+  tree.file("w/a/include/z.c");
+  tree.dir("w/a/include/include");
+  tree.dir("w/inc");
+  tree.dir("w/build/include");  // pruned
+  tree.dir("w/.hidden/include");  // hidden
+  tree.file("w/include.h");  // a file of that name is no folder
+  const fs::path root = tree / "w";
+  const plugins::walker::SourcesAndFolders found =
+      plugins::walker::sources_and_folders(root, Paths{"build"}, kAll, Paths{"h"}, Paths{"include", "inc"});
+  Paths folders;
+  for (const std::string& folder : found.folders) folders.push_back(folder.substr(root.string().size() + 1));
+  EXPECT_EQ(folders, (Paths{"inc", "include", "a/include", "b/include", "a/include/include"}));
+  EXPECT_EQ(found.files, (Paths{root.string() + "/b/include/x.h", root.string() + "/include.h",
+                                root.string() + "/include/y.h"}));
+}

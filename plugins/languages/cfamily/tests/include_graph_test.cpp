@@ -55,7 +55,6 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
                                         "src/a.c file a.c loc=41",
                                         "ext:stdio.h external stdio.h external=true",
                                         "ext:twice.h external twice.h external=true",
-                                        "ext:b.h external b.h external=true",
                                         "ext:glued.h external glued.h external=true",
                                         "src/b.h file b.h loc=2",
                                         "src/crlf.c file crlf.c loc=4",
@@ -79,7 +78,7 @@ TEST(IncludeGraph, CFilesOfTheFixture) {
                                         "src/a.c > lib/deep/unique.h @5",   // the only file of that name
                                         "src/a.c > ext:twice.h @6",         // two files of that name
                                         // line 7 includes a.c itself
-                                        "src/a.c > ext:b.h @8",             // angle brackets never resolve
+                                        "src/a.c > include/b.h @8",         // <b.h>: through include/
                                         "src/a.c > include/sys/e.h @9",     // spaces and a trailing comment
                                         "src/a.c > ext:glued.h @14",
                                         "src/a.c > src/latin1.h @17",       // in #if 0; a file without a node
@@ -228,7 +227,7 @@ TEST(IncludeGraph, OneEdgePerDirectiveAndOneNodePerExternal) {
   shared_test::TempTree tree;
   tree.file("a.c", "#include <stdio.h>\n#include <stdio.h>\n#include \"util.h\"\n#include <util.h>\n");
   tree.file("b.c", "#include <stdio.h>\n#include <sys/types.h>\n");
-  tree.file("util.h");
+  tree.file("src/util.h");  // in no include folder: <util.h> does not find it
   const api::FileGraph graph = graph_of(tree.root(), c_config());
   const shared_test::GraphLines shown(tree.root());
   EXPECT_EQ(shown.nodes(graph), (Lines{
@@ -237,9 +236,9 @@ TEST(IncludeGraph, OneEdgePerDirectiveAndOneNodePerExternal) {
                                     "ext:util.h external util.h external=true",
                                     "b.c file b.c loc=2",
                                     "ext:sys/types.h external types.h external=true",
-                                    "util.h file util.h loc=1",
+                                    "src/util.h file util.h loc=1",
                                 }));
-  EXPECT_EQ(shown.edges(graph), (Lines{"a.c > ext:stdio.h @1", "a.c > ext:stdio.h @2", "a.c > util.h @3",
+  EXPECT_EQ(shown.edges(graph), (Lines{"a.c > ext:stdio.h @1", "a.c > ext:stdio.h @2", "a.c > src/util.h @3",
                                        "a.c > ext:util.h @4", "b.c > ext:stdio.h @1", "b.c > ext:sys/types.h @2"}));
 }
 
@@ -293,6 +292,78 @@ TEST(IncludeGraph, SkippedFileNamesAreEscaped) {
   EXPECT_EQ(log.find('\x07'), std::string::npos) << log;
   EXPECT_NE(log.find("⚠ 4 files skipped, unreadable or not UTF-8 text: "), std::string::npos) << log;
   for (const auto& c : cases) EXPECT_NE(log.find(c.shown), std::string::npos) << c.shown << "\n" << log;
+}
+
+// The target of the angle-bracket include in src/use.cpp of a C++ tree of
+// the given files.
+std::string angle_target(const std::vector<std::string>& files, std::string_view text) {
+  shared_test::TempTree tree;
+  for (const std::string& file : files) tree.file(file);
+  tree.file("src/use.cpp", "#include <" + std::string(text) + ">\n");
+  const shared_test::GraphLines shown(tree.root());
+  for (const std::string& edge : shown.edges(graph_of(tree.root(), cpp_config()))) {
+    if (edge.starts_with("src/use.cpp > ")) return edge.substr(14, edge.rfind(" @") - 14);
+  }
+  return "(no edge)";
+}
+
+TEST(IncludeGraph, AngleIncludesSearchTheRootThenTheIncludeFolders) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string_view text;
+    std::string target;
+  };
+  const Case cases[] = {
+      // The root first, then folders named include, the shallower first.
+      {{"x.hpp", "include/x.hpp"}, "x.hpp", "x.hpp"},
+      {{"include/lib/y.hpp"}, "lib/y.hpp", "include/lib/y.hpp"},
+      {{"third_party/fmt/include/fmt/core.hpp"}, "fmt/core.hpp", "third_party/fmt/include/fmt/core.hpp"},
+      {{"include/p.hpp", "a/include/p.hpp"}, "p.hpp", "include/p.hpp"},
+      {{"b/include/p.hpp", "a/include/p.hpp"}, "p.hpp", "a/include/p.hpp"},
+      // A folder of another name is no include folder (single_include), a
+      // file of the text's name elsewhere does not answer.
+      {{"single_include/nlohmann/json.hpp", "include/nlohmann/json.hpp"}, "nlohmann/json.hpp",
+       "include/nlohmann/json.hpp"},
+      {{"single_include/nlohmann/json.hpp"}, "nlohmann/json.hpp", "ext:nlohmann/json.hpp"},
+      {{"src/detail/util.hpp"}, "util.hpp", "ext:util.hpp"},
+      // A system header's name: the tree's file where an include folder
+      // holds one of the language, outside otherwise.
+      {{}, "vector", "ext:vector"},
+      {{"src/string.hpp"}, "string.hpp", "ext:string.hpp"},
+      {{"include/string.hpp"}, "string.hpp", "include/string.hpp"},
+      {{"include/memory"}, "memory", "ext:memory"},  // no source file of the language
+      {{"include/stdio.h"}, "stdio.h", "ext:stdio.h"},  // .h is C's here
+      // The text is normalised; it cannot climb out of the tree.
+      {{"include/q.hpp"}, "sub/../q.hpp", "include/q.hpp"},
+      {{"q.hpp"}, "../q.hpp", "ext:../q.hpp"},
+      // Folders the walk does not enter are no include folders.
+      {{"build/include/g.hpp"}, "g.hpp", "ext:g.hpp"},
+      {{".hidden/include/g.hpp"}, "g.hpp", "ext:g.hpp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(angle_target(c.files, c.text), c.target) << c.text;
+}
+
+TEST(IncludeGraph, AngleIncludesOfTestFilesLeftOutAreExternal) {
+  shared_test::TempTree tree;
+  tree.file("src/a.cpp", "#include <tests/helper.hpp>\n#include <helper.hpp>\n");
+  tree.file("tests/helper.hpp");
+  tree.file("tests/include/helper.hpp");
+  const shared_test::GraphLines shown(tree.root());
+  EXPECT_EQ(shown.edges(graph_of(tree.root(), cpp_config())),
+            (Lines{"src/a.cpp > ext:tests/helper.hpp @1", "src/a.cpp > ext:helper.hpp @2"}));
+  EXPECT_EQ(shown.edges(graph_of(tree.root(), cpp_config(), false)),
+            (Lines{"src/a.cpp > tests/helper.hpp @1", "src/a.cpp > tests/include/helper.hpp @2"}));
+}
+
+TEST(IncludeGraph, ProjectNamesItsIncludeFolders) {
+  shared_test::TempTree tree;
+  tree.file("src/a.c", "#include <b.h>\n#include <c.h>\n");
+  tree.file("inc/b.h");
+  tree.file("include/c.h");
+  CFamilyConfig cfg = c_config();
+  cfg.include_dirs = {"inc"};
+  EXPECT_EQ(shared_test::GraphLines(tree.root()).edges(graph_of(tree.root(), cfg)),
+            (Lines{"src/a.c > inc/b.h @1", "src/a.c > ext:c.h @2"}));
 }
 
 }  // namespace
