@@ -9,6 +9,7 @@
 #include "cli/config/overrides.hpp"
 #include "cli/config/rule_sources.hpp"
 #include "cli/config/schema.hpp"
+#include "cli/config/table_keys.hpp"
 #include "cli/config/thresholds.hpp"
 #include "cli/config/tree_files.hpp"
 #include "platform/file/read.hpp"
@@ -324,13 +325,20 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   // Settings under a name that is no language are read by none: each is
   // warned of once the configuration is known to load, in every output mode,
   // as a gate it was meant to set is off.
-  std::vector<std::string> unknown_languages;
+  std::vector<std::string> unread_settings;
   for (size_t i = 0; i < layers.tables.size(); ++i) {
     for (std::string& line : unknown_language_tables(layers.tables[i], layers.files[i].name)) {
-      unknown_languages.push_back(std::move(line));
+      unread_settings.push_back(std::move(line));
     }
   }
-  for (std::string& line : unknown_language_overrides(inline_overrides)) unknown_languages.push_back(std::move(line));
+  for (std::string& line : unknown_language_overrides(inline_overrides)) unread_settings.push_back(std::move(line));
+  // So is a key of a language table that the table is not read for.
+  for (size_t i = 0; i < layers.tables.size(); ++i) {
+    for (std::string& line : unknown_table_keys(layers.tables[i], layers.files[i].name)) {
+      unread_settings.push_back(std::move(line));
+    }
+  }
+  for (std::string& line : unknown_override_keys(inline_overrides)) unread_settings.push_back(std::move(line));
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
 
   if (table.contains("plugin")) {
@@ -356,7 +364,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
       return std::move(version).error();
     }
   }
-  for (const std::string& line : unknown_languages) api::log_error(line);
+  for (const std::string& line : unread_settings) api::log_error(line);
   return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources),
                        std::move(file_rules)};
 }
