@@ -9,7 +9,9 @@
 #include "cli/config/overrides.hpp"
 #include "cli/config/rule_sources.hpp"
 #include "cli/config/schema.hpp"
+#include "cli/config/table_keys.hpp"
 #include "cli/config/thresholds.hpp"
+#include "cli/config/tree_files.hpp"
 #include "platform/file/read.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
@@ -78,27 +80,62 @@ struct Layers {
   std::vector<PathSource> files;
 };
 
-// The vorlix table of a manifest: "workspace.metadata.vorlix", else
-// "package.metadata.vorlix"; nothing when neither exists.
-error::Result<std::optional<toml::table>> manifest_table(const std::filesystem::path& manifest) {
+// A manifest, read and parsed as cargo reads it, as TOML 1.1.
+error::Result<toml::table> read_manifest(const std::filesystem::path& manifest) {
   auto text = read_whole(manifest);
   if (!text.ok()) return std::move(text).error();
-  auto parsed = parse_file(manifest, *text);
-  if (!parsed.ok()) return std::move(parsed).error();
-  const toml::node* found = (*parsed)["workspace"]["metadata"]["vorlix"].node();
-  if (!found) found = (*parsed)["package"]["metadata"]["vorlix"].node();
+  auto parsed = tomlio::parse(quote_suffixed_thresholds(*text), tomlio::Version::toml_1_1);
+  if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(manifest));
+  return parsed;
+}
+
+// The vorlix table of a manifest: "workspace.metadata.vorlix", else
+// "package.metadata.vorlix"; nothing when neither exists.
+error::Result<std::optional<toml::table>> manifest_table(const toml::table& parsed,
+                                                         const std::filesystem::path& manifest) {
+  const toml::node* found = parsed["workspace"]["metadata"]["vorlix"].node();
+  if (!found) found = parsed["package"]["metadata"]["vorlix"].node();
   if (!found) return std::optional<toml::table>();
   const toml::table* table = found->as_table();
   if (!table) return error::Error("[*.metadata.vorlix] in " + text::shown_path(manifest) + " must be a table");
   return std::optional<toml::table>(*table);
 }
 
+constexpr std::string_view kManifestTables = "its [workspace.metadata.vorlix] and [package.metadata.vorlix] tables";
+
+// Whether `file` of `place` is there to read: a file of the analysed tree
+// only where it leads inside the tree (see tree_files.hpp); `refused` is
+// set for one that does not.
+bool readable_here(const std::filesystem::path& file, bool of_tree, const std::filesystem::path& tree,
+                   bool& refused) {
+  refused = false;
+  if (!of_tree) return file_exists(file);
+  switch (judge_tree_file(tree, file)) {
+    case TreeFile::absent:
+      return false;
+    case TreeFile::inside:
+      return true;
+    case TreeFile::refused:
+      refused = true;
+      return false;
+  }
+  return false;
+}
+
 error::Result<Layers> discover(const std::filesystem::path& dir, const std::filesystem::path& cwd) {
   const std::filesystem::path places[] = {cwd, dir};
+  std::error_code ec;
+  std::filesystem::path tree = std::filesystem::canonical(dir, ec);
+  if (ec) tree.clear();
+  const bool of_tree[] = {holds_tree_files(tree, cwd), !tree.empty()};
   Layers layers;
-  for (const auto& place : places) {
-    const auto file = place / kFileName;
-    if (!file_exists(file)) continue;
+  for (size_t i = 0; i < 2; ++i) {
+    const auto file = places[i] / kFileName;
+    bool refused = false;
+    if (!readable_here(file, of_tree[i], tree, refused)) {
+      if (refused) return error::Error(refused_tree_file(file));
+      continue;
+    }
     auto table = read_config_file(file);
     if (!table.ok()) return std::move(table).error();
     layers.tables.push_back(std::move(table).value());
@@ -106,10 +143,23 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.files.push_back(file_source(*layers.source, file, cwd));
     return layers;
   }
-  for (const auto& place : places) {
-    const auto manifest = place / kManifestName;
-    if (!file_exists(manifest)) continue;
-    auto table = manifest_table(manifest);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto manifest = places[i] / kManifestName;
+    bool refused = false;
+    if (!readable_here(manifest, of_tree[i], tree, refused)) {
+      if (refused) {
+        api::log_error("⚠ " + refused_tree_file(manifest) + "; " + std::string(kManifestTables) + " are not read");
+      }
+      continue;
+    }
+    const auto parsed = read_manifest(manifest);
+    if (!parsed.ok()) {
+      // What cargo makes of the manifest is the Rust analysis's business:
+      // every other language goes on without the manifest's settings.
+      api::log_error("⚠ " + parsed.error().message() + "; going on without " + std::string(kManifestTables));
+      continue;
+    }
+    auto table = manifest_table(*parsed, manifest);
     if (!table.ok()) return std::move(table).error();
     if (!*table) continue;
     normalize_layer(**table);
@@ -275,13 +325,20 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   // Settings under a name that is no language are read by none: each is
   // warned of once the configuration is known to load, in every output mode,
   // as a gate it was meant to set is off.
-  std::vector<std::string> unknown_languages;
+  std::vector<std::string> unread_settings;
   for (size_t i = 0; i < layers.tables.size(); ++i) {
     for (std::string& line : unknown_language_tables(layers.tables[i], layers.files[i].name)) {
-      unknown_languages.push_back(std::move(line));
+      unread_settings.push_back(std::move(line));
     }
   }
-  for (std::string& line : unknown_language_overrides(inline_overrides)) unknown_languages.push_back(std::move(line));
+  for (std::string& line : unknown_language_overrides(inline_overrides)) unread_settings.push_back(std::move(line));
+  // So is a key of a language table that the table is not read for.
+  for (size_t i = 0; i < layers.tables.size(); ++i) {
+    for (std::string& line : unknown_table_keys(layers.tables[i], layers.files[i].name)) {
+      unread_settings.push_back(std::move(line));
+    }
+  }
+  for (std::string& line : unknown_override_keys(inline_overrides)) unread_settings.push_back(std::move(line));
   for (toml::table& layer : layers.tables) table = api::deep_merge(std::move(table), std::move(layer));
 
   if (table.contains("plugin")) {
@@ -307,7 +364,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
       return std::move(version).error();
     }
   }
-  for (const std::string& line : unknown_languages) api::log_error(line);
+  for (const std::string& line : unread_settings) api::log_error(line);
   return ProjectConfig{std::move(config), std::move(layers.source), std::move(table), std::move(path_sources),
                        std::move(file_rules)};
 }

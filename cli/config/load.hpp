@@ -6,8 +6,14 @@
 //  1. the `--config` files, in command-line order (later wins);
 //  2. `vorlix.toml` in the current directory, else in the analysed directory;
 //  3. the `[workspace.metadata.vorlix]` (else `[package.metadata.vorlix]`)
-//     table of a `Cargo.toml` in the current, else the analysed directory.
-// A project layer must declare `version = "5.0"`.
+//     table of a `Cargo.toml` in the current, else the analysed directory,
+//     read as TOML 1.1 as cargo reads it; a manifest that cannot be read or
+//     parsed is passed over with a warning, so that a manifest cargo alone
+//     judges stops no language's analysis.
+// The analysed tree's files (those of the current directory too when it lies
+// inside the tree) are read only where they lead inside the tree
+// (tree_files.hpp): a `vorlix.toml` that does not is an error, a `Cargo.toml`
+// a warning. A project layer must declare `version = "5.0"`.
 #pragma once
 
 #include <filesystem>

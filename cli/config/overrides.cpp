@@ -5,6 +5,7 @@
 
 #include "cli/config/languages.hpp"
 #include "cli/config/numbers.hpp"
+#include "cli/config/override_values.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "platform/toml/decode.hpp"
@@ -37,6 +38,55 @@ error::Result<bool> switch_value(std::string_view value) {
 
 toml::table& lang_table(Config& config, std::string_view lang) {
   return config.plugins.lang_tables[std::string(lang)];
+}
+
+// The text of a key that takes one: VALUE as it is, but for a quoted TOML
+// string, which gives the text it quotes.
+error::Result<std::string> text_of_value(std::string_view key, std::string_view value) {
+  if (value.empty() || (value.front() != '"' && value.front() != '\'')) return std::string(value);
+  auto read = toml_value(key, value);
+  if (!read.ok()) return std::move(read).error();
+  if (const auto* quoted = (*read)->as_string()) return quoted->get();
+  return error::Error("--config " + text::escape_controls(key) + " takes a string");
+}
+
+// The languages of `plugins=`: the names of a TOML list or string, else
+// VALUE split at ",", each piece trimmed, empty pieces dropped.
+error::Result<std::vector<std::string>> enabled_names(std::string_view key, std::string_view value) {
+  std::vector<std::string> names;
+  if (!written_as_toml(value)) {
+    for (std::string_view piece : split(value, ',')) {
+      piece = trim(piece);
+      if (!piece.empty()) names.emplace_back(piece);
+    }
+    return names;
+  }
+  auto read = toml_value(key, value);
+  if (!read.ok()) return std::move(read).error();
+  if (const auto* one = (*read)->as_string()) {
+    names.push_back(one->get());
+    return names;
+  }
+  if (const toml::array* list = (*read)->as_array()) {
+    for (const toml::node& name : *list) {
+      if (!name.is_string()) break;
+      names.push_back(name.as_string()->get());
+    }
+    if (names.size() == list->size()) return names;
+  }
+  return error::Error("--config " + text::escape_controls(key) + " takes a list of language names");
+}
+
+// Sets VALUE at `path` of the table of `lang`, fitted to what the layers
+// below hold there.
+error::Result<void> set_setting(Config& config, std::string_view lang, std::string_view path, std::string_view key,
+                                std::string_view value) {
+  auto read = override_value(key, value);
+  if (!read.ok()) return std::move(read).error();
+  auto fitted = fit_to_key(std::move(read).value(), kind_below(config.plugins, lang, path), key);
+  if (!fitted.ok()) return std::move(fitted).error();
+  set_at_path(lang_table(config, lang), path, std::move(fitted).value());
+  return {};
 }
 
 // Whether a key of a language's settings lies in its gate rules.
@@ -82,20 +132,20 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     (key == "output.json.enabled" ? config.output.json : config.output.html).enabled = *flag;
     return {};
   }
-  if (key == "output.json.path" || key == "output.html.path") {
-    (key == "output.json.path" ? config.output.json : config.output.html).path = std::string(value);
-    return {};
-  }
-  if (key == "templates.prompt") {
-    config.templates.prompt = std::string(value);
+  if (key == "output.json.path" || key == "output.html.path" || key == "templates.prompt") {
+    auto path = text_of_value(key, value);
+    if (!path.ok()) return std::move(path).error();
+    if (key == "templates.prompt") {
+      config.templates.prompt = std::move(*path);
+    } else {
+      (key == "output.json.path" ? config.output.json : config.output.html).path = std::move(*path);
+    }
     return {};
   }
   if (key == "plugins.enabled" || key == "plugins") {
-    config.plugins.enabled.clear();
-    for (std::string_view piece : split(value, ',')) {
-      piece = trim(piece);
-      if (!piece.empty()) config.plugins.enabled.emplace_back(piece);
-    }
+    auto names = enabled_names(key, value);
+    if (!names.ok()) return std::move(names).error();
+    config.plugins.enabled = std::move(*names);
     return {};
   }
   if (key.starts_with(kTemplatesPrefix)) {
@@ -105,8 +155,10 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
       return error::Error("--config templates key must be templates.languages.<lang>.<ID>, got: " +
                           text::escape_controls(key));
     }
+    auto file = text_of_value(key, value);
+    if (!file.ok()) return std::move(file).error();
     config.templates.languages[std::string(rest.substr(0, dot))].insert_or_assign(std::string(rest.substr(dot + 1)),
-                                                                                   std::string(value));
+                                                                                   std::move(*file));
     return {};
   }
   // A key becomes nested tables, as deep as a configuration file may nest
@@ -125,22 +177,20 @@ error::Result<void> apply_one(Config& config, std::string_view text) {
     }
     const std::string_view lang = rest.substr(0, dot);
     const std::string_view path = rest.substr(dot + 1);
-    if (is_rules_key(path)) {
-      set_typed_rule(config, lang, path, override_scalar(value), "--config " + std::string(text));
-    } else {
-      set_at_path(lang_table(config, lang), path, override_scalar(value));
-    }
+    if (!is_rules_key(path)) return set_setting(config, lang, path, key, value);
+    auto rule = override_value(key, value);
+    if (!rule.ok()) return std::move(rule).error();
+    set_typed_rule(config, lang, path, std::move(rule).value(), "--config " + std::string(text));
     return {};
   }
   const std::size_t dot = key.find('.');
   if (dot == std::string_view::npos || !is_lang_config_key(key.substr(0, dot))) {
     return error::Error("unknown config key " + tomlio::quoted(key));
   }
-  if (is_rules_key(key)) {
-    set_typed_rule(config, "base", key, override_scalar(value), "--config " + std::string(text));
-  } else {
-    set_at_path(lang_table(config, "base"), key, override_scalar(value));
-  }
+  if (!is_rules_key(key)) return set_setting(config, "base", key, key, value);
+  auto rule = override_value(key, value);
+  if (!rule.ok()) return std::move(rule).error();
+  set_typed_rule(config, "base", key, std::move(rule).value(), "--config " + std::string(text));
   return {};
 }
 

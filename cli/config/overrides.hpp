@@ -11,6 +11,11 @@
 // their order. Every other inline key and the `--ignore` globs are written
 // into the raw `[plugins.base]` or `[plugins.<lang>]` table. Either way
 // they are decoded and checked later with the language's settings.
+//
+// A VALUE written as TOML (`["cpp","h"]`, `"a,b"`) is read as TOML, and a
+// value is fitted to a key that takes a list (override_values.hpp); the
+// keys that take a text (paths, templates) take VALUE as it is, or the text
+// of a quoted TOML string.
 #pragma once
 
 #include <memory>
@@ -24,8 +29,8 @@
 
 namespace cli::config {
 
-// The value of an inline override as TOML: "true"/"on" and "false"/"off" a
-// boolean; a text with "," an array of trimmed strings; a text with "." a
+// The scalar reading of an inline override's value not written as TOML:
+// "true"/"on" and "false"/"off" a boolean; a text with "," an array of trimmed strings; a text with "." a
 // float when it reads as one; else an integer when it reads as one; else
 // the text as a string.
 std::unique_ptr<toml::node> override_scalar(std::string_view value);

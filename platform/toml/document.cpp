@@ -4,11 +4,17 @@
 
 #include "platform/text/escape.hpp"
 #include "platform/toml/key_depth.hpp"
+#include "platform/toml/newer_syntax.hpp"
 #include "platform/toml/unicode_guard.hpp"
 
 namespace tomlio {
 
-error::Result<toml::table> parse(std::string_view text) {
+error::Result<toml::table> parse(std::string_view text, Version version) {
+  std::string lowered;
+  if (version == Version::toml_1_1) {
+    lowered = lower_newer_syntax(text);
+    text = lowered;
+  }
   auto guarded = guard_unicode(text);
   if (!guarded.ok()) return std::move(guarded).error();
   if (auto deep = check_key_depth(text); !deep.ok()) return std::move(deep).error();

@@ -165,10 +165,11 @@ TEST_F(ConfigE2e, BadConfigurationEndsWithOneErrorLine) {
 }
 
 // A project's vorlix.toml or Cargo.toml may be any entry a repository can
-// hold. One that is no regular file, or is larger than any real one, fails
-// the run at once with a configuration error naming it: status 1, not a
-// run that eats memory until it aborts (134) or waits on a FIFO forever
-// (124 from `timeout`).
+// hold. A vorlix.toml that is no regular file, or is larger than any real
+// one, fails the run at once with a configuration error naming it: status 1,
+// not a run that eats memory until it aborts (134) or waits on a FIFO
+// forever (124 from `timeout`). Such a Cargo.toml is passed over at once
+// with a warning.
 TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
   limits_ = "ulimit -v 2000000; exec timeout 20 ";
   struct Row {
@@ -198,10 +199,17 @@ TEST_F(ConfigE2e, AConfigurationFileThatIsNoRegularFileFailsFast) {
       fs::resize_file(file, (16u << 20) + 1);  // sparse
     }
     const Outcome run = dump(scratch_, project);
-    EXPECT_EQ(run.status, 1) << row.name << " " << kind << "\n" << run.err;
-    const std::string expected = "error: configuration error: reading " + file.string() + ": " + row.cause + "\n";
+    // A manifest that cannot be read is passed over with a warning; a link
+    // out of the tree is refused without a look at where it leads.
+    const bool manifest = std::string_view(row.name) == "Cargo.toml";
+    EXPECT_EQ(run.status, manifest ? 0 : 1) << row.name << " " << kind << "\n" << run.err;
+    const std::string expected =
+        std::string(manifest ? "⚠ " : "error: configuration error: ") +
+        (kind == "zero" ? file.string() + " leads outside the analysed tree or to a file the system makes"
+                        : "reading " + file.string() + ": " + row.cause + (manifest ? "; going on" : "\n"));
     EXPECT_NE(run.err.find(expected), std::string::npos) << row.name << " " << kind << "\n" << run.err;
-    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_EQ(fs::exists(out()), manifest);
+    fs::remove(out());
   }
 }
 
@@ -213,8 +221,9 @@ std::string deep_key(std::string head, std::size_t count) {
 
 // A key of tens of thousands of parts, in any TOML text the program reads or
 // in a --config override, once overflowed the stack (status 139). It is
-// refused while the configuration loads, naming the file and the line;
-// `docs`, which goes on without a configuration it cannot load, runs.
+// refused while the configuration loads, naming the file and the line (a
+// manifest's with a warning, and the run goes on without it); `docs`, which
+// goes on without a configuration it cannot load, runs.
 TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
   limits_ = "ulimit -v 2000000; exec timeout 20 ";
   const std::string deep = deep_key("x", 35'000);
@@ -251,8 +260,14 @@ TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
     if (where == "override") more = {"--config", row.text};
     if (!file.empty()) e2e::write(file, row.text);
 
+    // A manifest cargo would refuse too is passed over with a warning, and
+    // the Python files are analysed (the Rust analysis fails where cargo
+    // does).
+    const bool passed_over = where == "manifest";
     const std::string expected =
         row.place.empty() ? "error: configuration error: --config key nested more than 256 levels deep: rules.a.a"
+        : passed_over     ? "⚠ parsing " + file.string() + ": " + refused + row.place +
+                            "; going on without its [workspace.metadata.vorlix] and [package.metadata.vorlix] tables\n"
                           : "error: configuration error: parsing " + file.string() + ": " + refused + row.place + "\n";
     std::vector<std::vector<std::string>> commands = {
         e2e::cat({"check", project.string()}, e2e::kGitFacts),
@@ -260,13 +275,16 @@ TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
         {"report", project.string(), "--export-full-config", out().string()}};
     for (auto& args : commands) {
       args.insert(args.end(), more.begin(), more.end());
+      if (passed_over) args = e2e::cat(args, {"--plugins", "python"});
       const Outcome run = vorlix(cwd, args);
-      EXPECT_EQ(run.status, 1) << row.name << " " << args[0] << "\n" << run.err.substr(0, 300);
+      EXPECT_EQ(run.status, passed_over ? 0 : 1) << row.name << " " << args[0] << "\n" << run.err.substr(0, 300);
       EXPECT_NE(run.err.find(expected), std::string::npos) << row.name << " " << args[0] << "\n"
                                                            << run.err.substr(0, 300);
     }
-    EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
-    EXPECT_FALSE(fs::exists(out())) << row.name;
+    EXPECT_EQ(fs::exists(scratch_ / "out.json"), passed_over) << row.name;
+    EXPECT_EQ(fs::exists(out()), passed_over) << row.name;
+    fs::remove(scratch_ / "out.json");
+    fs::remove(out());
 
     std::vector<std::string> docs = {"docs"};
     docs.insert(docs.end(), more.begin(), more.end());

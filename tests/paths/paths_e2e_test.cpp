@@ -387,14 +387,14 @@ const std::vector<OutsideCase> kFromOutside = {
      {"--config", "@PR@/ci/ci.toml", "--output.sarif"},
      "[output.sarif] path \"@UP@scan.sarif\" from @PR@/ci/ci.toml leads to @HOME@/scan.sarif, outside the folder that "
      "holds that file (@PR@/ci) and the analysed tree (@PR@); "},
-    // The checkout's file is a link to one in the home folder: it was found
-    // in the checkout, and that is its folder.
+    // The checkout's file is a link to one in the home folder: it is not
+    // read, and the refusal names the link alone.
     {"a linked configuration file",
      {{"../mine.toml", "version = \"5.0\"\n[output.json]\npath = \"@UP@report.json\"\n"}},
      {{"vorlix.toml", "../mine.toml"}},
      {},
-     "[output.json] path \"@UP@report.json\" from @HOME@/reviews/mine.toml leads to @HOME@/report.json, outside the "
-     "analysed tree (@PR@), which holds that file; "},
+     "@PR@/vorlix.toml leads outside the analysed tree or to a file the system makes (under /proc, /dev or /sys); a "
+     "configuration file of the tree is read only where it leads to a file inside it\n"},
 };
 
 class FromOutside : public ::testing::Test {

@@ -723,12 +723,17 @@ TEST(RustE2e, WhatCargoReadsBeyondTheTreeIsRefusedAtOnce) {
           fake_cargo_env(s, {{"CARGO", (s / "bin/cargo").string()}}));
       EXPECT_EQ(o.status, 1) << where << "\n" << o.err;
       // Run from the folder that holds it, the project's configuration, which
-      // may be a manifest's table there, refuses it first.
-      const std::string error = from.cwd == entry.parent_path()
-                                    ? "error: configuration error: reading " + entry.string() +
-                                          ": a named pipe, not a regular file\n"
-                                    : "error: plugin 'rust' failed: cargo metadata is not run for " +
-                                          (s / "proj/Cargo.toml").string() + ": " + named + "\n";
+      // may be a manifest's table there, passes it over first.
+      if (from.cwd == entry.parent_path()) {
+        EXPECT_EQ(occurrences(o.err, "⚠ reading " + entry.string() + ": a named pipe, not a regular file; going on "
+                                                                      "without its [workspace.metadata.vorlix] and "
+                                                                      "[package.metadata.vorlix] tables\n"),
+                  1u)
+            << where << "\n"
+            << o.err;
+      }
+      const std::string error = "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                (s / "proj/Cargo.toml").string() + ": " + named + "\n";
       EXPECT_EQ(occurrences(o.err, error), 1u) << where << "\n" << o.err;
       EXPECT_FALSE(fs::exists(s / "bin/cargo.ran")) << where << ": cargo ran";
     }

@@ -12,6 +12,7 @@
 #include "cli/config/overrides.hpp"
 #include "cli/config/schema.hpp"
 #include "cli/config/tests/test_plugins.hpp"
+#include "cli/config/tree_files.hpp"
 #include "platform/toml/document.hpp"
 
 namespace cli::config {
@@ -135,14 +136,14 @@ TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
   EXPECT_EQ(sources.languages, languages);
 
   // A discovered manifest in the analysed folder; its folder is that one,
-  // also when the manifest is a link to a file elsewhere.
-  write("elsewhere/Cargo.toml", "[package.metadata.vorlix]\nversion = \"5.0\"\n[package.metadata.vorlix.output.json]\n"
-                                "path = \"m.json\"\n");
-  fs::create_symlink(root_ / "elsewhere/Cargo.toml", project() / "Cargo.toml");
+  // also when the manifest is a link to a file elsewhere in the tree.
+  write("project/elsewhere/Cargo.toml",
+        "[package.metadata.vorlix]\nversion = \"5.0\"\n[package.metadata.vorlix.output.json]\npath = \"m.json\"\n");
+  fs::create_symlink("elsewhere/Cargo.toml", project() / "Cargo.toml");
   loaded = load({"templates.prompt=typed.md"});
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
   EXPECT_EQ(loaded->path_sources.output.at("json").name,
-            (root_ / "elsewhere/Cargo.toml").string() + "#metadata.vorlix");
+            (project() / "elsewhere/Cargo.toml").string() + "#metadata.vorlix");
   EXPECT_EQ(loaded->path_sources.output.at("json").folder, project());
   EXPECT_EQ(loaded->path_sources.output.at("html"), defaults);
   EXPECT_FALSE(loaded->path_sources.prompt);
@@ -173,8 +174,20 @@ TEST_F(Load, ManifestTables) {
 
   write("cwd/Cargo.toml", "[workspace.metadata]\nvorlix = 3\n");
   EXPECT_EQ(failure(), "[*.metadata.vorlix] in " + (root_ / "cwd/Cargo.toml").string() + " must be a table");
+  // A manifest that does not parse is passed over (with a warning): the
+  // next one is read.
   write("cwd/Cargo.toml", "[workspace\n");
-  EXPECT_EQ(failure().rfind("parsing " + (root_ / "cwd/Cargo.toml").string() + ": ", 0), 0u) << failure();
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, (project() / "Cargo.toml").string() + "#metadata.vorlix");
+  // Manifests are read as TOML 1.1, as cargo reads them.
+  write("cwd/Cargo.toml",
+        "[dependencies]\ny = { path = \"../y\", }\nz = {\n  version = \"1\",\n}\n[package.metadata.vorlix]\n"
+        "version = \"5.0\"\nplugins = [\"go\"]\n");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->source, (root_ / "cwd/Cargo.toml").string() + "#metadata.vorlix");
+  EXPECT_EQ(loaded->config.plugins.enabled, std::vector<std::string>{"go"});
 }
 
 TEST_F(Load, FileFailures) {
@@ -193,7 +206,7 @@ TEST_F(Load, FileFailures) {
 
 // A project's configuration file or manifest may be any entry a repository
 // can hold: only a regular file up to 16 MiB is read; anything else fails
-// the load, naming the file.
+// the load, naming the file (a manifest is passed over).
 TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
   fs::remove_all(root_ / "cwd");
   fs::create_directories(root_ / "cwd");
@@ -202,7 +215,7 @@ TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
   EXPECT_EQ(failure(), "reading " + file.string() + ": a named pipe, not a regular file");
   fs::remove(file);
   fs::create_symlink("/dev/zero", file);
-  EXPECT_EQ(failure(), "reading " + file.string() + ": a character device, not a regular file");
+  EXPECT_EQ(failure(), refused_tree_file(file));
   fs::remove(file);
   write("project/vorlix.toml", "version = \"5.0\"\n");
   fs::resize_file(file, (16u << 20) + 1);  // sparse: costs no disk
@@ -211,14 +224,59 @@ TEST_F(Load, OnlyBoundedRegularFilesAreRead) {
   EXPECT_EQ(failure().rfind("parsing " + file.string() + ": ", 0), 0u) << failure();
   fs::remove(file);
 
+  // A manifest that cannot be read is passed over.
   const fs::path manifest = project() / "Cargo.toml";
-  fs::create_symlink("/dev/zero", manifest);
-  EXPECT_EQ(failure(), "reading " + manifest.string() + ": a character device, not a regular file");
+  ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+  EXPECT_EQ(failure(), "(loaded)");
   fs::remove(manifest);
   const fs::path explicit_file = root_ / "explicit.toml";
   ASSERT_EQ(::mkfifo(explicit_file.c_str(), 0600), 0);
   EXPECT_EQ(failure({explicit_file.string()}),
             "reading " + explicit_file.string() + ": a named pipe, not a regular file");
+}
+
+// The analysed tree's vorlix.toml and Cargo.toml are read only where they
+// lead inside it; the current directory's are the tree's where it lies in
+// the tree, else the user's own, read wherever they lead.
+TEST_F(Load, TheTreesFilesAreReadWhereTheyLeadInsideIt) {
+  write("outside.toml", "version = \"5.0\"\n[output.json]\npath = \"outside.json\"\n");
+  write("outside/Cargo.toml", "[package.metadata.vorlix]\nversion = \"5.0\"\nplugins = [\"go\"]\n");
+  write("project/sub/real.toml", "version = \"5.0\"\n[output.json]\npath = \"inside.json\"\n");
+  const fs::path file = project() / "vorlix.toml";
+  for (const fs::path& target : {root_ / "outside.toml", fs::path("../outside.toml"), fs::path("/etc/passwd"),
+                                fs::path("/proc/self/environ"), fs::path("../missing.toml")}) {
+    fs::create_symlink(target, file);
+    EXPECT_EQ(failure(), refused_tree_file(file)) << target;
+    fs::remove(file);
+  }
+  fs::create_symlink("sub/real.toml", file);
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->config.output.json.path, "inside.json");
+  EXPECT_EQ(loaded->source, (project() / "sub/real.toml").string());
+  fs::remove(file);
+
+  // The tree's manifest leading out is passed over: its table is not used.
+  fs::create_symlink(root_ / "outside/Cargo.toml", project() / "Cargo.toml");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_FALSE(loaded->source);
+  EXPECT_TRUE(loaded->config.plugins.enabled.empty());
+
+  // The current directory's, outside the tree: the user's own.
+  fs::create_symlink(root_ / "outside/Cargo.toml", root_ / "cwd/Cargo.toml");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->config.plugins.enabled, std::vector<std::string>{"go"});
+  fs::create_symlink(root_ / "outside.toml", root_ / "cwd/vorlix.toml");
+  loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_EQ(loaded->config.output.json.path, "outside.json");
+
+  // The current directory inside the tree holds the tree's files.
+  fs::create_symlink(root_ / "outside.toml", project() / "sub/vorlix.toml");
+  fs::current_path(project() / "sub");
+  EXPECT_EQ(failure(), refused_tree_file(project() / "sub/vorlix.toml"));
 }
 
 TEST_F(Load, SuffixedThresholdsAndTestSpellingsInAFile) {

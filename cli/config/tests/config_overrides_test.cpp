@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/config/languages.hpp"
+#include "cli/config/tests/test_plugins.hpp"
 
 #include "platform/toml/document.hpp"
 #include "platform/toml/key_depth.hpp"
@@ -90,7 +91,8 @@ TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
                                                                       "plugins.py.a..b=1"})
                   .ok());
   EXPECT_EQ(config.plugins.lang_tables["base"]["ignore"]["hidden"].value<bool>(), false);
-  EXPECT_EQ(config.plugins.lang_tables["rust"]["ignore"]["paths"].value<std::string>(), "x=y");
+  // A text where the defaults hold a list is a list of that one text.
+  EXPECT_EQ(*config.plugins.lang_tables["rust"]["ignore"]["paths"].as_array(), toml::array{"x=y"});
   EXPECT_EQ(config.plugins.lang_tables["py"]["a"][""]["b"].value<std::int64_t>(), 1);
 
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.base.rules.cycles.chain=2",
@@ -104,6 +106,82 @@ TEST(ConfigOverrides, SettingsGoIntoThePluginTables) {
             "--config plugins.go.rules.thresholds.file.loc=9");
   // The language's table is there, its typed rules apart from it.
   EXPECT_EQ(config.plugins.lang_tables.at("go"), parse_table("rulesx.y = 1"));
+}
+
+// A value written as TOML is read as TOML, never cut at its commas; a word
+// where the layers below hold a list is a list of that word; a boolean or a
+// number there is refused, naming the key.
+TEST(ConfigOverrides, TomlValuesAndListKeys) {
+  testing::register_test_plugins();
+  struct Row {
+    const char* override;
+    const char* table;  // the table of the language after it, as TOML
+  };
+  const Row rows[] = {
+      {R"(plugins.cpp.extensions=["cpp","h"])", "extensions = ['cpp', 'h']"},
+      {"plugins.cpp.extensions=['cpp', 'h']", "extensions = ['cpp', 'h']"},
+      {R"(plugins.cpp.extensions= [ "c,pp" ] )", "extensions = ['c,pp']"},
+      {"plugins.cpp.extensions=cpp,h", "extensions = ['cpp', 'h']"},
+      {"plugins.cpp.extensions=cpp", "extensions = ['cpp']"},
+      {R"(plugins.c++.extensions="a,b")", "extensions = ['a,b']"},
+      {"plugins.cpp.extensions={ add = ['cu'] }", "extensions = { add = ['cu'] }"},
+      {R"(plugins.cpp.marker="x,y")", "marker = 'x,y'"},
+      {"plugins.cpp.marker=x", "marker = 'x'"},
+      {"plugins.cpp.unheard=1", "unheard = 1"},
+      {"plugins.cpp.unheard=[1, 2]", "unheard = [1, 2]"},
+      {"plugins.cpp.ignore.paths=gen/**", "ignore.paths = ['gen/**']"},
+      {R"(plugins.cpp.ignore.paths="[ab]*.c")", "ignore.paths = ['[ab]*.c']"},
+  };
+  for (const Row& row : rows) {
+    Config config = defaults();
+    auto applied = apply_config_overrides(config, std::vector<std::string>{row.override});
+    ASSERT_TRUE(applied.ok()) << row.override << ": " << applied.error().message();
+    const std::string lang = std::string_view(row.override).starts_with("plugins.c++") ? "c++" : "cpp";
+    EXPECT_EQ(config.plugins.lang_tables[lang], parse_table(row.table)) << row.override;
+  }
+  // The sections of every language, into [plugins.base].
+  EXPECT_EQ(*base_after({"ignore.paths=vendor/**"})["ignore"]["paths"].as_array(), toml::array{"vendor/**"});
+  EXPECT_EQ(*base_after({R"(ignore.paths=["a/**", 'b,c'])"})["ignore"]["paths"].as_array(),
+            (toml::array{"a/**", "b,c"}));
+  EXPECT_EQ(base_after({"levels.functions=true"})["levels"]["functions"].value<bool>(), true);
+  // The enabled list, and the keys that take a text.
+  Config config = defaults();
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{R"(plugins=["rust", "go"])",
+                                                                      R"(output.json.path="a,b.json")",
+                                                                      "templates.prompt='p.md'",
+                                                                      "output.html.path=[x].html"})
+                  .ok());
+  EXPECT_EQ(config.plugins.enabled, (std::vector<std::string>{"rust", "go"}));
+  EXPECT_EQ(config.output.json.path, "a,b.json");
+  EXPECT_EQ(config.templates.prompt, "p.md");
+  EXPECT_EQ(config.output.html.path, "[x].html");
+  ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"plugins.enabled='py'"}).ok());
+  EXPECT_EQ(config.plugins.enabled, std::vector<std::string>{"py"});
+
+  struct Refusal {
+    const char* override;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"plugins.cpp.extensions=true",
+       "--config plugins.cpp.extensions takes a list (plugins.cpp.extensions=a,b or "
+       "plugins.cpp.extensions=[\"a\", \"b\"]), not a boolean"},
+      {"plugins.base.extensions=3", "--config plugins.base.extensions takes a list"},
+      {"ignore.paths=1.5", "--config ignore.paths takes a list"},
+      {R"(plugins.cpp.extensions=["cpp","h")", "--config plugins.cpp.extensions=[\"cpp\",\"h\": a value that starts "
+                                               "with [, {, \" or ' is read as TOML, and this one is no TOML value ("},
+      {"ignore.paths=[ab]*.c", "--config ignore.paths=[ab]*.c: a value that starts with [, {, \" or ' is read as TOML"},
+      {"plugins.cpp.x=\"a\"\ny = 2", "--config plugins.cpp.x=\"a\"\\ny = 2: a value that starts with"},
+      {"plugins=[1]", "--config plugins takes a list of language names"},
+      {"output.json.path='a' 'b'", "--config output.json.path='a' 'b': a value that starts with"},
+      {"templates.prompt=\"1\"x", "--config templates.prompt=\"1\"x: a value that starts with"},
+  };
+  for (const Refusal& row : refusals) {
+    Config refused = defaults();
+    auto applied = apply_config_overrides(refused, std::vector<std::string>{row.override});
+    ASSERT_FALSE(applied.ok()) << row.override;
+    EXPECT_EQ(applied.error().message().rfind(row.message, 0), 0u) << applied.error().message();
+  }
 }
 
 TEST(ConfigOverrides, TypedFields) {
@@ -263,8 +341,15 @@ TEST(RuleOverrides, IgnoreGlobsAppend) {
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c", "d"}, {}, {}).ok());
   EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
             *parse_table("a = ['a', 'b', 'c', 'd']")["a"].as_array());
+  // One word is a list of one glob, which the globs join.
   config = defaults();
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{"ignore.paths=solo"}).ok());
+  ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c"}, {}, {}).ok());
+  EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
+            *parse_table("a = ['solo', 'c']")["a"].as_array());
+  // A text that is no list, as a file may write it, is replaced.
+  config = defaults();
+  config.plugins.lang_tables["base"]["ignore"].as_table()->insert_or_assign("paths", "solo");
   ASSERT_TRUE(apply_rule_overrides(config, std::vector<std::string>{"c"}, {}, {}).ok());
   EXPECT_EQ(*config.plugins.lang_tables["base"]["ignore"]["paths"].as_array(),
             *parse_table("a = ['c']")["a"].as_array());

@@ -1,0 +1,63 @@
+#include "platform/toml/newer_syntax.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/toml/document.hpp"
+
+namespace {
+
+// Texts the parser reads the same once lowered: TOML 1.0 comes back byte for
+// byte, and 1.1's inline tables and escapes become their 1.0 forms with the
+// lines after them where they were.
+TEST(NewerSyntax, LowersOnlyWhatTomlOneOneAdds) {
+  struct Row {
+    const char* text;
+    const char* lowered;
+  };
+  const Row rows[] = {
+      // TOML 1.0, unchanged: arrays over lines with comments and a trailing
+      // comma, strings holding braces, commas, quotes and '#'.
+      {"a = [\n  1, # one\n  2,\n]\n", "a = [\n  1, # one\n  2,\n]\n"},
+      {"s = \"{ x, } # \\\" \\\\\"\nt = '{,}'\n", "s = \"{ x, } # \\\" \\\\\"\nt = '{,}'\n"},
+      {"m = \"\"\"\n{ a,\n}\"\"\"\"\"\nl = '''\n'{,}''''\n",
+       "m = \"\"\"\n{ a,\n}\"\"\"\"\"\nl = '''\n'{,}''''\n"},
+      {"x = { a = 1, b = [1, 2] }\n[t.\"{\"]\n", "x = { a = 1, b = [1, 2] }\n[t.\"{\"]\n"},
+      // An inline table over lines, a comment in it and a trailing comma.
+      {"d = { path = \"../y\", # local\n  version = \"1\",\n}\nz = 1\n",
+       "d = { path = \"../y\",    version = \"1\"  }\n\n\nz = 1\n"},
+      // Nested: the breaks come back after the outermost brace; an array in
+      // a table keeps its own.
+      {"d = { a = { b = 1,\n}, c = [1,\n2], }\n", "d = { a = { b = 1  }, c = [1,\n2]  }\n\n"},
+      {"a = [ { x = 1,\n}, { y = 2 } ]\n", "a = [ { x = 1  }\n, { y = 2 } ]\n"},
+      {"d = {\r\n  a = 1,\r\n}\r\n", "d = {    a = 1   }\n\n\r\n"},
+      // Escapes of basic strings; literal strings hold no escapes.
+      {"e = \"\\e[0m \\x41\\xZZ\"\nl = '\\e\\x41'\n", "e = \"\\u001B[0m \\u0041\\xZZ\"\nl = '\\e\\x41'\n"},
+      {"m = \"\"\"\\e\\x7f\"\"\"\n", "m = \"\"\"\\u001B\\u007f\"\"\"\n"},
+      // Text that is no TOML is copied for the parser to refuse.
+      {"d = { a = 1,\n", "d = { a = 1, \n"},
+      {"s = \"open\nt = }\n", "s = \"open\nt = }\n"},
+      {"x = \"\\", "x = \"\\"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(tomlio::lower_newer_syntax(row.text), row.lowered) << row.text;
+}
+
+TEST(NewerSyntax, ManifestsParseAsTomlOneOne) {
+  const std::string manifest =
+      "[package]\nname = \"p\"\n[dependencies]\ny = { path = \"../y\", }\n"
+      "z = {\n  version = \"1\", # pinned\n  features = [\"a\",],\n}\n[package.metadata.vorlix]\nversion = \"5.0\"\n";
+  auto strict = tomlio::parse(manifest);
+  ASSERT_FALSE(strict.ok());
+  auto parsed = tomlio::parse(manifest, tomlio::Version::toml_1_1);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message();
+  EXPECT_EQ((*parsed)["dependencies"]["y"]["path"].value<std::string>(), "../y");
+  EXPECT_EQ((*parsed)["dependencies"]["z"]["features"][0].value<std::string>(), "a");
+  EXPECT_EQ((*parsed)["package"]["metadata"]["vorlix"]["version"].value<std::string>(), "5.0");
+  EXPECT_EQ(tomlio::parse("e = \"\\e\"\n", tomlio::Version::toml_1_1)->get("e")->value<std::string>(), "\x1b");
+
+  // A fault after an inline table over lines is placed on its own line.
+  auto bad = tomlio::parse("a = {\n b = 1,\n}\nc = = 2\n", tomlio::Version::toml_1_1);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message().find(" at line 4, column "), std::string::npos) << bad.error().message();
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// How the project configuration is read, through the real binary: inline
+// values written as TOML, keys a language table is not read for, the
+// analysed tree's configuration files behind links, and manifests in the
+// TOML that cargo reads.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/json/value.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::Outcome;
+
+class ConfigReading : public ::testing::Test {
+ protected:
+  // `report` of `tree` from `cwd`, the snapshot written to `snapshot()`.
+  Outcome report(const fs::path& cwd, const fs::path& tree, const std::vector<std::string>& more) {
+    fs::remove(snapshot());
+    return e2e::vorlix(cwd, e2e::cat(e2e::cat({"report", tree.string(), "--output.json.path", snapshot().string(),
+                                               "--output.html.path", "/dev/null"},
+                                              e2e::kGitFacts),
+                                     more));
+  }
+  fs::path snapshot() const { return scratch_ / "snapshot.json"; }
+
+  // The file ids of `lang` in the snapshot, and its levels.
+  std::set<std::string> files_of(const std::string& lang, std::set<std::string>* levels = nullptr) {
+    std::set<std::string> ids;
+    const std::string text = e2e::read(snapshot());
+    if (text.empty()) return ids;
+    const jsonio::Value doc = jsonio::Value::parse(text);
+    if (!doc.contains("languages") || !doc["languages"].contains(lang)) return ids;
+    const jsonio::Value& language = doc["languages"][lang];
+    for (const auto& node : language["graphs"]["files"]["nodes"]) ids.insert(node["id"].get<std::string>());
+    if (levels) {
+      for (const auto& [level, graph] : language["graphs"].items()) levels->insert(level);
+    }
+    return ids;
+  }
+
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+};
+
+// `--config plugins.cpp.extensions=…` as a user types it from the README's
+// TOML gives the list written; a single word is a list of one; a value that
+// is no list where a list is expected, or no TOML where TOML is written,
+// is refused naming the key.
+TEST_F(ConfigReading, InlineTomlValuesGiveTheListsWritten) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.cpp", "#include \"a.h\"\nint f(int x) { return x; }\n");
+  e2e::write(tree / "a.h", "int f(int);\n");
+  e2e::write(tree / "b.hpp", "int g();\n");
+  const std::set<std::string> cpp_h = {"{target}/a.cpp", "{target}/a.h"};
+  const struct {
+    const char* value;
+    std::set<std::string> files;
+  } rows[] = {
+      {R"(["cpp","h"])", cpp_h},
+      {"['cpp', 'h']", cpp_h},
+      {"[\n  \"cpp\",\n  \"h\",\n]", cpp_h},
+      {"cpp,h", cpp_h},
+      {"cpp", {"{target}/a.cpp"}},
+      {R"("hpp")", {"{target}/b.hpp"}},
+      {R"({ add = ["hpp"], remove = ["h", "cc"] })", {"{target}/a.cpp", "{target}/b.hpp"}},
+  };
+  for (const auto& row : rows) {
+    const Outcome run = report(tree, ".", {"--plugins", "cpp", "--config", std::string("plugins.cpp.extensions=") + row.value});
+    EXPECT_EQ(run.status, 0) << row.value << "\n" << run.err;
+    EXPECT_EQ(run.err.find("⚠"), std::string::npos) << row.value << "\n" << run.err;
+    EXPECT_EQ(files_of("cpp"), row.files) << row.value;
+  }
+  // The same in the ignore globs every language reads.
+  const Outcome ignored = report(tree, ".", {"--plugins", "cpp", "--config", R"(ignore.paths=["a.*"])"});
+  EXPECT_EQ(ignored.status, 0) << ignored.err;
+  EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/b.hpp"});
+
+  const struct {
+    const char* override;
+    const char* error;  // after "error: configuration error: "
+  } refused[] = {
+      {"plugins.cpp.extensions=true",
+       "--config plugins.cpp.extensions takes a list (plugins.cpp.extensions=a,b or "
+       "plugins.cpp.extensions=[\"a\", \"b\"]), not a boolean\n"},
+      {"plugins.c++.extensions=1", "--config plugins.c++.extensions takes a list ("},
+      {R"(plugins.cpp.extensions=["cpp","h")",
+       "--config plugins.cpp.extensions=[\"cpp\",\"h\": a value that starts with [, {, \" or ' is read as TOML, and "
+       "this one is no TOML value ("},
+      {"ignore.paths=[ab]*.c", "--config ignore.paths=[ab]*.c: a value that starts with [, {, \" or ' is read as "
+                               "TOML, and this one is no TOML value ("},
+  };
+  for (const auto& row : refused) {
+    const Outcome run = report(tree, ".", {"--plugins", "cpp", "--config", row.override});
+    EXPECT_EQ(run.status, 1) << row.override << "\n" << run.err;
+    EXPECT_NE(run.err.find(std::string("] error: configuration error: ") + row.error), std::string::npos)
+        << row.override << "\n" << run.err;
+    EXPECT_FALSE(fs::exists(snapshot())) << row.override;
+  }
+}
+
+// A key that a language table is not read for is warned of, from the
+// command line and from a file, with the known key most like it; the run
+// goes on as it would without it.
+TEST_F(ConfigReading, UnknownKeysOfALanguageTableAreNamedWithTheClosestKnownKey) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.cpp", "int f(int x) { return x; }\n");
+  e2e::write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins.rust]\ncargo = false\n[plugins.base]\nlevls = 1\n");
+  const std::string file = (tree / "vorlix.toml").string();
+  const Outcome run = report(tree, ".",
+                             {"--plugins", "cpp", "--config", "plugins.cpp.extensoins=cpp,hpp", "--config",
+                              "plugins.rust.cargo=false", "--output.mode", "quiet"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const std::string& warning : std::vector<std::string>{
+           "⚠ --config plugins.cpp.extensoins: [plugins.cpp] takes no key 'extensoins', so nothing reads it; did you "
+        "mean 'extensions'?\n",
+        "⚠ --config plugins.rust.cargo: [plugins.rust] takes no key 'cargo', so nothing reads it; the key most like "
+        "it is '",
+        "⚠ plugins.rust.cargo in " + file + ": [plugins.rust] takes no key 'cargo', so nothing reads it; ",
+        "⚠ plugins.base.levls in " + file + ": [plugins.base] takes no key 'levls', so nothing reads it; did you "
+                                            "mean 'levels'?\n"}) {
+    EXPECT_NE(run.err.find("] " + warning), std::string::npos) << warning << "\n" << run.err;
+  }
+  EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/a.cpp"});
+}
+
+// The analysed tree's vorlix.toml and Cargo.toml are read only where they
+// lead to a file inside the tree. A link to /etc/passwd, to
+// /proc/self/environ or to a TOML file outside is refused naming the link
+// and not a character of what it leads to: a vorlix.toml ends the run, a
+// Cargo.toml is passed over (the Python files are analysed without its
+// table). So from the tree, from another folder and from "/"; the current
+// directory's own file outside the tree is the user's and is read through
+// its link.
+TEST_F(ConfigReading, LinksOfTheTreesConfigurationFilesOutOfItAreRefused) {
+  const fs::path tree = scratch_ / "home/pr";
+  const fs::path elsewhere = scratch_ / "elsewhere";
+  const fs::path outside_config = scratch_ / "home/secret-settings.toml";
+  const fs::path outside_manifest = scratch_ / "home/secret-crate/Cargo.toml";
+  e2e::write(outside_config, "version = \"5.0\"\n[plugins.base.levels]\nfunctions = true\n");
+  e2e::write(outside_manifest, "[package]\nname = \"secret\"\n[package.metadata.vorlix]\nversion = \"5.0\"\n"
+                               "[package.metadata.vorlix.plugins.base.levels]\nfunctions = true\n");
+  fs::create_directories(elsewhere);
+  const std::string secrets[] = {"secret", "passwd", "environ", "root:", "expected", "line 1"};
+
+  for (const char* name : {"vorlix.toml", "Cargo.toml"}) {
+    const bool manifest = std::string_view(name) == "Cargo.toml";
+    for (const fs::path& target : {fs::path("/etc/passwd"), fs::path("/proc/self/environ"),
+                                   manifest ? outside_manifest : outside_config,
+                                   fs::path(manifest ? "../secret-crate/Cargo.toml" : "../secret-settings.toml")}) {
+      for (const fs::path& cwd : {tree, elsewhere, fs::path("/")}) {
+        fs::remove_all(tree);
+        e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+        e2e::write(tree / "b.py", "import a\n");
+        fs::create_symlink(target, tree / name);
+        const std::string row = std::string(name) + " -> " + target.string() + " from " + cwd.string();
+        const Outcome run = report(cwd, tree, {"--plugins", "python"});
+        const std::string link = (tree / name).string();
+        const std::string refusal =
+            link + " leads outside the analysed tree or to a file the system makes (under /proc, /dev or /sys)";
+        if (manifest) {
+          EXPECT_EQ(run.status, 0) << row << "\n" << run.err;
+          EXPECT_NE(run.err.find("] ⚠ " + refusal + "; a configuration file of the tree is read only where it leads "
+                                                    "to a file inside it; its [workspace.metadata.vorlix] and "
+                                                    "[package.metadata.vorlix] tables are not read\n"),
+                    std::string::npos)
+              << row << "\n" << run.err;
+          std::set<std::string> levels;
+          EXPECT_EQ(files_of("python", &levels), (std::set<std::string>{"{target}/a.py", "{target}/b.py"})) << row;
+          EXPECT_EQ(levels, std::set<std::string>{"files"}) << row;  // the outside table is not applied
+        } else {
+          EXPECT_EQ(run.status, 1) << row << "\n" << run.err;
+          EXPECT_NE(run.err.find("] error: configuration error: " + refusal), std::string::npos) << row << "\n"
+                                                                                               << run.err;
+          EXPECT_FALSE(fs::exists(snapshot())) << row;
+        }
+        // Not a character of the target: no path, no name, no text of it,
+        // nor a parser's account of it.
+        std::string said = run.err;
+        for (auto at = said.find(link); at != std::string::npos; at = said.find(link)) said.erase(at, link.size());
+        for (const std::string& secret : secrets) {
+          EXPECT_EQ(said.find(secret), std::string::npos) << row << ": " << secret << "\n" << run.err;
+        }
+      }
+    }
+  }
+
+  // The current directory's own vorlix.toml, outside the tree, is read
+  // through its link.
+  fs::remove(tree / "Cargo.toml");
+  fs::create_symlink(outside_config, elsewhere / "vorlix.toml");
+  const Outcome mine = report(elsewhere, tree, {"--plugins", "python"});
+  EXPECT_EQ(mine.status, 0) << mine.err;
+  std::set<std::string> levels;
+  files_of("python", &levels);
+  EXPECT_EQ(levels, (std::set<std::string>{"files", "functions"}));
+  // A link that stays inside the tree is read.
+  fs::remove(elsewhere / "vorlix.toml");
+  e2e::write(tree / "conf/settings.toml", "version = \"5.0\"\n[plugins.base.levels]\nfunctions = true\n");
+  fs::create_symlink("conf/settings.toml", tree / "vorlix.toml");
+  for (const fs::path& cwd : {tree, elsewhere}) {
+    const Outcome inside = report(cwd, tree, {"--plugins", "python"});
+    EXPECT_EQ(inside.status, 0) << inside.err;
+    levels.clear();
+    files_of("python", &levels);
+    EXPECT_EQ(levels, (std::set<std::string>{"files", "functions"})) << cwd;
+  }
+}
+
+// A Cargo.toml that cargo 1.95 reads (TOML 1.1: an inline table over several
+// lines, a comma before its closing brace) is read for its vorlix table;
+// one that still cannot be read is passed over with a warning naming it.
+// Either way the Python files beside it are analysed whole.
+TEST_F(ConfigReading, ATomlOneOneManifestLeavesThePythonAnalysisWhole) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  e2e::write(tree / "b.py", "import a\n\n\ndef g():\n    return a.f(1)\n");
+  const std::set<std::string> python = {"{target}/a.py", "{target}/b.py"};
+  const std::string table = "[package.metadata.vorlix]\nversion = \"5.0\"\n"
+                            "[package.metadata.vorlix.plugins.base.levels]\nfunctions = true\n";
+  const struct {
+    const char* name;
+    std::string manifest;
+    bool read;  // its vorlix table applies
+  } rows[] = {
+      {"multi-line inline table", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\ny = {\n  path = "
+                                  "\"../y\", # local\n  optional = true,\n}\nz = { path = \"../z\", }\n" + table,
+       true},
+      {"escape of TOML 1.1", "[package]\nname = \"p\"\ndescription = \"\\e[1m\\x41\"\n" + table, true},
+      {"no TOML", "[package]\nname = \"p\"\nx = 0x1.8p1\n" + table, false},
+  };
+  for (const auto& row : rows) {
+    e2e::write(tree / "Cargo.toml", row.manifest);
+    const Outcome run = report(tree, ".", {"--plugins", "python"});
+    EXPECT_EQ(run.status, 0) << row.name << "\n" << run.err;
+    std::set<std::string> levels;
+    EXPECT_EQ(files_of("python", &levels), python) << row.name;
+    EXPECT_EQ(levels.count("functions"), row.read ? 1u : 0u) << row.name;
+    const std::string warning = "] ⚠ parsing " + (tree / "Cargo.toml").string() + ": ";
+    EXPECT_EQ(run.err.find(warning) != std::string::npos, !row.read) << row.name << "\n" << run.err;
+    if (!row.read) {
+      EXPECT_NE(run.err.find("; going on without its [workspace.metadata.vorlix] and [package.metadata.vorlix] "
+                             "tables\n"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+}  // namespace
