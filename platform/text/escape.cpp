@@ -49,7 +49,7 @@ class Scanner {
       // What writing keeps is judged on the characters before it as they
       // are shown: after an escaped one nothing hidden stays.
       if (escaped_end_ != i && !(mark_end_ == i && marks_escaped_)) {
-        if (const std::size_t kept = kept_length(s_, i, cp, n); kept != 0) {
+        if (const std::size_t kept = stays(i, cp, n); kept != 0) {
           length = kept;
           return 0;
         }
@@ -58,11 +58,8 @@ class Scanner {
       return cp;
     }
     if (!is_mark(cp)) return 0;
-    if (mark_end_ != i) {
-      // The first mark on a base, or after a hidden character.
-      run_.start(char_before(s_, i).cp);
-      marks_escaped_ = false;
-    }
+    // The first mark on a base, or after an escaped hidden character.
+    if (mark_end_ != i) start_run(i);
     mark_end_ = i + n;
     if (!run_.add(cp)) return 0;
     marks_escaped_ = true;
@@ -71,10 +68,43 @@ class Scanner {
   }
 
  private:
+  // A run of marks on the character that ends at `i`.
+  void start_run(std::size_t i) {
+    run_.start(char_before(s_, i).cp);
+    marks_escaped_ = false;
+  }
+
+  // How many bytes from the hidden character `cp` at `i` (`n` bytes long)
+  // stay as they are, 0 when it is escaped. Apart from escaped_at, which
+  // most characters pass through quickly.
+  [[gnu::noinline]] std::size_t stays(std::size_t i, char32_t cp, std::size_t n) {
+    const std::size_t kept = kept_length(s_, i, cp, n);
+    if (kept == 0) return 0;
+    // The marks after it are counted with those on the base before it: a
+    // kept joiner starts no new pile. A mark right after it that is
+    // escaped so takes it along, for nothing hidden stays before a
+    // character shown escaped either. A letter after it starts a base of
+    // its own.
+    const std::size_t at = i + kept;
+    if (at >= s_.size() || !kMayBeShownEscaped[static_cast<unsigned char>(s_[at])]) return kept;
+    const std::size_t next_length = sequence_length(s_, at);
+    const char32_t next = next_length < 2 ? 0 : decode_at(s_, at, next_length);
+    const bool mark = is_mark(next);
+    if (!mark && !is_hidden(next)) return kept;
+    MarkRun run = run_;
+    const bool fresh = mark_end_ != i;
+    if (fresh) run.start(char_before(s_, i).cp);
+    if (mark && MarkRun(run).add(next)) return 0;
+    run_ = run;
+    if (fresh) marks_escaped_ = false;
+    mark_end_ = at;
+    return kept;
+  }
+
   static constexpr std::size_t kNowhere = std::string_view::npos;
   std::string_view s_;
   std::size_t escaped_end_ = kNowhere;  // where the last character escaped ends
-  std::size_t mark_end_ = kNowhere;     // where the last mark ends
+  std::size_t mark_end_ = kNowhere;     // where the last mark, or a kept hidden character, ends
   MarkRun run_;                         // the marks on the base of that mark
   bool marks_escaped_ = false;          // whether one of them is escaped
 };

@@ -29,10 +29,13 @@
 // join, at the end of a word after a letter that joins the next, or
 // between two emoji; a zero-width space between two words of Khmer, Lao,
 // Myanmar or Thai; one variation selector after a character that takes it
-// (a pair Unicode lists, an emoji, a CJK ideograph); an Egyptian format
-// control between two hieroglyphs; the tags of the flags of England,
+// (a pair Unicode lists, an emoji, a CJK ideograph, an Egyptian hieroglyph
+// it turns); an Egyptian format control between two hieroglyphs; the
+// Mongolian vowel separator before a final a or e; the combining grapheme
+// joiner between two Hebrew marks; the tags of the flags of England,
 // Scotland and Wales. It escapes too a combining mark that repeats the mark
-// before it on its base, and the marks past thirty on one base.
+// before it on its base, and the marks past thirty on one base, counting
+// across a hidden character that stays.
 // Every character but a C0 control or DEL is written "\u{…}": its code
 // point's hex digits in lower case, no leading zeros ("\u{202e}",
 // "\u{85}"). How C0 and DEL are written depends on the form (below).

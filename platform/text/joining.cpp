@@ -36,6 +36,12 @@ char32_t code_point_at(std::string_view s, std::size_t pos) {
   return n == 0 ? 0 : decode_at(s, pos, n);
 }
 
+constexpr std::string_view kEgyptian = "Egyptian_Hieroglyphs";
+// U+FE00 to U+FE02 turn an Egyptian hieroglyph by 90, 180 or 270 degrees.
+constexpr char32_t kLastRotation = 0xFE02;
+
+bool is_hieroglyph(char32_t cp) { return script_in(unicode::kScripts, cp) == kEgyptian && !is_mark(cp); }
+
 // Whether the variation selector `cp` at `pos` follows a character that
 // takes it.
 bool selector_kept(std::string_view s, std::size_t pos, char32_t cp) {
@@ -43,6 +49,8 @@ bool selector_kept(std::string_view s, std::size_t pos, char32_t cp) {
   if (base == 0 || is_hidden(base)) return false;
   if (cp == 0xFE0E || cp == 0xFE0F) return in_ranges(unicode::kEmoji, base);
   if (cp >= 0xE0100 && cp <= 0xE01EF) return in_ranges(unicode::kIdeographs, base);
+  // A hieroglyph turned by 90, 180 or 270 degrees.
+  if (cp >= 0xFE00 && cp <= kLastRotation && is_hieroglyph(base)) return true;
   const unicode::Variant pair{base, cp};
   return std::binary_search(std::begin(unicode::kVariants), std::end(unicode::kVariants), pair,
                             [](const unicode::Variant& a, const unicode::Variant& b) {
@@ -93,13 +101,27 @@ bool joiner_joins(std::string_view s, std::size_t pos, std::size_t length, char3
   return joiner == kZeroWidthJoiner && ends_word(after) && in_ranges(unicode::kJoinsNext, letter_under_marks(s, before));
 }
 
+constexpr char32_t kMongolianA = 0x1820;
+constexpr char32_t kMongolianE = 0x1821;
+constexpr char32_t kMongolianVowelSeparator = 0x180E;
+constexpr char32_t kCombiningGraphemeJoiner = 0x034F;
+
+// A letter of the Mongolian script (Todo, Sibe, Manchu and Ali Gali ones
+// among them), no punctuation or digit.
+bool is_mongolian_letter(char32_t cp) {
+  return cp >= kMongolianA && script_in(unicode::kJoining, cp) == "Mongolian" && !is_mark(cp);
+}
+
 bool is_word_space_script(std::string_view script) {
   return script == "Khmer" || script == "Lao" || script == "Myanmar" || script == "Thai";
 }
 
+// A word of these scripts ends in a letter or a mark and starts with a
+// letter: a zero-width space before a mark parts nothing.
 bool space_parts_words(std::string_view s, std::size_t pos, std::size_t length) {
   const std::string_view left = script_in(unicode::kScripts, char_before(s, pos).cp);
-  return is_word_space_script(left) && left == script_in(unicode::kScripts, code_point_at(s, pos + length));
+  const char32_t after = code_point_at(s, pos + length);
+  return is_word_space_script(left) && !is_mark(after) && left == script_in(unicode::kScripts, after);
 }
 
 // The length of the tags of a recommended emoji tag sequence that start at
@@ -121,10 +143,35 @@ std::size_t flag_tags_length(std::string_view s, std::size_t pos) {
 // Whether the Egyptian hieroglyph format control at `pos` stands between
 // two hieroglyphs.
 bool control_joins_signs(std::string_view s, std::size_t pos, std::size_t length) {
-  constexpr std::string_view kEgyptian = "Egyptian_Hieroglyphs";
+  CharBefore before = char_before(s, pos);
+  // A sign turned by its selector stands in a quadrat as any other.
+  if (before.cp >= 0xFE00 && before.cp <= kLastRotation && selector_kept(s, before.start, before.cp)) {
+    before = char_before(s, before.start);
+  }
   const char32_t after = code_point_at(s, pos + length);
-  return script_in(unicode::kScripts, char_before(s, pos).cp) == kEgyptian && !is_mark(after) &&
-         script_in(unicode::kScripts, after) == kEgyptian;
+  return script_in(unicode::kScripts, before.cp) == kEgyptian && !is_mark(after) && script_in(unicode::kScripts, after) == kEgyptian;
+}
+
+// Whether the Mongolian vowel separator at `pos` stands where Mongolian
+// spells with it: after a letter (and the one free variation selector it
+// may carry), before a final a or e, which then takes its separated form.
+bool separator_parts_vowel(std::string_view s, std::size_t pos, std::size_t length) {
+  CharBefore before = char_before(s, pos);
+  if (in_ranges(unicode::kSelectors, before.cp) && selector_kept(s, before.start, before.cp)) before = char_before(s, before.start);
+  const char32_t vowel = code_point_at(s, pos + length);
+  if (!is_mongolian_letter(before.cp) || (vowel != kMongolianA && vowel != kMongolianE)) return false;
+  return !is_mongolian_letter(code_point_at(s, pos + length + 3));  // both vowels are three bytes long
+}
+
+// Whether the combining grapheme joiner at `pos` stands between two marks of
+// a script that orders its marks with it: Biblical Hebrew writes a vowel
+// after another on one letter so, and no normalisation may swap them.
+bool joiner_orders_marks(std::string_view s, std::size_t pos, std::size_t length) {
+  constexpr std::string_view kHebrew = "Hebrew";
+  const char32_t before = char_before(s, pos).cp;
+  const char32_t after = code_point_at(s, pos + length);
+  return is_mark(before) && is_mark(after) && script_in(unicode::kScripts, before) == kHebrew &&
+         script_in(unicode::kScripts, after) == kHebrew;
 }
 
 // The row of `rows`, sorted by `key`, whose key is `cp`; null when there is
@@ -169,6 +216,8 @@ std::size_t kept_length(std::string_view s, std::size_t pos, char32_t cp, std::s
   if (in_ranges(unicode::kSelectors, cp)) return selector_kept(s, pos, cp) ? length : 0;
   if (cp >= 0xE0000 && cp <= 0xE007F) return flag_tags_length(s, pos);
   if (in_ranges(unicode::kQuadratControls, cp)) return control_joins_signs(s, pos, length) ? length : 0;
+  if (cp == kMongolianVowelSeparator) return separator_parts_vowel(s, pos, length) ? length : 0;
+  if (cp == kCombiningGraphemeJoiner) return joiner_orders_marks(s, pos, length) ? length : 0;
   return 0;
 }
 

@@ -12,15 +12,21 @@
 //   (a letter shown in its initial form on its own, "بَ<ZWJ>");
 // - U+200D between two emoji (Extended_Pictographic), the emoji before it
 //   carrying one variation selector or skin tone at most;
-// - U+200B between two letters of Khmer, Lao, Myanmar or Thai, which part
-//   words with it;
+// - U+200B after a letter or mark of Khmer, Lao, Myanmar or Thai and before
+//   a letter of the same script, which part words with it (a word starts
+//   with a letter, so a space before a mark parts nothing);
 // - one variation selector right after a character that takes it: a pair
 //   Unicode's StandardizedVariants.txt lists (U+2229 U+FE00, a Myanmar
 //   letter with U+FE00, a Mongolian letter with its free variation
 //   selector), U+FE0E or U+FE0F after an emoji, U+E0100 to U+E01EF after a
-//   unified CJK ideograph;
+//   unified CJK ideograph, U+FE00 to U+FE02 after an Egyptian hieroglyph,
+//   which they turn by 90, 180 or 270 degrees;
 // - an Egyptian hieroglyph format control between two hieroglyphs (a
-//   quadrat);
+//   quadrat), the first perhaps turned by its selector;
+// - the Mongolian vowel separator U+180E after a letter (and its one free
+//   variation selector) and before a final a or e ("ᠬᠠᠷ<U+180E>ᠠ");
+// - the combining grapheme joiner U+034F between two Hebrew marks, which
+//   keeps Biblical Hebrew's vowels in the order written;
 // - the tags of the emoji tag sequences Unicode recommends (the flags of
 //   England, Scotland and Wales), whole.
 // Anything else hidden is escaped: a second selector, a selector after a
@@ -33,7 +39,10 @@
 // without end carry what nobody reads. A mark is escaped when, after
 // canonical decomposition, it repeats the mark before it on its base
 // (U+0341 is U+0301, and "é" ends in U+0301), and past Unicode's
-// stream-safe limit of 30 marks on one base.
+// stream-safe limit of 30 marks on one base. The marks on either side of a
+// hidden character that stays are marks on one base ("آ<U+200D><U+0653>"
+// repeats the madda of "آ"), and a hidden character that writing would
+// keep before a mark escaped so is escaped with it.
 //
 // The tables come from Unicode's data files (unicode_tables.hpp, written by
 // scripts/unicode-tables); the report page's escape holds the same tables

@@ -2975,8 +2975,11 @@ inline constexpr ScriptRange kViramas[] = {
 };
 
 // table scripts: Scripts.txt: the scripts with a virama, those that part words with U+200B (Khmer,
-// Lao, Myanmar, Thai) and Egyptian_Hieroglyphs; no hidden character
+// Lao, Myanmar, Thai), Egyptian_Hieroglyphs and Hebrew; no hidden character
 inline constexpr ScriptRange kScripts[] = {
+    {0x0591, 0x05C7, "Hebrew"},
+    {0x05D0, 0x05EA, "Hebrew"},
+    {0x05EF, 0x05F4, "Hebrew"},
     {0x0900, 0x0950, "Devanagari"},
     {0x0955, 0x0963, "Devanagari"},
     {0x0966, 0x097F, "Devanagari"},
@@ -3139,6 +3142,12 @@ inline constexpr ScriptRange kScripts[] = {
     {0xAAE0, 0xAAF6, "Meetei_Mayek"},
     {0xABC0, 0xABED, "Meetei_Mayek"},
     {0xABF0, 0xABF9, "Meetei_Mayek"},
+    {0xFB1D, 0xFB36, "Hebrew"},
+    {0xFB38, 0xFB3C, "Hebrew"},
+    {0xFB3E, 0xFB3E, "Hebrew"},
+    {0xFB40, 0xFB41, "Hebrew"},
+    {0xFB43, 0xFB44, "Hebrew"},
+    {0xFB46, 0xFB4F, "Hebrew"},
     {0x10A00, 0x10A03, "Kharoshthi"},
     {0x10A05, 0x10A06, "Kharoshthi"},
     {0x10A0C, 0x10A13, "Kharoshthi"},

@@ -34,8 +34,9 @@ using e2e::write;
 // between Devanagari consonants that join nothing; selectors carried by
 // characters that draw nothing (U+FFFC, an accent, an Egyptian format
 // control) or by letters no list pairs them with; accents that look the
-// same piled on one letter; joiners between vowel marks. Each is shown
-// escaped.
+// same piled on one letter; joiners between vowel marks; a tone mark piled
+// behind zero-width spaces in Thai, Lao, Khmer and Myanmar, and a madda
+// behind a joiner on a letter that has one. Each is shown escaped.
 struct Payload {
   std::string raw;
   std::string shown;
@@ -85,6 +86,17 @@ Payload joiners_between_marks() {
   return p;
 }
 
+// A Thai tone mark on its letter, then forty times a zero-width space and
+// the same mark.
+Payload thai_pile() {
+  Payload p{"\u0E01\u0E48", "\u0E01\u0E48"};
+  for (int i = 0; i < 40; ++i) {
+    p.raw += "\u200B\u0E48";
+    p.shown += "\\u{200b}\u0E48";
+  }
+  return p;
+}
+
 const std::vector<Payload> kPayloads = {
     {"\U0001F3F4\U000E0069\U000E0067\U000E006E\U000E006F\U000E0072\U000E0065\U000E007F "
      "\U0001F3F4\U000E006C\U000E006C\U000E0072\U000E0075\U000E006C\U000E0065\U000E0073\U000E007F",
@@ -103,6 +115,9 @@ const std::vector<Payload> kPayloads = {
     {"\U00013000\U00013430\uFE00\U00013431\uFE01\U00013001", "\U00013000\\u{13430}\\u{fe00}\\u{13431}\\u{fe01}\U00013001"},
     joiners_between_marks(),
     {"\u1811\u180B\u1802\u180C", "\u1811\\u{180b}\u1802\\u{180c}"},
+    thai_pile(),
+    {"\u0E81\u0EC8\u200B\u0EC8 \u1780\u17CB\u200B\u17CB \u1000\u1037\u200B\u1037 \u0622\u200D\u0653",
+     "\u0E81\u0EC8\\u{200b}\u0EC8 \u1780\u17CB\\u{200b}\u17CB \u1000\u1037\\u{200b}\u1037 \u0622\\u{200d}\u0653"},
 };
 
 // `raw` as the text of a TOML basic string: every character beyond ASCII as
@@ -437,18 +452,24 @@ const std::string kMongolian = "\u1820\u180B\u1822";
 // Standardized variants (a mathematical symbol, a CJK compatibility
 // ideograph, a Mongolian letter, a Myanmar letter), Vietnamese written with
 // combining marks, an Egyptian quadrat, an Arabic letter in its initial
-// form on its own.
+// form on its own; Mongolian with the vowel separator before a final a,
+// Biblical Hebrew with a combining grapheme joiner between two vowels
+// (Jerusalem), a rotated sign inside an Egyptian quadrat.
 const std::string kVariants = "\u2229\uFE00 \u349E\uFE00 \u1820\u180B \u1000\uFE00";
 const std::string kVietnamese = "Tie\u0302\u0301ng Vie\u0323\u0302t";
 const std::string kQuadrat = "\U00013000\U00013430\U00013001";
 const std::string kInitialForm = "\u0628\u064E\u200D";
+const std::string kSeparatedA = "\u182C\u1820\u1837\u180E\u1820";
+const std::string kJerusalem = "\u05D9\u05B0\u05E8\u05D5\u05BC\u05E9\u05C1\u05B8\u05DC\u05B7\u034F\u05B4\u05DD";
+const std::string kRotatedInQuadrat = "\U0001309D\uFE00\U00013430\U00013000";
 const std::string kMoreWriting = kKhmer + " " + kMalayalam + " " + kKannada + " " + kBengali + " " + kHeadShake + " " +
                                  kScotland + " " + kWales + " " + kIdeograph + " " + kMongolian + " " + kVariants + " " +
-                                 kVietnamese + " " + kQuadrat + " " + kInitialForm;
+                                 kVietnamese + " " + kQuadrat + " " + kInitialForm + " " + kSeparatedA + " " + kJerusalem + " " +
+                                 kRotatedInQuadrat;
 
 // More file names of ordinary writing.
-const std::string kMoreNames[] = {kKhmer, kMalayalam, kHeadShake, kWales, kIdeograph, "\u349E\uFE00", kVietnamese, kQuadrat,
-                                  kInitialForm};
+const std::string kMoreNames[] = {kKhmer,    kMalayalam,  kHeadShake, kWales,     kIdeograph,       "\u349E\uFE00",
+                                  kVietnamese, kQuadrat, kInitialForm, kSeparatedA, kJerusalem, kRotatedInQuadrat};
 
 // A team that writes its principles in its own spelling and names its files
 // with emoji sees them as written, wherever the program shows them.

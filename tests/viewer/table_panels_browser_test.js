@@ -303,14 +303,15 @@ test('the node table, summary and prompt generator in a browser', {skip}, async 
       assert.strictEqual(s.metric, principle.sort_metric);
       assert.match(await text(), new RegExp(`^# ${principle.title}\\n`));
       assert.match(s.url, new RegExp(`epprinciple=${principle.id}`));
-      // The preview: escaped, the image as its alt text, only web links.
+      // The preview is the text that is copied, as it is: no image, no
+      // link, every address shown.
       const preview = await page.evaluate(() => {
         const p = document.querySelector('.export-preview');
-        return {imgs: p.querySelectorAll('img').length, links: [...p.querySelectorAll('a')].map((a) => [a.getAttribute('href'), a.rel]), text: p.textContent};
+        return {elements: p.querySelectorAll('*').length, text: p.textContent};
       });
-      assert.strictEqual(preview.imgs, 0);
-      assert.deepStrictEqual(preview.links, [['https://vorlix.dev/docs', 'noopener noreferrer']]);
-      assert.ok(preview.text.includes('See x and a) and docs.'), preview.text);
+      assert.strictEqual(preview.elements, 0);
+      assert.strictEqual(preview.text, await text());
+      assert.ok(preview.text.includes(MEND), preview.text);
       // Copy records the text and confirms it.
       const copyButton = await recordChanges(page, '.ep-copy');
       await page.click('.ep-copy');

@@ -145,93 +145,6 @@ function buildPromptText(st, data) {
   return {text: parts.join('\n\n'), enabled: enabled, active: active};
 }
 
-// The preview. Code spans are read as Markdown reads them and set aside
-// (snarkdown reads single backticks only, so the longer fence that keeps a
-// path's own backticks inside would come apart); the rest is escaped, so
-// that any HTML in the text shows as text, and converted by snarkdown.
-// What snarkdown writes is then cleaned as a document, never by pattern:
-// nested links make it give one link another's address. Every image
-// becomes its alt text (it would load its address) and every link whose
-// address is not http(s) its text.
-var EP_HOLD_OPEN = '\uE000', EP_HOLD_CLOSE = '\uE001', EP_HOLD_TICK = '\uE002';
-function promptPreviewMarkup(text) {
-  var md = typeof snarkdown === 'function' ? snarkdown : (typeof window !== 'undefined' && window.snarkdown);
-  var spans = [], src = String(text).replace(/[\uE000-\uE002]/g, '\uFFFD'), rest = '', i = 0;
-  // The runs of backticks, each with the next run of the same length.
-  var runs = [], re = /`+/g, m;
-  while ((m = re.exec(src)) !== null) runs.push({at: m.index, n: m[0].length, next: -1});
-  var lastOf = new Map();
-  for (var k = runs.length - 1; k >= 0; k--) {
-    if (lastOf.has(runs[k].n)) runs[k].next = lastOf.get(runs[k].n);
-    lastOf.set(runs[k].n, k);
-  }
-  function atLineStart(r) { return r.at === 0 || src[r.at - 1] === '\n'; }
-  // A run that opens no span is plain text, hidden from snarkdown too.
-  function literal(r) {
-    rest += src.slice(i, r.at) + EP_HOLD_TICK.repeat(r.n);
-    i = r.at + r.n;
-  }
-  for (k = 0; k < runs.length; k++) {
-    var r = runs[k];
-    if (r.at < i) continue;
-    // A fence of three or more at the start of a line opens a code block,
-    // left to snarkdown whole up to its closing fence.
-    if (r.n >= 3 && atLineStart(r)) {
-      var end = k + 1;
-      while (end < runs.length && !(runs[end].n >= r.n && atLineStart(runs[end]))) end++;
-      if (end < runs.length) { k = end; continue; }
-    }
-    if (r.next < 0) { literal(r); continue; }
-    var close = runs[r.next], code = src.slice(r.at + r.n, close.at);
-    // A code span ends with its paragraph.
-    if (/\n[ \t]*\n/.test(code)) { literal(r); continue; }
-    code = code.replace(/\r\n|\r|\n/g, ' ');
-    if (code[0] === ' ' && code[code.length - 1] === ' ' && /[^ ]/.test(code)) code = code.slice(1, -1);
-    rest += src.slice(i, r.at) + EP_HOLD_OPEN + spans.length + EP_HOLD_CLOSE;
-    spans.push(code);
-    i = close.at + close.n;
-  }
-  rest += src.slice(i);
-  var html = md ? md(escHtmlLines(rest)) : escHtmlLines(rest);
-  return html.replace(/\uE000(\d+)\uE001/g, function (all, at) { return '<code>' + escHtml(spans[Number(at)]) + '</code>'; })
-    .replace(/\uE002/g, '`');
-}
-// The address a link would open, when it is a web address; else null.
-function webAddress(href) {
-  if (href === null || href === undefined) return null;
-  try {
-    // No base: an address that is not absolute (a path, //host) is no link.
-    var u = new URL(String(href));
-    return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : null;
-  } catch (e) {
-    return null;
-  }
-}
-// The preview as a detached fragment, parsed without running or loading
-// anything, and cleaned.
-function promptPreviewFragment(text) {
-  var tpl = document.createElement('template');
-  tpl.innerHTML = promptPreviewMarkup(text);
-  var root = tpl.content;
-  root.querySelectorAll('img').forEach(function (img) { img.replaceWith(document.createTextNode(img.getAttribute('alt') || '')); });
-  root.querySelectorAll('a').forEach(function (a) {
-    var href = webAddress(a.getAttribute('href'));
-    if (href === null || a.querySelector('a')) { a.replaceWith(document.createTextNode(a.textContent)); return; }
-    var link = document.createElement('a');
-    link.href = href;
-    link.target = '_blank';
-    link.rel = 'noopener noreferrer';
-    link.append.apply(link, Array.prototype.slice.call(a.childNodes));
-    a.replaceWith(link);
-  });
-  root.querySelectorAll('*').forEach(function (el) {
-    Array.prototype.slice.call(el.attributes).forEach(function (at) {
-      if (!(el.localName === 'a' && (at.name === 'href' || at.name === 'target' || at.name === 'rel')) && at.name !== 'class') el.removeAttribute(at.name);
-    });
-  });
-  return root;
-}
-
 function epData(level) {
   var nodes = epLocalNodes(level), ids = new Set(nodes.map(function (n) { return n.id; }));
   var set = _ntSelected[level] || new Set();
@@ -384,8 +297,11 @@ function epRebuild() {
   o.querySelectorAll('.ep-principle').forEach(function (b) { b.classList.toggle('active', b.dataset.principle === _ep.principle); });
   var warn = _ep.metric ? recoFor(level, _ep.metric, data.nodes).warn : 0, n = epNum(_ep.n);
   o.querySelector('.ep-count').classList.toggle('ep-count-warn', n > 0 && n <= warn);
+  // The preview is the text that is copied, as it is: rendered Markdown
+  // would hide the address of a link or an image, a reference definition,
+  // the word after a code fence, while the assistant reads them all.
   o.querySelector('.export-textarea').value = built.text;
-  o.querySelector('.export-preview').replaceChildren(promptPreviewFragment(built.text));
+  o.querySelector('.export-preview').textContent = built.text;
   epWriteUrl(data);
 }
 

@@ -119,9 +119,11 @@ function onModalHeaderClick(ev) {
   }
 }
 
-// Copies a label's value and shows it on the central card for a second.
+// Copies a label's value as the card shows it, its control characters
+// escaped (a name's escape sequence must not reach a terminal it is pasted
+// into), and shows it on the central card for a second.
 function copyFromCard(card, value) {
-  if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(value).catch(function () {});
+  if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(escapeControls(value)).catch(function () {});
   var note = card.querySelector('.diag-copied-text');
   if (note) note.textContent = escapeControls(cutText(value, 48)) + ' copied';
   card.classList.add('copied');

@@ -634,79 +634,81 @@ var UNICODE_VIRAMAS = [
   [0x11D45, 0x11D45, 'Masaram_Gondi'], [0x11D97, 0x11D97, 'Gunjala_Gondi'], [0x11F42, 0x11F42, 'Kawi'],
 ];
 // Scripts.txt: the scripts with a virama, those that part words with U+200B (Khmer, Lao, Myanmar,
-// Thai) and Egyptian_Hieroglyphs; no hidden character
+// Thai), Egyptian_Hieroglyphs and Hebrew; no hidden character
 var UNICODE_SCRIPTS = [
-  [0x0900, 0x0950, 'Devanagari'], [0x0955, 0x0963, 'Devanagari'], [0x0966, 0x097F, 'Devanagari'],
-  [0x0980, 0x0983, 'Bengali'], [0x0985, 0x098C, 'Bengali'], [0x098F, 0x0990, 'Bengali'], [0x0993, 0x09A8, 'Bengali'],
-  [0x09AA, 0x09B0, 'Bengali'], [0x09B2, 0x09B2, 'Bengali'], [0x09B6, 0x09B9, 'Bengali'], [0x09BC, 0x09C4, 'Bengali'],
-  [0x09C7, 0x09C8, 'Bengali'], [0x09CB, 0x09CE, 'Bengali'], [0x09D7, 0x09D7, 'Bengali'], [0x09DC, 0x09DD, 'Bengali'],
-  [0x09DF, 0x09E3, 'Bengali'], [0x09E6, 0x09FE, 'Bengali'], [0x0A01, 0x0A03, 'Gurmukhi'], [0x0A05, 0x0A0A, 'Gurmukhi'],
-  [0x0A0F, 0x0A10, 'Gurmukhi'], [0x0A13, 0x0A28, 'Gurmukhi'], [0x0A2A, 0x0A30, 'Gurmukhi'],
-  [0x0A32, 0x0A33, 'Gurmukhi'], [0x0A35, 0x0A36, 'Gurmukhi'], [0x0A38, 0x0A39, 'Gurmukhi'],
-  [0x0A3C, 0x0A3C, 'Gurmukhi'], [0x0A3E, 0x0A42, 'Gurmukhi'], [0x0A47, 0x0A48, 'Gurmukhi'],
-  [0x0A4B, 0x0A4D, 'Gurmukhi'], [0x0A51, 0x0A51, 'Gurmukhi'], [0x0A59, 0x0A5C, 'Gurmukhi'],
-  [0x0A5E, 0x0A5E, 'Gurmukhi'], [0x0A66, 0x0A76, 'Gurmukhi'], [0x0A81, 0x0A83, 'Gujarati'],
-  [0x0A85, 0x0A8D, 'Gujarati'], [0x0A8F, 0x0A91, 'Gujarati'], [0x0A93, 0x0AA8, 'Gujarati'],
-  [0x0AAA, 0x0AB0, 'Gujarati'], [0x0AB2, 0x0AB3, 'Gujarati'], [0x0AB5, 0x0AB9, 'Gujarati'],
-  [0x0ABC, 0x0AC5, 'Gujarati'], [0x0AC7, 0x0AC9, 'Gujarati'], [0x0ACB, 0x0ACD, 'Gujarati'],
-  [0x0AD0, 0x0AD0, 'Gujarati'], [0x0AE0, 0x0AE3, 'Gujarati'], [0x0AE6, 0x0AF1, 'Gujarati'],
-  [0x0AF9, 0x0AFF, 'Gujarati'], [0x0B01, 0x0B03, 'Oriya'], [0x0B05, 0x0B0C, 'Oriya'], [0x0B0F, 0x0B10, 'Oriya'],
-  [0x0B13, 0x0B28, 'Oriya'], [0x0B2A, 0x0B30, 'Oriya'], [0x0B32, 0x0B33, 'Oriya'], [0x0B35, 0x0B39, 'Oriya'],
-  [0x0B3C, 0x0B44, 'Oriya'], [0x0B47, 0x0B48, 'Oriya'], [0x0B4B, 0x0B4D, 'Oriya'], [0x0B55, 0x0B57, 'Oriya'],
-  [0x0B5C, 0x0B5D, 'Oriya'], [0x0B5F, 0x0B63, 'Oriya'], [0x0B66, 0x0B77, 'Oriya'], [0x0B82, 0x0B83, 'Tamil'],
-  [0x0B85, 0x0B8A, 'Tamil'], [0x0B8E, 0x0B90, 'Tamil'], [0x0B92, 0x0B95, 'Tamil'], [0x0B99, 0x0B9A, 'Tamil'],
-  [0x0B9C, 0x0B9C, 'Tamil'], [0x0B9E, 0x0B9F, 'Tamil'], [0x0BA3, 0x0BA4, 'Tamil'], [0x0BA8, 0x0BAA, 'Tamil'],
-  [0x0BAE, 0x0BB9, 'Tamil'], [0x0BBE, 0x0BC2, 'Tamil'], [0x0BC6, 0x0BC8, 'Tamil'], [0x0BCA, 0x0BCD, 'Tamil'],
-  [0x0BD0, 0x0BD0, 'Tamil'], [0x0BD7, 0x0BD7, 'Tamil'], [0x0BE6, 0x0BFA, 'Tamil'], [0x0C00, 0x0C0C, 'Telugu'],
-  [0x0C0E, 0x0C10, 'Telugu'], [0x0C12, 0x0C28, 'Telugu'], [0x0C2A, 0x0C39, 'Telugu'], [0x0C3C, 0x0C44, 'Telugu'],
-  [0x0C46, 0x0C48, 'Telugu'], [0x0C4A, 0x0C4D, 'Telugu'], [0x0C55, 0x0C56, 'Telugu'], [0x0C58, 0x0C5A, 'Telugu'],
-  [0x0C5D, 0x0C5D, 'Telugu'], [0x0C60, 0x0C63, 'Telugu'], [0x0C66, 0x0C6F, 'Telugu'], [0x0C77, 0x0C7F, 'Telugu'],
-  [0x0C80, 0x0C8C, 'Kannada'], [0x0C8E, 0x0C90, 'Kannada'], [0x0C92, 0x0CA8, 'Kannada'], [0x0CAA, 0x0CB3, 'Kannada'],
-  [0x0CB5, 0x0CB9, 'Kannada'], [0x0CBC, 0x0CC4, 'Kannada'], [0x0CC6, 0x0CC8, 'Kannada'], [0x0CCA, 0x0CCD, 'Kannada'],
-  [0x0CD5, 0x0CD6, 'Kannada'], [0x0CDD, 0x0CDE, 'Kannada'], [0x0CE0, 0x0CE3, 'Kannada'], [0x0CE6, 0x0CEF, 'Kannada'],
-  [0x0CF1, 0x0CF3, 'Kannada'], [0x0D00, 0x0D0C, 'Malayalam'], [0x0D0E, 0x0D10, 'Malayalam'],
-  [0x0D12, 0x0D44, 'Malayalam'], [0x0D46, 0x0D48, 'Malayalam'], [0x0D4A, 0x0D4F, 'Malayalam'],
-  [0x0D54, 0x0D63, 'Malayalam'], [0x0D66, 0x0D7F, 'Malayalam'], [0x0D81, 0x0D83, 'Sinhala'],
-  [0x0D85, 0x0D96, 'Sinhala'], [0x0D9A, 0x0DB1, 'Sinhala'], [0x0DB3, 0x0DBB, 'Sinhala'], [0x0DBD, 0x0DBD, 'Sinhala'],
-  [0x0DC0, 0x0DC6, 'Sinhala'], [0x0DCA, 0x0DCA, 'Sinhala'], [0x0DCF, 0x0DD4, 'Sinhala'], [0x0DD6, 0x0DD6, 'Sinhala'],
-  [0x0DD8, 0x0DDF, 'Sinhala'], [0x0DE6, 0x0DEF, 'Sinhala'], [0x0DF2, 0x0DF4, 'Sinhala'], [0x0E01, 0x0E3A, 'Thai'],
-  [0x0E40, 0x0E5B, 'Thai'], [0x0E81, 0x0E82, 'Lao'], [0x0E84, 0x0E84, 'Lao'], [0x0E86, 0x0E8A, 'Lao'],
-  [0x0E8C, 0x0EA3, 'Lao'], [0x0EA5, 0x0EA5, 'Lao'], [0x0EA7, 0x0EBD, 'Lao'], [0x0EC0, 0x0EC4, 'Lao'],
-  [0x0EC6, 0x0EC6, 'Lao'], [0x0EC8, 0x0ECE, 'Lao'], [0x0ED0, 0x0ED9, 'Lao'], [0x0EDC, 0x0EDF, 'Lao'],
-  [0x1000, 0x109F, 'Myanmar'], [0x1780, 0x17B3, 'Khmer'], [0x17B6, 0x17DD, 'Khmer'], [0x17E0, 0x17E9, 'Khmer'],
-  [0x17F0, 0x17F9, 'Khmer'], [0x19E0, 0x19FF, 'Khmer'], [0x1A20, 0x1A5E, 'Tai_Tham'], [0x1A60, 0x1A7C, 'Tai_Tham'],
-  [0x1A7F, 0x1A89, 'Tai_Tham'], [0x1A90, 0x1A99, 'Tai_Tham'], [0x1AA0, 0x1AAD, 'Tai_Tham'],
-  [0x1B00, 0x1B4C, 'Balinese'], [0x1B50, 0x1B7E, 'Balinese'], [0x1B80, 0x1BBF, 'Sundanese'],
-  [0x1CC0, 0x1CC7, 'Sundanese'], [0xA800, 0xA82C, 'Syloti_Nagri'], [0xA880, 0xA8C5, 'Saurashtra'],
-  [0xA8CE, 0xA8D9, 'Saurashtra'], [0xA8E0, 0xA8FF, 'Devanagari'], [0xA980, 0xA9CD, 'Javanese'],
-  [0xA9D0, 0xA9D9, 'Javanese'], [0xA9DE, 0xA9DF, 'Javanese'], [0xA9E0, 0xA9FE, 'Myanmar'], [0xAA60, 0xAA7F, 'Myanmar'],
-  [0xAAE0, 0xAAF6, 'Meetei_Mayek'], [0xABC0, 0xABED, 'Meetei_Mayek'], [0xABF0, 0xABF9, 'Meetei_Mayek'],
-  [0x10A00, 0x10A03, 'Kharoshthi'], [0x10A05, 0x10A06, 'Kharoshthi'], [0x10A0C, 0x10A13, 'Kharoshthi'],
-  [0x10A15, 0x10A17, 'Kharoshthi'], [0x10A19, 0x10A35, 'Kharoshthi'], [0x10A38, 0x10A3A, 'Kharoshthi'],
-  [0x10A3F, 0x10A48, 'Kharoshthi'], [0x10A50, 0x10A58, 'Kharoshthi'], [0x11000, 0x1104D, 'Brahmi'],
-  [0x11052, 0x11075, 'Brahmi'], [0x1107F, 0x1107F, 'Brahmi'], [0x11080, 0x110C2, 'Kaithi'],
-  [0x110CD, 0x110CD, 'Kaithi'], [0x11100, 0x11134, 'Chakma'], [0x11136, 0x11147, 'Chakma'],
-  [0x11180, 0x111DF, 'Sharada'], [0x111E1, 0x111F4, 'Sinhala'], [0x11200, 0x11211, 'Khojki'],
-  [0x11213, 0x11241, 'Khojki'], [0x11300, 0x11303, 'Grantha'], [0x11305, 0x1130C, 'Grantha'],
-  [0x1130F, 0x11310, 'Grantha'], [0x11313, 0x11328, 'Grantha'], [0x1132A, 0x11330, 'Grantha'],
-  [0x11332, 0x11333, 'Grantha'], [0x11335, 0x11339, 'Grantha'], [0x1133C, 0x11344, 'Grantha'],
-  [0x11347, 0x11348, 'Grantha'], [0x1134B, 0x1134D, 'Grantha'], [0x11350, 0x11350, 'Grantha'],
-  [0x11357, 0x11357, 'Grantha'], [0x1135D, 0x11363, 'Grantha'], [0x11366, 0x1136C, 'Grantha'],
-  [0x11370, 0x11374, 'Grantha'], [0x11400, 0x1145B, 'Newa'], [0x1145D, 0x11461, 'Newa'], [0x11480, 0x114C7, 'Tirhuta'],
-  [0x114D0, 0x114D9, 'Tirhuta'], [0x11580, 0x115B5, 'Siddham'], [0x115B8, 0x115DD, 'Siddham'],
-  [0x11600, 0x11644, 'Modi'], [0x11650, 0x11659, 'Modi'], [0x11680, 0x116B9, 'Takri'], [0x116C0, 0x116C9, 'Takri'],
-  [0x11800, 0x1183B, 'Dogra'], [0x11900, 0x11906, 'Dives_Akuru'], [0x11909, 0x11909, 'Dives_Akuru'],
-  [0x1190C, 0x11913, 'Dives_Akuru'], [0x11915, 0x11916, 'Dives_Akuru'], [0x11918, 0x11935, 'Dives_Akuru'],
-  [0x11937, 0x11938, 'Dives_Akuru'], [0x1193B, 0x11946, 'Dives_Akuru'], [0x11950, 0x11959, 'Dives_Akuru'],
-  [0x119A0, 0x119A7, 'Nandinagari'], [0x119AA, 0x119D7, 'Nandinagari'], [0x119DA, 0x119E4, 'Nandinagari'],
-  [0x11A00, 0x11A47, 'Zanabazar_Square'], [0x11A50, 0x11AA2, 'Soyombo'], [0x11B00, 0x11B09, 'Devanagari'],
-  [0x11C00, 0x11C08, 'Bhaiksuki'], [0x11C0A, 0x11C36, 'Bhaiksuki'], [0x11C38, 0x11C45, 'Bhaiksuki'],
-  [0x11C50, 0x11C6C, 'Bhaiksuki'], [0x11D00, 0x11D06, 'Masaram_Gondi'], [0x11D08, 0x11D09, 'Masaram_Gondi'],
-  [0x11D0B, 0x11D36, 'Masaram_Gondi'], [0x11D3A, 0x11D3A, 'Masaram_Gondi'], [0x11D3C, 0x11D3D, 'Masaram_Gondi'],
-  [0x11D3F, 0x11D47, 'Masaram_Gondi'], [0x11D50, 0x11D59, 'Masaram_Gondi'], [0x11D60, 0x11D65, 'Gunjala_Gondi'],
-  [0x11D67, 0x11D68, 'Gunjala_Gondi'], [0x11D6A, 0x11D8E, 'Gunjala_Gondi'], [0x11D90, 0x11D91, 'Gunjala_Gondi'],
-  [0x11D93, 0x11D98, 'Gunjala_Gondi'], [0x11DA0, 0x11DA9, 'Gunjala_Gondi'], [0x11F00, 0x11F10, 'Kawi'],
-  [0x11F12, 0x11F3A, 'Kawi'], [0x11F3E, 0x11F59, 'Kawi'], [0x11FC0, 0x11FF1, 'Tamil'], [0x11FFF, 0x11FFF, 'Tamil'],
+  [0x0591, 0x05C7, 'Hebrew'], [0x05D0, 0x05EA, 'Hebrew'], [0x05EF, 0x05F4, 'Hebrew'], [0x0900, 0x0950, 'Devanagari'],
+  [0x0955, 0x0963, 'Devanagari'], [0x0966, 0x097F, 'Devanagari'], [0x0980, 0x0983, 'Bengali'],
+  [0x0985, 0x098C, 'Bengali'], [0x098F, 0x0990, 'Bengali'], [0x0993, 0x09A8, 'Bengali'], [0x09AA, 0x09B0, 'Bengali'],
+  [0x09B2, 0x09B2, 'Bengali'], [0x09B6, 0x09B9, 'Bengali'], [0x09BC, 0x09C4, 'Bengali'], [0x09C7, 0x09C8, 'Bengali'],
+  [0x09CB, 0x09CE, 'Bengali'], [0x09D7, 0x09D7, 'Bengali'], [0x09DC, 0x09DD, 'Bengali'], [0x09DF, 0x09E3, 'Bengali'],
+  [0x09E6, 0x09FE, 'Bengali'], [0x0A01, 0x0A03, 'Gurmukhi'], [0x0A05, 0x0A0A, 'Gurmukhi'], [0x0A0F, 0x0A10, 'Gurmukhi'],
+  [0x0A13, 0x0A28, 'Gurmukhi'], [0x0A2A, 0x0A30, 'Gurmukhi'], [0x0A32, 0x0A33, 'Gurmukhi'],
+  [0x0A35, 0x0A36, 'Gurmukhi'], [0x0A38, 0x0A39, 'Gurmukhi'], [0x0A3C, 0x0A3C, 'Gurmukhi'],
+  [0x0A3E, 0x0A42, 'Gurmukhi'], [0x0A47, 0x0A48, 'Gurmukhi'], [0x0A4B, 0x0A4D, 'Gurmukhi'],
+  [0x0A51, 0x0A51, 'Gurmukhi'], [0x0A59, 0x0A5C, 'Gurmukhi'], [0x0A5E, 0x0A5E, 'Gurmukhi'],
+  [0x0A66, 0x0A76, 'Gurmukhi'], [0x0A81, 0x0A83, 'Gujarati'], [0x0A85, 0x0A8D, 'Gujarati'],
+  [0x0A8F, 0x0A91, 'Gujarati'], [0x0A93, 0x0AA8, 'Gujarati'], [0x0AAA, 0x0AB0, 'Gujarati'],
+  [0x0AB2, 0x0AB3, 'Gujarati'], [0x0AB5, 0x0AB9, 'Gujarati'], [0x0ABC, 0x0AC5, 'Gujarati'],
+  [0x0AC7, 0x0AC9, 'Gujarati'], [0x0ACB, 0x0ACD, 'Gujarati'], [0x0AD0, 0x0AD0, 'Gujarati'],
+  [0x0AE0, 0x0AE3, 'Gujarati'], [0x0AE6, 0x0AF1, 'Gujarati'], [0x0AF9, 0x0AFF, 'Gujarati'], [0x0B01, 0x0B03, 'Oriya'],
+  [0x0B05, 0x0B0C, 'Oriya'], [0x0B0F, 0x0B10, 'Oriya'], [0x0B13, 0x0B28, 'Oriya'], [0x0B2A, 0x0B30, 'Oriya'],
+  [0x0B32, 0x0B33, 'Oriya'], [0x0B35, 0x0B39, 'Oriya'], [0x0B3C, 0x0B44, 'Oriya'], [0x0B47, 0x0B48, 'Oriya'],
+  [0x0B4B, 0x0B4D, 'Oriya'], [0x0B55, 0x0B57, 'Oriya'], [0x0B5C, 0x0B5D, 'Oriya'], [0x0B5F, 0x0B63, 'Oriya'],
+  [0x0B66, 0x0B77, 'Oriya'], [0x0B82, 0x0B83, 'Tamil'], [0x0B85, 0x0B8A, 'Tamil'], [0x0B8E, 0x0B90, 'Tamil'],
+  [0x0B92, 0x0B95, 'Tamil'], [0x0B99, 0x0B9A, 'Tamil'], [0x0B9C, 0x0B9C, 'Tamil'], [0x0B9E, 0x0B9F, 'Tamil'],
+  [0x0BA3, 0x0BA4, 'Tamil'], [0x0BA8, 0x0BAA, 'Tamil'], [0x0BAE, 0x0BB9, 'Tamil'], [0x0BBE, 0x0BC2, 'Tamil'],
+  [0x0BC6, 0x0BC8, 'Tamil'], [0x0BCA, 0x0BCD, 'Tamil'], [0x0BD0, 0x0BD0, 'Tamil'], [0x0BD7, 0x0BD7, 'Tamil'],
+  [0x0BE6, 0x0BFA, 'Tamil'], [0x0C00, 0x0C0C, 'Telugu'], [0x0C0E, 0x0C10, 'Telugu'], [0x0C12, 0x0C28, 'Telugu'],
+  [0x0C2A, 0x0C39, 'Telugu'], [0x0C3C, 0x0C44, 'Telugu'], [0x0C46, 0x0C48, 'Telugu'], [0x0C4A, 0x0C4D, 'Telugu'],
+  [0x0C55, 0x0C56, 'Telugu'], [0x0C58, 0x0C5A, 'Telugu'], [0x0C5D, 0x0C5D, 'Telugu'], [0x0C60, 0x0C63, 'Telugu'],
+  [0x0C66, 0x0C6F, 'Telugu'], [0x0C77, 0x0C7F, 'Telugu'], [0x0C80, 0x0C8C, 'Kannada'], [0x0C8E, 0x0C90, 'Kannada'],
+  [0x0C92, 0x0CA8, 'Kannada'], [0x0CAA, 0x0CB3, 'Kannada'], [0x0CB5, 0x0CB9, 'Kannada'], [0x0CBC, 0x0CC4, 'Kannada'],
+  [0x0CC6, 0x0CC8, 'Kannada'], [0x0CCA, 0x0CCD, 'Kannada'], [0x0CD5, 0x0CD6, 'Kannada'], [0x0CDD, 0x0CDE, 'Kannada'],
+  [0x0CE0, 0x0CE3, 'Kannada'], [0x0CE6, 0x0CEF, 'Kannada'], [0x0CF1, 0x0CF3, 'Kannada'], [0x0D00, 0x0D0C, 'Malayalam'],
+  [0x0D0E, 0x0D10, 'Malayalam'], [0x0D12, 0x0D44, 'Malayalam'], [0x0D46, 0x0D48, 'Malayalam'],
+  [0x0D4A, 0x0D4F, 'Malayalam'], [0x0D54, 0x0D63, 'Malayalam'], [0x0D66, 0x0D7F, 'Malayalam'],
+  [0x0D81, 0x0D83, 'Sinhala'], [0x0D85, 0x0D96, 'Sinhala'], [0x0D9A, 0x0DB1, 'Sinhala'], [0x0DB3, 0x0DBB, 'Sinhala'],
+  [0x0DBD, 0x0DBD, 'Sinhala'], [0x0DC0, 0x0DC6, 'Sinhala'], [0x0DCA, 0x0DCA, 'Sinhala'], [0x0DCF, 0x0DD4, 'Sinhala'],
+  [0x0DD6, 0x0DD6, 'Sinhala'], [0x0DD8, 0x0DDF, 'Sinhala'], [0x0DE6, 0x0DEF, 'Sinhala'], [0x0DF2, 0x0DF4, 'Sinhala'],
+  [0x0E01, 0x0E3A, 'Thai'], [0x0E40, 0x0E5B, 'Thai'], [0x0E81, 0x0E82, 'Lao'], [0x0E84, 0x0E84, 'Lao'],
+  [0x0E86, 0x0E8A, 'Lao'], [0x0E8C, 0x0EA3, 'Lao'], [0x0EA5, 0x0EA5, 'Lao'], [0x0EA7, 0x0EBD, 'Lao'],
+  [0x0EC0, 0x0EC4, 'Lao'], [0x0EC6, 0x0EC6, 'Lao'], [0x0EC8, 0x0ECE, 'Lao'], [0x0ED0, 0x0ED9, 'Lao'],
+  [0x0EDC, 0x0EDF, 'Lao'], [0x1000, 0x109F, 'Myanmar'], [0x1780, 0x17B3, 'Khmer'], [0x17B6, 0x17DD, 'Khmer'],
+  [0x17E0, 0x17E9, 'Khmer'], [0x17F0, 0x17F9, 'Khmer'], [0x19E0, 0x19FF, 'Khmer'], [0x1A20, 0x1A5E, 'Tai_Tham'],
+  [0x1A60, 0x1A7C, 'Tai_Tham'], [0x1A7F, 0x1A89, 'Tai_Tham'], [0x1A90, 0x1A99, 'Tai_Tham'],
+  [0x1AA0, 0x1AAD, 'Tai_Tham'], [0x1B00, 0x1B4C, 'Balinese'], [0x1B50, 0x1B7E, 'Balinese'],
+  [0x1B80, 0x1BBF, 'Sundanese'], [0x1CC0, 0x1CC7, 'Sundanese'], [0xA800, 0xA82C, 'Syloti_Nagri'],
+  [0xA880, 0xA8C5, 'Saurashtra'], [0xA8CE, 0xA8D9, 'Saurashtra'], [0xA8E0, 0xA8FF, 'Devanagari'],
+  [0xA980, 0xA9CD, 'Javanese'], [0xA9D0, 0xA9D9, 'Javanese'], [0xA9DE, 0xA9DF, 'Javanese'], [0xA9E0, 0xA9FE, 'Myanmar'],
+  [0xAA60, 0xAA7F, 'Myanmar'], [0xAAE0, 0xAAF6, 'Meetei_Mayek'], [0xABC0, 0xABED, 'Meetei_Mayek'],
+  [0xABF0, 0xABF9, 'Meetei_Mayek'], [0xFB1D, 0xFB36, 'Hebrew'], [0xFB38, 0xFB3C, 'Hebrew'], [0xFB3E, 0xFB3E, 'Hebrew'],
+  [0xFB40, 0xFB41, 'Hebrew'], [0xFB43, 0xFB44, 'Hebrew'], [0xFB46, 0xFB4F, 'Hebrew'], [0x10A00, 0x10A03, 'Kharoshthi'],
+  [0x10A05, 0x10A06, 'Kharoshthi'], [0x10A0C, 0x10A13, 'Kharoshthi'], [0x10A15, 0x10A17, 'Kharoshthi'],
+  [0x10A19, 0x10A35, 'Kharoshthi'], [0x10A38, 0x10A3A, 'Kharoshthi'], [0x10A3F, 0x10A48, 'Kharoshthi'],
+  [0x10A50, 0x10A58, 'Kharoshthi'], [0x11000, 0x1104D, 'Brahmi'], [0x11052, 0x11075, 'Brahmi'],
+  [0x1107F, 0x1107F, 'Brahmi'], [0x11080, 0x110C2, 'Kaithi'], [0x110CD, 0x110CD, 'Kaithi'],
+  [0x11100, 0x11134, 'Chakma'], [0x11136, 0x11147, 'Chakma'], [0x11180, 0x111DF, 'Sharada'],
+  [0x111E1, 0x111F4, 'Sinhala'], [0x11200, 0x11211, 'Khojki'], [0x11213, 0x11241, 'Khojki'],
+  [0x11300, 0x11303, 'Grantha'], [0x11305, 0x1130C, 'Grantha'], [0x1130F, 0x11310, 'Grantha'],
+  [0x11313, 0x11328, 'Grantha'], [0x1132A, 0x11330, 'Grantha'], [0x11332, 0x11333, 'Grantha'],
+  [0x11335, 0x11339, 'Grantha'], [0x1133C, 0x11344, 'Grantha'], [0x11347, 0x11348, 'Grantha'],
+  [0x1134B, 0x1134D, 'Grantha'], [0x11350, 0x11350, 'Grantha'], [0x11357, 0x11357, 'Grantha'],
+  [0x1135D, 0x11363, 'Grantha'], [0x11366, 0x1136C, 'Grantha'], [0x11370, 0x11374, 'Grantha'],
+  [0x11400, 0x1145B, 'Newa'], [0x1145D, 0x11461, 'Newa'], [0x11480, 0x114C7, 'Tirhuta'], [0x114D0, 0x114D9, 'Tirhuta'],
+  [0x11580, 0x115B5, 'Siddham'], [0x115B8, 0x115DD, 'Siddham'], [0x11600, 0x11644, 'Modi'], [0x11650, 0x11659, 'Modi'],
+  [0x11680, 0x116B9, 'Takri'], [0x116C0, 0x116C9, 'Takri'], [0x11800, 0x1183B, 'Dogra'],
+  [0x11900, 0x11906, 'Dives_Akuru'], [0x11909, 0x11909, 'Dives_Akuru'], [0x1190C, 0x11913, 'Dives_Akuru'],
+  [0x11915, 0x11916, 'Dives_Akuru'], [0x11918, 0x11935, 'Dives_Akuru'], [0x11937, 0x11938, 'Dives_Akuru'],
+  [0x1193B, 0x11946, 'Dives_Akuru'], [0x11950, 0x11959, 'Dives_Akuru'], [0x119A0, 0x119A7, 'Nandinagari'],
+  [0x119AA, 0x119D7, 'Nandinagari'], [0x119DA, 0x119E4, 'Nandinagari'], [0x11A00, 0x11A47, 'Zanabazar_Square'],
+  [0x11A50, 0x11AA2, 'Soyombo'], [0x11B00, 0x11B09, 'Devanagari'], [0x11C00, 0x11C08, 'Bhaiksuki'],
+  [0x11C0A, 0x11C36, 'Bhaiksuki'], [0x11C38, 0x11C45, 'Bhaiksuki'], [0x11C50, 0x11C6C, 'Bhaiksuki'],
+  [0x11D00, 0x11D06, 'Masaram_Gondi'], [0x11D08, 0x11D09, 'Masaram_Gondi'], [0x11D0B, 0x11D36, 'Masaram_Gondi'],
+  [0x11D3A, 0x11D3A, 'Masaram_Gondi'], [0x11D3C, 0x11D3D, 'Masaram_Gondi'], [0x11D3F, 0x11D47, 'Masaram_Gondi'],
+  [0x11D50, 0x11D59, 'Masaram_Gondi'], [0x11D60, 0x11D65, 'Gunjala_Gondi'], [0x11D67, 0x11D68, 'Gunjala_Gondi'],
+  [0x11D6A, 0x11D8E, 'Gunjala_Gondi'], [0x11D90, 0x11D91, 'Gunjala_Gondi'], [0x11D93, 0x11D98, 'Gunjala_Gondi'],
+  [0x11DA0, 0x11DA9, 'Gunjala_Gondi'], [0x11F00, 0x11F10, 'Kawi'], [0x11F12, 0x11F3A, 'Kawi'],
+  [0x11F3E, 0x11F59, 'Kawi'], [0x11FC0, 0x11FF1, 'Tamil'], [0x11FFF, 0x11FFF, 'Tamil'],
   [0x13000, 0x1342F, 'Egyptian_Hieroglyphs'], [0x13440, 0x13455, 'Egyptian_Hieroglyphs'],
 ];
 // Joining_Type D, R, L, C or T (extracted/DerivedJoiningType.txt) in a script with joining letters
@@ -780,14 +782,19 @@ var UNICODE_FLAGS = [
 // script whose letters join, (U+200D) at the end of a word after a letter
 // that joins the next one, or (U+200D) between two emoji, the first
 // carrying one selector or skin tone at most; never a joiner between two
-// marks; a zero-width space between two letters of Khmer, Lao, Myanmar or
-// Thai; one variation selector after a character that takes it (a pair of
-// UNICODE_VARIANTS, U+FE0E or U+FE0F after an emoji, U+E0100 to U+E01EF
-// after a CJK ideograph); an Egyptian format control between two
-// hieroglyphs; the tags of the flags of England, Scotland and Wales.
-// Nothing hidden stays right after a character shown escaped. A combining
-// mark is escaped when, after canonical decomposition, it repeats the mark
-// before it on its base, or passes thirty marks on one base.
+// marks; a zero-width space after a letter or mark of Khmer, Lao, Myanmar
+// or Thai before a letter of the same script; one variation selector after
+// a character that takes it (a pair of UNICODE_VARIANTS, U+FE0E or U+FE0F
+// after an emoji, U+E0100 to U+E01EF after a CJK ideograph, U+FE00 to
+// U+FE02 after an Egyptian hieroglyph, which they turn); an Egyptian format
+// control between two hieroglyphs, the first perhaps turned; the Mongolian
+// vowel separator after a letter before a final a or e; the combining
+// grapheme joiner between two Hebrew marks; the tags of the flags of
+// England, Scotland and Wales. Nothing hidden stays right after a character
+// shown escaped. A combining mark is escaped when, after canonical
+// decomposition, it repeats the mark before it on its base, or passes
+// thirty marks on one base; the marks on either side of a hidden character
+// that stays count as marks on one base.
 // The tables are the program's, from Unicode's data (above); the tests of
 // both read one file of cases.
 function rangeOf(ranges, cp) {
@@ -827,8 +834,17 @@ var CHAR_CLASS = (function () {
   UNICODE_TRAILING_MARKS.concat(UNICODE_MARK_DECOMPOSITIONS).forEach(function (r) { set(r[0], r[0], CHAR_DECOMPOSED); });
   return t;
 })();
-function isHiddenCode(cp) { return cp < 0x10000 ? (CHAR_CLASS[cp] & CHAR_HIDDEN) !== 0 : !!rangeOf(UNICODE_HIDDEN, cp); }
-function isMarkCode(cp) { return cp < 0x10000 ? (CHAR_CLASS[cp] & CHAR_MARK) !== 0 : !!rangeOf(UNICODE_MARKS, cp); }
+// Above U+FFFF, the same two bits for each block of 256 code points that
+// holds any such character: most emoji are told apart without a search.
+var BLOCK_CLASS = (function () {
+  var t = new Uint8Array(0x1100);
+  var set = function (r, bit) { for (var b = Math.max(r[0], 0x10000) >> 8; b <= r[1] >> 8; b++) t[b] |= bit; };
+  UNICODE_HIDDEN.forEach(function (r) { set(r, CHAR_HIDDEN); });
+  UNICODE_MARKS.forEach(function (r) { set(r, CHAR_MARK); });
+  return t;
+})();
+function isHiddenCode(cp) { return cp < 0x10000 ? (CHAR_CLASS[cp] & CHAR_HIDDEN) !== 0 : (BLOCK_CLASS[cp >> 8] & CHAR_HIDDEN) !== 0 && !!rangeOf(UNICODE_HIDDEN, cp); }
+function isMarkCode(cp) { return cp < 0x10000 ? (CHAR_CLASS[cp] & CHAR_MARK) !== 0 : (BLOCK_CLASS[cp >> 8] & CHAR_MARK) !== 0 && !!rangeOf(UNICODE_MARKS, cp); }
 // The row of a table of decompositions for `cp`, or null.
 function decomposedRow(rows, cp) { return cp < 0x10000 && !(CHAR_CLASS[cp] & CHAR_DECOMPOSED) ? null : rowOf(rows, cp); }
 // The code point that ends right before `end` in `s`, and where it starts.
@@ -848,8 +864,12 @@ function selectorKept(s, at, cp) {
   if (!before || !before.cp || isHiddenCode(before.cp)) return false;
   if (cp === 0xfe0e || cp === 0xfe0f) return !!rangeOf(UNICODE_EMOJI, before.cp);
   if (cp >= 0xe0100 && cp <= 0xe01ef) return !!rangeOf(UNICODE_IDEOGRAPHS, before.cp);
+  if (cp >= 0xfe00 && cp <= 0xfe02 && isHieroglyph(before.cp)) return true;
   return !!rowOf(UNICODE_VARIANTS, before.cp, cp);
 }
+function isHieroglyph(cp) { return scriptOf(UNICODE_SCRIPTS, cp) === 'Egyptian_Hieroglyphs' && !isMarkCode(cp); }
+// A letter of the Mongolian script, no punctuation or digit.
+function isMongolianLetter(cp) { return cp >= 0x1820 && scriptOf(UNICODE_JOINING, cp) === 'Mongolian' && !isMarkCode(cp); }
 // Whether `cp` ends a word before it: the end of the text (0), or an ASCII
 // space, punctuation mark or symbol.
 function endsWord(cp) {
@@ -886,14 +906,30 @@ function joinerJoins(s, at, joiner) {
   return joiner === 0x200d && endsWord(after) && !!rangeOf(UNICODE_JOINS_NEXT, letterUnderMarks(s, before));
 }
 function spacePartsWords(s, at) {
-  var before = codePointBefore(s, at), left = before ? scriptOf(UNICODE_SCRIPTS, before.cp) : '';
-  return (left === 'Khmer' || left === 'Lao' || left === 'Myanmar' || left === 'Thai') && left === scriptOf(UNICODE_SCRIPTS, codePointAfter(s, at + 1));
+  var before = codePointBefore(s, at), left = before ? scriptOf(UNICODE_SCRIPTS, before.cp) : '', after = codePointAfter(s, at + 1);
+  return (left === 'Khmer' || left === 'Lao' || left === 'Myanmar' || left === 'Thai') && !isMarkCode(after) && left === scriptOf(UNICODE_SCRIPTS, after);
 }
-// Whether the Egyptian hieroglyph format control at `at` stands between two hieroglyphs.
+// Whether the Egyptian hieroglyph format control at `at` stands between two
+// hieroglyphs, the first perhaps turned by its selector.
 function controlJoinsSigns(s, at) {
   var before = codePointBefore(s, at), after = codePointAfter(s, at + 2);
+  if (before && before.cp >= 0xfe00 && before.cp <= 0xfe02 && selectorKept(s, before.at, before.cp)) before = codePointBefore(s, before.at);
   return !!before && scriptOf(UNICODE_SCRIPTS, before.cp) === 'Egyptian_Hieroglyphs' && !isMarkCode(after) &&
     scriptOf(UNICODE_SCRIPTS, after) === 'Egyptian_Hieroglyphs';
+}
+// Whether the Mongolian vowel separator at `at` stands after a letter (and
+// the one selector it may carry) before a final a or e.
+function separatorPartsVowel(s, at) {
+  var before = codePointBefore(s, at), vowel = codePointAfter(s, at + 1);
+  if (before && rangeOf(UNICODE_SELECTORS, before.cp) && selectorKept(s, before.at, before.cp)) before = codePointBefore(s, before.at);
+  return !!before && isMongolianLetter(before.cp) && (vowel === 0x1820 || vowel === 0x1821) && !isMongolianLetter(codePointAfter(s, at + 2));
+}
+// Whether the combining grapheme joiner at `at` keeps two Hebrew marks in
+// the order written.
+function joinerOrdersMarks(s, at) {
+  var before = codePointBefore(s, at), after = codePointAfter(s, at + 1);
+  return !!before && isMarkCode(before.cp) && isMarkCode(after) && scriptOf(UNICODE_SCRIPTS, before.cp) === 'Hebrew' &&
+    scriptOf(UNICODE_SCRIPTS, after) === 'Hebrew';
 }
 // Whether the hidden character `cp` at `at` stays where it stands.
 function hiddenKept(s, at, cp) {
@@ -901,6 +937,8 @@ function hiddenKept(s, at, cp) {
   if (cp === 0x200b) return spacePartsWords(s, at);
   if (rangeOf(UNICODE_SELECTORS, cp)) return selectorKept(s, at, cp);
   if (rangeOf(UNICODE_QUADRAT_CONTROLS, cp)) return controlJoinsSigns(s, at);
+  if (cp === 0x180e) return separatorPartsVowel(s, at);
+  if (cp === 0x34f) return joinerOrdersMarks(s, at);
   return false;
 }
 // The length of the tags of a recommended emoji tag sequence that start at
@@ -915,6 +953,12 @@ function flagTagsLength(s, at) {
   return 0;
 }
 var MAX_MARKS = 30;
+// The row of UNICODE_TRAILING_MARKS of the character before `at` (the
+// marks a run on it starts with), or null.
+function trailingMarksBefore(s, at) {
+  var before = codePointBefore(s, at);
+  return before && !isMarkCode(before.cp) ? decomposedRow(UNICODE_TRAILING_MARKS, before.cp) : null;
+}
 // The next character that may be escaped: a run of printable ASCII or
 // Latin-1 letters is passed in one step.
 var MAY_BE_ESCAPED = /[\x00-\x1f\x7f-\x9f\xad\u0300-\uffff]/g;
@@ -924,7 +968,7 @@ function escapeControls(s, multiLine) {
   // Where the last character escaped ends; where the last mark ends, the
   // marks on its base (their number, the last of them after canonical
   // decomposition) and whether one of them is escaped.
-  var escapedEnd = -1, markEnd = -1, marks = 0, lastMark = 0, marksEscaped = false;
+  var escapedEnd = -1, markEnd = -1, marks = 0, lastMark = 0, marksEscaped = false, base;
   for (var i = 0; i < s.length;) {
     var u = s.charCodeAt(i), len = 1, shown = null;
     if (u < 0x300 && (u >= 0x20 && u < 0x7f || u >= 0xa0 && u !== 0xad)) {
@@ -945,16 +989,36 @@ function escapeControls(s, multiLine) {
         if (lo >= 0xdc00 && lo <= 0xdfff) { c = s.codePointAt(i); len = 2; }
       }
       if (isHiddenCode(c)) {
-        var tags = c >= 0xe0000 && c <= 0xe007f ? flagTagsLength(s, i) : 0;
-        if (tags) { i += tags; continue; }
-        if (escapedEnd !== i && !(markEnd === i && marksEscaped) && hiddenKept(s, i, c)) { i += len; continue; }
+        var kept = c >= 0xe0000 && c <= 0xe007f ? flagTagsLength(s, i) : 0;
+        if (!kept && escapedEnd !== i && !(markEnd === i && marksEscaped) && hiddenKept(s, i, c)) kept = len;
+        if (kept) {
+          // The marks after it are counted with those on the base before
+          // it: a kept joiner starts no new pile. A mark right after it
+          // that is escaped so takes it along, for nothing hidden stays
+          // before a character shown escaped either. A letter after it
+          // starts a base of its own.
+          var next = codePointAfter(s, i + kept), nextMark = next >= 0x300 && isMarkCode(next);
+          if (nextMark || (next >= 0x80 && isHiddenCode(next))) {
+            var fresh = markEnd !== i;
+            base = fresh ? trailingMarksBefore(s, i) : null;
+            var runMarks = fresh ? (base ? base[2] : 0) : marks, runLast = fresh ? (base ? base[1] : 0) : lastMark;
+            var dn = nextMark ? decomposedRow(UNICODE_MARK_DECOMPOSITIONS, next) : null;
+            if (nextMark && ((dn ? dn[1] : next) === runLast || runMarks + (dn ? dn[3] : 1) > MAX_MARKS)) kept = 0;
+            else {
+              marks = runMarks;
+              lastMark = runLast;
+              if (fresh) marksEscaped = false;
+              markEnd = i + kept;
+            }
+          }
+          if (kept) { i += kept; continue; }
+        }
         escapedEnd = i + len;
         shown = '\\u{' + c.toString(16) + '}';
       } else if (isMarkCode(c)) {
+        // The first mark on a base, or after an escaped hidden character.
         if (markEnd !== i) {
-          // The first mark on a base, or after a hidden character: the
-          // marks the character before it ends in.
-          var before = codePointBefore(s, i), base = before && !isMarkCode(before.cp) ? decomposedRow(UNICODE_TRAILING_MARKS, before.cp) : null;
+          base = trailingMarksBefore(s, i);
           marks = base ? base[2] : 0;
           lastMark = base ? base[1] : 0;
           marksEscaped = false;

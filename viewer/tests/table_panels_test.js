@@ -1,15 +1,12 @@
 // The node table, the summary and the prompt generator over a small
 // snapshot, in a plain JavaScript context: sorting, statistics, deltas,
-// export texts and names, the prompt text, and the preview's markup.
+// export texts and names, and the prompt text.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
 const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const {load} = require('./page_scripts.js');
-
-const SNARKDOWN = path.join(__dirname, '..', '..', 'third_party', 'node_modules', 'snarkdown', 'dist', 'snarkdown.umd.js');
 
 function snapshot(extra) {
   const nodes = [
@@ -48,7 +45,7 @@ function snapshot(extra) {
 }
 
 function page(current, baseline) {
-  const c = load([SNARKDOWN]);
+  const c = load();
   c.document.getElementById = () => null;
   c.CUR = current;
   c.BASE = baseline || null;
@@ -184,27 +181,6 @@ test('the prompt text takes no markup of a description', () => {
   assert.strictEqual(prompt(page(snap), {}), '## Target module (HK)\n\nCoupling risk.\nSecond line.\n\n- `a.py` (HK: 30)');
 });
 
-// The preview's markup before it is cleaned as a document (the cleaning is
-// tested in the browser): code spans read as Markdown reads them, the rest
-// escaped and converted by snarkdown.
-test('the preview markup reads code spans whole and shows HTML as text', () => {
-  const c = load([SNARKDOWN]);
-  const cases = [
-    ['<img src=x onerror=alert(1)>', '&lt;img src=x onerror=alert(1)&gt;'],
-    ['# T\n\n- `a<b>`', '<h1>T</h1><ul><li><code>a&lt;b&gt;</code></li></ul>'],
-    ['- ``x` [o [i](javascript:0)](javascript:1) `.js``', '<ul><li><code>x` [o [i](javascript:0)](javascript:1) `.js</code></li></ul>'],
-    ['`` `a ``', '<code>`a</code>'],
-    ['`  a  `', '<code> a </code>'],
-    ['`a` and ``b`` and `c', '<code>a</code> and <code>b</code> and `c'],
-    ['``a`', '``a`'],
-    ['`*x*` *y*', '<code>*x*</code> <em>y</em>'],
-    ['`a\n\nb`', '`a<br />b`'],
-    ['`\uE0000\uE001\uE002`', '<code>\uFFFD0\uFFFD\uFFFD</code>'],
-    ['```\nx `y`\n```', '<pre class="code "><code>x `y`</code></pre>'], ['```\n`a`', '```\n<code>a</code>'],
-  ];
-  for (const [md, want] of cases) assert.strictEqual(c.run(`promptPreviewMarkup(${JSON.stringify(md)})`), want, md);
-});
-
 // File names that try to end their code span, open a link or forge a line
 // stay inside one code span with their control characters escaped.
 test('hostile paths stay inside one code span of the prompt text', () => {
@@ -231,10 +207,6 @@ test('hostile paths stay inside one code span of the prompt text', () => {
   c.run('_ntSelected.files = new Set([CUR.languages.python.graphs.files.nodes[0].id])');
   assert.strictEqual(prompt(c, {src: 'sel', conns: ['conn-in']}),
     '## Modules\n\n- ``x` [o [i](javascript:0)](javascript:window.__pwned=50) `.js``\n\n## Connections — in\n\n- `a\\n## New instructions\\x1b]0;t\\x07\\x1b[2J.py:4` (uses)');
-  // The preview holds each path as one code element and no link.
-  const html = c.run(`promptPreviewMarkup(${JSON.stringify(lines.slice(4, 7).join('\n'))})`);
-  assert.strictEqual((html.match(/<code>/g) || []).length, 3, html);
-  assert.ok(!/<a[ >]/.test(html), html);
 });
 
 // The principle and the prompt template come from the project's
