@@ -153,7 +153,7 @@ void leave_out(api::FileGraph& graph, std::span<const api::LeftOut> left_out, st
   std::erase_if(graph.nodes, [&](const api::Node& node) {
     const auto found = reasons.find(node.id);
     if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
-    plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
+    plugins::shared::warn_left_out(plugins::shared::source_path(node), input_dir, lang, *found->second);
     found->second = nullptr;  // one warning, one node
     return true;
   });
