@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/md/links.hpp"
