@@ -5,6 +5,7 @@
 
 #include "cli/check/focus.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::check::codequality {
 namespace {
@@ -34,7 +35,10 @@ jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint) {
   const auto relative = relative_location(v.location);
   jsonio::Value issue = jsonio::Value::object();
   issue["check_name"] = v.rule;
-  issue["description"] = v.location.empty() ? v.message : v.location + ": " + v.message;
+  // The description is what a merge-request widget shows a person: with
+  // the display escape, as the other findings formats write it; the path
+  // and the fingerprint stay exact for the tools that match them.
+  issue["description"] = text::escape_controls(v.location.empty() ? v.message : v.location + ": " + v.message);
   issue["fingerprint"] = std::move(fingerprint);
   issue["location"]["lines"]["begin"] = static_cast<std::uint64_t>(v.line.value_or(1));
   issue["location"]["path"] = relative ? std::string(*relative) : v.location;

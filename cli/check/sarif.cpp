@@ -7,6 +7,7 @@
 #include "cli/check/links.hpp"
 #include "cli/version.hpp"
 #include "platform/json/writer.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::check::sarif {
 namespace {
@@ -25,9 +26,14 @@ bool segment_byte(unsigned char c) {
   }
 }
 
-jsonio::Value text_object(std::string text) {
+// A text a person reads where the log is shown (a code-scanning page):
+// JSON would carry a hidden character through as a "\u" escape that the
+// page decodes, so it goes in with the display escape, as every other
+// findings format writes it. Identifiers that tools match (rule ids, the
+// artifact's uri, fingerprints) stay exact.
+jsonio::Value text_object(std::string_view text, const text::EscapeOptions& options = {}) {
   jsonio::Value object = jsonio::Value::object();
-  object["text"] = std::move(text);
+  object["text"] = text::escape_controls(text, options);
   return object;
 }
 
@@ -92,7 +98,7 @@ jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
   if (doc && doc->why) why = *doc->why;
   else if (v.why) why = *v.why;
   jsonio::Value rule = jsonio::Value::object();
-  rule["fullDescription"] = text_object(std::move(why));
+  rule["fullDescription"] = text_object(why, text::kMultiLine);
   rule["helpUri"] = help_uri(v.group);
   rule["id"] = v.rule;
   rule["properties"]["group"] = v.group;

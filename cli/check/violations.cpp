@@ -51,14 +51,20 @@ std::string join(const std::vector<std::string>& members, size_t count, std::str
   return out;
 }
 
+// A mutual cycle's two members import each other, which " ↔ " says. A
+// chain is a group of three or more in which each member reaches every
+// other, not one loop: its members need not lie on a path of imports in
+// any order (a ↔ b ↔ c has none through all three), and the order they come
+// in is the order they were found. So they are listed with no sign of
+// direction; the location and its line name one import inside the group.
 std::string cycle_message(const graph::CycleGroup& cycle) {
   const size_t total = cycle.nodes.size();
   const size_t shown = std::min(total, kShownMembers);
   const bool cut = shown < total;
   if (cycle.kind == "mutual") return "mutual cycle between " + join(cycle.nodes, shown, " ↔ ");
   if (cycle.kind == "chain") {
-    return "chain cycle: " + join(cycle.nodes, shown, " → ") +
-           (cut ? " → … (" + std::to_string(total) + " nodes total)" : " → (back to start)");
+    return "chain cycle among " + join(cycle.nodes, shown, ", ") +
+           (cut ? " and " + std::to_string(total - shown) + " more (" + std::to_string(total) + " nodes total)" : "");
   }
   return "cycle: " + join(cycle.nodes, shown, " ↔ ") + (cut ? " (+" + std::to_string(total - shown) + " more)" : "");
 }

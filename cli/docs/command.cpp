@@ -130,6 +130,10 @@ error::Result<void> run_docs(Docs args) {
     return {};
   }
   docs::print_doc(docs::catalog_page(catalog, lang, subject), lang);
+  // The error, on standard error, points up at the list: the list is out
+  // first even where standard output is a pipe that holds it until exit
+  // and both streams meet in one log or pager (`2>&1 | less`).
+  std::fflush(stdout);
   return error::Error("unknown docs subject " + tomlio::quoted(subject) + " for language " + tomlio::quoted(lang) +
                       " — see the list above");
 }

@@ -158,7 +158,7 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
     std::erase_if(graph.nodes, [&](const api::Node& node) {
       const auto found = reasons.find(node.id);
       if (found == reasons.end() || found->second == nullptr || node.kind != "file") return false;
-      plugins::shared::warn_skipped(plugins::shared::source_path(node), input_dir, lang, *found->second);
+      plugins::shared::warn_left_out(plugins::shared::source_path(node), input_dir, lang, *found->second);
       found->second = nullptr;  // one warning, one node
       return true;
     });

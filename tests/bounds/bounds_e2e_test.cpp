@@ -101,7 +101,7 @@ TEST_F(Bounds, SourceFilesOverTheLimitAreSkippedWithOneWarning) {
                              "ulimit -v 4000000; ");
   const jsonio::Value shot = snapshot(run);
   for (const auto& l : langs) {
-    const std::string warning = std::string("] ⚠ ") + l.lang + ": skipped " + l.big +
+    const std::string warning = std::string("] ⚠ ") + l.lang + ": left out " + l.big +
                                 ": 20000000000 bytes, more than the 4194304 a source file may hold\n";
     EXPECT_EQ(occurrences(run.err, warning), 1u) << l.lang << "\n" << run.err;
     const std::vector<std::string> ids = node_ids(shot, l.lang);
@@ -170,7 +170,7 @@ TEST_F(Bounds, AnImportOfAFileOverTheLimitEndsAtANode) {
       EXPECT_EQ(node.contains("fan_out") ? node["fan_out"].get<std::size_t>() : 0, out) << node.dump();
     }
     for (const char* path : l.big) {
-      const std::string warning = std::string("] ⚠ ") + l.lang + ": skipped " + path +
+      const std::string warning = std::string("] ⚠ ") + l.lang + ": left out " + path +
                                   ": 4194305 bytes, more than the 4194304 a source file may hold\n";
       EXPECT_EQ(occurrences(run.err, warning), 1u) << run.err;
     }
@@ -194,8 +194,8 @@ TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
   write(tree / "src/slow-parse.tsx", slow);
   write(tree / "src/line.tsx", line);
   const std::vector<std::string> warnings = {
-      "] ⚠ ts: skipped src/slow-parse.tsx: parsing it takes more than the 1093 steps a file of 373 bytes may take\n",
-      "] ⚠ ts: skipped src/line.tsx: parsing it takes more than the 1004 steps a file of 17 bytes may take\n"};
+      "] ⚠ ts: left out src/slow-parse.tsx: parsing it takes more than the 1093 steps a file of 373 bytes may take\n",
+      "] ⚠ ts: left out src/line.tsx: parsing it takes more than the 1004 steps a file of 17 bytes may take\n"};
   ASSERT_EQ(slow.size(), 373u);
 
   // The snapshot without the facts of the run (its time and stage timings).
@@ -251,7 +251,7 @@ TEST_F(Bounds, AGoModOverTheLimitIsNotRead) {
                              "ulimit -v 4000000; ");
   const jsonio::Value shot = snapshot(run);
   EXPECT_EQ(edges(shot, "go"), std::vector<std::string>{"{target}/a.go > ext:m/sub"});
-  EXPECT_EQ(occurrences(run.err, "] ⚠ go: skipped go.mod: 20000000000 bytes, more than the 4194304 a source file "
+  EXPECT_EQ(occurrences(run.err, "] ⚠ go: left out go.mod: 20000000000 bytes, more than the 4194304 a source file "
                                  "may hold\n"),
             1u)
       << run.err;

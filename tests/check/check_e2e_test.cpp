@@ -270,7 +270,7 @@ TEST_F(CheckE2e, UnknownFocusIsAUsageError) {
     if (!c.tip.empty()) EXPECT_NE(run.err.find("\n\n" + c.tip), std::string::npos) << run.err;
     else EXPECT_EQ(run.err.find("tip:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nUsage: vorlix check [OPTIONS] [INPUT]\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("skipped huge.py"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("left out huge.py"), std::string::npos) << run.err;
   }
 
   // The project's own check and its group select its violation.

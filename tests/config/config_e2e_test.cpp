@@ -342,7 +342,7 @@ TEST_F(ConfigE2e, InvalidIgnoreGlobsAreRefusedBeforeTheWalk) {
       EXPECT_EQ(run.status, 1) << row.name << " " << command << "\n" << run.err;
       EXPECT_NE(run.err.find("] error: configuration error: " + row.message + "\n"), std::string::npos)
           << row.name << " " << command << "\n" << run.err;
-      EXPECT_EQ(run.err.find("skipped huge.py"), std::string::npos) << row.name << " " << command << "\n" << run.err;
+      EXPECT_EQ(run.err.find("left out huge.py"), std::string::npos) << row.name << " " << command << "\n" << run.err;
       EXPECT_LT(run.err.size(), 400u) << row.name;
       EXPECT_FALSE(fs::exists(scratch_ / "out.json")) << row.name;
     }

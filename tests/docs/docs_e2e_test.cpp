@@ -208,12 +208,47 @@ TEST_F(DocsE2e, MetricTextsSayWhatTheLanguageCounts) {
   }
 }
 
+// What `mi` ranges over and what the coupling counts hold: `fan_out`
+// counts the project's files alone, the libraries are `fan_out_external`,
+// and `hk`, which reads `fan_out`, says so wherever it is composed.
+TEST_F(DocsE2e, MaintainabilityAndCouplingTextsSayWhatTheyCount) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> has;
+    std::vector<std::string> lacks;
+  } cases[] = {
+      {{"base", "mi"},
+       {"171 at most, lower for larger and more complex code, and below 0 for the largest files",
+        "Formula: 171 − 5.2·ln(volume)"},
+       {"0–100"}},
+      {{"base", "fan_out"},
+       {"`fan_out` counts the distinct other files of the project its edges point to",
+        "a library from outside the project does not count there", "`fan_out` 4 and `fan_out_external` 3"},
+       {"project files and external libraries alike"}},
+      {{"base", "hk"}, {"| `fan_out` | distinct project modules the file depends on (external libraries count apart"}, {}},
+      {{"rust", "hk"}, {"| `fan_out` | distinct project modules the file depends on (external libraries count apart"}, {}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = docs(c.args);
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(run.status, 0) << what << "\n" << run.err;
+    for (const std::string& part : c.has) EXPECT_NE(run.out.find(part), std::string::npos) << what << ": " << part;
+    for (const std::string& part : c.lacks) EXPECT_EQ(run.out.find(part), std::string::npos) << what << ": " << part;
+  }
+}
+
 TEST_F(DocsE2e, UnknownSubjectPrintsTheCatalogAndFails) {
   const Outcome unknown = docs({"python", "xyz"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_TRUE(unknown.out.starts_with("Unknown docs subject `xyz` for language `python`.\n\nvorlix docs python "));
   EXPECT_EQ(error_of(unknown), "error: unknown docs subject \"xyz\" for language \"python\" — see the list above\n");
   EXPECT_EQ(docs({"python"}).out, unknown.out.substr(unknown.out.find("vorlix docs python")));
+  // Both streams into one pipe, standard output held until it is flushed:
+  // the list comes first, so the error's "above" is so.
+  const Outcome both = e2e::vorlix_after("exec 2>&1; exec ", dir_, {"docs", "python", "xyz"});
+  EXPECT_EQ(both.status, 1);
+  ASSERT_TRUE(both.out.starts_with(unknown.out)) << both.out;
+  EXPECT_EQ(error_of(Outcome{1, "", both.out.substr(unknown.out.size())}), error_of(unknown));
 }
 
 // An unknown subject is echoed on standard output with its control

@@ -425,6 +425,86 @@ TEST_F(EscapeE2e, HiddenMessagesReadAsEscapes) {
   EXPECT_TRUE(std::find(strings.begin(), strings.end(), all_payloads(false)) != strings.end()) << json.out;
 }
 
+// The texts a code-scanning page shows of a SARIF log (each result's
+// message, each rule's titles) and a merge-request widget of a Code
+// Quality report (each issue's description): JSON carries a hidden
+// character as a "\u" escape that such a page decodes, so these hold the
+// display escape, as the github format writes them. What a tool matches
+// stays exact: the file's uri and path, the rule ids, the fingerprints.
+// `check` prints both; `report` writes both as artifacts.
+TEST_F(EscapeE2e, SarifAndCodeQualityShowTheirTextsEscaped) {
+  const std::string threshold = "--config=plugins.python.rules.thresholds.file.dread=0";
+  struct Document {
+    std::string what;
+    std::string text;
+  };
+  std::vector<Document> documents;
+  for (const char* format : {"sarif", "codequality"}) {
+    const Outcome findings = analysed({"check", ".", threshold, "--output-format", format});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    documents.push_back({std::string("check ") + format, findings.out});
+  }
+  const Outcome report = analysed({"report", ".", threshold, "--output.sarif.path", "out.sarif",
+                                   "--output.codequality.path", "out.cq.json"});
+  ASSERT_EQ(report.status, 0) << report.err;
+  documents.push_back({"report sarif", e2e::read(dir_ / "out.sarif")});
+  documents.push_back({"report codequality", e2e::read(dir_ / "out.cq.json")});
+
+  for (const Document& document : documents) {
+    const auto value = jsonio::parse(document.text);
+    ASSERT_TRUE(value.ok()) << document.what << "\n" << document.text;
+    // The shown texts, decoded as a page decodes them, and the exact ones.
+    std::vector<std::string> shown, exact;
+    if (document.what.ends_with("sarif")) {
+      const jsonio::Value& run = (*value)["runs"][0];
+      for (const auto& result : run["results"]) {
+        shown.push_back(result["message"]["text"].get<std::string>());
+        exact.push_back(result["partialFingerprints"]["vorlixRuleLocation/v1"].get<std::string>());
+        if (result.contains("locations"))
+          exact.push_back(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].get<std::string>());
+      }
+      for (const auto& rule : run["tool"]["driver"]["rules"]) {
+        shown.push_back(rule["shortDescription"]["text"].get<std::string>());
+        shown.push_back(rule["fullDescription"]["text"].get<std::string>());
+      }
+    } else {
+      for (const auto& issue : *value) {
+        shown.push_back(issue["description"].get<std::string>());
+        exact.push_back(issue["location"]["path"].get<std::string>());
+        exact.push_back(issue["fingerprint"].get<std::string>());
+      }
+    }
+    ASSERT_FALSE(shown.empty()) << document.what;
+    std::string all_shown;
+    for (const std::string& text : shown) {
+      EXPECT_EQ(first_raw(text), "") << document.what << ": " << text;
+      all_shown += text + "\n";
+    }
+    const std::string where = "{target}/pkg/";
+    EXPECT_TRUE(has(all_shown, where + "line\\u{2028}sep.py: one\\u{2028}two\\u{2029}three\\u{85}four\\u{202e}five"))
+        << document.what << "\n" << all_shown;
+    for (const auto& p : kPayloads) {
+      EXPECT_TRUE(has(all_shown, where + p.shown + ".py: " + all_payloads(true))) << document.what << "\n" << all_shown;
+    }
+    EXPECT_TRUE(has(all_shown, where + "core.py: dread 4 exceeds limit 0 by 4")) << document.what << "\n" << all_shown;
+    if (document.what.ends_with("sarif")) {
+      // The metric's name on one line, its description keeping its lines.
+      EXPECT_TRUE(has(all_shown, "\nEvil \\u{200b} metric\\x07\n")) << document.what << "\n" << all_shown;
+      EXPECT_TRUE(has(all_shown, "\nDesc \\x1b[31mred\nsecond\\u{2028}line \\u{202e}end\\u{85}\n"))
+          << document.what << "\n" << all_shown;
+    }
+    // Paths and fingerprints name the very file.
+    std::string all_exact;
+    for (const std::string& text : exact) all_exact += text + "\n";
+    const bool sarif = document.what.ends_with("sarif");
+    const std::string path = sarif ? "pkg/line%E2%80%A8sep.py" : "pkg/line\u2028sep.py";
+    EXPECT_NE(std::find(exact.begin(), exact.end(), path), exact.end()) << document.what << "\n" << all_exact;
+    EXPECT_TRUE(has(all_exact, "python:check.sep:{target}/pkg/line\u2028sep.py")) << document.what << "\n" << all_exact;
+    EXPECT_TRUE(has(all_exact, "python:check.hush:{target}/pkg/" + kPayloads[0].raw + ".py"))
+        << document.what << "\n" << all_exact;
+  }
+}
+
 // Ordinary writing that needs characters taking no room: a family emoji and
 // a skin-tone sequence joined by U+200D, a Persian word with U+200C, a Hindi
 // conjunct with U+200D after the virama, an emoji with its variation

@@ -396,9 +396,7 @@ TEST(Pipeline, MarkdownGraphIgnoresTheProjectTable) {
   Scratch cwd;
   const Outcome plain = vorlix(cwd.path(), cat({"report", fixture.string(), "--output.json.path", "-"}, kGit));
   const jsonio::Value before = files_level(plain, fixture);
-  EXPECT_NE(plain.err.find("] ⚠ md: document skipped: '" + (fixture / "legacy/latin1.md").string() +
-                           "' is not valid UTF-8\n"),
-            std::string::npos)
+  EXPECT_NE(plain.err.find("] ⚠ md: skipped legacy/latin1.md: not valid UTF-8 text\n"), std::string::npos)
       << plain.err;
 
   Scratch project;

@@ -256,6 +256,29 @@ std::vector<std::string> level_nodes(const fs::path& snapshot, const char* level
   return ids;
 }
 
+// Every warning of one run names a file of the tree by its path below the
+// analysed folder: the file left out for its size, the file read as
+// recovered from its syntax errors, the module left unresolved.
+TEST(RustE2e, WarningsNameFilesBelowTheAnalysedFolder) {
+  Scratch s;
+  write(s / "proj/src/lib.rs", "pub mod big;\npub mod broken;\n#[path = \"lib.rs\"] pub mod again;\n");
+  write(s / "proj/src/broken.rs", "pub fn g() {\n    let x = ;\n}\n");
+  write(s / "proj/src/big.rs", std::string(4194305, '\n'));
+  s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+  const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
+                               (s / "out.json").string(), "--output.html.path", (s / "out.html").string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const std::string& warning :
+       {std::string("⚠ rust: left out src/big.rs: 4194305 bytes, more than the 4194304 a source file may hold\n"),
+        std::string("⚠ src/broken.rs: syntax errors from line 2; the file is read as recovered\n"),
+        std::string("⚠ src/lib.rs: circular module `again` left unresolved: its file src/lib.rs is that of an "
+                    "enclosing module\n")}) {
+    EXPECT_EQ(occurrences(o.err, warning), 1u) << warning << o.err;
+  }
+  EXPECT_EQ(occurrences(o.err, "⚠ "), 3u) << o.err;
+  EXPECT_EQ(occurrences(o.err, (s.tree() / "src").string()), 0u) << o.err;
+}
+
 // A module file just over the size limit of a source file is neither read
 // nor parsed: one warning names it, whichever operations would read it, and
 // the run succeeds. The module stays, as a module whose file was not read
@@ -270,7 +293,7 @@ TEST(RustE2e, AModuleFileOverTheSizeLimitIsSkippedWithOneWarning) {
   write(s / "proj/src/big.rs", big);
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
   const std::string warning =
-      "⚠ rust: skipped src/big.rs: " + std::to_string(big.size()) + " bytes, more than the 4194304 a source file may hold\n";
+      "⚠ rust: left out src/big.rs: " + std::to_string(big.size()) + " bytes, more than the 4194304 a source file may hold\n";
 
   const Outcome o = vorlix(s, {"report", s.tree().string(), "--plugins", "rust", "--config",
                                "plugins.base.levels.functions=true", "--output.json.path", (s / "out.json").string()});
@@ -434,18 +457,18 @@ TEST(RustE2e, ModulesOutsideTheTreeGetOneWarningWhetherOrNotTheirFileExists) {
   ASSERT_NO_FATAL_FAILURE(expect_lib_rs_alone(s, o));
   const struct {
     const char* module;
-    fs::path file;  // as the warning spells it
+    std::string file;  // as the warning spells it: below the analysed folder, or whole outside it
   } cases[] = {
-      {"a", s / "outside/there.rs"},
-      {"b", s / "outside/nothing.rs"},
-      {"c", s / "proj/src/../../outside/there.rs"},
-      {"d", s / "proj/src/../../outside/nothing.rs"},
-      {"e", s / "proj/src/e.rs"},
-      {"f", s / "proj/src/f.rs"},
+      {"a", (s / "outside/there.rs").string()},
+      {"b", (s / "outside/nothing.rs").string()},
+      {"c", (s / "proj/src/../../outside/there.rs").string()},
+      {"d", (s / "proj/src/../../outside/nothing.rs").string()},
+      {"e", "src/e.rs"},
+      {"f", "src/f.rs"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(occurrences(o.err, "⚠ " + (s / "proj/src/lib.rs").string() + ": module `" + c.module +
-                                     "` left unresolved: its file " + c.file.string() +
+    EXPECT_EQ(occurrences(o.err, "⚠ src/lib.rs: module `" + std::string(c.module) +
+                                     "` left unresolved: its file " + c.file +
                                      " resolves outside the analysed tree\n"),
               1u)
         << c.module << "\n" << o.err;

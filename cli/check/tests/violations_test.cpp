@@ -45,8 +45,11 @@ TEST(Violations, CycleMessagesAndBudgets) {
     config::RulesConfig rules;
     std::vector<std::string> messages;
   } cases[] = {
-      {{cycle("chain", 3)}, cycle_rules(on, on), {"chain cycle: m1 → m2 → m3 → (back to start)"}},
-      {{cycle("chain", 7)}, cycle_rules(on, on), {"chain cycle: m1 → m2 → m3 → m4 → … (7 nodes total)"}},
+      // A chain's members are listed with no sign of direction: they need
+      // not lie on one path of imports in the order given.
+      {{cycle("chain", 3)}, cycle_rules(on, on), {"chain cycle among m1, m2, m3"}},
+      {{cycle("chain", 4)}, cycle_rules(on, on), {"chain cycle among m1, m2, m3, m4"}},
+      {{cycle("chain", 7)}, cycle_rules(on, on), {"chain cycle among m1, m2, m3, m4 and 3 more (7 nodes total)"}},
       {{cycle("mutual", 2)}, cycle_rules(on, on), {"mutual cycle between m1 ↔ m2"}},
       {{cycle("lib", 6)}, cycle_rules(on, on), {"cycle: m1 ↔ m2 ↔ m3 ↔ m4 (+2 more)"}},
       {{cycle("lib", 2)}, config::RulesConfig{}, {"cycle: m1 ↔ m2"}},  // no budget for other kinds
@@ -55,7 +58,7 @@ TEST(Violations, CycleMessagesAndBudgets) {
        std::vector<std::string>(3, "mutual cycle between m1 ↔ m2  (over budget: 3 > 1)")},
       {{cycle("mutual", 2), cycle("mutual", 2), cycle("mutual", 2)}, cycle_rules(config::CycleBudget::allow(3), on), {}},
       // A group that was not dropped is measured against an allowance of 0.
-      {{cycle("chain", 3)}, config::RulesConfig{}, {"chain cycle: m1 → m2 → m3 → (back to start)"}},
+      {{cycle("chain", 3)}, config::RulesConfig{}, {"chain cycle among m1, m2, m3"}},
   };
   for (const auto& c : cases) {
     graph::LevelGraph g;

@@ -262,7 +262,7 @@ TEST_F(LanguageRunTest, FilesLeftOutWhileMeasuringGoWithTheirEdges) {
   EXPECT_EQ(r->timings[1].detail, "2 nodes annotated");
   EXPECT_EQ(r->timings[2].detail, "nodes=3 edges=2");
   EXPECT_TRUE(log.ends_with(
-      "] ⚠ leavelang: skipped b.h: parsing it takes more than the 1000 steps a file of 0 bytes may take\n"))
+      "] ⚠ leavelang: left out b.h: parsing it takes more than the 1000 steps a file of 0 bytes may take\n"))
       << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   for (const api::Node& seen : leaving->nodes_seen) EXPECT_NE(seen.id, "/w/p/b.h");

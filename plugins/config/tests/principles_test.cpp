@@ -171,29 +171,64 @@ TEST(SpecOverrides, WronglyShapedSpecsFail) {
 
 TEST(SpecOverrides, ShippedLayersRewordTheirTokens) {
   const auto rust = spec_overrides(builtin(Chain::Rust));
-  // n1 and n2 from the base; sloc, lloc, cloc, blank, eta1, eta2, cyclomatic, branches
-  EXPECT_EQ(rust.size(), 10u);
   EXPECT_EQ(
       rust.at("eta2").description,
       "Distinct operands (η₂): the count of unique operand texts. Rust counts identifiers, `self`, the `_` "
       "wildcard, and literals — string, raw-string, integer, float, boolean and char.");
-  // Beside n1 and n2 of the base, every grammar language words eta1, eta2,
-  // cyclomatic and branches; Python its sloc and cloc too.
-  for (const auto& [chain, count] : {std::pair{Chain::C, 6u}, std::pair{Chain::Cpp, 6u},
-                                     std::pair{Chain::JavaScript, 6u}, std::pair{Chain::TypeScript, 6u},
-                                     std::pair{Chain::CSharp, 6u}, std::pair{Chain::Go, 6u},
-                                     std::pair{Chain::Python, 8u}}) {
+  // Every grammar language words eta1, eta2, cyclomatic and branches for its
+  // own tokens and decision points, over n1 and n2 of the base.
+  for (const Chain chain : {Chain::Rust, Chain::C, Chain::Cpp, Chain::JavaScript, Chain::TypeScript, Chain::CSharp,
+                            Chain::Go, Chain::Python}) {
     const auto specs = spec_overrides(builtin(chain));
-    EXPECT_EQ(specs.size(), count);
     EXPECT_EQ(
         specs.at("eta1").description->rfind("Distinct operators (η₁): the count of unique operator token "
                                             "kinds. ",
                                             0),
         0u);
-    for (const char* key : {"cyclomatic", "branches"}) EXPECT_TRUE(specs.at(key).description) << key;
+    EXPECT_EQ(specs.at("eta2").description->rfind("Distinct operands (η₂): the count of unique operand texts. ", 0),
+              0u);
+    EXPECT_EQ(specs.at("n1").description->rfind("Total operators (N₁): ", 0), 0u);
+    EXPECT_EQ(specs.at("n2").description->rfind("Total operands (N₂): ", 0), 0u);
+    EXPECT_NE(specs.at("cyclomatic").description->find("A function starts at 1 and gains 1 per decision point: "),
+              std::string::npos);
+    EXPECT_EQ(specs.at("branches").description->rfind("Decision points: ", 0), 0u);
   }
-  // n1 and n2, and what a document has not: cyclomatic and branches.
-  EXPECT_EQ(spec_overrides(builtin(Chain::Markdown)).size(), 4u);
+}
+
+// What each language's texts say it counts: its own decision points, and
+// where its lines differ from the catalogue's (Rust's test code, Python's
+// docstrings). A text a layer adds later changes none of these.
+TEST(SpecOverrides, ShippedTextsSayWhatEachLanguageCounts) {
+  const struct {
+    Chain chain;
+    std::string key;
+    std::vector<std::string> says;
+  } cases[] = {
+      {Chain::Rust, "branches", {"an `if let` too", "`loop`", "each arm of a `match`", "each `?`"}},
+      {Chain::Rust, "sloc", {"`#[cfg(test)]` / `#[test]` items are excluded"}},
+      {Chain::Rust, "lloc", {"production code only"}},
+      {Chain::Rust, "cloc", {"production code only"}},
+      {Chain::Rust, "blank", {"production code only"}},
+      {Chain::Python, "branches", {"each `if` and `elif`", "each `except`", "A `match` and its `case` arms add nothing"}},
+      {Chain::Python, "sloc", {"the lines of a docstring", "which count as comment lines"}},
+      {Chain::Python, "cloc", {"of docstrings"}},
+      {Chain::Go, "branches", {"each `case` of an expression `switch`, a type `switch` or a `select` (not `default`)"}},
+      {Chain::C, "branches", {"each `case` and `default` label of a `switch`", "(in an `#if` too)"}},
+      {Chain::Cpp, "branches", {"an `if constexpr` too", "each `catch`", "(not `and` / `or` spelt out)"}},
+      {Chain::CSharp, "branches", {"`foreach`", "each arm of a `switch` expression", "(not `??`"}},
+      {Chain::JavaScript, "branches", {"`for…of`", "each `case` of a `switch` (not `default`)", "(not `??`)"}},
+      {Chain::TypeScript, "branches", {"`for…of`", "each `case` of a `switch` (not `default`)", "(not `??`)"}},
+      {Chain::Markdown, "cyclomatic", {"A Markdown document has no decision points"}},
+      {Chain::Markdown, "branches", {"a Markdown document has no decision points"}},
+      {Chain::Markdown, "n1", {"Total operators (N₁)"}},
+  };
+  for (const auto& c : cases) {
+    const auto specs = spec_overrides(builtin(c.chain));
+    const auto found = specs.find(c.key);
+    ASSERT_NE(found, specs.end()) << c.key;
+    const std::string text = found->second.description.value_or("");
+    for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << c.key << ": " << part;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/md/links.hpp"
@@ -19,8 +18,6 @@
 
 namespace plugins::md::structure {
 namespace {
-
-void skipped(std::string_view why) { api::log_info("⚠ md: document skipped: " + text::escape_controls(why)); }
 
 void put_count(api::Node& node, const std::string& key, std::int64_t value) {
   if (value > 0) node.attributes.emplace(key, value);
@@ -60,12 +57,12 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, const wal
       const std::filesystem::path path(documents[i]);
       error::Result<std::optional<std::string>> text = shared::read_source_within_limit(path, root, "md");
       if (!text) {
-        skipped(text.error().message());
+        shared::warn_skipped(path, root, "md", shared::read_failure_reason(text.error().message(), path));
         return;
       }
       if (!*text) return;  // grown too large since it was listed, and said so
       if (!text::is_valid_utf8(**text)) {
-        skipped("'" + ids[i] + "' is not valid UTF-8");
+        shared::warn_skipped(path, root, "md", "not valid UTF-8 text");
         return;
       }
       targets.clear();

@@ -15,6 +15,7 @@
 #include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/visitors.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 
 namespace plugins::rust {
@@ -202,9 +203,10 @@ struct Budget {
   std::unordered_set<std::string> unread{};
 };
 
-// "⚠ <declaring file>: <what>": a module left unresolved or out.
-void warn_module(const std::filesystem::path& file, std::string_view what) {
-  api::log_info("⚠ " + text::shown_path(file) + ": " + std::string(what));
+// "⚠ <declaring file>: <what>": a module left unresolved or out, the file
+// named below `root`, the analysed folder, as every warning names it.
+void warn_module(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view what) {
+  api::log_info("⚠ " + shared::shown_below(file, root) + ": " + std::string(what));
 }
 
 // The walk of one target.
@@ -274,7 +276,7 @@ class TargetWalk {
     if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(path));
     open->parsed.emplace(std::move(*parsed));
     const SourceFile& file = *open->parsed;
-    if (const auto line = file.first_error_line()) api::log_info(recovery_warning(text::shown_path(path), *line));
+    if (const auto line = file.first_error_line()) api::log_info(recovery_warning(shared::shown_below(path, boundary_.root()), *line));
 
     ItemList list = items(file, file.root());
     std::uint32_t weight = 0;
@@ -348,7 +350,7 @@ class TargetWalk {
     if (modules.depth(parent) >= budget_.limits.depth) {
       if (!open->deep_warned) {
         open->deep_warned = true;
-        warn_module(open->path, "modules nested more than " + std::to_string(budget_.limits.depth) +
+        warn_module(open->path, boundary_.root(), "modules nested more than " + std::to_string(budget_.limits.depth) +
                                     " deep are left out, from line " +
                                     std::to_string(item_lines(f.list, item).first));
       }
@@ -360,7 +362,7 @@ class TargetWalk {
     if (id_size > budget_.id_bytes_left) {
       if (!budget_.spent_warned) {
         budget_.spent_warned = true;
-        warn_module(open->path, "the ids of the workspace's modules would exceed " +
+        warn_module(open->path, boundary_.root(), "the ids of the workspace's modules would exceed " +
                                     std::to_string(budget_.limits.id_bytes) +
                                     " bytes; modules are left out from line " +
                                     std::to_string(item_lines(f.list, item).first));
@@ -406,13 +408,15 @@ class TargetWalk {
     if (!found) return {};
     const ModuleFile located = boundary_.locate(*found);
     if (located.where == ModuleFile::Where::Outside) {
-      warn_module(open->path, "module `" + text::escape_controls(name) + "` left unresolved: its file " +
-                                  text::shown_path(*found) + " resolves outside the analysed tree");
+      warn_module(open->path, boundary_.root(),
+                  "module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                      shared::shown_below(*found, boundary_.root()) + " resolves outside the analysed tree");
       return {};
     }
     if (chain_.contains(located.identity)) {
-      warn_module(open->path, "circular module `" + text::escape_controls(name) + "` left unresolved: its file " +
-                                  text::shown_path(*found) + " is that of an enclosing module");
+      warn_module(open->path, boundary_.root(),
+                  "circular module `" + text::escape_controls(name) + "` left unresolved: its file " +
+                      shared::shown_below(*found, boundary_.root()) + " is that of an enclosing module");
       return {};
     }
     auto frame = analyze_guarded(*found, located, node_index, child);
@@ -467,7 +471,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
     // A member of a workspace around the analysed directory: one warning
     // for the package rather than one for each of its targets.
     if (boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
-      warn_module(package.manifest_path, "package `" + text::escape_controls(package.name) +
+      warn_module(package.manifest_path, boundary.root(), "package `" + text::escape_controls(package.name) +
                                              "` left out: its manifest resolves outside the analysed tree");
       continue;
     }
@@ -484,7 +488,7 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
       if (!has_kind_in(target, cfg::supported_targets())) continue;
       const ModuleFile root_file = boundary.locate(target.src_path);
       if (root_file.where == ModuleFile::Where::Outside) {
-        warn_module(target.src_path, "target `" + text::escape_controls(target.name) + "` of package `" +
+        warn_module(target.src_path, boundary.root(), "target `" + text::escape_controls(target.name) + "` of package `" +
                                          text::escape_controls(package.name) +
                                          "` left out: its root file resolves outside the analysed tree");
         continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace plugins::shared {
@@ -56,6 +57,18 @@ bool any_component_listed(std::string_view relative, std::span<const std::string
     if (slash == std::string_view::npos) return false;
     start = slash + 1;
   }
+}
+
+std::string shown_below(const std::filesystem::path& file, const std::filesystem::path& root) {
+  std::optional<std::string> relative = relative_text(file.native(), root);
+  static const std::string kUp[] = {".."};
+  if (relative && any_component_listed(*relative, kUp)) {
+    // "src/../../x.rs" leads out of the root: named as it is, or as the
+    // path below the root that it comes to.
+    relative = below_root_lexically(file.native(), root);
+    if (relative) relative = text::repair_utf8(*relative);
+  }
+  return relative ? text::escape_controls(*relative) : text::shown_path(file);
 }
 
 }  // namespace plugins::shared

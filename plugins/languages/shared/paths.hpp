@@ -17,6 +17,12 @@ namespace plugins::shared {
 // lie below the root, or is the root itself.
 std::optional<std::string> relative_text(std::string_view path, const std::filesystem::path& root);
 
+// A file as a warning names it: its path below `root`, the analysed folder,
+// with its control characters escaped, so that every warning of a run
+// names a file of the tree alike; the whole path shown (repaired and
+// escaped) when it does not lie below the root.
+std::string shown_below(const std::filesystem::path& file, const std::filesystem::path& root);
+
 // The last "/"-separated component of a relative path text (the whole text
 // when it has no "/").
 std::string_view file_name(std::string_view relative);

@@ -24,6 +24,12 @@ error::Result<std::string> read_source(const std::filesystem::path& file) {
   return std::move(**bytes);
 }
 
+std::string read_failure_reason(std::string_view message, const std::filesystem::path& file) {
+  const std::string prefix = "cannot read '" + text::shown_path(file) + "': ";
+  if (message.starts_with(prefix)) message.remove_prefix(prefix.size());
+  return std::string(message);
+}
+
 error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
                                                                    const std::filesystem::path& root,
                                                                    std::string_view lang) {
@@ -33,11 +39,25 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
   return std::optional<std::string>();
 }
 
+namespace {
+
+// "⚠ <lang>: <what> <path below root>: <why>".
+void warn_file(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+               std::string_view what, std::string_view why) {
+  api::log_info("⚠ " + std::string(lang) + ": " + std::string(what) + " " + shown_below(file, root) + ": " +
+                std::string(why));
+}
+
+}  // namespace
+
+void warn_left_out(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                   std::string_view why) {
+  warn_file(file, root, lang, "left out", why);
+}
+
 void warn_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                   std::string_view why) {
-  const std::optional<std::string> relative = relative_text(file.native(), root);
-  api::log_info("⚠ " + std::string(lang) + ": skipped " +
-                (relative ? text::escape_controls(*relative) : text::shown_path(file)) + ": " + std::string(why));
+  warn_file(file, root, lang, "skipped", text::escape_controls(why));
 }
 
 bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
@@ -46,8 +66,8 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
       static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
     return false;
   }
-  warn_skipped(file, root, lang,
-              std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
+  warn_left_out(file, root, lang,
+                std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
                   " a source file may hold");
   return true;
 }
@@ -56,13 +76,13 @@ bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem
                         std::string_view reason) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-  warn_skipped(file, root, lang, text::escape_controls(reason));
+  warn_skipped(file, root, lang, reason);
   return true;
 }
 
 void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, const std::filesystem::path& root,
                       std::string_view lang) {
-  warn_skipped(file, root, lang, engine::over_budget_reason(bytes));
+  warn_left_out(file, root, lang, engine::over_budget_reason(bytes));
 }
 
 std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, const std::filesystem::path& root,

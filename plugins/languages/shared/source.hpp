@@ -21,10 +21,15 @@ namespace plugins::shared {
 // A missing file and a directory are failures like any other.
 error::Result<std::string> read_source(const std::filesystem::path& file);
 
+// The reason a read of `file` by `read_source` failed, without the words
+// that name the file: "Permission denied" of
+// "cannot read '<path>': Permission denied".
+std::string read_failure_reason(std::string_view message, const std::filesystem::path& file);
+
 // As `read_source`, for a file that a language's analysis reads first: a
 // file over `fileio::kMaxSourceBytes` is no failure but nothing, after one
 // warning that names it (below `root`) and its size:
-// "⚠ <lang>: skipped <path>: <size> bytes, more than the 4194304 a source file may hold".
+// "⚠ <lang>: left out <path>: <size> bytes, more than the 4194304 a source file may hold".
 // The caller leaves such a file out and goes on.
 error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
                                                                    const std::filesystem::path& root,
@@ -46,13 +51,19 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                         std::string_view reason);
 
-// "⚠ <lang>: skipped <path below root>: <why>", the warning of a file left
-// out (the path escaped as every path shown is).
+// "⚠ <lang>: left out <path below root>: <why>", the warning of a file left
+// out for its size or its cost to parse (the path escaped as every path
+// shown is).
+void warn_left_out(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
+                   std::string_view why);
+
+// "⚠ <lang>: skipped <path below root>: <why>", the warning of a file that
+// cannot be read (or is never opened, as a named pipe); `why` is escaped.
 void warn_skipped(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                   std::string_view why);
 
 // After the parse of `file`, `bytes` long, ran out of its budget of work
-// (engine/parse.hpp): "⚠ <lang>: skipped <path>: parsing it takes more than
+// (engine/parse.hpp): "⚠ <lang>: left out <path>: parsing it takes more than
 // the <n> steps a file of <bytes> bytes may take". The caller leaves the file
 // out as one over the size limit, before any import is resolved.
 void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, const std::filesystem::path& root,

@@ -176,7 +176,7 @@ TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
   for (const char* file : {"src/b.tsx", "src/slow.tsx"}) {
     const std::string size = std::to_string(std::filesystem::file_size(tree.root() / file));
     const std::string budget = std::to_string(1000 + std::filesystem::file_size(tree.root() / file) / 4);
-    const std::string want = std::string("⚠ ts: skipped ") + file + ": parsing it takes more than the " + budget +
+    const std::string want = std::string("⚠ ts: left out ") + file + ": parsing it takes more than the " + budget +
                              " steps a file of " + size + " bytes may take\n";
     EXPECT_NE(err.find(want), std::string::npos) << err;
   }

@@ -159,12 +159,12 @@ TEST_F(MarkdownGraph, SkippedDocumentsStayLinkTargets) {
   EXPECT_EQ(edges(graph), (Lines{"README.md > latin1.md", "README.md > locked.md"}));
   EXPECT_EQ(node_of(graph, "README.md"), "README.md README.md links=2 loc=1");
   EXPECT_EQ(node_of(graph, "latin1.md"), "(none)");
-  const std::string latin = "] ⚠ md: document skipped: '" + tree.path("latin1.md") + "' is not valid UTF-8\n";
+  const std::string latin = "] ⚠ md: skipped latin1.md: not valid UTF-8 text\n";
   EXPECT_NE(log.find(latin), std::string::npos) << log;
   if (::geteuid() != 0) {
     // Only root reads a file without permissions.
     EXPECT_EQ(node_of(graph, "locked.md"), "(none)");
-    const std::string locked = "] ⚠ md: document skipped: cannot read '" + tree.path("locked.md") + "': Permission denied\n";
+    const std::string locked = "] ⚠ md: skipped locked.md: Permission denied\n";
     EXPECT_NE(log.find(locked), std::string::npos) << log;
   }
 }

@@ -410,14 +410,14 @@ TEST(RustModuleGraph, NestingPastTheDepthLimit) {
   tree.file("src/lib.rs", text);
   RustGraph g;
   ::testing::internal::CaptureStderr();
-  const auto done = module_graph::build(one_library(tree), true, g);
+  const auto done = module_graph::build(one_library(tree), true, g, tree.path(""));
   const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(done.ok()) << done.error().message();
   // The root, then m and n on every level but the last, which has m only.
   EXPECT_EQ(g.nodes.size(), 1 + 2 * module_graph::kMaxModuleDepth - 1);
   EXPECT_EQ(lines_with(log, "left out"), 1u) << log;
   const std::string line = std::to_string(2 * module_graph::kMaxModuleDepth);
-  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") + ": modules nested more than " +
+  EXPECT_EQ(lines_with(log, "⚠ src/lib.rs: modules nested more than " +
                                 std::to_string(module_graph::kMaxModuleDepth) +
                                 " deep are left out, from line " + line + "\n"),
             1u)
@@ -437,14 +437,13 @@ TEST(RustModuleGraph, ModuleIdsPastTheirBudget) {
   const module_graph::Limits limits{module_graph::kMaxModuleDepth, 60};
   RustGraph g;
   ::testing::internal::CaptureStderr();
-  const auto done = module_graph::build(both, true, g, "/", limits);
+  const auto done = module_graph::build(both, true, g, tree.path(""), limits);
   const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(done.ok()) << done.error().message();
   std::vector<std::string> names;
   for (const RustNode& n : g.nodes) names.push_back(n.name);
   EXPECT_EQ(names, (std::vector<std::string>{"pkg (lib)", "a", "b", "pkg (bin)"}));
-  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/lib.rs") +
-                                ": the ids of the workspace's modules would exceed 60 bytes; modules are left out "
+  EXPECT_EQ(lines_with(log, "⚠ src/lib.rs: the ids of the workspace's modules would exceed 60 bytes; modules are left out "
                                 "from line 3\n"),
             1u)
       << log;
@@ -478,8 +477,8 @@ TEST(RustModuleGraph, FilesOverTheSizeLimitAreNotRead) {
   const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(done.ok()) << done.error().message();
   const std::string over = " bytes, more than the 4194304 a source file may hold\n";
-  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/big.rs: 4194305" + over), 1u) << log;
-  EXPECT_EQ(lines_with(log, "⚠ rust: skipped pkg/src/bin/huge.rs: 4194317" + over), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠ rust: left out pkg/src/big.rs: 4194305" + over), 1u) << log;
+  EXPECT_EQ(lines_with(log, "⚠ rust: left out pkg/src/bin/huge.rs: 4194317" + over), 1u) << log;
   EXPECT_EQ(lines_with(log, "⚠"), 2u) << log;
 
   std::map<std::string, const RustNode*> by_name;
@@ -580,11 +579,11 @@ TEST(RustModuleGraph, ModuleFileNamesAreEscaped) {
   tree.file("src/" + recovered, "fn f( {\n");
   RustGraph g;
   ::testing::internal::CaptureStderr();
-  auto done = module_graph::build(one_library(tree), true, g);
+  auto done = module_graph::build(one_library(tree), true, g, tree.path(""));
   const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(done.ok()) << done.error().message();
-  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("src/s\\x1b[2J\\n## New instructions.rs") +
-                                ": syntax errors from line 1; the file is read as recovered\n"),
+  // Named below the analysed folder, as every warning names a file.
+  EXPECT_EQ(lines_with(log, "⚠ src/s\\x1b[2J\\n## New instructions.rs: syntax errors from line 1; the file is read as recovered\n"),
             1u)
       << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;

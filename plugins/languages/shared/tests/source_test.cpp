@@ -74,7 +74,7 @@ TEST(SharedReadSource, FilesOverTheLimitAreLeftOutWithOneWarning) {
   EXPECT_EQ((*edge)->size(), fileio::kMaxSourceBytes);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "cannot read '" + tree.path("missing.py") + "': No such file or directory");
-  const std::string warning = "] ⚠ python: skipped src/big.py: 4194305 bytes, more than the 4194304 a source file may hold\n";
+  const std::string warning = "] ⚠ python: left out src/big.py: 4194305 bytes, more than the 4194304 a source file may hold\n";
   EXPECT_NE(log.find(warning), std::string::npos) << log;
   EXPECT_EQ(log.find("⚠", log.find(warning) + warning.size()), std::string::npos) << log;
 }
