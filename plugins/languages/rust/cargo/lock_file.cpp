@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/toml/document.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,4 +73,4 @@ std::optional<error::Error> lock_file_refusal(const fs::path& manifest) {
   return std::nullopt;
 }
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

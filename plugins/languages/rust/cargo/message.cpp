@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/cargo_message.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
 
 #include <limits.h>
 
@@ -9,10 +9,11 @@
 #include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
-#include "plugins/languages/rust/cargo.hpp"
-#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/said.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 namespace {
 
@@ -218,4 +219,4 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
          " >/dev/null";
 }
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -7,7 +7,7 @@
 // for the workspace's root, the `Cargo.toml` of each folder above the
 // manifest. One that is a named pipe holds cargo until its time limit; one
 // that is a link to /dev/zero has it grow until its memory limit
-// (cargo_run.hpp); one that leads to /dev/stdout, to /proc/self/fd/N or to
+// (run.hpp); one that leads to /dev/stdout, to /proc/self/fd/N or to
 // /proc/kmsg passes as a regular file here and blocks cargo, which holds
 // the lock on its package cache meanwhile. Which ones cargo reads cannot be
 // told without reading them as cargo does, so the survey looks wider:
@@ -60,7 +60,7 @@
 
 #include "platform/error/error.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 // Bounds far above real trees (the largest source trees hold a few hundred
 // thousand entries, a few dozen folders deep, a few thousand manifests of a
@@ -102,4 +102,4 @@ ManifestSurvey survey_manifests(const std::filesystem::path& manifest, const std
 // cargo runs".
 std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const SurveyBounds& bounds = {});
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

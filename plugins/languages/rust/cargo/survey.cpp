@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/manifests.hpp"
+#include "plugins/languages/rust/cargo/survey.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/toml/document.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -402,4 +402,4 @@ std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const Sur
   return lines;
 }
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo
