@@ -107,7 +107,9 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
     const int lock =
         ::open((tree.root() / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
-    if (c.lock_held) ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    if (c.lock_held) {
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
     const plugins::rust::cargo::CargoRun run =
         plugins::rust::cargo::run_cargo("cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root(), manifest),
                                  process::Command{cargo.string(), {}, "/", {}}, limits);
