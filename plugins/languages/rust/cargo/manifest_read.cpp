@@ -27,15 +27,38 @@ std::string before_wildcard(std::string_view pattern) {
   return slash == 0 ? "/" : std::string(pattern.substr(0, slash));
 }
 
-// The `path` of each dependency of `table`.
+// The `path` of each dependency of `table`, with its `base`.
 void dependency_paths(const toml::table* table, std::vector<NamedPath>& out) {
   if (table == nullptr) return;
   for (auto&& [name, dependency] : *table) {
     const toml::table* spec = dependency.as_table();
     if (spec == nullptr) continue;
-    if (const auto* path = spec->get_as<std::string>("path")) out.push_back({path->get(), true, {}});
+    const auto* path = spec->get_as<std::string>("path");
+    const toml::node* base = spec->get("base");
+    if (path == nullptr && base == nullptr) continue;
+    NamedPath named{path != nullptr ? path->get() : std::string(), true, {}};
+    if (base != nullptr) named.base = base->is_string() ? base->as_string()->get() : std::string();
+    out.push_back(std::move(named));
   }
 }
+
+// The keys looked at: what a manifest names, and no more.
+constexpr std::string_view kDepPath[] = {"<dependencies>", "*", "path"};
+constexpr std::string_view kDepBase[] = {"<dependencies>", "*", "base"};
+constexpr std::string_view kWorkspaceDepPath[] = {"workspace", "<dependencies>", "*", "path"};
+constexpr std::string_view kWorkspaceDepBase[] = {"workspace", "<dependencies>", "*", "base"};
+constexpr std::string_view kMembers[] = {"workspace", "members"};
+constexpr std::string_view kExclude[] = {"workspace", "exclude"};
+constexpr std::string_view kTargetDepPath[] = {"target", "*", "<dependencies>", "*", "path"};
+constexpr std::string_view kTargetDepBase[] = {"target", "*", "<dependencies>", "*", "base"};
+constexpr std::string_view kPatchPath[] = {"patch", "*", "*", "path"};
+constexpr std::string_view kPatchBase[] = {"patch", "*", "*", "base"};
+constexpr std::string_view kReplacePath[] = {"replace", "*", "path"};
+constexpr std::string_view kReplaceBase[] = {"replace", "*", "base"};
+constexpr std::string_view kPackageWorkspace[] = {"package", "workspace"};
+constexpr WantedKey kNamingKeys[] = {kDepPath,       kDepBase,       kWorkspaceDepPath, kWorkspaceDepBase, kMembers,
+                                     kExclude,       kTargetDepPath, kTargetDepBase,    kPatchPath,        kPatchBase,
+                                     kReplacePath,   kReplaceBase,   kPackageWorkspace};
 
 void dependency_tables(const toml::table* table, std::vector<NamedPath>& out) {
   if (table == nullptr) return;
@@ -80,6 +103,8 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
   return out;
 }
 
+std::span<const WantedKey> naming_keys() { return kNamingKeys; }
+
 void ManifestRead::keep(const std::string& path) {
   kept_.insert(path);
   if (kept_.size() <= bytes_ / kFileCost) return;
@@ -95,6 +120,7 @@ void ManifestRead::read(
                                   " in all, past which what they name is not known";
   if (unkept_) unknown(*unkept_, past_budget);
   std::size_t left = bytes_;
+  std::size_t keys_left = key_bytes_;
   for (const std::string& name : kept_) {
     const std::filesystem::path manifest(name);
     if (left < kFileCost) {
@@ -115,7 +141,19 @@ void ManifestRead::read(
       continue;
     }
     left -= (*text)->size();
-    const auto doc = tomlio::parse(**text);
+    const auto keys = manifest_keys(**text, kNamingKeys, keys_left);
+    if (!keys.ok() && keys.error().message() == kKeysOverBound) {
+      unknown(manifest, "the statements of the tree's manifests that may name a path hold more than " +
+                            process::size_text(key_bytes_) + " in all, past which what they name is not known");
+      return;
+    }
+    if (!keys.ok()) {
+      unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" +
+                            keys.error().message() + "), so what it names is not known");
+      continue;
+    }
+    keys_left -= keys->text.size();
+    const auto doc = tomlio::parse(keys->text);
     if (!doc.ok()) {
       unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" +
                             doc.error().message() + "), so what it names is not known");

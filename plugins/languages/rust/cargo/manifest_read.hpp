@@ -1,8 +1,11 @@
 // The tree's manifests as the survey (survey.hpp) reads them: within a
 // budget of bytes for all of them, and for what they name: a dependency's
-// `path` in any dependency table (at the top, in `[workspace]` and in each
-// `[target.…]`), in `[patch]` and `[replace]`, `package.workspace`, and the
-// members and `exclude` of `[workspace]`.
+// `path` (or `base`) in any dependency table (at the top, in `[workspace]`
+// and in each `[target.…]`), in `[patch]` and `[replace]`,
+// `package.workspace`, and the members and `exclude` of `[workspace]`. Only
+// the statements that may hold those keys are parsed (manifest_keys.hpp),
+// within a second budget of bytes for all of them, sized to what real
+// manifests hold there.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +13,12 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/toml/toml.hpp"
+#include "plugins/languages/rust/cargo/manifest_keys.hpp"
 
 namespace plugins::rust::cargo {
 
@@ -24,10 +29,17 @@ struct NamedPath {
   std::string path;
   bool read;
   std::string written;  // as the manifest writes it, when that is not `path`
+  // A dependency's path base (`base = "…"`): the folder `path` is taken from
+  // is cargo's to choose, so the path cannot be placed here. The base as
+  // written when it is a string, else empty.
+  std::optional<std::string> base = std::nullopt;
 };
 
 // The paths a manifest names, in the order of its keys.
 std::vector<NamedPath> named_paths(const toml::table& doc);
+
+// The keys `named_paths` reads, as manifest_keys.hpp takes them.
+std::span<const WantedKey> naming_keys();
 
 // The manifests kept to read, and their reading.
 class ManifestRead {
@@ -36,7 +48,8 @@ class ManifestRead {
   // many empty manifests are bounded too.
   static constexpr std::size_t kFileCost = 4096;
 
-  explicit ManifestRead(std::size_t bytes) : bytes_(bytes) {}
+  // `bytes` of manifests read in all, `key_bytes` of their statements parsed.
+  ManifestRead(std::size_t bytes, std::size_t key_bytes) : bytes_(bytes), key_bytes_(key_bytes) {}
 
   // Keeps a manifest of the tree to read: the first ones in byte order, as
   // many as the budget of bytes may take.
@@ -53,6 +66,7 @@ class ManifestRead {
 
  private:
   std::size_t bytes_;
+  std::size_t key_bytes_;
   std::set<std::string> kept_;          // in byte order
   std::optional<std::string> unkept_;   // the first manifest past the budget
   std::size_t parsed_ = 0;

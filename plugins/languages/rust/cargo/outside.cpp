@@ -12,6 +12,13 @@ void Outside::named(const std::filesystem::path& manifest, const NamedPath& name
                      ", which leads outside the analysed tree, to a manifest whose values cargo may quote");
 }
 
+void Outside::unplaced(const std::filesystem::path& manifest, const NamedPath& named) {
+  const std::string base = named.base && !named.base->empty() ? " `" + text::escape_controls(*named.base) + "`" : "";
+  note(manifest, "the manifest " + text::shown_path(manifest) + " names " + text::shown_path(named.path) +
+                     " from the path base" + base + ", which cargo places, not this look before it runs, so it may "
+                     "lead outside the analysed tree, to a manifest whose values cargo may quote");
+}
+
 std::optional<std::string> Outside::reason(
     const std::vector<std::pair<std::filesystem::path, std::string>>& unlisted, bool bounded) const {
   if (above_) {

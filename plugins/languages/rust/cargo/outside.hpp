@@ -36,6 +36,10 @@ class Outside {
   void named(const std::filesystem::path& manifest, const NamedPath& named,
              const std::optional<std::filesystem::path>& below, const fileio::Led& led);
 
+  // The path `named` of `manifest`, taken from a path base: cargo places it,
+  // not the survey.
+  void unplaced(const std::filesystem::path& manifest, const NamedPath& named);
+
   // The first reason, or, without one, the first folder that could not be
   // listed, or that the walk was bounded; nothing when none holds.
   std::optional<std::string> reason(const std::vector<std::pair<std::filesystem::path, std::string>>& unlisted,

@@ -55,7 +55,7 @@ class Survey {
         tree_(tree),
         bounds_(bounds),
         reach_(tree, bounds.link_steps),
-        read_(bounds.manifest_bytes),
+        read_(bounds.manifest_bytes, bounds.key_bytes),
         outside_(tree) {}
 
   ManifestSurvey run() {
@@ -166,6 +166,10 @@ class Survey {
   // absolute and normal by its text, then opened): outside the tree, or to
   // a manifest that is refused. False when the budget ran out.
   bool look_at_named(const fs::path& manifest, const NamedPath& named, int tree_fd) {
+    if (named.base) {
+      outside_.unplaced(manifest, named);
+      return true;
+    }
     const fs::path lexical = fileio::lexically_absolute(named.path, manifest.parent_path());
     const fs::path target = named.read ? lexical / kManifestName : lexical;
     const std::optional<fs::path> below = fileio::relative_within(target, tree_);

@@ -55,13 +55,18 @@ namespace plugins::rust::cargo {
 
 // Bounds far above real trees (the largest source trees hold a few hundred
 // thousand entries, a few dozen folders deep, a few thousand manifests of a
-// few KiB, and links of a few names) that keep the survey within a second or
-// two whatever the tree holds.
+// few KiB, of which a few hundred bytes may name a path, and links of a few
+// names). At them, the survey costs about half a second for 64 MiB of
+// manifests, read and lexed, or for 8 MiB of statements parsed, and about
+// two seconds for a million names followed (measured on manifests made to
+// reach each bound).
 struct SurveyBounds {
   std::size_t entries = 2'000'000;
   std::size_t depth = 256;
   std::size_t link_steps = 1'000'000;
   std::size_t manifest_bytes = std::size_t{64} << 20;
+  // Of those, the statements that may name a path (manifest_read.hpp).
+  std::size_t key_bytes = std::size_t{8} << 20;
 };
 
 // What the survey found.
