@@ -19,6 +19,13 @@ void Outside::unplaced(const std::filesystem::path& manifest, const NamedPath& n
                      "lead outside the analysed tree, to a manifest whose values cargo may quote");
 }
 
+void Outside::pattern_link(const std::filesystem::path& manifest, const NamedPath& named,
+                           const std::filesystem::path& link) {
+  note(manifest, "the manifest " + text::shown_path(manifest) + " names the members " +
+                     text::shown_path(named.written) + ", which may match " + text::shown_path(link) +
+                     ", a link that leads outside the analysed tree, to a manifest whose values cargo may quote");
+}
+
 std::optional<std::string> Outside::reason(
     const std::vector<std::pair<std::filesystem::path, std::string>>& unlisted, bool bounded) const {
   if (above_) {

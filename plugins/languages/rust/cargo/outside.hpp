@@ -40,6 +40,10 @@ class Outside {
   // not the survey.
   void unplaced(const std::filesystem::path& manifest, const NamedPath& named);
 
+  // The member pattern `named` of `manifest` may match `link`, which leads
+  // outside the tree.
+  void pattern_link(const std::filesystem::path& manifest, const NamedPath& named, const std::filesystem::path& link);
+
   // The first reason, or, without one, the first folder that could not be
   // listed, or that the walk was bounded; nothing when none holds.
   std::optional<std::string> reason(const std::vector<std::pair<std::filesystem::path, std::string>>& unlisted,

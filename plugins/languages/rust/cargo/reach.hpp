@@ -39,6 +39,9 @@ class Reach {
   // Judges what `entry` led to. False when the budget ran out on the way:
   // nothing more is followed then.
   bool judge(const std::filesystem::path& entry, const fileio::Led& led);
+  // Takes one step of the budget for `entry`: false, noting it, when none
+  // is left.
+  bool step(const std::filesystem::path& entry) { return budget_.spend() || spent(entry); }
   // Notes that the budget ran out at `entry`; false.
   bool spent(const std::filesystem::path& entry);
 

@@ -131,7 +131,11 @@ class Survey {
         }
         continue;
       }
-      if (!named) continue;
+      if (!named) {
+        // A link to a folder, perhaps, that a member pattern may match.
+        links_.push_back(path);
+        continue;
+      }
       if (type == DT_REG) {
         if (manifest) read_.keep(path);
         continue;
@@ -149,35 +153,101 @@ class Survey {
     return true;
   }
 
-  // Reads the tree's manifests and looks at what they name.
+  // Reads the tree's manifests and looks at what they name: from the folder
+  // each lies in, and from every other place cargo may reach it by, through
+  // a link to a folder (cargo takes a manifest's paths from the path it
+  // reached it by, not from where the manifest lies).
   void parse() {
-    const fileio::Descriptor tree(::open(tree_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     read_.read(
         [&](const fs::path& manifest, const std::vector<NamedPath>& paths) {
-          for (const NamedPath& named : paths) {
-            if (!look_at_named(manifest, named, tree.get())) return false;
-          }
+          named_.emplace(manifest.native(), paths);
           return true;
         },
         [&](const fs::path& manifest, std::string why) { outside_.note(manifest, std::move(why)); });
+    std::sort(links_.begin(), links_.end());
+    const fileio::Descriptor tree(::open(tree_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    tree_fd_ = tree.get();
+    for (const auto& [manifest, paths] : named_) {
+      const fs::path place = fs::path(manifest).parent_path();
+      for (const NamedPath& named : paths) {
+        if (!look_at_named(manifest, place, named)) return;
+      }
+    }
+    while (!elsewhere_.empty()) {
+      const auto [manifest, place] = std::move(elsewhere_.back());
+      elsewhere_.pop_back();
+      const auto it = named_.find(manifest);
+      if (it == named_.end()) continue;
+      // Each place costs a step, so that many places are bounded too.
+      if (!reach_.step(place)) return;
+      const fs::path reached = place / kManifestName;
+      for (const NamedPath& named : it->second) {
+        if (!look_at_named(reached, place, named)) return;
+      }
+    }
   }
 
-  // Where a path that `manifest` names leads, as cargo takes it (made
-  // absolute and normal by its text, then opened): outside the tree, or to
-  // a manifest that is refused. False when the budget ran out.
-  bool look_at_named(const fs::path& manifest, const NamedPath& named, int tree_fd) {
+  // Where a path that `manifest` names leads, as cargo takes it from `place`
+  // (made absolute and normal by its text, then opened): outside the tree,
+  // or to a manifest that is refused. False when the budget ran out.
+  bool look_at_named(const fs::path& manifest, const fs::path& place, const NamedPath& named) {
     if (named.base) {
       outside_.unplaced(manifest, named);
       return true;
     }
-    const fs::path lexical = fileio::lexically_absolute(named.path, manifest.parent_path());
+    const fs::path lexical = fileio::lexically_absolute(named.path, place);
     const fs::path target = named.read ? lexical / kManifestName : lexical;
     const std::optional<fs::path> below = fileio::relative_within(target, tree_);
-    const fileio::Led led =
-        below && tree_fd >= 0 ? reach_.follow_in(tree_fd, tree_.native(), below->native()) : reach_.follow(target);
+    const fileio::Led led = below && tree_fd_ >= 0 ? reach_.follow_in(tree_fd_, tree_.native(), below->native())
+                                                   : reach_.follow(target);
     if (led.stop == fileio::Led::Stop::budget) return reach_.spent(target);
     outside_.named(manifest, named, below, led);
-    return !named.read || reach_.judge(target, led);
+    if (!named.read) return named.written.empty() || !below || links_under(manifest, named, lexical);
+    if (!reach_.judge(target, led)) return false;
+    // Reached through a link to a folder: read from there as well.
+    if (below && led.stop == fileio::Led::Stop::none && led.at.parent_path() != lexical) {
+      const fileio::Led folder = reach_.follow(lexical);
+      if (folder.stop == fileio::Led::Stop::budget) return reach_.spent(lexical);
+      if (folder.stop == fileio::Led::Stop::none && folder.at != lexical && fileio::is_within(folder.at, tree_)) {
+        reach_elsewhere((folder.at / kManifestName).native(), lexical);
+      }
+    }
+    return true;
+  }
+
+  // The links to folders under the part of the member pattern `named`
+  // before its wildcard (`folder`), which the pattern may match: the
+  // manifests in the folder each leads to are read from there as well; one
+  // that leads outside the tree is noted.
+  bool links_under(const fs::path& manifest, const NamedPath& named, const fs::path& folder) {
+    const std::string prefix = folder.native() == "/" ? folder.native() : folder.native() + "/";
+    for (auto it = std::lower_bound(links_.begin(), links_.end(), prefix);
+         it != links_.end() && it->starts_with(prefix); ++it) {
+      const fs::path link(*it);
+      const fileio::Led led = reach_.follow(link);
+      if (led.stop == fileio::Led::Stop::budget) return reach_.spent(link);
+      if (led.stop != fileio::Led::Stop::none || !led.what || !S_ISDIR(led.what->st_mode)) continue;
+      if (!fileio::is_within(led.at, tree_)) {
+        outside_.pattern_link(manifest, named, link);
+        continue;
+      }
+      const std::string below = led.at.native() + "/";
+      for (auto m = named_.lower_bound(below); m != named_.end() && m->first.starts_with(below); ++m) {
+        // The folder the manifest lies in, as cargo reaches it through the
+        // link.
+        const std::string_view lies = std::string_view(m->first).substr(0, m->first.rfind('/'));
+        fs::path place = link;
+        if (lies.size() > below.size()) place /= fs::path(lies.substr(below.size()));
+        reach_elsewhere(m->first, place);
+      }
+    }
+    return true;
+  }
+
+  // The manifest `manifest` of the tree, reached from `place` too.
+  void reach_elsewhere(const std::string& manifest, const fs::path& place) {
+    if (!named_.contains(manifest)) return;
+    if (reached_.insert(manifest + '\0' + place.native()).second) elsewhere_.emplace_back(manifest, place);
   }
 
   ManifestSurvey finish() {
@@ -199,6 +269,11 @@ class Survey {
   ManifestRead read_;
   Outside outside_;
   std::set<FileId> folders_;
+  std::vector<std::string> links_;  // symbolic links of the tree but its manifests and lock files
+  std::map<std::string, std::vector<NamedPath>> named_;  // what each manifest read names
+  std::vector<std::pair<std::string, fs::path>> elsewhere_;  // manifests to read from another place
+  std::set<std::string> reached_;                            // the manifests and places taken
+  int tree_fd_ = -1;
   std::vector<std::pair<fs::path, std::string>> unlisted_;
   std::size_t entries_ = 0;
   bool bounded_ = false;

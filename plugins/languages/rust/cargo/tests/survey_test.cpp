@@ -310,6 +310,29 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
        "root, and whose values it may quote"},
       {"paths that stay inside", "[workspace]\nmembers = [\"m\", \"crates/*\", \"in/m\"]\nexclude = [\"x/..\"]\n",
        nullptr, ""},
+      // cargo takes the paths of a manifest from where it reached it: from
+      // ws/lnk, ../../o is the folder o outside; from ws/deep/er/a, where
+      // the link leads, it is ws/deep/o (and the same for ws/pat/x, which
+      // leads to ws/deep/er/b).
+      {"a dependency behind a link to a folder", "[dependencies]\na = { path = \"lnk\" }\n", nullptr,
+       "the manifest @W@/lnk/Cargo.toml names ../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      {"a member behind a link to a folder", "[workspace]\nmembers = [\"lnk\"]\n", nullptr,
+       "the manifest @W@/lnk/Cargo.toml names ../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      // From ws/in/lnk (ws/in leads to ws), ../../o is ws/o, by its text.
+      {"behind a link behind a link", "[dependencies]\na = { path = \"in/lnk\" }\n", nullptr, ""},
+      {"a member pattern that may match a link to a folder", "[workspace]\nmembers = [\"pat/*\"]\n", nullptr,
+       "the manifest @W@/pat/x/Cargo.toml names ../../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      {"a member pattern that may match a link out of the tree", "[workspace]\nmembers = [\"outs/*\"]\n", nullptr,
+       "the manifest @W@/Cargo.toml names the members outs/*, which may match @W@/outs/y, a link that leads outside "
+       "the analysed tree, to a manifest whose values cargo may quote"},
+      {"a path from a path base", "[dependencies]\nd = { path = \"m\", base = \"b\" }\n", nullptr,
+       "the manifest @W@/Cargo.toml names m from the path base `b`, which cargo places, not this look before it "
+       "runs, so it may lead outside the analysed tree, to a manifest whose values cargo may quote"},
+      {"a link to a folder whose paths stay inside from both places", "[dependencies]\na = { path = \"in/m\" }\n",
+       nullptr, ""},
   };
   for (const auto& c : cases) {
     shared_test::TempTree tree;
@@ -319,12 +342,21 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
     tree.file("o/Cargo.toml", "[package]\nname = \"o\"\nversion = \"1.0.0-SECRET\"\n");
     fs::create_symlink("../o", ws / "out");
     fs::create_symlink(".", ws / "in");
+    tree.file("ws/deep/er/a/Cargo.toml", "[dependencies]\ns = { path = \"../../o\" }\n");
+    fs::create_symlink("deep/er/a", ws / "lnk");
+    fs::create_directories(ws / "pat");
+    tree.file("ws/deep/er/b/Cargo.toml", "[dependencies]\ns = { path = \"../../../o\" }\n");
+    fs::create_symlink("../deep/er/b", ws / "pat/x");
+    fs::create_directories(ws / "outs");
+    fs::create_symlink("../../o", ws / "outs/y");
     if (c.above != nullptr) tree.file("Cargo.toml", c.above);
     const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
     EXPECT_FALSE(survey.refusal) << c.what << ": " << survey.refusal->message();
     std::string expected = c.outside;
     for (const auto& [mark, with] : {std::pair<std::string, fs::path>{"@W@", ws}, {"@T@", ws.parent_path()}}) {
-      if (const std::size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 3, with.string());
+      for (std::size_t at = expected.find(mark); at != std::string::npos; at = expected.find(mark, at)) {
+        expected.replace(at, 3, with.string());
+      }
     }
     if (expected.empty()) {
       EXPECT_FALSE(survey.outside) << c.what << ": " << *survey.outside;
