@@ -1,5 +1,6 @@
 #include "plugins/languages/rust/cargo/cargo.hpp"
 
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "plugin-api/log.hpp"
 #include "plugins/languages/rust/cargo/command.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
+#include "plugins/languages/rust/cargo/lock_keep.hpp"
 #include "plugins/languages/rust/cargo/survey.hpp"
 
 namespace plugins::rust::cargo {
@@ -27,12 +29,23 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
     for (const std::string& line : survey_warnings(survey)) api::log_info(line);
   }
   if (survey.refusal) return *survey.refusal;
+  const KeptLocks locks(manifest);
   static constexpr std::string_view kOffline[] = {"--offline"};
-  const process::Command command = cargo_metadata_command(program, manifest, kOffline);
+  static constexpr std::string_view kLocked[] = {"--offline", "--locked"};
+  process::Command command = cargo_metadata_command(program, manifest, locks.any() ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
   TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
   if (survey.outside) ran.scope.withhold(*survey.outside);
   ran.scope.advise(process::shell_line(command));
   ran.run = run_cargo(label, manifest, ran.scope, command);
+  // A lock file that needs an update: cargo runs again without `--locked`,
+  // and the lock file is put back afterwards.
+  if (locks.any() && locks.all_held() && !ran.run.stopped && ran.run.output.ok() &&
+      !ran.run.output->status.success() && refused_under_locked(ran.run.output->err)) {
+    command = cargo_metadata_command(program, manifest, kOffline);
+    ran.scope.advise(process::shell_line(command));
+    ran.run = run_cargo(label, manifest, ran.scope, command);
+  }
+  for (const std::string& line : locks.put_back()) api::log_info(line);
   return ran;
 }
 

@@ -1,6 +1,6 @@
 // Running cargo on a tree that is being analysed: bounded in time and
 // memory, ended with all it started, and writing nothing into the tree but
-// the workspace's lock file (lock_file.hpp).
+// the workspace's lock file (which lock_keep.hpp puts back).
 //
 // cargo keeps what rustc tells it in its target folder
 // (`target/.rustc_info.json`, `cargo metadata` included), and a tree may
