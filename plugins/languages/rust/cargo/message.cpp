@@ -10,6 +10,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/rustc_start.hpp"
 #include "plugins/languages/rust/cargo/said.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
 
@@ -156,6 +157,8 @@ CargoScope::CargoScope(const fs::path& tree, const fs::path& manifest) {
   manifest_ = ec ? manifest : absolute;
   static constexpr std::string_view kOffline[] = {"--offline"};
   advice_ = process::shell_line(cargo_metadata_command("cargo", manifest_, kOffline));
+  const std::optional<fs::path> rustc = process::find_program("rustc");
+  rustc_ = rustc ? rustc->string() : "rustc";
   if (ec || !inside(absolute.parent_path().native())) {
     outside_root_ = manifest_;
     return;
@@ -194,6 +197,7 @@ bool CargoScope::inside(std::string_view path) const {
 
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
   std::string said = cargo_said(err);
+  if (std::optional<std::string> rustc = rustc_not_started(said, scope.rustc())) return std::move(*rustc);
   std::string why;
   if (std::optional<std::string> withheld = scope.withheld()) {
     why = std::move(*withheld);

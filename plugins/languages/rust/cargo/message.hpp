@@ -65,6 +65,8 @@ class CargoScope {
   const std::optional<std::filesystem::path>& outside_root() const { return outside_root_; }
   // The manifest cargo is given, absolute.
   const std::filesystem::path& manifest() const { return manifest_; }
+  // The compiler cargo is given (command.hpp): its path, or "rustc".
+  const std::string& rustc() const { return rustc_; }
   // Why none of cargo's words are shown, whatever they name, or nothing.
   std::optional<std::string> withheld() const;
 
@@ -74,6 +76,7 @@ class CargoScope {
   std::optional<std::filesystem::path> outside_root_;
   std::optional<std::string> withheld_;
   std::string advice_;
+  std::string rustc_;
 };
 
 // The most paths a message is looked at for, and the most bytes they may
@@ -81,7 +84,8 @@ class CargoScope {
 inline constexpr std::size_t kMaxCargoPaths = 256;
 inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
-// `cargo_said(err)`, whole when it is about the tree alone, else the notice
+// `cargo_said(err)`, whole when it is about the tree alone or tells that the
+// compiler cargo was given could not start (rustc_start.hpp), else the notice
 // that shows none of it (see above): "cargo's message is not shown: it
 // concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run: (cd
 // / && env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER
