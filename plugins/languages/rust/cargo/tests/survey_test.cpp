@@ -389,6 +389,33 @@ TEST(RustManifests, ManifestsPastTheBudgetAreNotRead) {
   EXPECT_FALSE(all.outside) << *all.outside;
 }
 
+// Of the manifests read, only the statements that may name a path count
+// against the budget of parsed bytes: keys cargo never reads cost nothing
+// of it, while statements that may name a path past it leave what the rest
+// name unknown.
+TEST(RustManifests, StatementsPastTheirBudgetAreNotParsed) {
+  shared_test::TempTree tree;
+  const fs::path ws = fs::canonical(tree.root()) / "ws";
+  std::string keys;
+  for (int k = 0; k < 1000; ++k) keys += "a.b" + std::to_string(k) + ".c.d = 1\n";
+  tree.file("ws/Cargo.toml", "[workspace]\nmembers = [\"a\", \"b\"]\n" + keys);
+  tree.file("ws/a/Cargo.toml", keys + "[dependencies]\nx = { path = \"../b\" }\n");
+  tree.file("ws/b/Cargo.toml", "[dependencies]\ny = { path = \"../../o\" }\n");
+  plugins::rust::cargo::SurveyBounds bounds;
+  bounds.key_bytes = 80;  // the first two manifests' statements: 34 and 38 bytes
+  const plugins::rust::cargo::ManifestSurvey few = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(few.manifests, 2u);
+  ASSERT_TRUE(few.outside);
+  EXPECT_EQ(*few.outside, "the statements of the tree's manifests that may name a path hold more than 80 bytes in "
+                          "all, past which what they name is not known");
+  bounds.key_bytes = 256;
+  const plugins::rust::cargo::ManifestSurvey all = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(all.manifests, 3u);
+  ASSERT_TRUE(all.outside);
+  const std::string named = "the manifest " + ws.native() + "/b/Cargo.toml names ../../o, which";
+  EXPECT_EQ(all.outside->substr(0, named.size()), named);
+}
+
 // A folder the walk cannot list (mode 0711, for a user other than its
 // owner's, here the unprivileged user the permission tests run as): a pipe
 // in it that a manifest names as a member is refused all the same, since
