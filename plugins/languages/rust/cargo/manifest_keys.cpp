@@ -17,7 +17,7 @@ bool bare_key_byte(char c) {
 
 bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+void append_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -181,7 +181,7 @@ class KeyLexer {
         }
         i_ += digits;
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad("an escape that is no character");
-        append_utf8(out, cp);
+        append_code_point(out, cp);
         return true;
       }
       default:
