@@ -2,7 +2,7 @@
 // into the workspace description and the crate nodes built from it.
 #include "fuzz/harness.hpp"
 #include "platform/json/reader.hpp"
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 #include "plugins/languages/rust/collapse.hpp"
 #include "plugins/languages/rust/crate_graph.hpp"
 

@@ -5,16 +5,16 @@
 #include <cstdlib>
 
 #include "fuzz/harness.hpp"
-#include "plugins/languages/rust/cargo.hpp"
-#include "plugins/languages/rust/cargo_message.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
+#include "plugins/languages/rust/cargo/said.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const plugins::rust::CargoScope everything("/", "/Cargo.toml");
-  static const plugins::rust::CargoScope nothing("/nonexistent/vorlix/tree", "/nonexistent/vorlix/tree/Cargo.toml");
+  static const plugins::rust::cargo::CargoScope everything("/", "/Cargo.toml");
+  static const plugins::rust::cargo::CargoScope nothing("/nonexistent/vorlix/tree", "/nonexistent/vorlix/tree/Cargo.toml");
   const std::string_view err = fuzz::as_text(data, size);
-  (void)plugins::rust::relay_cargo_error(err, everything);
-  const std::string withheld = plugins::rust::relay_cargo_error(err, nothing);
-  if (withheld != plugins::rust::cargo_said(err) && !withheld.starts_with("cargo's message is not shown: ")) {
+  (void)plugins::rust::cargo::relay_cargo_error(err, everything);
+  const std::string withheld = plugins::rust::cargo::relay_cargo_error(err, nothing);
+  if (withheld != plugins::rust::cargo::cargo_said(err) && !withheld.starts_with("cargo's message is not shown: ")) {
     std::abort();
   }
   return 0;

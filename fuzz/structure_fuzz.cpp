@@ -8,7 +8,7 @@
 #include "cli/config/languages.hpp"
 #include "cli/dispatch.hpp"
 #include "fuzz/harness.hpp"
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 #include "plugins/languages/rust/collapse.hpp"
 #include "plugins/languages/rust/crate_graph.hpp"
 #include "plugins/languages/rust/module_graph.hpp"

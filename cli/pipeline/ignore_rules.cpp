@@ -8,9 +8,8 @@
 
 #include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
-#include "plugins/languages/rust/cargo.hpp"
-#include "plugins/languages/rust/cargo_message.hpp"
-#include "plugins/languages/rust/cargo_run.hpp"
+#include "plugins/languages/rust/cargo/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 
 namespace cli::pipeline {
 
@@ -48,7 +47,7 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
   // The graph's run has logged the survey's warnings already.
   auto tree_run = run_cargo_metadata("cargo metadata (dev-only crates)", root, false);
   if (!tree_run.ok()) return std::move(tree_run).error();
-  plugins::rust::CargoRun& ran = tree_run->run;
+  plugins::rust::cargo::CargoRun& ran = tree_run->run;
   if (ran.stopped) return std::move(*ran.stopped);
   error::Result<process::Output>& run = ran.output;
   if (!run.ok()) {
@@ -56,12 +55,12 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
     if (process::is_missing_program(run.error())) {
       return std::move(run).error().context("cargo metadata failed — is cargo installed?");
     }
-    return error::Error(plugins::rust::why_not_started(run.error())).context("cargo metadata failed");
+    return error::Error(plugins::rust::cargo::why_not_started(run.error())).context("cargo metadata failed");
   }
   if (!run->status.success()) {
     // What cargo said, when it said anything, is the cause.
     std::string failed = "cargo metadata exited with " + run->status.describe();
-    const std::string said = plugins::rust::relay_cargo_error(run->err, tree_run->scope);
+    const std::string said = plugins::rust::cargo::relay_cargo_error(run->err, tree_run->scope);
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }
@@ -81,9 +80,9 @@ std::string_view ignore_match_path(std::string_view id) {
   return id;
 }
 
-error::Result<plugins::rust::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
+error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
                                                               bool warn) {
-  return plugins::rust::run_cargo_on_tree(label, "cargo", governing_manifest(dir), dir, warn);
+  return plugins::rust::cargo::run_cargo_on_tree(label, "cargo", governing_manifest(dir), dir, warn);
 }
 
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {

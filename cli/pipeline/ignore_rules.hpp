@@ -18,13 +18,13 @@
 // on the search path. It runs with a target folder of its own outside the
 // tree and without its rustc-information cache, within a time, a memory
 // and an output limit, and ends with all it started
-// (plugins/languages/rust/cargo_run.hpp); it does not run when it would
+// (plugins/languages/rust/cargo/cargo.hpp); it does not run when it would
 // write the workspace's lock file through a symbolic link or onto anything
-// but a regular file (plugins/languages/rust/lock_file.hpp), or when it may
-// read a manifest that never ends (plugins/languages/rust/manifests.hpp).
+// but a regular file (plugins/languages/rust/cargo/lock_file.hpp), or when it may
+// read a manifest that never ends (plugins/languages/rust/cargo/survey.hpp).
 // What it says on failure is relayed without the source lines it quotes,
 // and without the values it quotes unless it is about files of the tree
-// alone (plugins/languages/rust/cargo_message.hpp); a run that a limit
+// alone (plugins/languages/rust/cargo/message.hpp); a run that a limit
 // stopped, or that could not start for want of a temporary folder, fails
 // with the error that says so (CargoRun::stopped).
 #pragma once
@@ -40,7 +40,7 @@
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "plugin-api/plugin.hpp"
-#include "plugins/languages/rust/cargo_run.hpp"
+#include "plugins/languages/rust/cargo/cargo.hpp"
 
 namespace cli::pipeline {
 
@@ -57,7 +57,7 @@ std::string_view ignore_match_path(std::string_view id);
 // governs `dir` (as a timed step named `label`), as described above: how it
 // ended, or why it was not run. The warnings of the look at what cargo may
 // read are logged when `warn` is set.
-error::Result<plugins::rust::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
+error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
                                                               bool warn);
 
 // The names of the packages of a `cargo metadata` document that no

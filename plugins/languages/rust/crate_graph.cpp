@@ -9,17 +9,18 @@
 #include "platform/json/reader.hpp"
 #include "platform/text/escape.hpp"
 #include "plugins/config/rust_settings.hpp"
-#include "plugins/languages/rust/cargo_message.hpp"
-#include "plugins/languages/rust/cargo_run.hpp"
+#include "plugins/languages/rust/cargo/cargo.hpp"
+#include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/said.hpp"
 
 namespace plugins::rust {
 namespace {
 
 // The description from what cargo did (it ran), or the reason it gave none,
 // with what cargo said relayed as `scope` allows.
-error::Result<CargoMetadata> run(const process::Output& out, const CargoScope& scope) {
+error::Result<CargoMetadata> run(const process::Output& out, const cargo::CargoScope& scope) {
   if (!out.status.success()) {
-    const std::string said = relay_cargo_error(out.err, scope);
+    const std::string said = cargo::relay_cargo_error(out.err, scope);
     std::string failed = "cargo metadata exited with " + out.status.describe();
     return error::Error(said.empty() ? failed : failed + ": " + said);
   }
@@ -54,7 +55,7 @@ error::Error cargo_metadata_error(std::string_view manifest, std::string_view ca
 }
 
 std::string cargo_warming_command(std::string_view program, const std::filesystem::path& manifest) {
-  return text::escape_controls(process::shell_line(cargo_metadata_command(program, manifest, {}))) + " >/dev/null";
+  return text::escape_controls(process::shell_line(cargo::cargo_metadata_command(program, manifest, {}))) + " >/dev/null";
 }
 
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph) {
@@ -67,10 +68,10 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
                         text::shown_path(root) +
                         " holds no Cargo.toml; analyse the folder of a package's or a workspace's manifest");
   }
-  const std::string program = cargo_program();
-  auto tree_run = run_cargo_on_tree("cargo metadata --offline", program, manifest, root, true);
+  const std::string program = cargo::cargo_program();
+  auto tree_run = cargo::run_cargo_on_tree("cargo metadata --offline", program, manifest, root, true);
   if (!tree_run.ok()) return std::move(tree_run).error();
-  CargoRun& ran = tree_run->run;
+  cargo::CargoRun& ran = tree_run->run;
   // Stopped at a limit, or never started for want of a target folder: not a
   // failure of cargo's offline resolution, so without the advice on its
   // cache.
@@ -78,14 +79,14 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
   // No cargo to run: nothing to do with its cache either.
   if (!ran.output.ok()) {
     return error::Error("cargo cannot be run for " + text::shown_path(manifest) + ": " + text::shown_path(program) +
-                        ": " + why_not_started(ran.output.error()));
+                        ": " + cargo::why_not_started(ran.output.error()));
   }
   auto metadata = run(*ran.output, tree_run->scope);
   if (!metadata.ok()) {
     // The advice to warm the cache only where cargo's words tell that it is
     // cold.
     std::optional<std::string> warm;
-    if (!ran.output->status.success() && tells_of_a_cold_cache(ran.output->err)) {
+    if (!ran.output->status.success() && cargo::tells_of_a_cold_cache(ran.output->err)) {
       warm = cargo_warming_command(program, manifest);
     }
     return cargo_metadata_error(manifest.string(), metadata.error().message(), warm);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/error/error.hpp"
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 #include "plugins/languages/rust/graph.hpp"
 
 namespace plugins::rust {
@@ -17,15 +17,15 @@ namespace plugins::rust {
 // Runs cargo for `root`/Cargo.toml and appends the crate nodes to `graph`;
 // the error of cargo_metadata_error when cargo fails, with what cargo said
 // less the source lines it quotes, and less the values it quotes unless it
-// is about files of the tree alone (cargo_message.hpp). cargo runs with a
+// is about files of the tree alone (cargo/message.hpp). cargo runs with a
 // target folder of its own, within a time and a memory limit
-// (cargo_run.hpp): a run that a limit stopped, or that found no temporary
+// (cargo/run.hpp): a run that a limit stopped, or that found no temporary
 // folder for its target folder, fails with the error that says so, without
 // the advice on cargo's cache. cargo does not run at all when `root` holds
 // no `Cargo.toml` ("… the analysed folder R holds no Cargo.toml; …"), when
 // it would write the workspace's lock file through a symbolic link or onto
-// anything but a regular file (lock_file.hpp), or when it may read a
-// manifest that never ends (manifests.hpp): the error names it.
+// anything but a regular file (cargo/lock_file.hpp), or when it may read a
+// manifest that never ends (cargo/survey.hpp): the error names it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
 // The error of a failed run: with `warm` (a command that warms cargo's

@@ -7,7 +7,7 @@
 //
 // A text that is not UTF-8 is measured unchanged. The measured text is the
 // one the syntax layer parsed: with the qualifiers the grammar cannot read
-// blanked (blank.hpp), so its lines and columns are those of the file.
+// blanked (qualifiers.hpp), so its lines and columns are those of the file.
 #pragma once
 
 #include <cstdint>

@@ -464,15 +464,24 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
   Budget budget{limits, limits.id_bytes};
 
   LibraryIndex libraries;
+  std::size_t members_outside = 0;  // whose manifests lie outside the tree
   std::vector<Deps> deps;
   std::deque<TargetContext> contexts;  // a library points at its context's map
   for (const CargoPackage& package : metadata.packages) {
     if (!members.contains(package.id)) continue;
-    // A member of a workspace around the analysed directory: one warning
-    // for the package rather than one for each of its targets.
+    // A member whose manifest lies outside the tree, or leads there (a
+    // member of a workspace around the analysed directory, one behind a
+    // link): one warning for the package rather than one for each of its
+    // targets. Its name and the paths of its targets come from that
+    // manifest, so the warning names the manifest's path alone, and only
+    // where that lies in the tree.
     if (boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
-      warn_module(package.manifest_path, boundary.root(), "package `" + text::escape_controls(package.name) +
-                                             "` left out: its manifest resolves outside the analysed tree");
+      if (boundary.contains(std::filesystem::path(package.manifest_path).lexically_normal())) {
+        warn_module(package.manifest_path, boundary.root(),
+                    "workspace member left out: its manifest resolves outside the analysed tree");
+      } else {
+        ++members_outside;
+      }
       continue;
     }
     Deps& d = deps.emplace_back();
@@ -515,6 +524,11 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
         libraries.insert_or_assign(package.id, Library{&ctx.modules, reexport_table(ctx.records)});
       }
     }
+  }
+  if (members_outside > 0) {
+    api::log_info("⚠ rust: " + std::to_string(members_outside) + " workspace member" +
+                  (members_outside == 1 ? " left out: its manifest lies" : "s left out: their manifests lie") +
+                  " outside the analysed tree");
   }
   for (const TargetContext& ctx : contexts) {
     const Deps& d = deps[ctx.package];

@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "platform/error/error.hpp"
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 #include "plugins/languages/rust/graph.hpp"
 #include "plugins/languages/rust/module_file.hpp"
 #include "plugins/languages/rust/syntax.hpp"

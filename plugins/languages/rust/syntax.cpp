@@ -7,7 +7,7 @@
 #include "platform/text/utf8.hpp"
 #include "plugins/engine/parse.hpp"
 #include "plugins/grammars/grammars.hpp"
-#include "plugins/languages/rust/blank.hpp"
+#include "plugins/languages/rust/qualifiers.hpp"
 
 namespace plugins::rust {
 namespace {

@@ -50,7 +50,7 @@ struct Kinds {
 const Kinds& kinds();
 
 // A parse of one file. Before parsing, the item qualifiers the grammar does
-// not read are blanked (blank.hpp); lines and columns stay those of the text.
+// not read are blanked (qualifiers.hpp); lines and columns stay those of the text.
 class SourceFile {
  public:
   // Fails only when tree-sitter gives no tree: a text over 4 GiB, or one

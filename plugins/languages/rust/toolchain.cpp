@@ -5,7 +5,6 @@
 
 #include "platform/text/utf8.hpp"
 #include "plugin-api/timed_run.hpp"
-#include "plugins/languages/rust/cargo.hpp"
 
 namespace plugins::rust {
 namespace {

@@ -360,11 +360,12 @@ TEST(RustModuleGraph, TargetRootOutsideTheTreeIsLeftOut) {
                                 "analysed tree\n"),
             1u)
       << log;
-  EXPECT_EQ(lines_with(log, "⚠ " + tree.path("out/Cargo.toml") +
-                                ": package `out` left out: its manifest resolves outside the analysed tree\n"),
-            1u)
+  // Neither the package's name nor its manifest's path, which come from
+  // outside the tree, is named.
+  EXPECT_EQ(lines_with(log, "⚠ rust: 1 workspace member left out: its manifest lies outside the analysed tree\n"), 1u)
       << log;
   EXPECT_EQ(lines_with(log, "left out"), 3u) << log;
+  EXPECT_EQ(log.find("`out`"), std::string::npos) << log;
 }
 
 // A `#[path]` back to a file of an enclosing module is circular: the module

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/cargo_message.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/process/process.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 namespace {
 
 // `text` with @W@ replaced by `scratch` and @w@ by `scratch` without its
@@ -370,4 +370,4 @@ TEST(RustCargoMessage, TheNoticeGivesCargoAsVorlixRunsIt) {
 }
 
 }  // namespace
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

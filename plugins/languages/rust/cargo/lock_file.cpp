@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,9 @@
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/toml/document.hpp"
+#include "plugins/languages/rust/cargo/manifest_keys.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,17 +23,24 @@ struct WorkspaceKeys {
   std::optional<std::string> root_dir;  // its `package.workspace`
 };
 
+// The keys looked at: only `package.workspace`, and whether any key begins
+// with `workspace`.
+constexpr std::string_view kRootKey[] = {"package", "workspace"};
+constexpr WantedKey kRootKeys[] = {kRootKey};
+
 WorkspaceKeys workspace_keys(const fs::path& manifest) {
   const error::Result<std::optional<std::string>> text = fileio::read_regular_file(manifest, fileio::kMaxSourceBytes);
   if (!text || !*text) return {};
-  const error::Result<toml::table> table = tomlio::parse(**text);
+  const error::Result<ManifestKeys> keys = manifest_keys(**text, kRootKeys, fileio::kMaxSourceBytes);
+  if (!keys) return {};
+  const error::Result<toml::table> table = tomlio::parse(keys->text);
   if (!table) return {};
-  WorkspaceKeys keys;
-  keys.is_root = table->contains("workspace");
+  WorkspaceKeys keys_found;
+  keys_found.is_root = keys->workspace;
   if (const std::optional<std::string> named = (*table)["package"]["workspace"].value<std::string>()) {
-    keys.root_dir = *named;
+    keys_found.root_dir = *named;
   }
-  return keys;
+  return keys_found;
 }
 
 bool entry_exists(const fs::path& path) {
@@ -73,4 +81,4 @@ std::optional<error::Error> lock_file_refusal(const fs::path& manifest) {
   return std::nullopt;
 }
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

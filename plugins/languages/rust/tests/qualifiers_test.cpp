@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "plugins/languages/rust/blank.hpp"
+#include "plugins/languages/rust/qualifiers.hpp"
 #include "plugins/languages/rust/syntax.hpp"
 
 namespace plugins::rust {

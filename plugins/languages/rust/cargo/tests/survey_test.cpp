@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/manifests.hpp"
+#include "plugins/languages/rust/cargo/survey.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -47,8 +47,8 @@ void make_entry(const shared_test::TempTree& tree, const fs::path& entry, std::s
 }
 
 // The survey's refusal for the workspace `ws`, or "" without one.
-std::string refusal_of(const fs::path& ws, const plugins::rust::SurveyBounds& bounds = {}) {
-  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+std::string refusal_of(const fs::path& ws, const plugins::rust::cargo::SurveyBounds& bounds = {}) {
+  const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
   return survey.refusal ? survey.refusal->message() : "";
 }
 
@@ -185,7 +185,7 @@ TEST(RustManifests, TheRefusalNamesOneEntryWhateverTheOrder) {
   for (const char* at : {"z/Cargo.toml", "b/Cargo.lock", "b/a/Cargo.toml", "c/Cargo.toml"}) {
     make_entry(tree, ws / at, "named pipe");
   }
-  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+  const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
   ASSERT_TRUE(survey.refusal);
   EXPECT_NE(survey.refusal->message().find(": the lock file " + (ws / "b/Cargo.lock").string() + ", "),
             std::string::npos)
@@ -194,8 +194,8 @@ TEST(RustManifests, TheRefusalNamesOneEntryWhateverTheOrder) {
 
   tree.file("elsewhere/Cargo.toml", "");
   make_entry(tree, tree.root() / "given/Cargo.toml", "named pipe");
-  const plugins::rust::ManifestSurvey given =
-      plugins::rust::survey_manifests(tree.root() / "given/Cargo.toml", tree.root() / "elsewhere");
+  const plugins::rust::cargo::ManifestSurvey given =
+      plugins::rust::cargo::survey_manifests(tree.root() / "given/Cargo.toml", tree.root() / "elsewhere");
   ASSERT_TRUE(given.refusal);
   EXPECT_NE(given.refusal->message().find(": the manifest " + (tree.root() / "given/Cargo.toml").string() + ", "),
             std::string::npos)
@@ -218,25 +218,25 @@ TEST(RustManifests, TheWalkIsBounded) {
   }
   const std::string refused = "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": the manifest ";
 
-  const plugins::rust::ManifestSurvey all = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+  const plugins::rust::cargo::ManifestSurvey all = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
   EXPECT_FALSE(all.bounded);
   EXPECT_EQ(all.entries, 22u + 4u + 10u);  // ws, deep/a/b/c, each p<i>
   ASSERT_TRUE(all.refusal);
   EXPECT_EQ(all.refusal->message().find(refused + (ws / "deep/a/b/c/Cargo.toml").string() + ", "), 0u)
       << all.refusal->message();
-  EXPECT_TRUE(plugins::rust::survey_warnings(all).empty());
+  EXPECT_TRUE(plugins::rust::cargo::survey_warnings(all).empty());
 
-  const plugins::rust::SurveyBounds shallow_bounds{1000, 2};
-  const plugins::rust::ManifestSurvey shallow = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, shallow_bounds);
+  const plugins::rust::cargo::SurveyBounds shallow_bounds{1000, 2};
+  const plugins::rust::cargo::ManifestSurvey shallow = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, shallow_bounds);
   EXPECT_TRUE(shallow.bounded);
   ASSERT_TRUE(shallow.refusal);
   EXPECT_EQ(shallow.refusal->message().find(refused + (ws / "p0/Cargo.toml").string() + ", "), 0u)
       << shallow.refusal->message();
-  EXPECT_EQ(plugins::rust::survey_warnings(shallow, shallow_bounds),
+  EXPECT_EQ(plugins::rust::cargo::survey_warnings(shallow, shallow_bounds),
             std::vector<std::string>{"⚠ rust: the tree holds more than 1000 entries (or folders more than 2 deep): "
                                      "those past them are not looked at before cargo runs"});
 
-  const plugins::rust::ManifestSurvey few = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, {5});
+  const plugins::rust::cargo::ManifestSurvey few = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, {5});
   EXPECT_TRUE(few.bounded);
   EXPECT_EQ(few.entries, 6u);
 }
@@ -260,9 +260,9 @@ TEST(RustManifests, FollowingLinksIsBoundedInWork) {
   ASSERT_NO_FATAL_FAILURE(make_entry(tree, ws / "b/Cargo.lock", "link to " + (tree.root() / "chain/c0").string()));
 
   // One chain takes about 40 * 201 names and the path to it.
-  plugins::rust::SurveyBounds bounds;
+  plugins::rust::cargo::SurveyBounds bounds;
   bounds.link_steps = 12'000;
-  const plugins::rust::ManifestSurvey spent = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  const plugins::rust::cargo::ManifestSurvey spent = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
   ASSERT_TRUE(spent.refusal);
   const std::string message = spent.refusal->message();
   EXPECT_EQ(message.find("cargo metadata is not run for " + (ws / "Cargo.toml").string() +
@@ -310,6 +310,29 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
        "root, and whose values it may quote"},
       {"paths that stay inside", "[workspace]\nmembers = [\"m\", \"crates/*\", \"in/m\"]\nexclude = [\"x/..\"]\n",
        nullptr, ""},
+      // cargo takes the paths of a manifest from where it reached it: from
+      // ws/lnk, ../../o is the folder o outside; from ws/deep/er/a, where
+      // the link leads, it is ws/deep/o (and the same for ws/pat/x, which
+      // leads to ws/deep/er/b).
+      {"a dependency behind a link to a folder", "[dependencies]\na = { path = \"lnk\" }\n", nullptr,
+       "the manifest @W@/lnk/Cargo.toml names ../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      {"a member behind a link to a folder", "[workspace]\nmembers = [\"lnk\"]\n", nullptr,
+       "the manifest @W@/lnk/Cargo.toml names ../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      // From ws/in/lnk (ws/in leads to ws), ../../o is ws/o, by its text.
+      {"behind a link behind a link", "[dependencies]\na = { path = \"in/lnk\" }\n", nullptr, ""},
+      {"a member pattern that may match a link to a folder", "[workspace]\nmembers = [\"pat/*\"]\n", nullptr,
+       "the manifest @W@/pat/x/Cargo.toml names ../../../o, which leads outside the analysed tree, to a manifest whose "
+       "values cargo may quote"},
+      {"a member pattern that may match a link out of the tree", "[workspace]\nmembers = [\"outs/*\"]\n", nullptr,
+       "the manifest @W@/Cargo.toml names the members outs/*, which may match @W@/outs/y, a link that leads outside "
+       "the analysed tree, to a manifest whose values cargo may quote"},
+      {"a path from a path base", "[dependencies]\nd = { path = \"m\", base = \"b\" }\n", nullptr,
+       "the manifest @W@/Cargo.toml names m from the path base `b`, which cargo places, not this look before it "
+       "runs, so it may lead outside the analysed tree, to a manifest whose values cargo may quote"},
+      {"a link to a folder whose paths stay inside from both places", "[dependencies]\na = { path = \"in/m\" }\n",
+       nullptr, ""},
   };
   for (const auto& c : cases) {
     shared_test::TempTree tree;
@@ -319,12 +342,21 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
     tree.file("o/Cargo.toml", "[package]\nname = \"o\"\nversion = \"1.0.0-SECRET\"\n");
     fs::create_symlink("../o", ws / "out");
     fs::create_symlink(".", ws / "in");
+    tree.file("ws/deep/er/a/Cargo.toml", "[dependencies]\ns = { path = \"../../o\" }\n");
+    fs::create_symlink("deep/er/a", ws / "lnk");
+    fs::create_directories(ws / "pat");
+    tree.file("ws/deep/er/b/Cargo.toml", "[dependencies]\ns = { path = \"../../../o\" }\n");
+    fs::create_symlink("../deep/er/b", ws / "pat/x");
+    fs::create_directories(ws / "outs");
+    fs::create_symlink("../../o", ws / "outs/y");
     if (c.above != nullptr) tree.file("Cargo.toml", c.above);
-    const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+    const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
     EXPECT_FALSE(survey.refusal) << c.what << ": " << survey.refusal->message();
     std::string expected = c.outside;
     for (const auto& [mark, with] : {std::pair<std::string, fs::path>{"@W@", ws}, {"@T@", ws.parent_path()}}) {
-      if (const std::size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 3, with.string());
+      for (std::size_t at = expected.find(mark); at != std::string::npos; at = expected.find(mark, at)) {
+        expected.replace(at, 3, with.string());
+      }
     }
     if (expected.empty()) {
       EXPECT_FALSE(survey.outside) << c.what << ": " << *survey.outside;
@@ -343,18 +375,45 @@ TEST(RustManifests, ManifestsPastTheBudgetAreNotRead) {
   const fs::path ws = fs::canonical(tree.root()) / "ws";
   tree.file("ws/Cargo.toml", "");
   for (const char* member : {"a", "b", "c", "d"}) tree.file(std::string("ws/") + member + "/Cargo.toml", "");
-  plugins::rust::SurveyBounds bounds;
+  plugins::rust::cargo::SurveyBounds bounds;
   bounds.manifest_bytes = 3 * 4096;
-  const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
   EXPECT_EQ(survey.manifests, 3u);
   EXPECT_FALSE(survey.refusal);
   ASSERT_TRUE(survey.outside);
   EXPECT_EQ(*survey.outside, "the tree's manifests hold more than 12288 bytes in all, past which what they name is "
                              "not known");
   bounds.manifest_bytes = 5 * 4096;
-  const plugins::rust::ManifestSurvey all = plugins::rust::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  const plugins::rust::cargo::ManifestSurvey all = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
   EXPECT_EQ(all.manifests, 5u);
   EXPECT_FALSE(all.outside) << *all.outside;
+}
+
+// Of the manifests read, only the statements that may name a path count
+// against the budget of parsed bytes: keys cargo never reads cost nothing
+// of it, while statements that may name a path past it leave what the rest
+// name unknown.
+TEST(RustManifests, StatementsPastTheirBudgetAreNotParsed) {
+  shared_test::TempTree tree;
+  const fs::path ws = fs::canonical(tree.root()) / "ws";
+  std::string keys;
+  for (int k = 0; k < 1000; ++k) keys += "a.b" + std::to_string(k) + ".c.d = 1\n";
+  tree.file("ws/Cargo.toml", "[workspace]\nmembers = [\"a\", \"b\"]\n" + keys);
+  tree.file("ws/a/Cargo.toml", keys + "[dependencies]\nx = { path = \"../b\" }\n");
+  tree.file("ws/b/Cargo.toml", "[dependencies]\ny = { path = \"../../o\" }\n");
+  plugins::rust::cargo::SurveyBounds bounds;
+  bounds.key_bytes = 80;  // the first two manifests' statements: 34 and 38 bytes
+  const plugins::rust::cargo::ManifestSurvey few = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(few.manifests, 2u);
+  ASSERT_TRUE(few.outside);
+  EXPECT_EQ(*few.outside, "the statements of the tree's manifests that may name a path hold more than 80 bytes in "
+                          "all, past which what they name is not known");
+  bounds.key_bytes = 256;
+  const plugins::rust::cargo::ManifestSurvey all = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
+  EXPECT_EQ(all.manifests, 3u);
+  ASSERT_TRUE(all.outside);
+  const std::string named = "the manifest " + ws.native() + "/b/Cargo.toml names ../../o, which";
+  EXPECT_EQ(all.outside->substr(0, named.size()), named);
 }
 
 // A folder the walk cannot list (mode 0711, for a user other than its
@@ -370,7 +429,7 @@ TEST(RustManifests, AFolderThatCannotBeListedIsNamed) {
     tree.file("ws/Cargo.toml", named ? "[workspace]\nmembers = [\"hidden/m\"]\n" : "[workspace]\n");
     make_entry(tree, ws / "hidden/m/Cargo.toml", "named pipe");
     fs::permissions(ws / "hidden", fs::perms::owner_exec);
-    const plugins::rust::ManifestSurvey survey = plugins::rust::survey_manifests(ws / "Cargo.toml", ws);
+    const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
     fs::permissions(ws / "hidden", fs::perms::owner_all);
     if (named) {
       ASSERT_TRUE(survey.refusal);
@@ -380,7 +439,7 @@ TEST(RustManifests, AFolderThatCannotBeListedIsNamed) {
       continue;
     }
     EXPECT_FALSE(survey.refusal) << survey.refusal->message();
-    EXPECT_EQ(plugins::rust::survey_warnings(survey),
+    EXPECT_EQ(plugins::rust::cargo::survey_warnings(survey),
               std::vector<std::string>{"⚠ rust: the folder " + (ws / "hidden").string() +
                                        " cannot be listed (Permission denied): a manifest or lock file of cargo's in "
                                        "it is not looked at before cargo runs"});

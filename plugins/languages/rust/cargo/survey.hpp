@@ -7,7 +7,7 @@
 // for the workspace's root, the `Cargo.toml` of each folder above the
 // manifest. One that is a named pipe holds cargo until its time limit; one
 // that is a link to /dev/zero has it grow until its memory limit
-// (cargo_run.hpp); one that leads to /dev/stdout, to /proc/self/fd/N or to
+// (run.hpp); one that leads to /dev/stdout, to /proc/self/fd/N or to
 // /proc/kmsg passes as a regular file here and blocks cargo, which holds
 // the lock on its package cache meanwhile. Which ones cargo reads cannot be
 // told without reading them as cargo does, so the survey looks wider:
@@ -21,34 +21,25 @@
 //   (a dependency's `path` in any dependency table, `[patch]`, `[replace]`,
 //   `package.workspace`, the members of `[workspace]` that are no pattern).
 //
-// One that leads to anything but a regular file or a folder (a named pipe,
-// a device, a socket), or whose path or final target lies under /proc,
-// /dev or /sys or on a file system of the kernel's own (proc, sysfs,
-// devpts, …), stops the run before cargo starts, with an error that names
-// it; a folder, or a link that leads nowhere, is cargo's to report. (Places
-// under /dev within the analysed tree itself, a tree in /dev/shm, are
-// judged by their file system alone.)
+// One that leads to what may never end stops the run before cargo starts,
+// with an error that names it (reach.hpp); a folder, or a link that leads
+// nowhere, is cargo's to report. (Places under /dev within the analysed
+// tree itself, a tree in /dev/shm, are judged by their file system alone.)
 //
 // The walk follows no link to a folder (a folder inside the tree is reached
 // directly), enters each folder once, known by device and inode, and looks
 // at most at `entries` entries and `depth` folders deep (SurveyBounds): what
 // it leaves unseen falls to cargo's limits, with a warning. Links are
 // followed name by name within one budget for the whole survey
-// (`link_steps` names): a tree whose links take more is refused, naming
-// the entry where the budget ran out. The tree's manifests (its regular
-// `Cargo.toml` files) are parsed, `manifest_bytes` of them in all (4 KiB
-// counted for each file beside its bytes). A
-// folder the walk cannot list is named in a warning: a manifest in it is
-// not looked at.
+// (`link_steps` names, reach.hpp): a tree whose links take more is refused,
+// naming the entry where the budget ran out. The tree's manifests (its
+// regular `Cargo.toml` files) are read within `manifest_bytes` in all
+// (manifest_read.hpp). A folder the walk cannot list is named in a warning:
+// a manifest in it is not looked at.
 //
 // cargo quotes the values of the manifests it reads. Its words may be shown
 // only when none can come from a file outside the tree, which the survey
-// tells from what the tree holds, not from what cargo says: no `Cargo.toml`
-// above the tree, no manifest of the tree that leads outside or names a
-// path that does (lexically or with its links followed; also an `exclude`
-// or a member pattern, by its part before the first wildcard; a path under
-// /proc or /dev is outside), none that cannot be parsed, and nothing left
-// unseen.
+// tells from what the tree holds (outside.hpp), not from what cargo says.
 #pragma once
 
 #include <cstddef>
@@ -60,17 +51,22 @@
 
 #include "platform/error/error.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 // Bounds far above real trees (the largest source trees hold a few hundred
 // thousand entries, a few dozen folders deep, a few thousand manifests of a
-// few KiB, and links of a few names) that keep the survey within a second or
-// two whatever the tree holds.
+// few KiB, of which a few hundred bytes may name a path, and links of a few
+// names). At them, the survey costs about half a second for 64 MiB of
+// manifests, read and lexed, or for 8 MiB of statements parsed, and about
+// two seconds for a million names followed (measured on manifests made to
+// reach each bound).
 struct SurveyBounds {
   std::size_t entries = 2'000'000;
   std::size_t depth = 256;
   std::size_t link_steps = 1'000'000;
   std::size_t manifest_bytes = std::size_t{64} << 20;
+  // Of those, the statements that may name a path (manifest_read.hpp).
+  std::size_t key_bytes = std::size_t{8} << 20;
 };
 
 // What the survey found.
@@ -102,4 +98,4 @@ ManifestSurvey survey_manifests(const std::filesystem::path& manifest, const std
 // cargo runs".
 std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const SurveyBounds& bounds = {});
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/blank.hpp"
+#include "plugins/languages/rust/qualifiers.hpp"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Running cargo on a tree that is being analysed: bounded in time and
 // memory, ended with all it started, and writing nothing into the tree but
-// the workspace's lock file (lock_file.hpp).
+// the workspace's lock file (which lock_keep.hpp puts back).
 //
 // cargo keeps what rustc tells it in its target folder
 // (`target/.rustc_info.json`, `cargo metadata` included), and a tree may
@@ -10,7 +10,7 @@
 // system's temporary folder (TMPDIR when set and not empty, else /tmp) and
 // named to cargo by CARGO_TARGET_DIR and CARGO_BUILD_BUILD_DIR; it is
 // removed, with whatever was written into it, when the run ends, failed or
-// not. The commands of cargo.hpp also switch the rustc-information cache off
+// not. The commands of command.hpp also switch the rustc-information cache off
 // (CARGO_CACHE_RUSTC_INFO=0), so that neither guard alone stands between
 // the tree and a write. A temporary folder that cannot hold the target
 // folder (missing, no folder, a relative path, not writable) stops the run
@@ -44,9 +44,9 @@
 
 #include "platform/error/error.hpp"
 #include "platform/process/process.hpp"
-#include "plugins/languages/rust/cargo_message.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 // How long a run of cargo may take, how much data memory each of its
 // processes may use, and how much of its output is kept. The slowest `cargo
@@ -76,29 +76,12 @@ struct CargoRun {
   std::optional<error::Error> stopped;
 };
 
-// Runs `command` (one of cargo.hpp, for `manifest`) within `limits`, with a
+// Runs `command` (command.hpp's, for `manifest`) within `limits`, with a
 // target folder of its own, its duration logged under `label` as a timed
 // step (api::run_timed). What cargo said before a limit stopped it is
-// relayed as `scope` allows (cargo_message.hpp).
+// relayed as `scope` allows (message.hpp).
 CargoRun run_cargo(std::string_view label, const std::filesystem::path& manifest, const CargoScope& scope,
                    process::Command command, const CargoLimits& limits = kCargoLimits);
-
-// A run of `cargo metadata --offline` by `program` (cargo.hpp's command) for
-// `manifest`, on behalf of the analysed tree `tree`, and what may be shown
-// of what cargo said (`scope`).
-struct TreeCargoRun {
-  CargoScope scope;
-  CargoRun run;
-};
-
-// Runs cargo as above, with `label` as its step, unless it would write its
-// lock file through a link (lock_file.hpp) or may read what never ends
-// (manifests.hpp): then the error that names it. The survey's warnings are
-// logged when `warn` is set; what it tells of files outside the tree keeps
-// cargo's words from being shown.
-error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
-                                              const std::filesystem::path& manifest,
-                                              const std::filesystem::path& tree, bool warn);
 
 // Why cargo did not start, from the error of the start: the system's reason
 // with the advice to install cargo where it is missing or cannot be run
@@ -108,4 +91,4 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
 // ulimit -u, is reached").
 std::string why_not_started(const error::Error& why);
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/cargo_run.hpp"
+#include "plugins/languages/rust/cargo/run.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/cargo/command.hpp"
 #include "plugins/languages/rust/tests/fake_tools.hpp"
 
 namespace {
@@ -24,8 +24,8 @@ using plugins::rust::testing::ScopedEnv;
 // Limits short enough for a test: a quarter of a second, 256 MiB; and the
 // same memory limit with time enough for any stand-in that ends by itself,
 // however loaded the machine.
-constexpr plugins::rust::CargoLimits kTestLimits{std::chrono::milliseconds(250), std::uint64_t{256} << 20};
-constexpr plugins::rust::CargoLimits kTestMemoryLimit{std::chrono::seconds(60), kTestLimits.memory};
+constexpr plugins::rust::cargo::CargoLimits kTestLimits{std::chrono::milliseconds(250), std::uint64_t{256} << 20};
+constexpr plugins::rust::cargo::CargoLimits kTestMemoryLimit{std::chrono::seconds(60), kTestLimits.memory};
 
 // A stand-in for cargo: a shell script with `body`, made executable.
 fs::path cargo_script(const shared_test::TempTree& tree, const std::string& name, const std::string& body) {
@@ -91,7 +91,7 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
                           "out of memory for \"SECRET\"\\n' >&2\nexit 101\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
                  "say): cargo's message is not shown: it concerns /elsewhere/Cargo.toml, outside the analysed tree; "
-                 "to read it, run: " + plugins::rust::CargoScope(tree.root(), manifest).advice() + " >/dev/null"},
+                 "to read it, run: " + plugins::rust::cargo::CargoScope(tree.root(), manifest).advice() + " >/dev/null"},
       {"aborts for want of memory",
        kMapPastTheLimit + " && exit 0\necho 'memory allocation of 536870912 bytes failed' >&2\nkill -ABRT $$\n",
        stopped + "memory limit of 256 MiB for each process: a manifest it reads may never end (a link to /dev/zero, "
@@ -102,14 +102,16 @@ TEST(RustCargoRun, ALimitStopsCargoAndSaysWhichAndWhy) {
   for (const auto& c : cases) {
     const fs::path cargo = cargo_script(tree, "cargo", c.body);
     const bool timed = c.message.find("time limit") != std::string::npos;
-    plugins::rust::CargoLimits limits = timed ? kTestLimits : kTestMemoryLimit;
+    plugins::rust::cargo::CargoLimits limits = timed ? kTestLimits : kTestMemoryLimit;
     limits.output = std::size_t{1} << 20;
     const int lock =
         ::open((tree.root() / "cargo-home/.package-cache").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
-    if (c.lock_held) ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    const plugins::rust::CargoRun run =
-        plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+    if (c.lock_held) {
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    const plugins::rust::cargo::CargoRun run =
+        plugins::rust::cargo::run_cargo("cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root(), manifest),
                                  process::Command{cargo.string(), {}, "/", {}}, limits);
     ::close(lock);
     if (c.message.empty()) {
@@ -141,11 +143,11 @@ TEST(RustCargoRun, NothingOfTheRunIsLeft) {
         "\"$CARGO_TARGET_DIR\" &\n"
         "echo $! > '" + pids.string() + ".part' && mv '" + pids.string() + ".part' '" + pids.string() + "'\n"
         "sleep 0.2\n" + (hangs ? "exec sleep 30\n" : "exit 0\n"));
-    const plugins::rust::CargoRun run = plugins::rust::run_cargo(
+    const plugins::rust::cargo::CargoRun run = plugins::rust::cargo::run_cargo(
         "cargo metadata", tree.root() / "ws/Cargo.toml",
-        plugins::rust::CargoScope(tree.root(), tree.root() / "ws/Cargo.toml"),
+        plugins::rust::cargo::CargoScope(tree.root(), tree.root() / "ws/Cargo.toml"),
         process::Command{cargo.string(), {}, "/", {}},
-        hangs ? plugins::rust::CargoLimits{std::chrono::milliseconds(1000), kTestLimits.memory} : kTestMemoryLimit);
+        hangs ? plugins::rust::cargo::CargoLimits{std::chrono::milliseconds(1000), kTestLimits.memory} : kTestMemoryLimit);
     EXPECT_EQ(run.stopped.has_value(), hangs) << (run.stopped ? run.stopped->message() : "");
     EXPECT_TRUE(fs::is_empty(tree.root() / "tmp")) << hangs;
     std::ifstream in(pids);
@@ -168,8 +170,8 @@ TEST(RustCargoRun, AReadOnlyTemporaryFolderIsNamed) {
   const fs::path marker = tree.root() / "ran";
   const fs::path cargo = cargo_script(tree, "cargo", "touch '" + marker.string() + "'\n");
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
-  const plugins::rust::CargoRun run =
-      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+  const plugins::rust::cargo::CargoRun run =
+      plugins::rust::cargo::run_cargo("cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root(), manifest),
                                  process::Command{cargo.string(), {}, "/", {}});
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stopped->message(), "cargo metadata is not run for " + manifest.string() +
@@ -181,9 +183,9 @@ TEST(RustCargoRun, AReadOnlyTemporaryFolderIsNamed) {
 // The limits a run of cargo gets unless a caller gives others: two minutes,
 // 2 GiB of data memory for each process, 256 MiB of each output stream.
 TEST(RustCargoRun, TheLimits) {
-  EXPECT_EQ(plugins::rust::kCargoLimits.time, std::chrono::minutes(2));
-  EXPECT_EQ(plugins::rust::kCargoLimits.memory, std::uint64_t{2} << 30);
-  EXPECT_EQ(plugins::rust::kCargoLimits.output, std::size_t{256} << 20);
+  EXPECT_EQ(plugins::rust::cargo::kCargoLimits.time, std::chrono::minutes(2));
+  EXPECT_EQ(plugins::rust::cargo::kCargoLimits.memory, std::uint64_t{2} << 30);
+  EXPECT_EQ(plugins::rust::cargo::kCargoLimits.output, std::size_t{256} << 20);
 }
 
 // cargo's end is the end of its output: a helper it started in a session of
@@ -199,10 +201,10 @@ TEST(RustCargoRun, AHelperHoldingTheOutputDoesNotHoldTheRun) {
       tree, "cargo", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' '" + pid.string() + "' &\n"
                      "while [ ! -s '" + pid.string() + "' ]; do sleep 0.01; done\necho '{}'\n");
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
-  const plugins::rust::CargoRun run =
-      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+  const plugins::rust::cargo::CargoRun run =
+      plugins::rust::cargo::run_cargo("cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root(), manifest),
                                process::Command{cargo.string(), {}, "/", {}},
-                               plugins::rust::CargoLimits{std::chrono::seconds(30), kTestLimits.memory});
+                               plugins::rust::cargo::CargoLimits{std::chrono::seconds(30), kTestLimits.memory});
   EXPECT_FALSE(run.stopped) << run.stopped->message();
   ASSERT_TRUE(run.output.ok()) << run.output.error().message();
   EXPECT_TRUE(run.output->status.success());
@@ -234,10 +236,10 @@ TEST(RustCargoRun, TheRealCargoWaitingForTheCacheLock) {
   env.set("TMPDIR", (tree.root() / "tmp").string()).set("CARGO_HOME", (tree.root() / "cargo-home").string());
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
   static constexpr std::string_view kOffline[] = {"--offline"};
-  const plugins::rust::CargoRun run = plugins::rust::run_cargo(
-      "cargo metadata", manifest, plugins::rust::CargoScope(tree.root() / "ws", manifest),
-      plugins::rust::cargo_metadata_command(cargo->string(), manifest, kOffline),
-      plugins::rust::CargoLimits{std::chrono::seconds(10), kTestLimits.memory});
+  const plugins::rust::cargo::CargoRun run = plugins::rust::cargo::run_cargo(
+      "cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root() / "ws", manifest),
+      plugins::rust::cargo::cargo_metadata_command(cargo->string(), manifest, kOffline),
+      plugins::rust::cargo::CargoLimits{std::chrono::seconds(10), kTestLimits.memory});
   ::close(lock);
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stopped->message(), "cargo metadata for " + manifest.string() +
@@ -255,8 +257,8 @@ TEST(RustCargoRun, ATemporaryFolderThatTakesNoFolderIsNamed) {
   ScopedEnv env;
   env.set("TMPDIR", "/proc");
   const fs::path manifest = tree.root() / "ws/Cargo.toml";
-  const plugins::rust::CargoRun run =
-      plugins::rust::run_cargo("cargo metadata", manifest, plugins::rust::CargoScope(tree.root(), manifest),
+  const plugins::rust::cargo::CargoRun run =
+      plugins::rust::cargo::run_cargo("cargo metadata", manifest, plugins::rust::cargo::CargoScope(tree.root(), manifest),
                                process::Command{"/bin/true", {}, "/", {}});
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stopped->message(),

@@ -23,7 +23,7 @@
 
 #include "platform/error/error.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 // The lock files cargo may write when it reads `manifest`, in the order
 // above.
@@ -36,4 +36,4 @@ std::vector<std::filesystem::path> lock_file_places(const std::filesystem::path&
 // not a regular file").
 std::optional<error::Error> lock_file_refusal(const std::filesystem::path& manifest);
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -9,7 +9,7 @@
 // above it), whose values are no business of the tree's analysis, and no
 // filter of values can tell all of them from cargo's own words. So what
 // cargo said is relayed whole only when it is about the tree alone: what
-// the tree holds cannot lead cargo outside it (the survey of manifests.hpp
+// the tree holds cannot lead cargo outside it (the survey of survey.hpp
 // tells, `withhold`), no manifest outside the tree can be the workspace's
 // root, and every path cargo's words name (the file of a ` --> file:line:
 // column` line, an absolute path in backticks, in quotes or in parentheses,
@@ -17,7 +17,7 @@
 // followed. Otherwise, and when they name no path at all (nothing places
 // them), none of its words are shown: a notice says why, and the command
 // that shows cargo's own message, run as vorlix runs it (from "/", without
-// the wrappers of the environment: cargo.hpp), so that reading it runs
+// the wrappers of the environment: command.hpp), so that reading it runs
 // nothing the tree chooses.
 //
 // The judgement is made for all cargo said at once, in time linear in its
@@ -33,7 +33,7 @@
 #include <string_view>
 #include <utility>
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 class CargoScope {
  public:
@@ -51,7 +51,7 @@ class CargoScope {
   // tree, …".
   void withhold(std::string why);
   // The command the notice gives to read cargo's own message (a line of the
-  // shell, process::shell_line); by default, cargo.hpp's command run by
+  // shell, process::shell_line); by default, command.hpp's command run by
   // "cargo" offline.
   void advise(std::string command_line) { advice_ = std::move(command_line); }
   const std::string& advice() const { return advice_; }
@@ -65,6 +65,8 @@ class CargoScope {
   const std::optional<std::filesystem::path>& outside_root() const { return outside_root_; }
   // The manifest cargo is given, absolute.
   const std::filesystem::path& manifest() const { return manifest_; }
+  // The compiler cargo is given (command.hpp): its path, or "rustc".
+  const std::string& rustc() const { return rustc_; }
   // Why none of cargo's words are shown, whatever they name, or nothing.
   std::optional<std::string> withheld() const;
 
@@ -74,6 +76,7 @@ class CargoScope {
   std::optional<std::filesystem::path> outside_root_;
   std::optional<std::string> withheld_;
   std::string advice_;
+  std::string rustc_;
 };
 
 // The most paths a message is looked at for, and the most bytes they may
@@ -81,7 +84,8 @@ class CargoScope {
 inline constexpr std::size_t kMaxCargoPaths = 256;
 inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
-// `cargo_said(err)`, whole when it is about the tree alone, else the notice
+// `cargo_said(err)`, whole when it is about the tree alone or tells that the
+// compiler cargo was given could not start (rustc_start.hpp), else the notice
 // that shows none of it (see above): "cargo's message is not shown: it
 // concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run: (cd
 // / && env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER
@@ -92,4 +96,4 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope);
 // Whether `said` names a path at all (as above).
 bool cargo_names_a_path(std::string_view said);
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/cargo_message.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
 
 #include <limits.h>
 
@@ -9,10 +9,12 @@
 #include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
-#include "plugins/languages/rust/cargo.hpp"
-#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/rustc_start.hpp"
+#include "plugins/languages/rust/cargo/said.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
 
-namespace plugins::rust {
+namespace plugins::rust::cargo {
 
 namespace {
 
@@ -155,6 +157,8 @@ CargoScope::CargoScope(const fs::path& tree, const fs::path& manifest) {
   manifest_ = ec ? manifest : absolute;
   static constexpr std::string_view kOffline[] = {"--offline"};
   advice_ = process::shell_line(cargo_metadata_command("cargo", manifest_, kOffline));
+  const std::optional<fs::path> rustc = process::find_program("rustc");
+  rustc_ = rustc ? rustc->string() : "rustc";
   if (ec || !inside(absolute.parent_path().native())) {
     outside_root_ = manifest_;
     return;
@@ -193,6 +197,7 @@ bool CargoScope::inside(std::string_view path) const {
 
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
   std::string said = cargo_said(err);
+  if (std::optional<std::string> rustc = rustc_not_started(said, scope.rustc())) return std::move(*rustc);
   std::string why;
   if (std::optional<std::string> withheld = scope.withheld()) {
     why = std::move(*withheld);
@@ -218,4 +223,4 @@ std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
          " >/dev/null";
 }
 
-}  // namespace plugins::rust
+}  // namespace plugins::rust::cargo

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugins/languages/rust/cargo.hpp"
+#include "plugins/languages/rust/cargo/said.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(RustCargoSaid, DropsTheSourceLinesCargoQuotes) {
       {"nothing", "", ""},
   };
   for (const auto& c : cases) {
-    const std::string said = plugins::rust::cargo_said(c.err);
+    const std::string said = plugins::rust::cargo::cargo_said(c.err);
     EXPECT_EQ(said, c.said) << c.name;
     EXPECT_EQ(said.find("abc123"), std::string::npos) << c.name;
   }

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/lock_file.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // above the tree depends on the machine.
 std::vector<std::string> lock_places_in(const shared_test::TempTree& tree, const fs::path& manifest) {
   std::vector<std::string> out;
-  for (const fs::path& place : plugins::rust::lock_file_places(manifest)) {
+  for (const fs::path& place : plugins::rust::cargo::lock_file_places(manifest)) {
     const fs::path relative = place.lexically_relative(tree.root());
     if (!relative.empty() && *relative.begin() != "..") out.push_back(relative.string());
   }
@@ -81,7 +81,7 @@ TEST(RustLockFile, Refusal) {
       case Kind::directory: tree.dir("ws/Cargo.lock"); break;
       case Kind::fifo: ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); break;
     }
-    const auto refused = plugins::rust::lock_file_refusal(tree.root() / "ws/Cargo.toml");
+    const auto refused = plugins::rust::cargo::lock_file_refusal(tree.root() / "ws/Cargo.toml");
     if (!c.refused) {
       EXPECT_FALSE(refused) << static_cast<int>(c.kind) << ": " << refused->message();
       continue;

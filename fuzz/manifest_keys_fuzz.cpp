@@ -1,0 +1,28 @@
+// The statements of a `Cargo.toml` the survey before cargo parses: the
+// input is a manifest. What is kept must parse wherever the whole manifest
+// does, and name the same paths.
+#include <cstdlib>
+
+#include "fuzz/harness.hpp"
+#include "platform/toml/document.hpp"
+#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+#include "plugins/languages/rust/cargo/manifest_read.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text = fuzz::as_text(data, size);
+  const auto keys = plugins::rust::cargo::manifest_keys(text, plugins::rust::cargo::naming_keys(), 1 << 20);
+  const auto whole = tomlio::parse(text);
+  if (!keys.ok() || !whole.ok()) return 0;
+  const auto kept = tomlio::parse(keys->text);
+  if (!kept.ok()) std::abort();
+  const auto expected = plugins::rust::cargo::named_paths(*whole);
+  const auto got = plugins::rust::cargo::named_paths(*kept);
+  if (got.size() != expected.size()) std::abort();
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    if (got[k].path != expected[k].path || got[k].read != expected[k].read || got[k].base != expected[k].base) {
+      std::abort();
+    }
+  }
+  if (keys->workspace != whole->contains("workspace")) std::abort();
+  return 0;
+}

@@ -1,0 +1,52 @@
+#include "plugins/languages/rust/cargo/cargo.hpp"
+
+#include <span>
+#include <string>
+#include <system_error>
+
+#include "platform/file/lexical.hpp"
+#include "plugin-api/log.hpp"
+#include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/lock_file.hpp"
+#include "plugins/languages/rust/cargo/lock_keep.hpp"
+#include "plugins/languages/rust/cargo/survey.hpp"
+
+namespace plugins::rust::cargo {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
+                                              const fs::path& manifest, const fs::path& tree, bool warn) {
+  if (std::optional<error::Error> refused = lock_file_refusal(manifest)) return std::move(*refused);
+  std::error_code ec;
+  fs::path canonical = fs::canonical(tree, ec);
+  if (ec) canonical = fs::absolute(tree, ec).lexically_normal();
+  const ManifestSurvey survey = survey_manifests(fileio::lexically_absolute(manifest, fs::current_path(ec)), canonical);
+  if (warn) {
+    for (const std::string& line : survey_warnings(survey)) api::log_info(line);
+  }
+  if (survey.refusal) return *survey.refusal;
+  const KeptLocks locks(manifest);
+  static constexpr std::string_view kOffline[] = {"--offline"};
+  static constexpr std::string_view kLocked[] = {"--offline", "--locked"};
+  process::Command command = cargo_metadata_command(program, manifest, locks.any() ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
+  TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
+  if (survey.outside) ran.scope.withhold(*survey.outside);
+  ran.scope.advise(process::shell_line(command));
+  ran.run = run_cargo(label, manifest, ran.scope, command);
+  // A lock file that needs an update: cargo runs again without `--locked`,
+  // and the lock file is put back afterwards.
+  if (locks.any() && locks.all_held() && !ran.run.stopped && ran.run.output.ok() &&
+      !ran.run.output->status.success() && refused_under_locked(ran.run.output->err)) {
+    command = cargo_metadata_command(program, manifest, kOffline);
+    ran.scope.advise(process::shell_line(command));
+    ran.run = run_cargo(label, manifest, ran.scope, command);
+  }
+  for (const std::string& line : locks.put_back()) api::log_info(line);
+  return ran;
+}
+
+}  // namespace plugins::rust::cargo

@@ -1,0 +1,50 @@
+// `cargo metadata` run on a tree that is being analysed, which is read, not
+// trusted. The guards stand in this order, each before the next is
+// reached:
+//
+// 1. lock_file.hpp: a `Cargo.lock` where cargo may write the workspace's
+//    lock file that is a symbolic link, or anything but a regular file,
+//    stops the run (cargo would write through it);
+// 2. survey.hpp: every manifest and lock file cargo may read is looked at;
+//    one that may never end (a named pipe, a device, a file the system
+//    makes) stops the run, and what the tree holds tells whether cargo's
+//    words may hold values of a file outside it;
+// 3. lock_keep.hpp: the lock files there are held, cargo runs with
+//    `--locked` where one is (again without where it refuses), and
+//    afterwards they are put back as they were and one cargo made is
+//    removed;
+// 4. command.hpp: cargo starts from "/", without the wrappers of the
+//    environment, with the rustc of the search path;
+// 5. run.hpp: cargo runs with a target folder of its own, within limits of
+//    time, memory and output, in a process group that ends with it; stop.hpp
+//    tells which limit stopped it;
+// 6. message.hpp: what cargo said is shown only as the survey and the paths
+//    it names allow (said.hpp drops the source lines it quotes).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+#include "plugins/languages/rust/cargo/message.hpp"
+#include "plugins/languages/rust/cargo/run.hpp"
+
+namespace plugins::rust::cargo {
+
+// A run of `cargo metadata --offline` by `program` (command.hpp's command)
+// for `manifest`, on behalf of the analysed tree `tree`, and what may be
+// shown of what cargo said (`scope`).
+struct TreeCargoRun {
+  CargoScope scope;
+  CargoRun run;
+};
+
+// Runs cargo behind the guards above, with `label` as its step: the error
+// that names what stopped it before cargo started. The survey's warnings
+// are logged when `warn` is set; what it tells of files outside the tree
+// keeps cargo's words from being shown.
+error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::string_view program,
+                                              const std::filesystem::path& manifest,
+                                              const std::filesystem::path& tree, bool warn);
+
+}  // namespace plugins::rust::cargo

@@ -1,0 +1,385 @@
+#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace plugins::rust::cargo {
+namespace {
+
+constexpr std::string_view kAnyDependencyTable = "<dependencies>";
+constexpr std::string_view kDependencyTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
+                                                      "build-dependencies", "build_dependencies"};
+constexpr int kMostNesting = 128;
+
+bool bare_key_byte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+void append_code_point(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Whether `key` stands where `want` does in a wanted path.
+bool key_matches(std::string_view key, std::string_view want) {
+  if (want == "*") return true;
+  if (want == kAnyDependencyTable) {
+    for (const std::string_view table : kDependencyTableNames) {
+      if (key == table) return true;
+    }
+    return false;
+  }
+  return key == want;
+}
+
+// The lexer: one pass over the text, statement by statement.
+class KeyLexer {
+ public:
+  KeyLexer(std::string_view text, std::span<const WantedKey> wanted, std::size_t most)
+      : s_(text), wanted_(wanted.subspan(0, std::min<std::size_t>(wanted.size(), 32))), most_(most) {}
+
+  error::Result<ManifestKeys> run() {
+    while (true) {
+      skip_blank_lines();
+      if (at_end()) break;
+      const std::size_t start = i_;
+      if (s_[i_] == '[') {
+        if (!header()) return fail();
+      } else if (!statement(start)) {
+        return fail();
+      }
+      if (over_) return error::Error(std::string(kKeysOverBound));
+    }
+    return std::move(out_);
+  }
+
+ private:
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek(std::size_t ahead = 0) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
+
+  error::Error fail() const {
+    std::size_t line = 1;
+    for (std::size_t k = 0; k < std::min(i_, s_.size()); ++k) line += s_[k] == '\n' ? 1 : 0;
+    return error::Error("line " + std::to_string(line) + ": " + (why_.empty() ? "cannot be read" : why_));
+  }
+  bool bad(std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+    return false;
+  }
+
+  void skip_spaces() {
+    while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  void skip_comment() {
+    if (peek() != '#') return;
+    while (!at_end() && s_[i_] != '\n') ++i_;
+  }
+  // Blanks, comments and line breaks.
+  void skip_blank_lines() {
+    while (!at_end()) {
+      skip_spaces();
+      skip_comment();
+      if (peek() == '\r' && peek(1) == '\n') {
+        i_ += 2;
+      } else if (peek() == '\n') {
+        ++i_;
+      } else {
+        return;
+      }
+    }
+  }
+  // The end of a statement: blanks, a comment, then a line break or the end.
+  bool end_of_statement() {
+    skip_spaces();
+    skip_comment();
+    if (at_end()) return true;
+    if (peek() == '\r' && peek(1) == '\n') {
+      i_ += 2;
+      return true;
+    }
+    if (peek() == '\n') {
+      ++i_;
+      return true;
+    }
+    return bad("more follows a value on its line");
+  }
+
+  // One key of a dotted key, its text decoded (into `scratch_` when it is
+  // quoted).
+  bool key(std::string_view& out) {
+    const char c = peek();
+    if (c == '"') {
+      ++i_;
+      scratch_.clear();
+      while (true) {
+        if (at_end() || s_[i_] == '\n') return bad("a quoted key that does not end");
+        const char k = s_[i_++];
+        if (k == '"') break;
+        if (k != '\\') {
+          scratch_.push_back(k);
+          continue;
+        }
+        if (!escape(scratch_)) return false;
+      }
+      out = scratch_;
+      return true;
+    }
+    if (c == '\'') {
+      ++i_;
+      const std::size_t close = s_.find('\'', i_);
+      const std::size_t line = s_.find('\n', i_);
+      if (close == std::string_view::npos || close > line) return bad("a quoted key that does not end");
+      out = s_.substr(i_, close - i_);
+      i_ = close + 1;
+      return true;
+    }
+    const std::size_t begin = i_;
+    while (!at_end() && bare_key_byte(s_[i_])) ++i_;
+    if (i_ == begin) return bad("a key is expected");
+    out = s_.substr(begin, i_ - begin);
+    return true;
+  }
+
+  // The escape after a backslash in a basic string, decoded into `out`.
+  bool escape(std::string& out) {
+    if (at_end()) return bad("an escape that does not end");
+    const char e = s_[i_++];
+    switch (e) {
+      case 'b': out.push_back('\b'); return true;
+      case 't': out.push_back('\t'); return true;
+      case 'n': out.push_back('\n'); return true;
+      case 'f': out.push_back('\f'); return true;
+      case 'r': out.push_back('\r'); return true;
+      case 'e': out.push_back('\x1B'); return true;
+      case '"': out.push_back('"'); return true;
+      case '\\': out.push_back('\\'); return true;
+      case 'x':
+      case 'u':
+      case 'U': {
+        const std::size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : 8;
+        if (i_ + digits > s_.size()) return bad("an escape that does not end");
+        std::uint32_t cp = 0;
+        for (std::size_t k = 0; k < digits; ++k) {
+          const char h = s_[i_ + k];
+          if (!hex_digit(h)) return bad("an escape that is not one");
+          cp = cp * 16 + static_cast<std::uint32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+        }
+        i_ += digits;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad("an escape that is no character");
+        append_code_point(out, cp);
+        return true;
+      }
+      default:
+        return bad("an escape that is not one");
+    }
+  }
+
+  // Where a key path stands among the wanted ones: which of them it may
+  // still lead to (a bit each), and how many keys it has.
+  struct Place {
+    std::uint32_t wanted = 0;
+    std::size_t depth = 0;
+  };
+
+  // A dotted key, each of its keys taken after `place`.
+  bool dotted_key(Place& place) {
+    while (true) {
+      skip_spaces();
+      std::string_view k;
+      if (!key(k)) return false;
+      if (place.depth == 0 && k == "workspace") out_.workspace = true;
+      for (std::size_t w = 0; place.wanted != 0 && w < wanted_.size(); ++w) {
+        const std::uint32_t bit = std::uint32_t{1} << w;
+        if ((place.wanted & bit) == 0) continue;
+        const WantedKey want = wanted_[w];
+        if (place.depth >= want.size() || !key_matches(k, want[place.depth])) place.wanted &= ~bit;
+      }
+      ++place.depth;
+      skip_spaces();
+      if (peek() != '.') return true;
+      ++i_;
+    }
+  }
+
+  // A table header, `[a.b]` or `[[a.b]]`.
+  bool header() {
+    const std::size_t start = i_;
+    const bool array = peek(1) == '[';
+    i_ += array ? 2 : 1;
+    table_ = Place{all_wanted(), 0};
+    if (!dotted_key(table_)) return false;
+    if (peek() != ']' || (array && peek(1) != ']')) return bad("a table header that does not end");
+    i_ += array ? 2 : 1;
+    header_ = s_.substr(start, i_ - start);
+    header_written_ = false;
+    return end_of_statement();
+  }
+
+  // A key and its value.
+  bool statement(std::size_t start) {
+    Place place = table_;
+    if (!dotted_key(place)) return false;
+    if (peek() != '=') return bad("a key without \"=\"");
+    ++i_;
+    skip_spaces();
+    if (!value(0)) return false;
+    if (place.wanted != 0) keep(s_.substr(start, i_ - start));
+    return end_of_statement();
+  }
+
+  std::uint32_t all_wanted() const {
+    return wanted_.size() >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << wanted_.size()) - 1;
+  }
+
+  void keep(std::string_view statement) {
+    if (!header_written_ && !header_.empty()) {
+      out_.text.append(header_).push_back('\n');
+      header_written_ = true;
+    }
+    out_.text.append(statement).push_back('\n');
+    if (out_.text.size() > most_) over_ = true;
+  }
+
+  // Skips a value of any kind.
+  bool value(int depth) {
+    if (depth > kMostNesting) return bad("values nested more than " + std::to_string(kMostNesting) + " deep");
+    const char c = peek();
+    if (c == '"' || c == '\'') return string(c);
+    if (c == '[') return array(depth);
+    if (c == '{') return inline_table(depth);
+    return scalar();
+  }
+
+  bool string(char quote) {
+    const bool multi = peek(1) == quote && peek(2) == quote;
+    i_ += multi ? 3 : 1;
+    std::string ignored;
+    while (true) {
+      if (at_end()) return bad("a string that does not end");
+      const char k = s_[i_];
+      if (!multi && k == '\n') return bad("a string that does not end");
+      if (quote == '"' && k == '\\') {
+        ++i_;
+        if (multi && (peek() == '\n' || peek() == ' ' || peek() == '\t' || peek() == '\r')) continue;
+        ignored.clear();
+        if (!escape(ignored)) return false;
+        continue;
+      }
+      if (k != quote) {
+        ++i_;
+        continue;
+      }
+      if (!multi) {
+        ++i_;
+        return true;
+      }
+      if (peek(1) == quote && peek(2) == quote) {
+        i_ += 3;
+        // Up to two quotes more belong to the string.
+        for (int more = 0; more < 2 && peek() == quote; ++more) ++i_;
+        return true;
+      }
+      ++i_;
+    }
+  }
+
+  bool array(int depth) {
+    ++i_;
+    while (true) {
+      skip_blank_lines();
+      if (at_end()) return bad("an array that does not end");
+      if (peek() == ']') {
+        ++i_;
+        return true;
+      }
+      if (!value(depth + 1)) return false;
+      skip_blank_lines();
+      if (at_end()) return bad("an array that does not end");
+      if (peek() == ',') {
+        ++i_;
+      } else if (peek() != ']') {
+        return bad("an array whose values are not set apart by commas");
+      }
+    }
+  }
+
+  bool inline_table(int depth) {
+    ++i_;
+    while (true) {
+      skip_blank_lines();
+      if (at_end()) return bad("an inline table that does not end");
+      if (peek() == '}') {
+        ++i_;
+        return true;
+      }
+      Place inner{0, 1};  // keys of a value: none begins the document
+      if (!dotted_key(inner)) return false;
+      if (peek() != '=') return bad("a key without \"=\"");
+      ++i_;
+      skip_spaces();
+      if (!value(depth + 1)) return false;
+      skip_blank_lines();
+      if (at_end()) return bad("an inline table that does not end");
+      if (peek() == ',') {
+        ++i_;
+      } else if (peek() != '}') {
+        return bad("an inline table whose values are not set apart by commas");
+      }
+    }
+  }
+
+  // A number, a boolean or a date and time: up to a blank, a line break, a
+  // comment or the mark that ends a list; a date's time may follow it after
+  // one blank.
+  bool scalar() {
+    const std::size_t begin = i_;
+    const auto stops = [](char k) {
+      return k == ' ' || k == '\t' || k == '\n' || k == '\r' || k == '#' || k == ',' || k == ']' || k == '}';
+    };
+    while (!at_end() && !stops(s_[i_])) ++i_;
+    const std::string_view word = s_.substr(begin, i_ - begin);
+    if (word.empty()) return bad("a value is expected");
+    const bool date = word.size() == 10 && word[4] == '-' && word[7] == '-';
+    if (date && peek() == ' ' && peek(1) >= '0' && peek(1) <= '9') {
+      ++i_;
+      while (!at_end() && !stops(s_[i_])) ++i_;
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  std::span<const WantedKey> wanted_;
+  std::size_t most_;
+  std::size_t i_ = 0;
+  Place table_{all_wanted(), 0};
+  std::string scratch_;
+  std::string_view header_;
+  bool header_written_ = false;
+  bool over_ = false;
+  std::string why_;
+  ManifestKeys out_;
+};
+
+}  // namespace
+
+error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
+                                          std::size_t most) {
+  return KeyLexer(manifest, wanted, most).run();
+}
+
+}  // namespace plugins::rust::cargo

@@ -1,0 +1,75 @@
+// The tree's manifests as the survey (survey.hpp) reads them: within a
+// budget of bytes for all of them, and for what they name: a dependency's
+// `path` (or `base`) in any dependency table (at the top, in `[workspace]`
+// and in each `[target.…]`), in `[patch]` and `[replace]`,
+// `package.workspace`, and the members and `exclude` of `[workspace]`. Only
+// the statements that may hold those keys are parsed (manifest_keys.hpp),
+// within a second budget of bytes for all of them, sized to what real
+// manifests hold there.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/toml/toml.hpp"
+#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+
+namespace plugins::rust::cargo {
+
+// A path a manifest names: a folder, whose manifest cargo reads (`read`),
+// or one it only names (an `exclude`, the part of a member pattern before
+// its first wildcard).
+struct NamedPath {
+  std::string path;
+  bool read;
+  std::string written;  // as the manifest writes it, when that is not `path`
+  // A dependency's path base (`base = "…"`): the folder `path` is taken from
+  // is cargo's to choose, so the path cannot be placed here. The base as
+  // written when it is a string, else empty.
+  std::optional<std::string> base = std::nullopt;
+};
+
+// The paths a manifest names, in the order of its keys.
+std::vector<NamedPath> named_paths(const toml::table& doc);
+
+// The keys `named_paths` reads, as manifest_keys.hpp takes them.
+std::span<const WantedKey> naming_keys();
+
+// The manifests kept to read, and their reading.
+class ManifestRead {
+ public:
+  // What a manifest costs of the budget of bytes besides its bytes, so that
+  // many empty manifests are bounded too.
+  static constexpr std::size_t kFileCost = 4096;
+
+  // `bytes` of manifests read in all, `key_bytes` of their statements parsed.
+  ManifestRead(std::size_t bytes, std::size_t key_bytes) : bytes_(bytes), key_bytes_(key_bytes) {}
+
+  // Keeps a manifest of the tree to read: the first ones in byte order, as
+  // many as the budget of bytes may take.
+  void keep(const std::string& path);
+
+  // Reads the kept manifests in byte order and gives what each names to
+  // `named` (the manifest, its paths), until it answers false. A manifest
+  // whose names are not known (it cannot be read or parsed, or lies past
+  // the budget) is given to `unknown` with the reason.
+  void read(const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
+            const std::function<void(const std::filesystem::path&, std::string)>& unknown);
+
+  std::size_t parsed() const { return parsed_; }
+
+ private:
+  std::size_t bytes_;
+  std::size_t key_bytes_;
+  std::set<std::string> kept_;          // in byte order
+  std::optional<std::string> unkept_;   // the first manifest past the budget
+  std::size_t parsed_ = 0;
+};
+
+}  // namespace plugins::rust::cargo
