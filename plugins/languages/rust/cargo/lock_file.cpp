@@ -33,7 +33,7 @@ WorkspaceKeys workspace_keys(const fs::path& manifest) {
   if (!text || !*text) return {};
   const error::Result<ManifestKeys> keys = manifest_keys(**text, kRootKeys, fileio::kMaxSourceBytes);
   if (!keys) return {};
-  const error::Result<toml::table> table = tomlio::parse(keys->text);
+  const error::Result<toml::table> table = tomlio::parse(keys->text, tomlio::Version::toml_1_1);
   if (!table) return {};
   WorkspaceKeys keys_found;
   keys_found.is_root = keys->workspace;

@@ -153,7 +153,7 @@ void ManifestRead::read(
       continue;
     }
     keys_left -= keys->text.size();
-    const auto doc = tomlio::parse(keys->text);
+    const auto doc = tomlio::parse(keys->text, tomlio::Version::toml_1_1);
     if (!doc.ok()) {
       unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" +
                             doc.error().message() + "), so what it names is not known");

@@ -305,6 +305,13 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
        "cargo may quote"},
       {"a manifest that cannot be parsed", "[dependencies\n", nullptr,
        "the manifest @W@/Cargo.toml cannot be parsed here ("},
+      // cargo reads TOML 1.1: an inline table over several lines, with a
+      // comma before its brace.
+      {"a TOML 1.1 manifest naming a path outside", "[dependencies]\nd = {\n  path = \"../o\",\n}\n", nullptr,
+       "the manifest @W@/Cargo.toml names ../o, which leads outside the analysed tree, to a manifest whose values "
+       "cargo may quote"},
+      {"a TOML 1.1 manifest whose paths stay inside", "[workspace]\nmembers = [\"m\"]\n[dependencies]\nd = {\n  path = \"m\",\n}\n",
+       nullptr, ""},
       {"a folder above with a manifest", "[package]\nname = \"p\"\n", "[workspace]\n",
        "a folder above the analysed tree holds @T@/Cargo.toml, which cargo reads looking for the workspace's "
        "root, and whose values it may quote"},
