@@ -1433,8 +1433,8 @@ TEST(RustE2e, AMemberOutsideTheTreeIsNamedByItsPathInTheTree) {
   fs::create_symlink("../../../secret2/Cargo.toml", s / "proj/m/z/Cargo.toml");
   const Outcome o = report_by_cargo(s);
   ASSERT_EQ(o.status, 0) << o.err;
-  for (const char* member : {"proj/m/y/Cargo.toml", "proj/m/z/Cargo.toml"}) {
-    EXPECT_EQ(occurrences(o.err, "⚠ " + (s / member).string() +
+  for (const std::string member : {"m/y/Cargo.toml", "m/z/Cargo.toml"}) {
+    EXPECT_EQ(occurrences(o.err, "⚠ " + member +
                                      ": workspace member left out: its manifest resolves outside the analysed tree\n"),
               1u)
         << o.err;
