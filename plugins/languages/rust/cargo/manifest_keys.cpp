@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/text/utf8.hpp"
+
 namespace plugins::rust::cargo {
 namespace {
 
@@ -16,24 +18,6 @@ bool bare_key_byte(char c) {
 }
 
 bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-void append_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // Whether `key` stands where `want` does in a wanted path.
 bool key_matches(std::string_view key, std::string_view want) {
@@ -181,7 +165,7 @@ class KeyLexer {
         }
         i_ += digits;
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad("an escape that is no character");
-        append_code_point(out, cp);
+        text::append_utf8(out, cp);
         return true;
       }
       default:
