@@ -10,6 +10,7 @@
 #include "platform/text/utf8.hpp"
 #include "platform/toml/decode.hpp"
 #include "platform/toml/key_depth.hpp"
+#include "plugin-api/merge.hpp"
 
 namespace cli::config {
 
@@ -85,7 +86,7 @@ error::Result<void> set_setting(Config& config, std::string_view lang, std::stri
   if (!read.ok()) return std::move(read).error();
   auto fitted = fit_to_key(std::move(read).value(), kind_below(config.plugins, lang, path), key);
   if (!fitted.ok()) return std::move(fitted).error();
-  set_at_path(lang_table(config, lang), path, std::move(fitted).value());
+  merge_at_path(lang_table(config, lang), path, std::move(fitted).value());
   return {};
 }
 
@@ -100,7 +101,7 @@ void set_typed_rule(Config& config, std::string_view lang, std::string_view key,
                     std::string option) {
   TypedRules& typed = config.plugins.typed;
   if (lang == "base") {
-    set_at_path(typed.every, key, std::move(value));
+    merge_at_path(typed.every, key, std::move(value));
     typed.every_origin.insert_or_assign(std::string(key), std::move(option));
     return;
   }
@@ -108,7 +109,7 @@ void set_typed_rule(Config& config, std::string_view lang, std::string_view key,
   // The language's table is there, as for any other key of it, so that
   // loading judges its settings with the typed values over them.
   lang_table(config, canonical);
-  set_at_path(typed.by_language[canonical], key, std::move(value));
+  merge_at_path(typed.by_language[canonical], key, std::move(value));
   typed.language_origin[canonical].insert_or_assign(std::string(key), std::move(option));
 }
 
@@ -283,6 +284,14 @@ void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<to
   const std::size_t dot = dotted.rfind('.');
   toml::table& parent = dot == std::string_view::npos ? table : table_at(table, dotted.substr(0, dot));
   parent.insert_or_assign(dotted.substr(dot == std::string_view::npos ? 0 : dot + 1), std::move(*value));
+}
+
+void merge_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value) {
+  const std::size_t dot = dotted.rfind('.');
+  toml::table& parent = dot == std::string_view::npos ? table : table_at(table, dotted.substr(0, dot));
+  toml::table layer;
+  layer.insert_or_assign(dotted.substr(dot == std::string_view::npos ? 0 : dot + 1), std::move(*value));
+  parent = api::deep_merge(std::move(parent), std::move(layer));
 }
 
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides) {

@@ -12,7 +12,8 @@
 // into the raw `[plugins.base]` or `[plugins.<lang>]` table. Either way
 // they are decoded and checked later with the language's settings.
 //
-// A VALUE written as TOML (`["cpp","h"]`, `"a,b"`) is read as TOML, and a
+// A VALUE written as TOML (`["cpp","h"]`, `"a,b"`, `{ add = ["x"] }`) is
+// read as TOML and layered over the value there as a file's would be, and a
 // value is fitted to a key that takes a list (override_values.hpp); the
 // keys that take a text (paths, templates) take VALUE as it is, or the text
 // of a quoted TOML string.
@@ -42,6 +43,12 @@ toml::table& table_at(toml::table& table, std::string_view dotted);
 // Sets `value` at a dotted path inside `table` (split at every "."),
 // creating intermediate tables and replacing what is not a table.
 void set_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value);
+
+// Merges `value` at a dotted path inside `table`, as a configuration file
+// layered over it would: a table merges key by key with the table there, an
+// op-table (`{ add = ["util/**"] }`) edits the list there, anything else
+// takes the place of what is there.
+void merge_at_path(toml::table& table, std::string_view dotted, std::unique_ptr<toml::node> value);
 
 // Applies each `KEY=VALUE`, in order; stops at the first that fails.
 error::Result<void> apply_config_overrides(Config& config, std::span<const std::string> overrides);

@@ -2,6 +2,7 @@
 // values written as TOML, keys a language table is not read for, the
 // analysed tree's configuration files behind links, and manifests in the
 // TOML that cargo reads.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -129,6 +130,21 @@ TEST_F(ConfigReading, UnknownKeysOfALanguageTableAreNamedWithTheClosestKnownKey)
     EXPECT_NE(run.err.find("] " + warning), std::string::npos) << warning << "\n" << run.err;
   }
   EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/a.cpp"});
+}
+
+// An inline table is read from the command line as a file reads it: an
+// op-table edits the list below it.
+TEST_F(ConfigReading, AnInlineOpTableEditsTheListBelow) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.cpp", "int f() { return 0; }\n");
+  e2e::write(tree / "util/u.cpp", "int u() { return 0; }\n");
+  e2e::write(tree / "gen/g.cpp", "int g() { return 0; }\n");
+  for (const char* table : {R"(plugins.base.ignore.paths={ add = ["util/**"] })",
+                            R"(ignore.paths={ add = ["util/**"] })"}) {
+    const Outcome run = report(tree, ".", {"--ignore", "gen/**", "--config", table});
+    EXPECT_EQ(run.status, 0) << table << "\n" << run.err;
+    EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/a.cpp"}) << table;
+  }
 }
 
 // The analysed tree's vorlix.toml and Cargo.toml are read only where they

@@ -144,6 +144,19 @@ TEST(ConfigOverrides, TomlValuesAndListKeys) {
   EXPECT_EQ(*base_after({R"(ignore.paths=["a/**", 'b,c'])"})["ignore"]["paths"].as_array(),
             (toml::array{"a/**", "b,c"}));
   EXPECT_EQ(base_after({"levels.functions=true"})["levels"]["functions"].value<bool>(), true);
+  // A table is layered over the value there as a file's table would be: an
+  // op-table edits the list, a table merges key by key.
+  EXPECT_EQ(*base_after({R"(plugins.base.ignore.paths={ add = ["util/**"] })"})["ignore"]["paths"].as_array(),
+            toml::array{"util/**"});
+  EXPECT_EQ(*base_after({"ignore.paths=a/**", "ignore.paths={ add = ['b/**'], remove = ['a/**'] }",
+                         "plugins.base.ignore.paths={ prepend = ['c/**'] }"})["ignore"]["paths"]
+                 .as_array(),
+            (toml::array{"c/**", "b/**"}));
+  {
+    toml::table ignore = *base_after({"plugins.base.ignore={ hidden = false }"})["ignore"].as_table();
+    EXPECT_EQ(ignore["hidden"].value<bool>(), false);
+    EXPECT_EQ(ignore["tests"].value<bool>(), true);
+  }
   // The enabled list, and the keys that take a text.
   Config config = defaults();
   ASSERT_TRUE(apply_config_overrides(config, std::vector<std::string>{R"(plugins=["rust", "go"])",
