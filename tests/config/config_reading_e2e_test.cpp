@@ -132,6 +132,34 @@ TEST_F(ConfigReading, UnknownKeysOfALanguageTableAreNamedWithTheClosestKnownKey)
   EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/a.cpp"});
 }
 
+// The README's way to give `.h` files to C++ works on a tree that holds C
+// too: a list the project sets for one of C and C++ takes its extensions
+// from the other's built-in list. Lists it sets for both that claim one
+// extension are refused.
+TEST_F(ConfigReading, ExtensionsGivenToOneCFamilyLanguageAreTakenFromTheOther) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.c", "#include \"a.h\"\nint f(void) { return 0; }\n");
+  e2e::write(tree / "a.h", "int f(void);\n");
+  e2e::write(tree / "b.cpp", "#include \"a.h\"\nint g() { return 1; }\n");
+  const Outcome given = report(tree, ".", {"--config", R"(plugins.cpp.extensions=["cpp","h"])"});
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.err.find("⚠"), std::string::npos) << given.err;
+  EXPECT_EQ(files_of("c"), std::set<std::string>{"{target}/a.c"});
+  EXPECT_EQ(files_of("cpp"), (std::set<std::string>{"{target}/a.h", "{target}/b.cpp"}));
+  // The other way round, from a file.
+  e2e::write(scratch_ / "c.toml", "version = \"5.0\"\n[plugins.c]\nextensions = [\"c\", \"h\", \"cpp\"]\n");
+  const Outcome taken = report(tree, ".", {"--config", (scratch_ / "c.toml").string()});
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(files_of("c"), (std::set<std::string>{"{target}/a.c", "{target}/a.h", "{target}/b.cpp"}));
+  EXPECT_TRUE(files_of("cpp").empty());
+
+  const Outcome both = report(tree, ".", {"--config", "plugins.cpp.extensions=cpp,h", "--config",
+                                          "plugins.c.extensions=c,h"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.err.find("extension conflict between active plugins"), std::string::npos) << both.err;
+  EXPECT_NE(both.err.find(".h claimed by: c, cpp"), std::string::npos) << both.err;
+}
+
 // An inline table is read from the command line as a file reads it: an
 // op-table edits the list below it.
 TEST_F(ConfigReading, AnInlineOpTableEditsTheListBelow) {

@@ -58,13 +58,40 @@ TEST_F(HeaderOwner, ATreeWrittenInCKeepsItsHeadersC) {
   }
 }
 
-// A project that lists `extensions` for either language, or for every
-// language, decides alone, whatever the tree holds.
-TEST_F(HeaderOwner, ProjectExtensionsDecideAlone) {
+// A list of extensions the project sets for one language is that
+// language's, whatever the tree holds, and takes its extensions from the
+// other language's built-in list; lists it sets for both (or for every
+// language) stand as written, to be refused where they claim one extension.
+TEST_F(HeaderOwner, ProjectExtensionsTakeFromTheOthersBuiltInList) {
   files({"a.cpp", "b.cpp", "x.h"});
-  for (const char* lang : {"base", "c", "cpp"}) {
-    const std::map<std::string, toml::table> project = {{lang, toml::table{{"extensions", toml::array{"c"}}}}};
-    EXPECT_EQ(settled(project), std::make_pair(toml::array{"c", "h"}, toml::array{"cpp", "hpp"})) << lang;
+  using Lists = std::map<std::string, toml::array>;
+  struct Case {
+    Lists project;
+    toml::array c;
+    toml::array cpp;
+  };
+  const Case cases[] = {
+      {{{"cpp", toml::array{"cpp", "h"}}}, toml::array{"c"}, toml::array{"cpp", "h"}},
+      {{{"c", toml::array{"c", "h", "hpp"}}}, toml::array{"c", "h", "hpp"}, toml::array{"cpp"}},
+      // .h given to neither: no count gives it back.
+      {{{"c", toml::array{"c"}}}, toml::array{"c"}, toml::array{"cpp", "hpp"}},
+      {{{"cpp", toml::array{"cc"}}}, toml::array{"c", "h"}, toml::array{"cc"}},
+      {{{"base", toml::array{"c", "h"}}}, toml::array{"c", "h"}, toml::array{"c", "h"}},
+      {{{"c", toml::array{"c", "h"}}, {"cpp", toml::array{"cpp", "h"}}}, toml::array{"c", "h"},
+       toml::array{"cpp", "h"}},
+  };
+  for (const Case& each : cases) {
+    std::map<std::string, toml::table> project;
+    PluginTables tables = builtin_tables();
+    for (const auto& [lang, list] : each.project) {
+      project[lang].insert_or_assign("extensions", list);
+      for (const char* own : {"c", "cpp"}) {
+        if (lang == "base" ? !each.project.contains(own) : lang == own) {
+          tables.at(own).insert_or_assign("extensions", list);
+        }
+      }
+    }
+    EXPECT_EQ(settled(project, tables), std::make_pair(each.c, each.cpp)) << project.begin()->first;
   }
   const std::map<std::string, toml::table> other = {{"go", toml::table{{"extensions", toml::array{"go"}}}},
                                                     {"c", toml::table{{"skip_dirs", toml::array{}}}}};

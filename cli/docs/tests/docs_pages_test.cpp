@@ -52,7 +52,7 @@ TEST_F(DocPages, CatalogOfCAndCppSaysWhatTheyRead) {
     EXPECT_EQ(lines[1], "") << lang;
     EXPECT_TRUE(lines[2].starts_with("Files: ")) << lang;
     EXPECT_NE(page.find("outnumber its C sources (.c)"), std::string::npos) << lang;
-    EXPECT_NE(page.find("under [plugins.c], [plugins.cpp]"), std::string::npos) << lang;
+    EXPECT_NE(page.find("takes its extensions from the other's built-in list"), std::string::npos) << lang;
     EXPECT_NE(page.find("each folder named `include` at any depth"), std::string::npos) << lang;
     EXPECT_NE(page.find("\n\n  complexity — per-function branching"), std::string::npos) << lang;
   }
