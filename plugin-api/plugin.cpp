@@ -24,4 +24,10 @@ ReportOverride LanguagePlugin::report_override(const toml::table& lang) const {
   return ReportOverride::from_config(lang);
 }
 
+std::vector<std::string> LanguagePlugin::project_keys() const {
+  std::vector<std::string> keys;
+  for (auto&& [key, value] : config()) keys.emplace_back(key.str());
+  return keys;
+}
+
 }  // namespace api

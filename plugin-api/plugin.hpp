@@ -193,6 +193,13 @@ class LanguagePlugin {
   // 12. The language's [report] list patches; by default read from the
   //     language table's "report" key.
   virtual ReportOverride report_override(const toml::table& lang) const;
+
+  //    The top-level keys of the language table that the operations read
+  //    from the table they are handed, so that a project's setting of one
+  //    changes the analysis; every other key of `config()` is read as built
+  //    in, whatever a project sets (the configuration loader warns of such
+  //    a setting). By default every key of `config()`.
+  virtual std::vector<std::string> project_keys() const;
 };
 
 }  // namespace api

@@ -24,17 +24,20 @@ constexpr std::string_view kNoConfig = "built-in defaults (no project config fil
 // descriptions of [specs], the principles' documentation links, the markers
 // of detection, and what the C-family and ECMAScript walks read); every other
 // key is read from the built-in table alone: the dialects, the Rust lookups
-// and the other structure builders never see the project's tables.
+// and the other structure builders never see the project's tables. The lists
+// are each plugin's `project_keys`.
 constexpr std::string_view kLanguagesNote =
     "# [languages.<lang>]    = static base config for each registered language.\n"
     "#                         A project overrides its keys under [plugins.<lang>] ([plugins.base] for\n"
     "#                         every language), and only these; any other key is fixed, a value set for\n"
     "#                         it is ignored:\n"
-    "#                           every language     edge_kinds, node_attributes\n"
-    "#                           all but md         node_kinds, specs, doc_base, doc_lang, doc_overrides\n"
+    "#                           every language     edge_kinds, node_attributes, specs\n"
+    "#                           all but md         node_kinds, doc_base, doc_lang, doc_overrides\n"
     "#                           c, cpp             extensions, skip_dirs, test_dirs, test_suffixes, include_dirs,\n"
     "#                                              ids, structure (`.h` is C's unless the tree's C++ sources\n"
-    "#                                              outnumber its C sources and neither lists `extensions`)\n"
+    "#                                              outnumber its C sources and neither lists `extensions`;\n"
+    "#                                              a list one of them sets takes its extensions from the\n"
+    "#                                              other's)\n"
     "#                           go, python, rust   detect_markers\n"
     "#                           js, ts             detect_markers, extensions\n"
     "#                           ts                 resolution_order\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "cli/config/languages.hpp"
@@ -16,27 +17,83 @@ namespace {
 constexpr std::string_view kKeyOverridePrefix = "plugins.";
 constexpr std::string_view kSections[] = {"ignore", "rules", "metrics", "levels", "report", "principles"};
 
-// The keys of each language's table by its id, and of `base`: the keys of
-// every built-in table beside the sections.
-const std::map<std::string, std::vector<std::string>>& keys_by_table() {
-  static const std::map<std::string, std::vector<std::string>> kKeys = [] {
+bool is_section(std::string_view key) {
+  return std::find(std::begin(kSections), std::end(kSections), key) != std::end(kSections);
+}
+
+// What the tables are read for: the keys of each language's table by its
+// id, and of `base` (the sections, the keys of its built-in table and those
+// its operations read from the project's); and, per table and key, the
+// languages that hold the key in their built-in table and read it as built
+// in whatever a project sets.
+struct TableReading {
+  std::map<std::string, std::vector<std::string>> known;
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> built_in;
+  std::set<std::string> read_from_project_by_any;
+};
+
+const TableReading& table_reading() {
+  static const TableReading kReading = [] {
+    TableReading reading;
     std::map<std::string, std::set<std::string>> sets;
     std::set<std::string>& every = sets["base"];
     for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
-      std::set<std::string>& own = sets[std::string(plugin->name())];
+      const std::string lang(plugin->name());
+      std::set<std::string>& own = sets[lang];
+      const std::vector<std::string> read = plugin->project_keys();
+      const std::set<std::string> from_project(read.begin(), read.end());
+      for (const std::string& key : read) {
+        own.insert(key);
+        every.insert(key);
+        reading.read_from_project_by_any.insert(key);
+      }
       for (auto&& [key, value] : plugin->config()) {
-        own.emplace(key.str());
-        every.emplace(key.str());
+        const std::string name(key.str());
+        own.insert(name);
+        every.insert(name);
+        if (from_project.contains(name) || is_section(name)) continue;
+        reading.built_in[lang][name].push_back(lang);
+        reading.built_in["base"][name].push_back(lang);
       }
     }
-    std::map<std::string, std::vector<std::string>> keys;
     for (auto& [table, set] : sets) {
       set.insert(std::begin(kSections), std::end(kSections));
-      keys.emplace(table, std::vector<std::string>(set.begin(), set.end()));
+      reading.known.emplace(table, std::vector<std::string>(set.begin(), set.end()));
     }
-    return keys;
+    for (auto& [key, langs] : reading.built_in["base"]) std::sort(langs.begin(), langs.end());
+    return reading;
   }();
-  return kKeys;
+  return kReading;
+}
+
+std::string table_name(std::string_view lang) {
+  return lang == "base" ? std::string(lang) : resolve_language_alias(lang);
+}
+
+// The warning for `key` of the table of `lang` when the languages it reaches
+// read it as built in; nothing when one reads it from the project or the
+// table takes no such key.
+std::optional<std::string> built_in_warning(std::string_view where, std::string_view lang, std::string_view key) {
+  const TableReading& reading = table_reading();
+  const auto table = reading.built_in.find(table_name(lang));
+  if (table == reading.built_in.end()) return std::nullopt;
+  const auto langs = table->second.find(std::string(key));
+  if (langs == table->second.end()) return std::nullopt;
+  std::string line = "⚠ " + text::escape_controls(where) + ": [plugins." + text::escape_controls(lang) + "] key '" +
+                     text::escape_controls(key) + "' is read as built in";
+  if (lang != "base" || !reading.read_from_project_by_any.contains(std::string(key))) {
+    return line + "; a project's setting changes nothing";
+  }
+  line += " by ";
+  for (std::size_t i = 0; i < langs->second.size(); ++i) line += (i ? ", " : "") + langs->second[i];
+  return line + "; a project's setting changes nothing for them";
+}
+
+// The warning for `key` of the table of `lang`, if it is owed one.
+std::optional<std::string> key_warning(std::string_view where, std::string_view lang, std::string_view key) {
+  const std::vector<std::string_view>& known = known_table_keys(lang);
+  if (!std::binary_search(known.begin(), known.end(), key)) return unknown_key_warning(where, lang, key);
+  return built_in_warning(where, lang, key);
 }
 
 }  // namespace
@@ -44,13 +101,13 @@ const std::map<std::string, std::vector<std::string>>& keys_by_table() {
 const std::vector<std::string_view>& known_table_keys(std::string_view lang) {
   static const std::map<std::string, std::vector<std::string_view>> kViews = [] {
     std::map<std::string, std::vector<std::string_view>> views;
-    for (const auto& [table, keys] : keys_by_table()) {
+    for (const auto& [table, keys] : table_reading().known) {
       views.emplace(table, std::vector<std::string_view>(keys.begin(), keys.end()));
     }
     return views;
   }();
   static const std::vector<std::string_view> kNone;
-  const auto found = kViews.find(lang == "base" ? std::string(lang) : resolve_language_alias(lang));
+  const auto found = kViews.find(table_name(lang));
   return found != kViews.end() ? found->second : kNone;
 }
 
@@ -80,11 +137,9 @@ std::vector<std::string> unknown_table_keys(const toml::table& layer, std::strin
     const toml::table* table = value.as_table();
     if (table == nullptr || known_table_keys(lang.str()).empty()) continue;
     for (const auto& [key, setting] : *table) {
-      const std::vector<std::string_view>& known = known_table_keys(lang.str());
-      if (std::binary_search(known.begin(), known.end(), key.str())) continue;
-      lines.push_back(unknown_key_warning(
-          "plugins." + std::string(lang.str()) + "." + std::string(key.str()) + " in " + std::string(file), lang.str(),
-          key.str()));
+      const std::string where =
+          "plugins." + std::string(lang.str()) + "." + std::string(key.str()) + " in " + std::string(file);
+      if (auto line = key_warning(where, lang.str(), key.str())) lines.push_back(std::move(*line));
     }
   }
   return lines;
@@ -101,10 +156,8 @@ std::vector<std::string> unknown_override_keys(const std::vector<std::string>& o
     if (dot == std::string_view::npos) continue;  // refused by the overrides themselves
     const std::string_view lang = rest.substr(0, dot);
     const std::string_view first = rest.substr(dot + 1, rest.find('.', dot + 1) - dot - 1);
-    const std::vector<std::string_view>& known = known_table_keys(lang);
-    if (known.empty() || std::binary_search(known.begin(), known.end(), first)) continue;
-    if (!warned.emplace(lang, first).second) continue;
-    lines.push_back(unknown_key_warning("--config " + std::string(key), lang, first));
+    if (known_table_keys(lang).empty() || !warned.emplace(lang, first).second) continue;
+    if (auto line = key_warning("--config " + std::string(key), lang, first)) lines.push_back(std::move(*line));
   }
   return lines;
 }

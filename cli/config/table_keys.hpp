@@ -1,12 +1,19 @@
-// Keys a language table is read for, and the warning for one it is not.
+// Keys a language table is read for, and the warnings for one it is not.
 //
 // A `[plugins.<lang>]` table (and `[plugins.base]`, which every language
 // inherits) is read for the six settings sections (`ignore`, `rules`,
-// `metrics`, `levels`, `report`, `principles`) and for the keys of the
-// language's built-in table (`extensions`, `aliases`, the node kinds, …);
+// `metrics`, `levels`, `report`, `principles`), for the keys of the
+// language's built-in table (`extensions`, `aliases`, the node kinds, …) and
+// for those its plugin reads from the project (`project_keys`);
 // `[plugins.base]` for those of every language. Any other key changes
 // nothing: a misspelt `extensoins` leaves the extensions as they were. Such
 // a key is warned of with the known key of that table most like it.
+//
+// A key of a built-in table that the plugin reads as built in
+// (`[plugins.ts] alias_prefix`, `[plugins.csharp] test_dirs`, the node-kind
+// tables of the dialects) changes nothing either, and is warned of as read
+// as built in; under `[plugins.base]`, naming the languages that read it so
+// when others read it from the project (`test_dirs`: C and C++ do).
 #pragma once
 
 #include <string>
@@ -27,12 +34,14 @@ const std::vector<std::string_view>& known_table_keys(std::string_view lang);
 std::string unknown_key_warning(std::string_view where, std::string_view lang, std::string_view key);
 
 // One warning per key of a language table of the layer's `[plugins]` that
-// the table is not read for, in table and key order; `file` is the layer's
+// the table is not read for or that is read as built in, in table and key
+// order; `file` is the layer's
 // file as the loader names it.
 std::vector<std::string> unknown_table_keys(const toml::table& layer, std::string_view file);
 
 // One warning per `--config plugins.<lang>.<key>…` override whose key the
-// table of `lang` is not read for, in order, each table and key once.
+// table of `lang` is not read for or reads as built in, in order, each
+// table and key once.
 std::vector<std::string> unknown_override_keys(const std::vector<std::string>& overrides);
 
 }  // namespace cli::config

@@ -36,9 +36,9 @@ struct Routing {
 
   static Routing of(const toml::table& table) {
     Routing routing;
-    if (const auto* base = table.get_as<std::string>("doc_base")) routing.base = base->get();
-    if (const auto* lang = table.get_as<std::string>("doc_lang")) routing.lang = lang->get();
-    if (const toml::node* overrides = table.get("doc_overrides")) {
+    if (const auto* base = table.get_as<std::string>(kPrincipleLinkKeys[0])) routing.base = base->get();
+    if (const auto* lang = table.get_as<std::string>(kPrincipleLinkKeys[1])) routing.lang = lang->get();
+    if (const toml::node* overrides = table.get(kPrincipleLinkKeys[2])) {
       if (const auto* word = overrides->as_string()) {
         routing.all = word->get() == "*";
       } else if (const toml::array* ids = overrides->as_array()) {
@@ -103,7 +103,7 @@ std::vector<api::Principle> principles(const toml::table& table) { return or_sto
 
 error::Result<std::map<std::string, SpecOverride>> try_spec_overrides(const toml::table& table) {
   return decode_shape<std::map<std::string, SpecOverride>>(
-      table, "specs", [](const toml::node& node, std::map<std::string, SpecOverride>& out) {
+      table, kSpecsKey, [](const toml::node& node, std::map<std::string, SpecOverride>& out) {
         return tomlio::decode_into(node, out);
       });
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/error/error.hpp"
@@ -27,6 +28,11 @@
 #include "plugin-api/principle.hpp"
 
 namespace plugins::config {
+
+// The keys of a language table that the documentation links of its
+// principles are made from, and the key of its metric descriptions.
+inline constexpr std::string_view kPrincipleLinkKeys[] = {"doc_base", "doc_lang", "doc_overrides"};
+inline constexpr std::string_view kSpecsKey = "specs";
 
 // One [[principles]] entry.
 struct PrincipleCfg {

@@ -132,6 +132,71 @@ TEST_F(ConfigReading, UnknownKeysOfALanguageTableAreNamedWithTheClosestKnownKey)
   EXPECT_EQ(files_of("cpp"), std::set<std::string>{"{target}/a.cpp"});
 }
 
+// A key of a language's built-in table that the language reads as built in
+// changes nothing, and is warned of as such from a file and from the
+// command line, whichever table sets it; under [plugins.base], naming the
+// languages that read it so when others read it from the project. The
+// graph is the one without the settings, and a key a project can change
+// is not warned of.
+TEST_F(ConfigReading, SettingsReadAsBuiltInAreWarnedOf) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "tsconfig.json", "{}\n");
+  e2e::write(tree / "src/a.ts", "import { b } from \"@/b\";\nexport const a = b;\n");
+  e2e::write(tree / "src/b.ts", "export const b = 1;\n");
+  e2e::write(tree / "App/A.cs", "namespace App { class A { } }\n");
+  e2e::write(tree / "App.Benchmarks/B.cs", "namespace App.Benchmarks { class B { } }\n");
+  const std::vector<std::string> plain = {"--plugins", "ts,csharp"};
+  ASSERT_EQ(report(tree, ".", plain).status, 0);
+  const std::set<std::string> ts_files = files_of("ts");
+  const std::set<std::string> cs_files = files_of("csharp");
+  ASSERT_EQ(cs_files.size(), 2u);
+
+  e2e::write(tree / "vorlix.toml",
+             "version = \"5.0\"\n[plugins.csharp]\ntest_dir_suffixes = [\".Tests\", \".Benchmarks\"]\n"
+             "test_dirs = [\"App\"]\n[plugins.typescript]\nalias_prefix = \"~/\"\nsource_dirs = [\"lib\"]\n"
+             "skip_suffixes = [\"b.ts\"]\ntest_dirs = [\"src\"]\nextensions = [\"ts\"]\n"
+             "[plugins.base]\nalias_prefix = \"~/\"\ntest_dirs = [\"src\"]\n");
+  const std::string file = (tree / "vorlix.toml").string();
+  const std::string settled = "' is read as built in; a project's setting changes nothing\n";
+  const std::vector<std::string> from_file = {
+      "plugins.base.alias_prefix in " + file + ": [plugins.base] key 'alias_prefix" + settled,
+      "plugins.base.test_dirs in " + file +
+          ": [plugins.base] key 'test_dirs' is read as built in by csharp, go, js, python, ts; a project's setting "
+          "changes nothing for them\n",
+      "plugins.csharp.test_dir_suffixes in " + file + ": [plugins.csharp] key 'test_dir_suffixes" + settled,
+      "plugins.csharp.test_dirs in " + file + ": [plugins.csharp] key 'test_dirs" + settled,
+      "plugins.typescript.alias_prefix in " + file + ": [plugins.typescript] key 'alias_prefix" + settled,
+      "plugins.typescript.skip_suffixes in " + file + ": [plugins.typescript] key 'skip_suffixes" + settled,
+      "plugins.typescript.source_dirs in " + file + ": [plugins.typescript] key 'source_dirs" + settled,
+      "plugins.typescript.test_dirs in " + file + ": [plugins.typescript] key 'test_dirs" + settled};
+  const std::vector<std::string> overrides = {
+      "plugins.csharp.test_dir_suffixes=[\".Tests\",\".Benchmarks\"]", "plugins.cs.test_dirs=App",
+      "plugins.ts.alias_prefix=~/",  "plugins.ts.source_dirs=lib", "plugins.ts.skip_suffixes=b.ts",
+      "plugins.ts.test_dirs=src", "plugins.ts.test_dirs=[]", "plugins.ts.resolution_order=ts"};
+  std::vector<std::string> args = plain;
+  for (const std::string& each : overrides) args.insert(args.end(), {"--config", each});
+  args.insert(args.end(), {"--output.mode", "quiet"});
+  const Outcome run = report(tree, ".", args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> warnings;
+  for (const std::string& line : from_file) warnings.push_back("] ⚠ " + line);
+  for (const char* line : {"--config plugins.csharp.test_dir_suffixes: [plugins.csharp] key 'test_dir_suffixes",
+                           "--config plugins.cs.test_dirs: [plugins.cs] key 'test_dirs",
+                           "--config plugins.ts.alias_prefix: [plugins.ts] key 'alias_prefix",
+                           "--config plugins.ts.source_dirs: [plugins.ts] key 'source_dirs",
+                           "--config plugins.ts.skip_suffixes: [plugins.ts] key 'skip_suffixes",
+                           "--config plugins.ts.test_dirs: [plugins.ts] key 'test_dirs"}) {
+    warnings.push_back("] ⚠ " + std::string(line) + settled);
+  }
+  for (const std::string& warning : warnings) {
+    EXPECT_NE(run.err.find(warning), std::string::npos) << warning << "\n" << run.err;
+  }
+  // Each once, and nothing of the keys that change what is read.
+  EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), warnings.size()) << run.err;
+  EXPECT_EQ(files_of("ts"), ts_files);
+  EXPECT_EQ(files_of("csharp"), cs_files);
+}
+
 // The README's way to give `.h` files to C++ works on a tree that holds C
 // too: a list the project sets for one of C and C++ takes its extensions
 // from the other's built-in list. Lists it sets for both that claim one

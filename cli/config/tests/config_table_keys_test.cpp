@@ -78,5 +78,36 @@ extensoins = ["cob"]
                 "'rules'?"}));
 }
 
+// A key the language reads as built in is known, and warned of as changing
+// nothing; under [plugins.base], naming the languages that read it so when
+// others read it from the project.
+TEST_F(TableKeys, KeysReadAsBuiltInAreWarnedOf) {
+  auto layer = toml::parse(R"(
+[plugins.go]
+marker = "m"
+aliases = ["g"]
+extensions = ["go"]
+[plugins.base]
+aliases = []
+marker = "m"
+)");
+  EXPECT_EQ(unknown_table_keys(layer, "v.toml"),
+            (std::vector<std::string>{
+                "⚠ plugins.base.aliases in v.toml: [plugins.base] key 'aliases' is read as built in; a project's "
+                "setting changes nothing",
+                "⚠ plugins.base.marker in v.toml: [plugins.base] key 'marker' is read as built in by go; a project's "
+                "setting changes nothing for them",
+                "⚠ plugins.go.aliases in v.toml: [plugins.go] key 'aliases' is read as built in; a project's setting "
+                "changes nothing",
+                "⚠ plugins.go.marker in v.toml: [plugins.go] key 'marker' is read as built in; a project's setting "
+                "changes nothing"}));
+  EXPECT_EQ(unknown_override_keys({"plugins.golang.marker=x", "plugins.golang.marker.y=1", "plugins.cpp.marker=x",
+                                   "plugins.base.aliases=x"}),
+            (std::vector<std::string>{"⚠ --config plugins.golang.marker: [plugins.golang] key 'marker' is read as "
+                                      "built in; a project's setting changes nothing",
+                                      "⚠ --config plugins.base.aliases: [plugins.base] key 'aliases' is read as "
+                                      "built in; a project's setting changes nothing"}));
+}
+
 }  // namespace
 }  // namespace cli::config

@@ -6,6 +6,8 @@
 // Rust's) and `marker`, and the stand-ins of C and C++ the keys the table
 // check requires of those two ([edge_kinds.uses], [node_attributes.loc],
 // [node_attributes.external], [ids].external, [structure].include_directive).
+// Each reads its `aliases` as built in, as the real ones do, and the
+// stand-in for Go its `marker` too.
 #pragma once
 
 #include <filesystem>
@@ -66,6 +68,13 @@ class TestPlugin : public api::LanguagePlugin {
   std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }
   api::AttributeSpecs apply_spec_overrides(const toml::table&, api::AttributeSpecs specs) const override {
     return specs;
+  }
+  std::vector<std::string> project_keys() const override {
+    std::vector<std::string> keys;
+    for (auto&& [key, value] : table_) {
+      if (key.str() != "aliases" && (id_ != "go" || key.str() != "marker")) keys.emplace_back(key.str());
+    }
+    return keys;
   }
 
  private:

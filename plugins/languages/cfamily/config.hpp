@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/toml/toml.hpp"
@@ -31,5 +32,11 @@ struct CFamilyConfig {
 // plugins/config/cfamily_keys.hpp): the configuration loader checks every
 // project's tables first, so only a fault of the built-in layers gets here.
 CFamilyConfig config(const toml::table& lang);
+
+// The keys of the effective table `config` reads: a project's setting of
+// one changes what `detect` and `structure` see.
+inline constexpr std::string_view kProjectKeys[] = {"extensions", "skip_dirs",       "test_dirs", "test_suffixes",
+                                                    "include_dirs", "ids",           "edge_kinds", "node_attributes",
+                                                    "structure"};
 
 }  // namespace plugins::cfamily

@@ -26,6 +26,12 @@ class Plugin : public shared::OnceBuiltDialect<D> {
                                           const api::WalkOptions& walk) const override {
     return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk), this->name());
   }
+
+ protected:
+  // What `config` reads; no markers.
+  std::vector<std::string_view> own_project_keys() const override {
+    return {std::begin(kProjectKeys), std::end(kProjectKeys)};
+  }
 };
 
 }  // namespace plugins::cfamily

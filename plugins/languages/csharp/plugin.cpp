@@ -22,6 +22,8 @@ class CSharpPlugin final : public shared::BuiltinTablePlugin<Dialect, structure:
 
  protected:
   config::Chain chain() const override { return config::Chain::CSharp; }
+  // `detect` and `structure` read the built-in table alone.
+  std::vector<std::string_view> own_project_keys() const override { return {}; }
   const Dialect& dialect() const override { return dialect::build(); }
 };
 

@@ -22,6 +22,8 @@ class JavaScriptPlugin final : public ecmascript::EcmaScriptPlugin {
 
  protected:
   config::Chain chain() const override { return config::Chain::JavaScript; }
+  // The markers, and `extensions` of `structure`.
+  std::vector<std::string_view> own_project_keys() const override { return {shared::kMarkersKey, "extensions"}; }
   const ecmascript::Dialect& dialect_for(std::string_view) const override {
     return ecmascript::dialect::javascript();
   }

@@ -43,6 +43,15 @@ class MarkdownPlugin final : public api::LanguagePlugin {
 
   std::vector<api::Principle> principles(const toml::table&, const api::WalkOptions&) const override { return {}; }
 
+  // What `levels` and `apply_spec_overrides` read; `detect` and `structure`
+  // read the built-in table alone, and there are no principles.
+  std::vector<std::string> project_keys() const override {
+    std::vector<std::string> keys;
+    for (std::string_view key : shared::level_keys(shared::Levels::files)) keys.emplace_back(key);
+    keys.emplace_back(config::kSpecsKey);
+    return keys;
+  }
+
   // The layer's [specs] say what the code metrics mean for a document (it
   // has no decision points, say), as every language's do.
   api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override {

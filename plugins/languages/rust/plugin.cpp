@@ -54,6 +54,10 @@ class RustPlugin final : public shared::GrammarPlugin {
 
  protected:
   config::Chain chain() const override { return config::Chain::Rust; }
+  // The markers, and the two tables `levels` reads beside every language's.
+  std::vector<std::string_view> own_project_keys() const override {
+    return {shared::kMarkersKey, "edge_attributes", "attribute_groups"};
+  }
 
   std::optional<api::AstMetrics> measure(const api::Node&, std::string_view bytes, bool& over_budget) const override {
     return file_metrics(bytes, &over_budget);

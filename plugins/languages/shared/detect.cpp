@@ -12,7 +12,7 @@ walker::Switches walker_switches(const api::WalkOptions& walk) {
 }
 
 bool detect_by_markers(const toml::table& lang, const std::filesystem::path& root) {
-  const auto* markers = lang.get_as<toml::array>("detect_markers");
+  const auto* markers = lang.get_as<toml::array>(kMarkersKey);
   if (markers == nullptr) return false;
   for (const toml::node& item : *markers) {
     const auto* marker = item.as_string();

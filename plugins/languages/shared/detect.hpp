@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/toml/toml.hpp"
 #include "plugin-api/plugin.hpp"
@@ -16,6 +17,9 @@ namespace plugins::shared {
 
 // The three walker switches of the walk options.
 walker::Switches walker_switches(const api::WalkOptions& walk);
+
+// The key of the project markers in a language table.
+inline constexpr std::string_view kMarkersKey = "detect_markers";
 
 // Whether one of the string items of the table's `detect_markers` array,
 // joined onto `root`, exists (links followed; a directory counts). False

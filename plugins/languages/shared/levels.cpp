@@ -24,6 +24,11 @@ api::LevelView functions_level(const toml::table& lang) {
   return level;
 }
 
+std::vector<std::string_view> level_keys(Levels which) {
+  if (which == Levels::files) return {"edge_kinds", "node_attributes"};
+  return {"edge_kinds", "node_attributes", "node_kinds"};
+}
+
 std::vector<api::LevelView> levels(const toml::table& lang, Levels which) {
   std::vector<api::LevelView> out;
   out.push_back(files_level(lang));

@@ -10,6 +10,7 @@
 // wrongly shaped table stops the program (see plugins/config/views.hpp).
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/toml/toml.hpp"
@@ -26,5 +27,8 @@ enum class Levels { files, files_and_functions };
 // The descriptors of `which`, "files" first. The "functions" descriptor is
 // returned whether or not a project turns that level on.
 std::vector<api::LevelView> levels(const toml::table& lang, Levels which);
+
+// The keys of the effective table the descriptors of `which` are built from.
+std::vector<std::string_view> level_keys(Levels which);
 
 }  // namespace plugins::shared

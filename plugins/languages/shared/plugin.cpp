@@ -44,6 +44,15 @@ std::vector<api::Principle> GrammarPlugin::principles(const toml::table& lang, c
   return config::principles(lang);
 }
 
+std::vector<std::string> GrammarPlugin::project_keys() const {
+  std::vector<std::string> keys;
+  for (std::string_view key : level_keys(level_set())) keys.emplace_back(key);
+  for (std::string_view key : config::kPrincipleLinkKeys) keys.emplace_back(key);
+  keys.emplace_back(config::kSpecsKey);
+  for (std::string_view key : own_project_keys()) keys.emplace_back(key);
+  return keys;
+}
+
 api::AttributeSpecs GrammarPlugin::apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const {
   return config::apply_spec_overrides(std::move(specs), lang);
 }

@@ -25,6 +25,11 @@
 //   apply_spec_overrides   the table's [specs] descriptions
 //   versions, roots, report_override   as LanguagePlugin has them (none,
 //                 none, the table's [report] patches)
+//   project_keys  the keys the levels, principles and [specs] are read
+//                 from, and own_project_keys(): what the language's own
+//                 `detect`, `levels` and `structure` read of the effective
+//                 table (by default `detect_markers`); a language that
+//                 overrides one of those overrides own_project_keys() with it
 // The plugin object has no fields; what it builds once lives in
 // function-local statics of the language's code.
 #pragma once
@@ -54,8 +59,12 @@ class GrammarPlugin : public api::LanguagePlugin {
                                     const api::FunctionSink& take) const override;
   std::vector<api::Principle> principles(const toml::table& lang, const api::WalkOptions& walk) const override;
   api::AttributeSpecs apply_spec_overrides(const toml::table& lang, api::AttributeSpecs specs) const override;
+  std::vector<std::string> project_keys() const override;
 
  protected:
+  // The keys of the effective table that the language's own `detect`,
+  // `levels` and `structure` read.
+  virtual std::vector<std::string_view> own_project_keys() const { return {kMarkersKey}; }
   // The chain of the language's built-in table.
   virtual config::Chain chain() const = 0;
   // The levels the language produces.

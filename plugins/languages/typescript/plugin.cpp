@@ -24,6 +24,10 @@ class TypeScriptPlugin final : public ecmascript::EcmaScriptPlugin {
 
  protected:
   config::Chain chain() const override { return config::Chain::TypeScript; }
+  // The markers, and the two lists of `structure`.
+  std::vector<std::string_view> own_project_keys() const override {
+    return {shared::kMarkersKey, "extensions", "resolution_order"};
+  }
   const ecmascript::Dialect& dialect_for(std::string_view path) const override {
     return ecmascript::typescript_dialect_for(path);
   }
