@@ -1,5 +1,7 @@
 #include "platform/toml/scanner.hpp"
 
+#include <array>
+
 namespace tomlio {
 
 namespace {
@@ -34,26 +36,12 @@ Escape line_end(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_bare_key_byte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-std::size_t line_break_at(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return 0;
-  if (text[at] == '\n') return 1;
-  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
-}
-
 std::size_t comment_end(std::string_view text, std::size_t at) {
   std::size_t end = text.find('\n', at);
   if (end == std::string_view::npos) return text.size();
   if (end > at && text[end - 1] == '\r') --end;
   return end;
 }
-
-bool is_multiline(Quote quote) { return quote == Quote::multiline_basic || quote == Quote::multiline_literal; }
 
 Escape read_escape(std::string_view text, std::size_t at, bool multiline) {
   if (at + 1 >= text.size()) return escape_fault(at, "an escape that does not end");
@@ -95,20 +83,16 @@ Lexeme Scanner::next() {
   return next([](std::size_t, const Escape&) {});
 }
 
-Lexeme Scanner::simple(Token token, std::size_t length) {
-  const Lexeme lexeme{token, at_, at_ + length, {}};
-  at_ += length;
-  return lexeme;
-}
-
 Lexeme Scanner::word() {
+  // The bytes that end a word ('\r' only before '\n').
+  static constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : std::string_view(" \t\n\r#\"'[]{},=.")) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+  }();
   std::size_t end = at_ + 1;
-  while (end < text_.size()) {
-    const char c = text_[end];
-    if (c == ' ' || c == '\t' || c == '#' || c == '"' || c == '\'' || c == '[' || c == ']' || c == '{' || c == '}' ||
-        c == ',' || c == '=' || c == '.' || line_break_at(text_, end) > 0) {
-      break;
-    }
+  while (end < text_.size() && (!kStops[static_cast<unsigned char>(text_[end])] ||
+                                (text_[end] == '\r' && line_break_at(text_, end) == 0))) {
     ++end;
   }
   return simple(Token::word, end - at_);

@@ -18,12 +18,19 @@
 
 namespace tomlio {
 
-bool is_hex_digit(char c);
+inline bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 // A byte of a bare key: A-Z, a-z, 0-9, '_' and '-'.
-bool is_bare_key_byte(char c);
+inline bool is_bare_key_byte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
 
 // The length of the line break at `at`: 1 for "\n", 2 for "\r\n", else 0.
-std::size_t line_break_at(std::string_view text, std::size_t at);
+inline std::size_t line_break_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == '\n') return 1;
+  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
+}
 
 // The end of the comment that starts at `at`: its line's break (a "\r"
 // before it included in neither), or the text's end.
@@ -64,7 +71,7 @@ struct StringSpan {
   bool ends = true;  // whether its closing quotes were found
 };
 
-bool is_multiline(Quote quote);
+inline bool is_multiline(Quote quote) { return quote == Quote::multiline_basic || quote == Quote::multiline_literal; }
 // The length of the quotes that open and close a string.
 inline std::size_t quote_length(Quote quote) { return is_multiline(quote) ? 3 : 1; }
 
@@ -113,7 +120,11 @@ class Scanner {
   std::string_view text() const { return text_; }
 
  private:
-  Lexeme simple(Token token, std::size_t length);
+  Lexeme simple(Token token, std::size_t length) {
+    const Lexeme lexeme{token, at_, at_ + length, {}};
+    at_ += length;
+    return lexeme;
+  }
   Lexeme word();
 
   std::string_view text_;
@@ -162,7 +173,7 @@ StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_esca
       i += run;
       continue;
     }
-    if (!multiline && line_break_at(text, i) > 0) break;
+    if (!multiline && (c == '\n' || c == '\r') && line_break_at(text, i) > 0) break;
     ++i;
   }
   fault("a string that does not end", i);
