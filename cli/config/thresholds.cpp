@@ -113,10 +113,13 @@ std::string quote_suffixed_thresholds(std::string_view text) {
   out.reserve(text.size() + 16);
   bool in_thresholds = false;
   StatementLines statements(text);
+  // Without "thresholds" no header names one, and no line is rewritten:
+  // the text is not scanned.
+  const bool thresholds = text.find("thresholds") != std::string_view::npos;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const bool statement = statements.begins_statement(start);
+    const bool statement = thresholds && statements.begins_statement(start);
     start = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!statement || header(line, in_thresholds) || !in_thresholds) {
