@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/text/utf8.hpp"
 #include "platform/toml/scanner.hpp"
 
 namespace tomlio {
@@ -119,7 +120,7 @@ class Lowering {
     switch (open.slot) {
       case Slot::key:
         if (token == Token::line_break) return hold_break(lexeme);
-        if (token == Token::comment) return replace(lexeme.begin, lexeme.end, "");
+        if (token == Token::comment) return drop_comment(lexeme);
         if (token == Token::close_brace) return close(lexeme);
         if (token == Token::word || token == Token::string || token == Token::dot) {
           open.comma = false;
@@ -147,7 +148,7 @@ class Lowering {
         break;
       case Slot::after_value:
         if (token == Token::line_break) return hold_break(lexeme);
-        if (token == Token::comment) return replace(lexeme.begin, lexeme.end, "");
+        if (token == Token::comment) return drop_comment(lexeme);
         if (token == Token::close_brace) return close(lexeme);
         // A date's time after its blank, a number's fraction.
         if (token == Token::word || token == Token::dot) return;
@@ -162,6 +163,25 @@ class Lowering {
     }
     // No TOML: the rest goes as it is.
     faulty_ = true;
+  }
+
+  // A comment where TOML 1.1 allows one goes, unless it holds what no
+  // comment may (a control character but the tab, bytes that are no UTF-8):
+  // then it stays, for the parser to refuse.
+  void drop_comment(const Lexeme& lexeme) {
+    const std::string_view comment = text_.substr(lexeme.begin, lexeme.end - lexeme.begin);
+    for (const char c : comment) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+        faulty_ = true;
+        return;
+      }
+    }
+    if (!::text::is_valid_utf8(comment)) {
+      faulty_ = true;
+      return;
+    }
+    replace(lexeme.begin, lexeme.end, "");
   }
 
   // A line break where TOML 1.1 allows one: a blank for each of its bytes.

@@ -91,6 +91,11 @@ TEST(NewerSyntax, RefusesWhatTomlOneOneRefusesOnItsOwnLine) {
       {"x = {\n  a = 1, # one\n  \u00e9 = 2,\n}\n", 3},
       {"x = {\n  a = 1,\n}\ny = { \"\\e\" = 1, z = }\n", 4},
       {"x = {\n  a = 1,\n}\nz = \"\\e\\e\\e\\e\" w\n", 4},
+      // A comment holds no control character but the tab, and only UTF-8.
+      {"x = {\n  a = 1, # \t\u00e9\n}\n", 0},
+      {"x = {\n  a = 1, # \x01\n}\n", 2},
+      {"x = {\n  a = 1, # \x7f\n}\n", 2},
+      {"x = {\n  a = 1, # \xff\n}\n", 2},
   };
   for (const Row& row : rows) {
     const auto parsed = tomlio::parse(row.text, tomlio::Version::toml_1_1);
