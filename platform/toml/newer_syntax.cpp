@@ -28,6 +28,7 @@ struct Nesting {
 
   char bracket;  // '[' an array (or a table header), '{' an inline table
   Slot slot = Slot::key;
+  bool ended = false;  // after a value, whether a line break or comment came
   // A comma after a value of the inline table, followed by nothing but
   // blanks, line breaks and comments yet: its offset in the text as written
   // and its offset in the text lowered.
@@ -85,7 +86,10 @@ class Lowering {
 
   // A value of the innermost inline table is complete.
   void settle() {
-    if (Nesting* open = top(); open != nullptr && open->bracket == '{') open->slot = Slot::after_value;
+    if (Nesting* open = top(); open != nullptr && open->bracket == '{') {
+      open->slot = Slot::after_value;
+      open->ended = true;
+    }
   }
 
   void step(const Lexeme& lexeme) {
@@ -138,6 +142,7 @@ class Lowering {
       case Slot::value:
         if (token == Token::word || token == Token::string) {
           open.slot = Slot::after_value;
+          open.ended = false;
           return;
         }
         if (token == Token::open_bracket || token == Token::open_brace) {
@@ -147,11 +152,14 @@ class Lowering {
         }
         break;
       case Slot::after_value:
-        if (token == Token::line_break) return hold_break(lexeme);
-        if (token == Token::comment) return drop_comment(lexeme);
+        if (token == Token::line_break || token == Token::comment) {
+          // Nothing of the value may follow.
+          open.ended = true;
+          return token == Token::line_break ? hold_break(lexeme) : drop_comment(lexeme);
+        }
         if (token == Token::close_brace) return close(lexeme);
         // A date's time after its blank, a number's fraction.
-        if (token == Token::word || token == Token::dot) return;
+        if ((token == Token::word || token == Token::dot) && !open.ended) return;
         if (token == Token::comma) {
           open.slot = Slot::key;
           open.comma = true;
