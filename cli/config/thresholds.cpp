@@ -1,6 +1,7 @@
 #include "cli/config/thresholds.hpp"
 
 #include "cli/config/numbers.hpp"
+#include "platform/toml/scanner.hpp"
 
 namespace cli::config {
 
@@ -63,18 +64,65 @@ std::string rewrite(std::string_view line) {
   return out;
 }
 
+// Which lines of a text begin where a statement may: outside every string,
+// array and inline table. Asked of each line's start in order, it reads the
+// text once.
+class StatementLines {
+ public:
+  explicit StatementLines(std::string_view text) : scanner_(text) {}
+
+  bool begins_statement(std::size_t line_start) {
+    while (scanner_.at() < line_start) {
+      const tomlio::Lexeme lexeme = scanner_.next();
+      // A table header ends with its line, closed or not.
+      if (after_break_ && lexeme.token == tomlio::Token::open_bracket) header_ = true;
+      if (lexeme.token == tomlio::Token::line_break && header_) {
+        open_ = 0;
+        header_ = false;
+      }
+      switch (lexeme.token) {
+        case tomlio::Token::open_bracket:
+        case tomlio::Token::open_brace:
+          ++open_;
+          break;
+        case tomlio::Token::close_bracket:
+        case tomlio::Token::close_brace:
+          if (open_ > 0) --open_;
+          break;
+        default:
+          break;
+      }
+      if (lexeme.token != tomlio::Token::blank) after_break_ = lexeme.token == tomlio::Token::line_break && open_ == 0;
+    }
+    return scanner_.at() == line_start && after_break_;
+  }
+
+ private:
+  tomlio::Scanner scanner_;
+  std::size_t open_ = 0;     // arrays and inline tables open
+  // Whether the last token but blanks is a line break outside them (or
+  // none was read), and whether the line is a table header.
+  bool after_break_ = true;
+  bool header_ = false;
+};
+
 }  // namespace
 
 std::string quote_suffixed_thresholds(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
   bool in_thresholds = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  StatementLines statements(text);
+  // Without "thresholds" no header names one, and no line is rewritten:
+  // the text is not scanned.
+  const bool thresholds = text.find("thresholds") != std::string_view::npos;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const bool statement = thresholds && statements.begins_statement(start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (header(line, in_thresholds) || !in_thresholds) {
+    if (!statement || header(line, in_thresholds) || !in_thresholds) {
       out.append(line);
     } else {
       out.append(rewrite(line));

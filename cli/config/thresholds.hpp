@@ -3,6 +3,9 @@
 // line under a table header whose name contains "thresholds" is rewritten
 // with the value in quotes (`sloc = "5K"`), which the limit reader accepts.
 // Dotted or quoted keys, inline tables and quoted values pass unchanged.
+// Only lines that begin outside strings, arrays and inline tables (as
+// tomlio's scanner reads them) are looked at: a line of a multi-line string
+// is neither a header nor a value, whatever it reads.
 #pragma once
 
 #include <string>

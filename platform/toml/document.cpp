@@ -1,5 +1,6 @@
 #include "platform/toml/document.hpp"
 
+#include <optional>
 #include <sstream>
 
 #include "platform/text/escape.hpp"
@@ -10,22 +11,25 @@
 namespace tomlio {
 
 error::Result<toml::table> parse(std::string_view text, Version version) {
-  std::string lowered;
+  std::optional<Lowered> lowered;
   if (version == Version::toml_1_1) {
     lowered = lower_newer_syntax(text);
-    text = lowered;
+    text = lowered->text;
   }
-  auto guarded = guard_unicode(text);
+  // Errors are placed in the text as written.
+  const Origin* origin = lowered && lowered->origin.rewritten() ? &lowered->origin : nullptr;
+  auto guarded = guard_unicode(text, origin);
   if (!guarded.ok()) return std::move(guarded).error();
-  if (auto deep = check_key_depth(text); !deep.ok()) return std::move(deep).error();
+  if (auto deep = check_key_depth(text, origin); !deep.ok()) return std::move(deep).error();
   if (*guarded) text = **guarded;
   try {
     return toml::parse(text);
   } catch (const toml::parse_error& err) {
     const auto& where = err.source().begin;
     // The parser may quote the character it stopped at.
-    return error::Error(text::escape_controls(err.description()) + " at line " + std::to_string(where.line) +
-                        ", column " + std::to_string(where.column));
+    const std::string reason = text::escape_controls(err.description());
+    if (origin != nullptr) return origin->error_at(offset_at(text, where.line, where.column), reason);
+    return error::Error(reason + " at line " + std::to_string(where.line) + ", column " + std::to_string(where.column));
   }
 }
 

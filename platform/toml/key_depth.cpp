@@ -48,7 +48,7 @@ struct Open {
 
 }  // namespace
 
-error::Result<void> check_key_depth(std::string_view text) {
+error::Result<void> check_key_depth(std::string_view text, const Origin* origin) {
   const std::size_t n = text.size();
   std::vector<Open> open;
   std::size_t table_depth = 0;  // the parts of the last table header
@@ -81,7 +81,7 @@ error::Result<void> check_key_depth(std::string_view text) {
     return base + parts <= kMaxKeyDepth;
   };
   auto too_deep = [&] {
-    return error_at(text, key_at, "key nested more than " + std::to_string(kMaxKeyDepth) + " levels deep");
+    return error_at(text, key_at, "key nested more than " + std::to_string(kMaxKeyDepth) + " levels deep", origin);
   };
 
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/error/error.hpp"
+#include "platform/toml/position.hpp"
 
 namespace tomlio {
 
@@ -28,6 +29,7 @@ inline constexpr std::size_t kMaxKeyDepth = 256;
 // Refuses a document with a key deeper than kMaxKeyDepth, naming the place
 // where that key starts: "key nested more than 256 levels deep at line L,
 // column C".
-error::Result<void> check_key_depth(std::string_view text);
+// With `origin`, the place is named in the text `text` was rewritten from.
+error::Result<void> check_key_depth(std::string_view text, const Origin* origin = nullptr);
 
 }  // namespace tomlio

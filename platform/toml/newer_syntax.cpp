@@ -1,177 +1,235 @@
 #include "platform/toml/newer_syntax.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <vector>
+
+#include "platform/text/utf8.hpp"
+#include "platform/toml/scanner.hpp"
 
 namespace tomlio {
 
 namespace {
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// Past this many arrays and inline tables open, the rest of the text goes
+// as it is: the parser refuses values nested half as deep.
+constexpr std::size_t kMostOpen = 512;
+
+// What an inline table expects next.
+enum class Slot : unsigned char {
+  key,          // a key (after its brace or a comma)
+  in_key,       // more of a key, or its "="
+  value,        // a value (after "=")
+  after_value,  // a comma or its closing brace (more of a date or number too)
+};
+
+// An array or inline table open where the text is read.
+struct Nesting {
+  explicit Nesting(char opened) : bracket(opened) {}
+
+  char bracket;  // '[' an array (or a table header), '{' an inline table
+  Slot slot = Slot::key;
+  bool ended = false;  // after a value, whether a line break or comment came
+  // A comma after a value of the inline table, followed by nothing but
+  // blanks, line breaks and comments yet: its offset in the text as written
+  // and its offset in the text lowered.
+  bool comma = false;
+  std::size_t comma_written = 0;
+  std::size_t comma_lowered = 0;
+};
 
 class Lowering {
  public:
-  explicit Lowering(std::string_view text) : text_(text) { out_.reserve(text.size()); }
+  explicit Lowering(std::string_view text) : text_(text), scanner_(text), out_{std::string(), Origin(text)} {
+    out_.text.reserve(text.size());
+  }
 
-  std::string run() {
-    while (at_ < text_.size()) step();
+  Lowered run() {
+    const auto on_escape = [this](std::size_t at, const Escape& escape) { rewrite(at, escape); };
+    while (!faulty_) {
+      const Lexeme lexeme = scanner_.next(on_escape);
+      if (lexeme.token == Token::end) break;
+      step(lexeme);
+    }
+    copy_to(text_.size());
     // An inline table left open: its line breaks still count.
-    out_.append(held_breaks_, '\n');
+    if (held_breaks_ > 0) put_back_breaks();
     return std::move(out_);
   }
 
  private:
-  bool in_inline_table() const { return !open_.empty() && open_.back() == '{'; }
+  // The text as written up to `to` goes out as it is.
+  void copy_to(std::size_t to) {
+    if (to > copied_) out_.text.append(text_.substr(copied_, to - copied_));
+    copied_ = to;
+  }
+  // The text as written from `copied_` to `to` is written as `with`.
+  void replace(std::size_t from, std::size_t to, std::string_view with) {
+    copy_to(from);
+    out_.text.append(with);
+    copied_ = to;
+    if (with.size() != to - from) out_.origin.anchor(out_.text.size(), copied_);
+  }
+  void put_back_breaks() {
+    out_.text.append(held_breaks_, '\n');
+    held_breaks_ = 0;
+    out_.origin.anchor(out_.text.size(), copied_);
+  }
 
-  void step() {
-    const char c = text_[at_];
-    if (c == '#') return comment();
-    if (c == '"' || c == '\'') {
-      trailing_comma_.reset();
-      return string(c);
+  void rewrite(std::size_t at, const Escape& escape) {
+    if (!escape.newer) return;
+    if (text_[at + 1] == 'e') return replace(at, escape.end, "\\u001B");
+    const char digits[] = {'\\', 'u', '0', '0', text_[at + 2], text_[at + 3]};
+    replace(at, escape.end, std::string_view(digits, sizeof digits));
+  }
+
+  Nesting* top() { return open_.empty() ? nullptr : &open_.back(); }
+
+  // A value of the innermost inline table is complete.
+  void settle() {
+    if (Nesting* open = top(); open != nullptr && open->bracket == '{') {
+      open->slot = Slot::after_value;
+      open->ended = true;
     }
-    if ((c == '\n' || c == '\r') && in_inline_table()) {
-      if (c == '\n') ++held_breaks_;
-      out_ += ' ';
-      ++at_;
+  }
+
+  void step(const Lexeme& lexeme) {
+    if ((lexeme.token == Token::string && lexeme.string.fault != nullptr) || open_.size() > kMostOpen) {
+      faulty_ = true;
       return;
     }
-    ++at_;
-    switch (c) {
-      case '[':
-      case '{':
-        open_.push_back(c);
-        if (c == '{') ++braces_;
-        trailing_comma_.reset();
-        out_ += c;
+    Nesting* open = top();
+    if (open != nullptr && open->bracket == '{') return in_inline_table(*open, lexeme);
+    switch (lexeme.token) {
+      case Token::open_bracket:
+        open_.push_back(Nesting('['));
         return;
-      case ']':
-        if (!open_.empty() && open_.back() == '[') open_.pop_back();
-        trailing_comma_.reset();
-        out_ += c;
+      case Token::open_brace:
+        open_.push_back(Nesting('{'));
+        ++braces_;
         return;
-      case '}':
-        close_inline_table();
-        return;
-      case ',':
-        out_ += c;
-        if (in_inline_table()) {
-          trailing_comma_ = out_.size() - 1;
-        } else {
-          trailing_comma_.reset();
+      case Token::close_bracket:
+        if (open != nullptr) {
+          open_.pop_back();
+          settle();
         }
-        return;
-      case ' ':
-      case '\t':
-        out_ += c;
         return;
       default:
-        trailing_comma_.reset();
-        out_ += c;
+        return;
     }
   }
 
-  void close_inline_table() {
-    if (in_inline_table()) {
-      if (trailing_comma_) out_[*trailing_comma_] = ' ';
-      open_.pop_back();
-      --braces_;
+  void in_inline_table(Nesting& open, const Lexeme& lexeme) {
+    const Token token = lexeme.token;
+    if (token == Token::blank) return;
+    switch (open.slot) {
+      case Slot::key:
+        if (token == Token::line_break) return hold_break(lexeme);
+        if (token == Token::comment) return drop_comment(lexeme);
+        if (token == Token::close_brace) return close(lexeme);
+        if (token == Token::word || token == Token::string || token == Token::dot) {
+          open.comma = false;
+          open.slot = Slot::in_key;
+          return;
+        }
+        break;
+      case Slot::in_key:
+        if (token == Token::word || token == Token::string || token == Token::dot) return;
+        if (token == Token::equals) {
+          open.slot = Slot::value;
+          return;
+        }
+        break;
+      case Slot::value:
+        if (token == Token::word || token == Token::string) {
+          open.slot = Slot::after_value;
+          open.ended = false;
+          return;
+        }
+        if (token == Token::open_bracket || token == Token::open_brace) {
+          open_.push_back(Nesting(token == Token::open_bracket ? '[' : '{'));
+          if (token == Token::open_brace) ++braces_;
+          return;
+        }
+        break;
+      case Slot::after_value:
+        if (token == Token::line_break || token == Token::comment) {
+          // Nothing of the value may follow.
+          open.ended = true;
+          return token == Token::line_break ? hold_break(lexeme) : drop_comment(lexeme);
+        }
+        if (token == Token::close_brace) return close(lexeme);
+        // A date's time after its blank, a number's fraction.
+        if ((token == Token::word || token == Token::dot) && !open.ended) return;
+        if (token == Token::comma) {
+          open.slot = Slot::key;
+          open.comma = true;
+          open.comma_written = lexeme.begin;
+          open.comma_lowered = out_.text.size() + (lexeme.begin - copied_);
+          return;
+        }
+        break;
     }
-    trailing_comma_.reset();
-    out_ += '}';
+    // No TOML: the rest goes as it is.
+    faulty_ = true;
+  }
+
+  // A comment where TOML 1.1 allows one goes, unless it holds what no
+  // comment may (a control character but the tab, bytes that are no UTF-8):
+  // then it stays, for the parser to refuse.
+  void drop_comment(const Lexeme& lexeme) {
+    const std::string_view comment = text_.substr(lexeme.begin, lexeme.end - lexeme.begin);
+    for (const char c : comment) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+        faulty_ = true;
+        return;
+      }
+    }
+    if (!::text::is_valid_utf8(comment)) {
+      faulty_ = true;
+      return;
+    }
+    replace(lexeme.begin, lexeme.end, "");
+  }
+
+  // A line break where TOML 1.1 allows one: a blank for each of its bytes.
+  void hold_break(const Lexeme& lexeme) {
+    replace(lexeme.begin, lexeme.end, std::string_view("  ", lexeme.end - lexeme.begin));
+    ++held_breaks_;
+  }
+
+  void close(const Lexeme& lexeme) {
+    Nesting& open = open_.back();
+    if (open.slot == Slot::key && open.comma) {
+      if (open.comma_written >= copied_) {
+        replace(open.comma_written, open.comma_written + 1, " ");
+      } else {
+        out_.text[open.comma_lowered] = ' ';
+      }
+    }
+    open_.pop_back();
+    --braces_;
+    settle();
     if (braces_ == 0 && held_breaks_ > 0) {
-      out_.append(held_breaks_, '\n');
-      held_breaks_ = 0;
+      copy_to(lexeme.end);
+      put_back_breaks();
     }
-  }
-
-  // A comment runs to the line's end; inside an inline table it goes.
-  void comment() {
-    std::size_t end = text_.find('\n', at_);
-    if (end == std::string_view::npos) end = text_.size();
-    if (!in_inline_table()) out_.append(text_.substr(at_, end - at_));
-    at_ = end;
-  }
-
-  // The number of `quote` characters in a row from `from`.
-  std::size_t run_of(char quote, std::size_t from) const {
-    std::size_t n = 0;
-    while (from + n < text_.size() && text_[from + n] == quote) ++n;
-    return n;
-  }
-
-  void string(char quote) {
-    const bool basic = quote == '"';
-    const bool multiline = run_of(quote, at_) >= 3;
-    const std::size_t opener = multiline ? 3 : 1;
-    out_.append(text_.substr(at_, opener));
-    at_ += opener;
-    while (at_ < text_.size()) {
-      const char c = text_[at_];
-      if (basic && c == '\\') {
-        escape();
-        continue;
-      }
-      if (c == quote) {
-        if (!multiline) {
-          out_ += c;
-          ++at_;
-          return;
-        }
-        const std::size_t run = run_of(quote, at_);
-        if (run >= 3) {
-          // Up to two quotes before the closing three belong to the string
-          // (more are the parser's to refuse).
-          out_.append(text_.substr(at_, run));
-          at_ += run;
-          return;
-        }
-        out_.append(text_.substr(at_, run));
-        at_ += run;
-        continue;
-      }
-      // A single-line string ends at its line's end, unclosed: the parser
-      // says so.
-      if (!multiline && c == '\n') return;
-      out_ += c;
-      ++at_;
-    }
-  }
-
-  void escape() {
-    const std::size_t left = text_.size() - at_;
-    if (left >= 2 && text_[at_ + 1] == 'e') {
-      out_ += "\\u001B";
-      at_ += 2;
-      return;
-    }
-    if (left >= 4 && text_[at_ + 1] == 'x' && is_hex_digit(text_[at_ + 2]) && is_hex_digit(text_[at_ + 3])) {
-      out_ += "\\u00";
-      out_.append(text_.substr(at_ + 2, 2));
-      at_ += 4;
-      return;
-    }
-    const std::size_t taken = left >= 2 ? 2 : 1;
-    out_.append(text_.substr(at_, taken));
-    at_ += taken;
   }
 
   std::string_view text_;
-  std::size_t at_ = 0;
-  std::string out_;
+  Scanner scanner_;
+  Lowered out_;
+  std::size_t copied_ = 0;  // the text as written up to here has gone out
   // The brackets and braces open where the text is read, innermost last.
-  std::vector<char> open_;
-  std::size_t braces_ = 0;
+  std::vector<Nesting> open_;
+  std::size_t braces_ = 0;  // the inline tables among them
   // Line breaks taken out of the inline tables open, to put back after them.
   std::size_t held_breaks_ = 0;
-  // A comma of the innermost inline table after which nothing but blanks,
-  // line breaks and comments came yet, by its place in the output.
-  std::optional<std::size_t> trailing_comma_;
+  bool faulty_ = false;
 };
 
 }  // namespace
 
-std::string lower_newer_syntax(std::string_view text) { return Lowering(text).run(); }
+Lowered lower_newer_syntax(std::string_view text) { return Lowering(text).run(); }
 
 }  // namespace tomlio

@@ -5,23 +5,35 @@
 //
 // What is rewritten:
 //  * an inline table over several lines, with comments, and with a comma
-//    before its closing brace: its line breaks become blanks, its comments
-//    are dropped, and that comma goes; the line breaks taken out are put
-//    back right after the outermost closing brace, so that every line after
-//    it keeps its number in the parser's messages;
+//    after its last value: the line breaks and comments 1.1 allows in it
+//    (before a key, after a value) become blanks or go, and that comma goes;
+//    the line breaks taken out are put back right after the outermost
+//    closing brace, so that every line after it keeps its number;
 //  * the escapes `\e` and `\xHH` of basic strings, written `\u001B` and
 //    `\u00HH`.
 // Everything else (strings, arrays, comments and line breaks outside inline
 // tables) is copied as it is, so a TOML 1.0 document comes back unchanged.
-// The text is read once, whatever it holds; what is no valid TOML either way
-// is left for the parser to refuse.
+// What TOML 1.1 refuses is never made valid: a line break or a comment
+// inside a key and its value, a comma with no value before it, a string
+// that does not end (one that runs into a line break in an inline table
+// included) stay as they are, and from the first such fault on the rest of
+// the text is copied as it is, for the parser to refuse. The text is read
+// once (tomlio's scanner, scanner.hpp), whatever it holds; `origin` places
+// the parser's errors in the text as written.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/toml/position.hpp"
+
 namespace tomlio {
 
-std::string lower_newer_syntax(std::string_view text);
+struct Lowered {
+  std::string text;
+  Origin origin;  // where the bytes of `text` came from
+};
+
+Lowered lower_newer_syntax(std::string_view text);
 
 }  // namespace tomlio

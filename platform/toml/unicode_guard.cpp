@@ -29,7 +29,7 @@ bool starts(std::string_view text, std::size_t at, std::string_view what) {
 
 }  // namespace
 
-error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
+error::Result<std::optional<std::string>> guard_unicode(std::string_view text, const Origin* origin) {
   std::vector<std::size_t> rewrite;  // offsets of characters to write as escapes
   // Where the parser stands: at a key or a value, inside which arrays ('[')
   // and inline tables ('{'), after which significant character ('\n' at a
@@ -59,7 +59,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
         if (text[i] != '\\') continue;
         if (i + 1 >= n) break;
         const char next = text[i + 1];
-        if (!ascii(next)) return error_at(text, i, "invalid escape sequence in a multi-line string");
+        if (!ascii(next)) return error_at(text, i, "invalid escape sequence in a multi-line string", origin);
         if (next == ' ' || next == '\t' || next == '\r' || next == '\n') {
           // A line-ending backslash: white space and line breaks are skipped.
           i += 1;
@@ -86,7 +86,7 @@ error::Result<std::optional<std::string>> guard_unicode(std::string_view text) {
       }
       ++i;
     } else if (!ascii(c)) {
-      return error_at(text, i, "non-ASCII character outside a string or comment");
+      return error_at(text, i, "non-ASCII character outside a string or comment", origin);
     } else {
       const bool blank = c == ' ' || c == '\t' || c == '\r';
       if (c == ',' && !open.empty()) {

@@ -21,11 +21,14 @@
 #include <string_view>
 
 #include "platform/error/error.hpp"
+#include "platform/toml/position.hpp"
 
 namespace tomlio {
 
 // Nothing when the text may go to the parser as it is, else the text to parse
 // instead; a refusal reads "<reason> at line L, column C".
-error::Result<std::optional<std::string>> guard_unicode(std::string_view text);
+// With `origin`, a refusal names the place in the text `text` was rewritten
+// from.
+error::Result<std::optional<std::string>> guard_unicode(std::string_view text, const Origin* origin = nullptr);
 
 }  // namespace tomlio

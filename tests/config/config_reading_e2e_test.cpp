@@ -363,4 +363,67 @@ TEST_F(ConfigReading, ATomlOneOneManifestLeavesThePythonAnalysisWhole) {
   }
 }
 
+// A principle's prompt keeps its lines as written, even those that read as
+// a thresholds header and a suffixed value; the real threshold after it is
+// read with its suffix (0.001K: one line, which the file's two exceed).
+TEST_F(ConfigReading, APromptsLinesAreNotReadAsThresholds) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  const std::string prompt = "Split a file past its threshold, written as\n"
+                             "[plugins.base.rules.thresholds.file]\nsloc = 5K\n";
+  e2e::write(tree / "vorlix.toml", "version = \"5.0\"\n\n[plugins.python.principles.SMALL]\nlabel = \"SMALL\"\n"
+                                   "title = \"Small files\"\nprompt = \"\"\"\n" + prompt + "\"\"\"\n"
+                                   "sort_metric = \"sloc\"\n\n[plugins.base.rules.thresholds.file]\nsloc = 0.001K\n");
+  const Outcome run = report(tree, ".", {"--plugins", "python"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const jsonio::Value doc = jsonio::Value::parse(e2e::read(snapshot()));
+  std::string read;
+  for (const auto& principle : doc["languages"]["python"]["principles"]) {
+    if (principle["id"] == "SMALL") read = principle["prompt"].get<std::string>();
+  }
+  EXPECT_EQ(read, prompt);
+  const Outcome check = e2e::vorlix(tree, e2e::cat({"check", ".", "--plugins", "python"}, e2e::kGitFacts));
+  EXPECT_NE(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("SIZ×1"), std::string::npos) << check.out << check.err;
+}
+
+// A manifest's inline table that TOML 1.1 refuses is refused, with the
+// line the fault is on, inside an inline table over lines too; its vorlix
+// table is passed over with a warning.
+TEST_F(ConfigReading, AManifestsFaultyInlineTableIsRefusedOnItsOwnLine) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  const std::string table = "[package.metadata.vorlix]\nversion = \"5.0\"\n"
+                            "[package.metadata.vorlix.plugins.base.levels]\nfunctions = true\n";
+  const struct {
+    const char* name;
+    std::string manifest;
+    int line;
+  } rows[] = {
+      {"a comma with no value before it", "[package]\nname = \"p\"\ntitle = { , }\n" + table, 3},
+      {"a basic string across a line break",
+       "[package]\nname = \"p\"\n[dependencies]\nx = { a = \"broken\nstring\", b = 1 }\n" + table, 4},
+      {"a fault inside an inline table over lines",
+       "[package]\nname = \"p\"\n[dependencies]\ny = {\n  path = \"../y\", # local\n  optional = = true,\n}\n" +
+           table,
+       6},
+      {"a line break inside a key and its value",
+       "[package]\nname = \"p\"\n[dependencies]\ny = {\n  path =\n    \"../y\",\n}\n" + table, 5},
+  };
+  for (const auto& row : rows) {
+    e2e::write(tree / "Cargo.toml", row.manifest);
+    const Outcome run = report(tree, ".", {"--plugins", "python"});
+    EXPECT_EQ(run.status, 0) << row.name << "\n" << run.err;
+    std::set<std::string> levels;
+    EXPECT_EQ(files_of("python", &levels), std::set<std::string>{"{target}/a.py"}) << row.name;
+    EXPECT_EQ(levels.count("functions"), 0u) << row.name;
+    const std::string warning = "] ⚠ parsing " + (tree / "Cargo.toml").string() + ": ";
+    const std::size_t at = run.err.find(warning);
+    ASSERT_NE(at, std::string::npos) << row.name << "\n" << run.err;
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_NE(line.find(" at line " + std::to_string(row.line) + ", column "), std::string::npos)
+        << row.name << "\n" << line;
+  }
+}
+
 }  // namespace

@@ -648,11 +648,11 @@ TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
     const char* what;
     std::string manifest;
     const char* pipe;  // below the tree
+    bool large_member = false;  // a member `big` whose manifest is over 4 MiB
   } cases[] = {
       {"a member matched by **", "[workspace]\nmembers = [\"**/m\"]\n", "a/b/m/Cargo.toml"},
       {"a member's multi-line inline table", "[workspace]\nmembers = [\"m\"]\n", "m/d/Cargo.toml"},
-      {"a root manifest over 4 MiB", "[workspace]\nmembers = [\"n\"]\n" + std::string(4 << 20, '#') + "\n",
-       "n/Cargo.toml"},
+      {"a member manifest over 4 MiB", "[workspace]\nmembers = [\"big\"]\n", "n/Cargo.toml", true},
       {"an exclude through ..", "[workspace]\nmembers = [\"crates/*\"]\nexclude = [\"crates/zz/..\"]\n",
        "crates/a/Cargo.toml"},
       {"a negated class", "[workspace]\nmembers = [\"c[^a]\"]\n", "cb/Cargo.toml"},
@@ -671,6 +671,10 @@ TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
     // TOML 1.1, which cargo reads.
     write(s / "proj/m/Cargo.toml",
           "[package]\nname = \"m\"\nversion = \"0.1.0\"\n[dependencies]\nd = {\n  path = \"d\",\n}\n");
+    if (c.large_member) {
+      write(s / "proj/big/Cargo.toml", "[package]\nname = \"big\"\nversion = \"0.1.0\"\n[dependencies]\n"
+                                       "n = { path = \"../n\" }\n" + std::string(4 << 20, '#') + "\n");
+    }
     for (int i = 0; i < 10; ++i) fs::create_symlink(".", s / ("proj/l" + std::to_string(i)));
     const fs::path pipe = s / "proj" / c.pipe;
     fs::create_directories(pipe.parent_path());

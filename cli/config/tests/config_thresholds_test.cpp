@@ -25,6 +25,16 @@ TEST(QuoteSuffixedThresholds, RewritesOnlyPlainLinesUnderThresholdsHeaders) {
       {"[thresholds\nk = 1k\n", "[thresholds\nk = \"1k\"\n"},
       {"", ""},
       {"a\n\n", "a\n\n"},
+      // Lines inside strings, arrays and inline tables are neither headers
+      // nor values, whatever they read.
+      {"[p]\nprompt = \"\"\"\n[a.thresholds]\nsloc = 5K\n\"\"\"\nsloc = 5K\n",
+       "[p]\nprompt = \"\"\"\n[a.thresholds]\nsloc = 5K\n\"\"\"\nsloc = 5K\n"},
+      {"[t.thresholds]\nx = \"\"\"\n[other]\nhk = 2K\n\"\"\"\r\ny = '''\r\nsloc = 5K'''\nsloc = 5K\n",
+       "[t.thresholds]\nx = \"\"\"\n[other]\nhk = 2K\n\"\"\"\ny = '''\nsloc = 5K'''\nsloc = \"5K\"\n"},
+      {"[t.thresholds]\nx = [\n  [1],\n]\ny = {\n  z = 5K,\n}\nsloc = 5K\n",
+       "[t.thresholds]\nx = [\n  [1],\n]\ny = {\n  z = 5K,\n}\nsloc = \"5K\"\n"},
+      {"[t.thresholds] # \"\nhk = 1k # '\ns = \"[x]\"\nsloc = 5K\n",
+       "[t.thresholds] # \"\nhk = \"1k\" # '\ns = \"[x]\"\nsloc = \"5K\"\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(quote_suffixed_thresholds(row.text), row.expected) << row.text;
 }

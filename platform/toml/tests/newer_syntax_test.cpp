@@ -37,8 +37,16 @@ TEST(NewerSyntax, LowersOnlyWhatTomlOneOneAdds) {
       {"d = { a = 1,\n", "d = { a = 1, \n"},
       {"s = \"open\nt = }\n", "s = \"open\nt = }\n"},
       {"x = \"\\", "x = \"\\"},
+      // What TOML 1.1 refuses in an inline table stays, and so does the
+      // rest: a comma with no value before it, a string that runs into a
+      // line break, a line break or comment inside a key and its value.
+      {"t = { , }\nu = {\n}\n", "t = { , }\nu = {\n}\n"},
+      {"x = {\n a = \"broken\nstring\", b = 1 }\n", "x = {  a = \"broken\nstring\", b = 1 }\n\n"},
+      {"x = { a =\n 1 }\n", "x = { a =\n 1 }\n"},
+      {"x = { a = 1,, }\n", "x = { a = 1,, }\n"},
+      {"x = { a # k\n = 1 }\n", "x = { a # k\n = 1 }\n"},
   };
-  for (const Row& row : rows) EXPECT_EQ(tomlio::lower_newer_syntax(row.text), row.lowered) << row.text;
+  for (const Row& row : rows) EXPECT_EQ(tomlio::lower_newer_syntax(row.text).text, row.lowered) << row.text;
 }
 
 TEST(NewerSyntax, ManifestsParseAsTomlOneOne) {
@@ -58,6 +66,54 @@ TEST(NewerSyntax, ManifestsParseAsTomlOneOne) {
   auto bad = tomlio::parse("a = {\n b = 1,\n}\nc = = 2\n", tomlio::Version::toml_1_1);
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().message().find(" at line 4, column "), std::string::npos) << bad.error().message();
+}
+
+// A 1.1 document is read as TOML 1.1 reads it: what it allows is read,
+// what it refuses is refused, and an error names its own line, also inside
+// an inline table over lines and after one (0: the document is read).
+TEST(NewerSyntax, RefusesWhatTomlOneOneRefusesOnItsOwnLine) {
+  struct Row {
+    const char* text;
+    int line;
+  };
+  const Row rows[] = {
+      {"x = { a = 1 # one\n , b = 2, # two\n}\n", 0},
+      {"x = {\n  d = 1979-05-27 07:32:00,\n  f = 1.5e3, s = \"\"\"\n{,}\"\"\",\n  n = { m = [\n1,\n] },\n}\ny = 1\n", 0},
+      {"title = { , }\n", 1},
+      {"x = { a = 1, , }\n", 1},
+      {"x = { a = 1 b = 2 }\n", 1},
+      {"x = { a = \"broken\nstring\", b = 1 }\n", 1},
+      {"x = {\n  a = 1,\n  b = \"broken\n string\",\n}\n", 3},
+      {"x = {\n  a = 1,\n  b = = 2,\n}\n", 3},
+      {"x = {\n  a = 1,\n  b = \"\\q\",\n}\n", 3},
+      {"x = {\n  a =\n  1,\n}\n", 2},
+      {"x = {\n  d = 1979-05-27\n07:32:00,\n}\n", 3},
+      {"x = {\n  f = 1 # one\n.5,\n}\n", 3},
+      {"x = {\n  n = { m = 1 } 2,\n}\n", 2},
+      {"x = {\n  a.\n  b = 1,\n}\n", 2},
+      {"x = {\n  a = 1, # one\n  \u00e9 = 2,\n}\n", 3},
+      {"x = {\n  a = 1,\n}\ny = { \"\\e\" = 1, z = }\n", 4},
+      {"x = {\n  a = 1,\n}\nz = \"\\e\\e\\e\\e\" w\n", 4},
+      // A comment holds no control character but the tab, and only UTF-8.
+      {"x = {\n  a = 1, # \t\u00e9\n}\n", 0},
+      {"x = {\n  a = 1, # \x01\n}\n", 2},
+      {"x = {\n  a = 1, # \x7f\n}\n", 2},
+      {"x = {\n  a = 1, # \xff\n}\n", 2},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = tomlio::parse(row.text, tomlio::Version::toml_1_1);
+    if (row.line == 0) {
+      EXPECT_TRUE(parsed.ok()) << row.text << "\n" << parsed.error().message();
+      continue;
+    }
+    ASSERT_FALSE(parsed.ok()) << row.text;
+    EXPECT_NE(parsed.error().message().find(" at line " + std::to_string(row.line) + ", column "), std::string::npos)
+        << row.text << "\n" << parsed.error().message();
+  }
+  // The column is the one of the text as written.
+  const auto escaped = tomlio::parse("x = {\n  a = 1,\n}\nz = \"\\e\\e\\e\\e\" w\n", tomlio::Version::toml_1_1);
+  ASSERT_FALSE(escaped.ok());
+  EXPECT_NE(escaped.error().message().find(" at line 4, column 16"), std::string::npos) << escaped.error().message();
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/file/read.hpp"
+#include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
-#include "platform/toml/document.hpp"
-#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+#include "plugins/languages/rust/cargo/manifest_read.hpp"
+#include "plugins/languages/rust/cargo/survey.hpp"
 
 namespace plugins::rust::cargo {
 namespace {
@@ -28,19 +30,28 @@ struct WorkspaceKeys {
 constexpr std::string_view kRootKey[] = {"package", "workspace"};
 constexpr WantedKey kRootKeys[] = {kRootKey};
 
-WorkspaceKeys workspace_keys(const fs::path& manifest) {
-  const error::Result<std::optional<std::string>> text = fileio::read_regular_file(manifest, fileio::kMaxSourceBytes);
-  if (!text || !*text) return {};
-  const error::Result<ManifestKeys> keys = manifest_keys(**text, kRootKeys, fileio::kMaxSourceBytes);
-  if (!keys) return {};
-  const error::Result<toml::table> table = tomlio::parse(keys->text, tomlio::Version::toml_1_1);
-  if (!table) return {};
-  WorkspaceKeys keys_found;
-  keys_found.is_root = keys->workspace;
-  if (const std::optional<std::string> named = (*table)["package"]["workspace"].value<std::string>()) {
-    keys_found.root_dir = *named;
+// The keys, read as the survey reads a manifest, within its bounds. A
+// manifest past them may name any root: the error says so. One that cannot
+// be read or parsed is no manifest cargo reads either: it names no root.
+error::Result<WorkspaceKeys> workspace_keys(const fs::path& manifest) {
+  const SurveyBounds bounds;
+  const ManifestKeysRead read = read_manifest(manifest, kRootKeys, bounds.manifest_bytes, bounds.key_bytes);
+  using Fault = ManifestKeysRead::Fault;
+  if (read.fault == Fault::too_large || read.fault == Fault::over_budget || read.fault == Fault::keys_too_large) {
+    const bool keys = read.fault == Fault::keys_too_large;
+    return error::Error("its manifest holds more than " +
+                        process::size_text(keys ? bounds.key_bytes
+                                                : std::min(fileio::kMaxSourceBytes, bounds.manifest_bytes)) +
+                        (keys ? " of statements that may name its workspace" : "") +
+                        ", past which where cargo writes the workspace's lock file is not known");
   }
-  return keys_found;
+  if (read.fault != Fault::none) return WorkspaceKeys{};
+  WorkspaceKeys keys;
+  keys.is_root = read.workspace;
+  if (const std::optional<std::string> named = read.table["package"]["workspace"].value<std::string>()) {
+    keys.root_dir = *named;
+  }
+  return keys;
 }
 
 bool entry_exists(const fs::path& path) {
@@ -53,7 +64,8 @@ bool entry_exists(const fs::path& path) {
 std::vector<fs::path> lock_file_places(const fs::path& manifest) {
   const fs::path dir = manifest.parent_path();
   std::vector<fs::path> places{dir / kLockName};
-  const WorkspaceKeys keys = workspace_keys(manifest);
+  const error::Result<WorkspaceKeys> read = workspace_keys(manifest);
+  const WorkspaceKeys keys = read.ok() ? *read : WorkspaceKeys{};
   if (keys.is_root) return places;
   if (keys.root_dir) {
     places.push_back((dir / *keys.root_dir).lexically_normal() / kLockName);
@@ -70,6 +82,9 @@ std::vector<fs::path> lock_file_places(const fs::path& manifest) {
 }
 
 std::optional<error::Error> lock_file_refusal(const fs::path& manifest) {
+  if (error::Result<WorkspaceKeys> keys = workspace_keys(manifest); !keys.ok()) {
+    return std::move(keys).error().context("cargo metadata is not run for " + text::shown_path(manifest));
+  }
   for (const fs::path& lock : lock_file_places(manifest)) {
     struct stat st {};
     if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;

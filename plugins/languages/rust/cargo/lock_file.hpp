@@ -12,9 +12,11 @@
 // workspace, or of none); when the manifest names its workspace's root
 // (`package.workspace`), that folder; when it neither is a workspace's root
 // nor names one, each folder above D that holds a `Cargo.toml`, where cargo
-// looks for a workspace that has it as a member. A manifest that cannot be
-// read or parsed counts as naming no root. Only `Cargo.lock` entries are
-// looked at (without following them); nothing is opened.
+// looks for a workspace that has it as a member. The manifest is read as
+// the survey reads every manifest (manifest_read.hpp), within its bounds;
+// one that cannot be read or parsed counts as naming no root (cargo cannot
+// read it either). Only `Cargo.lock` entries are looked at (without
+// following them); nothing else is opened.
 #pragma once
 
 #include <filesystem>
@@ -33,7 +35,10 @@ std::vector<std::filesystem::path> lock_file_places(const std::filesystem::path&
 // first of its lock files that is a symbolic link ("cargo metadata is not
 // run for M: the workspace's lock file L is a symbolic link, which cargo
 // would write through") or that exists and is not a regular file ("… L is
-// not a regular file").
+// not a regular file"), or that says the manifest is past the survey's
+// bounds, so that its workspace's root is not known ("cargo metadata is not
+// run for M: its manifest holds more than 4 MiB, past which where cargo
+// writes the workspace's lock file is not known").
 std::optional<error::Error> lock_file_refusal(const std::filesystem::path& manifest);
 
 }  // namespace plugins::rust::cargo

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/text/utf8.hpp"
+#include "platform/toml/scanner.hpp"
 
 namespace plugins::rust::cargo {
 namespace {
@@ -12,12 +13,6 @@ constexpr std::string_view kAnyDependencyTable = "<dependencies>";
 constexpr std::string_view kDependencyTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
                                                       "build-dependencies", "build_dependencies"};
 constexpr int kMostNesting = 128;
-
-bool bare_key_byte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Whether `key` stands where `want` does in a wanted path.
 bool key_matches(std::string_view key, std::string_view want) {
@@ -37,19 +32,19 @@ class KeyLexer {
   KeyLexer(std::string_view text, std::span<const WantedKey> wanted, std::size_t most)
       : s_(text), wanted_(wanted.subspan(0, std::min<std::size_t>(wanted.size(), 32))), most_(most) {}
 
-  error::Result<ManifestKeys> run() {
+  KeysRead run() {
     while (true) {
       skip_blank_lines();
       if (at_end()) break;
       const std::size_t start = i_;
       if (s_[i_] == '[') {
-        if (!header()) return fail();
+        if (!header()) return {fail()};
       } else if (!statement(start)) {
-        return fail();
+        return {fail()};
       }
-      if (over_) return error::Error(std::string(kKeysOverBound));
+      if (over_) return {error::Error(std::string(kKeysOverBound)), true};
     }
-    return std::move(out_);
+    return {std::move(out_)};
   }
 
  private:
@@ -70,21 +65,16 @@ class KeyLexer {
     while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
   }
   void skip_comment() {
-    if (peek() != '#') return;
-    while (!at_end() && s_[i_] != '\n') ++i_;
+    if (peek() == '#') i_ = tomlio::comment_end(s_, i_);
   }
   // Blanks, comments and line breaks.
   void skip_blank_lines() {
     while (!at_end()) {
       skip_spaces();
       skip_comment();
-      if (peek() == '\r' && peek(1) == '\n') {
-        i_ += 2;
-      } else if (peek() == '\n') {
-        ++i_;
-      } else {
-        return;
-      }
+      const std::size_t line_break = tomlio::line_break_at(s_, i_);
+      if (line_break == 0) return;
+      i_ += line_break;
     }
   }
   // The end of a statement: blanks, a comment, then a line break or the end.
@@ -92,85 +82,48 @@ class KeyLexer {
     skip_spaces();
     skip_comment();
     if (at_end()) return true;
-    if (peek() == '\r' && peek(1) == '\n') {
-      i_ += 2;
-      return true;
-    }
-    if (peek() == '\n') {
-      ++i_;
-      return true;
-    }
-    return bad("more follows a value on its line");
+    const std::size_t line_break = tomlio::line_break_at(s_, i_);
+    if (line_break == 0) return bad("more follows a value on its line");
+    i_ += line_break;
+    return true;
+  }
+
+  // A string's first fault, placed where it lies: `unended` when it does
+  // not end.
+  bool string_fault(const tomlio::StringSpan& span, const char* unended) {
+    i_ = span.fault_at;
+    return bad(!span.ends && span.fault_at == span.end ? unended : span.fault);
   }
 
   // One key of a dotted key, its text decoded (into `scratch_` when it is
   // quoted).
   bool key(std::string_view& out) {
     const char c = peek();
-    if (c == '"') {
-      ++i_;
+    if (c == '"' || c == '\'') {
       scratch_.clear();
-      while (true) {
-        if (at_end() || s_[i_] == '\n') return bad("a quoted key that does not end");
-        const char k = s_[i_++];
-        if (k == '"') break;
-        if (k != '\\') {
-          scratch_.push_back(k);
-          continue;
-        }
-        if (!escape(scratch_)) return false;
+      std::size_t from = i_ + 1;
+      const tomlio::StringSpan span =
+          tomlio::scan_string(s_, i_, [&](std::size_t at, const tomlio::Escape& escape) {
+            scratch_.append(s_.substr(from, at - from));
+            if (escape.kind == tomlio::Escape::Kind::character) text::append_utf8(scratch_, escape.code_point);
+            from = escape.end;
+          });
+      if (tomlio::is_multiline(span.quote)) return bad("a key is expected");
+      if (span.fault != nullptr) return string_fault(span, "a quoted key that does not end");
+      i_ = span.end;
+      if (c == '\'') {
+        out = s_.substr(from, span.end - 1 - from);
+        return true;
       }
+      scratch_.append(s_.substr(from, span.end - 1 - from));
       out = scratch_;
       return true;
     }
-    if (c == '\'') {
-      ++i_;
-      const std::size_t close = s_.find('\'', i_);
-      const std::size_t line = s_.find('\n', i_);
-      if (close == std::string_view::npos || close > line) return bad("a quoted key that does not end");
-      out = s_.substr(i_, close - i_);
-      i_ = close + 1;
-      return true;
-    }
     const std::size_t begin = i_;
-    while (!at_end() && bare_key_byte(s_[i_])) ++i_;
+    while (!at_end() && tomlio::is_bare_key_byte(s_[i_])) ++i_;
     if (i_ == begin) return bad("a key is expected");
     out = s_.substr(begin, i_ - begin);
     return true;
-  }
-
-  // The escape after a backslash in a basic string, decoded into `out`.
-  bool escape(std::string& out) {
-    if (at_end()) return bad("an escape that does not end");
-    const char e = s_[i_++];
-    switch (e) {
-      case 'b': out.push_back('\b'); return true;
-      case 't': out.push_back('\t'); return true;
-      case 'n': out.push_back('\n'); return true;
-      case 'f': out.push_back('\f'); return true;
-      case 'r': out.push_back('\r'); return true;
-      case 'e': out.push_back('\x1B'); return true;
-      case '"': out.push_back('"'); return true;
-      case '\\': out.push_back('\\'); return true;
-      case 'x':
-      case 'u':
-      case 'U': {
-        const std::size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : 8;
-        if (i_ + digits > s_.size()) return bad("an escape that does not end");
-        std::uint32_t cp = 0;
-        for (std::size_t k = 0; k < digits; ++k) {
-          const char h = s_[i_ + k];
-          if (!hex_digit(h)) return bad("an escape that is not one");
-          cp = cp * 16 + static_cast<std::uint32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-        }
-        i_ += digits;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad("an escape that is no character");
-        text::append_utf8(out, cp);
-        return true;
-      }
-      default:
-        return bad("an escape that is not one");
-    }
   }
 
   // Where a key path stands among the wanted ones: which of them it may
@@ -243,43 +196,17 @@ class KeyLexer {
   bool value(int depth) {
     if (depth > kMostNesting) return bad("values nested more than " + std::to_string(kMostNesting) + " deep");
     const char c = peek();
-    if (c == '"' || c == '\'') return string(c);
+    if (c == '"' || c == '\'') return string();
     if (c == '[') return array(depth);
     if (c == '{') return inline_table(depth);
     return scalar();
   }
 
-  bool string(char quote) {
-    const bool multi = peek(1) == quote && peek(2) == quote;
-    i_ += multi ? 3 : 1;
-    std::string ignored;
-    while (true) {
-      if (at_end()) return bad("a string that does not end");
-      const char k = s_[i_];
-      if (!multi && k == '\n') return bad("a string that does not end");
-      if (quote == '"' && k == '\\') {
-        ++i_;
-        if (multi && (peek() == '\n' || peek() == ' ' || peek() == '\t' || peek() == '\r')) continue;
-        ignored.clear();
-        if (!escape(ignored)) return false;
-        continue;
-      }
-      if (k != quote) {
-        ++i_;
-        continue;
-      }
-      if (!multi) {
-        ++i_;
-        return true;
-      }
-      if (peek(1) == quote && peek(2) == quote) {
-        i_ += 3;
-        // Up to two quotes more belong to the string.
-        for (int more = 0; more < 2 && peek() == quote; ++more) ++i_;
-        return true;
-      }
-      ++i_;
-    }
+  bool string() {
+    const tomlio::StringSpan span = tomlio::scan_string(s_, i_);
+    if (span.fault != nullptr) return string_fault(span, "a string that does not end");
+    i_ = span.end;
+    return true;
   }
 
   bool array(int depth) {
@@ -361,9 +288,13 @@ class KeyLexer {
 
 }  // namespace
 
+KeysRead read_manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted, std::size_t most) {
+  return KeyLexer(manifest, wanted, most).run();
+}
+
 error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
                                           std::size_t most) {
-  return KeyLexer(manifest, wanted, most).run();
+  return read_manifest_keys(manifest, wanted, most).keys;
 }
 
 }  // namespace plugins::rust::cargo

@@ -8,7 +8,7 @@
 // (a prefix of one, or the key itself) are kept, each with the table header
 // it stands under; what the reader wants is then parsed from that text,
 // which holds the same values for those keys. Values are skipped by their
-// lexical form (strings of the four kinds, arrays and inline tables, nested
+// lexical form (tomlio's scanner.hpp: strings of the four kinds, arrays and inline tables, nested
 // up to 128 deep, across lines too, and scalars), not checked: a manifest
 // cargo rejects for what lies elsewhere may pass here, which only means
 // that what it names is looked at. A statement that cannot be lexed fails
@@ -42,5 +42,13 @@ error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<c
 
 // The error's message when the kept statements exceed the bound.
 inline constexpr std::string_view kKeysOverBound = "the keys looked at exceed the bound of their bytes";
+
+// manifest_keys, telling a manifest whose kept statements exceed the bound
+// (`over_bound`) from one that cannot be lexed.
+struct KeysRead {
+  error::Result<ManifestKeys> keys;
+  bool over_bound = false;
+};
+KeysRead read_manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted, std::size_t most);
 
 }  // namespace plugins::rust::cargo

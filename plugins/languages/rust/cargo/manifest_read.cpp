@@ -1,6 +1,9 @@
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -105,6 +108,44 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
 
 std::span<const WantedKey> naming_keys() { return kNamingKeys; }
 
+ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const WantedKey> wanted,
+                               std::size_t most, std::size_t key_most) {
+  using Fault = ManifestKeysRead::Fault;
+  ManifestKeysRead read;
+  const std::size_t file_most = std::min(fileio::kMaxSourceBytes, most);
+  const auto text = fileio::read_regular_file(manifest, file_most);
+  if (!text.ok()) {
+    struct stat st {};
+    const bool larger = ::stat(manifest.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        static_cast<std::uintmax_t>(st.st_size) > file_most;
+    read.fault = !larger ? Fault::unreadable
+                         : file_most < fileio::kMaxSourceBytes ? Fault::over_budget : Fault::too_large;
+    read.why = text.error().message();
+    return read;
+  }
+  if (!*text) {
+    read.fault = Fault::gone;
+    return read;
+  }
+  read.bytes = (*text)->size();
+  KeysRead keys = read_manifest_keys(**text, wanted, key_most);
+  if (!keys.keys.ok()) {
+    read.fault = keys.over_bound ? Fault::keys_too_large : Fault::unparsed;
+    read.why = keys.keys.error().message();
+    return read;
+  }
+  read.key_bytes = keys.keys->text.size();
+  read.workspace = keys.keys->workspace;
+  auto doc = tomlio::parse(keys.keys->text, tomlio::Version::toml_1_1);
+  if (!doc.ok()) {
+    read.fault = Fault::unparsed;
+    read.why = doc.error().message();
+    return read;
+  }
+  read.table = std::move(*doc);
+  return read;
+}
+
 void ManifestRead::keep(const std::string& path) {
   kept_.insert(path);
   if (kept_.size() <= bytes_ / kFileCost) return;
@@ -128,39 +169,33 @@ void ManifestRead::read(
       return;
     }
     left -= kFileCost;
-    const std::size_t most = std::min(fileio::kMaxSourceBytes, left);
-    const auto text = fileio::read_regular_file(manifest, most);
-    if (!text.ok() || !*text) {
-      if (most < fileio::kMaxSourceBytes && !text.ok()) {
+    const ManifestKeysRead read = read_manifest(manifest, kNamingKeys, left, keys_left);
+    switch (read.fault) {
+      case ManifestKeysRead::Fault::over_budget:
         unknown(manifest, past_budget);
         return;
-      }
-      const std::string why = text.ok() ? "it is gone" : text.error().message();
-      unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be read here (" + why +
-                            "), so what it names is not known");
-      continue;
+      case ManifestKeysRead::Fault::keys_too_large:
+        unknown(manifest, "the statements of the tree's manifests that may name a path hold more than " +
+                              process::size_text(key_bytes_) + " in all, past which what they name is not known");
+        return;
+      case ManifestKeysRead::Fault::gone:
+      case ManifestKeysRead::Fault::unreadable:
+      case ManifestKeysRead::Fault::too_large:
+        unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be read here (" +
+                              (read.fault == ManifestKeysRead::Fault::gone ? std::string("it is gone") : read.why) +
+                              "), so what it names is not known");
+        continue;
+      case ManifestKeysRead::Fault::unparsed:
+        unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" + read.why +
+                              "), so what it names is not known");
+        continue;
+      case ManifestKeysRead::Fault::none:
+        break;
     }
-    left -= (*text)->size();
-    const auto keys = manifest_keys(**text, kNamingKeys, keys_left);
-    if (!keys.ok() && keys.error().message() == kKeysOverBound) {
-      unknown(manifest, "the statements of the tree's manifests that may name a path hold more than " +
-                            process::size_text(key_bytes_) + " in all, past which what they name is not known");
-      return;
-    }
-    if (!keys.ok()) {
-      unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" +
-                            keys.error().message() + "), so what it names is not known");
-      continue;
-    }
-    keys_left -= keys->text.size();
-    const auto doc = tomlio::parse(keys->text, tomlio::Version::toml_1_1);
-    if (!doc.ok()) {
-      unknown(manifest, "the manifest " + text::shown_path(manifest) + " cannot be parsed here (" +
-                            doc.error().message() + "), so what it names is not known");
-      continue;
-    }
+    left -= read.bytes;
+    keys_left -= read.key_bytes;
     ++parsed_;
-    if (!named(manifest, named_paths(*doc))) return;
+    if (!named(manifest, named_paths(read.table))) return;
   }
 }
 

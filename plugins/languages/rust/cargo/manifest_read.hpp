@@ -41,6 +41,29 @@ std::vector<NamedPath> named_paths(const toml::table& doc);
 // The keys `named_paths` reads, as manifest_keys.hpp takes them.
 std::span<const WantedKey> naming_keys();
 
+// One manifest's statements that may lead to `wanted`, read as the survey
+// reads every manifest: its file within `most` bytes (and the size limit of
+// a source file), the statements kept within `key_most` bytes, then parsed.
+struct ManifestKeysRead {
+  enum class Fault : unsigned char {
+    none,
+    gone,            // nothing is there
+    unreadable,      // not a regular file, or the system refused it
+    too_large,       // the file holds more than a source file may
+    over_budget,     // the file holds more than `most` bytes, less than a source file may
+    keys_too_large,  // the statements kept hold more than `key_most` bytes
+    unparsed,        // the statements cannot be lexed or parsed
+  };
+  Fault fault = Fault::none;
+  std::string why;             // of `unreadable`, `too_large` and `unparsed`: the reader's or the parser's words
+  std::size_t bytes = 0;       // the file's
+  std::size_t key_bytes = 0;   // the statements kept
+  bool workspace = false;      // whether any key or header begins with `workspace`
+  toml::table table;           // the statements kept, parsed
+};
+ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const WantedKey> wanted,
+                               std::size_t most, std::size_t key_most);
+
 // The manifests kept to read, and their reading.
 class ManifestRead {
  public:

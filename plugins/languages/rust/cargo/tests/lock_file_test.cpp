@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/read.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugins/languages/rust/plugin.hpp"
 #include "plugins/languages/rust/tests/fake_tools.hpp"
@@ -91,6 +92,28 @@ TEST(RustLockFile, Refusal) {
                                       ": the workspace's lock file " + lock.string() + " " + c.refused)
         << static_cast<int>(c.kind);
   }
+}
+
+// A manifest read within the survey's bounds names its root; one past them
+// may name any, so cargo is not run for it; one that cannot be read names
+// none (cargo cannot read it either).
+TEST(RustLockFile, ManifestPastTheSurveysBoundsIsRefused) {
+  shared_test::TempTree tree;
+  const std::string named = "[package]\nname = \"p\"\nworkspace = \"../root\"\n";
+  const std::string large = named + "# " + std::string(fileio::kMaxSourceBytes, 'x') + "\n";
+  tree.file("ws/Cargo.toml", large);
+  const fs::path manifest = tree.root() / "ws/Cargo.toml";
+  const auto refused = plugins::rust::cargo::lock_file_refusal(manifest);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message(), "cargo metadata is not run for " + manifest.string() +
+                                    ": its manifest holds more than 4 MiB, past which where cargo writes the "
+                                    "workspace's lock file is not known");
+  tree.file("ws/Cargo.toml", named);
+  EXPECT_FALSE(plugins::rust::cargo::lock_file_refusal(manifest));
+  EXPECT_EQ(lock_places_in(tree, manifest), (std::vector<std::string>{"ws/Cargo.lock", "root/Cargo.lock"}));
+  fs::remove(manifest);
+  tree.dir("ws/Cargo.toml");
+  EXPECT_FALSE(plugins::rust::cargo::lock_file_refusal(manifest));
 }
 
 // The plugin fails before cargo starts: the fake cargo logs nothing, and

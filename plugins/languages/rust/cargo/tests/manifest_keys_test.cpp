@@ -88,6 +88,8 @@ TEST(RustManifestKeys, FailsNamingTheLineOrTheBound) {
       {"x 1\n", "line 1: a key without \"=\""},
       {"x = 1 y = 2\n", "line 1: more follows a value on its line"},
       {"x = \"\\q\"\n", "line 1: an escape that is not one"},
+      {"x = \"\"\"\n\\ y\"\"\"\n", "line 2: an escape that is not one"},
+      {"x = 1\r\n[a]\r\ny = 'open\r\n", "line 3: a string that does not end"},
       {"\"\\uD800\" = 1\n", "line 1: an escape that is no character"},
       {std::string(200, '[') + "\n", "line 1: a key is expected"},
       {"x = " + std::string(200, '[') + std::string(200, ']') + "\n", "line 1: values nested more than 128 deep"},
@@ -98,6 +100,10 @@ TEST(RustManifestKeys, FailsNamingTheLineOrTheBound) {
     const auto keys = manifest_keys(c.text, kKeysTested, 64);
     ASSERT_FALSE(keys.ok()) << c.text;
     EXPECT_EQ(keys.error().message(), c.message) << c.text;
+    // The bound is told from the rest by its kind.
+    const plugins::rust::cargo::KeysRead read = plugins::rust::cargo::read_manifest_keys(c.text, kKeysTested, 64);
+    ASSERT_FALSE(read.keys.ok()) << c.text;
+    EXPECT_EQ(read.over_bound, &c == &cases[std::size(cases) - 1]) << c.text;
   }
 }
 
