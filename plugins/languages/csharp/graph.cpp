@@ -187,17 +187,46 @@ api::Node external_node(std::string id, std::string_view name, const Settings& s
   return node;
 }
 
+// Appends the scans of the test files left out, for their namespaces alone.
+// One that cannot be read or parsed is passed over without a word: it is no
+// file of the graph.
+error::Result<void> scan_tests(std::span<const std::string> tests, std::vector<CSharpFileScan>& scans) {
+  if (tests.empty()) return {};
+  const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
+  if (!parser) return {};
+  for (const std::string& file : tests) {
+    error::Result<std::optional<CSharpFileScan>> scanned = shared::analysing(file, [&] {
+      const error::Result<std::string> bytes = shared::read_source(file);
+      return bytes ? scan_text(*parser, file, *bytes, nullptr) : std::nullopt;
+    });
+    if (!scanned) return std::move(scanned).error();
+    if (*scanned) {
+      (*scanned)->usings.clear();
+      scans.push_back(std::move(**scanned));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const Settings& s = config();
   std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
-  if (skip_tests) std::erase_if(files, [&](const std::string& file) { return csharp_is_test_path(file, root); });
-  return graph_of(root, std::move(files));
+  std::vector<std::string> tests;
+  if (skip_tests) {
+    const auto left_out = std::stable_partition(files.begin(), files.end(), [&](const std::string& file) {
+      return !csharp_is_test_path(file, root);
+    });
+    tests.assign(std::make_move_iterator(left_out), std::make_move_iterator(files.end()));
+    files.erase(left_out, files.end());
+  }
+  return graph_of(root, std::move(files), tests);
 }
 
-error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files) {
+error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files,
+                                       std::span<const std::string> tests) {
   const Settings& s = config();
   std::vector<CSharpFileScan> scans;
   std::vector<std::string> left_out;
@@ -225,8 +254,19 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
     api::log_info("⚠ csharp: " + std::to_string(left_out.size()) +
                   " file(s) left out, they cannot be read or parsed: " + shown_paths(left_out, root));
   }
+  const std::uint32_t production = static_cast<std::uint32_t>(scans.size());
+  error::Result<void> scanned = scan_tests(tests, scans);
+  if (!scanned) return std::move(scanned).error();
 
-  const NamespaceTree namespaces(scans);
+  // The namespaces of the graph's files; and, when test files are left out,
+  // those of all files, which tell a namespace that only test files declare
+  // (a production file's `using` of it is no edge, as an import of a test
+  // file is none) from one of no project file, which is external.
+  const std::span<const CSharpFileScan> graph_scans(scans.data(), production);
+  const NamespaceTree namespaces(graph_scans);
+  const std::optional<NamespaceTree> with_tests =
+      production < scans.size() ? std::optional<NamespaceTree>(std::in_place, scans) : std::nullopt;
+  static const std::vector<std::uint32_t> kNoFile;
   std::vector<std::string> ids;
   ids.reserve(scans.size());
   for (const CSharpFileScan& scan : scans) ids.push_back(text::repair_utf8(scan.path));
@@ -237,10 +277,13 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   std::vector<const std::vector<std::uint32_t>*> resolved;
   std::vector<std::uint32_t> segments;
   std::size_t edge_count = 0;
-  for (std::uint32_t i = 0; i < scans.size(); ++i) {
+  for (std::uint32_t i = 0; i < production; ++i) {
     error::Result<void> done = shared::analysing(scans[i].path, [&] {
       for (const CSharpUsing& one : scans[i].usings) {
         resolved.push_back(namespaces.resolve(i, one, segments));
+        if (resolved.back() == nullptr && with_tests && with_tests->resolve(i, one, segments) != nullptr) {
+          resolved.back() = &kNoFile;
+        }
         edge_count += resolved.back() != nullptr ? resolved.back()->size() : 1;
       }
     });
@@ -250,7 +293,7 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   graph.edges.reserve(edge_count);
   std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   auto declaring = resolved.begin();
-  for (std::uint32_t i = 0; i < scans.size(); ++i) {
+  for (std::uint32_t i = 0; i < production; ++i) {
     error::Result<void> done = shared::analysing(scans[i].path, [&] {
       graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
       for (const CSharpUsing& one : scans[i].usings) {
