@@ -161,15 +161,22 @@ TEST_F(CSharpGraph, TestFilesFollowTheSwitch) {
             "using Acme.Missing;\n"
             "using static Acme.Testing.Fixtures;\n"
             "using Probe = Acme.Specs.Probe;\n"
-            "namespace Acme { using Testing; }\n");
+            "namespace Acme { using Testing; }\n"
+            "using Acme.Bench;\n"
+            "using Acme.Odd;\n"
+            "using Acme.Nested;\n");
   tree.file("src/Shared.cs", "namespace Acme.Shared { }\n");
   tree.file("tests/Fixtures.cs", "namespace Acme.Testing { class Fixtures { } }\n");
   tree.file("src/AppTests.cs", "namespace Acme.Testing { }\nnamespace Acme.Shared { }\nusing App;\n");
   tree.file("Acme.Tests/Checks.cs", "using static Acme.Testing.Fixtures;\n");
   tree.file("Acme.Specs/Probe.cs", "namespace Acme.Specs { class Probe { } }\n");
+  // Read from the text, parsed (a comment may hide anything), nested.
+  tree.file("tests/Bench.cs", "namespace Acme.Bench;\n");
+  tree.file("tests/Odd.cs", "// namespace of odd ones\nnamespace Acme.Odd { }\n");
+  tree.file("tests/Nested.cs", "namespace Acme { namespace Nested { } }\n");
   EXPECT_EQ(edges_of(true), (Lines{"src/App.cs > src/Shared.cs @2", "src/App.cs > ext:Acme.Missing @3"}));
   EXPECT_EQ(nodes(build(true)), (Lines{
-                                    "src/App.cs file App.cs loc=7",
+                                    "src/App.cs file App.cs loc=10",
                                     "ext:Acme.Missing external Acme.Missing external=true",
                                     "src/Shared.cs file Shared.cs loc=2",
                                 }));
@@ -186,6 +193,9 @@ TEST_F(CSharpGraph, TestFilesFollowTheSwitch) {
                                  "src/App.cs > Acme.Specs/Probe.cs @5",
                                  "src/App.cs > src/AppTests.cs @6",
                                  "src/App.cs > tests/Fixtures.cs @6",
+                                 "src/App.cs > tests/Bench.cs @7",
+                                 "src/App.cs > tests/Odd.cs @8",
+                                 "src/App.cs > tests/Nested.cs @9",
                                  "src/AppTests.cs > ext:App @3",
                              }));
 }
