@@ -26,6 +26,12 @@ using e2e::cat;
 using e2e::Outcome;
 
 const fs::path kTestProject = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/testproject";
+// A library (Src/Acme/Core/Api.cs) used by test projects named the ways
+// `dotnet new` users name them (Acme.UnitTests, Acme.IntegrationTests,
+// Acme.FunctionalTests, Acme.Specs, Acme.Tests), by a benchmark project
+// (Acme.Benchmarks), and by a console (Acme.TestConsole) that uses the
+// namespace Acme.Tests.Benchmarks, which only a test project declares.
+const fs::path kTestProjects = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/testprojects";
 
 using Names = std::vector<std::string>;
 
@@ -60,8 +66,8 @@ Level level_of(const jsonio::Value& snapshot, const char* level) {
   return out;
 }
 
-jsonio::Value report(const std::vector<std::string>& extra) {
-  const Outcome o = run_in_scratch(cat({"report", kTestProject.string(), "--output.json.path", "-"}, extra));
+jsonio::Value report(const std::vector<std::string>& extra, const fs::path& tree = kTestProject) {
+  const Outcome o = run_in_scratch(cat({"report", tree.string(), "--output.json.path", "-"}, extra));
   EXPECT_EQ(o.status, 0) << o.err;
   return jsonio::Value::parse(o.out);
 }
@@ -130,6 +136,31 @@ TEST(CSharpE2e, CheckJudgesTheTestProjectOnlyWhenItsFilesAreKept) {
     std::sort(locations.begin(), locations.end());
     EXPECT_EQ(locations, c.locations) << o.out;
   }
+}
+
+// The test projects are left out with the other test files, and so is the
+// namespace that only one of them declares: the console's using of it is no
+// edge and no outside library. The benchmarks stay, with their fan-in into
+// the library.
+TEST(CSharpE2e, TestProjectsNamedTheUsualWaysAreLeftOut) {
+  const Level files = level_of(report({}, kTestProjects), "files");
+  EXPECT_EQ(files.nodes, (Names{"ext:System", "{target}/Src/Acme.Benchmarks/Bench.cs",
+                                "{target}/Src/Acme.TestConsole/Program.cs", "{target}/Src/Acme/Core/Api.cs"}));
+  EXPECT_EQ(files.edges, (Names{"{target}/Src/Acme.Benchmarks/Bench.cs > {target}/Src/Acme/Core/Api.cs @1",
+                                "{target}/Src/Acme.TestConsole/Program.cs > ext:System @1"}));
+
+  const Level all = level_of(report(kTestsKept, kTestProjects), "files");
+  Names users;
+  for (const std::string& edge : all.edges) {
+    if (edge.ends_with(" > {target}/Src/Acme/Core/Api.cs @1")) users.push_back(edge.substr(0, edge.find(" > ")));
+  }
+  EXPECT_EQ(users, (Names{"{target}/Src/Acme.Benchmarks/Bench.cs", "{target}/Src/Acme.FunctionalTests/ApiChecks.cs",
+                          "{target}/Src/Acme.IntegrationTests/ApiChecks.cs", "{target}/Src/Acme.Specs/ApiChecks.cs",
+                          "{target}/Src/Acme.Tests/Benchmarks/Runs.cs", "{target}/Src/Acme.UnitTests/ApiChecks.cs"}));
+  EXPECT_NE(std::find(all.edges.begin(), all.edges.end(),
+                      "{target}/Src/Acme.TestConsole/Program.cs > {target}/Src/Acme.Tests/Benchmarks/Runs.cs @2"),
+            all.edges.end());
+  EXPECT_EQ(std::count(all.nodes.begin(), all.nodes.end(), "ext:Acme.Tests.Benchmarks"), 0);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST_F(DocPages, CatalogOfCAndCppSaysWhatTheyRead) {
     EXPECT_NE(page.find("outnumber its C sources (.c)"), std::string::npos) << lang;
     EXPECT_NE(page.find("takes its extensions from the other's built-in list"), std::string::npos) << lang;
     EXPECT_NE(page.find("each folder named `include` at any depth"), std::string::npos) << lang;
+    EXPECT_NE(page.find("beside the including file, then in those same folders"), std::string::npos) << lang;
     EXPECT_NE(page.find("\n\n  complexity — per-function branching"), std::string::npos) << lang;
   }
   const std::string go = catalog_page(build_docs_catalog("go", std::nullopt), "go", std::nullopt);

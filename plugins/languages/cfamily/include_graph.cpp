@@ -1,6 +1,7 @@
 #include "plugins/languages/cfamily/include_graph.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,16 +33,22 @@ using PathIndex = std::unordered_map<std::string, std::string_view, TextHash, st
 // File name ("a.h") to the listed paths of that name, in list order.
 using NameIndex = std::unordered_map<std::string, std::vector<std::string_view>, TextHash, std::equal_to<>>;
 
-// The files of the language (test files left out when `skip_tests` is set)
-// and the include folders, from one walk.
-walker::SourcesAndFolders list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg,
-                                     const walker::Switches& switches) {
-  walker::SourcesAndFolders found =
-      walker::sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs);
+// The files of the language and the include folders, from one walk, with
+// the test files moved out of `files` into `tests` when `skip_tests` is set.
+struct Listed {
+  walker::SourcesAndFolders found;
+  std::vector<std::string> tests;
+};
+
+Listed list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg, const walker::Switches& switches) {
+  Listed listed{walker::sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs), {}};
   if (skip_tests) {
-    std::erase_if(found.files, [&](const std::string& file) { return cfamily_is_test_path(file, root, cfg); });
+    const auto tests = std::stable_partition(listed.found.files.begin(), listed.found.files.end(),
+                                             [&](const std::string& file) { return !cfamily_is_test_path(file, root, cfg); });
+    listed.tests.assign(std::make_move_iterator(tests), std::make_move_iterator(listed.found.files.end()));
+    listed.found.files.erase(tests, listed.found.files.end());
   }
-  return found;
+  return listed;
 }
 
 std::string_view last_component(std::string_view text) {
@@ -52,10 +59,14 @@ std::string_view last_component(std::string_view text) {
 class Builder {
  public:
   // `too_large` are the listed files left out for their size: an include
-  // that finds one on disk is external, as one of a missing file.
-  // `folders` are the include folders below the root, in search order.
+  // that finds one on disk is external, as one of a missing file. `tests`
+  // are the test files left out: the include folders' search finds them
+  // as it finds the others, and the edge to one, which ends at no node, is
+  // dropped with every such edge. `folders` are the include folders below
+  // the root, in search order.
   Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files,
-          const std::vector<std::string>& folders, const std::vector<std::string>& too_large, std::string_view lang)
+          const std::vector<std::string>& tests, const std::vector<std::string>& folders,
+          const std::vector<std::string>& too_large, std::string_view lang)
       : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
     search_.emplace_back();  // the root
     for (const std::string& folder : folders) {
@@ -75,6 +86,11 @@ class Builder {
       }
       const std::string_view name = last_component(file);
       if (text::is_valid_utf8(name)) by_name_[std::string(name)].push_back(file);
+    }
+    for (const std::string& file : tests) {
+      if (std::optional<std::string> relative = shared::relative_text(file, root)) {
+        tests_.try_emplace(std::move(*relative), file);
+      }
     }
   }
 
@@ -125,11 +141,13 @@ class Builder {
     return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
   }
 
-  // The target text of a quoted include, or nothing for an external one. A
-  // joined path that leads out of the root is never looked for on disk:
-  // whether a file exists there is not the tree's to tell. The tree's own
-  // indexes are still asked, as for any path that names no file.
-  std::optional<std::string> resolve(std::string_view dir, std::string_view text) const {
+  // The target text of a quoted include, or nothing for an external one:
+  // beside the including file, then through the include folders as an
+  // angle include (the root first), then by its file name. A joined path
+  // that leads out of the root is never looked for on disk: whether a file
+  // exists there is not the tree's to tell. The tree's own indexes are
+  // still asked, as for any path that names no file.
+  std::optional<std::string> resolve(std::string_view dir, std::string_view text) {
     if (!dir.empty()) {
       const fs::path joined = (fs::path(dir) / text).lexically_normal();
       const std::optional<std::string> relative = shared::relative_text(joined.native(), root_);
@@ -140,7 +158,7 @@ class Builder {
         return text::repair_utf8(joined.native());
       }
     }
-    if (const auto hit = by_path_.find(text); hit != by_path_.end()) return text::repair_utf8(hit->second);
+    if (std::optional<std::string> found = resolve_angle(text)) return found;
     if (const auto named = by_name_.find(last_component(text)); named != by_name_.end() && named->second.size() == 1) {
       return text::repair_utf8(named->second.front());
     }
@@ -148,11 +166,12 @@ class Builder {
   }
 
   // The target text of an angle-bracket include: the first include folder
-  // (the root first) under which the text names a file of the language.
-  // Nothing else is asked: not the disk, whose other files are no header
-  // of this graph, nor the file-name index, which would take a system
-  // header's name (<stdio.h>) for any file of that name in the tree. The
-  // answer depends on the text alone and is kept for the next file.
+  // (the root first) under which the text names a file of the language, a
+  // test file left out among them. Nothing else is asked: not the disk,
+  // whose other files are no header of this graph, nor the file-name index,
+  // which would take a system header's name (<stdio.h>) for any file of
+  // that name in the tree. The answer depends on the text alone and is kept
+  // for the next file.
   std::optional<std::string> resolve_angle(std::string_view text) {
     if (const auto known = angle_.find(text); known != angle_.end()) return known->second;
     std::optional<std::string> target;
@@ -160,6 +179,10 @@ class Builder {
     for (const std::string& folder : search_) {
       relative = (fs::path(folder) / text).lexically_normal().native();
       if (const auto hit = by_path_.find(relative); hit != by_path_.end()) {
+        target = text::repair_utf8(hit->second);
+        break;
+      }
+      if (const auto hit = tests_.find(relative); hit != tests_.end()) {
         target = text::repair_utf8(hit->second);
         break;
       }
@@ -173,6 +196,7 @@ class Builder {
   const CFamilyConfig& cfg_;
   const std::string_view lang_;
   PathIndex by_path_;
+  PathIndex tests_;  // the test files left out, by their relative path text
   NameIndex by_name_;
   std::vector<std::string> search_;  // the include folders below the root, "" (the root) first, each with its "/"
   std::unordered_map<std::string, std::optional<std::string>, TextHash, std::equal_to<>> angle_;
@@ -201,10 +225,10 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
 error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
                                             const CFamilyConfig& cfg, const walker::Switches& switches,
                                             std::string_view lang) {
-  walker::SourcesAndFolders listed = list_files(root, skip_tests, cfg, switches);
-  const std::vector<std::string> too_large = shared::take_out_over_limit(listed.files, root, lang);
-  Builder builder(root, cfg, listed.files, listed.folders, too_large, lang);
-  for (const std::string& file : listed.files) {
+  Listed listed = list_files(root, skip_tests, cfg, switches);
+  const std::vector<std::string> too_large = shared::take_out_over_limit(listed.found.files, root, lang);
+  Builder builder(root, cfg, listed.found.files, listed.tests, listed.found.folders, too_large, lang);
+  for (const std::string& file : listed.found.files) {
     if (auto added = shared::analysing(file, [&] { builder.add_file(file); }); !added) return std::move(added).error();
   }
   return std::move(builder).take();

@@ -18,10 +18,13 @@
 // enters named as an entry of the record's `include_dirs` ("include"), the
 // shallower first, then by path. The first folder under which the text
 // (normalised lexically) names a listed file of the language gives the
-// target. Any other (<vector>, <stdio.h>, a header of the other language, a
-// file the walk does not list) becomes the external node "ext:" + its text
-// (name = the text after its last "/", attribute `external` true), one node
-// per text and one edge per directive. A quoted include of file F resolves,
+// target; a test file left out answers too, so that the include of one
+// ends, as one found beside the includer on disk (step 2 below), at no
+// node of the graph and is dropped with it. Any other (<vector>,
+// <stdio.h>, a header of the other language, a file the walk does not
+// list) becomes the external node "ext:" + its text (name = the text after
+// its last "/", attribute `external` true), one node per text and one edge
+// per directive. A quoted include of file F resolves,
 // by the first step that succeeds, to
 //   1. the listed file at F's directory joined with the text, normalised
 //      lexically ("src/../include/b.h" is "include/b.h");
@@ -33,7 +36,11 @@
 //      disk); a joined path that leads out of the root, lexically or
 //      through a link, names no file here, whatever lies there, and goes on
 //      to the look-ups of the tree's own files;
-//   3. the listed file whose path below the root is the text;
+//   3. the listed file the text names under the root or an include folder,
+//      searched as for angle brackets (a compiler searches its `-I`
+//      folders for a quoted include after the including file's folder:
+//      "gtest/gtest.h" finds include/gtest/gtest.h though another gtest.h
+//      lies in the tree);
 //   4. the only listed file whose name is the text's last component;
 //   5. else the external node, as for angle brackets.
 // A file's include of itself makes no edge. Nothing is sorted or merged: the

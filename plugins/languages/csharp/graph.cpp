@@ -15,6 +15,7 @@
 #include "plugin-api/log.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/csharp/namespace_scan.hpp"
+#include "plugins/languages/csharp/namespace_text.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
@@ -187,19 +188,113 @@ api::Node external_node(std::string id, std::string_view name, const Settings& s
   return node;
 }
 
+// The scan, for its namespaces and types alone, of a test file left out,
+// when it may declare a namespace that answers a directive of `wanted`
+// (namespace_text.hpp); else nothing. A file that plainly declares one
+// namespace alone, which no alias or `using static` wants, is not parsed:
+// its text gives the name. One that cannot be read or parsed is passed
+// over: it is no file of the graph.
+std::optional<CSharpFileScan> test_scan(const shared::Parser& parser, const std::string& file,
+                                        const WantedSegments& wanted) {
+  const error::Result<std::string> bytes = shared::read_source(file);
+  if (!bytes) return std::nullopt;
+  if (const std::optional<std::vector<std::string_view>> names = plain_declarations(*bytes)) {
+    bool last = false;
+    bool any = false;
+    for (const std::string_view name : *names) {
+      last = last || wanted.last.contains(last_segment(name));
+      any = any || wanted.any.contains(last_segment(name));
+    }
+    if (!last && !any) return std::nullopt;
+    if (!any && names->size() == 1) {
+      CSharpFileScan scan;
+      scan.path = file;
+      scan.namespaces.push_back(CSharpNamespace{std::string(names->front()), 0});
+      return scan;
+    }
+  }
+  return scan_text(parser, file, *bytes, nullptr);
+}
+
+// Appends the scans of the test files left out that may declare a namespace
+// that answers a directive of `wanted`.
+error::Result<void> scan_tests(std::span<const std::string> tests, const WantedSegments& wanted,
+                               std::vector<CSharpFileScan>& scans) {
+  const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
+  if (!parser) return {};
+  for (const std::string& file : tests) {
+    error::Result<std::optional<CSharpFileScan>> scanned =
+        shared::analysing(file, [&] { return test_scan(*parser, file, wanted); });
+    if (!scanned) return std::move(scanned).error();
+    if (*scanned) {
+      (*scanned)->usings.clear();
+      scans.push_back(std::move(**scanned));
+    }
+  }
+  return {};
+}
+
+// While test files are left out (`tests`), a name that no file of the graph
+// declares (a null entry of `resolved`, one per directive of the graph's
+// files, `scans`, in order) but that test files do names no library: such
+// an entry is made to name no file, so that it gives no edge and no
+// external node, as an import of a test file gives none. The test files
+// that may declare such a name are scanned into `scans`, after the graph's.
+error::Result<void> drop_test_namespaces(std::vector<CSharpFileScan>& scans, std::span<const std::string> tests,
+                                         std::vector<const std::vector<std::uint32_t>*>& resolved) {
+  const std::size_t production = scans.size();
+  WantedSegments wanted;
+  auto entry = resolved.begin();
+  for (const CSharpFileScan& scan : scans) {
+    for (const CSharpUsing& one : scan.usings) {
+      if (*entry++ == nullptr && one.reach != CSharpReach::type_part) wanted.add(one);
+    }
+  }
+  if (tests.empty() || wanted.empty()) return {};
+  if (error::Result<void> scanned = scan_tests(tests, wanted, scans); !scanned) return std::move(scanned).error();
+  if (scans.size() == production) return {};
+  static const std::vector<std::uint32_t> kNoFile;
+  const NamespaceTree with_tests(scans);
+  std::vector<std::uint32_t> segments;
+  entry = resolved.begin();
+  for (std::uint32_t i = 0; i < production; ++i) {
+    error::Result<void> done = shared::analysing(scans[i].path, [&] {
+      for (const CSharpUsing& one : scans[i].usings) {
+        if (*entry == nullptr && one.reach != CSharpReach::type_part && with_tests.resolve(i, one, segments)) {
+          *entry = &kNoFile;
+        }
+        ++entry;
+      }
+    });
+    if (!done) return std::move(done).error();
+  }
+  return {};
+}
+
 }  // namespace
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const Settings& s = config();
   std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
-  if (skip_tests) std::erase_if(files, [&](const std::string& file) { return csharp_is_test_path(file, root); });
-  return graph_of(root, std::move(files));
+  std::vector<std::string> tests;
+  if (skip_tests) {
+    const auto left_out = std::stable_partition(files.begin(), files.end(), [&](const std::string& file) {
+      return !csharp_is_test_path(file, root);
+    });
+    tests.assign(std::make_move_iterator(left_out), std::make_move_iterator(files.end()));
+    files.erase(left_out, files.end());
+  }
+  return graph_of(root, std::move(files), tests);
 }
 
-error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files) {
+error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files,
+                                       std::span<const std::string> tests) {
   const Settings& s = config();
   std::vector<CSharpFileScan> scans;
+  // Room for the test files too: the namespaces of the graph's files are
+  // indexed, and point into their scans, before any test file is scanned.
+  scans.reserve(files.size() + tests.size());
   std::vector<std::string> left_out;
   {
     const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
@@ -225,6 +320,7 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
     api::log_info("⚠ csharp: " + std::to_string(left_out.size()) +
                   " file(s) left out, they cannot be read or parsed: " + shown_paths(left_out, root));
   }
+  const std::uint32_t production = static_cast<std::uint32_t>(scans.size());
 
   const NamespaceTree namespaces(scans);
   std::vector<std::string> ids;
@@ -237,20 +333,19 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   std::vector<const std::vector<std::uint32_t>*> resolved;
   std::vector<std::uint32_t> segments;
   std::size_t edge_count = 0;
-  for (std::uint32_t i = 0; i < scans.size(); ++i) {
+  for (std::uint32_t i = 0; i < production; ++i) {
     error::Result<void> done = shared::analysing(scans[i].path, [&] {
-      for (const CSharpUsing& one : scans[i].usings) {
-        resolved.push_back(namespaces.resolve(i, one, segments));
-        edge_count += resolved.back() != nullptr ? resolved.back()->size() : 1;
-      }
+      for (const CSharpUsing& one : scans[i].usings) resolved.push_back(namespaces.resolve(i, one, segments));
     });
     if (!done) return std::move(done).error();
   }
+  if (error::Result<void> done = drop_test_namespaces(scans, tests, resolved); !done) return std::move(done).error();
+  for (const std::vector<std::uint32_t>* targets : resolved) edge_count += targets != nullptr ? targets->size() : 1;
   api::FileGraph graph;
   graph.edges.reserve(edge_count);
   std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
   auto declaring = resolved.begin();
-  for (std::uint32_t i = 0; i < scans.size(); ++i) {
+  for (std::uint32_t i = 0; i < production; ++i) {
     error::Result<void> done = shared::analysing(scans[i].path, [&] {
       graph.nodes.push_back(file_node(scans[i].path, scans[i].loc, s));
       for (const CSharpUsing& one : scans[i].usings) {

@@ -33,7 +33,9 @@ namespace plugins::csharp::structure {
 // (`Acme.Tests.Cases.User`). A name no project file declares, nor any such
 // part of it, gives an edge to the external node "ext:" + N (name N,
 // attribute `external` true), one node per name; a type written with type
-// arguments (`Acme.Core.Box<int>`) gives none. Every edge is of kind `uses`
+// arguments (`Acme.Core.Box<int>`) gives none. A name that, so looked up,
+// only test files left out declare (or hold the type of) gives no edge and
+// no node: it names no library, and those files are no nodes of the graph. Every edge is of kind `uses`
 // and carries the directive's line; duplicates stay (the pipeline removes
 // them).
 //
@@ -44,7 +46,9 @@ namespace plugins::csharp::structure {
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches);
 
-// The graph of the listed files, as `build` makes it once it has listed them.
-error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files);
+// The graph of the listed files, as `build` makes it once it has listed them
+// and taken out the test files left out (`tests`).
+error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files,
+                                       std::span<const std::string> tests = {});
 
 }  // namespace plugins::csharp::structure

@@ -25,7 +25,8 @@ Settings read(const toml::table& table) {
   s.extensions = shared::string_list(table, "extensions");
   s.skip_dirs = shared::string_list(table, "skip_dirs");
   s.test_dirs = shared::string_list(table, "test_dirs");
-  s.test_dir_suffixes = shared::string_list(table, "test_dir_suffixes");
+  s.test_project_suffixes = shared::string_list(table, "test_project_suffixes");
+  s.test_project_names = shared::string_list(table, "test_project_names");
   s.test_suffixes = shared::string_list(table, "test_suffixes");
   s.external_prefix = required(shared::string_entries(table, "ids"), "external",
                                "csharp [ids].external (inherited from defaults.toml)");

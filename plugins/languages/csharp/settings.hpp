@@ -23,7 +23,10 @@ struct Settings {
   std::vector<std::string> extensions;
   std::vector<std::string> skip_dirs;
   std::vector<std::string> test_dirs;
-  std::vector<std::string> test_dir_suffixes;
+  // The last dot-separated part of a test project's folder name ends with
+  // one of `test_project_suffixes` or is one of `test_project_names`.
+  std::vector<std::string> test_project_suffixes;
+  std::vector<std::string> test_project_names;
   std::vector<std::string> test_suffixes;
   // [ids].external, the prefix of external namespace ids ("ext:").
   std::string external_prefix;

@@ -30,13 +30,18 @@ struct Listed {
   std::string module;
 };
 
-std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_tests,
-                                 const walker::Switches& switches) {
+// The files of the graph; the test files left out go by their dotted names
+// into `tests`.
+std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches,
+                                 ModuleIndex& tests) {
   const Settings& s = config();
   std::vector<Listed> listed;
   for (std::string& file : walker::source_files(root, s.skip_dirs, switches, s.extensions)) {
-    if (skip_tests && py_is_test_path(file, root)) continue;
     std::optional<std::string> module = file_to_module_path(root, file);
+    if (skip_tests && py_is_test_path(file, root)) {
+      if (module) tests.insert_or_assign(std::move(*module), text::repair_utf8(file));
+      continue;
+    }
     if (!module) continue;
     // A file too large to read is left out here, as one never listed: no
     // import then resolves to it (an absolute one names an external
@@ -91,8 +96,10 @@ error::Result<Scan> scan_file(const shared::Parser& parser, const Listed& file, 
 // table run once, before the first node or edge that needs them.
 class Builder {
  public:
-  Builder(const ModuleIndex& index, bool src_layout)
-      : index_(index), src_layout_(src_layout), settings_(config()) {}
+  // `tests` are the test files left out: an import that names one of them
+  // alone is no edge, and no package either.
+  Builder(const ModuleIndex& index, const ModuleIndex& tests, bool src_layout)
+      : index_(index), tests_(tests), src_layout_(src_layout), settings_(config()) {}
 
   void add_file(const Listed& file, const Scan& scan) {
     if (!file_checked_) {
@@ -115,12 +122,18 @@ class Builder {
     if (targets.empty() && absolute && src_layout_)
       targets = imports::resolve("src." + one.module, one.names, importer, index_);
     if (targets.empty()) {
-      if (absolute) add_external(id, one);
+      if (absolute && !names_test_file(importer, one)) add_external(id, one);
       return;
     }
     for (std::string_view target : targets) {
       if (target != id) add_edge(id, std::string(target), one.line);
     }
+  }
+
+  bool names_test_file(const imports::Importer& importer, const PythonImport& one) const {
+    if (tests_.empty()) return false;
+    return !imports::resolve(one.module, one.names, importer, tests_).empty() ||
+           (src_layout_ && !imports::resolve("src." + one.module, one.names, importer, tests_).empty());
   }
 
   void add_external(const std::string& id, const PythonImport& one) {
@@ -142,6 +155,7 @@ class Builder {
   }
 
   const ModuleIndex& index_;
+  const ModuleIndex& tests_;
   const bool src_layout_;
   const Settings& settings_;
   api::FileGraph graph_;
@@ -154,7 +168,8 @@ class Builder {
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
-  const std::vector<Listed> files = list_modules(root, skip_tests, switches);
+  ModuleIndex tests;
+  const std::vector<Listed> files = list_modules(root, skip_tests, switches, tests);
   if (files.empty()) return api::FileGraph{};
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
   if (!parser) return std::move(parser).error();
@@ -173,7 +188,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
     if (scans[i].loc) index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
   }
 
-  Builder builder(index, has_src_layout(root));
+  Builder builder(index, tests, has_src_layout(root));
   for (size_t i = 0; i < files.size(); ++i) {
     if (!scans[i].loc) continue;
     if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {

@@ -28,7 +28,8 @@ namespace plugins::python::structure {
 // absolute import that names no project file becomes the external node
 // "ext:" + its top-level package (attribute `external` true), one node per
 // package and one edge per import; a relative import that names nothing is
-// dropped. An edge of a file to itself is never made; duplicates stay (the
+// dropped, and so is an absolute one that names only test files left out
+// (`import tests.helpers`), which is no package. An edge of a file to itself is never made; duplicates stay (the
 // pipeline removes them).
 //
 // Fails when a listed file cannot be read ("cannot read '<path>': <reason>"),

@@ -294,17 +294,21 @@ TEST(IncludeGraph, SkippedFileNamesAreEscaped) {
   for (const auto& c : cases) EXPECT_NE(log.find(c.shown), std::string::npos) << c.shown << "\n" << log;
 }
 
-// The target of the angle-bracket include in src/use.cpp of a C++ tree of
-// the given files.
-std::string angle_target(const std::vector<std::string>& files, std::string_view text) {
+// The target of the include `directive` in src/use.cpp of a C++ tree of
+// the given files, test files left out.
+std::string include_target(const std::vector<std::string>& files, const std::string& directive) {
   shared_test::TempTree tree;
   for (const std::string& file : files) tree.file(file);
-  tree.file("src/use.cpp", "#include <" + std::string(text) + ">\n");
+  tree.file("src/use.cpp", directive + "\n");
   const shared_test::GraphLines shown(tree.root());
   for (const std::string& edge : shown.edges(graph_of(tree.root(), cpp_config()))) {
     if (edge.starts_with("src/use.cpp > ")) return edge.substr(14, edge.rfind(" @") - 14);
   }
   return "(no edge)";
+}
+
+std::string angle_target(const std::vector<std::string>& files, std::string_view text) {
+  return include_target(files, "#include <" + std::string(text) + ">");
 }
 
 TEST(IncludeGraph, AngleIncludesSearchTheRootThenTheIncludeFolders) {
@@ -343,16 +347,57 @@ TEST(IncludeGraph, AngleIncludesSearchTheRootThenTheIncludeFolders) {
   for (const Case& c : cases) EXPECT_EQ(angle_target(c.files, c.text), c.target) << c.text;
 }
 
-TEST(IncludeGraph, AngleIncludesOfTestFilesLeftOutAreExternal) {
+// A quoted include is looked for as a compiler given `-I` for the root and
+// each include folder looks for it: beside the including file, then in
+// those folders in the angle include's order, and only then by its file
+// name alone.
+TEST(IncludeGraph, QuotedIncludesSearchBesideTheFileThenTheIncludeFolders) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string_view text;
+    std::string target;
+  };
+  const Case cases[] = {
+      // A header under an include folder whose name another header bears.
+      {{"include/gtest/gtest.hpp", "include/gtest/internal/custom/gtest.hpp"}, "gtest/gtest.hpp",
+       "include/gtest/gtest.hpp"},
+      {{"include/lib/options.hpp", "util/options.hpp"}, "lib/options.hpp", "include/lib/options.hpp"},
+      // Beside the file first, then the root, then the include folders.
+      {{"src/lib/y.hpp", "lib/y.hpp", "include/lib/y.hpp"}, "lib/y.hpp", "src/lib/y.hpp"},
+      {{"lib/y.hpp", "include/lib/y.hpp"}, "lib/y.hpp", "lib/y.hpp"},
+      {{"b/include/p.hpp", "a/include/p.hpp"}, "p.hpp", "a/include/p.hpp"},
+      {{"a/include/p.hpp", "include/p.hpp"}, "p.hpp", "include/p.hpp"},
+      // The file name alone when no folder holds the path, and only when
+      // one file bears it.
+      {{"third/deep/z.hpp"}, "deep/other/z.hpp", "third/deep/z.hpp"},
+      {{"a/z.hpp", "b/z.hpp"}, "c/z.hpp", "ext:c/z.hpp"},
+      {{"src/detail/util.hpp"}, "util.hpp", "src/detail/util.hpp"},
+      // The text is normalised in the folders as for angle brackets.
+      {{"include/q.hpp", "other/q.hpp"}, "sub/../q.hpp", "include/q.hpp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(include_target(c.files, "#include \"" + std::string(c.text) + "\""), c.target) << c.text;
+  }
+}
+
+// An include that names a test file left out, by any step, gives no edge
+// once the analysis run drops the edges that end at no node: the graph
+// holds the edge to the test file's path, as for one found on disk.
+TEST(IncludeGraph, IncludesOfTestFilesLeftOutEndAtNoNode) {
   shared_test::TempTree tree;
-  tree.file("src/a.cpp", "#include <tests/helper.hpp>\n#include <helper.hpp>\n");
+  tree.file("src/a.cpp",
+            "#include <tests/helper.hpp>\n#include <helper.hpp>\n"
+            "#include \"tests/helper.hpp\"\n#include \"helper.hpp\"\n#include \"../tests/helper.hpp\"\n");
   tree.file("tests/helper.hpp");
   tree.file("tests/include/helper.hpp");
   const shared_test::GraphLines shown(tree.root());
-  EXPECT_EQ(shown.edges(graph_of(tree.root(), cpp_config())),
-            (Lines{"src/a.cpp > ext:tests/helper.hpp @1", "src/a.cpp > ext:helper.hpp @2"}));
-  EXPECT_EQ(shown.edges(graph_of(tree.root(), cpp_config(), false)),
-            (Lines{"src/a.cpp > tests/helper.hpp @1", "src/a.cpp > tests/include/helper.hpp @2"}));
+  const Lines edges = {"src/a.cpp > tests/helper.hpp @1", "src/a.cpp > tests/include/helper.hpp @2",
+                       "src/a.cpp > tests/helper.hpp @3", "src/a.cpp > tests/include/helper.hpp @4",
+                       "src/a.cpp > tests/helper.hpp @5"};
+  const api::FileGraph left_out = graph_of(tree.root(), cpp_config());
+  EXPECT_EQ(shown.edges(left_out), edges);
+  EXPECT_EQ(shown.nodes(left_out), (Lines{"src/a.cpp file a.cpp loc=5"}));
+  EXPECT_EQ(shown.edges(graph_of(tree.root(), cpp_config(), false)), edges);
 }
 
 TEST(IncludeGraph, ProjectNamesItsIncludeFolders) {

@@ -151,18 +151,52 @@ TEST_F(CSharpGraph, TypesNamedByAliasesAndStaticUsingsReachTheirNamespace) {
   EXPECT_EQ(with_system, (Lines{"Uses.cs > System.cs @6", "Uses.cs > ext:System.IO.File @10"}));
 }
 
+// A namespace that only test files declare, while they are left out, is
+// neither a file of the graph nor a library: a production file's using of
+// it gives no edge and no external node.
 TEST_F(CSharpGraph, TestFilesFollowTheSwitch) {
-  tree.file("src/App.cs", "using Acme.Testing;\n");
-  tree.file("tests/Fixtures.cs", "namespace Acme.Testing { }\n");
-  tree.file("src/AppTests.cs", "namespace Acme.Testing { }\nusing App;\n");
+  tree.file("src/App.cs",
+            "using Acme.Testing;\n"
+            "using Acme.Shared;\n"
+            "using Acme.Missing;\n"
+            "using static Acme.Testing.Fixtures;\n"
+            "using Probe = Acme.Specs.Probe;\n"
+            "namespace Acme { using Testing; }\n"
+            "using Acme.Bench;\n"
+            "using Acme.Odd;\n"
+            "using Acme.Nested;\n");
+  tree.file("src/Shared.cs", "namespace Acme.Shared { }\n");
+  tree.file("tests/Fixtures.cs", "namespace Acme.Testing { class Fixtures { } }\n");
+  tree.file("src/AppTests.cs", "namespace Acme.Testing { }\nnamespace Acme.Shared { }\nusing App;\n");
   tree.file("Acme.Tests/Checks.cs", "using static Acme.Testing.Fixtures;\n");
-  EXPECT_EQ(edges_of(true), (Lines{"src/App.cs > ext:Acme.Testing @1"}));
+  tree.file("Acme.Specs/Probe.cs", "namespace Acme.Specs { class Probe { } }\n");
+  // Read from the text, parsed (a comment may hide anything), nested.
+  tree.file("tests/Bench.cs", "namespace Acme.Bench;\n");
+  tree.file("tests/Odd.cs", "// namespace of odd ones\nnamespace Acme.Odd { }\n");
+  tree.file("tests/Nested.cs", "namespace Acme { namespace Nested { } }\n");
+  EXPECT_EQ(edges_of(true), (Lines{"src/App.cs > src/Shared.cs @2", "src/App.cs > ext:Acme.Missing @3"}));
+  EXPECT_EQ(nodes(build(true)), (Lines{
+                                    "src/App.cs file App.cs loc=10",
+                                    "ext:Acme.Missing external Acme.Missing external=true",
+                                    "src/Shared.cs file Shared.cs loc=2",
+                                }));
   EXPECT_EQ(edges_of(false), (Lines{
                                  "Acme.Tests/Checks.cs > src/AppTests.cs @1",
                                  "Acme.Tests/Checks.cs > tests/Fixtures.cs @1",
                                  "src/App.cs > src/AppTests.cs @1",
                                  "src/App.cs > tests/Fixtures.cs @1",
-                                 "src/AppTests.cs > ext:App @2",
+                                 "src/App.cs > src/AppTests.cs @2",
+                                 "src/App.cs > src/Shared.cs @2",
+                                 "src/App.cs > ext:Acme.Missing @3",
+                                 "src/App.cs > src/AppTests.cs @4",
+                                 "src/App.cs > tests/Fixtures.cs @4",
+                                 "src/App.cs > Acme.Specs/Probe.cs @5",
+                                 "src/App.cs > src/AppTests.cs @6",
+                                 "src/App.cs > tests/Fixtures.cs @6",
+                                 "src/App.cs > tests/Bench.cs @7",
+                                 "src/App.cs > tests/Odd.cs @8",
+                                 "src/App.cs > tests/Nested.cs @9",
+                                 "src/AppTests.cs > ext:App @3",
                              }));
 }
 

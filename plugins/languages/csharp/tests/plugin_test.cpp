@@ -81,9 +81,11 @@ extensions = ["txt"]
 )");
   const auto graph = csharp().structure(lang, tree.root(), api::WalkOptions{});
   ASSERT_TRUE(graph) << graph.error().message();
-  ASSERT_EQ(graph->nodes.size(), 2u);
+  // AppTests.cs is a test file left out, bin/ is pruned: Acme is declared
+  // by a test file alone, which is no edge and no external node.
+  ASSERT_EQ(graph->nodes.size(), 1u);
   EXPECT_EQ(graph->nodes[0].id, tree.path("App.cs"));
-  EXPECT_EQ(graph->nodes[1].id, "ext:Acme");
+  EXPECT_TRUE(graph->edges.empty());
   api::WalkOptions keep_tests;
   keep_tests.tests = false;
   const auto all = csharp().structure(lang, tree.root(), keep_tests);

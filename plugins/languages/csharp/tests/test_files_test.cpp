@@ -29,14 +29,28 @@ TEST(CSharpTestFiles, MarksTestDirectoriesAndSuffixes) {
       {"a/b/tests", true},         // the file name is a component too
       {"a\\test\\B.cs", true},     // a backslash splits like "/"
       {"src/App.cs", false},
-      // A test project named as `dotnet new` names it.
+      // A test project named the ways `dotnet new` users name it: the last
+      // dot-separated part of a folder's name ends with Tests or Test, or is
+      // Specs.
       {"Src/Acme.Tests/Api.cs", true},
       {"Acme.Test/Deep/Api.cs", true},
-      {"Src/Acme.Tests.Helpers/Api.cs", false},
-      {"Src/Acme.tests/Api.cs", false},
-      {"Src/AcmeTests/Api.cs", false},
-      {"Src/Acme.UnitTests/Api.cs", false},
+      {"Src/Acme.UnitTests/Api.cs", true},
+      {"Src/Acme.IntegrationTests/Api.cs", true},
+      {"Src/Acme.FunctionalTests/Api.cs", true},
+      {"Src/Acme.Web.UnitTest/Api.cs", true},
+      {"Src/Acme.Specs/Api.cs", true},
       {"Src\\Acme.Tests\\Api.cs", true},
+      {"Src/Acme.Tests.Helpers/Api.cs", false},  // only the last part counts
+      {"Src/Acme.tests/Api.cs", false},
+      {"Src/Acme.Latest/Api.cs", false},  // ends with a lower-case "test"
+      {"Src/Acme.UnitSpecs/Api.cs", false},
+      {"Src/Acme.Specs.Core/Api.cs", false},
+      {"Src/AcmeTests/Api.cs", false},  // no dot: no project name
+      {"Src/Specs/Api.cs", false},
+      {"Src/Acme.Benchmarks/Api.cs", false},  // benchmarks and samples are production
+      {"Src/Acme.Samples/Api.cs", false},
+      {"Src/Acme./Api.cs", false},
+      {"Src/Acme.Specs", false},  // a file name is no folder
   };
   for (const Case& c : cases) {
     EXPECT_EQ(csharp_is_test_path(std::string("/w/") + c.relative, "/w"), c.test) << c.relative;
@@ -56,7 +70,8 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.extensions, (std::vector<std::string>{"cs"}));
   EXPECT_EQ(s.skip_dirs, (std::vector<std::string>{"bin", "obj", "node_modules"}));
   EXPECT_EQ(s.test_dirs, (std::vector<std::string>{"test", "tests"}));
-  EXPECT_EQ(s.test_dir_suffixes, (std::vector<std::string>{".Tests", ".Test"}));
+  EXPECT_EQ(s.test_project_suffixes, (std::vector<std::string>{"Tests", "Test"}));
+  EXPECT_EQ(s.test_project_names, (std::vector<std::string>{"Specs"}));
   EXPECT_EQ(s.test_suffixes, (std::vector<std::string>{"Tests.cs", "Test.cs"}));
   EXPECT_EQ(s.external_prefix, "ext:");
   EXPECT_EQ(s.uses_edge, "uses");

@@ -158,6 +158,34 @@ TEST_F(PythonGraph, TestFilesFollowTheSkipTestsSwitch) {
                              }));
 }
 
+// An import of a test file left out is no edge, and no package either: the
+// test files' names are the project's own.
+TEST_F(PythonGraph, ImportsOfTestFilesLeftOutAreNoPackage) {
+  tree.file("tool.py",
+            "import tests.fixtures\n"
+            "from tests import fixtures\n"
+            "import conftest\n"
+            "from shop import shop_test\n"
+            "import shop_test\n"
+            "import shop.cart\n"
+            "import tests.gone\n");
+  tree.file("tests/__init__.py");
+  tree.file("tests/fixtures.py");
+  tree.file("conftest.py");
+  tree.file("src/shop/shop_test.py");
+  tree.file("src/shop/cart.py");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(edges(*graph), (Lines{"tool.py > ext:shop_test @5", "tool.py > src/shop/cart.py @6",
+                                  "tool.py > ext:tests @7"}));
+  EXPECT_EQ(nodes(*graph), (Lines{
+                               "src/shop/cart.py file cart.py loc=1 visibility=public",
+                               "tool.py file tool.py loc=8 visibility=public",
+                               "ext:shop_test external shop_test external=true",
+                               "ext:tests external tests external=true",
+                           }));
+}
+
 TEST_F(PythonGraph, AnImportCycleGivesEdgesBothWays) {
   tree.file("a.py", "import b\n");
   tree.file("b.py", "from c import f\n");
