@@ -166,6 +166,25 @@ bool is_hidden(char32_t cp) {
   return it != std::begin(unicode::kHidden) && cp <= (it - 1)->last;
 }
 
+bool holds_hidden(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7f) return true;
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequence_length(s, i);
+    if (length == 0) {
+      i += invalid_subpart_length(s, i);
+      continue;
+    }
+    if (is_hidden(decode_at(s, i, length))) return true;
+    i += length;
+  }
+  return false;
+}
+
 bool has_controls(std::string_view s, const EscapeOptions& options) {
   Scanner scanner(s);
   for (std::size_t i = 0; i < s.size(); ++i) {

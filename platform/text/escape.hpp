@@ -75,6 +75,12 @@ inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
 // (platform/json/writer.hpp).
 bool is_hidden(char32_t cp);
 
+// Whether `s` holds a C0 control, DEL or a character `is_hidden` names,
+// wherever it stands (those that writing keeps included): what a name that
+// must read and type back as it is (an identifier) may not hold. Invalid
+// UTF-8 is not looked at.
+bool holds_hidden(std::string_view s);
+
 // Whether `s` holds a character that escape_controls would escape (in the
 // given form; `"` and `\` count only for the quoted form).
 bool has_controls(std::string_view s);

@@ -132,3 +132,15 @@ TEST(Escape, ShownPathRepairsThenEscapes) {
 }
 
 }  // namespace
+
+// An identifier admits no hidden character at all: those the escape keeps
+// where writing needs them count as well.
+TEST(HoldsHidden, EveryHiddenCharacterWhereverItStands) {
+  for (const char* s : {"a\tb", "a\x7f", "\x01", "a\xc2\x85", "ev\u202eil", "a\u200bb", "a\u00adb", "\ufeffx",
+                        "\u0915\u094d\u200d\u0937", "a\ufe0f", "x\U000E0041"}) {
+    EXPECT_TRUE(text::holds_hidden(s)) << s;
+  }
+  for (const char* s : {"", "sloc", "größe_日本", "a b-c.d", "bad\xff", "\u0301", "\u2295"}) {
+    EXPECT_FALSE(text::holds_hidden(s)) << s;
+  }
+}
