@@ -1591,8 +1591,16 @@ TEST_F(CheckE2e, InvisibleCharactersOfAFileNameAreShown) {
   const std::string shown = "evil\\u{202e}cod\\u{200b}.py";
   write(project_ / "pkg" / evil, long_module(30));
   for (const char* format : {"human", "prompt", "github"}) {
-    const Outcome run = check({"--output-format", format});
+    Outcome run = check({"--output-format", format});
     EXPECT_EQ(run.status, 1) << run.err;
+    if (std::string(format) == "github") {
+      // The annotation's file property names the file exactly, or the
+      // runner would find none; its message shows the name escaped.
+      const std::string property = "::error file=pkg/" + evil + ",line=1,title=vorlix threshold.file.sloc (files)::";
+      const std::size_t at = run.out.find(property);
+      ASSERT_NE(at, std::string::npos) << run.out;
+      run.out.erase(at, property.size());
+    }
     EXPECT_EQ(run.out.find("\u202E"), std::string::npos) << format << "\n" << run.out;
     EXPECT_EQ(run.out.find("\u200B"), std::string::npos) << format << "\n" << run.out;
     EXPECT_NE(run.out.find("pkg/" + shown), std::string::npos) << format << "\n" << run.out;
