@@ -142,6 +142,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.tables.push_back(std::move(table).value());
     layers.source = canonical_or_joined(file);
     layers.files.push_back(file_source(*layers.source, file, cwd));
+    layers.files.back().discovered = true;
     return layers;
   }
   for (size_t i = 0; i < 2; ++i) {
@@ -167,6 +168,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.tables.push_back(std::move(**table));
     layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
     layers.files.push_back(file_source(*layers.source, manifest, cwd));
+    layers.files.back().discovered = true;
     return layers;
   }
   return layers;

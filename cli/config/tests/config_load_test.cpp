@@ -145,6 +145,7 @@ TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
   EXPECT_EQ(loaded->path_sources.output.at("json").name,
             (project() / "elsewhere/Cargo.toml").string() + "#metadata.vorlix");
   EXPECT_EQ(loaded->path_sources.output.at("json").folder, project());
+  EXPECT_TRUE(loaded->path_sources.output.at("json").discovered);
   EXPECT_EQ(loaded->path_sources.output.at("html"), defaults);
   EXPECT_FALSE(loaded->path_sources.prompt);
 
@@ -152,7 +153,8 @@ TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
   write("cwd/vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"c.json\"\n");
   loaded = load();
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
-  EXPECT_EQ(loaded->path_sources.output.at("json"), (PathSource{(root_ / "cwd/vorlix.toml").string(), root_ / "cwd"}));
+  EXPECT_EQ(loaded->path_sources.output.at("json"),
+            (PathSource{(root_ / "cwd/vorlix.toml").string(), root_ / "cwd", true}));
 }
 
 TEST_F(Load, ManifestTables) {
