@@ -102,6 +102,7 @@ CommandResult run_check(Check options) {
   gate.exit_zero = options.exit_zero;
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
+  gate.tree = analysis->path_roots.tree;
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;

@@ -225,7 +225,7 @@ error::Result<void> run_report(Report r) {
   }
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
-    const std::string text = check::sarif::build_log(analysis->violations, specs) + "\n";
+    const std::string text = check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree) + "\n";
     if (auto written = report::write_artifact(sarif_path, text, "sarif"); !written.ok()) return written;
   }
   if (chosen.codequality) {

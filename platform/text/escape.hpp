@@ -101,4 +101,10 @@ std::string quoted(std::string_view s);
 // control characters escaped.
 std::string shown_path(const std::filesystem::path& path);
 
+// A name as a message shows it where names that differ only in bytes that
+// are no UTF-8 must be told apart: each such byte as "\x" and two hex
+// digits in lower case ("bad\xfex.py"), the rest escaped as
+// escape_controls escapes it.
+std::string shown_bytes(std::string_view s);
+
 }  // namespace text

@@ -144,3 +144,19 @@ TEST(HoldsHidden, EveryHiddenCharacterWhereverItStands) {
     EXPECT_FALSE(text::holds_hidden(s)) << s;
   }
 }
+
+// Names that differ only in bytes that are no UTF-8 are told apart.
+TEST(ShownBytes, InvalidBytesAsHexTheRestEscaped) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"bad\xfex.py", "bad\\xfex.py"},
+      {"bad\xffx.py", "bad\\xffx.py"},
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"caf\xc3\xa9 \xc3", "caf\xc3\xa9 \\xc3"},
+      {"a\x1b\xfe\u202e", "a\\x1b\\xfe\\u{202e}"},
+      {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::shown_bytes(c.in), c.out) << c.in;
+}

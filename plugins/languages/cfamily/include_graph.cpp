@@ -12,6 +12,7 @@
 #include "plugins/languages/cfamily/include_scan.hpp"
 #include "plugins/languages/cfamily/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -37,7 +38,7 @@ using NameIndex = std::unordered_map<std::string, std::vector<std::string_view>,
 walker::SourcesAndFolders list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg,
                                      const walker::Switches& switches) {
   walker::SourcesAndFolders found =
-      walker::sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs);
+      shared::graph_sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs);
   if (skip_tests) {
     std::erase_if(found.files, [&](const std::string& file) { return cfamily_is_test_path(file, root, cfg); });
   }

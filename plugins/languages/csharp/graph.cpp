@@ -18,6 +18,7 @@
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -192,7 +193,7 @@ api::Node external_node(std::string id, std::string_view name, const Settings& s
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const Settings& s = config();
-  std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
+  std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   if (skip_tests) std::erase_if(files, [&](const std::string& file) { return csharp_is_test_path(file, root); });
   return graph_of(root, std::move(files));
 }
