@@ -56,9 +56,9 @@ CommandResult run_check(Check options) {
   std::optional<UsageError> refused;
   inputs::ConfigCheck check_focus;
   if (!options.focus.empty()) {
-    check_focus = [&](const config::Config& config) -> error::Result<void> {
+    check_focus = [&](const inputs::LoadedConfig& loaded) -> error::Result<void> {
       const CommandSpec& root = check_grammar();
-      refused = check::focus_usage_error(options.focus, check::focus_vocabulary(config),
+      refused = check::focus_usage_error(options.focus, check::focus_vocabulary(loaded.config),
                                          CommandPath{&root, root.find_subcommand("check")});
       if (refused) return error::Error(refused->message);
       return {};
@@ -102,6 +102,7 @@ CommandResult run_check(Check options) {
   gate.exit_zero = options.exit_zero;
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
+  gate.tree = analysis->path_roots.tree;
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;

@@ -315,45 +315,55 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
 
 namespace {
 
-// The workflow-command escapes of "%", CR and LF (and, in a property, ":"
-// and ","), which the runner undoes; every other control character (ESC,
-// BEL, …) is one the runner would hand on to the log and the terminal, and
-// is written escaped as in the other formats.
-std::string escape_annotation(std::string_view text, bool property) {
+// The workflow command's own encoding: "%", CR and LF, and in a property
+// ":" and ","; the runner decodes exactly these.
+std::string encode_workflow(std::string_view text, bool property) {
   std::string out;
   out.reserve(text.size());
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view code;
-    switch (text[i]) {
-      case '%': code = "%25"; break;
-      case '\r': code = "%0D"; break;
-      case '\n': code = "%0A"; break;
-      case ':': code = property ? "%3A" : ""; break;
-      case ',': code = property ? "%2C" : ""; break;
-      default: break;
+  for (const char c : text) {
+    switch (c) {
+      case '%': out.append("%25"); break;
+      case '\r': out.append("%0D"); break;
+      case '\n': out.append("%0A"); break;
+      case ':': out.append(property ? "%3A" : ":"); break;
+      case ',': out.append(property ? "%2C" : ","); break;
+      default: out.push_back(c); break;
     }
-    if (code.empty()) continue;
-    text::append_escaped(out, text.substr(copied, i - copied));
-    out.append(code);
-    copied = i + 1;
   }
-  text::append_escaped(out, text.substr(copied));
   return out;
 }
 
 }  // namespace
 
-std::string escape_annotation_data(std::string_view text) { return escape_annotation(text, false); }
+std::string escape_annotation_data(std::string_view text) {
+  return encode_workflow(text::escape_controls(text), false);
+}
 
-std::string escape_annotation_property(std::string_view text) { return escape_annotation(text, true); }
+std::string escape_annotation_property(std::string_view text) {
+  return encode_workflow(text::escape_controls(text), true);
+}
+
+std::string annotation_file(std::string_view path) { return encode_workflow(path, true); }
+
+bool steers_terminal(std::string_view path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7f) return true;
+    if (c == 0xc2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) <= 0x9f &&
+        static_cast<unsigned char>(path[i + 1]) >= 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string render_github(std::span<const graph::Violation> shown) {
   std::string out;
   for (const graph::Violation& v : shown) {
     out.append("::error ");
-    if (const auto relative = relative_location(v.location)) {
-      out.append("file=").append(escape_annotation_property(*relative));
+    const auto relative = relative_location(v.location);
+    if (relative && !steers_terminal(*relative)) {
+      out.append("file=").append(annotation_file(*relative));
       out.append(",line=").append(std::to_string(v.line.value_or(1))).append(",");
     }
     out.append("title=").append(escape_annotation_property("vorlix " + v.rule + " (" + v.graph + ")"));

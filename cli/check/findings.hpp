@@ -44,10 +44,20 @@ std::string render_json(std::span<const graph::Violation> shown, std::optional<V
 // Nothing at all when the count is 0.
 std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context);
 
-// The workflow-command escapes: a message (data) escapes "%", CR and LF;
-// a property value also ":" and ","; any other control character is
-// written as text::escape_controls writes it.
+// A text people read in an annotation (the message, the title): escaped
+// as text::escape_controls escapes it, so that no line break, hidden or
+// reordering character reaches the page, then encoded as the workflow
+// command asks: a message (data) "%", CR and LF; a property also ":" and
+// ",".
 std::string escape_annotation_data(std::string_view text);
 std::string escape_annotation_property(std::string_view text);
+// The `file` property: the path exactly as it is, so that the runner finds
+// the file, in the property's encoding alone.
+std::string annotation_file(std::string_view path);
+// Whether a path holds a control character that the workflow encoding
+// leaves as it is (ESC, BEL, DEL, a C1 control: all but CR and LF), which
+// would reach a terminal that shows the annotations raw. Its annotation
+// names no file: its message names the file escaped.
+bool steers_terminal(std::string_view path);
 
 }  // namespace cli::check

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,9 @@ struct GateOptions {
   // Where each gate rule in force was set, named by the tuning hints of
   // `human` and the opening of `prompt`.
   config::RuleSources rule_sources;
+  // The analysed folder, by which the SARIF log names each file by its
+  // bytes; none for a snapshot read back.
+  std::filesystem::path tree;
 };
 
 struct GateOutcome {

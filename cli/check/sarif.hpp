@@ -4,6 +4,7 @@
 // it is written in the pretty form.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +19,12 @@ namespace cli::check::sarif {
 inline constexpr std::string_view kSchemaUri =
     "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
-std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs);
+// `tree`, the analysed folder (none for a snapshot read back), names each
+// result's file by its bytes (file_bytes.hpp).
+std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
+                      const std::filesystem::path& tree = {});
 
-jsonio::Value result_object(const graph::Violation& v);
+jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree = {});
 jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs);
 
 // A relative file path as a URI reference: every byte that a path segment

@@ -41,6 +41,11 @@ struct PathSource {
   // that is the file itself); the current directory for the defaults. Empty
   // when it cannot be told (its links loop): nothing leads into it.
   std::filesystem::path folder;
+  // Found by discovery (a `vorlix.toml` or a manifest's table in the
+  // analysed tree or the current directory), not chosen with `--config`:
+  // the tree's own configuration, whose artifact paths obey the stricter
+  // rule of cli/report/configured_paths.hpp.
+  bool discovered = false;
 
   bool built_in() const { return name == kBuiltInDefaults; }
   bool operator==(const PathSource&) const = default;

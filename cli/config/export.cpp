@@ -1,5 +1,7 @@
 #include "cli/config/export.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -53,6 +55,12 @@ error::Result<void> write_file(const std::filesystem::path& path, std::string_vi
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return failure(errno);
+  // Written without an execute permission, as every artifact is, whatever
+  // the file it replaces had.
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07111) != 0) {
+    ::fchmod(::fileno(file), st.st_mode & 0666);
+  }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int code = written ? 0 : (errno ? errno : EIO);
   if (std::fclose(file) != 0 && written) return failure(errno ? errno : EIO);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/config/file_metrics.hpp"
+#include "cli/config/identifiers.hpp"
 #include "cli/config/language_names.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/overrides.hpp"
@@ -141,6 +142,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.tables.push_back(std::move(table).value());
     layers.source = canonical_or_joined(file);
     layers.files.push_back(file_source(*layers.source, file, cwd));
+    layers.files.back().discovered = true;
     return layers;
   }
   for (size_t i = 0; i < 2; ++i) {
@@ -166,6 +168,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.tables.push_back(std::move(**table));
     layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
     layers.files.push_back(file_source(*layers.source, manifest, cwd));
+    layers.files.back().discovered = true;
     return layers;
   }
   return layers;
@@ -213,6 +216,7 @@ error::Result<void> validate_lang_settings(const Config& config) {
   for (const auto& [lang, table] : config.plugins.lang_tables) {
     auto settings = effective_lang_config(config, lang);
     if (!settings.ok()) return std::move(settings).error();
+    if (auto named = check_setting_names(*settings, lang); !named.ok()) return named;
     for (const auto& [metric, limit] : settings->rules.thresholds.file) {
       if (is_file_metric(metric) || settings->metrics.contains(metric)) continue;
       const std::string where = typed_threshold(config, metric)
@@ -247,6 +251,7 @@ error::Result<void> check_plugin_tables(const Config& config) {
     for (std::string_view key : kReadByPlugins) {
       if (const toml::node* value = merged.get(key)) read.insert(key, *value);
     }
+    if (auto named = check_graph_names(read, plugin->name()); !named.ok()) return named;
     if (auto checked = plugins::config::check_language_table(read, plugin->name()); !checked.ok()) {
       return std::move(checked).error().context("building the plugin table for language " +
                                                 tomlio::quoted(plugin->name()));

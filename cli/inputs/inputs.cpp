@@ -129,8 +129,12 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
   if (ec) return os_error(ec.value());
   auto project = config::load_project_config(cwd, args.config, {}, cycle_rules, thresholds);
   if (!project.ok()) return std::move(project).error().context("configuration error");
+  // A snapshot read back has no tree here: a path from a configuration file
+  // may lead only into the folder of that file.
+  const config::PathRoots path_roots{cwd, {}};
   if (check_config) {
-    if (auto checked = check_config(project->config); !checked.ok()) return std::move(checked).error();
+    const LoadedConfig loaded{project->config, project->path_sources, path_roots, snapshot->target, &*snapshot};
+    if (auto checked = check_config(loaded); !checked.ok()) return std::move(checked).error();
   }
 
   check::RulesByLanguage rules;
@@ -154,8 +158,6 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
     }
   }
   std::vector<graph::Violation> violations = check::build_violations(judged ? *judged : snapshot->languages, rules);
-  // A snapshot read back has no tree here: a path from a configuration file
-  // may lead only into the folder of that file.
   return AnalysisResult{std::move(*snapshot),
                         std::move(violations),
                         project->config.output,
@@ -163,7 +165,7 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
                         config::rule_sources(std::move(project->config.plugins.typed),
                                              std::move(project->file_rules)),
                         std::move(project->path_sources),
-                        config::PathRoots{cwd, {}}};
+                        path_roots};
 }
 
 }  // namespace cli::inputs

@@ -18,6 +18,7 @@ namespace cli::inputs {
 
 using pipeline::AnalysisResult;
 using pipeline::ConfigCheck;
+using pipeline::LoadedConfig;
 
 // Whether the path names a snapshot: the extension of its last component
 // (after a "." that is not the first character) is "json", "htm" or

@@ -83,10 +83,14 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
   const config::ProjectConfig& project = *loaded;
   const config::Config& cfg = project.config;
-  if (check_config) {
-    if (auto checked = check_config(cfg); !checked.ok()) return std::move(checked).error();
-  }
   config::PathRoots path_roots{workspace, input};
+  const std::string target = text::display_path(input);
+  if (check_config) {
+    if (auto checked = check_config(LoadedConfig{cfg, project.path_sources, path_roots, target});
+        !checked.ok()) {
+      return std::move(checked).error();
+    }
+  }
   if (auto confined = config::check_prompt_path(cfg.templates.prompt, project.path_sources, path_roots);
       !confined.ok()) {
     return std::move(confined).error().context("configuration error");
@@ -111,7 +115,6 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     return std::move(conflicts).error();
   }
 
-  const std::string target = text::display_path(input);
   std::map<std::string, graph::LanguageSnapshot> languages;
   graph::Roots roots = {{"target", target}};
   std::map<std::string, std::string> versions = {{std::string(program_name()), std::string(program_version())}};

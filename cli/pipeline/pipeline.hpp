@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/args.hpp"
@@ -33,10 +34,24 @@ struct AnalysisResult {
   config::PathRoots path_roots;      // where a path from a file may lead
 };
 
+// What a command's own check of the project configuration is shown: the
+// configuration, which file chose each artifact path and where such a path
+// may lead, and the naming values of the artifact paths known by then.
+struct LoadedConfig {
+  const config::Config& config;
+  const config::PathSources& path_sources;
+  const config::PathRoots& path_roots;
+  // The snapshot's target (the analysed directory as shown).
+  std::string_view target;
+  // A snapshot read back: all its naming values are known (its commit and
+  // time too); none for a tree about to be analysed.
+  const graph::Snapshot* snapshot = nullptr;
+};
+
 // A command's own check of the project configuration, run as soon as it is
 // loaded, before anything is walked or parsed; its error ends the run as it
 // comes.
-using ConfigCheck = std::function<error::Result<void>(const config::Config&)>;
+using ConfigCheck = std::function<error::Result<void>(const LoadedConfig&)>;
 
 // `cycle_rules` and `thresholds` are the `check` options of those names
 // (empty for `report`), handed to the configuration loader.

@@ -94,6 +94,11 @@ void expand_sized_hashes(std::string& s, std::string_view hash) {
 
 error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
 
+// The permission bits an artifact keeps of the file it replaces: read and
+// write; no execute, set-id or sticky bit, whatever that file had, so that
+// no text written here is ever run as a program (a hook git runs, a script).
+constexpr mode_t kArtifactModeBits = 0666;
+
 // The mode a newly created file gets: 0666 less the process umask.
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
@@ -199,15 +204,16 @@ Replaced write_replacing(const std::filesystem::path& target, const TextSource& 
   TempFile temp;
   if (const int failure = temp.create(target)) return {failure, false};
   const fileio::Entry existing = fileio::entry_at(target, fileio::Follow::yes);
-  const mode_t mode = existing.kind == fileio::EntryKind::regular ? (existing.mode & 07777) : new_file_mode();
+  const mode_t mode = existing.kind == fileio::EntryKind::regular ? (existing.mode & kArtifactModeBits) : new_file_mode();
   if (::fchmod(temp.fd(), mode) != 0) return {errno, true};
   if (const int failure = write_pieces(temp.fd(), text)) return {failure, true};
   return {temp.place(target), true};
 }
 
-// Writes `text` over the existing file itself, which keeps its owner and
-// mode: a file the user may write in a folder that refuses a temporary
-// file, or the null device. It is opened without creating, following a link
+// Writes `text` over the existing file itself, which keeps its owner and its
+// mode but for the execute, set-id and sticky bits (taken away first): a
+// file the user may write in a folder that refuses a temporary file, or the
+// null device. It is opened without creating, following a link
 // or blocking on a pipe, and written only when it is still what `found`
 // describes. A failure part way leaves a regular file cut short: there was
 // no other way to write it.
@@ -226,6 +232,10 @@ error::Result<void> write_in_place(const std::filesystem::path& target, const fi
   if (opened.st_dev != found.device || opened.st_ino != found.inode ||
       (opened.st_mode & S_IFMT) != (found.mode & S_IFMT) || opened.st_rdev != found.rdev) {
     return error::Error("replaced before it could be written");
+  }
+  if (S_ISREG(opened.st_mode) && (opened.st_mode & 07777 & ~kArtifactModeBits) != 0 &&
+      ::fchmod(file.fd, opened.st_mode & kArtifactModeBits) != 0) {
+    return os_error(errno).context("taking its execute permission away");
   }
   if (S_ISREG(opened.st_mode) && ::ftruncate(file.fd, 0) != 0) return os_error(errno);
   int failure = write_pieces(file.fd, text);

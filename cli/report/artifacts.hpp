@@ -38,6 +38,10 @@ std::string path_safe_hash(const std::optional<std::string>& git_hash);
 // (nothing is logged); otherwise creates the missing parent directories,
 // writes the text and logs "<kind>-report=<path>" at summary level.
 //
+// No artifact is written with an execute permission: a new file gets 0666
+// less the umask, a replaced one the read and write bits it had, never its
+// execute, set-id or sticky bits.
+//
 // The text goes to a temporary file beside the target, ".NAME.tmp-XXXXXX",
 // renamed over the target once whole, so that no partial artifact is ever
 // left where a whole one was. The temporary file is removed on every

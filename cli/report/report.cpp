@@ -116,6 +116,48 @@ ArtifactChoice choose_artifacts(const Report& r, const config::OutputConfig& out
   return c;
 }
 
+Naming naming_of(const graph::Snapshot& snapshot) {
+  return Naming{snapshot.target, snapshot.git ? std::optional<std::string>(snapshot.git->commit) : std::nullopt,
+                snapshot.generated_at};
+}
+
+ArtifactPlan artifact_paths(const Report& r, const config::OutputConfig& output, const ArtifactChoice& chosen,
+                             const Naming& naming) {
+  const auto expand = [&](const std::string& path_template) {
+    return expand_output_path(path_template, naming.project_dir, naming.git_hash, naming.generated_at);
+  };
+  ArtifactPlan paths;
+  if (chosen.json) {
+    const std::string written = template_of(r.output_json_path, output.json, "json");
+    paths.json = expand(written);
+    paths.all.push_back({"json", paths.json, r.output_json_path.has_value(), written});
+  }
+  if (chosen.html) {
+    // Against a baseline the page is the diff page; one dropped to the null
+    // device is dropped there too.
+    const std::string written = template_of(r.output_html_path, output.html, "html");
+    paths.html = expand(written);
+    if (r.baseline && !is_null_device(paths.html)) paths.html = diff_page_path(paths.html);
+    paths.all.push_back({"html", paths.html, r.output_html_path.has_value(), written});
+  }
+  if (chosen.sarif) {
+    const std::string written = template_of(r.output_sarif_path, output.sarif, "sarif");
+    paths.sarif = expand(written);
+    paths.all.push_back({"sarif", paths.sarif, r.output_sarif_path.has_value(), written});
+  }
+  if (chosen.codequality) {
+    const std::string written = template_of(r.output_codequality_path, output.codequality, "codequality");
+    paths.codequality = expand(written);
+    paths.all.push_back({"codequality", paths.codequality, r.output_codequality_path.has_value(), written});
+  }
+  if (chosen.scorecard) {
+    paths.scorecard_template = template_of(r.output_scorecard_path, output.scorecard, "scorecard");
+    paths.all.push_back(
+        {"scorecard", expand(paths.scorecard_template), r.output_scorecard_path.has_value(), paths.scorecard_template});
+  }
+  return paths;
+}
+
 }  // namespace report
 
 error::Result<void> run_report(Report r) {
@@ -126,51 +168,40 @@ error::Result<void> run_report(Report r) {
         "--focus/--focus-path/--severity/--top apply only with --output.scorecard (for a fix-prompt use --prompt <ID>)");
   }
 
-  auto analysis = inputs::resolve_input(r.analyze, {}, {});
+  // The paths that configuration files chose are judged as soon as the
+  // configuration is loaded, before anything is walked: with the snapshot's
+  // naming values where it is read back, else with those known by then.
+  const inputs::ConfigCheck judge_paths = [&](const inputs::LoadedConfig& loaded) -> error::Result<void> {
+    const report::ArtifactChoice chosen = report::choose_artifacts(r, loaded.config.output);
+    const report::Naming naming =
+        loaded.snapshot ? report::naming_of(*loaded.snapshot)
+                        : report::Naming{std::string(loaded.target), std::nullopt, datetime::now_utc()};
+    const report::ArtifactPlan paths = report::artifact_paths(r, loaded.config.output, chosen, naming);
+    return report::check_configured_artifacts(paths.all, loaded.path_sources, loaded.path_roots,
+                                              loaded.snapshot != nullptr);
+  };
+  auto analysis = inputs::resolve_input(r.analyze, {}, {}, judge_paths);
   if (!analysis.ok()) return std::move(analysis).error();
   const graph::Snapshot& snapshot = analysis->snapshot;
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
-  const std::optional<std::string> hash =
-      snapshot.git ? std::optional<std::string>(snapshot.git->commit) : std::nullopt;
-  const auto expand = [&](const std::string& path_template) {
-    return report::expand_output_path(path_template, snapshot.target, hash, snapshot.generated_at);
-  };
+  const report::Naming naming = report::naming_of(snapshot);
+  const std::optional<std::string>& hash = naming.git_hash;
 
   // Every path is known before anything is read or written: a path from a
   // configuration file must stay where it may, and no two artifacts may be
   // bound for one file.
-  std::string json_path, html_path, sarif_path, codequality_path, scorecard_template;
-  std::vector<report::ArtifactPath> paths;
-  if (chosen.json) {
-    const std::string written = report::template_of(r.output_json_path, output.json, "json");
-    json_path = expand(written);
-    paths.push_back({"json", json_path, r.output_json_path.has_value(), written});
+  const report::ArtifactPlan paths = report::artifact_paths(r, output, chosen, naming);
+  if (auto confined = report::check_configured_artifacts(paths.all, analysis->path_sources, analysis->path_roots, true);
+      !confined.ok()) {
+    return confined;
   }
-  if (chosen.html) {
-    // Against a baseline the page is the diff page; one dropped to the null
-    // device is dropped there too.
-    const std::string written = report::template_of(r.output_html_path, output.html, "html");
-    html_path = expand(written);
-    if (r.baseline && !report::is_null_device(html_path)) html_path = report::diff_page_path(html_path);
-    paths.push_back({"html", html_path, r.output_html_path.has_value(), written});
-  }
-  if (chosen.sarif) {
-    const std::string written = report::template_of(r.output_sarif_path, output.sarif, "sarif");
-    sarif_path = expand(written);
-    paths.push_back({"sarif", sarif_path, r.output_sarif_path.has_value(), written});
-  }
-  if (chosen.codequality) {
-    const std::string written = report::template_of(r.output_codequality_path, output.codequality, "codequality");
-    codequality_path = expand(written);
-    paths.push_back({"codequality", codequality_path, r.output_codequality_path.has_value(), written});
-  }
-  if (chosen.scorecard) {
-    scorecard_template = report::template_of(r.output_scorecard_path, output.scorecard, "scorecard");
-    paths.push_back({"scorecard", expand(scorecard_template), r.output_scorecard_path.has_value(), scorecard_template});
-  }
-  if (auto confined = report::check_configured_artifacts(paths, *analysis); !confined.ok()) return confined;
-  if (auto distinct = report::refuse_shared_paths(paths); !distinct.ok()) return distinct;
+  if (auto distinct = report::refuse_shared_paths(paths.all); !distinct.ok()) return distinct;
+  const std::string& json_path = paths.json;
+  const std::string& html_path = paths.html;
+  const std::string& sarif_path = paths.sarif;
+  const std::string& codequality_path = paths.codequality;
+  const std::string& scorecard_template = paths.scorecard_template;
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
@@ -194,7 +225,7 @@ error::Result<void> run_report(Report r) {
   }
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
-    const std::string text = check::sarif::build_log(analysis->violations, specs) + "\n";
+    const std::string text = check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree) + "\n";
     if (auto written = report::write_artifact(sarif_path, text, "sarif"); !written.ok()) return written;
   }
   if (chosen.codequality) {

@@ -9,13 +9,17 @@
 // warning until the viewer exists.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/args.hpp"
 #include "cli/config/model.hpp"
+#include "cli/report/distinct_paths.hpp"
 #include "graph/snapshot.hpp"
 #include "platform/error/error.hpp"
+#include "platform/time/time.hpp"
 
 namespace cli::report {
 
@@ -44,5 +48,27 @@ struct ArtifactChoice {
 // for them or the configuration enables them (the scorecard only on the
 // command line).
 ArtifactChoice choose_artifacts(const Report& report, const config::OutputConfig& output);
+
+// The values the path templates are expanded with (artifacts.hpp).
+struct Naming {
+  std::string project_dir;              // the snapshot's target
+  std::optional<std::string> git_hash;  // its commit, none without git facts
+  datetime::UtcTime generated_at;
+};
+
+// Those of a snapshot: taken from it, so that a snapshot read back names its
+// artifacts as when it was written.
+Naming naming_of(const graph::Snapshot& snapshot);
+
+// The expanded path of each chosen artifact (the page's "-diff" name against
+// a baseline), in the order they are written, and the scorecard's template,
+// which its writer expands.
+struct ArtifactPlan {
+  std::vector<ArtifactPath> all;
+  std::string json, html, sarif, codequality;
+  std::string scorecard_template;
+};
+ArtifactPlan artifact_paths(const Report& report, const config::OutputConfig& output, const ArtifactChoice& chosen,
+                             const Naming& naming);
 
 }  // namespace cli::report

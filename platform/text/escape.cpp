@@ -166,6 +166,52 @@ bool is_hidden(char32_t cp) {
   return it != std::begin(unicode::kHidden) && cp <= (it - 1)->last;
 }
 
+std::string shown_bytes(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t run = 0;  // where the valid text not yet written starts
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequence_length(s, i);
+    if (length != 0) {
+      i += length;
+      continue;
+    }
+    append_escaped(out, s.substr(run, i - run));
+    for (const std::size_t end = i + invalid_subpart_length(s, i); i < end; ++i) {
+      const auto byte = static_cast<unsigned char>(s[i]);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+    run = i;
+  }
+  append_escaped(out, s.substr(run));
+  return out;
+}
+
+bool holds_hidden(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7f) return true;
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequence_length(s, i);
+    if (length == 0) {
+      i += invalid_subpart_length(s, i);
+      continue;
+    }
+    if (is_hidden(decode_at(s, i, length))) return true;
+    i += length;
+  }
+  return false;
+}
+
 bool has_controls(std::string_view s, const EscapeOptions& options) {
   Scanner scanner(s);
   for (std::size_t i = 0; i < s.size(); ++i) {

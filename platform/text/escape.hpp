@@ -75,6 +75,12 @@ inline constexpr EscapeOptions kMultiLine{EscapeForm::display, true};
 // (platform/json/writer.hpp).
 bool is_hidden(char32_t cp);
 
+// Whether `s` holds a C0 control, DEL or a character `is_hidden` names,
+// wherever it stands (those that writing keeps included): what a name that
+// must read and type back as it is (an identifier) may not hold. Invalid
+// UTF-8 is not looked at.
+bool holds_hidden(std::string_view s);
+
 // Whether `s` holds a character that escape_controls would escape (in the
 // given form; `"` and `\` count only for the quoted form).
 bool has_controls(std::string_view s);
@@ -94,5 +100,11 @@ std::string quoted(std::string_view s);
 // A path as a message shows it: its bytes repaired as UTF-8, then its
 // control characters escaped.
 std::string shown_path(const std::filesystem::path& path);
+
+// A name as a message shows it where names that differ only in bytes that
+// are no UTF-8 must be told apart: each such byte as "\x" and two hex
+// digits in lower case ("bad\xfex.py"), the rest escaped as
+// escape_controls escapes it.
+std::string shown_bytes(std::string_view s);
 
 }  // namespace text

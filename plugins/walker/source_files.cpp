@@ -1,12 +1,35 @@
 #include "plugins/walker/source_files.hpp"
 
 #include <algorithm>
+#include <map>
+
+#include "platform/text/utf8.hpp"
 
 namespace plugins::walker {
 namespace {
 
 bool listed_in(std::span<const std::string> list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// Leaves out every file whose path, repaired as UTF-8, is an earlier one's.
+// Only a tree holding a name that is no UTF-8 is looked at twice.
+void drop_twins(SourcesAndFolders& found) {
+  if (std::all_of(found.files.begin(), found.files.end(), [](const std::string& f) { return text::is_valid_utf8(f); })) {
+    return;
+  }
+  std::map<std::string, std::size_t> first;  // repaired path -> index kept
+  std::vector<std::string> kept;
+  kept.reserve(found.files.size());
+  for (std::string& file : found.files) {
+    const auto [at, fresh] = first.emplace(text::repair_utf8(file), kept.size());
+    if (!fresh) {
+      found.twins.push_back(Twin{kept[at->second], std::move(file)});
+      continue;
+    }
+    kept.push_back(std::move(file));
+  }
+  found.files = std::move(kept);
 }
 
 SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
@@ -27,6 +50,7 @@ SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<c
     return Visit::enter;
   });
   std::sort(found.files.begin(), found.files.end());
+  drop_twins(found);
   const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
   std::sort(found.folders.begin(), found.folders.end(), [&](const std::string& a, const std::string& b) {
     const auto da = depth(a);

@@ -23,7 +23,8 @@ namespace plugins::walker {
 // sorted by the bytes of those paths, so that every run on every machine
 // returns the same list in the same order ("pkg.py" before
 // "pkg/__init__.py"). Never fails: unreadable directories and files are
-// skipped, and an unreadable root yields an empty list.
+// skipped, and an unreadable root yields an empty list. A file whose name
+// reads as another's once repaired as UTF-8 is left out (see Twin).
 std::vector<std::string> source_files(const std::filesystem::path& root,
                                      std::span<const std::string> skip_dirs, const Switches& switches,
                                      std::span<const std::string> extensions);
@@ -37,9 +38,19 @@ std::vector<std::string> source_files(const std::filesystem::path& root,
 // directories that walk enters whose name is one of `folder_names`, written
 // as the files are, ordered by their depth below the root and then by their
 // bytes ("include" before "a/include" before "b/include").
+//
+// Two names that differ only in bytes that are no UTF-8 ("bad\xfex.py",
+// "bad\xffx.py") read as one once repaired ("bad\u{fffd}x.py"), which is
+// what a node id holds: of such files only the first (in byte order) is
+// listed, and each one left out is given in `twins` beside the one kept.
+struct Twin {
+  std::string kept;
+  std::string left_out;
+};
 struct SourcesAndFolders {
   std::vector<std::string> files;
   std::vector<std::string> folders;
+  std::vector<Twin> twins;
 };
 SourcesAndFolders sources_and_folders(const std::filesystem::path& root, std::span<const std::string> skip_dirs,
                                       const Switches& switches, std::span<const std::string> extensions,

@@ -603,7 +603,9 @@ TEST_F(Bounds, ControlCharactersInFileNamesReachNoOutputRaw) {
   const Outcome github = vorlix(runs[3].args);
   EXPECT_NE(github.out.find("::error file=g%0A%3A%3Awarning file=x%3A%3Ay.py,line=1,"), std::string::npos)
       << github.out;
-  EXPECT_NE(github.out.find("::error file=t\\x1b]0;pwned\\x07.py,line=1,"), std::string::npos) << github.out;
+  EXPECT_NE(github.out.find("::error title=vorlix threshold.file.sloc (files)::{target}/t\\x1b]0;pwned\\x07.py: "),
+            std::string::npos)
+      << github.out;
 }
 
 }  // namespace

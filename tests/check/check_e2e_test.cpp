@@ -1543,16 +1543,24 @@ TEST_F(CheckE2e, AFileWithAnInvalidUtf8NameIsJudged) {
       << run.out;
 }
 
-// A file name, a check's texts and its group are the tree's own text: in the
-// human and prompt findings, and in the log, none of them may start a line
-// of its own (a CI runner reads "::error::…" at the start of a line as a
-// command).
+// A file name and a check's texts are the tree's own text: in the human and
+// prompt findings, and in the log, none of them may start a line of its own
+// (a CI runner reads "::error::…" at the start of a line as a command). A
+// group is a name, which holds no line break at all.
 TEST_F(CheckE2e, TextsFromTheTreeStartNoLine) {
   write(project_ / "pkg" / "evil\n::error::x.py", long_module(30));
-  std::string config = read(project_ / "vorlix.toml");
-  config += "\n[plugins.base.rules.checks.lines]\nwhen = \"stem == 'big'\"\n"
-            "message = \"one\\n::warning::two\"\ngroup = \"G\\n::group::\"\n";
-  write(project_ / "vorlix.toml", config);
+  const std::string plain = read(project_ / "vorlix.toml");
+  write(project_ / "vorlix.toml", plain + "\n[plugins.base.rules.checks.lines]\nwhen = \"stem == 'big'\"\n"
+                                          "message = \"m\"\ngroup = \"G\\n::group::\"\n");
+  const Outcome refused = check({"--output-format", "human"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("the check rule group \"G\\n::group::\" under [plugins.base.rules.checks.lines] holds a "
+                             "control, format or other hidden character"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.out, "");
+  write(project_ / "vorlix.toml", plain + "\n[plugins.base.rules.checks.lines]\nwhen = \"stem == 'big'\"\n"
+                                          "message = \"one\\n::warning::two\"\ngroup = \"G\"\n");
   for (const char* format : {"human", "prompt"}) {
     const Outcome run = check({"--output-format", format});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -1583,8 +1591,16 @@ TEST_F(CheckE2e, InvisibleCharactersOfAFileNameAreShown) {
   const std::string shown = "evil\\u{202e}cod\\u{200b}.py";
   write(project_ / "pkg" / evil, long_module(30));
   for (const char* format : {"human", "prompt", "github"}) {
-    const Outcome run = check({"--output-format", format});
+    Outcome run = check({"--output-format", format});
     EXPECT_EQ(run.status, 1) << run.err;
+    if (std::string(format) == "github") {
+      // The annotation's file property names the file exactly, or the
+      // runner would find none; its message shows the name escaped.
+      const std::string property = "::error file=pkg/" + evil + ",line=1,title=vorlix threshold.file.sloc (files)::";
+      const std::size_t at = run.out.find(property);
+      ASSERT_NE(at, std::string::npos) << run.out;
+      run.out.erase(at, property.size());
+    }
     EXPECT_EQ(run.out.find("\u202E"), std::string::npos) << format << "\n" << run.out;
     EXPECT_EQ(run.out.find("\u200B"), std::string::npos) << format << "\n" << run.out;
     EXPECT_NE(run.out.find("pkg/" + shown), std::string::npos) << format << "\n" << run.out;

@@ -252,18 +252,25 @@ TEST(GithubFindings, AnnotationLines) {
 }
 
 TEST(GithubFindings, EscapesWhatWouldBreakTheCommand) {
-  // A file name and a message that would end the line or the properties.
+  // A file name and a message that would end the line or the properties:
+  // the file property keeps the name exact in the workflow encoding, the
+  // message shows its line breaks as escapes the runner leaves as they are.
   auto v = violation("check.odd,rule", "LNT", "{target}/we:ird,name%\n.py", 1, "50% done\r\n::error ::injected");
   EXPECT_EQ(cli::check::render_github(std::span(&v, 1)),
             "::error file=we%3Aird%2Cname%25%0A.py,line=1,title=vorlix check.odd%2Crule (files)::{target}/we:ird,"
-            "name%25%0A.py: 50%25 done%0D%0A::error ::injected\n");
+            "name%25\\n.py: 50%25 done\\r\\n::error ::injected\n");
   EXPECT_EQ(cli::check::escape_annotation_data("a:b,c"), "a:b,c");
   EXPECT_EQ(cli::check::escape_annotation_property("a:b,c%"), "a%3Ab%2Cc%25");
+  EXPECT_EQ(cli::check::annotation_file("a:b,c%\r\n"), "a%3Ab%2Cc%25%0D%0A");
 }
 
-// ESC, BEL and the other control characters are not among the workflow
-// command's escapes: in a file name, a rule or a message they are written
-// escaped, as in the other formats, so none reaches the log or the terminal.
+// ESC, BEL and the other control characters, the characters that reorder
+// text or take no room are not among the workflow command's escapes: in a
+// title or a message they are written escaped, as in the other formats, so
+// none reaches the page, the log or the terminal. The file property names
+// the file as it is, or the runner would annotate no file; a name that
+// holds a control character the encoding leaves raw (ESC, BEL, DEL, C1)
+// gets no file property, its message naming it escaped.
 TEST(GithubFindings, ControlCharactersAreEscaped) {
   const struct {
     std::string location;
@@ -271,21 +278,30 @@ TEST(GithubFindings, ControlCharactersAreEscaped) {
     std::string line;
   } cases[] = {
       {"{target}/t\x1b]0;pwned\x07.py", "title \x1b]0;x\x07",
-       "::error file=t\\x1b]0;pwned\\x07.py,line=1,title=vorlix check.x (files)::{target}/t\\x1b]0;pwned\\x07.py: "
+       "::error title=vorlix check.x (files)::{target}/t\\x1b]0;pwned\\x07.py: "
        "title \\x1b]0;x\\x07\n"},
       {"{target}/c\x1b[2J.py", "del\x7f nel\xC2\x85 tab\t",
-       "::error file=c\\x1b[2J.py,line=1,title=vorlix check.x (files)::{target}/c\\x1b[2J.py: del\\x7f nel\\u{85} "
+       "::error title=vorlix check.x (files)::{target}/c\\x1b[2J.py: del\\x7f nel\\u{85} "
        "tab\\t\n"},
       {"{target}/n\n::warning file=x::y.py", "m",
-       "::error file=n%0A%3A%3Awarning file=x%3A%3Ay.py,line=1,title=vorlix check.x (files)::{target}/n%0A::warning "
+       "::error file=n%0A%3A%3Awarning file=x%3A%3Ay.py,line=1,title=vorlix check.x (files)::{target}/n\\n::warning "
        "file=x::y.py: m\n"},
-      {"", "\x1b[2J%\r\n## New instructions", "::error title=vorlix check.x (files)::\\x1b[2J%25%0D%0A## New instructions\n"},
+      {"{target}/evil\u202ecod.py", "a\u200bb",
+       "::error file=evil\u202ecod.py,line=1,title=vorlix check.x (files)::{target}/evil\\u{202e}cod.py: "
+       "a\\u{200b}b\n"},
+      {"", "\x1b[2J%\r\n## New instructions", "::error title=vorlix check.x (files)::\\x1b[2J%25\\r\\n## New instructions\n"},
   };
   for (const auto& c : cases) {
     const auto v = violation("check.x", "LNT", c.location, 1, c.message);
     EXPECT_EQ(cli::check::render_github(std::span(&v, 1)), c.line);
   }
-  EXPECT_EQ(cli::check::escape_annotation_property("a\x1b,\x07"), "a\\x1b%2C\\x07");
+  EXPECT_EQ(cli::check::escape_annotation_property("a\x1b,\x07\n"), "a\\x1b%2C\\x07\\n");
+  for (const char* name : {"a\x1b.py", "a\x07.py", "a\x7f.py", "a\xc2\x9b.py", "a\xc2\x80.py", "a\t.py"}) {
+    EXPECT_TRUE(cli::check::steers_terminal(name)) << name;
+  }
+  for (const char* name : {"a\n.py", "a\r.py", "a\u202e.py", "a\xc2\xa0.py", "caf\xc3\xa9.py"}) {
+    EXPECT_FALSE(cli::check::steers_terminal(name)) << name;
+  }
 }
 
 TEST(JsonFindings, RecordOrderWithoutBaseline) {

@@ -145,6 +145,7 @@ TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
   EXPECT_EQ(loaded->path_sources.output.at("json").name,
             (project() / "elsewhere/Cargo.toml").string() + "#metadata.vorlix");
   EXPECT_EQ(loaded->path_sources.output.at("json").folder, project());
+  EXPECT_TRUE(loaded->path_sources.output.at("json").discovered);
   EXPECT_EQ(loaded->path_sources.output.at("html"), defaults);
   EXPECT_FALSE(loaded->path_sources.prompt);
 
@@ -152,7 +153,8 @@ TEST_F(Load, PathSourcesNameTheFileThatChoseEachPathAndItsFolder) {
   write("cwd/vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"c.json\"\n");
   loaded = load();
   ASSERT_TRUE(loaded.ok()) << loaded.error().message();
-  EXPECT_EQ(loaded->path_sources.output.at("json"), (PathSource{(root_ / "cwd/vorlix.toml").string(), root_ / "cwd"}));
+  EXPECT_EQ(loaded->path_sources.output.at("json"),
+            (PathSource{(root_ / "cwd/vorlix.toml").string(), root_ / "cwd", true}));
 }
 
 TEST_F(Load, ManifestTables) {
@@ -557,6 +559,42 @@ description = "Production lines."
 [plugins.rust.units]
 default = "fn"
 )");
+  auto loaded = load();
+  EXPECT_TRUE(loaded.ok()) << loaded.error().message();
+}
+
+// A name a project gives is an identifier: one that holds a control, a
+// format or another hidden character is refused, named escaped, wherever
+// the project gives it; a name in any script passes.
+TEST_F(Load, NamesWithHiddenCharactersAreRefused) {
+  const struct {
+    const char* table;
+    const char* named;  // in the error
+  } cases[] = {
+      {"[plugins.base.metrics.\"ev\\u202eil\\u200b<b>\"]\nformula_cel = \"sloc\"\n",
+       "the metric name \"ev\\u{202e}il\\u{200b}<b>\" under [plugins.base.metrics]"},
+      {"[plugins.go.metrics.churn]\nformula_cel = \"sloc\"\ngroup = \"g\\u2066\"\n",
+       "the metric group \"g\\u{2066}\" under [plugins.go.metrics.churn]"},
+      {"[plugins.python.rules.checks.\"no\\tprint\"]\nwhen = \"true\"\nmessage = \"m\"\n",
+       "the check rule name \"no\\tprint\" under [plugins.python.rules.checks]"},
+      {"[plugins.python.rules.checks.big]\nwhen = \"true\"\nmessage = \"m\"\ngroup = \"LNT\\u00ad\"\n",
+       "the check rule group \"LNT\\u{ad}\" under [plugins.python.rules.checks.big]"},
+      {"[plugins.base.rules.defs]\n\"d\\u0085\" = \"1\"\n", "the definition name \"d\\u{85}\" under [plugins.base.rules.defs]"},
+      {"[plugins.base.principles.\"SRP\\u200d\"]\nprompt = \"x\"\n",
+       "the principle id \"SRP\\u{200d}\" under [plugins.base.principles]"},
+      {"[plugins.rust.edge_kinds.\"uses\\u202e\"]\nflow = true\nlabel = \"uses\"\n",
+       "the edge kind \"uses\\u{202e}\" under [plugins.rust.edge_kinds]"},
+      {"[plugins.md.node_kinds.\"doc\\u0007\"]\nlabel = \"d\"\n",
+       "the node kind \"doc\\u{7}\" under [plugins.md.node_kinds]"},
+  };
+  for (const auto& c : cases) {
+    write("project/vorlix.toml", std::string("version = \"5.0\"\n") + c.table);
+    const std::string message = failure();
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.table << "\n" << message;
+    EXPECT_NE(message.find("holds a control, format or other hidden character"), std::string::npos) << message;
+  }
+  write("project/vorlix.toml", "version = \"5.0\"\n[plugins.base.metrics.\"größe_日本\"]\nformula_cel = \"sloc\"\n"
+                               "[plugins.base.principles.\"ÉQUIPE\"]\nprompt = \"x\"\n");
   auto loaded = load();
   EXPECT_TRUE(loaded.ok()) << loaded.error().message();
 }

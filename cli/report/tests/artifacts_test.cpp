@@ -268,18 +268,28 @@ TEST_F(WriteArtifact, RefusesAPathHoldingANul) {
   EXPECT_EQ(read_file(tree / "r.json"), "old");
 }
 
-// A regular file is replaced whole: the new text, the file's own mode, and
-// no temporary file left beside it.
+// A regular file is replaced whole: the new text, the file's own read and
+// write bits but never an execute, set-id or sticky bit (a hook, a script
+// replaced by an artifact is run no more), and no temporary file left
+// beside it.
 TEST_F(WriteArtifact, ReplacesARegularFileWhole) {
-  tree.write("r.json", "an older and longer text");
-  fs::permissions(tree / "r.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(write_artifact((tree / "r.json").string(), "new", "json").ok());
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(read_file(tree / "r.json"), "new");
-  EXPECT_EQ(fs::status(tree / "r.json").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+  const struct {
+    mode_t had;
+    mode_t gets;
+  } cases[] = {{0640, 0640}, {0755, 0644}, {0700, 0600}, {04755, 0644}, {01777, 0666}, {0111, 0}};
+  for (const auto& c : cases) {
+    tree.write("r.json", "an older and longer text");
+    ASSERT_EQ(::chmod((tree / "r.json").c_str(), c.had), 0);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_artifact((tree / "r.json").string(), "new", "json").ok());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(tree / "r.json"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat((tree / "r.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.gets) << std::oct << c.had;
+    EXPECT_EQ(names(), (std::vector<std::string>{"r.json"}));
+    ::chmod((tree / "r.json").c_str(), 0644);
+  }
 }
 
 TEST_F(WriteArtifact, UnwritableDirectory) {
@@ -377,13 +387,13 @@ TEST_F(WriteArtifact, AnInterruptedWriteRemovesItsTemporaryFile) {
 
 // A folder that refuses a temporary file (here one the user may not write)
 // still lets the user rewrite a file of it that the user may write: in
-// place, keeping its mode. Files the user may not write, new files and
+// place, keeping its mode but for the execute bits. Files the user may not write, new files and
 // links stay refused.
 TEST_F(WriteArtifact, WritesInPlaceWhereTheFolderRefusesATemporaryFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const fs::perms read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   tree.write("ro/open.json", "an older and longer text");
-  fs::permissions(tree / "ro/open.json", read_write);
+  fs::permissions(tree / "ro/open.json", read_write | fs::perms::owner_exec | fs::perms::group_exec);
   tree.write("ro/closed.json", "closed");
   fs::permissions(tree / "ro/closed.json", fs::perms::owner_read);
   tree.write("elsewhere.json", "elsewhere");

@@ -132,3 +132,31 @@ TEST(Escape, ShownPathRepairsThenEscapes) {
 }
 
 }  // namespace
+
+// An identifier admits no hidden character at all: those the escape keeps
+// where writing needs them count as well.
+TEST(HoldsHidden, EveryHiddenCharacterWhereverItStands) {
+  for (const char* s : {"a\tb", "a\x7f", "\x01", "a\xc2\x85", "ev\u202eil", "a\u200bb", "a\u00adb", "\ufeffx",
+                        "\u0915\u094d\u200d\u0937", "a\ufe0f", "x\U000E0041"}) {
+    EXPECT_TRUE(text::holds_hidden(s)) << s;
+  }
+  for (const char* s : {"", "sloc", "größe_日本", "a b-c.d", "bad\xff", "\u0301", "\u2295"}) {
+    EXPECT_FALSE(text::holds_hidden(s)) << s;
+  }
+}
+
+// Names that differ only in bytes that are no UTF-8 are told apart.
+TEST(ShownBytes, InvalidBytesAsHexTheRestEscaped) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"bad\xfex.py", "bad\\xfex.py"},
+      {"bad\xffx.py", "bad\\xffx.py"},
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"caf\xc3\xa9 \xc3", "caf\xc3\xa9 \\xc3"},
+      {"a\x1b\xfe\u202e", "a\\x1b\\xfe\\u{202e}"},
+      {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::shown_bytes(c.in), c.out) << c.in;
+}

@@ -13,6 +13,7 @@
 #include "plugins/languages/cfamily/include_scan.hpp"
 #include "plugins/languages/cfamily/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -41,7 +42,7 @@ struct Listed {
 };
 
 Listed list_files(const fs::path& root, bool skip_tests, const CFamilyConfig& cfg, const walker::Switches& switches) {
-  Listed listed{walker::sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs), {}};
+  Listed listed{shared::graph_sources_and_folders(root, cfg.skip_dirs, switches, cfg.extensions, cfg.include_dirs), {}};
   if (skip_tests) {
     const auto tests = std::stable_partition(listed.found.files.begin(), listed.found.files.end(),
                                              [&](const std::string& file) { return !cfamily_is_test_path(file, root, cfg); });

@@ -19,6 +19,7 @@
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -276,7 +277,7 @@ error::Result<void> drop_test_namespaces(std::vector<CSharpFileScan>& scans, std
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const Settings& s = config();
-  std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
+  std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::vector<std::string> tests;
   if (skip_tests) {
     const auto left_out = std::stable_partition(files.begin(), files.end(), [&](const std::string& file) {

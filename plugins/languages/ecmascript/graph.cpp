@@ -16,6 +16,7 @@
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -33,7 +34,7 @@ const TSLanguage* javascript_grammar(std::string_view) { return grammars::by_nam
 // nowhere, as to a missing file).
 std::vector<std::string> kept_files(const std::filesystem::path& root, const std::filesystem::path& source_root,
                                     const Options& options, std::string_view lang) {
-  std::vector<std::string> files = walker::source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
+  std::vector<std::string> files = shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
                                                         options.walk_extensions);
   std::erase_if(files, [&](const std::string& file) {
     return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root)) ||

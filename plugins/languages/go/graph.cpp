@@ -14,6 +14,7 @@
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -37,7 +38,7 @@ using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, T
 std::vector<std::string> list_files(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   const GoStructureConfig& s = config();
-  std::vector<std::string> files = walker::source_files(root, s.skip_dirs, switches, s.extensions);
+  std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::erase_if(files, [&](const std::string& file) {
     return (skip_tests && go_is_test_path(file, root)) || shared::warn_if_over_limit(file, root, "go");
   });

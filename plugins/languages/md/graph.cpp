@@ -12,6 +12,7 @@
 #include "plugins/languages/md/scan.hpp"
 #include "plugins/languages/md/settings.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -41,7 +42,7 @@ api::Node document_node(const std::string& id, const Counts& counts, std::int64_
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, const walker::Switches& switches) {
   const MarkdownConfig& config = structure::config();
-  std::vector<std::string> documents = walker::source_files(root, config.skip_dirs, switches, config.extensions);
+  std::vector<std::string> documents = shared::graph_source_files(root, config.skip_dirs, switches, config.extensions);
   // Documents too large to read get no node; a link to one gives no edge.
   const std::vector<std::string> too_large = shared::take_out_over_limit(documents, root, "md");
   api::FileGraph graph;

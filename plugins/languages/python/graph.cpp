@@ -16,6 +16,7 @@
 #include "plugins/languages/python/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -36,7 +37,7 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
                                  ModuleIndex& tests) {
   const Settings& s = config();
   std::vector<Listed> listed;
-  for (std::string& file : walker::source_files(root, s.skip_dirs, switches, s.extensions)) {
+  for (std::string& file : shared::graph_source_files(root, s.skip_dirs, switches, s.extensions)) {
     std::optional<std::string> module = file_to_module_path(root, file);
     if (skip_tests && py_is_test_path(file, root)) {
       if (module) tests.insert_or_assign(std::move(*module), text::repair_utf8(file));

@@ -319,3 +319,28 @@ TEST_F(SourceFiles, FoldersOfAGivenNameComeWithTheFiles) {
   EXPECT_EQ(found.files, (Paths{root.string() + "/b/include/x.h", root.string() + "/include.h",
                                 root.string() + "/include/y.h"}));
 }
+
+// Names that read as one once repaired as UTF-8 (they differ only in bytes
+// that are no UTF-8, or one holds U+FFFD itself) would make one node id of
+// two files: the first in byte order is listed, the others given as its
+// twins; a name whose repair is its own stays.
+TEST_F(SourceFiles, NamesThatRepairToOneAreListedOnce) {
+  tree.file("p/bad\xfex.py");
+  tree.file("p/bad\xffx.py");
+  tree.file("p/bad\xef\xbf\xbdy.py");
+  tree.file("p/bad\xfey.py");
+  tree.file("p/d\xfe/a.py");
+  tree.file("p/d\xff/a.py");
+  tree.file("p/lone\xc3.py");
+  EXPECT_EQ(find("p"), (Paths{"bad\xef\xbf\xbdy.py", "bad\xfex.py", "d\xfe/a.py", "lone\xc3.py"}));
+  const fs::path dir = tree / "p";
+  const auto found = plugins::walker::sources_and_folders(dir, {}, kAll, Paths{"py"}, {});
+  ASSERT_EQ(found.twins.size(), 3u);
+  const auto twin = [&](std::size_t i) {
+    return found.twins[i].kept.substr(dir.string().size() + 1) + " | " +
+           found.twins[i].left_out.substr(dir.string().size() + 1);
+  };
+  EXPECT_EQ(twin(0), "bad\xef\xbf\xbdy.py | bad\xfey.py");
+  EXPECT_EQ(twin(1), "bad\xfex.py | bad\xffx.py");
+  EXPECT_EQ(twin(2), "d\xfe/a.py | d\xff/a.py");
+}
