@@ -29,7 +29,8 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
     for (const std::string& line : survey_warnings(survey)) api::log_info(line);
   }
   if (survey.refusal) return *survey.refusal;
-  const KeptLocks locks(manifest);
+  const std::vector<fs::path> places = lock_file_places(manifest);
+  const KeptLocks locks(places);
   static constexpr std::string_view kOffline[] = {"--offline"};
   static constexpr std::string_view kLocked[] = {"--offline", "--locked"};
   process::Command command = cargo_metadata_command(program, manifest, locks.any() ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));

@@ -11,8 +11,8 @@
 //    words may hold values of a file outside it;
 // 3. lock_keep.hpp: the lock files there are held, cargo runs with
 //    `--locked` where one is (again without where it refuses), and
-//    afterwards they are put back as they were and one cargo made is
-//    removed;
+//    afterwards, or when a signal ends the process, they are put back as
+//    they were and one cargo made is removed;
 // 4. command.hpp: cargo starts from "/", without the wrappers of the
 //    environment, with the rustc of the search path;
 // 5. run.hpp: cargo runs with a target folder of its own, within limits of
