@@ -1485,6 +1485,49 @@ TEST(RustE2e, ASignalWhileCargoRewritesTheLockPutsItBack) {
   }
 }
 
+// Two runs on one workspace (`report` and `check` side by side), the second
+// started a second after the first, while the first one's cargo has
+// rewritten the lock file, or made one where there was none, and works on:
+// the second waits for the first to put it back, saying so, and runs cargo
+// after it; the lock file ends as it was before the first began, or gone,
+// and both runs succeed.
+TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
+  for (const bool had_lock : {true, false}) {
+    const std::string what = had_lock ? "a lock to update" : "no lock";
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}});
+    const fs::path lock = s / "proj/Cargo.lock";
+    const std::optional<struct stat> before = lock_before_run(lock, had_lock);
+    const fs::path cargo = stand_in(s, "bin/cargo", kLockRewritingCargo);
+    const auto run_env = [&](const char* ready) {
+      return fake_cargo_env(s, {{"CARGO", cargo.string()},
+                                {"REAL_FAKE", (kRustFixtures / "bin/cargo").string()},
+                                {"LOCK", lock.string()},
+                                {"READY", (s / ready).string()},
+                                {"SLEEP", "2"}});
+    };
+    const auto start = std::chrono::steady_clock::now();
+    e2e::Started first(s.path(), e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
+                       run_env("ready-1"));
+    ASSERT_EQ(pids_in(s / "ready-1").size(), 1u) << what << "\n" << first.err();
+    std::this_thread::sleep_until(start + std::chrono::seconds(1));
+    e2e::Started second(s.path(), e2e::cat({"check", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
+                        run_env("ready-2"));
+    const std::optional<int> first_status = first.wait(std::chrono::seconds(60));
+    const std::optional<int> second_status = second.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(first_status && second_status) << what << ": still running";
+    EXPECT_TRUE(WIFEXITED(*first_status) && WEXITSTATUS(*first_status) == 0) << what << "\n" << first.err();
+    EXPECT_TRUE(WIFEXITED(*second_status) && WEXITSTATUS(*second_status) == 0) << what << "\n" << second.err();
+    EXPECT_EQ(pids_in(s / "ready-2").size(), 1u) << what << "\n" << second.err();
+    EXPECT_EQ(occurrences(second.err(), "rust: waiting for another process that holds the folder " +
+                                            s.tree().string() + " (another run of vorlix on the same workspace"),
+              1u)
+        << what << "\n" << second.err();
+    expect_lock_as_before(lock, before, what);
+  }
+}
+
 // Sixteen manifests that cargo never reads, of 4 MB of dotted keys each,
 // are lexed, not parsed: nothing of them names a path, so cargo's words
 // about the tree's own manifest are shown whole.

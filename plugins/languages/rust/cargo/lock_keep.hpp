@@ -15,7 +15,9 @@
 // Should the process end by a signal meanwhile (one that ends it and can be
 // caught, interrupt.hpp), the same is done before it ends, once cargo's
 // group has ended: what is to be put back is prepared before cargo starts,
-// so that the handler only writes what is held already.
+// so that the handler only writes what is held already. Runs on one
+// workspace take turns (lock_turn.hpp), so that none keeps another's
+// rewrite as the lock file as it was.
 #pragma once
 
 #include <sys/stat.h>
