@@ -1401,7 +1401,7 @@ TEST(RustE2e, TheTreesCargoLockIsLeftAsItWas) {
 // A stand-in for cargo that refuses `--locked` as cargo does for a lock
 // file that needs an update; without it, it rewrites the lock file $LOCK
 // (or makes it) in place, as cargo does, writes its pid to $READY, waits
-// $SLEEP seconds and answers as the fake cargo does.
+// until the file $GO is there and answers as the fake cargo does.
 const std::string kLockRewritingCargo =
     "case \" $* \" in *\" --locked \"*)\n"
     "  echo \"error: the lock file $LOCK needs to be updated but --locked was passed to prevent this\" >&2\n"
@@ -1409,7 +1409,7 @@ const std::string kLockRewritingCargo =
     "esac\n"
     "printf 'version = 4\\n# rewritten by %s\\n' $$ > \"$LOCK\"\n"
     "echo $$ > \"$READY.part\" && mv \"$READY.part\" \"$READY\"\n"
-    "sleep \"$SLEEP\"\n"
+    "while [ ! -e \"$GO\" ]; do sleep 0.05; done\n"
     "exec \"$REAL_FAKE\" \"$@\"\n";
 
 const std::string kStaleLock =
@@ -1463,7 +1463,7 @@ TEST(RustE2e, ASignalWhileCargoRewritesTheLockPutsItBack) {
                                          {"REAL_FAKE", (kRustFixtures / "bin/cargo").string()},
                                          {"LOCK", lock.string()},
                                          {"READY", (s / "ready").string()},
-                                         {"SLEEP", "60"},
+                                         {"GO", std::nullopt},
                                          {"TMPDIR", (s / "tmp").string()}};
       e2e::Started run(s.path(),
                        e2e::cat({"report", s.tree().string(), "--plugins", "rust", "--output.json.path",
@@ -1487,10 +1487,10 @@ TEST(RustE2e, ASignalWhileCargoRewritesTheLockPutsItBack) {
 
 // Two runs on one workspace (`report` and `check` side by side), the second
 // started a second after the first, while the first one's cargo has
-// rewritten the lock file, or made one where there was none, and works on:
-// the second waits for the first to put it back, saying so, and runs cargo
-// after it; the lock file ends as it was before the first began, or gone,
-// and both runs succeed.
+// rewritten the lock file, or made one where there was none, and works on
+// (until the second says that it waits): the second waits for the first to
+// put it back, and runs cargo after it; the lock file ends as it was before
+// the first began, or gone, and both runs succeed.
 TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
   for (const bool had_lock : {true, false}) {
     const std::string what = had_lock ? "a lock to update" : "no lock";
@@ -1505,7 +1505,7 @@ TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
                                 {"REAL_FAKE", (kRustFixtures / "bin/cargo").string()},
                                 {"LOCK", lock.string()},
                                 {"READY", (s / ready).string()},
-                                {"SLEEP", "2"}});
+                                {"GO", (s / "go").string()}});
     };
     const auto start = std::chrono::steady_clock::now();
     e2e::Started first(s.path(), e2e::cat({"report", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
@@ -1514,16 +1514,21 @@ TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
     std::this_thread::sleep_until(start + std::chrono::seconds(1));
     e2e::Started second(s.path(), e2e::cat({"check", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
                         run_env("ready-2"));
+    const std::string waiting = "rust: waiting for another process that holds the folder " + s.tree().string() +
+                                " (another run of vorlix on the same workspace";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (occurrences(second.err(), waiting) == 0 && !second.ended() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(occurrences(second.err(), waiting), 1u) << what << "\n" << second.err();
+    EXPECT_FALSE(fs::exists(s / "ready-2")) << what;
+    write(s / "go", "");
     const std::optional<int> first_status = first.wait(std::chrono::seconds(60));
     const std::optional<int> second_status = second.wait(std::chrono::seconds(60));
     ASSERT_TRUE(first_status && second_status) << what << ": still running";
     EXPECT_TRUE(WIFEXITED(*first_status) && WEXITSTATUS(*first_status) == 0) << what << "\n" << first.err();
     EXPECT_TRUE(WIFEXITED(*second_status) && WEXITSTATUS(*second_status) == 0) << what << "\n" << second.err();
     EXPECT_EQ(pids_in(s / "ready-2").size(), 1u) << what << "\n" << second.err();
-    EXPECT_EQ(occurrences(second.err(), "rust: waiting for another process that holds the folder " +
-                                            s.tree().string() + " (another run of vorlix on the same workspace"),
-              1u)
-        << what << "\n" << second.err();
     expect_lock_as_before(lock, before, what);
   }
 }
