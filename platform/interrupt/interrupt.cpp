@@ -44,6 +44,8 @@ struct Undo {
   volatile sig_atomic_t killed;      // whether the group has been killed already
   volatile sig_atomic_t has_file;    // whether `file` names a file to remove
   volatile sig_atomic_t has_folder;  // whether `folder` names a folder to remove
+  const KeptFile* volatile kept;     // files to put back, the caller's
+  volatile std::size_t kept_count;
   char file[PATH_MAX];
   char folder[PATH_MAX];
 };
@@ -182,10 +184,40 @@ void remove_tree(const char* path) {
   ::rmdir(path);
 }
 
+// Whether the regular file open as `fd` holds exactly the `size` bytes at
+// `bytes`, read in pieces into a buffer of its own.
+bool holds(int fd, const char* bytes, std::size_t size) {
+  alignas(8) char buffer[8192];
+  std::size_t at = 0;
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return at == size;
+    const auto n = static_cast<std::size_t>(got);
+    if (size - at < n || ::memcmp(buffer, bytes + at, n) != 0) return false;
+    at += n;
+  }
+}
+
+// Writes the `size` bytes at `bytes` to `fd`: 0, or the errno of the write.
+int write_all(int fd, const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 // Async-signal-safe calls only. The signal stays blocked while the handler
 // runs, so the one raised here is delivered, with the default action, as it
 // returns; the main code never resumes. The group goes first, and its end is
-// awaited where told, so that nothing writes into the folder any more.
+// awaited where told, so that nothing writes into the kept files or the
+// folder any more.
 void undo_and_end(int sig) {
   const int saved_errno = errno;
   // The guard first: the group's id may name another group once its leader
@@ -199,6 +231,7 @@ void undo_and_end(int sig) {
     }
     if (undo.wait != 0) wait_for_group(leader);
   }
+  for (std::size_t i = 0; i < undo.kept_count; ++i) put_back(undo.kept[i]);
   if (undo.has_folder != 0) remove_tree(undo.folder);
   if (undo.has_file != 0) ::unlink(undo.file);
   struct sigaction default_action {};
@@ -228,6 +261,37 @@ struct sigaction handler_action() {
 }
 
 }  // namespace
+
+int put_back(const KeptFile& file) {
+  struct stat st {};
+  const bool there = ::lstat(file.path, &st) == 0;
+  if (!there && errno != ENOENT) return errno;
+  if (!file.existed) {
+    // What stands there now was made while the file was kept; only a
+    // regular file, as a child writes it, is removed.
+    if (!there || !S_ISREG(st.st_mode)) return 0;
+    return ::unlink(file.path) == 0 || errno == ENOENT ? 0 : errno;
+  }
+  if (there && !S_ISREG(st.st_mode)) return EEXIST;
+  if (there && static_cast<std::size_t>(st.st_size) == file.size) {
+    const int read_fd = ::open(file.path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (read_fd >= 0) {
+      const bool same = holds(read_fd, file.bytes, file.size);
+      ::close(read_fd);
+      if (same) return 0;
+    }
+  }
+  int fd = ::open(file.path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file.mode & 07777);
+  }
+  if (fd < 0) return errno;
+  const int written = write_all(fd, file.bytes, file.size);
+  ::fchmod(fd, file.mode & 07777);
+  ::futimens(fd, file.times);
+  ::close(fd);
+  return written;
+}
 
 Hold::Hold() {
   const sigset_t set = signal_set();
@@ -261,6 +325,7 @@ Watch::Watch() {
 Watch::~Watch() {
   if (file_) keep_file();
   if (folder_) keep_folder();
+  if (kept_) keep_files();
   if (group_) forget_group();
   for (int sig = 1; sig < NSIG; ++sig) {
     if (caught_[sig]) ::sigaction(sig, &previous_[sig], nullptr);
@@ -310,6 +375,20 @@ void Watch::remove_folder_now() {
   const Hold hold;
   remove_tree(undo.folder);
   keep_folder();
+}
+
+void Watch::put_back_files(std::span<const KeptFile> files) {
+  const Hold hold;
+  undo.kept = files.data();
+  undo.kept_count = files.size();
+  kept_ = true;
+}
+
+void Watch::keep_files() {
+  const Hold hold;
+  undo.kept_count = 0;
+  undo.kept = nullptr;
+  kept_ = false;
 }
 
 void Watch::kill_group(pid_t leader, bool wait) {

@@ -6,7 +6,8 @@
 // one the process does not ignore: an ignored signal stays ignored): the
 // handler undoes what the watch was told of -- it kills one child's process
 // group, which would otherwise outlive the process, and, where told to,
-// waits until nothing of that group is left; then it removes one folder made
+// waits until nothing of that group is left; then it puts back files the
+// child may have changed as they were before it ran, removes one folder made
 // for the child to work in, with all the child wrote into it, and one file
 // that is being made -- then gives the signal its default action back and
 // raises it again, so that the process still ends by that signal (status
@@ -29,19 +30,46 @@
 // when the `Hold` ends, and finds the record.
 //
 // The handler uses only async-signal-safe calls (kill, waitpid, nanosleep,
-// clock_gettime, open, openat, getdents64, fstat, unlinkat, rmdir, close,
-// unlink, sigaction, raise) on values prepared beforehand, held in one
-// fixed-size record. One file, one folder and one child group are recorded
-// at a time, across all watches.
+// clock_gettime, open, openat, getdents64, fstat, lstat, read, write,
+// fchmod, futimens, unlinkat, rmdir, close, unlink, sigaction, raise) on
+// values prepared beforehand, held in one fixed-size record and in the
+// caller's memory it points to. One file, one folder, one child group and
+// one set of files to put back are recorded at a time, across all watches.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <chrono>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace interrupt {
+
+// A file as it was before a child ran that may change it: what it held,
+// with its permission bits and times, or that it was not there. The path
+// and the bytes are the caller's.
+struct KeptFile {
+  const char* path = nullptr;  // NUL-terminated
+  bool existed = false;
+  const char* bytes = nullptr;  // what it held, where it existed
+  std::size_t size = 0;
+  mode_t mode = 0;         // its permission bits
+  timespec times[2] = {};  // its access and modification times
+};
+
+// Puts `file` back as it was. One that was there and holds other bytes now
+// gets its bytes, its permission bits and its times back: written over the
+// regular file that stands there, in place (its inode, links and owner
+// kept), never through a symbolic link, or made anew where it is gone; one
+// that holds its bytes still is left alone. A regular file that stands where
+// there was none is removed. Makes async-signal-safe system calls only and
+// allocates nothing, so that the handler may call it. 0, or the errno of
+// the step that failed (EEXIST where something else than a regular file
+// stands there now).
+int put_back(const KeptFile& file);
 
 // How long the end of a child's process group is waited for, at most: the
 // processes of a killed group are gone within milliseconds, unless one is
@@ -96,6 +124,13 @@ class Watch {
   // forgets it.
   void remove_folder_now();
 
+  // Files to put back as they were (`put_back`) when a signal comes, once
+  // the child's group has ended: `files`, and the paths and bytes they point
+  // to, must stay as they are until `keep_files` or the watch's end.
+  void put_back_files(std::span<const KeptFile> files);
+  // The files are no longer this watch's to put back.
+  void keep_files();
+
   // A child that leads its own process group: when a signal comes the
   // group is killed (SIGKILL: what ignores or holds back the signal, or is
   // stopped, goes too), and the child itself, should it have left the group.
@@ -120,6 +155,7 @@ class Watch {
   bool caught_[NSIG] = {};
   bool file_ = false;
   bool folder_ = false;
+  bool kept_ = false;
   bool group_ = false;
 };
 

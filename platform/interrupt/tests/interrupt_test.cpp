@@ -39,6 +39,11 @@ class Folder {
 
 void make_file(const fs::path& path) { std::ofstream(path) << "part of an artifact"; }
 
+std::string whole_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Runs `body` in a forked process, which exits 0 if the body returns; the
 // wait status.
 int in_child(const std::function<void()>& body) {
@@ -438,6 +443,152 @@ TEST(InterruptWatch, WaitsForTheGroupBeforeRemovingItsFolder) {
       EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "round " << round << ": " << pid << " is left";
       ::kill(pid, SIGKILL);
     }
+  }
+}
+
+// A file kept before a child ran, as the child may leave it: rewritten,
+// untouched, removed, made where there was none, or replaced by something
+// that is no regular file. Put back at once and, in another copy, by a
+// signal (SIGTERM, SIGINT) in a watched process: the file has its bytes,
+// permission bits and times back, untouched where it held its bytes still
+// (same inode, no change since), and a file made where there was none is
+// gone; a link or a folder that stands there is left alone. A watch that let
+// the files go puts back nothing.
+TEST(InterruptWatch, PutsKeptFilesBack) {
+  const std::string kOriginal = "version = 3\n\n[[package]]\nname = \"p\"\n";
+  const struct timespec kOld[2] = {{1'000'000'000, 5}, {1'000'000'100, 7}};
+  enum class After { as_it_was, restored, gone, link, folder };
+  const struct {
+    const char* what;
+    bool existed;
+    std::function<void(const fs::path&)> child;  // what the child did to the file
+    bool writes;                                 // whether that left other bytes in a regular file
+    After after;
+    int error;  // what put_back says
+  } cases[] = {
+      {"rewritten", true,
+       [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "version = 4\n# longer than it was, by far\n"; },
+       true, After::restored, 0},
+      {"cut shorter", true, [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "v"; }, true, After::restored, 0},
+      {"same length, other bytes", true,
+       [&](const fs::path& file) { std::ofstream(file, std::ios::trunc) << std::string(kOriginal.size(), 'x'); },
+       true, After::restored, 0},
+      {"untouched", true, [](const fs::path&) {}, false, After::as_it_was, 0},
+      {"removed", true, [](const fs::path& file) { fs::remove(file); }, false, After::restored, 0},
+      {"made where there was none", false, [](const fs::path& file) { make_file(file); }, true, After::gone, 0},
+      {"none made", false, [](const fs::path&) {}, false, After::gone, 0},
+      {"a link stands there", true,
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_symlink("elsewhere", file);
+       },
+       false, After::link, EEXIST},
+      {"a folder stands where there was none", false, [](const fs::path& file) { fs::create_directory(file); },
+       false, After::folder, 0},
+  };
+  for (const auto& c : cases) {
+    for (const int way : {0, SIGTERM, SIGINT, -1}) {  // at once, by a signal, kept (no put back)
+      const std::string what = std::string(c.what) + (way == 0 ? ", at once" : way < 0 ? ", let go" : ", by a signal");
+      Folder folder;
+      const fs::path file = folder / "Cargo.lock";
+      struct stat before {};
+      if (c.existed) {
+        std::ofstream(file) << kOriginal;
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), kOld, 0), 0);
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      }
+      const interrupt::KeptFile kept{file.c_str(), c.existed, kOriginal.data(), kOriginal.size(), 0640,
+                                     {kOld[0], kOld[1]}};
+      const int status = in_child([&] {
+        interrupt::Watch watch;
+        watch.put_back_files({&kept, 1});
+        c.child(file);
+        if (way == 0) ::_exit(interrupt::put_back(kept));
+        if (way < 0) watch.keep_files();
+        ::raise(way < 0 ? SIGTERM : way);
+        ::_exit(100);
+      });
+      if (way == 0) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.error) << what << ": " << describe(status);
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (way < 0 ? SIGTERM : way)) << what << ": "
+                                                                                           << describe(status);
+      }
+      struct stat after {};
+      const bool there = ::lstat(file.c_str(), &after) == 0;
+      if (way < 0) {
+        // As the child left it: a regular file that holds other bytes.
+        if (c.writes) {
+          EXPECT_TRUE(there && S_ISREG(after.st_mode) && whole_file(file) != kOriginal) << what;
+        }
+        continue;
+      }
+      switch (c.after) {
+        case After::as_it_was:
+          ASSERT_TRUE(there) << what;
+          EXPECT_EQ(after.st_ino, before.st_ino) << what;
+          EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec) << what;
+          EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << what;
+          [[fallthrough]];
+        case After::restored:
+          ASSERT_TRUE(there) << what;
+          EXPECT_EQ(after.st_mode, S_IFREG | 0640) << what;
+          EXPECT_EQ(after.st_mtim.tv_sec, kOld[1].tv_sec) << what;
+          EXPECT_EQ(after.st_mtim.tv_nsec, kOld[1].tv_nsec) << what;
+          if (c.after == After::restored) {
+            EXPECT_EQ(after.st_atim.tv_sec, kOld[0].tv_sec) << what;
+            EXPECT_EQ(after.st_atim.tv_nsec, kOld[0].tv_nsec) << what;
+          }
+          EXPECT_EQ(whole_file(file), kOriginal) << what;
+          break;
+        case After::gone:
+          EXPECT_FALSE(there) << what;
+          break;
+        case After::link:
+          EXPECT_TRUE(there && S_ISLNK(after.st_mode)) << what;
+          break;
+        case After::folder:
+          EXPECT_TRUE(there && S_ISDIR(after.st_mode)) << what;
+          break;
+      }
+    }
+  }
+}
+
+// A child that keeps rewriting a kept file until it is killed: the handler
+// puts the file back only once the child's group has ended, so the file
+// ends as it was, not as the child's last write left it.
+TEST(InterruptWatch, PutsAFileBackOnceTheGroupHasEnded) {
+  const std::string original = "as it was\n";
+  for (int round = 0; round < 5; ++round) {
+    Folder folder;
+    const fs::path file = folder / "Cargo.lock";
+    std::ofstream(file) << original;
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const interrupt::KeptFile kept{file.c_str(), true, original.data(), original.size(), before.st_mode & 07777,
+                                   {before.st_atim, before.st_mtim}};
+    const int status = in_child([&] {
+      ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+      const pid_t writer = ::fork();
+      if (writer == 0) {
+        ::setpgid(0, 0);
+        for (long n = 0;; ++n) std::ofstream(file, std::ios::trunc) << "rewritten " << n << std::string(4096, '.');
+      }
+      ::setpgid(writer, writer);
+      interrupt::Watch watch;
+      {
+        const interrupt::Hold hold;
+        watch.put_back_files({&kept, 1});
+        watch.kill_group(writer, true);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer at work
+      ::raise(SIGTERM);
+      ::_exit(3);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe(status);
+    EXPECT_EQ(whole_file(file), original) << "round " << round;
   }
 }
 

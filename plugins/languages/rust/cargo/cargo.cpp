@@ -5,10 +5,12 @@
 #include <system_error>
 
 #include "platform/file/lexical.hpp"
+#include "platform/text/escape.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/rust/cargo/command.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
 #include "plugins/languages/rust/cargo/lock_keep.hpp"
+#include "plugins/languages/rust/cargo/lock_turn.hpp"
 #include "plugins/languages/rust/cargo/survey.hpp"
 
 namespace plugins::rust::cargo {
@@ -29,7 +31,13 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
     for (const std::string& line : survey_warnings(survey)) api::log_info(line);
   }
   if (survey.refusal) return *survey.refusal;
-  const KeptLocks locks(manifest);
+  const std::vector<fs::path> places = lock_file_places(manifest);
+  error::Result<LockTurn> turn = LockTurn::take(places, kTurnWait, [&](const fs::path& folder) {
+    api::log_info("rust: waiting for another process that holds the folder " + text::shown_path(folder) +
+                  " (another run of vorlix on the same workspace, while its cargo runs)");
+  });
+  if (!turn) return std::move(turn).error().context("cargo metadata is not run for " + text::shown_path(manifest));
+  const KeptLocks locks(places);
   static constexpr std::string_view kOffline[] = {"--offline"};
   static constexpr std::string_view kLocked[] = {"--offline", "--locked"};
   process::Command command = cargo_metadata_command(program, manifest, locks.any() ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));

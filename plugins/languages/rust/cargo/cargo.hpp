@@ -9,16 +9,18 @@
 //    one that may never end (a named pipe, a device, a file the system
 //    makes) stops the run, and what the tree holds tells whether cargo's
 //    words may hold values of a file outside it;
-// 3. lock_keep.hpp: the lock files there are held, cargo runs with
+// 3. lock_turn.hpp: the run waits for its turn at the workspace's lock
+//    files, which another run on the same workspace may be keeping;
+// 4. lock_keep.hpp: the lock files there are held, cargo runs with
 //    `--locked` where one is (again without where it refuses), and
-//    afterwards they are put back as they were and one cargo made is
-//    removed;
-// 4. command.hpp: cargo starts from "/", without the wrappers of the
+//    afterwards, or when a signal ends the process, they are put back as
+//    they were and one cargo made is removed;
+// 5. command.hpp: cargo starts from "/", without the wrappers of the
 //    environment, with the rustc of the search path;
-// 5. run.hpp: cargo runs with a target folder of its own, within limits of
+// 6. run.hpp: cargo runs with a target folder of its own, within limits of
 //    time, memory and output, in a process group that ends with it; stop.hpp
 //    tells which limit stopped it;
-// 6. message.hpp: what cargo said is shown only as the survey and the paths
+// 7. message.hpp: what cargo said is shown only as the survey and the paths
 //    it names allow (said.hpp drops the source lines it quotes).
 #pragma once
 

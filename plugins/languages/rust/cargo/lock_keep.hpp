@@ -11,17 +11,24 @@
 // bytes, mode and times are put back afterwards. A lock file cargo made
 // where there was none is removed once it is done. A lock file larger than
 // kMaxKeptLockBytes is not held: cargo runs with `--locked` alone there.
-// Should the process end by a signal while cargo runs without `--locked`,
-// the lock file stays as cargo left it.
+//
+// Should the process end by a signal meanwhile (one that ends it and can be
+// caught, interrupt.hpp), the same is done before it ends, once cargo's
+// group has ended: what is to be put back is prepared before cargo starts,
+// so that the handler only writes what is held already. Runs on one
+// workspace take turns (lock_turn.hpp), so that none keeps another's
+// rewrite as the lock file as it was.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/interrupt/interrupt.hpp"
 
 namespace plugins::rust::cargo {
 
@@ -29,11 +36,14 @@ inline constexpr std::size_t kMaxKeptLockBytes = std::size_t{256} << 20;
 
 class KeptLocks {
  public:
-  // Looks at the lock files cargo may write for `manifest`.
-  explicit KeptLocks(const std::filesystem::path& manifest);
+  // Looks at the lock files of `places` (lock_file_places), which cargo may
+  // write, and has them put back should a signal end the process.
+  explicit KeptLocks(std::span<const std::filesystem::path> places);
+  KeptLocks(const KeptLocks&) = delete;
+  KeptLocks& operator=(const KeptLocks&) = delete;
 
   // Whether a lock file is there: cargo runs with `--locked` then.
-  bool any() const { return !kept_.empty(); }
+  bool any() const { return any_; }
   // Whether each one there is held, so that cargo may run without
   // `--locked` and the lock files be put back.
   bool all_held() const { return all_held_; }
@@ -48,10 +58,14 @@ class KeptLocks {
     std::filesystem::path path;
     std::string bytes;
     struct stat st {};
+    bool existed = false;
   };
   std::vector<Kept> kept_;
-  std::vector<std::filesystem::path> absent_;
+  // What the signal handler puts back, pointing into `kept_`.
+  std::vector<interrupt::KeptFile> undo_;
+  bool any_ = false;
   bool all_held_ = true;
+  interrupt::Watch watch_;  // made last, gone first
 };
 
 // Whether what cargo said is its refusal to update a lock file under
