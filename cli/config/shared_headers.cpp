@@ -1,8 +1,6 @@
 #include "cli/config/shared_headers.hpp"
 
-#include "plugins/languages/cfamily/headers.hpp"
-#include "plugins/languages/shared/detect.hpp"
-#include "plugins/languages/shared/table.hpp"
+#include "cli/config/tree_survey.hpp"
 
 namespace cli::config {
 namespace {
@@ -14,19 +12,26 @@ bool lists_extensions(const std::map<std::string, toml::table>& lang_tables, con
 
 }  // namespace
 
-void settle_shared_headers(PluginTables& tables, const std::map<std::string, toml::table>& lang_tables,
-                           const std::filesystem::path& dir, const api::WalkOptions& walk) {
+bool headers_need_counting(const PluginTables& tables, const std::map<std::string, toml::table>& lang_tables) {
+  if (!tables.contains("c") || !tables.contains("cpp")) return false;
+  for (const char* key : {"base", "c", "cpp"}) {
+    if (lists_extensions(lang_tables, key)) return false;
+  }
+  return true;
+}
+
+void settle_shared_headers(PluginTables& tables, const plugins::cfamily::SourceCounts& counts) {
   const auto c = tables.find("c");
   const auto cpp = tables.find("cpp");
   if (c == tables.end() || cpp == tables.end()) return;
-  for (const char* key : {"base", "c", "cpp"}) {
-    if (lists_extensions(lang_tables, key)) return;
-  }
-  const std::vector<std::string> c_skip = plugins::shared::string_list(c->second, "skip_dirs");
-  const std::vector<std::string> cpp_skip = plugins::shared::string_list(cpp->second, "skip_dirs");
-  const plugins::cfamily::SourceCounts counts =
-      plugins::cfamily::count_sources(dir, c_skip, cpp_skip, plugins::shared::walker_switches(walk));
   if (plugins::cfamily::headers_are_cpp(counts)) plugins::cfamily::give_headers_to_cpp(c->second, cpp->second);
+}
+
+void settle_shared_headers(PluginTables& tables, const std::map<std::string, toml::table>& lang_tables,
+                           const std::filesystem::path& dir, const api::WalkOptions& walk) {
+  if (!headers_need_counting(tables, lang_tables)) return;
+  const TreeSurvey survey = survey_tree(tables, {}, true, dir, walk);
+  settle_shared_headers(tables, *survey.sources);
 }
 
 }  // namespace cli::config

@@ -163,7 +163,8 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
                         config::rule_sources(std::move(project->config.plugins.typed),
                                              std::move(project->file_rules)),
                         std::move(project->path_sources),
-                        config::PathRoots{cwd, {}}};
+                        config::PathRoots{cwd, {}},
+                        {}};
 }
 
 }  // namespace cli::inputs
