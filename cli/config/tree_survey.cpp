@@ -88,8 +88,9 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
     // A marker in the analysed folder itself that detection did not take
     // (a link that leads nowhere) names no folder to go to.
     std::erase(found.marker_folders, std::string());
+    const auto* required = table_of(tables, one.lang).get_as<bool>("marker_required");
     survey.unmarked.push_back({one.lang, std::move(own.extensions), std::move(found.by_extension), std::move(own.markers),
-                               std::move(found.marker_folders)});
+                               required != nullptr && required->get(), std::move(found.marker_folders)});
     ++at;
   }
   return survey;

@@ -25,6 +25,9 @@ struct UnmarkedFiles {
   std::vector<std::string> extensions;  // the language's (`table_extensions`)
   std::vector<std::size_t> counts;      // files found per extension, in its order
   std::vector<std::string> markers;     // its `detect_markers`
+  // Its `marker_required`: the language reads a tree only from the folder
+  // of its marker, so naming it with `--plugins` brings nothing in.
+  bool marker_required = false;
   // The folders below the analysed one that hold a marker ("a/b"), sorted.
   std::vector<std::string> marker_folders;
 };

@@ -59,7 +59,7 @@ std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unma
     if (std::find(chosen.begin(), chosen.end(), files.lang) != chosen.end()) continue;
     std::size_t total = 0;
     for (const auto& [extension, count] : unread_counts(files, claimed)) total += count;
-    if (total > 0) out.push_back({files.lang, total});
+    if (total > 0) out.push_back({files.lang, total, files.marker_required});
   }
   return out;
 }
@@ -85,19 +85,27 @@ std::string unread_warning(const UnmarkedFiles& files, std::span<const std::stri
   } else if (!folders.empty()) {
     line += "; " + listed(folders, " and ") + (folders.size() == 1 ? " holds one" : " hold one");
   }
+  const std::string marker = files.markers.empty() ? std::string() : text::escape_controls(files.markers.front());
+  std::string folder_advice;
+  if (folders.size() == 1) {
+    folder_advice = "analyse " + text::escape_controls(folders.front());
+  } else if (!folders.empty()) {
+    folder_advice = "analyse one of the folders that hold a " + marker;
+  }
+  if (files.marker_required) {
+    return line + " → " +
+           (folder_advice.empty() ? lang + " is analysed from the folder of a " + marker : folder_advice);
+  }
   std::vector<std::string> wanted(chosen.begin(), chosen.end());
-  for (const UnreadLanguage& other : unread) wanted.push_back(other.lang);
+  for (const UnreadLanguage& other : unread) {
+    if (!other.marker_required) wanted.push_back(other.lang);
+  }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::string plugins;
   for (const std::string& name : wanted) plugins += (plugins.empty() ? "" : ",") + text::escape_controls(name);
   line += " → run with `--plugins " + plugins + "`";
-  if (folders.size() == 1) {
-    line += ", or analyse " + text::escape_controls(folders.front());
-  } else if (!folders.empty()) {
-    line += ", or analyse one of the folders that hold a " + text::escape_controls(files.markers.front());
-  }
-  return line;
+  return folder_advice.empty() ? line : line + ", or " + folder_advice;
 }
 
 std::vector<UnreadLanguage> warn_unread_languages(std::span<const UnmarkedFiles> unmarked,

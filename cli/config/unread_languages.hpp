@@ -20,6 +20,7 @@ namespace cli::config {
 struct UnreadLanguage {
   std::string lang;
   std::size_t files = 0;
+  bool marker_required = false;  // see UnmarkedFiles
 
   friend bool operator==(const UnreadLanguage&, const UnreadLanguage&) = default;
 };
@@ -34,8 +35,8 @@ std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unma
 // it, `unread` all of them): the language, its files with their count per
 // extension, the markers that the analysed folder `dir` lacks, the folders
 // below that hold one (three at most named), and what brings the files in:
-// `--plugins` with the chosen and the unread languages, or the analysis of
-// a folder that holds a marker.
+// `--plugins` with the chosen and the unread languages (but those whose
+// marker is required), or the analysis of a folder that holds a marker.
 std::string unread_warning(const UnmarkedFiles& files, std::span<const std::string> chosen,
                            std::span<const UnreadLanguage> unread, const PluginTables& tables,
                            const std::filesystem::path& dir);

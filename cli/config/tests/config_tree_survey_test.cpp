@@ -91,6 +91,8 @@ TEST(TreeSurvey, FilesAndMarkerFoldersOfUnmarkedLanguages) {
   EXPECT_EQ(rust.extensions, (Texts{"rs"}));
   EXPECT_EQ(rust.counts, (Sizes{1}));
   EXPECT_EQ(rust.marker_folders, (Texts{"crates/c"}));
+  EXPECT_TRUE(rust.marker_required);
+  EXPECT_FALSE(python.marker_required);
   const UnmarkedFiles& ts = survey.unmarked[2];
   EXPECT_EQ(ts.extensions, (Texts{"ts", "tsx", "mts", "cts"}));
   // node_modules, a configuration file, declarations and ignored paths left

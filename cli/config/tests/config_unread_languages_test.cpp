@@ -13,7 +13,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 UnmarkedFiles unmarked_ts(std::vector<std::size_t> counts, Names folders = {}) {
-  return {"ts", {"ts", "tsx", "mts", "cts"}, std::move(counts), {"tsconfig.json"}, std::move(folders)};
+  return {"ts", {"ts", "tsx", "mts", "cts"}, std::move(counts), {"tsconfig.json"}, false, std::move(folders)};
 }
 
 PluginTables tables_reading(const std::string& lang, toml::array extensions) {
@@ -26,7 +26,7 @@ PluginTables tables_reading(const std::string& lang, toml::array extensions) {
 TEST(UnreadLanguages, OnlyFilesNoChosenLanguageReads) {
   const PluginTables js = tables_reading("js", toml::array{"js", "jsx", "mjs", "cjs"});
   const PluginTables ts_reads_js = tables_reading("ts", toml::array{"ts", "js"});
-  const UnmarkedFiles js_files{"js", {"js", "jsx", "mjs", "cjs"}, {3, 1, 0, 0}, {"package.json"}, {}};
+  const UnmarkedFiles js_files{"js", {"js", "jsx", "mjs", "cjs"}, {3, 1, 0, 0}, {"package.json"}, false, {}};
   struct Case {
     std::vector<UnmarkedFiles> unmarked;
     Names chosen;
@@ -34,18 +34,20 @@ TEST(UnreadLanguages, OnlyFilesNoChosenLanguageReads) {
     std::vector<UnreadLanguage> unread;
   };
   const Case cases[] = {
-      {{unmarked_ts({5, 2, 0, 1})}, {"js"}, &js, {{"ts", 8}}},
+      {{unmarked_ts({5, 2, 0, 1})}, {"js"}, &js, {{"ts", 8, false}}},
       {{unmarked_ts({0, 0, 0, 0})}, {"js"}, &js, {}},  // none there
       {{unmarked_ts({5, 0, 0, 0})}, {"ts"}, &js, {}},  // named on the command line
-      {{js_files}, {"ts"}, &ts_reads_js, {{"js", 1}}},  // the .js files are TypeScript's
-      {{js_files, unmarked_ts({1, 0, 0, 0})}, {}, &js, {{"js", 4}, {"ts", 1}}},
+      {{js_files}, {"ts"}, &ts_reads_js, {{"js", 1, false}}},  // the .js files are TypeScript's
+      {{js_files, unmarked_ts({1, 0, 0, 0})}, {}, &js, {{"js", 4, false}, {"ts", 1, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(unread_languages(c.unmarked, c.chosen, *c.tables), c.unread);
 }
 
 TEST(UnreadLanguages, WarningNamesCountsMarkersFoldersAndTheWayIn) {
   const PluginTables js = tables_reading("js", toml::array{"js", "jsx", "mjs", "cjs"});
-  const std::vector<UnreadLanguage> unread = {{"ts", 8}};
+  // Rust reads a tree only from its manifest's folder: it is never named
+  // for --plugins.
+  const std::vector<UnreadLanguage> unread = {{"rust", 2, true}, {"ts", 8, false}};
   const Names chosen = {"js", "md"};
   struct Case {
     UnmarkedFiles files;
@@ -63,9 +65,15 @@ TEST(UnreadLanguages, WarningNamesCountsMarkersFoldersAndTheWayIn) {
        "⚠ ts: 1 file left out (1 .ts): ts is detected by a tsconfig.json in the analysed folder /p, which holds "
        "none; a, b, c and 2 more folders hold one → run with `--plugins js,md,ts`, or analyse one of the folders "
        "that hold a tsconfig.json"},
-      {{"python", {"py"}, {2}, {"pyproject.toml", "setup.py", "setup.cfg"}, {}},
+      {{"python", {"py"}, {2}, {"pyproject.toml", "setup.py", "setup.cfg"}, false, {}},
        "⚠ python: 2 files left out (2 .py): python is detected by a pyproject.toml, setup.py or setup.cfg in the "
        "analysed folder /p, which holds none → run with `--plugins js,md,ts`"},
+      {{"rust", {"rs"}, {2}, {"Cargo.toml"}, true, {"crates/c"}},
+       "⚠ rust: 2 files left out (2 .rs): rust is detected by a Cargo.toml in the analysed folder /p, which holds "
+       "none; crates/c holds one → analyse crates/c"},
+      {{"rust", {"rs"}, {2}, {"Cargo.toml"}, true, {}},
+       "⚠ rust: 2 files left out (2 .rs): rust is detected by a Cargo.toml in the analysed folder /p, which holds "
+       "none → rust is analysed from the folder of a Cargo.toml"},
   };
   for (const Case& c : cases) EXPECT_EQ(unread_warning(c.files, chosen, unread, js, "/p"), c.warning);
 }
