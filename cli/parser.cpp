@@ -180,6 +180,11 @@ class Matcher {
     std::vector<std::string> tips;
     if (auto near = did_you_mean(name, candidates)) {
       tips.push_back("tip: a similar argument exists: '--" + std::string(*near) + "'");
+    } else if (const auto holders = names_holding(name, candidates); !holders.empty()) {
+      std::string names;
+      for (std::string_view holder : holders) names += (names.empty() ? "'--" : ", '--") + std::string(holder) + "'";
+      tips.push_back(holders.size() == 1 ? "tip: a similar argument exists: " + names
+                                         : "tip: similar arguments exist: " + names);
     } else if (!matches_.sub) {
       // Given before the subcommand name: say where it belongs.
       std::string owners;

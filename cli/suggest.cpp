@@ -8,6 +8,17 @@ namespace {
 // Below this, a candidate is too unlike the input to be offered.
 constexpr double kThreshold = 0.8;
 
+std::vector<std::string_view> words_of(std::string_view name) {
+  std::vector<std::string_view> words;
+  while (!name.empty()) {
+    const std::size_t end = name.find_first_of("-._");
+    if (end != 0) words.push_back(name.substr(0, end));
+    if (end == std::string_view::npos) break;
+    name.remove_prefix(end + 1);
+  }
+  return words;
+}
+
 }  // namespace
 
 double similarity(std::string_view a, std::string_view b) {
@@ -53,6 +64,17 @@ std::optional<std::string_view> did_you_mean(std::string_view given,
     }
   }
   return best;
+}
+
+std::vector<std::string_view> names_holding(std::string_view given, const std::vector<std::string_view>& candidates) {
+  const std::vector<std::string_view> wanted = words_of(given);
+  std::vector<std::string_view> out;
+  if (wanted.empty()) return out;
+  for (std::string_view candidate : candidates) {
+    const std::vector<std::string_view> words = words_of(candidate);
+    if (std::search(words.begin(), words.end(), wanted.begin(), wanted.end()) != words.end()) out.push_back(candidate);
+  }
+  return out;
 }
 
 }  // namespace cli

@@ -49,6 +49,7 @@ BaselineComparison compare_with_baseline(std::span<const graph::Violation> curre
   for (const Key& key : before) {
     if (!now.contains(key)) ++out.fixed;
   }
+  out.held = before.size();
   if (!out.new_violations.empty()) out.verdict = Verdict::degraded;
   else if (out.fixed > 0) out.verdict = Verdict::improved;
   return out;

@@ -23,6 +23,7 @@ std::string_view verdict_name(Verdict verdict);
 struct BaselineComparison {
   std::vector<graph::Violation> new_violations;  // in their current order
   std::size_t fixed = 0;  // distinct baseline keys that no current violation has
+  std::size_t held = 0;   // distinct baseline keys
   Verdict verdict = Verdict::neutral;
 };
 

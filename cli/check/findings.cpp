@@ -257,6 +257,14 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   // A run in which no language was found or chosen has no plugin to name.
   const std::string languages = context.plugins.empty() ? "no language analysed" : context.plugins + " plugin";
   const std::string scope = text::escape_controls(context.project + " (" + languages + ")" + context.focus);
+  if (context.count == 0 && context.verdict) {
+    // Against a baseline the gate passes with the baseline's violations
+    // still there: say how many it holds.
+    out.append("✓ vorlix check: no new violations in ").append(scope).append("; the baseline holds ");
+    out.append(std::to_string(context.baseline_held)).append(" violation(s).\n");
+    append_verdict(out, context.verdict);
+    return out;
+  }
   if (context.count == 0) {
     out.append("✓ vorlix check: no violations in ").append(scope).append(".\n");
     append_verdict(out, context.verdict);

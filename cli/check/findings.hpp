@@ -29,6 +29,7 @@ struct FindingsContext {
   // Where each gate rule in force was set, which the tuning hints and the
   // prompt's opening name; unknown when null.
   const config::RuleSources* rule_sources = nullptr;
+  std::size_t baseline_held = 0;  // the baseline's violations (distinct keys), with a verdict
 };
 
 std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context);

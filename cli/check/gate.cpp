@@ -41,10 +41,12 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options) {
   std::optional<Verdict> verdict;
+  std::size_t held = 0;
   std::vector<graph::Violation> violations;
   if (baseline) {
     BaselineComparison comparison = compare_with_baseline(current, *baseline);
     verdict = comparison.verdict;
+    held = comparison.held;
     violations = std::move(comparison.new_violations);
   } else {
     violations = std::move(current);
@@ -66,6 +68,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   context.plugins = plugin_text(snapshot.plugins);
   context.focus = focus_text(options.focus_path, options.focus);
   context.verdict = verdict;
+  context.baseline_held = held;
   context.specs = &specs;
   context.rule_sources = &options.rule_sources;
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "plugins/languages/cfamily/headers.hpp"
-#include "plugins/languages/shared/detect.hpp"
+#include "cli/config/tree_survey.hpp"
 #include "plugins/languages/shared/table.hpp"
 
 namespace cli::config {
@@ -28,28 +27,41 @@ void take_extensions(const toml::table& given, toml::table& other) {
 
 }  // namespace
 
-void settle_shared_headers(PluginTables& tables, const std::map<std::string, toml::table>& lang_tables,
-                           const std::filesystem::path& dir, const api::WalkOptions& walk) {
+bool headers_need_counting(const PluginTables& tables, const std::map<std::string, toml::table>& lang_tables) {
+  if (!tables.contains("c") || !tables.contains("cpp")) return false;
+  for (const char* key : {"base", "c", "cpp"}) {
+    if (lists_extensions(lang_tables, key)) return false;
+  }
+  return true;
+}
+
+void give_project_extensions(PluginTables& tables, const std::map<std::string, toml::table>& lang_tables) {
+  const auto c = tables.find("c");
+  const auto cpp = tables.find("cpp");
+  if (c == tables.end() || cpp == tables.end() || lists_extensions(lang_tables, "base")) return;
+  const bool c_set = lists_extensions(lang_tables, "c");
+  const bool cpp_set = lists_extensions(lang_tables, "cpp");
+  if (c_set == cpp_set) return;
+  if (c_set) {
+    take_extensions(c->second, cpp->second);
+  } else {
+    take_extensions(cpp->second, c->second);
+  }
+}
+
+void settle_shared_headers(PluginTables& tables, const plugins::cfamily::SourceCounts& counts) {
   const auto c = tables.find("c");
   const auto cpp = tables.find("cpp");
   if (c == tables.end() || cpp == tables.end()) return;
-  const bool c_set = lists_extensions(lang_tables, "base") || lists_extensions(lang_tables, "c");
-  const bool cpp_set = lists_extensions(lang_tables, "base") || lists_extensions(lang_tables, "cpp");
-  // Lists the project sets for both stand as written (and may conflict).
-  if (c_set && cpp_set) return;
-  if (c_set || cpp_set) {
-    if (c_set) {
-      take_extensions(c->second, cpp->second);
-    } else {
-      take_extensions(cpp->second, c->second);
-    }
-    return;
-  }
-  const std::vector<std::string> c_skip = plugins::shared::string_list(c->second, "skip_dirs");
-  const std::vector<std::string> cpp_skip = plugins::shared::string_list(cpp->second, "skip_dirs");
-  const plugins::cfamily::SourceCounts counts =
-      plugins::cfamily::count_sources(dir, c_skip, cpp_skip, plugins::shared::walker_switches(walk));
   if (plugins::cfamily::headers_are_cpp(counts)) plugins::cfamily::give_headers_to_cpp(c->second, cpp->second);
+}
+
+void settle_shared_headers(PluginTables& tables, const std::map<std::string, toml::table>& lang_tables,
+                           const std::filesystem::path& dir, const api::WalkOptions& walk) {
+  give_project_extensions(tables, lang_tables);
+  if (!headers_need_counting(tables, lang_tables)) return;
+  const TreeSurvey survey = survey_tree(tables, {}, true, dir, walk);
+  settle_shared_headers(tables, *survey.sources);
 }
 
 }  // namespace cli::config

@@ -165,7 +165,8 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
                         config::rule_sources(std::move(project->config.plugins.typed),
                                              std::move(project->file_rules)),
                         std::move(project->path_sources),
-                        path_roots};
+                        path_roots,
+                        {}};
 }
 
 }  // namespace cli::inputs

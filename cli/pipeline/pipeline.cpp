@@ -10,6 +10,8 @@
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
 #include "cli/config/shared_headers.hpp"
+#include "cli/config/tree_survey.hpp"
+#include "cli/config/unread_languages.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/version.hpp"
@@ -102,9 +104,23 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   const api::WalkOptions base_walk = config::walk_options(base->ignore);
 
   config::PluginTables tables = config::plugin_tables(cfg);
-  if (may_run_cfamily(args.plugins, cfg.plugins.enabled)) {
-    config::settle_shared_headers(tables, cfg.plugins.lang_tables, input, base_walk);
+  config::give_project_extensions(tables, cfg.plugins.lang_tables);
+  // One walk, when it is needed, counts the C and C++ sources that decide
+  // whose `.h` headers are, and the files of the languages detection will
+  // leave out for want of their markers.
+  const bool count_sources = may_run_cfamily(args.plugins, cfg.plugins.enabled) &&
+                             config::headers_need_counting(tables, cfg.plugins.lang_tables);
+  const bool detecting = args.plugins.empty() && cfg.plugins.enabled.empty();
+  std::vector<config::LanguageToCount> unmarked;
+  if (detecting) {
+    for (std::string& lang : config::unmarked_languages(tables, input)) {
+      auto settings = config::effective_lang_config(cfg, lang);
+      std::vector<std::string> ignored = settings.ok() ? std::move(settings->ignore.paths) : std::vector<std::string>();
+      unmarked.push_back({std::move(lang), std::move(ignored)});
+    }
   }
+  const config::TreeSurvey survey = config::survey_tree(tables, unmarked, count_sources, input, base_walk);
+  if (survey.sources) config::settle_shared_headers(tables, *survey.sources);
   const std::vector<std::string> chosen =
       config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
   config::PluginTables chosen_tables;
@@ -114,6 +130,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (auto conflicts = config::check_extension_conflicts(chosen, chosen_tables); !conflicts.ok()) {
     return std::move(conflicts).error();
   }
+  std::vector<config::UnreadLanguage> unread =
+      config::warn_unread_languages(survey.unmarked, chosen, chosen_tables, input);
 
   std::map<std::string, graph::LanguageSnapshot> languages;
   graph::Roots roots = {{"target", target}};
@@ -165,9 +183,14 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   graph::Snapshot snapshot = graph::Snapshot::create(command, text::display_path(workspace), target, std::move(plugins),
                                                      project.source, std::move(versions), std::move(roots),
                                                      std::move(git), std::move(timings), std::move(languages));
-  return AnalysisResult{std::move(snapshot), std::move(violations), cfg.output, std::move(rules),
+  return AnalysisResult{std::move(snapshot),
+                        std::move(violations),
+                        cfg.output,
+                        std::move(rules),
                         config::rule_sources(cfg.plugins.typed, project.file_rules),
-                        project.path_sources, std::move(path_roots)};
+                        project.path_sources,
+                        std::move(path_roots),
+                        std::move(unread)};
 }
 
 }  // namespace cli::pipeline

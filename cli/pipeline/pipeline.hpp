@@ -16,6 +16,7 @@
 #include "cli/config/confined_paths.hpp"
 #include "cli/config/model.hpp"
 #include "cli/config/rule_sources.hpp"
+#include "cli/config/unread_languages.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 #include "platform/error/error.hpp"
@@ -32,6 +33,9 @@ struct AnalysisResult {
   config::RuleSources rule_sources;  // where each gate rule in force was set
   config::PathSources path_sources;  // which file chose each artifact path
   config::PathRoots path_roots;      // where a path from a file may lead
+  // The languages whose files the tree holds but detection left out (none
+  // for a snapshot read back).
+  std::vector<config::UnreadLanguage> unread;
 };
 
 // What a command's own check of the project configuration is shown: the

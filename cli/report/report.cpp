@@ -12,6 +12,7 @@
 #include "cli/recommend/model.hpp"
 #include "cli/recommend/prompt.hpp"
 #include "cli/recommend/scorecard.hpp"
+#include "cli/report/analysed.hpp"
 #include "cli/report/artifacts.hpp"
 #include "cli/report/configured_paths.hpp"
 #include "cli/report/distinct_paths.hpp"
@@ -183,6 +184,7 @@ error::Result<void> run_report(Report r) {
   auto analysis = inputs::resolve_input(r.analyze, {}, {}, judge_paths);
   if (!analysis.ok()) return std::move(analysis).error();
   const graph::Snapshot& snapshot = analysis->snapshot;
+  if (!inputs::reads_as_snapshot(r.analyze.input)) api::log_info(report::analysed_line(snapshot, analysis->unread));
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
   const report::Naming naming = report::naming_of(snapshot);

@@ -197,6 +197,12 @@ TEST(CommandLine, UsageErrorsCarryTheUsageLineAndHints) {
       {{"check", "--exit-zeor"},
        {"  tip: a similar argument exists: '--exit-zero'", "Usage: vorlix check [OPTIONS] [INPUT]"}},
       {{"report", "--output.jsn.path", "x"}, {"  tip: a similar argument exists: '--output.json.path'"}},
+      // A word of an option's name, written alone.
+      {{"check", "--format", "sarif"},
+       {"  tip: a similar argument exists: '--output-format'", "Usage: vorlix check [OPTIONS] [INPUT]"}},
+      {{"check", "--dirty-files=0"}, {"  tip: a similar argument exists: '--git.dirty-files'"}},
+      {{"report", "--codequality"},
+       {"  tip: similar arguments exist: '--output.codequality', '--output.codequality.path'"}},
       {{"docs", "--confg", "x"}, {"Usage: vorlix docs [OPTIONS] [LANGUAGE] [SUBJECT]"}},
       {{"--top", "3", "check"}, {"  tip: '--top' is an option of 'check' or 'report': write it after the subcommand name"}},
       {{"check", "--output.mode", "Verbose"},

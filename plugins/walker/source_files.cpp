@@ -6,11 +6,27 @@
 #include "platform/text/utf8.hpp"
 
 namespace plugins::walker {
-namespace {
+
+std::optional<std::string_view> extension_of(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
 
 bool listed_in(std::span<const std::string> list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
+
+bool below_listed_folder(std::string_view relative, std::span<const std::string> list) {
+  if (list.empty()) return false;
+  for (size_t slash = relative.find('/'); slash != std::string_view::npos; slash = relative.find('/')) {
+    if (listed_in(list, relative.substr(0, slash))) return true;
+    relative.remove_prefix(slash + 1);
+  }
+  return false;
+}
+
+namespace {
 
 // Leaves out every file whose path, repaired as UTF-8, is an earlier one's.
 // Only a tree holding a name that is no UTF-8 is looked at twice.
@@ -43,9 +59,8 @@ SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<c
       return Visit::enter;
     }
     if (entry.type == EntryType::file) {
-      const size_t dot = entry.name.rfind('.');
-      if (dot != std::string_view::npos && dot != 0 && listed_in(extensions, entry.name.substr(dot + 1)))
-        found.files.emplace_back(entry.path);
+      const std::optional<std::string_view> extension = extension_of(entry.name);
+      if (extension && listed_in(extensions, *extension)) found.files.emplace_back(entry.path);
     }
     return Visit::enter;
   });

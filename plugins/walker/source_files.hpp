@@ -4,11 +4,27 @@
 #include "plugins/walker/walk.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plugins::walker {
+
+// The tests every walk of source files makes, for a caller that walks with
+// `walk` itself and must decide as `source_files` does.
+//
+// The extension of a file name: the text after its last ".", when that dot
+// is not the name's first character ("a.tar.gz": "gz"; ".c", "Makefile":
+// none; "a.": empty).
+std::optional<std::string_view> extension_of(std::string_view name);
+// Whether `text` is one of `list`, byte for byte.
+bool listed_in(std::span<const std::string> list, std::string_view text);
+// Whether a folder on the way to `relative` (a path below the root,
+// components joined by "/": "a/b/c.cpp" passes a and b) is named in
+// `list`: a walk that prunes those folders never reaches it.
+bool below_listed_folder(std::string_view relative, std::span<const std::string> list);
 
 // Walks `root` with the switches (see walk.hpp) and returns the regular files
 // whose extension (the text after the last "." of the name, when that dot is

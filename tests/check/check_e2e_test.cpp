@@ -617,7 +617,10 @@ TEST_F(CheckE2e, BaselineOfTheSameTreeFailsNothing) {
   const fs::path same = snapshot_of(project_, "same.json");
   const Outcome run = check({"--baseline", same.string()});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "✓ vorlix check: no violations in gate (python plugin).\n\nBaseline verdict: neutral\n");
+  // Nothing is new, and the tree's four violations are still there.
+  EXPECT_EQ(run.out,
+            "✓ vorlix check: no new violations in gate (python plugin); the baseline holds 4 violation(s).\n"
+            "\nBaseline verdict: neutral\n");
 
   const Outcome json = check({"--baseline", same.string(), "--output-format", "json"});
   EXPECT_EQ(json.out, "{\n  \"verdict\": \"neutral\",\n  \"violations\": []\n}\n");

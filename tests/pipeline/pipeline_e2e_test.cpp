@@ -543,6 +543,86 @@ TEST(Pipeline, ALanguageWhoseEveryFileIsIgnoredIsSkipped) {
   EXPECT_FALSE(snapshot["languages"].contains("python"));
 }
 
+// A monorepo keeps a tsconfig.json per package: analysed from its root,
+// TypeScript is not detected, and the run says so once, with the count, the
+// folders that hold one and the way in; `--plugins` brings the files in.
+TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
+  Scratch tree;
+  write(tree / "package.json", "{\"name\": \"mono\", \"private\": true}\n");
+  write(tree / "scripts/release.js", "module.exports = 1;\n");
+  write(tree / "packages/a/tsconfig.json", "{}\n");
+  write(tree / "packages/a/src/a.ts", "import { b } from './b';\nexport const a = b;\n");
+  write(tree / "packages/a/src/b.ts", "export const b = 1;\n");
+  write(tree / "packages/a/src/types.d.ts", "export type T = number;\n");
+  write(tree / "packages/a/node_modules/dep/index.ts", "export {};\n");
+  write(tree / "packages/b/tsconfig.json", "{}\n");
+  write(tree / "packages/b/src/view.tsx", "export const v = 1;\n");
+  const std::vector<std::string> report = {"report", ".", "--output.json.path", "-", "--output.html.path",
+                                           "/dev/null"};
+  const std::string warning =
+      "] ⚠ ts: 3 files left out (2 .ts, 1 .tsx): ts is detected by a tsconfig.json in the analysed folder " +
+      tree.path().string() +
+      ", which holds none; packages/a and packages/b hold one → run with `--plugins js,ts`, or analyse one of the "
+      "folders that hold a tsconfig.json\n";
+
+  const Outcome detected = vorlix(tree.path(), cat(report, kGit));
+  ASSERT_EQ(detected.status, 0) << detected.err;
+  EXPECT_EQ(jsonio::Value::parse(detected.out)["plugins"], jsonio::Value::parse("[\"js\"]"));
+  const std::size_t at = detected.err.find(warning);
+  EXPECT_NE(at, std::string::npos) << detected.err;
+  EXPECT_EQ(detected.err.find("⚠ ts:", at + warning.size()), std::string::npos) << detected.err;  // once
+  EXPECT_NE(detected.err.find("] analysed: js 1 file; left out: ts 3 files\n"), std::string::npos) << detected.err;
+
+  // `check` says it too; `quiet` says neither.
+  const Outcome gate = vorlix(tree.path(), cat({"check", "."}, kGit));
+  EXPECT_EQ(gate.status, 0) << gate.err;
+  EXPECT_NE(gate.err.find(warning), std::string::npos) << gate.err;
+  const Outcome quiet = vorlix(tree.path(), cat(cat({"--output.mode", "quiet"}, report), kGit));
+  EXPECT_EQ(quiet.err, "");
+
+  const Outcome named = vorlix(tree.path(), cat(cat(report, {"--plugins", "js,ts"}), kGit));
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err.find("⚠"), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find("] analysed: js 1 file, ts 4 files\n"), std::string::npos) << named.err;
+  const jsonio::Value files = jsonio::Value::parse(named.out)["languages"]["ts"]["graphs"]["files"];
+  bool edge = false;
+  for (const jsonio::Value& e : files["edges"]) {
+    edge = edge || (e["source"] == "{target}/packages/a/src/a.ts" && e["target"] == "{target}/packages/a/src/b.ts");
+  }
+  EXPECT_TRUE(edge) << files["edges"].dump();
+
+  // Analysed from the package, TypeScript is detected and nothing is said.
+  const Outcome package = vorlix(tree / "packages/a", cat(report, kGit));
+  ASSERT_EQ(package.status, 0) << package.err;
+  EXPECT_EQ(package.err.find("⚠"), std::string::npos) << package.err;
+}
+
+// A TypeScript library whose package.json marks JavaScript, and a
+// JavaScript package that ships declarations: everything there is read,
+// and nothing is said to be left out.
+TEST(Pipeline, NothingLeftOutNothingSaid) {
+  Scratch library;
+  write(library / "package.json", "{\"name\": \"lib\"}\n");
+  write(library / "tsconfig.json", "{}\n");
+  write(library / "src/index.ts", "export * from './vanilla';\n");
+  write(library / "src/vanilla.ts", "export const create = () => 1;\n");
+  write(library / "tests/basic.test.ts", "import { create } from '../src/vanilla';\n");
+  write(library / "rollup.config.js", "module.exports = {};\n");
+  Scratch shipped;
+  write(shipped / "package.json", "{\"name\": \"lib\"}\n");
+  write(shipped / "index.js", "module.exports = require('./vanilla.js');\n");
+  write(shipped / "vanilla.js", "module.exports = 1;\n");
+  write(shipped / "index.d.ts", "export declare const create: () => number;\n");
+  write(shipped / "esm/index.d.mts", "export declare const create: () => number;\n");
+  for (const Scratch* tree : {&library, &shipped}) {
+    const Outcome o = vorlix(tree->path(), cat({"report", ".", "--output.json.path", "/dev/null", "--output.html.path",
+                                                "/dev/null"},
+                                               kGit));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("left out"), std::string::npos) << o.err;
+  }
+}
+
 // A Go file that is not UTF-8 fails the Go analysis, naming the file.
 TEST(Pipeline, GoFileThatIsNoText) {
   Scratch tree;

@@ -227,10 +227,13 @@ TEST(HumanFindings, NoViolations) {
   auto context = context_for(0, specs);
   context.plugins = "go, python";
   EXPECT_EQ(cli::check::render_human({}, context), "✓ vorlix check: no violations in proj (go, python plugin).\n");
+  // Against a baseline nothing is new, but what the baseline holds remains.
   context.verdict = Verdict::improved;
+  context.baseline_held = 3;
   context.focus = " (focused on path src)";
   EXPECT_EQ(cli::check::render_human({}, context),
-            "✓ vorlix check: no violations in proj (go, python plugin) (focused on path src).\n"
+            "✓ vorlix check: no new violations in proj (go, python plugin) (focused on path src); the baseline "
+            "holds 3 violation(s).\n"
             "\nBaseline verdict: improved\n");
   // A run in which no language was found names none.
   context.plugins = "";

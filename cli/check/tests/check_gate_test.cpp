@@ -46,23 +46,25 @@ TEST(Baseline, NewFixedAndVerdict) {
     std::vector<graph::Violation> current, baseline;
     std::vector<std::string> new_rules;
     std::size_t fixed;
+    std::size_t held;
     Verdict verdict;
   };
   const Case cases[] = {
-      {{a, b}, {a, b}, {}, 0, Verdict::neutral},
+      {{a, b}, {a, b}, {}, 0, 2, Verdict::neutral},
       // Growing at the same place is not new.
-      {{a_grown}, {a}, {}, 0, Verdict::neutral},
-      {{a, b}, {a, b, c}, {}, 1, Verdict::improved},
-      {{a, b, c}, {a}, {"threshold.file.sloc@{target}/b.py", "threshold.file.sloc@{target}/c.py"}, 0,
+      {{a_grown}, {a}, {}, 0, 1, Verdict::neutral},
+      {{a, b}, {a, b, c}, {}, 1, 3, Verdict::improved},
+      {{a, b, c}, {a}, {"threshold.file.sloc@{target}/b.py", "threshold.file.sloc@{target}/c.py"}, 0, 1,
        Verdict::degraded},
       // The language is part of the key; duplicates of one key count once.
-      {{b_go}, {b, b}, {"threshold.file.sloc@{target}/b.py"}, 1, Verdict::degraded},
-      {{}, {}, {}, 0, Verdict::neutral},
+      {{b_go}, {b, b}, {"threshold.file.sloc@{target}/b.py"}, 1, 1, Verdict::degraded},
+      {{}, {}, {}, 0, 0, Verdict::neutral},
   };
   for (const Case& c : cases) {
     const auto comparison = cli::check::compare_with_baseline(c.current, c.baseline);
     EXPECT_EQ(rules_of(comparison.new_violations), c.new_rules);
     EXPECT_EQ(comparison.fixed, c.fixed);
+    EXPECT_EQ(comparison.held, c.held);
     EXPECT_EQ(comparison.verdict, c.verdict);
   }
   EXPECT_EQ(cli::check::verdict_name(Verdict::degraded), "degraded");
@@ -132,7 +134,10 @@ TEST(Gate, RelativeModeAgainstABaseline) {
   GateOptions options;
   auto same = run_gate(snapshot, {}, {a, b}, std::vector<graph::Violation>{a, b}, options);
   EXPECT_FALSE(same.failure);
-  EXPECT_TRUE(same.output.ends_with("\nBaseline verdict: neutral\n")) << same.output;
+  // The baseline's violations are still there: none is new, not none at all.
+  EXPECT_EQ(same.output,
+            "✓ vorlix check: no new violations in proj (python plugin); the baseline holds 2 violation(s).\n"
+            "\nBaseline verdict: neutral\n");
 
   auto improved = run_gate(snapshot, {}, {a, b}, std::vector<graph::Violation>{a, b, c}, options);
   EXPECT_FALSE(improved.failure);

@@ -25,8 +25,12 @@ class HeaderOwner : public ::testing::Test {
   // The C and C++ tables as built in, with a third language beside them.
   static PluginTables builtin_tables() {
     PluginTables tables;
-    tables.emplace("c", toml::table{{"extensions", toml::array{"c", "h"}}, {"skip_dirs", toml::array{"build"}}});
-    tables.emplace("cpp", toml::table{{"extensions", toml::array{"cpp", "hpp"}}, {"skip_dirs", toml::array{"build"}}});
+    tables.emplace("c", toml::table{{"extensions", toml::array{"c", "h"}},
+                                    {"source_extensions", toml::array{"c"}},
+                                    {"skip_dirs", toml::array{"build"}}});
+    tables.emplace("cpp", toml::table{{"extensions", toml::array{"cpp", "hpp"}},
+                                      {"source_extensions", toml::array{"cpp", "cc"}},
+                                      {"skip_dirs", toml::array{"build"}}});
     tables.emplace("go", toml::table{{"extensions", toml::array{"go"}}});
     return tables;
   }

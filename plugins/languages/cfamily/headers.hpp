@@ -9,13 +9,11 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/toml/toml.hpp"
-#include "plugins/walker/walk.hpp"
 
 namespace plugins::cfamily {
 
@@ -23,16 +21,16 @@ namespace plugins::cfamily {
 inline constexpr std::string_view kSharedHeader = "h";
 
 struct SourceCounts {
-  std::size_t c = 0;    // .c files
-  std::size_t cpp = 0;  // .cpp, .cc and .cxx files
+  std::size_t c = 0;    // C sources
+  std::size_t cpp = 0;  // C++ sources
 };
 
-// The C and C++ sources of one walk of `root` (the walker switches applied;
-// headers are not counted). A file below a directory named in `c_skip_dirs`
-// is no C source here, below one named in `cpp_skip_dirs` no C++ source, as
-// for each language's own walk; a directory named in both is not entered.
-SourceCounts count_sources(const std::filesystem::path& root, std::span<const std::string> c_skip_dirs,
-                           std::span<const std::string> cpp_skip_dirs, const walker::Switches& switches);
+// The extensions of a C or C++ table's sources: its `source_extensions`
+// (the layers list "c" for C, "cpp", "cc" and "cxx" for C++; the rest of
+// `extensions` are headers). The count compares the files of one walk of
+// the tree with these extensions, each language's below no folder of its
+// own `skip_dirs` (walker/file_counts.hpp), the walker switches applied.
+std::vector<std::string> source_extensions(const toml::table& lang);
 
 // Whether a tree with these sources writes its `.h` headers in C++.
 constexpr bool headers_are_cpp(const SourceCounts& counts) { return counts.cpp > counts.c; }

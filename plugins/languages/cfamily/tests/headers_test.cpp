@@ -3,38 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "plugins/languages/shared/tests/temp_tree.hpp"
+#include "plugins/config/layers.hpp"
+#include "plugins/languages/shared/table.hpp"
 
 namespace plugins::cfamily {
 namespace {
 
 using Names = std::vector<std::string>;
 
-const Names kSkip = {"build", "cmake-build-debug", "node_modules"};
-
-SourceCounts counts_of(const Names& files, const Names& c_skip = kSkip, const Names& cpp_skip = kSkip) {
-  shared_test::TempTree tree;
-  for (const std::string& file : files) tree.file(file);
-  return count_sources(tree.root(), c_skip, cpp_skip, {});
-}
-
-TEST(SharedHeaders, CountsSourcesNotHeaders) {
-  const SourceCounts counts = counts_of({"a.c", "b.cpp", "c.cc", "d.cxx", "e.h", "f.hpp", "g.C", "h.c++",
-                                         "build/i.cpp", ".hidden/j.cpp", "k.ipp", ".c", "src/l.c"});
-  EXPECT_EQ(counts.c, 2U);
-  EXPECT_EQ(counts.cpp, 3U);
-}
-
-// Each language's own skip list holds for its sources; a folder both skip
-// is pruned.
-TEST(SharedHeaders, EachLanguageSkipsItsOwnFolders) {
-  const SourceCounts counts = counts_of({"gen/a.c", "gen/b.cpp", "vendor/c.cpp", "both/d.c", "both/e.cpp"},
-                                        Names{"gen", "both"}, Names{"vendor", "both"});
-  EXPECT_EQ(counts.c, 0U);
-  EXPECT_EQ(counts.cpp, 1U);  // gen/b.cpp
+// The sources counted are each layer's own: all of them among its
+// extensions, and never the header the two share.
+TEST(SharedHeaders, SourcesAreTheLayersOwnExtensionsBarHeaders) {
+  for (const auto chain : {config::Chain::C, config::Chain::Cpp}) {
+    const toml::table& table = config::builtin(chain);
+    const Names sources = source_extensions(table);
+    const Names extensions = shared::string_list(table, "extensions");
+    EXPECT_FALSE(sources.empty());
+    for (const std::string& source : sources) {
+      EXPECT_NE(std::find(extensions.begin(), extensions.end(), source), extensions.end()) << source;
+      EXPECT_NE(source, kSharedHeader);
+    }
+  }
+  EXPECT_EQ(source_extensions(config::builtin(config::Chain::Cpp)), (Names{"cpp", "cc", "cxx"}));
+  EXPECT_TRUE(source_extensions(toml::table{{"source_extensions", "c"}}).empty());
 }
 
 TEST(SharedHeaders, HeadersAreCppWhenCppSourcesOutnumberCSources) {

@@ -1,0 +1,99 @@
+#include "cli/config/tree_survey.hpp"
+
+#include "platform/glob/glob_set.hpp"
+#include "plugins/languages/shared/detect.hpp"
+#include "plugins/languages/shared/table.hpp"
+#include "plugins/walker/file_counts.hpp"
+
+namespace cli::config {
+namespace {
+
+using plugins::shared::string_list;
+
+// The lists one counted set reads, owned while the walk runs.
+struct SetLists {
+  std::vector<std::string> extensions, skip_dirs, skip_suffixes, markers;
+  std::optional<globs::GlobSet> ignored;
+
+  plugins::walker::CountedSet set() const {
+    plugins::walker::CountedSet out{extensions, skip_dirs, skip_suffixes, markers, {}};
+    if (ignored) out.keep = [this](std::string_view relative) { return !ignored->matches(relative); };
+    return out;
+  }
+};
+
+const toml::table& table_of(const PluginTables& tables, const std::string& lang) {
+  static const toml::table empty;
+  const auto found = tables.find(lang);
+  return found == tables.end() ? empty : found->second;
+}
+
+SetLists sources_of(const toml::table& lang) {
+  return {plugins::cfamily::source_extensions(lang), string_list(lang, "skip_dirs"), {}, {}, std::nullopt};
+}
+
+std::optional<globs::GlobSet> ignore_globs(std::span<const std::string> paths) {
+  if (paths.empty()) return std::nullopt;
+  error::Result<globs::GlobSet> compiled = globs::GlobSet::compile(paths);
+  if (!compiled.ok()) return std::nullopt;
+  return std::move(*compiled);
+}
+
+}  // namespace
+
+std::vector<std::string> table_extensions(const toml::table& lang) {
+  if (lang.get_as<toml::array>("extensions")) return string_list(lang, "extensions");
+  if (const auto* one = lang.get_as<std::string>("source_ext")) return {one->get()};
+  return {};
+}
+
+std::vector<std::string> unmarked_languages(const PluginTables& tables, const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& [lang, table] : tables) {
+    if (string_list(table, "detect_markers").empty()) continue;
+    if (!plugins::shared::detect_by_markers(table, dir)) out.push_back(lang);
+  }
+  return out;
+}
+
+TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCount> unmarked, bool count_sources,
+                       const std::filesystem::path& dir, const api::WalkOptions& walk) {
+  std::vector<SetLists> lists;
+  if (count_sources) {
+    lists.push_back(sources_of(table_of(tables, "c")));
+    lists.push_back(sources_of(table_of(tables, "cpp")));
+  }
+  for (const LanguageToCount& one : unmarked) {
+    const toml::table& table = table_of(tables, one.lang);
+    std::vector<std::string> skip_suffixes = string_list(table, "skip_suffixes");
+    for (std::string& suffix : string_list(table, "declaration_suffixes")) skip_suffixes.push_back(std::move(suffix));
+    lists.push_back({table_extensions(table), string_list(table, "skip_dirs"), std::move(skip_suffixes),
+                     string_list(table, "detect_markers"), ignore_globs(one.ignore_paths)});
+  }
+  TreeSurvey survey;
+  if (lists.empty()) return survey;
+  std::vector<plugins::walker::CountedSet> sets;
+  sets.reserve(lists.size());
+  for (const SetLists& one : lists) sets.push_back(one.set());
+  std::vector<plugins::walker::SetCount> counts =
+      plugins::walker::count_files(dir, plugins::shared::walker_switches(walk), sets);
+  std::size_t at = 0;
+  if (count_sources) {
+    survey.sources = plugins::cfamily::SourceCounts{counts[0].total(), counts[1].total()};
+    at = 2;
+  }
+  for (const LanguageToCount& one : unmarked) {
+    SetLists& own = lists[at];
+    plugins::walker::SetCount& found = counts[at];
+    // A marker in the analysed folder itself that detection did not take
+    // (a link that leads nowhere) names no folder to go to.
+    std::erase(found.marker_folders, std::string());
+    const auto* required = table_of(tables, one.lang).get_as<bool>("marker_required");
+    survey.unmarked.push_back({one.lang, std::move(own.extensions), std::move(found.by_extension), std::move(own.markers),
+                               required != nullptr && required->get(), std::move(found.marker_folders)});
+    ++at;
+  }
+  return survey;
+}
+
+}  // namespace cli::config
