@@ -152,7 +152,7 @@ TEST_F(ConfigReading, SettingsReadAsBuiltInAreWarnedOf) {
   ASSERT_EQ(cs_files.size(), 2u);
 
   e2e::write(tree / "vorlix.toml",
-             "version = \"5.0\"\n[plugins.csharp]\ntest_dir_suffixes = [\".Tests\", \".Benchmarks\"]\n"
+             "version = \"5.0\"\n[plugins.csharp]\ntest_project_suffixes = [\"Tests\", \"Benchmarks\"]\n"
              "test_dirs = [\"App\"]\n[plugins.typescript]\nalias_prefix = \"~/\"\nsource_dirs = [\"lib\"]\n"
              "skip_suffixes = [\"b.ts\"]\ntest_dirs = [\"src\"]\nextensions = [\"ts\"]\n"
              "[plugins.base]\nalias_prefix = \"~/\"\ntest_dirs = [\"src\"]\n");
@@ -163,14 +163,14 @@ TEST_F(ConfigReading, SettingsReadAsBuiltInAreWarnedOf) {
       "plugins.base.test_dirs in " + file +
           ": [plugins.base] key 'test_dirs' is read as built in by csharp, go, js, python, ts; a project's setting "
           "changes nothing for them\n",
-      "plugins.csharp.test_dir_suffixes in " + file + ": [plugins.csharp] key 'test_dir_suffixes" + settled,
+      "plugins.csharp.test_project_suffixes in " + file + ": [plugins.csharp] key 'test_project_suffixes" + settled,
       "plugins.csharp.test_dirs in " + file + ": [plugins.csharp] key 'test_dirs" + settled,
       "plugins.typescript.alias_prefix in " + file + ": [plugins.typescript] key 'alias_prefix" + settled,
       "plugins.typescript.skip_suffixes in " + file + ": [plugins.typescript] key 'skip_suffixes" + settled,
       "plugins.typescript.source_dirs in " + file + ": [plugins.typescript] key 'source_dirs" + settled,
       "plugins.typescript.test_dirs in " + file + ": [plugins.typescript] key 'test_dirs" + settled};
   const std::vector<std::string> overrides = {
-      "plugins.csharp.test_dir_suffixes=[\".Tests\",\".Benchmarks\"]", "plugins.cs.test_dirs=App",
+      "plugins.csharp.test_project_suffixes=[\"Tests\",\"Benchmarks\"]", "plugins.cs.test_dirs=App",
       "plugins.ts.alias_prefix=~/",  "plugins.ts.source_dirs=lib", "plugins.ts.skip_suffixes=b.ts",
       "plugins.ts.test_dirs=src", "plugins.ts.test_dirs=[]", "plugins.ts.resolution_order=ts"};
   std::vector<std::string> args = plain;
@@ -180,7 +180,7 @@ TEST_F(ConfigReading, SettingsReadAsBuiltInAreWarnedOf) {
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> warnings;
   for (const std::string& line : from_file) warnings.push_back("] ⚠ " + line);
-  for (const char* line : {"--config plugins.csharp.test_dir_suffixes: [plugins.csharp] key 'test_dir_suffixes",
+  for (const char* line : {"--config plugins.csharp.test_project_suffixes: [plugins.csharp] key 'test_project_suffixes",
                            "--config plugins.cs.test_dirs: [plugins.cs] key 'test_dirs",
                            "--config plugins.ts.alias_prefix: [plugins.ts] key 'alias_prefix",
                            "--config plugins.ts.source_dirs: [plugins.ts] key 'source_dirs",
