@@ -1,6 +1,9 @@
 #include "cli/config/tree_survey.hpp"
 
+#include <algorithm>
+
 #include "platform/glob/glob_set.hpp"
+#include "plugin-api/registry.hpp"
 #include "plugins/languages/shared/detect.hpp"
 #include "plugins/languages/shared/table.hpp"
 #include "plugins/walker/file_counts.hpp"
@@ -26,6 +29,26 @@ const toml::table& table_of(const PluginTables& tables, const std::string& lang)
   static const toml::table empty;
   const auto found = tables.find(lang);
   return found == tables.end() ? empty : found->second;
+}
+
+// A language's table as its operations read it: the keys a project can
+// change (`project_keys`) from the merged table, the rest as built in, so
+// that the count walks what the language's own walk would.
+toml::table table_as_read(const PluginTables& tables, const std::string& lang) {
+  const toml::table& merged = table_of(tables, lang);
+  for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
+    if (plugin->name() != lang) continue;
+    toml::table read = plugin->config();
+    for (const std::string& key : plugin->project_keys()) {
+      if (const toml::node* value = merged.get(key)) {
+        read.insert_or_assign(key, *value);
+      } else {
+        read.erase(key);
+      }
+    }
+    return read;
+  }
+  return merged;
 }
 
 SetLists sources_of(const toml::table& lang) {
@@ -60,11 +83,11 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
                        const std::filesystem::path& dir, const api::WalkOptions& walk) {
   std::vector<SetLists> lists;
   if (count_sources) {
-    lists.push_back(sources_of(table_of(tables, "c")));
-    lists.push_back(sources_of(table_of(tables, "cpp")));
+    lists.push_back(sources_of(table_as_read(tables, "c")));
+    lists.push_back(sources_of(table_as_read(tables, "cpp")));
   }
   for (const LanguageToCount& one : unmarked) {
-    const toml::table& table = table_of(tables, one.lang);
+    const toml::table table = table_as_read(tables, one.lang);
     std::vector<std::string> skip_suffixes = string_list(table, "skip_suffixes");
     for (std::string& suffix : string_list(table, "declaration_suffixes")) skip_suffixes.push_back(std::move(suffix));
     lists.push_back({table_extensions(table), string_list(table, "skip_dirs"), std::move(skip_suffixes),

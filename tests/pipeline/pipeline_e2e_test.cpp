@@ -573,6 +573,14 @@ TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
   EXPECT_EQ(detected.err.find("⚠ ts:", at + warning.size()), std::string::npos) << detected.err;  // once
   EXPECT_NE(detected.err.find("] analysed: js 1 file; left out: ts 3 files\n"), std::string::npos) << detected.err;
 
+  // A key TypeScript reads as built in counts as built in: the project's
+  // setting is warned of, and the count stays.
+  const Outcome settled =
+      vorlix(tree.path(), cat(cat(report, {"--config", "plugins.ts.skip_suffixes=[\"b.ts\"]"}), kGit));
+  ASSERT_EQ(settled.status, 0) << settled.err;
+  EXPECT_NE(settled.err.find(warning), std::string::npos) << settled.err;
+  EXPECT_NE(settled.err.find("key 'skip_suffixes' is read as built in"), std::string::npos) << settled.err;
+
   // `check` says it too; `quiet` says neither.
   const Outcome gate = vorlix(tree.path(), cat({"check", "."}, kGit));
   EXPECT_EQ(gate.status, 0) << gate.err;
