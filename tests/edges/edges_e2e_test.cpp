@@ -216,4 +216,38 @@ TEST(Edges, AliasImportsOfAnAppAnalysedFromAboveAreCounted) {
                                       "{target}/src/main.ts -> {target}/src/lib/api.ts"}));
 }
 
+// The edges dropped because they end at no node are counted per language
+// at the verbose level, each cause with one example; at the summary level
+// nothing is said of them.
+TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
+  const fs::path tree = kEdgeFixtures / "loose";
+  Scratch cwd;
+  const std::vector<std::string> args = {"report", tree.string(), "--plugins", "c,cpp,md", "--output.json.path",
+                                         (cwd.path() / "r.json").string(), "--output.html.path",
+                                         (cwd.path() / "r.html").string()};
+  const Outcome verbose = run(cwd.path(), cat(args, {"--output.mode", "verbose"}));
+  ASSERT_EQ(verbose.status, 0) << verbose.err;
+  const char* const kOtherKind =
+      "leads to a file of a kind the language does not read (a header the other C-family language holds, a .def "
+      "file)";
+  const char* const kNotHeld =
+      "leads to a file the graph does not hold (a test file while test files are left out, one in a folder the walk "
+      "skips, one that could not be read)";
+  for (const std::string& line : {
+           std::string("] c: dropped 1 edge that ends at no node of the graph: 1 ") + kOtherKind +
+               ", e.g. src/commands.c:4 → src/commands.def\n",
+           std::string("] cpp: dropped 1 edge that ends at no node of the graph: 1 ") + kOtherKind +
+               ", e.g. bench/bench.cpp:3 → bench/utils.h\n",
+           std::string("] md: dropped 1 edge that ends at no node of the graph: 1 ") + kNotHeld +
+               ", e.g. AGENTS.md → .claude/skills/review/SKILL.md\n",
+       }) {
+    EXPECT_NE(verbose.err.find(line), std::string::npos) << line << "\n" << verbose.err;
+  }
+  EXPECT_EQ(lines_with(verbose.err, "dropped"), 3u) << verbose.err;
+  const Outcome summary = run(cwd.path(), args);
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(lines_with(summary.err, "dropped"), 0u) << summary.err;
+  EXPECT_EQ(lines_with(summary.err, "⚠"), 0u) << summary.err;
+}
+
 }  // namespace
