@@ -75,6 +75,20 @@ const std::string* lookup(const ModuleIndex& index, const std::filesystem::path&
   return found == index.end() ? nullptr : &found->second;
 }
 
+// Whether `path`, with one of the candidate extensions, or joined with
+// `index.<extension>`, is the importer itself: an import of itself, which
+// gives no edge whether or not the importer has a key (an index file at the
+// root has none).
+bool names_itself(std::string_view path, std::string_view importer, const Resolution& where) {
+  if (!importer.starts_with(path)) return false;
+  std::string_view rest = importer.substr(path.size());
+  const std::string& index = imports::config().index_file;
+  if (rest.starts_with('/') && rest.substr(1).starts_with(index)) rest.remove_prefix(1 + index.size());
+  if (!rest.starts_with('.')) return false;
+  rest.remove_prefix(1);
+  return std::find(where.extensions.begin(), where.extensions.end(), rest) != where.extensions.end();
+}
+
 // Whether a path that names no module names a declaration file of the graph
 // ("util.js" or "util" beside "util.d.ts", "dir" holding "index.d.ts"): its
 // key ends with ".d", which no candidate reaches.
@@ -172,6 +186,7 @@ Resolved resolve_specifier(std::string_view specifier, std::string_view importer
     const std::string candidate = path + "/" + s.index_file + "." + extension;
     if (const std::string* hit = lookup(where.index, where.root, candidate)) return found(*hit);
   }
+  if (names_itself(path, importer, where)) return Resolved{};
   lost.declaration = where.declarations && names_declaration(path, where);
   return lost;
 }

@@ -103,7 +103,9 @@ struct Resolved {
 // with its extension replaced by each candidate extension, then of the path
 // joined with `index.<extension>` for each, so that "./util.js" from
 // TypeScript reaches util.ts when no util.js is in the graph; failing all,
-// the import is lost, and `declaration` tells whether the path, its
+// the import is lost (unless, with a candidate extension or as its
+// `index.<extension>`, it is the importer itself, as an index file at the
+// root that has no key), and `declaration` tells whether the path, its
 // extension replaced by ".d" or ".d" appended, or the path joined with
 // `index.d`, is the key of a file of the graph. No candidate extensions: no
 // target, lost.

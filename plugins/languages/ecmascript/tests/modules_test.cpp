@@ -175,6 +175,14 @@ TEST_F(Resolve, WhichImportsAreLost) {
     EXPECT_EQ(r.lost, c.lost) << c.specifier;
     EXPECT_EQ(r.declaration, c.declaration) << c.specifier;
   }
+  // An index file at the root has no key: an import of it from itself
+  // gives no edge, as any import of itself, and is not lost; from another
+  // file it is.
+  files({"/w/index.js", "/w/a.js"});
+  for (const char* specifier : {"./index", ".", "./"}) {
+    EXPECT_EQ(resolved(specifier, "/w/index.js", kRoot).lost, Lost::no) << specifier;
+    EXPECT_EQ(resolved(specifier, "/w/a.js", kRoot).lost, Lost::relative) << specifier;
+  }
   // With no candidate extensions nothing relative resolves: all are lost.
   extensions.clear();
   EXPECT_EQ(resolved("./foo").lost, Lost::relative);
