@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,7 +26,9 @@
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/shared/measure.hpp"
+#include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
+#include "plugins/languages/shared/table.hpp"
 
 namespace cli::pipeline {
 
@@ -141,6 +144,85 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
   return tiers;
 }
 
+// Why the language run dropped edges that end at no node, counted per
+// cause, with the first of each cause (by source, target and line) as its
+// example, so that what is said does not depend on the plugin's order.
+class DroppedEdges {
+ public:
+  enum Cause : std::uint8_t { kLeftOut, kOtherKind, kNotHeld, kCauses };
+
+  DroppedEdges(std::string_view lang, const toml::table& table) : lang_(lang), table_(table) {}
+
+  void count(const api::Edge& edge, Cause cause) {
+    Tally& tally = tallies_[cause];
+    ++tally.count;
+    if (!tally.example || std::tie(edge.source, edge.target, edge.line) <
+                              std::tie(tally.example->source, tally.example->target, tally.example->line)) {
+      tally.example = edge;
+    }
+  }
+
+  // The cause of an edge whose target is no node, by the target's extension:
+  // one the language reads, or another kind of file.
+  Cause cause_by_target(const api::Edge& edge) {
+    if (!extensions_) extensions_ = plugins::shared::string_list(table_, "extensions");
+    const std::string_view name = plugins::shared::file_name(edge.target);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return kNotHeld;
+    const std::string_view extension = name.substr(dot + 1);
+    return std::find(extensions_->begin(), extensions_->end(), extension) != extensions_->end() ? kNotHeld
+                                                                                                : kOtherKind;
+  }
+
+  // At the verbose level, one line: how many edges were dropped and, per
+  // cause, how many, why, and one example.
+  void log(const fs::path& input_dir) const {
+    std::size_t total = 0;
+    for (const Tally& tally : tallies_) total += tally.count;
+    if (total == 0 || api::verbosity() < api::kVerbose) return;
+    // The verb in the singular and in the plural, then what follows it.
+    static constexpr std::string_view kWhy[kCauses][3] = {
+        {"touches", "touch", " a file left out above"},
+        {"leads", "lead",
+         " to a file of a kind the language does not read (a header the other C-family language holds, a .def "
+         "file)"},
+        {"leads", "lead",
+         " to a file the graph does not hold (a test file while test files are left out, one in a folder the walk "
+         "skips, one that could not be read)"},
+    };
+    std::string message = std::string(lang_) + ": dropped " + std::to_string(total) +
+                          (total == 1 ? " edge that ends" : " edges that end") + " at no node of the graph";
+    const char* separator = ": ";
+    for (std::size_t cause = 0; cause < kCauses; ++cause) {
+      const Tally& tally = tallies_[cause];
+      if (tally.count == 0) continue;
+      const api::Edge& edge = *tally.example;
+      const std::string_view* why = kWhy[cause];
+      message += separator + std::to_string(tally.count) + " " + std::string(why[tally.count == 1 ? 0 : 1]) +
+                 std::string(why[2]) + ", e.g. " + shown_end(edge.source, input_dir) +
+                 (edge.line ? ":" + std::to_string(*edge.line) : "") + " → " + shown_end(edge.target, input_dir);
+      separator = "; ";
+    }
+    api::log_verbose(message);
+  }
+
+ private:
+  struct Tally {
+    std::size_t count = 0;
+    std::optional<api::Edge> example;
+  };
+
+  // An end as a warning names a file: below the analysed folder.
+  static std::string shown_end(const std::string& id, const fs::path& input_dir) {
+    return plugins::shared::shown_below(fs::path(id), input_dir);
+  }
+
+  std::string_view lang_;
+  const toml::table& table_;
+  std::optional<std::vector<std::string>> extensions_;
+  Tally tallies_[kCauses];
+};
+
 // Takes the file nodes the plugin left out out of the graph, after one
 // warning each, and then every edge that does not end at a node of the
 // graph at both ends: an edge is a dependency between two things the graph
@@ -149,9 +231,11 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
 // source of the language (a stylesheet, a `.def` file a C source includes),
 // a header another language's graph holds, a document in a folder the walk
 // leaves out. The rest of the graph is then that of a tree without those
-// files, whose imports of them lead nowhere.
+// files, whose imports of them lead nowhere. How many edges were dropped,
+// and why, is said at the verbose level.
 void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
-                              const fs::path& input_dir) {
+                              const toml::table& table, const fs::path& input_dir) {
+  std::unordered_set<std::string_view> taken;
   if (!left_out.empty()) {
     std::unordered_map<std::string_view, const std::string*> reasons;
     for (const api::LeftOut& one : left_out) reasons.try_emplace(one.id, &one.reason);
@@ -162,12 +246,26 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
       found->second = nullptr;  // one warning, one node
       return true;
     });
+    for (const auto& [id, reason] : reasons) {
+      if (reason == nullptr) taken.insert(id);
+    }
   }
   std::unordered_set<std::string_view> ids;
   ids.reserve(graph.nodes.size());
   for (const api::Node& node : graph.nodes) ids.insert(node.id);
-  std::erase_if(graph.edges,
-                [&](const api::Edge& edge) { return !ids.contains(edge.source) || !ids.contains(edge.target); });
+  DroppedEdges dropped(lang, table);
+  std::erase_if(graph.edges, [&](const api::Edge& edge) {
+    const bool source = ids.contains(edge.source);
+    const bool target = ids.contains(edge.target);
+    if (source && target) return false;
+    if (taken.contains(edge.source) || taken.contains(edge.target)) {
+      dropped.count(edge, DroppedEdges::kLeftOut);
+    } else {
+      dropped.count(edge, target ? DroppedEdges::kNotHeld : dropped.cause_by_target(edge));
+    }
+    return true;
+  });
+  dropped.log(input_dir);
 }
 
 // The project's prompt template is read as every configuration file is: a
@@ -274,7 +372,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   };
   error::Result<Annotated> annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
   if (!annotated) return std::move(annotated).error().context(plugin_failed(lang));
-  keep_edges_between_nodes(graph, annotated->left_out, lang, input_dir);
+  keep_edges_between_nodes(graph, annotated->left_out, lang, table, input_dir);
   complexity.end(std::to_string(annotated->count) + " nodes annotated");
 
   // Projection.

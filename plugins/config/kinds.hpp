@@ -38,10 +38,11 @@ class KindId {
 };
 
 // A set of kind ids: one bit per id, so a membership test is a shift and a
-// mask. Never holds 0xFFFF.
+// mask. Never holds 0xFFFF. The test is asked of every node of every tree
+// walk: it is always inlined, whatever else the translation unit holds.
 class KindSet {
  public:
-  bool contains(TSSymbol symbol) const {
+  [[gnu::always_inline]] bool contains(TSSymbol symbol) const {
     const std::size_t word = symbol >> 6;
     return word < words_.size() && ((words_[word] >> (symbol & 63U)) & 1U) != 0;
   }

@@ -171,4 +171,83 @@ TEST(Edges, AFileThatIsNoNodeOfTheLanguageIsTheEndOfNoEdge) {
   EXPECT_EQ(loose_ends(snapshot, seen), std::vector<std::string>{});
 }
 
+// The number of lines of a log that hold `word`.
+size_t lines_with(const std::string& log, std::string_view word) {
+  size_t count = 0;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = std::min(log.find('\n', start), log.size());
+    if (std::string_view(log).substr(start, end - start).find(word) != std::string_view::npos) ++count;
+    start = end + 1;
+  }
+  return count;
+}
+
+// An app maps "@/" to its own src. Analysed from the folder above, whose
+// source root is that folder itself, its imports under "@/" resolve to no
+// file: one warning counts them, with an example, the folder they were
+// resolved from and what to do. From the app's own folder they are edges,
+// and nothing is said.
+TEST(Edges, AliasImportsOfAnAppAnalysedFromAboveAreCounted) {
+  const fs::path parent = kEdgeFixtures / "monorepo";
+  Scratch cwd;
+  const Outcome above =
+      run(cwd.path(), {"report", parent.string(), "--plugins", "ts", "--output.json.path", "-", "--output.html.path",
+                       (cwd.path() / "r.html").string()});
+  ASSERT_EQ(above.status, 0) << above.err;
+  EXPECT_NE(above.err.find("] ⚠ ts: 2 imports under \"@/\" resolve to no file of the graph and give no edge, e.g. "
+                           "app/src/components/button.ts:1 imports \"@/lib/api\"; \"@/\" is resolved from the "
+                           "analysed folder: analyse each app from its own folder, where \"@/\" names its src "
+                           "folder\n"),
+            std::string::npos)
+      << above.err;
+  EXPECT_EQ(lines_with(above.err, "⚠"), 1u) << above.err;
+  EXPECT_EQ(edges_of(jsonio::Value::parse(above.out), "ts"),
+            (std::vector<std::string>{"{target}/app/src/lib/api.ts -> ext:axios",
+                                      "{target}/app/src/main.ts -> {target}/app/src/lib/api.ts"}));
+
+  const Outcome own = run(cwd.path(), {"report", (parent / "app").string(), "--output.json.path", "-",
+                                       "--output.html.path", (cwd.path() / "r.html").string()});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(lines_with(own.err, "⚠"), 0u) << own.err;
+  EXPECT_EQ(edges_of(jsonio::Value::parse(own.out), "ts"),
+            (std::vector<std::string>{"{target}/src/components/button.ts -> {target}/src/lib/api.ts",
+                                      "{target}/src/lib/api.ts -> ext:axios",
+                                      "{target}/src/main.ts -> {target}/src/components/button.ts",
+                                      "{target}/src/main.ts -> {target}/src/lib/api.ts"}));
+}
+
+// The edges dropped because they end at no node are counted per language
+// at the verbose level, each cause with one example; at the summary level
+// nothing is said of them.
+TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
+  const fs::path tree = kEdgeFixtures / "loose";
+  Scratch cwd;
+  const std::vector<std::string> args = {"report", tree.string(), "--plugins", "c,cpp,md", "--output.json.path",
+                                         (cwd.path() / "r.json").string(), "--output.html.path",
+                                         (cwd.path() / "r.html").string()};
+  const Outcome verbose = run(cwd.path(), cat(args, {"--output.mode", "verbose"}));
+  ASSERT_EQ(verbose.status, 0) << verbose.err;
+  const char* const kOtherKind =
+      "leads to a file of a kind the language does not read (a header the other C-family language holds, a .def "
+      "file)";
+  const char* const kNotHeld =
+      "leads to a file the graph does not hold (a test file while test files are left out, one in a folder the walk "
+      "skips, one that could not be read)";
+  for (const std::string& line : {
+           std::string("] c: dropped 1 edge that ends at no node of the graph: 1 ") + kOtherKind +
+               ", e.g. src/commands.c:4 → src/commands.def\n",
+           std::string("] cpp: dropped 1 edge that ends at no node of the graph: 1 ") + kOtherKind +
+               ", e.g. bench/bench.cpp:3 → bench/utils.h\n",
+           std::string("] md: dropped 1 edge that ends at no node of the graph: 1 ") + kNotHeld +
+               ", e.g. AGENTS.md → .claude/skills/review/SKILL.md\n",
+       }) {
+    EXPECT_NE(verbose.err.find(line), std::string::npos) << line << "\n" << verbose.err;
+  }
+  EXPECT_EQ(lines_with(verbose.err, "dropped"), 3u) << verbose.err;
+  const Outcome summary = run(cwd.path(), args);
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(lines_with(summary.err, "dropped"), 0u) << summary.err;
+  EXPECT_EQ(lines_with(summary.err, "⚠"), 0u) << summary.err;
+}
+
 }  // namespace

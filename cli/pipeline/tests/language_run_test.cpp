@@ -92,9 +92,10 @@ class LanguageRunTest : public ::testing::Test {
     api::set_verbosity(api::kSummary);
   }
   error::Result<LanguageRun> run(std::string_view lang = "runlang",
-                                 const std::optional<std::string>& prompt = std::nullopt) {
+                                 const std::optional<std::string>& prompt = std::nullopt,
+                                 const toml::table& table = toml::table{}) {
     ::testing::internal::CaptureStderr();
-    auto r = run_language(lang, "/w/p", api::WalkOptions{}, toml::table{}, settings, prompt);
+    auto r = run_language(lang, "/w/p", api::WalkOptions{}, table, settings, prompt);
     log = ::testing::internal::GetCapturedStderr();
     return r;
   }
@@ -266,6 +267,13 @@ TEST_F(LanguageRunTest, FilesLeftOutWhileMeasuringGoWithTheirEdges) {
       << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   for (const api::Node& seen : leaving->nodes_seen) EXPECT_NE(seen.id, "/w/p/b.h");
+  // At the verbose level the edges that went with it are counted.
+  api::set_verbosity(api::kVerbose);
+  ASSERT_TRUE(run("leavelang").ok());
+  EXPECT_NE(log.find("] leavelang: dropped 4 edges that end at no node of the graph: 4 touch a file left out above, "
+                     "e.g. a.c:1 → b.h\n"),
+            std::string::npos)
+      << log;
 
   leaving->left_out = {{"/w/p/a.c", "a"}, {"/w/p/b.h", "b"}, {"/w/p/c.c", "c"}};
   auto none = run("leavelang");
@@ -314,6 +322,19 @@ TEST_F(LanguageRunTest, AnEdgeThatEndsAtNoNodeIsDropped) {
   EXPECT_EQ(b.attributes.at("fan_in"), api::AttrValue{std::int64_t{1}});
   EXPECT_FALSE(b.attributes.contains("fan_out"));
   EXPECT_EQ(log, "");
+  // At the verbose level one line counts them by the cause the target's
+  // extension tells: a kind of file the language does not read, or one it
+  // reads that the graph does not hold; the first of each is the example.
+  api::set_verbosity(api::kVerbose);
+  const toml::table table{{"extensions", toml::array{"c", "h"}}};
+  ASSERT_TRUE(run("looselang", std::nullopt, table).ok());
+  EXPECT_NE(log.find("] looselang: dropped 4 edges that end at no node of the graph: 1 leads to a file of a kind the "
+                     "language does not read (a header the other C-family language holds, a .def file), e.g. a.c:2 "
+                     "→ commands.def; 3 lead to a file the graph does not hold (a test file while test files are "
+                     "left out, one in a folder the walk skips, one that could not be read), e.g. a.c:3 → "
+                     "bench/utils.h\n"),
+            std::string::npos)
+      << log;
 }
 
 // What the ignore rules leave decides whether the language has anything:

@@ -17,6 +17,7 @@
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/listing.hpp"
+#include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -96,10 +97,24 @@ class Builder {
 
   api::FileGraph take() && { return std::move(graph_); }
 
+  // The lost imports, each counted: those of a declaration file, the others
+  // under the alias prefix, the other relative ones.
+  const shared::LostImports& lost_declaration() const { return lost_declaration_; }
+  const shared::LostImports& lost_alias() const { return lost_alias_; }
+  const shared::LostImports& lost_relative() const { return lost_relative_; }
+
  private:
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
-    if (std::optional<std::string> target = resolve_specifier(one.specifier, path, where_)) {
-      if (*target != id) add_edge(id, std::move(*target), one.line);
+    Resolved resolved = resolve_specifier(one.specifier, path, where_);
+    if (resolved.target) {
+      if (*resolved.target != id) add_edge(id, std::move(*resolved.target), one.line);
+      return;
+    }
+    if (resolved.lost != Resolved::Lost::no) {
+      shared::LostImports& lost = resolved.declaration                   ? lost_declaration_
+                                  : resolved.lost == Resolved::Lost::alias ? lost_alias_
+                                                                           : lost_relative_;
+      if (lost.count(path, one.line)) lost.describe("imports " + text::quoted(one.specifier));
       return;
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
@@ -121,6 +136,9 @@ class Builder {
   api::FileGraph graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
+  shared::LostImports lost_declaration_;
+  shared::LostImports lost_alias_;
+  shared::LostImports lost_relative_;
 };
 
 std::string skipped_warning(std::string_view lang, const std::vector<std::string>& skipped,
@@ -142,6 +160,32 @@ std::string outside_warning(std::string_view lang, const std::filesystem::path& 
   return "⚠ " + std::string(lang) + ": source root " +
          (relative ? text::escape_controls(*relative) : text::shown_path(source_root)) +
          " left out: it resolves outside the analysed tree";
+}
+
+// The imports that resolve to nothing, in three warnings: those under the
+// alias prefix, with the source root they were resolved from (in a
+// monorepo each app maps the prefix to its own source folder, which the
+// parent's source root is not), the other relative ones, and those of a
+// declaration file ("./types" beside "types.d.ts").
+void warn_lost(std::string_view lang, const Builder& builder, const std::filesystem::path& source_root,
+               const std::filesystem::path& root) {
+  const imports::ModuleSettings& s = imports::config();
+  if (builder.lost_alias().size() != 0) {
+    const std::string alias = text::quoted(s.alias_prefix);
+    const std::optional<std::string> below = shared::relative_text(source_root.native(), root);
+    const std::string folder =
+        s.source_dirs.empty() ? "its own folder" : "its " + text::escape_controls(s.source_dirs.front()) + " folder";
+    builder.lost_alias().warn(
+        lang, "import under " + alias + " resolves to no file of the graph and gives no edge",
+        "imports under " + alias + " resolve to no file of the graph and give no edge", root,
+        "; " + alias + " is resolved from " + (below ? text::escape_controls(*below) : "the analysed folder") +
+            ": analyse each app from its own folder, where " + alias + " names " + folder);
+  }
+  builder.lost_relative().warn(lang, "relative import resolves to no file of the graph and gives no edge",
+                               "relative imports resolve to no file of the graph and give no edge", root, "");
+  builder.lost_declaration().warn(
+      lang, "import names a declaration file, which no import resolves to, and gives no edge",
+      "imports name a declaration file, which no import resolves to, and give no edge", root, "");
 }
 
 error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem::path& root, const Options& options,
@@ -185,13 +229,14 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const ModuleIndex index = module_index(graph_files, root);
   const FileSet listed(graph_files.begin(), graph_files.end());
   const fileio::TreeRoot tree(root);
-  const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree};
+  const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree, has_declarations(index)};
   Builder builder(where);
   for (const Scan& scan : scans) {
     if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
       return std::move(added).error();
     }
   }
+  warn_lost(lang, builder, source_root, root);
   return std::move(builder).take();
 }
 

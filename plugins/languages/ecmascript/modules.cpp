@@ -1,6 +1,8 @@
 #include "plugins/languages/ecmascript/modules.hpp"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "platform/file/tree.hpp"
 #include "platform/text/utf8.hpp"
@@ -73,6 +75,40 @@ const std::string* lookup(const ModuleIndex& index, const std::filesystem::path&
   return found == index.end() ? nullptr : &found->second;
 }
 
+// Whether `path`, with one of the candidate extensions, or joined with
+// `index.<extension>`, is the importer itself: an import of itself, which
+// gives no edge whether or not the importer has a key (an index file at the
+// root has none).
+bool names_itself(std::string_view path, std::string_view importer, const Resolution& where) {
+  if (!importer.starts_with(path)) return false;
+  std::string_view rest = importer.substr(path.size());
+  const std::string& index = imports::config().index_file;
+  if (rest.starts_with('/') && rest.substr(1).starts_with(index)) rest.remove_prefix(1 + index.size());
+  if (!rest.starts_with('.')) return false;
+  rest.remove_prefix(1);
+  return std::find(where.extensions.begin(), where.extensions.end(), rest) != where.extensions.end();
+}
+
+// Whether a path that names no module names a declaration file of the graph
+// ("util.js" or "util" beside "util.d.ts", "dir" holding "index.d.ts"): its
+// key ends with ".d", which no candidate reaches.
+bool names_declaration(std::string& path, const Resolution& where) {
+  const imports::ModuleSettings& s = imports::config();
+  const size_t size = path.size();
+  path += ".d";
+  bool found = lookup(where.index, where.root, path) != nullptr;
+  path.resize(size);
+  if (!found && extension_start(path) != size) {
+    found = lookup(where.index, where.root, with_extension(path, "d")) != nullptr;
+  }
+  if (!found) {
+    path.append(1, '/').append(s.index_file).append(".d");
+    found = lookup(where.index, where.root, path) != nullptr;
+    path.resize(size);
+  }
+  return found;
+}
+
 }  // namespace
 
 SourceRoot find_source_root(const std::filesystem::path& root) {
@@ -116,34 +152,43 @@ ModuleIndex module_index(std::span<const std::string> files, const std::filesyst
   return index;
 }
 
-std::optional<std::string> resolve_specifier(std::string_view specifier, std::string_view importer,
-                                             const Resolution& where) {
+bool has_declarations(const ModuleIndex& index) {
+  return std::any_of(index.begin(), index.end(), [](const auto& entry) { return entry.first.ends_with(".d"); });
+}
+
+Resolved resolve_specifier(std::string_view specifier, std::string_view importer, const Resolution& where) {
   const imports::ModuleSettings& s = imports::config();
   std::string path;
+  Resolved lost;
   if (is_relative(specifier)) {
+    lost.lost = Resolved::Lost::relative;
     const size_t slash = importer.rfind('/');
-    if (slash == std::string_view::npos) return std::nullopt;
+    if (slash == std::string_view::npos) return lost;
     path = normalised(importer.substr(0, slash), specifier);
   } else if (specifier.starts_with(s.alias_prefix)) {
+    lost.lost = Resolved::Lost::alias;
     path = normalised(where.source_root.native(), specifier.substr(s.alias_prefix.size()));
   } else {
-    return std::nullopt;
+    return Resolved{};
   }
-  if (where.extensions.empty()) return std::nullopt;
+  if (where.extensions.empty()) return lost;
+  const auto found = [](std::string target) { return Resolved{std::move(target), Resolved::Lost::no}; };
   // A name that is a file names that file: one of the graph is the target,
   // any other (a stylesheet, JSON, an image) no module, never the module of
   // the same stem that a candidate extension would reach.
-  if (where.files.contains(path)) return text::repair_utf8(path);
-  if (names_other_file(path, where.tree)) return std::nullopt;
-  if (const std::string* hit = lookup(where.index, where.root, path)) return *hit;
+  if (where.files.contains(path)) return found(text::repair_utf8(path));
+  if (names_other_file(path, where.tree)) return Resolved{};
+  if (const std::string* hit = lookup(where.index, where.root, path)) return found(*hit);
   for (const std::string& extension : where.extensions) {
-    if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return *hit;
+    if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return found(*hit);
   }
   for (const std::string& extension : where.extensions) {
     const std::string candidate = path + "/" + s.index_file + "." + extension;
-    if (const std::string* hit = lookup(where.index, where.root, candidate)) return *hit;
+    if (const std::string* hit = lookup(where.index, where.root, candidate)) return found(*hit);
   }
-  return std::nullopt;
+  if (names_itself(path, importer, where)) return Resolved{};
+  lost.declaration = where.declarations && names_declaration(path, where);
+  return lost;
 }
 
 std::optional<std::string_view> external_package(std::string_view specifier) {

@@ -6,6 +6,7 @@
 // "src/a/util/index.js" both have the key "src/a/util".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -70,22 +71,45 @@ struct Resolution {
   // none of them is a file all the same.
   const FileSet& files;
   const fileio::TreeRoot& tree;
+  // Whether a key of the index names a declaration file (ends with ".d"):
+  // without one, a lost import is never asked whether it names one.
+  bool declarations = true;
 };
 
-// The path text of the project file `specifier` names from `importer`, or
-// nothing. "./", "../", "." and ".." resolve against the importer's
-// directory, the alias prefix ("@/") against the source root; anything else
-// names no project file. The joined path is normalised ("." dropped, ".."
-// going up). A path that is a file of the graph is the target. A path that
-// is some other file of the tree, one whose name ends with none of the
-// `module_strip_exts` (a stylesheet, JSON, an image), is no module: no
-// target. Otherwise the path's own key is looked up first, then the key of
-// the path with its extension replaced by each candidate extension, then of
-// the path joined with `index.<extension>` for each, so that "./util.js"
-// from TypeScript reaches util.ts when no util.js is in the graph. No
-// candidate extensions: no target.
-std::optional<std::string> resolve_specifier(std::string_view specifier, std::string_view importer,
-                                             const Resolution& where);
+// Whether a key of the index ends with ".d", the key of a declaration file.
+bool has_declarations(const ModuleIndex& index);
+
+// What a specifier comes to: the project file it names, or none; and, for
+// none, whether it is lost: relative or under the alias prefix, it names
+// neither a file of the graph nor any other file of the tree, so that the
+// import gives no edge and no external node. A lost import may name a
+// declaration file of the graph (`./types` beside `types.d.ts`), which
+// answers no import.
+struct Resolved {
+  enum class Lost : std::uint8_t { no, relative, alias };
+  std::optional<std::string> target;
+  Lost lost = Lost::no;
+  bool declaration = false;
+};
+
+// What `specifier` names from `importer`. "./", "../", "." and ".."
+// resolve against the importer's directory, the alias prefix ("@/") against
+// the source root; anything else names no project file (and is not lost).
+// The joined path is normalised ("." dropped, ".." going up). A path that
+// is a file of the graph is the target. A path that is some other file of
+// the tree, one whose name ends with none of the `module_strip_exts` (a
+// stylesheet, JSON, an image), is no module: no target, and not lost.
+// Otherwise the path's own key is looked up first, then the key of the path
+// with its extension replaced by each candidate extension, then of the path
+// joined with `index.<extension>` for each, so that "./util.js" from
+// TypeScript reaches util.ts when no util.js is in the graph; failing all,
+// the import is lost (unless, with a candidate extension or as its
+// `index.<extension>`, it is the importer itself, as an index file at the
+// root that has no key), and `declaration` tells whether the path, its
+// extension replaced by ".d" or ".d" appended, or the path joined with
+// `index.d`, is the key of a file of the graph. No candidate extensions: no
+// target, lost.
+Resolved resolve_specifier(std::string_view specifier, std::string_view importer, const Resolution& where);
 
 // The package a bare specifier names: its first component, or its first two
 // for a scope ("@scope/pkg/lib" -> "@scope/pkg"). Nothing for a relative or

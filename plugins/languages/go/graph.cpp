@@ -15,6 +15,7 @@
 #include "plugins/languages/go/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/listing.hpp"
+#include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -98,7 +99,7 @@ class Builder {
     }
     graph_.nodes.push_back(file_node(file, shared::line_count(text)));
     const std::string id = graph_.nodes.back().id;  // the list grows below
-    for (const GoImport& one : found_) add_import(id, one);
+    for (const GoImport& one : found_) add_import(id, file, one);
     return {};
   }
 
@@ -108,6 +109,9 @@ class Builder {
   // import leads to the package's other files alone, and to none when it has
   // no other.
   api::FileGraph take() && { return std::move(graph_); }
+
+  // The imports of packages of the module that have no file, counted.
+  const shared::LostImports& lost() const { return lost_; }
 
  private:
   // The id is the path repaired as UTF-8; the path it was found at is kept
@@ -127,13 +131,16 @@ class Builder {
     return path.starts_with(m) && (path.size() == m.size() || path[m.size()] == '/');
   }
 
-  void add_import(const std::string& id, const GoImport& one) {
+  void add_import(const std::string& id, std::string_view file, const GoImport& one) {
     if (!internal(one.path)) {
       add_external(id, one);
       return;
     }
     const auto package = index_.find(one.path);
-    if (package == index_.end()) return;
+    if (package == index_.end()) {
+      if (lost_.count(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
+      return;
+    }
     for (const std::string& target : package->second) {
       if (target != id) add_edge(id, target, one.line);
     }
@@ -165,6 +172,7 @@ class Builder {
   const GoStructureConfig& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
+  shared::LostImports lost_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
   bool file_checked_ = false;
 };
@@ -188,6 +196,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
       return std::move(added).error();
     }
   }
+  builder.lost().warn("go", "import of a package of the module finds no file of the graph and gives no edge",
+                      "imports of packages of the module find no file of the graph and give no edge", root,
+                      "; such a package holds test files alone, lies in a folder the walk skips, or is missing");
   return std::move(builder).take();
 }
 

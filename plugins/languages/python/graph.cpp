@@ -17,6 +17,7 @@
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/listing.hpp"
+#include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/syntax.hpp"
@@ -111,19 +112,38 @@ class Builder {
     graph_.nodes.push_back(shared::file_node(file.path, *scan.loc, visibility(file.module, settings_)));
     const std::string id = graph_.nodes.back().id;
     const imports::Importer importer{file.module, is_package_init(file.path)};
-    for (const PythonImport& one : scan.found) add_import(id, importer, one);
+    for (const PythonImport& one : scan.found) add_import(id, file.path, importer, one);
   }
 
   api::FileGraph take() && { return std::move(graph_); }
 
+  // The relative imports that find no module, counted.
+  const shared::LostImports& lost() const { return lost_; }
+
  private:
-  void add_import(const std::string& id, const imports::Importer& importer, const PythonImport& one) {
+  // A from-import as written: "from .util import a, b" ("*" for none).
+  static std::string statement(const PythonImport& one) {
+    std::string text = "from " + text::escape_controls(one.module) + " import ";
+    if (one.names.empty()) text += "*";
+    for (size_t i = 0; i < one.names.size(); ++i) {
+      if (i != 0) text += ", ";
+      text::append_escaped(text, one.names[i]);
+    }
+    return text;
+  }
+
+  void add_import(const std::string& id, std::string_view path, const imports::Importer& importer,
+                  const PythonImport& one) {
     std::vector<std::string_view> targets = imports::resolve(one.module, one.names, importer, index_);
     const bool absolute = !one.module.empty() && !one.module.starts_with('.');
     if (targets.empty() && absolute && src_layout_)
       targets = imports::resolve("src." + one.module, one.names, importer, index_);
     if (targets.empty()) {
-      if (absolute && !names_test_file(importer, one)) add_external(id, one);
+      if (absolute) {
+        if (!names_test_file(importer, one)) add_external(id, one);
+      } else if (!one.module.empty() && !names_test_file(importer, one) && lost_.count(path, one.line)) {
+        lost_.describe(statement(one));
+      }
       return;
     }
     for (std::string_view target : targets) {
@@ -161,6 +181,7 @@ class Builder {
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
+  shared::LostImports lost_;
   bool file_checked_ = false;
   bool edge_checked_ = false;
 };
@@ -196,6 +217,8 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
       return std::move(added).error();
     }
   }
+  builder.lost().warn("python", "relative import finds no module of the graph and gives no edge",
+                      "relative imports find no module of the graph and give no edge", root, "");
   return std::move(builder).take();
 }
 

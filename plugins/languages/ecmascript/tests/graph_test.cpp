@@ -10,6 +10,7 @@
 
 #include "plugin-api/log.hpp"
 #include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/log_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -141,6 +142,52 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
                             }));
 }
 
+// An import under the alias prefix or a relative one that resolves to no
+// file gives no edge and is counted: one warning for each of the two, and
+// one for those of a declaration file, with the first such import by path
+// and line as its example and, for the alias, the folder it was resolved
+// from. A stylesheet, a package and a URL are not counted. From the app's
+// own folder, whose src the alias names, the alias imports resolve.
+TEST_F(EcmaGraph, ImportsThatResolveToNoFileAreCounted) {
+  tree.file("apps/web/tsconfig.json", "{}\n");
+  tree.file("apps/web/src/b/page.tsx",
+            "import { x } from '@/lib/x';\nimport './page.css';\nimport { y } from './y';\nimport 'react';\n"
+            "import 'https://cdn.example.com/z.js';\nimport type { T } from '../lib/types';\n");
+  tree.file("apps/web/src/lib/types.d.ts");
+  tree.file("apps/web/src/b/page.css");
+  tree.file("apps/web/src/a/z.ts", "import '../lib/x';\n\nimport '@/lib/gone';\n");
+  tree.file("apps/web/src/a/main.tsx", "\nimport '@/lib/x';\nimport '@/b/page';\nimport './gone';\n");
+  tree.file("apps/web/src/lib/x.ts");
+  const auto run = [&](const std::filesystem::path& root) {
+    const plugins::ecmascript::structure::Options options{
+        .walk_extensions = ts_ext, .candidate_extensions = ts_order, .skip_tests = true, .switches = {}};
+    return shared_test::logged_while([&] {
+      const auto graph = plugins::ecmascript::structure::build_ts(root, options);
+      EXPECT_TRUE(graph) << graph.error().message();
+    });
+  };
+  EXPECT_EQ(run(tree.root()),
+            "⚠ ts: 4 imports under \"@/\" resolve to no file of the graph and give no edge, e.g. "
+            "apps/web/src/a/main.tsx:2 imports \"@/lib/x\"; \"@/\" is resolved from the analysed folder: analyse each "
+            "app from its own folder, where \"@/\" names its src folder\n"
+            "⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. "
+            "apps/web/src/a/main.tsx:4 imports \"./gone\"\n"
+            "⚠ ts: 1 import names a declaration file, which no import resolves to, and gives no edge, e.g. "
+            "apps/web/src/b/page.tsx:6 imports \"../lib/types\"\n");
+  EXPECT_EQ(run(tree.root() / "apps/web"),
+            "⚠ ts: 1 import under \"@/\" resolves to no file of the graph and gives no edge, e.g. src/a/z.ts:3 "
+            "imports \"@/lib/gone\"; \"@/\" is resolved from src: analyse each app from its own folder, where \"@/\" "
+            "names its src folder\n"
+            "⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. src/a/main.tsx:4 "
+            "imports \"./gone\"\n"
+            "⚠ ts: 1 import names a declaration file, which no import resolves to, and gives no edge, e.g. "
+            "src/b/page.tsx:6 imports \"../lib/types\"\n");
+  tree.file("apps/web/src/a/z.ts");
+  tree.file("apps/web/src/a/main.tsx", "import '@/lib/x';\nimport '@/b/page';\n");
+  tree.file("apps/web/src/b/page.tsx", "import './page.css';\nimport 'react';\n");
+  EXPECT_EQ(run(tree.root() / "apps/web"), "");
+}
+
 // index.mjs beside index.js: one module key, two files, and the re-export of
 // one by the other is an edge between them, not an import of itself. A name
 // that is no file ('.') takes the key's file, the one listed later.
@@ -158,7 +205,8 @@ TEST_F(EcmaGraph, TwoFilesOfOneKeyNameEachOther) {
 // A file whose parse runs out of its budget (TSX error recovery that never
 // settles) is left out before any import is resolved, as one never listed:
 // no node, no edge to it, an extensionless import finds the next candidate,
-// and one warning names each such file.
+// and one warning names each such file; the imports of it are counted as
+// those of any file the graph does not hold.
 TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
   const std::string never_settles = "<B label=0more\" onClick={(] => p.u.length >~ 0 && c.log('more')} />\n";
   tree.file("src/app.ts", "import './b';\nimport './slow';\nimport './c';\n");
@@ -180,7 +228,11 @@ TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
                              " steps a file of " + size + " bytes may take\n";
     EXPECT_NE(err.find(want), std::string::npos) << err;
   }
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  // The imports of the file left out lead nowhere, and are counted.
+  EXPECT_TRUE(err.ends_with("⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. "
+                            "src/app.ts:2 imports \"./slow\"\n"))
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }
 
 TEST_F(EcmaGraph, UnreadableFilesAreNamedInOneWarning) {

@@ -56,6 +56,11 @@ class Resolve : public ::testing::Test {
  protected:
   std::optional<std::string> resolve(std::string_view specifier, std::string_view importer = "/w/src/a/x.ts",
                                      const std::filesystem::path& source_root = "/w/src") const {
+    return resolved(specifier, importer, source_root).target;
+  }
+
+  Resolved resolved(std::string_view specifier, std::string_view importer = "/w/src/a/x.ts",
+                    const std::filesystem::path& source_root = "/w/src") const {
     return resolve_specifier(specifier, importer, Resolution{kRoot, source_root, index, extensions, graph, tree});
   }
 
@@ -128,6 +133,60 @@ TEST_F(Resolve, NoCandidateExtensionsNoTarget) {
   extensions.clear();
   EXPECT_EQ(resolve("./foo"), std::nullopt);
   EXPECT_EQ(resolve("./foo.ts"), std::nullopt);
+}
+
+// An import without a target is lost when it is relative or under the alias
+// prefix: it names a path of the project, and no file of the graph is there.
+// A bare specifier, an absolute path or a URL names no project file at all.
+TEST_F(Resolve, WhichImportsAreLost) {
+  using Lost = Resolved::Lost;
+  files({"/w/src/a/foo.ts", "/w/src/components/Button.tsx", "/w/src/a/types.d.ts", "/w/src/a/redux.d.mts",
+         "/w/src/a/lib/index.d.ts"});
+  const struct {
+    const char* specifier;
+    bool target;
+    Lost lost;
+    bool declaration;
+  } cases[] = {
+      {"./foo", true, Lost::no, false},
+      {"./missing", false, Lost::relative, false},
+      {"../../../outside", false, Lost::relative, false},
+      {".", false, Lost::relative, false},
+      {"@/components/Button", true, Lost::no, false},
+      {"@/components/Missing", false, Lost::alias, false},
+      {"@/a", false, Lost::alias, false},
+      {"pkg", false, Lost::no, false},
+      {"@scope/pkg", false, Lost::no, false},
+      {"/w/src/a/foo", false, Lost::no, false},
+      {"https://cdn.example.com/x.js", false, Lost::no, false},
+      {"", false, Lost::no, false},
+      // A declaration file answers no import, under any of the names that
+      // would reach its module.
+      {"./types", false, Lost::relative, true},
+      {"./types.js", false, Lost::relative, true},
+      {"./redux.mjs", false, Lost::relative, true},
+      {"./lib", false, Lost::relative, true},
+      {"@/a/types", false, Lost::alias, true},
+      {"./types.d", true, Lost::no, false},
+  };
+  for (const auto& c : cases) {
+    const Resolved r = resolved(c.specifier);
+    EXPECT_EQ(r.target.has_value(), c.target) << c.specifier;
+    EXPECT_EQ(r.lost, c.lost) << c.specifier;
+    EXPECT_EQ(r.declaration, c.declaration) << c.specifier;
+  }
+  // An index file at the root has no key: an import of it from itself
+  // gives no edge, as any import of itself, and is not lost; from another
+  // file it is.
+  files({"/w/index.js", "/w/a.js"});
+  for (const char* specifier : {"./index", ".", "./"}) {
+    EXPECT_EQ(resolved(specifier, "/w/index.js", kRoot).lost, Lost::no) << specifier;
+    EXPECT_EQ(resolved(specifier, "/w/a.js", kRoot).lost, Lost::relative) << specifier;
+  }
+  // With no candidate extensions nothing relative resolves: all are lost.
+  extensions.clear();
+  EXPECT_EQ(resolved("./foo").lost, Lost::relative);
+  EXPECT_EQ(resolved("@/components/Button").lost, Lost::alias);
 }
 
 TEST_F(Resolve, ExtensionOfADotName) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/log_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -131,6 +132,15 @@ import (
                                "util/str.go > c.go @3",
                                "util/str.go > d.go @3",
                            }));
+  // The imports of packages of the module that have no file are counted,
+  // with the first by path and line as the example.
+  EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }),
+            "⚠ go: 3 imports of packages of the module find no file of the graph and give no edge, e.g. b.go:5 "
+            "imports \"shop/app/missing\"; such a package holds test files alone, lies in a folder the walk "
+            "skips, or is missing\n");
+  tree.file("b.go", "package app\n");
+  tree.file("d.go", "package app\n");
+  EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }), "");
 }
 
 TEST_F(GoGraph, WithoutAModuleEveryImportIsExternal) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugins/languages/shared/tests/graph_lines.hpp"
+#include "plugins/languages/shared/tests/log_lines.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -106,12 +107,24 @@ TEST_F(PythonGraph, RelativeImportsAtSeveralDepths) {
                         }));
 }
 
+// A relative import that finds nothing gives no edge, and is counted, with
+// the first by path and line as the example.
 TEST_F(PythonGraph, ARelativeImportThatFindsNothingIsDropped) {
-  tree.file("lone/mod.py", "from . import missing\nfrom .missing import f\n");
-  const auto graph = build();
-  ASSERT_TRUE(graph);
-  EXPECT_EQ(graph->nodes.size(), 1u);
-  EXPECT_TRUE(graph->edges.empty());
+  tree.file("lone/mod.py", "from . import missing\nfrom .missing import f, g\n");
+  tree.file("lone/b.py", "import os\nfrom .gone import *\n");
+  const std::string log = shared_test::logged_while([&] {
+    const auto graph = build();
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->nodes.size(), 3u);
+    EXPECT_EQ(edges(*graph), (Lines{"lone/b.py > ext:os @1"}));
+  });
+  EXPECT_EQ(log,
+            "⚠ python: 3 relative imports find no module of the graph and give no edge, e.g. lone/b.py:2 from .gone "
+            "import *\n");
+  tree.file("lone/b.py", "\n\n\nfrom .mod import x\n");
+  EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }),
+            "⚠ python: 2 relative imports find no module of the graph and give no edge, e.g. lone/mod.py:1 from . "
+            "import missing\n");
 }
 
 TEST_F(PythonGraph, APackageWinsOverAModuleOfTheSameName) {
