@@ -9,7 +9,7 @@
 
 namespace tomlio {
 
-error::Result<toml::table> parse(std::string_view text, Version version) {
+error::Result<toml::table> parse(std::string_view text, Version version, std::size_t most_keys_and_values) {
   std::string lowered;
   if (version == Version::toml_1_1) {
     lowered = lower_newer_syntax(text);
@@ -17,7 +17,7 @@ error::Result<toml::table> parse(std::string_view text, Version version) {
   }
   auto guarded = guard_unicode(text);
   if (!guarded.ok()) return std::move(guarded).error();
-  if (auto deep = check_key_depth(text); !deep.ok()) return std::move(deep).error();
+  if (auto keys = check_keys(text, most_keys_and_values); !keys.ok()) return std::move(keys).error();
   if (*guarded) text = **guarded;
   try {
     return toml::parse(text);
