@@ -13,6 +13,7 @@
 #include "platform/json/value.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -337,6 +338,43 @@ TEST_F(ConfigReading, FilesPastTheBoundOfKeysAndValuesAreRefusedNamingIt) {
       EXPECT_EQ(levels.count("functions"), row.functions ? 1u : 0u) << row.name;
     }
     fs::remove(row.file);
+  }
+}
+
+// Tables under [plugins] that name no language, and keys of a language's
+// table that nothing reads, are each warned of, the first five by name with
+// what they are most like, the rest counted in one line: 930,000 of them
+// once wrote 282 MB of warnings, one a table.
+TEST_F(ConfigReading, UnreadTablesAndKeysAreNamedAFewThenCounted) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  const std::string config = (tree / "vorlix.toml").string();
+  const struct {
+    const char* name;
+    std::string table;  // the table the lines go in: "" for each a table [plugins.<line>]
+    int lines;          // "pyth<i>", or "extension<i> = 1" in `table`
+    std::string named;  // in each warning by name
+    std::string count;  // the line that counts the rest
+  } rows[] = {
+      {"tables", "", 3000, "no language is named 'pyth",
+       "⚠ " + config + ": 2995 more tables under [plugins] name no language, so no language reads them\n"},
+      {"one table past five", "", 6, "no language is named 'pyth",
+       "⚠ " + config + ": 1 more table under [plugins] names no language, so no language reads it\n"},
+      {"keys", "[plugins.python]\n", 3000, "[plugins.python] takes no key 'extension",
+       "⚠ " + config + ": 2995 more keys of language tables are read by nothing\n"},
+  };
+  for (const auto& row : rows) {
+    std::string text = "version = \"5.0\"\n" + row.table;
+    for (int i = 0; i < row.lines; ++i) {
+      text += row.table.empty() ? "[plugins.pyth" + std::to_string(i) + "]\n" : "extension" + std::to_string(i) + " = 1\n";
+    }
+    e2e::write(config, text);
+    const Outcome run = report(tree, tree, {"--plugins", "python"});
+    EXPECT_EQ(run.status, 0) << row.name << "\n" << run.err;
+    EXPECT_EQ(e2e::occurrences(run.err, "] ⚠ "), 6u) << row.name << "\n" << run.err;
+    EXPECT_EQ(e2e::occurrences(run.err, row.named), 5u) << row.name << "\n" << run.err;
+    EXPECT_NE(run.err.find(row.count), std::string::npos) << row.name << "\n" << run.err;
+    EXPECT_EQ(files_of("python"), std::set<std::string>{"{target}/a.py"}) << row.name;
   }
 }
 
