@@ -1,8 +1,11 @@
-// The statements of a `Cargo.toml` the survey before cargo parses: the
-// input is a manifest. What is kept must parse wherever the whole manifest
-// does, and name the same paths.
+// The statements of a `Cargo.toml` the survey before cargo parses, and the
+// tables the configuration loader reads of it: the input is a manifest.
+// What the survey keeps must parse wherever the whole manifest does, and
+// name the same paths; what the loader reads must hold the same vorlix
+// tables as the whole manifest.
 #include <cstdlib>
 
+#include "cli/config/manifest_tables.hpp"
 #include "fuzz/harness.hpp"
 #include "platform/toml/document.hpp"
 #include "plugins/languages/rust/cargo/manifest_keys.hpp"
@@ -10,6 +13,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
+  if (const auto whole = tomlio::parse(text, tomlio::Version::toml_1_1); whole.ok()) {
+    const auto read = cli::config::parse_manifest_tables(text, tomlio::kNoKeysBound);
+    if (!read.ok()) std::abort();
+    for (const char* top : {"workspace", "package"}) {
+      const toml::node* expected = (*whole)[top]["metadata"]["vorlix"].node();
+      const toml::node* got = (*read)[top]["metadata"]["vorlix"].node();
+      if ((expected == nullptr) != (got == nullptr)) std::abort();
+      if (expected == nullptr) continue;
+      if (expected->type() != got->type()) std::abort();
+      if (expected->is_table() && *expected->as_table() != *got->as_table()) std::abort();
+    }
+  }
   const auto keys = plugins::rust::cargo::manifest_keys(text, plugins::rust::cargo::naming_keys(), 1 << 20);
   const auto whole = tomlio::parse(text);
   if (!keys.ok() || !whole.ok()) return 0;

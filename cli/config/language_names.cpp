@@ -63,10 +63,20 @@ std::vector<std::string> unknown_language_tables(const toml::table& layer, std::
   std::vector<std::string> lines;
   const toml::table* plugins = layer.get_as<toml::table>("plugins");
   if (plugins == nullptr) return lines;
+  std::size_t more = 0;
   for (const auto& [key, value] : *plugins) {
     if (!value.is_table() || known_plugins_key(key.str())) continue;
+    if (lines.size() == kNamedUnknownTables) {
+      ++more;
+      continue;
+    }
     lines.push_back(unknown_language_warning("[plugins." + std::string(key.str()) + "] in " + std::string(file),
                                              key.str()));
+  }
+  if (more > 0) {
+    lines.push_back("⚠ " + text::escape_controls(file) + ": " + std::to_string(more) + " more table" +
+                    (more == 1 ? " under [plugins] names" : "s under [plugins] name") + " no language, so no language reads " +
+                    (more == 1 ? "it" : "them"));
   }
   return lines;
 }

@@ -7,6 +7,7 @@
 // close, with the languages there are. `enabled` and `base` are no languages.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,12 @@ std::optional<std::string> closest_language_name(std::string_view name);
 // was written ("[plugins.pyton] in vorlix.toml", "--config plugins.pyton.x").
 std::string unknown_language_warning(std::string_view where, std::string_view name);
 
+// How many tables of one file that name no language are warned of by name.
+inline constexpr std::size_t kNamedUnknownTables = 5;
+
 // One warning per table of the layer's `[plugins]` whose key names no
-// language, in key order; `file` is the layer's file as the loader names it.
+// language, in key order, for the first kNamedUnknownTables; then one line
+// that counts the others. `file` is the layer's file as the loader names it.
 std::vector<std::string> unknown_language_tables(const toml::table& layer, std::string_view file);
 
 // One warning per language name of the `--config plugins.<lang>.<path>=…`

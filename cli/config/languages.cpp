@@ -36,16 +36,22 @@ std::vector<std::string> canonical_once(std::span<const std::string> names) {
 }  // namespace
 
 std::string resolve_language_alias(std::string_view name) {
-  const auto plugins = api::registered_plugins();
-  for (const api::LanguagePlugin* plugin : plugins) {
-    if (plugin->name() == name) return std::string(name);
-  }
-  for (const api::LanguagePlugin* plugin : plugins) {
-    for (const std::string& alias : strings_of(plugin->config(), "aliases")) {
-      if (alias == name) return std::string(plugin->name());
+  // Each name and alias with its language: a name before any alias, the
+  // first plugin's alias before a later one's. Built once: a configuration
+  // may name a million tables, and a plugin's table is built on each call.
+  static const std::map<std::string, std::string, std::less<>> kLanguages = [] {
+    std::map<std::string, std::string, std::less<>> languages;
+    const auto plugins = api::registered_plugins();
+    for (const api::LanguagePlugin* plugin : plugins) languages.emplace(plugin->name(), plugin->name());
+    for (const api::LanguagePlugin* plugin : plugins) {
+      for (std::string& alias : strings_of(plugin->config(), "aliases")) {
+        languages.emplace(std::move(alias), plugin->name());
+      }
     }
-  }
-  return std::string(name);
+    return languages;
+  }();
+  const auto found = kLanguages.find(name);
+  return found != kLanguages.end() ? found->second : std::string(name);
 }
 
 std::vector<std::string> detect_languages(const PluginTables& tables, const std::filesystem::path& dir,

@@ -13,7 +13,7 @@
 //
 // Languages are the registered plugins, named by id or by an alias from the
 // `aliases` array of their built-in table; the registry is read afresh on
-// every call.
+// every call, but for the names and aliases, read once.
 #pragma once
 
 #include <filesystem>

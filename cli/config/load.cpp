@@ -7,6 +7,7 @@
 #include "cli/config/identifiers.hpp"
 #include "cli/config/language_names.hpp"
 #include "cli/config/languages.hpp"
+#include "cli/config/manifest_tables.hpp"
 #include "cli/config/overrides.hpp"
 #include "cli/config/rule_sources.hpp"
 #include "cli/config/schema.hpp"
@@ -58,7 +59,7 @@ error::Result<std::string> read_template(const std::filesystem::path& path) {
 namespace {
 
 error::Result<toml::table> parse_file(const std::filesystem::path& path, std::string_view text) {
-  auto table = tomlio::parse(quote_suffixed_thresholds(text));
+  auto table = tomlio::parse(quote_suffixed_thresholds(text), tomlio::Version::toml_1_0, kMaxConfigKeysAndValues);
   if (!table.ok()) return std::move(table).error().context("parsing " + text::shown_path(path));
   return table;
 }
@@ -81,11 +82,16 @@ struct Layers {
   std::vector<PathSource> files;
 };
 
-// A manifest, read and parsed as cargo reads it, as TOML 1.1.
+// What a manifest holds of the project's tables, read as cargo reads it,
+// as TOML 1.1 (manifest_tables.hpp).
 error::Result<toml::table> read_manifest(const std::filesystem::path& manifest) {
-  auto text = read_whole(manifest);
-  if (!text.ok()) return std::move(text).error();
-  auto parsed = tomlio::parse(quote_suffixed_thresholds(*text), tomlio::Version::toml_1_1);
+  std::string text;
+  {
+    auto read = read_whole(manifest);
+    if (!read.ok()) return std::move(read).error();
+    text = quote_suffixed_thresholds(*read);
+  }
+  auto parsed = parse_manifest_tables(text, kMaxConfigKeysAndValues);
   if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(manifest));
   return parsed;
 }

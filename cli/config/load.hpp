@@ -16,6 +16,7 @@
 // a warning. A project layer must declare `version = "5.0"`.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -56,6 +57,15 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
                                                  std::span<const std::string> ignore_globs,
                                                  std::span<const std::string> cycle_rules,
                                                  std::span<const std::string> thresholds);
+
+// The most keys and values a configuration file, or the project's tables
+// of a manifest, may hold (as platform/toml/key_depth.hpp counts them): a
+// table header of many parts costs the parser some 220 bytes a part, and
+// the loader copies what it reads for each language. At the bound a run
+// takes some 140 MB more; no configuration comes near it (every language's
+// built-in tables hold some 6,000 together). A file past it is refused,
+// naming where it passes the bound.
+inline constexpr std::size_t kMaxConfigKeysAndValues = 50'000;
 
 // A configuration file's bytes, whole: only a regular file, of at most
 // 16 MiB; a failure is the reason under the context "reading <path>".

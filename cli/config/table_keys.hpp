@@ -16,6 +16,7 @@
 // when others read it from the project (`test_dirs`: C and C++ do).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,13 @@ const std::vector<std::string_view>& known_table_keys(std::string_view lang);
 // "plugins.cpp.extensoins in vorlix.toml").
 std::string unknown_key_warning(std::string_view where, std::string_view lang, std::string_view key);
 
+// How many keys of one file that no table reads are warned of by name.
+inline constexpr std::size_t kNamedUnknownKeys = 5;
+
 // One warning per key of a language table of the layer's `[plugins]` that
 // the table is not read for or that is read as built in, in table and key
-// order; `file` is the layer's
-// file as the loader names it.
+// order, for the first kNamedUnknownKeys; then one line that counts the
+// others. `file` is the layer's file as the loader names it.
 std::vector<std::string> unknown_table_keys(const toml::table& layer, std::string_view file);
 
 // One warning per `--config plugins.<lang>.<key>…` override whose key the

@@ -10,7 +10,7 @@
 
 namespace tomlio {
 
-error::Result<toml::table> parse(std::string_view text, Version version) {
+error::Result<toml::table> parse(std::string_view text, Version version, std::size_t most_keys_and_values) {
   std::optional<Lowered> lowered;
   if (version == Version::toml_1_1) {
     lowered = lower_newer_syntax(text);
@@ -20,7 +20,7 @@ error::Result<toml::table> parse(std::string_view text, Version version) {
   const Origin* origin = lowered && lowered->origin.rewritten() ? &lowered->origin : nullptr;
   auto guarded = guard_unicode(text, origin);
   if (!guarded.ok()) return std::move(guarded).error();
-  if (auto deep = check_key_depth(text, origin); !deep.ok()) return std::move(deep).error();
+  if (auto keys = check_keys(text, most_keys_and_values, origin); !keys.ok()) return std::move(keys).error();
   if (*guarded) text = **guarded;
   try {
     return toml::parse(text);

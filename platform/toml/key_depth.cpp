@@ -48,8 +48,13 @@ struct Open {
 
 }  // namespace
 
-error::Result<void> check_key_depth(std::string_view text, const Origin* origin) {
+error::Result<void> check_keys(std::string_view text, std::size_t most_keys_and_values, const Origin* origin) {
   const std::size_t n = text.size();
+  // The keys and values so far, and where the first past the bound starts.
+  std::size_t keys_and_values = 0, too_many_at = 0;
+  auto count = [&](std::size_t at) {
+    if (keys_and_values++ == most_keys_and_values) too_many_at = at;
+  };
   std::vector<Open> open;
   std::size_t table_depth = 0;  // the parts of the last table header
   // Reading a key: its depth before its own parts, the parts so far, where
@@ -78,10 +83,15 @@ error::Result<void> check_key_depth(std::string_view text, const Origin* origin)
   auto add_part = [&](std::size_t at) {
     if (parts == 0 && !header) key_at = at;
     ++parts;
+    count(at);
     return base + parts <= kMaxKeyDepth;
   };
   auto too_deep = [&] {
     return error_at(text, key_at, "key nested more than " + std::to_string(kMaxKeyDepth) + " levels deep", origin);
+  };
+  auto too_many = [&] {
+    return error_at(text, too_many_at,
+                    "more than " + std::to_string(most_keys_and_values) + " keys and values in the document", origin);
   };
 
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark
@@ -105,6 +115,7 @@ error::Result<void> check_key_depth(std::string_view text, const Origin* origin)
     }
     const bool first = line_start;
     line_start = false;
+    if (keys_and_values > most_keys_and_values) return too_many();
     if (!open.empty() && open.back().bracket == '{' && (c == ',' || c == '}')) {
       if (c == ',') {
         start_key(open.back().depth);
@@ -155,6 +166,7 @@ error::Result<void> check_key_depth(std::string_view text, const Origin* origin)
       continue;
     }
     // A value.
+    if (value_start && c != ']' && c != ',') count(i);
     if (value_start && (c == '"' || c == '\'')) {
       i = skip_string(text, i);
       value_start = false;
@@ -184,6 +196,7 @@ error::Result<void> check_key_depth(std::string_view text, const Origin* origin)
     value_start = false;
     ++i;
   }
+  if (keys_and_values > most_keys_and_values) return too_many();
   return {};
 }
 

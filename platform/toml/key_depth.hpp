@@ -1,5 +1,5 @@
-// A check of how deep a TOML document's keys reach, before the parser reads
-// it.
+// A check of how deep a TOML document's keys reach, and of how many keys and
+// values it holds, before the parser reads it.
 //
 // The parser (toml++ 3.3) bounds the nesting of arrays and inline tables
 // (TOML_MAX_NESTED_VALUES, 256) but not the parts of a key: a table header
@@ -11,12 +11,20 @@
 // the limit refuses the document; with both bounds, no value lies more than
 // 512 levels down.
 //
+// What the parser builds of a document grows with its keys and values, by
+// up to some 220 bytes each: a table header of 250 parts is 500 bytes of
+// text and 250 tables, some 110 bytes of memory a byte of text. So a reader
+// may bound them too: every part of a table header or of a dotted key
+// counts (each may make a table), and every value, each element of an array
+// included.
+//
 // The scan is one pass over the text that reads strings, comments, arrays
 // and inline tables as the parser does; it never refuses a document for the
 // dots inside a string or a comment.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/error/error.hpp"
@@ -25,11 +33,15 @@
 namespace tomlio {
 
 inline constexpr std::size_t kMaxKeyDepth = 256;
+inline constexpr std::size_t kNoKeysBound = SIZE_MAX;
 
 // Refuses a document with a key deeper than kMaxKeyDepth, naming the place
 // where that key starts: "key nested more than 256 levels deep at line L,
-// column C".
+// column C"; and one with more than `most_keys_and_values` keys and values,
+// naming the place of the first past the bound: "more than N keys and
+// values in the document at line L, column C".
 // With `origin`, the place is named in the text `text` was rewritten from.
-error::Result<void> check_key_depth(std::string_view text, const Origin* origin = nullptr);
+error::Result<void> check_keys(std::string_view text, std::size_t most_keys_and_values = kNoKeysBound,
+                               const Origin* origin = nullptr);
 
 }  // namespace tomlio

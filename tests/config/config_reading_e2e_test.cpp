@@ -1,7 +1,7 @@
 // How the project configuration is read, through the real binary: inline
 // values written as TOML, keys a language table is not read for, the
-// analysed tree's configuration files behind links, and manifests in the
-// TOML that cargo reads.
+// analysed tree's configuration files behind links, manifests in the TOML
+// that cargo reads, and the bound of what a file may hold.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -13,6 +13,7 @@
 #include "platform/json/value.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -31,6 +32,18 @@ class ConfigReading : public ::testing::Test {
                                      more));
   }
   fs::path snapshot() const { return scratch_ / "snapshot.json"; }
+
+  // `report` as `report` runs it, from the scratch folder, after the shell
+  // `limits`.
+  Outcome report_after(const std::string& limits, const fs::path& tree, const std::vector<std::string>& more) {
+    fs::remove(snapshot());
+    return e2e::vorlix_after(limits, scratch_,
+                             e2e::cat(e2e::cat({"report", tree.string(), "--output.json.path", snapshot().string(),
+                                                "--output.html.path", "/dev/null"},
+                                               e2e::kGitFacts),
+                                      more),
+                             {});
+  }
 
   // The file ids of `lang` in the snapshot, and its levels.
   std::set<std::string> files_of(const std::string& lang, std::set<std::string>* levels = nullptr) {
@@ -325,8 +338,9 @@ TEST_F(ConfigReading, LinksOfTheTreesConfigurationFilesOutOfItAreRefused) {
 
 // A Cargo.toml that cargo 1.95 reads (TOML 1.1: an inline table over several
 // lines, a comma before its closing brace) is read for its vorlix table;
-// one that still cannot be read is passed over with a warning naming it.
-// Either way the Python files beside it are analysed whole.
+// one whose vorlix table still cannot be read is passed over with a warning
+// naming it, and one that cannot be read elsewhere only is read for its
+// table. Either way the Python files beside it are analysed whole.
 TEST_F(ConfigReading, ATomlOneOneManifestLeavesThePythonAnalysisWhole) {
   const fs::path tree = scratch_ / "tree";
   e2e::write(tree / "a.py", "def f(x):\n    return x\n");
@@ -343,7 +357,8 @@ TEST_F(ConfigReading, ATomlOneOneManifestLeavesThePythonAnalysisWhole) {
                                   "\"../y\", # local\n  optional = true,\n}\nz = { path = \"../z\", }\n" + table,
        true},
       {"escape of TOML 1.1", "[package]\nname = \"p\"\ndescription = \"\\e[1m\\x41\"\n" + table, true},
-      {"no TOML", "[package]\nname = \"p\"\nx = 0x1.8p1\n" + table, false},
+      {"no TOML", "[package]\nname = \"p\"\n" + table + "x = 0x1.8p1\n", false},
+      {"no TOML outside the vorlix table", "[package]\nname = \"p\"\nx = 0x1.8p1\n" + table, true},
   };
   for (const auto& row : rows) {
     e2e::write(tree / "Cargo.toml", row.manifest);
@@ -423,6 +438,115 @@ TEST_F(ConfigReading, AManifestsFaultyInlineTableIsRefusedOnItsOwnLine) {
     const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
     EXPECT_NE(line.find(" at line " + std::to_string(row.line) + ", column "), std::string::npos)
         << row.name << "\n" << line;
+    }
+  }
+}
+
+// Table headers of many parts once cost some 200 bytes of memory a byte of
+// text to read, each part a table: 16 MB of them took 3.5 GB before the
+// first key was refused. A configuration file, and the vorlix tables of a
+// manifest, are read only up to 50,000 keys and values: past them the file
+// is refused naming the bound and where it is passed (a manifest with a
+// warning, the run going on without its tables). What a manifest holds
+// outside its vorlix tables is not read, however much it holds.
+TEST_F(ConfigReading, FilesPastTheBoundOfKeysAndValuesAreRefusedNamingIt) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  // 201 headers of 250 parts under `prefix`, after `lines` lines: 50,250
+  // tables in 100 KB.
+  const auto headers = [](const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < 201; ++i) {
+      text += "[" + prefix + "x" + std::to_string(i);
+      for (std::size_t part = std::count(prefix.begin(), prefix.end(), '.') + 1; part < 250; ++part) text += ".a";
+      text += "]\n";
+    }
+    return text;
+  };
+  const std::string package = "[package]\nname = \"p\"\n";
+  const std::string functions = "[package.metadata.vorlix]\nversion = \"5.0\"\n"
+                                "[package.metadata.vorlix.plugins.base.levels]\nfunctions = true\n";
+  const std::string config = (tree / "vorlix.toml").string();
+  const std::string given = (scratch_ / "given.toml").string();
+  const std::string manifest = (tree / "Cargo.toml").string();
+  const std::string bound = ": more than 50000 keys and values in the document at line ";
+  const struct {
+    const char* name;
+    std::string file;  // where the text goes
+    std::string text;
+    std::string message;  // "" for none
+    bool functions;       // the manifest's vorlix table applies
+  } rows[] = {
+      // version = "5.0" is a key and a value: the 50,001st is the 249th
+      // part of the 200th header, on line 201, the place of the dot before
+      // it.
+      {"vorlix.toml", config, "version = \"5.0\"\n" + headers(""),
+       "error: configuration error: parsing " + config + bound + "201, column 500\n", false},
+      {"--config file", given, "version = \"5.0\"\n" + headers(""),
+       "error: configuration error: parsing " + given + bound + "201, column 500\n", false},
+      {"manifest, in its vorlix table", manifest, package + functions + headers("package.metadata.vorlix."),
+       "⚠ parsing " + manifest + bound + "206, column 490; going on without its [workspace.metadata.vorlix] and "
+       "[package.metadata.vorlix] tables\n",
+       false},
+      {"manifest, beside its vorlix table", manifest, package + functions + headers("package.metadata.other."), "",
+       true},
+  };
+  for (const auto& row : rows) {
+    e2e::write(row.file, row.text);
+    const std::vector<std::string> more = row.file == given ? std::vector<std::string>{"--config", given}
+                                                            : std::vector<std::string>{};
+    const Outcome run =
+        report_after("ulimit -v 1000000; exec timeout 60 ", tree, e2e::cat({"--plugins", "python"}, more));
+    const bool refused = row.message.starts_with("error");
+    EXPECT_EQ(run.status, refused ? 1 : 0) << row.name << "\n" << run.err;
+    if (!row.message.empty()) {
+      EXPECT_NE(run.err.find(row.message), std::string::npos) << row.name << "\n" << run.err;
+    } else {
+      EXPECT_EQ(run.err.find("⚠"), std::string::npos) << row.name << "\n" << run.err;
+    }
+    if (!refused) {
+      std::set<std::string> levels;
+      EXPECT_EQ(files_of("python", &levels), std::set<std::string>{"{target}/a.py"}) << row.name;
+      EXPECT_EQ(levels.count("functions"), row.functions ? 1u : 0u) << row.name;
+    }
+    fs::remove(row.file);
+  }
+}
+
+// Tables under [plugins] that name no language, and keys of a language's
+// table that nothing reads, are each warned of, the first five by name with
+// what they are most like, the rest counted in one line: 930,000 of them
+// once wrote 282 MB of warnings, one a table.
+TEST_F(ConfigReading, UnreadTablesAndKeysAreNamedAFewThenCounted) {
+  const fs::path tree = scratch_ / "tree";
+  e2e::write(tree / "a.py", "def f(x):\n    return x\n");
+  const std::string config = (tree / "vorlix.toml").string();
+  const struct {
+    const char* name;
+    std::string table;  // the table the lines go in: "" for each a table [plugins.<line>]
+    int lines;          // "pyth<i>", or "extension<i> = 1" in `table`
+    std::string named;  // in each warning by name
+    std::string count;  // the line that counts the rest
+  } rows[] = {
+      {"tables", "", 3000, "no language is named 'pyth",
+       "⚠ " + config + ": 2995 more tables under [plugins] name no language, so no language reads them\n"},
+      {"one table past five", "", 6, "no language is named 'pyth",
+       "⚠ " + config + ": 1 more table under [plugins] names no language, so no language reads it\n"},
+      {"keys", "[plugins.python]\n", 3000, "[plugins.python] takes no key 'extension",
+       "⚠ " + config + ": 2995 more keys of language tables change nothing\n"},
+  };
+  for (const auto& row : rows) {
+    std::string text = "version = \"5.0\"\n" + row.table;
+    for (int i = 0; i < row.lines; ++i) {
+      text += row.table.empty() ? "[plugins.pyth" + std::to_string(i) + "]\n" : "extension" + std::to_string(i) + " = 1\n";
+    }
+    e2e::write(config, text);
+    const Outcome run = report(tree, tree, {"--plugins", "python"});
+    EXPECT_EQ(run.status, 0) << row.name << "\n" << run.err;
+    EXPECT_EQ(e2e::occurrences(run.err, "] ⚠ "), 6u) << row.name << "\n" << run.err;
+    EXPECT_EQ(e2e::occurrences(run.err, row.named), 5u) << row.name << "\n" << run.err;
+    EXPECT_NE(run.err.find(row.count), std::string::npos) << row.name << "\n" << run.err;
+    EXPECT_EQ(files_of("python"), std::set<std::string>{"{target}/a.py"}) << row.name;
   }
 }
 

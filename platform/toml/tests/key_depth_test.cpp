@@ -84,7 +84,7 @@ TEST(KeyDepth, DotsOutsideKeysDoNotCount) {
       "a = 1.5\nb = 1979-05-27T07:32:00.999Z\n",
   };
   for (const std::string& text : texts) {
-    EXPECT_TRUE(tomlio::check_key_depth(text).ok()) << text.substr(0, 60);
+    EXPECT_TRUE(tomlio::check_keys(text).ok()) << text.substr(0, 60);
     auto parsed = tomlio::parse(text);
     EXPECT_TRUE(parsed.ok()) << text.substr(0, 60) << ": " << parsed.error().message();
   }
@@ -96,7 +96,38 @@ TEST(KeyDepth, QuotesInsideBareWordsHideNoKey) {
   const std::string deep = dotted(tomlio::kMaxKeyDepth + 1);
   for (const std::string& text : {"a = x'\n" + deep + " = 1\n", "a = 1\"\"\"\n[" + deep + "]\n\"\"\"\n",
                                   "a.b'''c = 1\n[" + deep + "]\n'''\n"}) {
-    EXPECT_FALSE(tomlio::check_key_depth(text).ok()) << text.substr(0, 20);
+    EXPECT_FALSE(tomlio::check_keys(text).ok()) << text.substr(0, 20);
+  }
+}
+
+// Every part of a table header or a dotted key counts against the bound of
+// keys and values, and every value, elements of arrays and inline tables
+// included; nothing inside a string or a comment does, nor the comma before
+// a closing bracket. Past the bound the document is refused, naming where
+// the first key or value past it starts.
+TEST(KeyDepth, KeysAndValuesAreCountedAgainstTheBound) {
+  const struct {
+    std::string text;
+    std::size_t count;
+    std::string last;  // where the last one starts
+  } cases[] = {
+      {"[a.b.c]\n", 3, "line 1, column 5"},
+      {"a = 1\n", 2, "line 1, column 5"},
+      {"a = [1, 2, [3]]\n", 6, "line 1, column 13"},
+      {"a = [1,]\n", 3, "line 1, column 6"},
+      {"a = { b = 1, c.d = 'x.y' } # e.f = [1]\n", 7, "line 1, column 20"},
+      {"[[t]]\n[[t]]\nx = 1979-05-27T07:32:00Z\n", 4, "line 3, column 5"},
+      {"a = \"\"\"\nb = 1\n[c.d]\n\"\"\"\n\"e.f\" = []\n", 4, "line 5, column 9"},
+      {"a = [\n  { b = [] },\n  {},\n]\n", 6, "line 3, column 3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(tomlio::check_keys(c.text, c.count).ok()) << c.text;
+    auto refused = tomlio::parse(c.text, tomlio::Version::toml_1_0, c.count - 1);
+    ASSERT_FALSE(refused.ok()) << c.text;
+    EXPECT_EQ(refused.error().message(),
+              "more than " + std::to_string(c.count - 1) + " keys and values in the document at " + c.last)
+        << c.text;
+    EXPECT_TRUE(tomlio::parse(c.text, tomlio::Version::toml_1_0, c.count).ok()) << c.text;
   }
 }
 

@@ -29,8 +29,9 @@ bool key_matches(std::string_view key, std::string_view want) {
 // The lexer: one pass over the text, statement by statement.
 class KeyLexer {
  public:
-  KeyLexer(std::string_view text, std::span<const WantedKey> wanted, std::size_t most)
-      : s_(text), wanted_(wanted.subspan(0, std::min<std::size_t>(wanted.size(), 32))), most_(most) {}
+  KeyLexer(std::string_view text, std::span<const WantedKey> wanted, std::size_t most, bool headers = false)
+      : s_(text), wanted_(wanted.subspan(0, std::min<std::size_t>(wanted.size(), 32))), most_(most),
+        headers_(headers) {}
 
   KeysRead run() {
     while (true) {
@@ -164,6 +165,7 @@ class KeyLexer {
     i_ += array ? 2 : 1;
     header_ = s_.substr(start, i_ - start);
     header_written_ = false;
+    if (headers_ && table_.wanted != 0) write_header();
     return end_of_statement();
   }
 
@@ -184,11 +186,15 @@ class KeyLexer {
   }
 
   void keep(std::string_view statement) {
-    if (!header_written_ && !header_.empty()) {
-      out_.text.append(header_).push_back('\n');
-      header_written_ = true;
-    }
+    write_header();
     out_.text.append(statement).push_back('\n');
+    if (out_.text.size() > most_) over_ = true;
+  }
+
+  void write_header() {
+    if (header_written_ || header_.empty()) return;
+    out_.text.append(header_).push_back('\n');
+    header_written_ = true;
     if (out_.text.size() > most_) over_ = true;
   }
 
@@ -276,6 +282,7 @@ class KeyLexer {
   std::string_view s_;
   std::span<const WantedKey> wanted_;
   std::size_t most_;
+  bool headers_;  // every header that may lead to a wanted key is kept
   std::size_t i_ = 0;
   Place table_{all_wanted(), 0};
   std::string scratch_;
@@ -295,6 +302,10 @@ KeysRead read_manifest_keys(std::string_view manifest, std::span<const WantedKey
 error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
                                           std::size_t most) {
   return read_manifest_keys(manifest, wanted, most).keys;
+
+error::Result<ManifestKeys> manifest_tables(std::string_view manifest, std::span<const WantedKey> wanted,
+                                            std::size_t most) {
+  return KeyLexer(manifest, wanted, most, true).run().keys;
 }
 
 }  // namespace plugins::rust::cargo

@@ -40,6 +40,13 @@ struct ManifestKeys {
 error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
                                           std::size_t most);
 
+// As `manifest_keys`, keeping too every table header that may lead to one
+// of `wanted` when no statement under it is kept: the tables the kept text
+// makes are those of the manifest, empty ones and each element of an array
+// of tables included.
+error::Result<ManifestKeys> manifest_tables(std::string_view manifest, std::span<const WantedKey> wanted,
+                                            std::size_t most);
+
 // The error's message when the kept statements exceed the bound.
 inline constexpr std::string_view kKeysOverBound = "the keys looked at exceed the bound of their bytes";
 
