@@ -438,7 +438,6 @@ TEST_F(ConfigReading, AManifestsFaultyInlineTableIsRefusedOnItsOwnLine) {
     const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
     EXPECT_NE(line.find(" at line " + std::to_string(row.line) + ", column "), std::string::npos)
         << row.name << "\n" << line;
-    }
   }
 }
 

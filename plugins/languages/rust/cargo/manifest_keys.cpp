@@ -302,6 +302,7 @@ KeysRead read_manifest_keys(std::string_view manifest, std::span<const WantedKey
 error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
                                           std::size_t most) {
   return read_manifest_keys(manifest, wanted, most).keys;
+}
 
 error::Result<ManifestKeys> manifest_tables(std::string_view manifest, std::span<const WantedKey> wanted,
                                             std::size_t most) {
