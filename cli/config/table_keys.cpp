@@ -133,26 +133,32 @@ std::vector<std::string> unknown_table_keys(const toml::table& layer, std::strin
   std::vector<std::string> lines;
   const toml::table* plugins = layer.get_as<toml::table>("plugins");
   if (plugins == nullptr) return lines;
-  std::size_t more = 0;
+  std::size_t named = 0, more = 0;
   for (const auto& [lang, value] : *plugins) {
     const toml::table* table = value.as_table();
     if (table == nullptr || known_table_keys(lang.str()).empty()) continue;
     for (const auto& [key, setting] : *table) {
-      const std::string where =
-          "plugins." + std::string(lang.str()) + "." + std::string(key.str()) + " in " + std::string(file);
-      std::optional<std::string> line = key_warning(where, lang.str(), key.str());
-      if (!line) continue;
-      if (lines.size() == kNamedUnknownKeys) {
+      // Keys read as built in are few and each named; keys nothing reads
+      // are named the first few, then counted.
+      const std::vector<std::string_view>& known = known_table_keys(lang.str());
+      const bool unknown = !std::binary_search(known.begin(), known.end(), key.str());
+      if (unknown && named == kNamedUnknownKeys) {
         ++more;
         continue;
       }
+      const std::string where =
+          "plugins." + std::string(lang.str()) + "." + std::string(key.str()) + " in " + std::string(file);
+      std::optional<std::string> line =
+          unknown ? unknown_key_warning(where, lang.str(), key.str()) : built_in_warning(where, lang.str(), key.str());
+      if (!line) continue;
+      named += unknown ? 1 : 0;
       lines.push_back(std::move(*line));
     }
   }
   if (more > 0) {
     lines.push_back("⚠ " + text::escape_controls(file) + ": " + std::to_string(more) + " more key" +
-                    (more == 1 ? "" : "s") + " of language tables " + (more == 1 ? "changes" : "change") +
-                    " nothing");
+                    (more == 1 ? "" : "s") + " of language tables " + (more == 1 ? "is" : "are") +
+                    " read by nothing");
   }
   return lines;
 }

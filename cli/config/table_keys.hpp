@@ -39,8 +39,9 @@ inline constexpr std::size_t kNamedUnknownKeys = 5;
 
 // One warning per key of a language table of the layer's `[plugins]` that
 // the table is not read for or that is read as built in, in table and key
-// order, for the first kNamedUnknownKeys; then one line that counts the
-// others. `file` is the layer's file as the loader names it.
+// order: every key read as built in, the first kNamedUnknownKeys keys that
+// nothing reads, then one line that counts the others. `file` is the
+// layer's file as the loader names it.
 std::vector<std::string> unknown_table_keys(const toml::table& layer, std::string_view file);
 
 // One warning per `--config plugins.<lang>.<key>…` override whose key the

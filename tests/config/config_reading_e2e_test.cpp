@@ -532,7 +532,7 @@ TEST_F(ConfigReading, UnreadTablesAndKeysAreNamedAFewThenCounted) {
       {"one table past five", "", 6, "no language is named 'pyth",
        "⚠ " + config + ": 1 more table under [plugins] names no language, so no language reads it\n"},
       {"keys", "[plugins.python]\n", 3000, "[plugins.python] takes no key 'extension",
-       "⚠ " + config + ": 2995 more keys of language tables change nothing\n"},
+       "⚠ " + config + ": 2995 more keys of language tables are read by nothing\n"},
   };
   for (const auto& row : rows) {
     std::string text = "version = \"5.0\"\n" + row.table;
