@@ -119,7 +119,7 @@ def main():
     for corpus in args.corpora:
         lang, tree, *rest = corpus.split(":", 2)
         configs = rest[0].split(",") if rest and rest[0] else []
-        name = lang + "-" + re.sub(r"[^A-Za-z0-9]+", "-", tree).strip("-")
+        name = lang + "-" + re.sub(r"[^A-Za-z0-9]+", "-", ":".join([tree] + rest)).strip("-")
         after_path = os.path.join(args.out, name, "after", "snapshot.json")
         run_report(os.path.abspath(args.vorlix), lang, tree, configs, after_path)
         after = load(after_path)
