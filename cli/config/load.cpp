@@ -135,8 +135,11 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
   std::filesystem::path tree = std::filesystem::canonical(dir, ec);
   if (ec) tree.clear();
   const bool of_tree[] = {holds_tree_files(tree, cwd), !tree.empty()};
+  // The analysed folder is looked in once when it is the current one.
+  const std::filesystem::path here = std::filesystem::canonical(cwd, ec);
+  const size_t looked = !ec && !tree.empty() && here == tree ? 1 : 2;
   Layers layers;
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < looked; ++i) {
     const auto file = places[i] / kFileName;
     bool refused = false;
     if (!readable_here(file, of_tree[i], tree, refused)) {
@@ -151,7 +154,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     layers.files.back().discovered = true;
     return layers;
   }
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < looked; ++i) {
     const auto manifest = places[i] / kManifestName;
     bool refused = false;
     if (!readable_here(manifest, of_tree[i], tree, refused)) {

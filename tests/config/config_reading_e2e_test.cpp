@@ -368,7 +368,8 @@ TEST_F(ConfigReading, ATomlOneOneManifestLeavesThePythonAnalysisWhole) {
     EXPECT_EQ(files_of("python", &levels), python) << row.name;
     EXPECT_EQ(levels.count("functions"), row.read ? 1u : 0u) << row.name;
     const std::string warning = "] ⚠ parsing " + (tree / "Cargo.toml").string() + ": ";
-    EXPECT_EQ(run.err.find(warning) != std::string::npos, !row.read) << row.name << "\n" << run.err;
+    // Once, though the analysed folder is the current one too.
+    EXPECT_EQ(e2e::occurrences(run.err, warning), row.read ? 0u : 1u) << row.name << "\n" << run.err;
     if (!row.read) {
       EXPECT_NE(run.err.find("; going on without its [workspace.metadata.vorlix] and [package.metadata.vorlix] "
                              "tables\n"),
