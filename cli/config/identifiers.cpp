@@ -1,5 +1,7 @@
 #include "cli/config/identifiers.hpp"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/text/escape.hpp"
@@ -11,10 +13,15 @@ namespace {
 // "the metric name "ev\u{202e}il" under [plugins.base.metrics] holds …".
 error::Result<void> refuse_hidden(std::string_view what, std::string_view name, std::string_view lang,
                                   std::string_view table) {
-  if (!text::holds_hidden(name)) return {};
+  const std::optional<char32_t> hidden = text::first_hidden(name);
+  if (!hidden) return {};
+  // Named by its code point too: one that writing keeps (a joiner inside an
+  // emoji) is not escaped where the name is shown.
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*hidden));
   return error::Error(std::string(what) + " " + text::quoted(name) + " under [plugins." + text::escape_controls(lang) +
-                      "." + std::string(table) +
-                      "] holds a control, format or other hidden character; such a name is an identifier "
+                      "." + std::string(table) + "] holds a control, format or other hidden character (" + code +
+                      "); such a name is an identifier "
                       "(rule ids, titles, fingerprints and prompts are made of it): give it one that reads and "
                       "types back as it is");
 }

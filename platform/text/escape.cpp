@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "platform/text/joining.hpp"
 #include "platform/text/prefilter.hpp"
@@ -193,11 +194,11 @@ std::string shown_bytes(std::string_view s) {
   return out;
 }
 
-bool holds_hidden(std::string_view s) {
+std::optional<char32_t> first_hidden(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7f) return true;
+      if (c < 0x20 || c == 0x7f) return c;
       ++i;
       continue;
     }
@@ -206,11 +207,13 @@ bool holds_hidden(std::string_view s) {
       i += invalid_subpart_length(s, i);
       continue;
     }
-    if (is_hidden(decode_at(s, i, length))) return true;
+    if (const char32_t cp = decode_at(s, i, length); is_hidden(cp)) return cp;
     i += length;
   }
-  return false;
+  return std::nullopt;
 }
+
+bool holds_hidden(std::string_view s) { return first_hidden(s).has_value(); }
 
 bool has_controls(std::string_view s, const EscapeOptions& options) {
   Scanner scanner(s);

@@ -43,6 +43,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,8 @@ bool is_hidden(char32_t cp);
 // must read and type back as it is (an identifier) may not hold. Invalid
 // UTF-8 is not looked at.
 bool holds_hidden(std::string_view s);
+// The first such character of `s`, if any.
+std::optional<char32_t> first_hidden(std::string_view s);
 
 // Whether `s` holds a character that escape_controls would escape (in the
 // given form; `"` and `\` count only for the quoted form).

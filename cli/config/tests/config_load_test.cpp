@@ -585,7 +585,13 @@ TEST_F(Load, NamesWithHiddenCharactersAreRefused) {
       {"[plugins.rust.edge_kinds.\"uses\\u202e\"]\nflow = true\nlabel = \"uses\"\n",
        "the edge kind \"uses\\u{202e}\" under [plugins.rust.edge_kinds]"},
       {"[plugins.md.node_kinds.\"doc\\u0007\"]\nlabel = \"d\"\n",
-       "the node kind \"doc\\u{7}\" under [plugins.md.node_kinds]"},
+       "the node kind \"doc\\u{7}\" under [plugins.md.node_kinds] holds a control, format or other hidden "
+       "character (U+0007)"},
+      // A joiner that writing keeps inside an emoji is not escaped where the
+      // name is shown: its code point names it.
+      {"[plugins.base.metrics.\"\U0001F468\u200d\U0001F469\"]\nformula_cel = \"sloc\"\n",
+       "the metric name \"\U0001F468\u200d\U0001F469\" under [plugins.base.metrics] holds a control, format or "
+       "other hidden character (U+200D)"},
   };
   for (const auto& c : cases) {
     write("project/vorlix.toml", std::string("version = \"5.0\"\n") + c.table);

@@ -143,6 +143,9 @@ TEST(HoldsHidden, EveryHiddenCharacterWhereverItStands) {
   for (const char* s : {"", "sloc", "größe_日本", "a b-c.d", "bad\xff", "\u0301", "\u2295"}) {
     EXPECT_FALSE(text::holds_hidden(s)) << s;
   }
+  EXPECT_EQ(text::first_hidden("ab\x01\u200b"), U'\x01');
+  EXPECT_EQ(text::first_hidden("\xff\U0001F468\u200d\U0001F469\u202e"), U'\u200d');
+  EXPECT_EQ(text::first_hidden("größe"), std::nullopt);
 }
 
 // Names that differ only in bytes that are no UTF-8 are told apart.
