@@ -128,29 +128,25 @@ ArtifactPlan artifact_paths(const Report& r, const config::OutputConfig& output,
     return expand_output_path(path_template, naming.project_dir, naming.git_hash, naming.generated_at);
   };
   ArtifactPlan paths;
-  if (chosen.json) {
-    const std::string written = template_of(r.output_json_path, output.json, "json");
-    paths.json = expand(written);
-    paths.all.push_back({"json", paths.json, r.output_json_path.has_value(), written});
-  }
+  // One artifact's path: its template (the command line's, else the
+  // configuration's), expanded, then `place`d.
+  const auto plan = [&](std::string_view kind, const std::optional<std::string>& given,
+                        const config::OutputArtifact& configured, std::string& path, auto place) {
+    const std::string written = template_of(given, configured, kind);
+    path = place(expand(written));
+    paths.all.push_back({kind, path, given.has_value(), written});
+  };
+  const auto as_is = [](std::string path) { return path; };
+  if (chosen.json) plan("json", r.output_json_path, output.json, paths.json, as_is);
   if (chosen.html) {
     // Against a baseline the page is the diff page; one dropped to the null
     // device is dropped there too.
-    const std::string written = template_of(r.output_html_path, output.html, "html");
-    paths.html = expand(written);
-    if (r.baseline && !is_null_device(paths.html)) paths.html = diff_page_path(paths.html);
-    paths.all.push_back({"html", paths.html, r.output_html_path.has_value(), written});
+    plan("html", r.output_html_path, output.html, paths.html, [&](std::string path) {
+      return r.baseline && !is_null_device(path) ? diff_page_path(path) : path;
+    });
   }
-  if (chosen.sarif) {
-    const std::string written = template_of(r.output_sarif_path, output.sarif, "sarif");
-    paths.sarif = expand(written);
-    paths.all.push_back({"sarif", paths.sarif, r.output_sarif_path.has_value(), written});
-  }
-  if (chosen.codequality) {
-    const std::string written = template_of(r.output_codequality_path, output.codequality, "codequality");
-    paths.codequality = expand(written);
-    paths.all.push_back({"codequality", paths.codequality, r.output_codequality_path.has_value(), written});
-  }
+  if (chosen.sarif) plan("sarif", r.output_sarif_path, output.sarif, paths.sarif, as_is);
+  if (chosen.codequality) plan("codequality", r.output_codequality_path, output.codequality, paths.codequality, as_is);
   if (chosen.scorecard) {
     paths.scorecard_template = template_of(r.output_scorecard_path, output.scorecard, "scorecard");
     paths.all.push_back(
