@@ -1738,6 +1738,37 @@ TEST(RustE2e, AWorkspaceRootAboveTheCrateIsKeptWithinItsCheckout) {
   }
 }
 
+// Eighteen folders of two links each, and a member pattern of seventeen
+// wildcards that reaches one manifest by 131,072 paths: the run is refused
+// before cargo starts, naming the pattern, from inside the tree, another
+// folder and "/".
+TEST(RustE2e, AMemberPatternThroughLinksIsRefusedBeforeCargoRuns) {
+  Scratch s;
+  std::string pattern = "d0";
+  for (int i = 0; i < 17; ++i) {
+    fs::create_directories(s / ("proj/d" + std::to_string(i)));
+    for (const char* name : {"a", "b"}) {
+      fs::create_symlink("../d" + std::to_string(i + 1), s / ("proj/d" + std::to_string(i) + "/" + name));
+    }
+    pattern += "/*";
+  }
+  write(s / "proj/d17/Cargo.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\n");
+  write(s / "proj/d17/src/lib.rs", "");
+  write(s / "proj/Cargo.toml", "[workspace]\nmembers = [\"" + pattern + "\"]\n");
+  for (const RunFrom& from : places_to_run_from(s)) {
+    const Outcome o = e2e::vorlix_after(
+        "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+        e2e::cat({"check", from.tree, "--plugins", "rust"}, e2e::kGitFacts), fake_cargo_env(s));
+    EXPECT_EQ(o.status, 1) << from.where << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                     (s / "proj/Cargo.toml").string() + ": the member pattern " + pattern + " of " +
+                                     (s / "proj/Cargo.toml").string() + " reaches more than 32768 paths"),
+              1u)
+        << from.where << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(s / "cargo.log")) << from.where << ": cargo ran";
+  }
+}
+
 // Sixteen manifests that cargo never reads, of 4 MB of dotted keys each,
 // are lexed, not parsed: nothing of them names a path, so cargo's words
 // about the tree's own manifest are shown whole.
