@@ -1518,8 +1518,7 @@ TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
     std::this_thread::sleep_until(start + std::chrono::seconds(1));
     e2e::Started second(s.path(), e2e::cat({"check", s.tree().string(), "--plugins", "rust"}, e2e::kGitFacts),
                         run_env("ready-2"));
-    const std::string waiting = "rust: waiting for another process that holds the folder " + s.tree().string() +
-                                " (another run of vorlix on the same workspace";
+    const std::string waiting = "rust: waiting while another process holds the folder " + s.tree().string() + "\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (occurrences(second.err(), waiting) == 0 && !second.ended() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -1534,6 +1533,239 @@ TEST(RustE2e, TwoRunsOnOneWorkspaceLeaveItsLockAsItWas) {
     EXPECT_TRUE(WIFEXITED(*second_status) && WEXITSTATUS(*second_status) == 0) << what << "\n" << second.err();
     EXPECT_EQ(pids_in(s / "ready-2").size(), 1u) << what << "\n" << second.err();
     expect_lock_as_before(lock, before, what);
+  }
+}
+
+// A stand-in for the user's own cargo: it logs its arguments to $ARGS; when
+// $USER_LOCK names a file, it writes that file's bytes to the lock file
+// $LOCK, as the user's cargo would while the run's works; when $READY is
+// set, it writes its pid there and waits until the file $GO is there; then
+// it runs the real cargo, $REAL_CARGO.
+const std::string kUsersCargo =
+    "echo \"$*\" >> \"$ARGS\"\n"
+    "if [ -n \"$USER_LOCK\" ]; then cat \"$USER_LOCK\" > \"$LOCK\"; fi\n"
+    "if [ -n \"$READY\" ]; then\n"
+    "  echo $$ > \"$READY.part\" && mv \"$READY.part\" \"$READY\"\n"
+    "  while [ ! -e \"$GO\" ]; do sleep 0.05; done\n"
+    "fi\n"
+    "exec \"$REAL_CARGO\" \"$@\"\n";
+
+// The environment of a run whose cargo is kUsersCargo, `more` after it.
+process::Command::Env users_cargo_env(const Scratch& s, const process::Command::Env& more) {
+  process::Command::Env env = {{"CARGO", stand_in(s, "bin/users-cargo", kUsersCargo).string()},
+                               {"REAL_CARGO", process::find_program("cargo")->string()},
+                               {"ARGS", (s / "cargo-args").string()},
+                               {"USER_LOCK", std::nullopt},
+                               {"LOCK", std::nullopt},
+                               {"READY", std::nullopt},
+                               {"GO", std::nullopt}};
+  env.insert(env.end(), more.begin(), more.end());
+  return fake_cargo_env(s, env);
+}
+
+// A workspace `ws` beside the tree, whose members are the tree (and the
+// trees `more` beside it), each of which names it for its root, and the
+// lock file the real cargo makes for it (not left there).
+std::string outside_workspace(const Scratch& s, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> trees = {"proj"};
+  trees.insert(trees.end(), more.begin(), more.end());
+  std::string members;
+  for (const std::string& tree : trees) {
+    members += (members.empty() ? "\"../" : ", \"../") + tree + "\"";
+    write(s / tree / "Cargo.toml", "[package]\nname = \"" + tree +
+                                       "\"\nversion = \"0.1.0\"\nedition = \"2021\"\nworkspace = \"../ws\"\n");
+    write(s / tree / "src/lib.rs", "pub fn f() {}\n");
+  }
+  write(s / "ws/Cargo.toml", "[workspace]\nmembers = [" + members + "]\nresolver = \"2\"\n");
+  const auto made = process::run(process::Command{
+      process::find_program("cargo")->string(),
+      {"generate-lockfile", "--offline", "--manifest-path", (s / "ws/Cargo.toml").string()}, "/", {}});
+  EXPECT_TRUE(made.ok() && made->status.success()) << (made.ok() ? made->err : made.error().message());
+  const std::string lock = read(s / "ws/Cargo.lock");
+  fs::remove(s / "ws/Cargo.lock");
+  return lock;
+}
+
+// A tree whose manifest names its workspace's root outside it: cargo runs
+// with `--locked` and once, so it writes nothing there, and the lock file
+// there is not the run's to keep: one the user's cargo updates or makes
+// while the run's cargo works stays as the user wrote it. Without one,
+// cargo refuses to make it, which is told as its other errors are, and
+// nothing is made. From inside the tree, another folder and "/".
+TEST(RustE2e, TheLockOfAWorkspaceRootOutsideTheTreeIsTheUsers) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  const struct {
+    const char* name;
+    bool had_lock;
+    bool user_writes;
+  } cases[] = {
+      {"a lock the user updates", true, true},
+      {"a lock the user makes", false, true},
+      {"no lock, none made", false, false},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    const std::string made = outside_workspace(s);
+    const fs::path lock = s / "ws/Cargo.lock";
+    const std::string users = made + "# written by the user's cargo meanwhile\n";
+    write(s / "users.lock", users);
+    for (const RunFrom& from : places_to_run_from(s)) {
+      const std::string what = std::string(c.name) + ", from " + from.where;
+      fs::remove(lock);
+      fs::remove(s / "cargo-args");
+      if (c.had_lock) write(lock, made);
+      const Outcome o = e2e::vorlix_after(
+          "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+          e2e::cat({"report", from.tree, "--plugins", "rust", "--output.json.path", (s / "out.json").string(),
+                    "--output.html.path", (s / "out.html").string()},
+                   e2e::kGitFacts),
+          users_cargo_env(s, {{"USER_LOCK", c.user_writes ? std::optional<std::string>((s / "users.lock").string())
+                                                          : std::nullopt},
+                              {"LOCK", lock.string()}}));
+      EXPECT_EQ(read(s / "cargo-args"), "metadata --format-version 1 --manifest-path " +
+                                            (s / "proj/Cargo.toml").string() + " --offline --locked\n")
+          << what;
+      if (c.user_writes) {
+        EXPECT_EQ(o.status, 0) << what << "\n" << o.err;
+        EXPECT_EQ(read(lock), users) << what;
+        EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"}) << what;
+        continue;
+      }
+      EXPECT_EQ(o.status, 1) << what << "\n" << o.err;
+      std::string reading = reading_command(s / "proj/Cargo.toml", (s / "bin/users-cargo").string());
+      reading.insert(reading.rfind(") >/dev/null"), " --locked");
+      EXPECT_EQ(occurrences(o.err, "Underlying cargo error: cargo metadata exited with exit status: 101: cargo's "
+                                   "message is not shown: its workspace's root may be " +
+                                       (s / "ws/Cargo.toml").string() +
+                                       ", outside the analysed tree, whose values cargo may quote; to read it, run: " +
+                                       reading + "\n"),
+                1u)
+          << what << "\n" << o.err;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << what;
+    }
+  }
+}
+
+// Whether another process could lock the folder now (it lets go at once).
+bool folder_free_to_lock(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) ::close(fd);
+  return free;
+}
+
+// Two trees that name the same workspace root outside them: while the first
+// run's cargo works, nothing holds the root's folder, and a run on the
+// second tree does not wait for the first.
+TEST(RustE2e, NoFolderOutsideTheTreeIsLocked) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  Scratch s;
+  write(s / "ws/Cargo.lock", outside_workspace(s, {"proj2"}));
+  const auto run = [&](const char* tree) {
+    return e2e::cat({"report", (s / tree).string(), "--plugins", "rust", "--output.json.path",
+                     (s / (std::string(tree) + ".json")).string(), "--output.html.path",
+                     (s / (std::string(tree) + ".html")).string()},
+                    e2e::kGitFacts);
+  };
+  e2e::Started first(s.path(), run("proj"),
+                     users_cargo_env(s, {{"READY", (s / "ready").string()}, {"GO", (s / "go").string()}}));
+  ASSERT_EQ(pids_in(s / "ready").size(), 1u) << first.err();
+  EXPECT_TRUE(folder_free_to_lock(s / "ws"));
+  EXPECT_FALSE(folder_free_to_lock(s / "proj")) << "the tree's own folder is the run's to lock";
+  e2e::Started second(s.path(), run("proj2"), users_cargo_env(s, {}));
+  const std::optional<int> second_status = second.wait(std::chrono::seconds(60));
+  ASSERT_TRUE(second_status) << "the second run waits\n" << second.err();
+  EXPECT_TRUE(WIFEXITED(*second_status) && WEXITSTATUS(*second_status) == 0) << second.err();
+  EXPECT_EQ(occurrences(second.err(), "waiting"), 0u) << second.err();
+  EXPECT_FALSE(first.ended());
+  write(s / "go", "");
+  const std::optional<int> first_status = first.wait(std::chrono::seconds(60));
+  ASSERT_TRUE(first_status) << first.err();
+  EXPECT_TRUE(WIFEXITED(*first_status) && WEXITSTATUS(*first_status) == 0) << first.err();
+}
+
+// Whether a folder at or above `dir` has a `.git` entry.
+bool within_a_git_work_tree(fs::path dir) {
+  for (;; dir = dir.parent_path()) {
+    if (fs::exists(fs::symlink_status(dir / ".git"))) return true;
+    if (dir == dir.parent_path()) return false;
+  }
+}
+
+// One crate of a workspace analysed, its root found by cargo above it: the
+// root's lock file is kept and put back as before where the root lies in
+// the crate's checkout (the git work tree that holds it, or, outside any,
+// anywhere above it), so a write of the user's meanwhile is turned back;
+// where the crate is a checkout of its own, the root above is left alone.
+TEST(RustE2e, AWorkspaceRootAboveTheCrateIsKeptWithinItsCheckout) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  const struct {
+    const char* name;
+    const char* git;  // the folder git is initialised in, none when empty
+    bool kept;
+  } cases[] = {
+      {"the checkout holds the workspace", "ws", true},
+      {"outside any checkout", "", true},
+      {"the crate is a checkout of its own", "ws/m", false},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    if (!*c.git && within_a_git_work_tree(s.path())) continue;
+    write(s / "ws/Cargo.toml", "[workspace]\nmembers = [\"m\"]\nresolver = \"2\"\n");
+    write(s / "ws/m/Cargo.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+    write(s / "ws/m/src/lib.rs", "pub fn f() {}\n");
+    const auto made = process::run(process::Command{process::find_program("cargo")->string(),
+                                                    {"generate-lockfile", "--offline", "--manifest-path",
+                                                     (s / "ws/Cargo.toml").string()},
+                                                    "/",
+                                                    {}});
+    ASSERT_TRUE(made.ok() && made->status.success()) << c.name;
+    const std::string before = read(s / "ws/Cargo.lock");
+    write(s / "users.lock", before + "# written by the user's cargo meanwhile\n");
+    if (*c.git) {
+      const auto init = process::run(process::Command{"git", {"init", "-q", (s / c.git).string()}, "/", {}});
+      ASSERT_TRUE(init.ok() && init->status.success()) << c.name;
+    }
+    const Outcome o = e2e::vorlix_after(
+        "ulimit -v 2000000 && exec timeout 120 ", s.path(),
+        e2e::cat({"report", (s / "ws/m").string(), "--plugins", "rust", "--output.json.path",
+                  (s / "out.json").string(), "--output.html.path", (s / "out.html").string()},
+                 e2e::kGitFacts),
+        users_cargo_env(s, {{"USER_LOCK", (s / "users.lock").string()}, {"LOCK", (s / "ws/Cargo.lock").string()}}));
+    EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+    EXPECT_EQ(read(s / "ws/Cargo.lock"), c.kept ? before : read(s / "users.lock")) << c.name;
+  }
+}
+
+// Eighteen folders of two links each, and a member pattern of seventeen
+// wildcards that reaches one manifest by 131,072 paths: the run is refused
+// before cargo starts, naming the pattern, from inside the tree, another
+// folder and "/".
+TEST(RustE2e, AMemberPatternThroughLinksIsRefusedBeforeCargoRuns) {
+  Scratch s;
+  std::string pattern = "d0";
+  for (int i = 0; i < 17; ++i) {
+    fs::create_directories(s / ("proj/d" + std::to_string(i)));
+    for (const char* name : {"a", "b"}) {
+      fs::create_symlink("../d" + std::to_string(i + 1), s / ("proj/d" + std::to_string(i) + "/" + name));
+    }
+    pattern += "/*";
+  }
+  write(s / "proj/d17/Cargo.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\n");
+  write(s / "proj/d17/src/lib.rs", "");
+  write(s / "proj/Cargo.toml", "[workspace]\nmembers = [\"" + pattern + "\"]\n");
+  for (const RunFrom& from : places_to_run_from(s)) {
+    const Outcome o = e2e::vorlix_after(
+        "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+        e2e::cat({"check", from.tree, "--plugins", "rust"}, e2e::kGitFacts), fake_cargo_env(s));
+    EXPECT_EQ(o.status, 1) << from.where << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, "error: plugin 'rust' failed: cargo metadata is not run for " +
+                                     (s / "proj/Cargo.toml").string() + ": the member pattern " + pattern + " of " +
+                                     (s / "proj/Cargo.toml").string() + " reaches more than 32768 paths"),
+              1u)
+        << from.where << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(s / "cargo.log")) << from.where << ": cargo ran";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "plugins/languages/rust/cargo/command.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
 #include "plugins/languages/rust/cargo/lock_keep.hpp"
+#include "plugins/languages/rust/cargo/lock_owner.hpp"
 #include "plugins/languages/rust/cargo/lock_turn.hpp"
 #include "plugins/languages/rust/cargo/survey.hpp"
 
@@ -31,23 +32,26 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
     for (const std::string& line : survey_warnings(survey)) api::log_info(line);
   }
   if (survey.refusal) return *survey.refusal;
-  const std::vector<fs::path> places = lock_file_places(manifest);
-  error::Result<LockTurn> turn = LockTurn::take(places, kTurnWait, [&](const fs::path& folder) {
-    api::log_info("rust: waiting for another process that holds the folder " + text::shown_path(folder) +
-                  " (another run of vorlix on the same workspace, while its cargo runs)");
+  const LockPlaces places = lock_places(manifest, canonical);
+  error::Result<LockTurn> turn = LockTurn::take(places.kept, kTurnWait, [&](const fs::path& folder) {
+    api::log_info("rust: waiting while another process holds the folder " + text::shown_path(folder));
   });
   if (!turn) return std::move(turn).error().context("cargo metadata is not run for " + text::shown_path(manifest));
-  const KeptLocks locks(places);
+  const KeptLocks locks(places.kept);
+  // Where the lock file is not the tree's, cargo may only read it.
+  const bool read_only = !places.read_only.empty();
   static constexpr std::string_view kOffline[] = {"--offline"};
   static constexpr std::string_view kLocked[] = {"--offline", "--locked"};
-  process::Command command = cargo_metadata_command(program, manifest, locks.any() ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
+  process::Command command = cargo_metadata_command(
+      program, manifest,
+      locks.any() || read_only ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
   TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
   if (survey.outside) ran.scope.withhold(*survey.outside);
   ran.scope.advise(process::shell_line(command));
   ran.run = run_cargo(label, manifest, ran.scope, command);
-  // A lock file that needs an update: cargo runs again without `--locked`,
-  // and the lock file is put back afterwards.
-  if (locks.any() && locks.all_held() && !ran.run.stopped && ran.run.output.ok() &&
+  // A lock file of the tree's that needs an update: cargo runs again
+  // without `--locked`, and the lock file is put back afterwards.
+  if (!read_only && locks.any() && locks.all_held() && !ran.run.stopped && ran.run.output.ok() &&
       !ran.run.output->status.success() && refused_under_locked(ran.run.output->err)) {
     command = cargo_metadata_command(program, manifest, kOffline);
     ran.scope.advise(process::shell_line(command));

@@ -9,18 +9,24 @@
 //    one that may never end (a named pipe, a device, a file the system
 //    makes) stops the run, and what the tree holds tells whether cargo's
 //    words may hold values of a file outside it;
-// 3. lock_turn.hpp: the run waits for its turn at the workspace's lock
-//    files, which another run on the same workspace may be keeping;
-// 4. lock_keep.hpp: the lock files there are held, cargo runs with
-//    `--locked` where one is (again without where it refuses), and
-//    afterwards, or when a signal ends the process, they are put back as
-//    they were and one cargo made is removed;
-// 5. command.hpp: cargo starts from "/", without the wrappers of the
+// 3. lock_owner.hpp: of the places where cargo may write the lock file,
+//    those that are the tree's are locked and kept below; where one is not
+//    (the tree's manifest names a root outside it, or a root lies above
+//    its checkout), cargo runs with `--locked` alone and nothing there is
+//    locked or kept;
+// 4. lock_turn.hpp: the run waits for its turn at the tree's lock files,
+//    which another run on the same workspace may be keeping;
+// 5. lock_keep.hpp: the lock files there are held, cargo runs with
+//    `--locked` where one is (again without where it refuses, unless a
+//    place is not the tree's), and afterwards, or when a signal ends the
+//    process, they are put back as they were and one cargo made is
+//    removed;
+// 6. command.hpp: cargo starts from "/", without the wrappers of the
 //    environment, with the rustc of the search path;
-// 6. run.hpp: cargo runs with a target folder of its own, within limits of
+// 7. run.hpp: cargo runs with a target folder of its own, within limits of
 //    time, memory and output, in a process group that ends with it; stop.hpp
 //    tells which limit stopped it;
-// 7. message.hpp: what cargo said is shown only as the survey and the paths
+// 8. message.hpp: what cargo said is shown only as the survey and the paths
 //    it names allow (said.hpp drops the source lines it quotes).
 #pragma once
 

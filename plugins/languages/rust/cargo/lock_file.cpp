@@ -30,12 +30,18 @@ struct WorkspaceKeys {
 constexpr std::string_view kRootKey[] = {"package", "workspace"};
 constexpr WantedKey kRootKeys[] = {kRootKey};
 
+// The manifest read for its root keys, within the survey's bounds.
+ManifestKeysRead read_root_keys(const fs::path& manifest) {
+  const SurveyBounds bounds;
+  return read_manifest(manifest, kRootKeys, bounds.manifest_bytes, bounds.key_bytes);
+}
+
 // The keys, read as the survey reads a manifest, within its bounds. A
 // manifest past them may name any root: the error says so. One that cannot
 // be read or parsed is no manifest cargo reads either: it names no root.
 error::Result<WorkspaceKeys> workspace_keys(const fs::path& manifest) {
   const SurveyBounds bounds;
-  const ManifestKeysRead read = read_manifest(manifest, kRootKeys, bounds.manifest_bytes, bounds.key_bytes);
+  const ManifestKeysRead read = read_root_keys(manifest);
   using Fault = ManifestKeysRead::Fault;
   if (read.fault == Fault::too_large || read.fault == Fault::over_budget || read.fault == Fault::keys_too_large) {
     const bool keys = read.fault == Fault::keys_too_large;
@@ -61,24 +67,37 @@ bool entry_exists(const fs::path& path) {
 
 }  // namespace
 
-std::vector<fs::path> lock_file_places(const fs::path& manifest) {
+std::vector<LockFilePlace> lock_file_sites(const fs::path& manifest) {
   const fs::path dir = manifest.parent_path();
-  std::vector<fs::path> places{dir / kLockName};
+  std::vector<LockFilePlace> places{{dir / kLockName, false}};
   const error::Result<WorkspaceKeys> read = workspace_keys(manifest);
   const WorkspaceKeys keys = read.ok() ? *read : WorkspaceKeys{};
   if (keys.is_root) return places;
   if (keys.root_dir) {
-    places.push_back((dir / *keys.root_dir).lexically_normal() / kLockName);
+    places.push_back({(dir / *keys.root_dir).lexically_normal() / kLockName, true});
     return places;
   }
   std::error_code ec;
   const fs::path absolute = fs::absolute(dir, ec).lexically_normal();
   if (ec) return places;
   for (fs::path above = absolute.parent_path(); !above.empty(); above = above.parent_path()) {
-    if (entry_exists(above / "Cargo.toml")) places.push_back(above / kLockName);
+    if (entry_exists(above / "Cargo.toml")) places.push_back({above / kLockName, false});
     if (above == above.parent_path()) break;
   }
   return places;
+}
+
+std::vector<fs::path> lock_file_places(const fs::path& manifest) {
+  std::vector<fs::path> paths;
+  for (LockFilePlace& place : lock_file_sites(manifest)) paths.push_back(std::move(place.path));
+  return paths;
+}
+
+bool may_be_workspace_root(const fs::path& manifest) {
+  const ManifestKeysRead read = read_root_keys(manifest);
+  using Fault = ManifestKeysRead::Fault;
+  if (read.fault == Fault::none) return read.workspace;
+  return read.fault == Fault::too_large || read.fault == Fault::over_budget || read.fault == Fault::keys_too_large;
 }
 
 std::optional<error::Error> lock_file_refusal(const fs::path& manifest) {

@@ -27,9 +27,26 @@
 
 namespace plugins::rust::cargo {
 
-// The lock files cargo may write when it reads `manifest`, in the order
-// above.
+// A place where cargo may write the workspace's lock file, and whether the
+// manifest names it (`package.workspace`) or it is the manifest's own
+// folder or a folder above it, which cargo looks in by itself.
+struct LockFilePlace {
+  std::filesystem::path path;
+  bool named = false;
+};
+
+// The places cargo may write the lock file when it reads `manifest`, in the
+// order above.
+std::vector<LockFilePlace> lock_file_sites(const std::filesystem::path& manifest);
+
+// Their paths alone.
 std::vector<std::filesystem::path> lock_file_places(const std::filesystem::path& manifest);
+
+// Whether cargo, looking for the workspace's root above a package, may take
+// `manifest` for it: it has a key or table of `workspace`, or is past the
+// survey's bounds, so that its keys are not known; not when nothing is
+// there or it cannot be read or parsed (cargo cannot either).
+bool may_be_workspace_root(const std::filesystem::path& manifest);
 
 // Nothing when cargo may read `manifest`; else the error that names the
 // first of its lock files that is a symbolic link ("cargo metadata is not

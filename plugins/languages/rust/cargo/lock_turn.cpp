@@ -56,8 +56,8 @@ error::Result<LockTurn> LockTurn::take(std::span<const fs::path> places, std::ch
       if (std::chrono::steady_clock::now() >= end) {
         return error::Error("the folder " + text::shown_path(folder.path) + " is held by another process for more than " +
                             process::time_limit_text(wait) +
-                            " (another run of vorlix on the same workspace holds it while its cargo may rewrite the "
-                            "lock file)");
+                            " (any process may hold it: a run of vorlix on the same workspace holds it while its "
+                            "cargo may rewrite the lock file)");
       }
       if (!told) waiting(folder.path);
       told = true;

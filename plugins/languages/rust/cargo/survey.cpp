@@ -17,7 +17,9 @@
 #include "platform/file/lexical.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
+#include "plugins/languages/rust/cargo/member_paths.hpp"
 #include "plugins/languages/rust/cargo/outside.hpp"
 #include "plugins/languages/rust/cargo/reach.hpp"
 
@@ -28,6 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kManifestName = "Cargo.toml";
 constexpr std::string_view kLockFileName = "Cargo.lock";
+// The most bytes of a member pattern an error shows.
+constexpr std::size_t kShownPattern = 240;
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -56,7 +60,8 @@ class Survey {
         bounds_(bounds),
         reach_(tree, bounds.link_steps),
         read_(bounds.manifest_bytes, bounds.key_bytes),
-        outside_(tree) {}
+        outside_(tree),
+        members_(bounds.member_paths) {}
 
   ManifestSurvey run() {
     // Each step ends the survey when the budget of link steps runs out.
@@ -195,6 +200,10 @@ class Survey {
       outside_.unplaced(manifest, named);
       return true;
     }
+    if (!named.read && !named.written.empty() && !members_.expand(place, named.written)) {
+      too_many_members_ = {manifest, named.written};
+      return false;
+    }
     const fs::path lexical = fileio::lexically_absolute(named.path, place);
     const fs::path target = named.read ? lexical / kManifestName : lexical;
     const std::optional<fs::path> below = fileio::relative_within(target, tree_);
@@ -258,6 +267,15 @@ class Survey {
     std::sort(unlisted_.begin(), unlisted_.end());
     survey.unlisted = unlisted_;
     survey.refusal = reach_.refusal(manifest_, bounds_.link_steps);
+    if (!survey.refusal && too_many_members_) {
+      const auto& [manifest, pattern] = *too_many_members_;
+      survey.refusal = error::Error(
+          "cargo metadata is not run for " + text::shown_path(manifest_) + ": the member pattern " +
+          text::shown_path(text::cut(pattern, kShownPattern)) + " of " + text::shown_path(manifest) +
+          " reaches more than " + std::to_string(bounds_.member_paths) +
+          " paths, links followed (counted with the member patterns looked at before it), far more than a real "
+          "workspace's, and cargo would take each for a member");
+    }
     survey.outside = outside_.reason(unlisted_, bounded_);
     return survey;
   }
@@ -268,6 +286,9 @@ class Survey {
   Reach reach_;
   ManifestRead read_;
   Outside outside_;
+  MemberPaths members_;
+  // The manifest and member pattern where the bound of its paths was passed.
+  std::optional<std::pair<fs::path, std::string>> too_many_members_;
   std::set<FileId> folders_;
   std::vector<std::string> links_;  // symbolic links of the tree but its manifests and lock files
   std::map<std::string, std::vector<NamedPath>> named_;  // what each manifest read names

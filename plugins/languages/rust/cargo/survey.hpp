@@ -37,6 +37,11 @@
 // (manifest_read.hpp). A folder the walk cannot list is named in a warning:
 // a manifest in it is not looked at.
 //
+// The paths the tree's member patterns reach, links followed, are counted
+// as cargo's expansion would look at them (member_paths.hpp), within
+// `member_paths` for the whole survey: past it the run is refused, naming
+// the pattern where the count ran out.
+//
 // cargo quotes the values of the manifests it reads. Its words may be shown
 // only when none can come from a file outside the tree, which the survey
 // tells from what the tree holds (outside.hpp), not from what cargo says.
@@ -60,6 +65,13 @@ namespace plugins::rust::cargo {
 // manifests, read and lexed, or for 8 MiB of statements parsed, and about
 // two seconds for a million names followed (measured on manifests made to
 // reach each bound).
+//
+// The largest real workspaces have a few hundred members, a few thousand at
+// most, and a member pattern lists the folder that holds them; 32,768
+// paths are ten times that, and more members than cargo takes within its
+// time limit (a synthetic workspace of 5,000 members takes it 26 s; 2^14
+// paths to one manifest, 20 s), while counting as many takes well under a
+// second (32,766 paths through fifteen folders of links: 0.35 s).
 struct SurveyBounds {
   std::size_t entries = 2'000'000;
   std::size_t depth = 256;
@@ -67,13 +79,16 @@ struct SurveyBounds {
   std::size_t manifest_bytes = std::size_t{64} << 20;
   // Of those, the statements that may name a path (manifest_read.hpp).
   std::size_t key_bytes = std::size_t{8} << 20;
+  // The paths the tree's member patterns reach (member_paths.hpp).
+  std::size_t member_paths = 32'768;
 };
 
 // What the survey found.
 struct ManifestSurvey {
   // The error that stops the run, naming what cargo may read that would
-  // never end (of several, the first in byte order of their paths), or the
-  // entry where the budget of link steps ran out.
+  // never end (of several, the first in byte order of their paths), the
+  // entry where the budget of link steps ran out, or the member pattern
+  // where the bound of its paths was passed.
   std::optional<error::Error> refusal;
   // Why cargo's words may hold values of a file outside the tree (the first
   // reason found), or nothing.

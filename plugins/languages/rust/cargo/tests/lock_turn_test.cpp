@@ -52,8 +52,8 @@ TEST(RustLockTurn, WaitsForAFolderAnotherHolds) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(),
               "the folder " + ws.string() +
-                  " is held by another process for more than 100 ms (another run of vorlix on the same workspace "
-                  "holds it while its cargo may rewrite the lock file)");
+                  " is held by another process for more than 100 ms (any process may hold it: a run of vorlix on "
+                  "the same workspace holds it while its cargo may rewrite the lock file)");
     EXPECT_EQ(told, std::vector<fs::path>{ws});
     EXPECT_TRUE(free_to_lock(member));
   }

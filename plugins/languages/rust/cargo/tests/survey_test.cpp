@@ -423,6 +423,42 @@ TEST(RustManifests, StatementsPastTheirBudgetAreNotParsed) {
   EXPECT_EQ(all.outside->substr(0, named.size()), named);
 }
 
+// The paths the member patterns of the tree's manifests reach are counted
+// together, the manifests in byte order: past the bound, the refusal names
+// the pattern where it was passed and its manifest.
+TEST(RustManifests, MemberPatternsReachAFewPathsInAll) {
+  const struct {
+    std::size_t bound;
+    const char* pattern;   // refused; nullptr: none
+    const char* manifest;  // of the pattern, below the tree
+  } cases[] = {
+      {2, "crates/*", "Cargo.toml"},
+      {3, "../crates/*", "m/Cargo.toml"},
+      {6, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    const fs::path ws = fs::canonical(tree.root()) / "ws";
+    tree.file("ws/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n");
+    tree.file("ws/m/Cargo.toml", "[workspace]\nmembers = [\"../crates/*\"]\n");
+    for (const char* member : {"a", "b", "c"}) tree.dir(std::string("ws/crates/") + member);
+    plugins::rust::cargo::SurveyBounds bounds;
+    bounds.member_paths = c.bound;
+    const plugins::rust::cargo::ManifestSurvey survey =
+        plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws, bounds);
+    if (!c.pattern) {
+      EXPECT_FALSE(survey.refusal) << survey.refusal->message();
+      continue;
+    }
+    ASSERT_TRUE(survey.refusal) << c.bound;
+    EXPECT_EQ(survey.refusal->message(),
+              "cargo metadata is not run for " + (ws / "Cargo.toml").string() + ": the member pattern " + c.pattern +
+                  " of " + (ws / c.manifest).string() + " reaches more than " + std::to_string(c.bound) +
+                  " paths, links followed (counted with the member patterns looked at before it), far more than a "
+                  "real workspace's, and cargo would take each for a member");
+  }
+}
+
 // A folder the walk cannot list (mode 0711, for a user other than its
 // owner's, here the unprivileged user the permission tests run as): a pipe
 // in it that a manifest names as a member is refused all the same, since
