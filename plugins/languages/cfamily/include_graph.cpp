@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,6 +14,7 @@
 #include "plugins/languages/cfamily/include_scan.hpp"
 #include "plugins/languages/cfamily/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -115,6 +117,7 @@ class Builder {
     for (const Include& include : scan_includes(source, cfg_.include_directive)) {
       std::optional<std::string> target = include.angle ? resolve_angle(include.text) : resolve(dir, include.text);
       if (!target) {
+        if (include.angle) count_held(file, include);
         external_include(include.text, include.line, cfg_, id, graph_.nodes, graph_.edges, externals_);
       } else if (*target != id) {
         graph_.edges.push_back(api::Edge{id, std::move(*target), cfg_.uses_kind, include.line, {}});
@@ -122,7 +125,8 @@ class Builder {
     }
   }
 
-  // The graph, after one warning that names the files left out.
+  // The graph, after one warning that names the files left out and one
+  // that counts the angle includes of headers below other folders.
   api::FileGraph take() && {
     if (!skipped_.empty()) {
       std::string names;
@@ -133,6 +137,7 @@ class Builder {
       api::log_info("⚠ " + std::to_string(skipped_.size()) + (skipped_.size() == 1 ? " file" : " files") +
                     " skipped, unreadable or not UTF-8 text: " + names);
     }
+    warn_held();
     return std::move(graph_);
   }
 
@@ -192,6 +197,65 @@ class Builder {
     return target;
   }
 
+  // An angle include that becomes external: counted when the tree holds the
+  // header it names below some folder, another file than the includer (a
+  // header that stands in for a library's own, <fmt/chrono.h> in
+  // spdlog/fmt/chrono.h, includes the library's by its own path).
+  void count_held(std::string_view file, const Include& include) {
+    bool held = false;
+    for (const Held& one : held_headers(include.text)) {
+      if (one.file == file) continue;
+      held = true;
+      held_below_.insert(one.folder);
+    }
+    if (held && held_.count(file, include.line)) {
+      held_.describe("includes <" + text::escape_controls(include.text) + ">", {});
+    }
+  }
+
+  // A listed file of the language that an angle include names by its path
+  // below a folder: "lib/x.hpp" is src/lib/x.hpp below src.
+  struct Held {
+    std::string_view file;
+    std::string folder;
+  };
+
+  // The listed files an angle include's text names below some folder. A
+  // text without a folder in it (<vector>, <stdio.h>) names none: the
+  // system's headers are named so, and a file of the tree that bears such
+  // a name is no sign that the include means it. Kept per text.
+  const std::vector<Held>& held_headers(std::string_view text) {
+    if (const auto known = held_by_text_.find(text); known != held_by_text_.end()) return known->second;
+    std::vector<Held>& found = held_by_text_[std::string(text)];
+    const std::string path = fs::path(text).lexically_normal().native();
+    if (path.find('/') == std::string::npos || path.starts_with('/') || path.starts_with("../")) return found;
+    const auto named = by_name_.find(last_component(path));
+    if (named == by_name_.end()) return found;
+    for (const std::string_view file : named->second) {
+      const std::optional<std::string> relative = shared::relative_text(file, root_);
+      if (!relative || relative->size() <= path.size() || !relative->ends_with(path)) continue;
+      const size_t folder_end = relative->size() - path.size() - 1;
+      if ((*relative)[folder_end] == '/') found.push_back(Held{file, relative->substr(0, folder_end)});
+    }
+    return found;
+  }
+
+  // "…; the headers lie below src, which is no include folder: add "src"
+  // to [plugins.cpp] include_dirs".
+  void warn_held() const {
+    if (held_.size() == 0) return;
+    const std::vector<std::string> folders(held_below_.begin(), held_below_.end());
+    std::set<std::string> named;
+    for (const std::string& folder : folders) named.insert(std::string(last_component(folder)));
+    const std::vector<std::string> names(named.begin(), named.end());
+    held_.warn(lang_, "angle include becomes an external node though the tree holds its header",
+               "angle includes become external nodes though the tree holds their headers", root_,
+               "the headers lie below " + shared::folder_list(folders) +
+                   (folders.size() == 1 ? ", which is no include folder" : ", which are no include folders") +
+                   ": add " + shared::quoted_list(names) + " to [plugins." + text::escape_controls(lang_) +
+                   "] include_dirs");
+  }
+
   const fs::path& root_;
   const fileio::TreeRoot tree_;
   const CFamilyConfig& cfg_;
@@ -205,6 +269,9 @@ class Builder {
   api::FileGraph graph_;
   ExternalIds externals_;
   std::vector<std::string_view> skipped_;
+  std::unordered_map<std::string, std::vector<Held>, TextHash, std::equal_to<>> held_by_text_;
+  std::set<std::string> held_below_;  // the folders below which the counted includes' headers lie
+  shared::HeldImports held_;
 };
 
 }  // namespace

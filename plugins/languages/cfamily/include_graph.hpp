@@ -24,7 +24,10 @@
 // <stdio.h>, a header of the other language, a file the walk does not
 // list) becomes the external node "ext:" + its text (name = the text after
 // its last "/", attribute `external` true), one node per text and one edge
-// per directive. A quoted include of file F resolves,
+// per directive. Such an include whose text, with a folder in it, names a
+// listed file other than the includer below some folder (<lib/x.hpp> is
+// src/lib/x.hpp) is counted, and one warning names those folders and the
+// names to add to `include_dirs`. A quoted include of file F resolves,
 // by the first step that succeeds, to
 //   1. the listed file at F's directory joined with the text, normalised
 //      lexically ("src/../include/b.h" is "include/b.h");

@@ -14,8 +14,10 @@
 #include "plugins/languages/ecmascript/modules.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
+#include "plugins/languages/ecmascript/workspace.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -82,7 +84,9 @@ error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path
 // table run each time a node or edge that needs them is made.
 class Builder {
  public:
-  explicit Builder(const Resolution& where) : where_(where) {}
+  // `workspace` is what the tree's manifests declare, by which the imports
+  // of its own packages that become external nodes are counted.
+  Builder(const Resolution& where, const Workspace& workspace) : where_(where), workspace_(workspace) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;
@@ -102,6 +106,11 @@ class Builder {
   const shared::LostImports& lost_declaration() const { return lost_declaration_; }
   const shared::LostImports& lost_alias() const { return lost_alias_; }
   const shared::LostImports& lost_relative() const { return lost_relative_; }
+  // The imports that become external nodes though the tree holds what they
+  // name, counted: those of a workspace package by its name, those under a
+  // prefix a tsconfig.json maps.
+  const shared::HeldImports& held_packages() const { return held_packages_; }
+  const shared::HeldImports& held_prefixes() const { return held_prefixes_; }
 
  private:
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
@@ -119,6 +128,7 @@ class Builder {
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
     if (!package) return;
+    count_held(path, one, *package);
     std::string external = cfg::external_prefix() + std::string(*package);
     if (externals_.insert(external).second) {
       cfg::require_node_attribute("external");
@@ -127,18 +137,35 @@ class Builder {
     add_edge(id, std::move(external), one.line);
   }
 
+  // A bare import that becomes external: counted when the tree holds the
+  // package it names, or maps the prefix it begins with.
+  void count_held(std::string_view path, const imports::Import& one, std::string_view package) {
+    if (workspace_.packages.contains(package)) {
+      if (held_packages_.count(path, one.line)) {
+        held_packages_.describe("imports " + text::quoted(one.specifier), package);
+      }
+    } else if (const Manifests::value_type* prefix = workspace_.prefix_of(one.specifier)) {
+      if (held_prefixes_.count(path, one.line)) {
+        held_prefixes_.describe("imports " + text::quoted(one.specifier), prefix->first);
+      }
+    }
+  }
+
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
     cfg::require_uses_edge_kind();
     graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
   }
 
   const Resolution& where_;
+  const Workspace& workspace_;
   api::FileGraph graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
   shared::LostImports lost_declaration_;
   shared::LostImports lost_alias_;
   shared::LostImports lost_relative_;
+  shared::HeldImports held_packages_;
+  shared::HeldImports held_prefixes_;
 };
 
 std::string skipped_warning(std::string_view lang, const std::vector<std::string>& skipped,
@@ -162,30 +189,68 @@ std::string outside_warning(std::string_view lang, const std::filesystem::path& 
          " left out: it resolves outside the analysed tree";
 }
 
+// What to do of the imports under the alias prefix that resolve to
+// nothing. In a monorepo each app maps the prefix to its own source folder,
+// which the parent's source root is not: each app is to be analysed from
+// its own folder. Where the analysed folder's own tsconfig.json maps the
+// prefix, the user is in that folder already, and its mapping is what the
+// resolution does not read.
+std::string alias_advice(const std::filesystem::path& root, const std::string& resolved_from) {
+  const imports::ModuleSettings& s = imports::config();
+  const std::string alias = text::quoted(s.alias_prefix);
+  const std::string key = s.alias_prefix + "*";
+  if (const std::optional<std::vector<std::string>> mapped = mapped_paths(root, key)) {
+    return alias + " is resolved from " + resolved_from + ", and tsconfig.json maps " + text::quoted(key) + " to " +
+           (mapped->empty() ? std::string("nothing") : shared::quoted_list(*mapped)) + ": its `paths` are not read";
+  }
+  const std::string folder =
+      s.source_dirs.empty() ? "its own folder" : "its " + text::escape_controls(s.source_dirs.front()) + " folder";
+  return alias + " is resolved from " + resolved_from + ": analyse each app from its own folder, where " + alias +
+         " names " + folder;
+}
+
 // The imports that resolve to nothing, in three warnings: those under the
-// alias prefix, with the source root they were resolved from (in a
-// monorepo each app maps the prefix to its own source folder, which the
-// parent's source root is not), the other relative ones, and those of a
-// declaration file ("./types" beside "types.d.ts").
+// alias prefix, with the source root they were resolved from and what to
+// do, the other relative ones, and those of a declaration file ("./types"
+// beside "types.d.ts").
 void warn_lost(std::string_view lang, const Builder& builder, const std::filesystem::path& source_root,
                const std::filesystem::path& root) {
   const imports::ModuleSettings& s = imports::config();
   if (builder.lost_alias().size() != 0) {
     const std::string alias = text::quoted(s.alias_prefix);
     const std::optional<std::string> below = shared::relative_text(source_root.native(), root);
-    const std::string folder =
-        s.source_dirs.empty() ? "its own folder" : "its " + text::escape_controls(s.source_dirs.front()) + " folder";
     builder.lost_alias().warn(
         lang, "import under " + alias + " resolves to no file of the graph and gives no edge",
         "imports under " + alias + " resolve to no file of the graph and give no edge", root,
-        "; " + alias + " is resolved from " + (below ? text::escape_controls(*below) : "the analysed folder") +
-            ": analyse each app from its own folder, where " + alias + " names " + folder);
+        "; " + alias_advice(root, below ? text::escape_controls(*below) : "the analysed folder"));
   }
   builder.lost_relative().warn(lang, "relative import resolves to no file of the graph and gives no edge",
                                "relative imports resolve to no file of the graph and give no edge", root, "");
   builder.lost_declaration().warn(
       lang, "import names a declaration file, which no import resolves to, and gives no edge",
       "imports name a declaration file, which no import resolves to, and give no edge", root, "");
+}
+
+// The imports of the tree's own packages, and those under a prefix its
+// tsconfig.json files map, that become external nodes.
+void warn_held(std::string_view lang, const Builder& builder, const Workspace& workspace,
+               const std::filesystem::path& root) {
+  if (const shared::HeldImports& held = builder.held_packages(); held.size() != 0) {
+    held.warn(lang, "import becomes an external node though the tree holds its package",
+              "imports become external nodes though the tree holds their package", root,
+              text::quoted(held.key()) + " is the package of " +
+                  shared::folder_list(workspace.packages.find(held.key())->second) +
+                  ", and the `paths` of the tree's tsconfig.json files are not read: analyse each package from its "
+                  "own folder");
+  }
+  if (const shared::HeldImports& held = builder.held_prefixes(); held.size() != 0) {
+    const std::string alias = text::quoted(imports::config().alias_prefix);
+    held.warn(lang, "import becomes an external node though the tree maps its prefix",
+              "imports become external nodes though the tree maps their prefix", root,
+              text::quoted(held.key()) + " is mapped by " +
+                  shared::folder_list(workspace.prefixes.find(held.key())->second) +
+                  ", whose `paths` are not read: only " + alias + " resolves, from the source root");
+  }
 }
 
 error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem::path& root, const Options& options,
@@ -230,13 +295,15 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const FileSet listed(graph_files.begin(), graph_files.end());
   const fileio::TreeRoot tree(root);
   const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree, has_declarations(index)};
-  Builder builder(where);
+  const Workspace workspace = read_workspace(root, options.switches, options.skip_tests);
+  Builder builder(where, workspace);
   for (const Scan& scan : scans) {
     if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
       return std::move(added).error();
     }
   }
   warn_lost(lang, builder, source_root, root);
+  warn_held(lang, builder, workspace, root);
   return std::move(builder).take();
 }
 

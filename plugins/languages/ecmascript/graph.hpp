@@ -37,6 +37,9 @@ struct Options {
 // importing file itself) or names a package: the node "ext:" + the package
 // (attribute `external` true), made once, and an edge. Anything else (an
 // unresolved relative import, an absolute path, a URL) gives nothing.
+// An import of a package the tree's own manifests declare, or under a
+// prefix its tsconfig.json files map (workspace.hpp), is counted, each
+// kind in one warning.
 // Duplicate edges stay; the pipeline removes them.
 //
 // A file that cannot be read, is not UTF-8 or yields no tree gets no node;

@@ -9,6 +9,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/python/held_packages.hpp"
 #include "plugins/languages/python/import_scan.hpp"
 #include "plugins/languages/python/modules.hpp"
 #include "plugins/languages/python/resolve.hpp"
@@ -16,6 +17,7 @@
 #include "plugins/languages/python/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -99,9 +101,10 @@ error::Result<Scan> scan_file(const shared::Parser& parser, const Listed& file, 
 class Builder {
  public:
   // `tests` are the test files left out: an import that names one of them
-  // alone is no edge, and no package either.
-  Builder(const ModuleIndex& index, const ModuleIndex& tests, bool src_layout)
-      : index_(index), tests_(tests), src_layout_(src_layout), settings_(config()) {}
+  // alone is no edge, and no package either. `held` are the packages the
+  // tree keeps where imports are not resolved from.
+  Builder(const ModuleIndex& index, const ModuleIndex& tests, const HeldPackages& held, bool src_layout)
+      : index_(index), tests_(tests), held_(held), src_layout_(src_layout), settings_(config()) {}
 
   void add_file(const Listed& file, const Scan& scan) {
     if (!file_checked_) {
@@ -119,6 +122,9 @@ class Builder {
 
   // The relative imports that find no module, counted.
   const shared::LostImports& lost() const { return lost_; }
+  // The absolute ones that become external nodes though the tree holds
+  // their package, counted.
+  const shared::HeldImports& held() const { return held_imports_; }
 
  private:
   // A from-import as written: "from .util import a, b" ("*" for none).
@@ -140,7 +146,7 @@ class Builder {
       targets = imports::resolve("src." + one.module, one.names, importer, index_);
     if (targets.empty()) {
       if (absolute) {
-        if (!names_test_file(importer, one)) add_external(id, one);
+        if (!names_test_file(importer, one)) add_external(id, path, one);
       } else if (!one.module.empty() && !names_test_file(importer, one) && lost_.count(path, one.line)) {
         lost_.describe(statement(one));
       }
@@ -157,14 +163,25 @@ class Builder {
            (src_layout_ && !imports::resolve("src." + one.module, one.names, importer, tests_).empty());
   }
 
-  void add_external(const std::string& id, const PythonImport& one) {
+  void add_external(const std::string& id, std::string_view path, const PythonImport& one) {
     const std::string_view package = std::string_view(one.module).substr(0, one.module.find('.'));
+    if (holds(package) && held_imports_.count(path, one.line)) {
+      held_imports_.describe("imports " + text::quoted(one.module), package);
+    }
     std::string external = settings_.external_prefix + std::string(package);
     if (externals_.insert(external).second) {
       require_node_attribute("external");
       graph_.nodes.push_back(shared::external_node(external, package));
     }
     add_edge(id, std::move(external), one.line);
+  }
+
+  // Whether the tree keeps `package` only where imports are not resolved
+  // from: one that resolves there is in the graph, and an import of a
+  // module it lacks is lost, not held elsewhere.
+  bool holds(std::string_view package) const {
+    if (held_.empty() || !held_.contains(package)) return false;
+    return !index_.contains(package) && !(src_layout_ && index_.contains("src." + std::string(package)));
   }
 
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
@@ -177,14 +194,28 @@ class Builder {
 
   const ModuleIndex& index_;
   const ModuleIndex& tests_;
+  const HeldPackages& held_;
   const bool src_layout_;
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
   shared::LostImports lost_;
+  shared::HeldImports held_imports_;
   bool file_checked_ = false;
   bool edge_checked_ = false;
 };
+
+// The imports of packages the tree keeps below another folder, with the
+// folders of the example's package and the way out.
+void warn_held(const shared::HeldImports& counted, const HeldPackages& held, const std::filesystem::path& root) {
+  if (counted.size() == 0) return;
+  const auto folders = held.find(counted.key());
+  counted.warn("python", "import becomes an external node though the tree holds its package",
+               "imports become external nodes though the tree holds their package", root,
+               text::quoted(counted.key()) + " lies in " + shared::folder_list(folders->second) +
+                   ", and imports resolve from the analysed folder and its src alone: analyse each distribution "
+                   "from its own folder");
+}
 
 }  // namespace
 
@@ -210,7 +241,16 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
     if (scans[i].loc) index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
   }
 
-  Builder builder(index, tests, has_src_layout(root));
+  std::vector<std::string> below_root;
+  below_root.reserve(files.size());
+  for (const Listed& file : files) {
+    if (std::optional<std::string> relative = shared::relative_text(file.path, root)) {
+      below_root.push_back(std::move(*relative));
+    }
+  }
+  const HeldPackages held = held_packages(below_root, imports::config().package_init_file);
+
+  Builder builder(index, tests, held, has_src_layout(root));
   for (size_t i = 0; i < files.size(); ++i) {
     if (!scans[i].loc) continue;
     if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {
@@ -219,6 +259,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   }
   builder.lost().warn("python", "relative import finds no module of the graph and gives no edge",
                       "relative imports find no module of the graph and give no edge", root, "");
+  warn_held(builder.held(), held, root);
   return std::move(builder).take();
 }
 

@@ -27,7 +27,9 @@ namespace plugins::python::structure {
 // found nowhere else is looked up once more as "src." + the module. An
 // absolute import that names no project file becomes the external node
 // "ext:" + its top-level package (attribute `external` true), one node per
-// package and one edge per import; a relative import that names nothing is
+// package and one edge per import (one whose package the tree keeps below
+// another folder, held_packages.hpp, is counted, in one warning that names
+// the folders); a relative import that names nothing is
 // dropped, and so is an absolute one that names only test files left out
 // (`import tests.helpers`), which is no package. An edge of a file to itself is never made; duplicates stay (the
 // pipeline removes them).

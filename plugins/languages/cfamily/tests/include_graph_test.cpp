@@ -413,3 +413,53 @@ TEST(IncludeGraph, ProjectNamesItsIncludeFolders) {
 
 }  // namespace
 }  // namespace plugins::cfamily
+
+namespace plugins::cfamily {
+namespace {
+
+// An angle include of a header the tree holds below a folder that is no
+// include folder becomes external, and is counted in one warning that names
+// the folders and the names to add to `include_dirs`. A text without a
+// folder (<vector>, <string.h>) is never counted, though the tree holds a
+// file of that name; nor is a header that names itself by its own path (a
+// stand-in for a library's header of the same path), a header found through
+// an include folder, or a quoted include.
+TEST(IncludeGraph, AngleIncludesOfHeadersBelowOtherFoldersAreCounted) {
+  const struct {
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* warning;
+  } cases[] = {
+      {{{"src/main.cpp", "#include <vector>\n#include <string.h>\n#include <lib/x.hpp>\n"},
+        {"src/lib/x.hpp", "#include <lib/./x.hpp>\n"},
+        {"src/string.h", ""}},
+       "⚠ cpp: 1 angle include becomes an external node though the tree holds its header, e.g. src/main.cpp:3 "
+       "includes <lib/x.hpp>; the headers lie below src, which is no include folder: add \"src\" to [plugins.cpp] "
+       "include_dirs\n"},
+      {{{"b/z.cpp", "#include <fmt/core.hpp>\n#include <util/u.hpp>\n"},
+        {"a/z.cpp", "\n#include <fmt/core.hpp>\n"},
+        {"mod/one/lib/fmt/core.hpp", ""},
+        {"mod/two/src/fmt/core.hpp", ""},
+        {"x/y/src/util/u.hpp", ""},
+        {"w/src/util/u.hpp", ""}},
+       "⚠ cpp: 3 angle includes become external nodes though the tree holds their headers, e.g. a/z.cpp:2 includes "
+       "<fmt/core.hpp>; the headers lie below mod/one/lib, mod/two/src, w/src and 1 more, which are no include "
+       "folders: add \"lib\", \"src\" to [plugins.cpp] include_dirs\n"},
+      {{{"src/main.cpp", "#include <lib/x.hpp>\n#include \"lib/y.hpp\"\n#include <../lib/x.hpp>\n"},
+        {"include/lib/x.hpp", ""},
+        {"src/lib/y.hpp", ""},
+        {"other/lib/x.hpp", ""}},
+       ""},
+      {{{"src/wrap/fmt/chrono.hpp", "#include <fmt/chrono.hpp>\n"}}, ""},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    for (const auto& [path, text] : c.files) tree.file(path, text);
+    testing::internal::CaptureStderr();
+    include_graph(tree.root(), true, cpp_config(), {}, "cpp").value();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.empty() ? "" : log.substr(log.find("] ") + 2), c.warning) << c.files.front().first;
+  }
+}
+
+}  // namespace
+}  // namespace plugins::cfamily

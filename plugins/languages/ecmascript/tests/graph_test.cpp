@@ -142,6 +142,85 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
                             }));
 }
 
+// A bare import of a package the tree holds (a package.json of that name
+// below the analysed folder, not its own) or under a prefix a tsconfig.json
+// of the tree maps becomes an external node as any package, and is counted:
+// one warning for each of the two, for each language, with the folders of
+// the example's package or the files that map its prefix. A package of
+// node_modules is no package of the tree.
+TEST_F(EcmaGraph, ImportsOfTheTreesOwnPackagesAreCounted) {
+  tree.file("package.json", R"({"name": "acme", "workspaces": ["packages/*"]})");
+  tree.file("packages/core/package.json", R"({"name": "@acme/core"})");
+  tree.file("packages/core/src/index.ts", "export const one = 1;\n");
+  tree.file("packages/app/package.json", R"({"name": "@acme/app"})");
+  tree.file("packages/app/tsconfig.json", "{\"compilerOptions\": {\"paths\": {\"~/*\": [\"./src/*\"],},},}\n");
+  tree.file("packages/app/src/main.ts",
+            "import { one } from '@acme/core';\nimport 'react';\nimport { x } from '~/x';\nimport '@acme/core/sub';\n"
+            "import '@acme/app';\n");
+  tree.file("packages/app/src/x.ts");
+  tree.file("packages/app/src/legacy.js", "\n\nconst core = require('@acme/core');\n");
+  tree.file("node_modules/react/package.json", R"({"name": "react"})");
+  const auto run = [&](const std::filesystem::path& root, bool typescript) {
+    const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
+                                                          .candidate_extensions = typescript ? ts_order : js_ext,
+                                                          .skip_tests = true,
+                                                          .switches = {}};
+    return shared_test::logged_while([&] {
+      const auto graph = typescript ? plugins::ecmascript::structure::build_ts(root, options)
+                                    : plugins::ecmascript::structure::build_js(root, options);
+      EXPECT_TRUE(graph) << graph.error().message();
+    });
+  };
+  EXPECT_EQ(run(tree.root(), true),
+            "⚠ ts: 3 imports become external nodes though the tree holds their package, e.g. "
+            "packages/app/src/main.ts:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and "
+            "the `paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder\n"
+            "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. "
+            "packages/app/src/main.ts:3 imports \"~/x\"; \"~/*\" is mapped by packages/app/tsconfig.json, whose "
+            "`paths` are not read: only \"@/\" resolves, from the source root\n");
+  EXPECT_EQ(run(tree.root(), false),
+            "⚠ js: 1 import becomes an external node though the tree holds its package, e.g. "
+            "packages/app/src/legacy.js:3 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and "
+            "the `paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder\n");
+  EXPECT_EQ(run(tree.root() / "packages/app", true),
+            "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. src/main.ts:3 imports "
+            "\"~/x\"; \"~/*\" is mapped by tsconfig.json, whose `paths` are not read: only \"@/\" resolves, from the "
+            "source root\n");
+}
+
+// Where the analysed folder's own tsconfig.json maps the alias prefix, the
+// warning of its imports that resolve to nothing says where the prefix was
+// resolved from and what the file maps it to, instead of sending the user
+// to the folder they are in.
+TEST_F(EcmaGraph, AliasImportsInTheFolderThatMapsTheAlias) {
+  tree.file("src/index.ts", "import { cn } from '@/src/utils/cn';\nimport { cn as c } from '@/utils/cn';\n");
+  tree.file("src/utils/cn.ts");
+  const struct {
+    const char* tsconfig;
+    const char* tail;
+  } cases[] = {
+      {R"({"compilerOptions": {"paths": {"@/*": ["./*"]}}})",
+       "\"@/\" is resolved from src, and tsconfig.json maps \"@/*\" to \"./*\": its `paths` are not read"},
+      {"{\n  // two places\n  \"compilerOptions\": {\"paths\": {\"@/*\": [\"./*\", \"./gen/*\"],},},\n}",
+       "\"@/\" is resolved from src, and tsconfig.json maps \"@/*\" to \"./*\", \"./gen/*\": its `paths` are not "
+       "read"},
+      {R"({"compilerOptions": {"paths": {"@/*": []}}})",
+       "\"@/\" is resolved from src, and tsconfig.json maps \"@/*\" to nothing: its `paths` are not read"},
+      {R"({"compilerOptions": {"paths": {"~/*": ["./*"]}}})",
+       "\"@/\" is resolved from src: analyse each app from its own folder, where \"@/\" names its src folder"},
+      {"{ not json", "\"@/\" is resolved from src: analyse each app from its own folder, where \"@/\" names its src "
+                     "folder"},
+  };
+  for (const auto& c : cases) {
+    tree.file("tsconfig.json", c.tsconfig);
+    EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build(true)); }),
+              std::string("⚠ ts: 1 import under \"@/\" resolves to no file of the graph and gives no edge, e.g. "
+                          "src/index.ts:1 imports \"@/src/utils/cn\"; ") +
+                  c.tail + "\n")
+        << c.tsconfig;
+  }
+}
+
 // An import under the alias prefix or a relative one that resolves to no
 // file gives no edge and is counted: one warning for each of the two, and
 // one for those of a declaration file, with the first such import by path

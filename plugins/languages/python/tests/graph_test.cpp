@@ -127,6 +127,41 @@ TEST_F(PythonGraph, ARelativeImportThatFindsNothingIsDropped) {
             "import missing\n");
 }
 
+// An absolute import of a package the tree keeps below another folder (a
+// distribution's src, a folder that is no package) becomes an external node
+// as before, and is counted in one warning naming the folders that hold the
+// example's package. A package that resolves from the analysed folder or
+// its src is in the graph: an import of a module it lacks is no import of
+// the other copies, and says nothing.
+TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
+  tree.file("pyproject.toml");
+  tree.file("scripts/run.py", "import acme.core\nimport tool\n");
+  tree.file("core/src/acme/__init__.py");
+  tree.file("core/src/acme/core.py", "from acme.util import helper\nimport os\n");
+  for (const char* dist : {"util", "x", "y", "z"}) tree.file(std::string(dist) + "/src/acme/util.py");
+  tree.file("tools/tool/__init__.py");
+  tree.file("tests/src/testpkg/a.py");
+  tree.file("app.py", "import testpkg\n");
+  const std::string log = shared_test::logged_while([&] {
+    const auto graph = build();
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(edges(*graph), (Lines{"app.py > ext:testpkg @1", "core/src/acme/core.py > ext:acme @1",
+                                    "core/src/acme/core.py > ext:os @2", "scripts/run.py > ext:acme @1",
+                                    "scripts/run.py > ext:tool @2"}));
+  });
+  EXPECT_EQ(log,
+            "⚠ python: 3 imports become external nodes though the tree holds their package, e.g. "
+            "core/src/acme/core.py:1 imports \"acme.util\"; \"acme\" lies in core/src, util/src, x/src and 2 more, "
+            "and imports resolve from the analysed folder and its src alone: analyse each distribution from its own "
+            "folder\n");
+
+  tree.file("src/acme/__init__.py");
+  tree.file("tools/tool/__init__.py", "");
+  tree.file("scripts/run.py", "import acme.gone\n");
+  tree.file("core/src/acme/core.py");
+  EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }), "");
+}
+
 TEST_F(PythonGraph, APackageWinsOverAModuleOfTheSameName) {
   tree.file("util.py");
   tree.file("util/__init__.py");

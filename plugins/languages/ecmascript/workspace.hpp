@@ -1,0 +1,61 @@
+// What the tree's own manifests say of the imports the graph leaves
+// external. A workspace keeps its packages in folders of their own
+// (packages/core, whose package.json is named "@acme/core"), and its
+// tsconfig.json files may map prefixes to folders under
+// `compilerOptions.paths` ("~/*": ["./src/*"]). The graph reads neither: an
+// import of a workspace package by its name, or under such a prefix,
+// becomes an external node. The manifests are read only to say so, each
+// through a bounded read of a regular file; one that cannot be read or
+// parsed (JSON with the comments and closing commas tsconfig.json allows)
+// says nothing.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugins/walker/walk.hpp"
+
+namespace plugins::ecmascript {
+
+using Manifests = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+struct Workspace {
+  // A package name -> the folders below the root, sorted, whose
+  // package.json declares it. The root's own is left out: imports of the
+  // analysed package by its own name are no import of another folder's.
+  Manifests packages;
+  // A key of `compilerOptions.paths` whose prefix no package name can
+  // begin with ("~/*", "#/*", "$lib") -> the tsconfig.json files below the
+  // root, sorted, that map it.
+  Manifests prefixes;
+
+  // The `prefixes` entry whose key a specifier falls under: a key that
+  // ends with "*" holds every specifier that begins with what comes before
+  // it (the longest such key), another one the specifier itself. None
+  // when none does.
+  const Manifests::value_type* prefix_of(std::string_view specifier) const;
+};
+
+// The package.json and tsconfig.json files below `root` (canonical), as the
+// walk with `switches` finds them, the folders named in `skip_dirs`
+// (node_modules) pruned, and the test folders (`test_dirs`) too when
+// `skip_tests` is set.
+Workspace read_workspace(const std::filesystem::path& root, const walker::Switches& switches, bool skip_tests);
+
+// What the tsconfig.json of `root` maps the key `key` ("@/*") to under
+// `compilerOptions.paths`: its texts in order; none when the file is not a
+// regular file of the tree, cannot be read or parsed, or has no such key.
+std::optional<std::vector<std::string>> mapped_paths(const std::filesystem::path& root, std::string_view key);
+
+// Whether `first`, the first component of a specifier, can begin a package
+// name: npm's names are made of letters, digits, "-", "." and "_", and
+// begin with neither "." nor "_"; a scope is "@" and such a name. "~", "#"
+// and "$lib" cannot.
+bool can_begin_package_name(std::string_view first);
+
+}  // namespace plugins::ecmascript

@@ -1,0 +1,161 @@
+// Imports of packages and headers that the analysed tree holds but that
+// become external nodes, as a user meets them at the root of a repository:
+// a Python repository of several distributions, a workspace of JavaScript
+// packages, a C++ library whose headers lie below src, and an app whose
+// tsconfig.json maps "@/" otherwise than the resolution does. Each is said
+// in one warning of its language, naming where the tree holds what the
+// import names and what to do, whatever folder the program is run from;
+// the graph stays as the resolution makes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/json/value.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::cat;
+using e2e::Outcome;
+using e2e::Scratch;
+
+const fs::path kOwnFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/own_packages/fixtures";
+
+// The warnings of a run: the lines of its log that hold "⚠", without their
+// time stamps.
+std::vector<std::string> warnings_of(const std::string& log) {
+  std::vector<std::string> found;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = std::min(log.find('\n', start), log.size());
+    const std::string line = log.substr(start, end - start);
+    if (const size_t mark = line.find("⚠"); mark != std::string::npos) found.push_back(line.substr(mark));
+    start = end + 1;
+  }
+  return found;
+}
+
+// "source -> target" of the edges of one language's files.
+std::vector<std::string> file_edges(const jsonio::Value& snapshot, const std::string& lang) {
+  std::vector<std::string> out;
+  for (const jsonio::Value& edge : snapshot["languages"][lang]["graphs"]["files"]["edges"]) {
+    out.push_back(edge["source"].get<std::string>() + " -> " + edge["target"].get<std::string>());
+  }
+  return out;
+}
+
+struct OwnRun {
+  std::vector<std::string> warnings;
+  jsonio::Value snapshot;
+};
+
+// Reports `tree` with `plugins` from `cwd`: the snapshot on standard output.
+OwnRun report_own(const fs::path& cwd, const fs::path& tree, const std::string& plugins) {
+  Scratch out;
+  const Outcome o = e2e::vorlix(cwd,
+                                cat({"report", tree.string(), "--plugins", plugins, "--output.json.path", "-",
+                                     "--output.html.path", (out.path() / "r.html").string()},
+                                    e2e::kGitFacts),
+                                {{"TZ", "UTC0"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(o.status, 0) << tree << "\n" << o.err;
+  return {warnings_of(o.err), o.status == 0 ? jsonio::Value::parse(o.out) : jsonio::Value::object()};
+}
+
+// Each fixture gives its one warning, the same from a folder of its own,
+// from the tree itself and from "/", and its graph keeps the imports as
+// external nodes.
+TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
+  const struct {
+    const char* fixture;
+    const char* plugins;
+    const char* lang;
+    std::vector<std::string> warnings;
+    std::vector<std::string> edges;
+  } cases[] = {
+      {"distributions",
+       "python",
+       "python",
+       {"⚠ python: 2 imports become external nodes though the tree holds their package, e.g. "
+        "core/src/acme/core.py:2 imports \"acme.util\"; \"acme\" lies in core/src, util/src, and imports resolve "
+        "from the analysed folder and its src alone: analyse each distribution from its own folder"},
+       {"{target}/core/src/acme/core.py -> ext:acme", "{target}/core/src/acme/core.py -> ext:os",
+        "{target}/core/src/acme/core.py -> {target}/core/src/acme/__init__.py", "{target}/scripts/run.py -> ext:acme",
+        "{target}/scripts/run.py -> ext:sys"}},
+      {"workspace",
+       "ts",
+       "ts",
+       {"⚠ ts: 2 imports become external nodes though the tree holds their package, e.g. "
+        "packages/app/src/main.ts:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and the "
+        "`paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder",
+        "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. packages/app/src/main.ts:3 "
+        "imports \"~/settings\"; \"~/*\" is mapped by packages/app/tsconfig.json, whose `paths` are not read: only "
+        "\"@/\" resolves, from the source root"},
+       {"{target}/packages/app/src/main.ts -> ext:@acme/core", "{target}/packages/app/src/main.ts -> ext:react",
+        "{target}/packages/app/src/main.ts -> ext:~", "{target}/packages/core/src/index.ts -> "
+        "{target}/packages/core/src/math.ts"}},
+      {"angle_includes",
+       "cpp",
+       "cpp",
+       {"⚠ cpp: 2 angle includes become external nodes though the tree holds their headers, e.g. src/lib/y.hpp:3 "
+        "includes <lib/x.hpp>; the headers lie below src, which is no include folder: add \"src\" to [plugins.cpp] "
+        "include_dirs"},
+       {"{target}/src/lib/y.hpp -> ext:lib/x.hpp", "{target}/src/main.cpp -> ext:lib/x.hpp",
+        "{target}/src/main.cpp -> ext:string.h", "{target}/src/main.cpp -> ext:vector",
+        "{target}/src/main.cpp -> {target}/src/lib/y.hpp"}},
+      {"alias_app",
+       "ts",
+       "ts",
+       {"⚠ ts: 1 import under \"@/\" resolves to no file of the graph and gives no edge, e.g. src/index.ts:1 imports "
+        "\"@/src/utils/cn\"; \"@/\" is resolved from src, and tsconfig.json maps \"@/*\" to \"./*\": its `paths` are "
+        "not read"},
+       {"{target}/src/index.ts -> {target}/src/utils/cn.ts"}},
+  };
+  Scratch elsewhere;
+  for (const auto& c : cases) {
+    const fs::path tree = kOwnFixtures / c.fixture;
+    for (const fs::path& cwd : {elsewhere.path(), tree, fs::path("/")}) {
+      const OwnRun run = report_own(cwd, tree, c.plugins);
+      EXPECT_EQ(run.warnings, c.warnings) << c.fixture << " from " << cwd;
+      EXPECT_EQ(file_edges(run.snapshot, c.lang), c.edges) << c.fixture << " from " << cwd;
+    }
+  }
+}
+
+// The way each warning gives out works: a distribution analysed from its
+// own folder, the include folder the warning names, and a package of the
+// workspace from its own folder resolve what was external, and nothing is
+// said.
+TEST(OwnPackages, TheWayOutResolvesTheImports) {
+  Scratch cwd;
+  const OwnRun core = report_own(cwd.path(), kOwnFixtures / "distributions/core", "python");
+  EXPECT_EQ(core.warnings, std::vector<std::string>{});
+  EXPECT_EQ(file_edges(core.snapshot, "python"),
+            (std::vector<std::string>{"{target}/src/acme/core.py -> ext:acme", "{target}/src/acme/core.py -> ext:os",
+                                      "{target}/src/acme/core.py -> {target}/src/acme/__init__.py"}));
+
+  Scratch out;
+  const Outcome headers = e2e::vorlix(
+      cwd.path(), cat({"report", (kOwnFixtures / "angle_includes").string(), "--plugins", "cpp", "--config",
+                       "plugins.cpp.include_dirs=[\"include\",\"src\"]", "--output.json.path", "-",
+                       "--output.html.path", (out.path() / "r.html").string()},
+                      e2e::kGitFacts));
+  ASSERT_EQ(headers.status, 0) << headers.err;
+  EXPECT_EQ(warnings_of(headers.err), std::vector<std::string>{});
+  EXPECT_EQ(file_edges(jsonio::Value::parse(headers.out), "cpp"),
+            (std::vector<std::string>{"{target}/src/lib/y.hpp -> {target}/src/lib/x.hpp",
+                                      "{target}/src/main.cpp -> ext:vector",
+                                      "{target}/src/main.cpp -> {target}/src/lib/x.hpp",
+                                      "{target}/src/main.cpp -> {target}/src/lib/y.hpp",
+                                      "{target}/src/main.cpp -> {target}/src/string.h"}));
+
+  const OwnRun package = report_own(cwd.path(), kOwnFixtures / "workspace/packages/core", "ts");
+  EXPECT_EQ(package.warnings, std::vector<std::string>{});
+  EXPECT_EQ(file_edges(package.snapshot, "ts"),
+            std::vector<std::string>{"{target}/src/index.ts -> {target}/src/math.ts"});
+}
+
+}  // namespace
