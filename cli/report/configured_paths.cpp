@@ -63,11 +63,16 @@ error::Result<void> check_tree_path(const ArtifactPath& a, const config::PathSou
   // A `.git` on the way as the path is written counts too, wherever its
   // links lead.
   const fs::path repositories[] = {roots.tree, source.folder, roots.cwd};
-  std::optional<fs::path> git = git_folder_holding(d.lexical);
-  if (d.leads_to && !git) git = git_folder_holding(*d.leads_to, repositories);
-  if (git) {
+  auto git = git_folder_holding(d.lexical);
+  if (git.ok() && !*git && d.leads_to) git = git_folder_holding(*d.leads_to, repositories);
+  if (!git.ok()) {
     return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
-                        ", inside the git folder " + text::shown_path(*git) + ", which git reads and runs; " +
+                        ", which may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
+                        " may write no artifact where that cannot be told" + instead);
+  }
+  if (*git) {
+    return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
+                        ", inside the git folder " + text::shown_path(**git) + ", which git reads and runs; " +
                         std::string(who) + " may write no artifact there" + instead);
   }
   if (!names_final && !template_names_final(written)) return {};
