@@ -169,10 +169,11 @@ TEST(GitFolder, ACommonFolderThatCannotBeToldIsAnError) {
   }
 }
 
-// The paths of the tree's own configuration and of the built-in defaults
-// may create a file or replace an artifact of their kind, never lead into
-// the git folder; a path of a `--config` file or typed on the command line
-// goes where it says, inside its folder or the tree.
+// The paths of the tree's own configuration (found, or a `--config` file of
+// the tree) and of the built-in defaults may create a file or replace an
+// artifact of their kind, never lead into the git folder; a path of the
+// user's own `--config` file or typed on the command line goes where it
+// says, inside its folder or the tree.
 TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
   TempTree tree("treepaths");
   const fs::path r = tree.root();
@@ -185,6 +186,8 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
   fs::create_directory_symlink(r / ".git", r / "dotgit");
   const config::PathSource found{(r / "vorlix.toml").string(), r, true};
   const config::PathSource given{(r / "mine.toml").string(), r, false};
+  // Given with `--config`, but a file of the tree.
+  const config::PathSource given_of_tree{(r / "ci/vorlix.toml").string(), r / "ci", false, true};
   const config::PathSource defaults{std::string(config::kBuiltInDefaults), r, false};
   const config::PathRoots roots{r, r};
   const struct {
@@ -204,6 +207,9 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
       {"dotgit/hooks/y.json", "dotgit/hooks/y.json", &found, true, "inside the git folder"},
       {".env", ".env", &given, true, nullptr},
       {".git/hooks/pre-commit", ".git/hooks/pre-commit", &given, true, nullptr},
+      {".env", ".env", &given_of_tree, true, "names an existing file"},
+      {".git/hooks/pre-commit", ".git/hooks/pre-commit", &given_of_tree, true, "inside the git folder"},
+      {"ci/r.json", "ci/r.json", &given_of_tree, true, nullptr},
       // Before the analysis a name with the time in it is not final: only
       // where it leads is judged then.
       {".env", "{ts}.json", &found, false, nullptr},
