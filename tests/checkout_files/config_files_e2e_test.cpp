@@ -15,6 +15,7 @@
 #include "platform/process/process.hpp"
 
 #include "tests/support/files.hpp"
+#include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
 
 namespace {
@@ -22,14 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using e2e::Outcome;
-
-// Runs `git args…` in `dir` with an identity of its own.
-void git_in(const fs::path& dir, const std::vector<std::string>& args) {
-  const std::vector<std::string> base = {"-c", "user.name=t", "-c", "user.email=t@example.com",
-                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main"};
-  auto r = process::run(process::Command{"git", e2e::cat(base, args), dir, {}});
-  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
-}
 
 Outcome run_from(const fs::path& cwd, std::vector<std::string> args) {
   return e2e::vorlix_after("exec timeout 120 ", cwd,
@@ -51,14 +44,7 @@ class CheckoutConfig : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
-    fs::create_directories(co());
-    git_in(co(), {"init", "-q"});
-    e2e::write(co() / "a.py", "import os\n");
-    e2e::write(co() / "setup.py", "");
-    e2e::write(co() / "src/b.py", "import a\n");
-    e2e::write(co() / "src/setup.py", "");
-    git_in(co(), {"add", "."});
-    git_in(co(), {"commit", "-q", "-m", "first"});
+    e2e::committed(co(), {{"a.py", "import os\n"}, {"setup.py", ""}, {"src/b.py", "import a\n"}, {"src/setup.py", ""}});
     fs::create_directories(scratch_ / "elsewhere");
   }
 
