@@ -42,10 +42,16 @@ struct PathSource {
   // when it cannot be told (its links loop): nothing leads into it.
   std::filesystem::path folder;
   // Found by discovery (a `vorlix.toml` or a manifest's table in the
-  // analysed tree or the current directory), not chosen with `--config`:
-  // the tree's own configuration, whose artifact paths obey the stricter
-  // rule of cli/report/configured_paths.hpp.
+  // analysed tree or the current directory), not chosen with `--config`.
   bool discovered = false;
+  // The tree's own: the way to it enters the checkout that holds the
+  // analysed tree (tree_files.hpp), found or chosen with `--config`.
+  bool of_tree = false;
+
+  // Whether its artifact paths obey the stricter rule of
+  // cli/report/configured_paths.hpp: the tree's own configuration, and any
+  // found by discovery (also in a current directory outside the tree).
+  bool tree_rule() const { return discovered || of_tree; }
 
   bool built_in() const { return name == kBuiltInDefaults; }
   bool operator==(const PathSource&) const = default;

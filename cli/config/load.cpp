@@ -110,14 +110,14 @@ error::Result<std::optional<toml::table>> manifest_table(const toml::table& pars
 
 constexpr std::string_view kManifestTables = "its [workspace.metadata.vorlix] and [package.metadata.vorlix] tables";
 
-// Whether `file` of `place` is there to read: a file of the analysed tree
-// only where it leads inside the tree (see tree_files.hpp); `refused` is
-// set for one that does not.
-bool readable_here(const std::filesystem::path& file, bool of_tree, const std::filesystem::path& tree,
-                   bool& refused) {
+// Whether `file` is there to read: a file of the tree (its way enters the
+// checkout, `entry` the place where) only where it leads inside the
+// checkout (see tree_files.hpp); `refused` is set for one that does not.
+bool readable_here(const std::filesystem::path& file, const std::optional<std::filesystem::path>& entry,
+                   const std::filesystem::path& checkout, bool& refused) {
   refused = false;
-  if (!of_tree) return file_exists(file);
-  switch (judge_tree_file(tree, file)) {
+  if (!entry) return file_exists(file);
+  switch (judge_tree_file(checkout, *entry)) {
     case TreeFile::absent:
       return false;
     case TreeFile::inside:
@@ -129,20 +129,30 @@ bool readable_here(const std::filesystem::path& file, bool of_tree, const std::f
   return false;
 }
 
-error::Result<Layers> discover(const std::filesystem::path& dir, const std::filesystem::path& cwd) {
+// The source of a configuration file the loader reads, and whether it is
+// the tree's.
+PathSource source_of(std::string name, const std::filesystem::path& file, const std::filesystem::path& cwd,
+                     bool of_tree) {
+  PathSource source = file_source(std::move(name), file, cwd);
+  source.of_tree = of_tree;
+  return source;
+}
+
+// `tree` is the analysed folder `dir` made canonical (empty when it cannot
+// be), `checkout` the one that holds it.
+error::Result<Layers> discover(const std::filesystem::path& dir, const std::filesystem::path& cwd,
+                               const std::filesystem::path& tree, const std::filesystem::path& checkout) {
   const std::filesystem::path places[] = {cwd, dir};
   std::error_code ec;
-  std::filesystem::path tree = std::filesystem::canonical(dir, ec);
-  if (ec) tree.clear();
-  const bool of_tree[] = {holds_tree_files(tree, cwd), !tree.empty()};
   // The analysed folder is looked in once when it is the current one.
   const std::filesystem::path here = std::filesystem::canonical(cwd, ec);
   const size_t looked = !ec && !tree.empty() && here == tree ? 1 : 2;
   Layers layers;
   for (size_t i = 0; i < looked; ++i) {
     const auto file = places[i] / kFileName;
+    const std::optional<std::filesystem::path> entry = way_into(checkout, file, cwd);
     bool refused = false;
-    if (!readable_here(file, of_tree[i], tree, refused)) {
+    if (!readable_here(file, entry, checkout, refused)) {
       if (refused) return error::Error(refused_tree_file(file));
       continue;
     }
@@ -150,14 +160,15 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     if (!table.ok()) return std::move(table).error();
     layers.tables.push_back(std::move(table).value());
     layers.source = canonical_or_joined(file);
-    layers.files.push_back(file_source(*layers.source, file, cwd));
+    layers.files.push_back(source_of(*layers.source, file, cwd, entry.has_value()));
     layers.files.back().discovered = true;
     return layers;
   }
   for (size_t i = 0; i < looked; ++i) {
     const auto manifest = places[i] / kManifestName;
+    const std::optional<std::filesystem::path> entry = way_into(checkout, manifest, cwd);
     bool refused = false;
-    if (!readable_here(manifest, of_tree[i], tree, refused)) {
+    if (!readable_here(manifest, entry, checkout, refused)) {
       if (refused) {
         api::log_error("⚠ " + refused_tree_file(manifest) + "; " + std::string(kManifestTables) + " are not read");
       }
@@ -176,7 +187,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     normalize_layer(**table);
     layers.tables.push_back(std::move(**table));
     layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
-    layers.files.push_back(file_source(*layers.source, manifest, cwd));
+    layers.files.push_back(source_of(*layers.source, manifest, cwd, entry.has_value()));
     layers.files.back().discovered = true;
     return layers;
   }
@@ -306,20 +317,31 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (ec) cwd.clear();
+  std::filesystem::path tree = std::filesystem::canonical(dir, ec);
+  if (ec) tree.clear();
+  // The files of the checkout that holds the analysed folder are the tree's,
+  // whichever way they are named.
+  const std::filesystem::path checkout = checkout_of(tree);
   Layers layers;
   if (!files.empty()) {
     std::string source;
     for (const std::string& file : files) {
+      const std::optional<std::filesystem::path> entry = way_into(checkout, file, cwd);
+      bool refused = false;
+      if (entry && !readable_here(file, entry, checkout, refused)) {
+        if (refused) return error::Error(refused_tree_file(file));
+        return error::Error(std::generic_category().message(ENOENT)).context("reading " + text::shown_path(file));
+      }
       auto table = read_config_file(file);
       if (!table.ok()) return std::move(table).error();
       layers.tables.push_back(std::move(table).value());
-      layers.files.push_back(file_source(file, file, cwd));
+      layers.files.push_back(source_of(file, file, cwd, entry.has_value()));
       if (!source.empty()) source += " ⊕ ";
       source += file;
     }
     layers.source = std::move(source);
   } else {
-    auto found = discover(dir, cwd);
+    auto found = discover(dir, cwd, tree, checkout);
     if (!found.ok()) return std::move(found).error();
     layers = std::move(found).value();
   }

@@ -10,10 +10,11 @@
 //     read as TOML 1.1 as cargo reads it; a manifest that cannot be read or
 //     parsed is passed over with a warning, so that a manifest cargo alone
 //     judges stops no language's analysis.
-// The analysed tree's files (those of the current directory too when it lies
-// inside the tree) are read only where they lead inside the tree
-// (tree_files.hpp): a `vorlix.toml` that does not is an error, a `Cargo.toml`
-// a warning. A project layer must declare `version = "5.0"`.
+// The tree's files (tree_files.hpp: those whose way enters the checkout that
+// holds the analysed folder, found or given with `--config`) are read only
+// where they lead inside the checkout: a `vorlix.toml` or a `--config` file
+// that does not is an error, a `Cargo.toml` a warning. A project layer must
+// declare `version = "5.0"`.
 #pragma once
 
 #include <cstddef>

@@ -2,21 +2,36 @@
 
 #include <sys/stat.h>
 
+#include <deque>
+#include <system_error>
+
 #include "platform/file/resolve.hpp"
 #include "platform/file/tree.hpp"
+#include "platform/git/discovery.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::config {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Steps to follow a configuration file's links with: far more than any
 // real chain takes.
 constexpr std::size_t kTreeFileSteps = 1 << 16;
 
+// As many links as the system follows on one path.
+constexpr int kMaxWayLinks = 40;
+
+// Puts the names of `path` at the front of `pending`, in order.
+void put_first(std::deque<fs::path>& pending, const fs::path& path) {
+  const fs::path names = path.relative_path();
+  pending.insert(pending.begin(), names.begin(), names.end());
+}
+
 }  // namespace
 
-TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesystem::path& file) {
+TreeFile judge_tree_file(const fs::path& tree, const fs::path& file) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) return TreeFile::absent;
   switch (fileio::TreeRoot(tree).place(file)) {
@@ -34,14 +49,55 @@ TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesyste
   return led.system || led.through_proc ? TreeFile::refused : TreeFile::inside;
 }
 
-bool holds_tree_files(const std::filesystem::path& tree, const std::filesystem::path& folder) {
-  if (tree.empty() || folder.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
-  return !ec && fileio::is_within(canonical, tree);
+fs::path checkout_of(const fs::path& tree) {
+  fs::path top = tree;
+  for (fs::path from = tree; !from.empty();) {
+    const std::optional<fs::path> entry = gitio::repository_entry(from);
+    if (!entry) break;
+    top = entry->parent_path();
+    std::error_code ec;
+    if (!fs::is_regular_file(*entry, ec) || top == top.parent_path()) break;
+    from = top.parent_path();
+  }
+  return top;
 }
 
-std::string refused_tree_file(const std::filesystem::path& file) {
+std::optional<fs::path> way_into(const fs::path& checkout, const fs::path& file, const fs::path& cwd) {
+  if (checkout.empty() || (file.is_relative() && cwd.empty())) return std::nullopt;
+  std::deque<fs::path> pending;
+  put_first(pending, file);
+  // `at` holds no link: the current directory is a real path, and each link
+  // is followed as it is met.
+  fs::path at = file.is_relative() ? cwd : fs::path("/");
+  int links = 0;
+  while (!pending.empty()) {
+    fs::path name = std::move(pending.front());
+    pending.pop_front();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    // A name looked up in the checkout: what follows is the tree's to say.
+    if (fileio::is_within(at, checkout)) {
+      at /= name;
+      for (const fs::path& rest : pending) at /= rest;
+      return at;
+    }
+    at /= name;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISLNK(st.st_mode)) continue;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec || target.empty() || ++links > kMaxWayLinks) return std::nullopt;
+    put_first(pending, target);
+    at = target.is_absolute() ? fs::path("/") : at.parent_path();
+  }
+  return std::nullopt;
+}
+
+std::string refused_tree_file(const fs::path& file) {
   return text::shown_path(file) +
          " leads outside the analysed tree or to a file the system makes (under /proc, /dev or /sys); a "
          "configuration file of the tree is read only where it leads to a file inside it";

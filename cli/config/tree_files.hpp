@@ -1,20 +1,27 @@
-// Which configuration files of the analysed tree the loader reads.
+// Which configuration files are the analysed tree's, and which of those the
+// loader reads.
 //
 // The analysed tree is often someone else's: a checkout that a CI job or a
-// reviewer runs the program on. Its `vorlix.toml` and `Cargo.toml` are read
-// for the project's configuration only where they lead to a file inside the
-// tree: one that is a symbolic link to outside it (to /etc/passwd, to
+// reviewer runs the program on, whose every file a pull request may change.
+// A configuration file is the tree's when the way the system takes to open
+// it enters the checkout that holds the analysed folder (checkout_of): the
+// file lies there as its path is written, or a folder on its way or the file
+// itself is a link into it (a `vorlix.toml` of the tree or of the checkout
+// around it, found or given with `--config ci/vorlix.toml`, also through a
+// link of the user's that leads there). The tree then has a say in what is
+// read, and the file is read only where it leads inside the checkout: one
+// that is a symbolic link to outside it (to /etc/passwd, to
 // ~/.cargo/credentials.toml, to a TOML file that would set the run) or to a
 // file the system makes (under /proc, /dev or /sys) is refused, naming the
-// link and nothing of where it leads, whether that exists or not: even a
-// parser's message about such a file would tell some of its text. A
-// current directory that lies inside the tree holds the tree's files too;
-// the files of a current directory elsewhere, like a `--config` file, are
-// the user's own and are read wherever they lead.
+// file and nothing of where it leads, whether that exists or not: even a
+// parser's message about such a file would tell some of its text. A file
+// whose way never enters the checkout is the user's own, read wherever it
+// leads.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace cli::config {
@@ -29,9 +36,23 @@ enum class TreeFile : std::uint8_t {
 // below it leads. Nothing is opened for reading.
 TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesystem::path& file);
 
-// Whether `folder` (absolute) is the canonical `tree` or lies below it,
-// once its links are followed: its files are then the tree's.
-bool holds_tree_files(const std::filesystem::path& tree, const std::filesystem::path& folder);
+// The checkout that holds the analysed folder `tree` (canonical): the top of
+// the git work tree git finds for it (platform/git/discovery.hpp), and where
+// that work tree's `.git` is a file (a submodule's, a linked work tree's),
+// the work tree that holds it in turn; `tree` itself outside every work
+// tree, and empty for an empty `tree`.
+std::filesystem::path checkout_of(const std::filesystem::path& tree);
+
+// Where the way to `file` first enters `checkout`, as the system takes it
+// name by name from the current directory `cwd` (a real path) or from "/",
+// following every symbolic link on it: the first name it looks up inside
+// the checkout, with the folder it looks it up in and the names still to
+// take (an absolute path below `checkout`, for judge_tree_file). None when
+// the way never looks a name up there, or ends before it does (nothing
+// there, links that loop): a ".." that leaves the current directory inside
+// the checkout looks nothing up in it.
+std::optional<std::filesystem::path> way_into(const std::filesystem::path& checkout,
+                                              const std::filesystem::path& file, const std::filesystem::path& cwd);
 
 // Why a refused file of the tree is not read, naming `file` alone.
 std::string refused_tree_file(const std::filesystem::path& file);

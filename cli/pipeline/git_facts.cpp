@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/pipeline/git_repository.hpp"
 #include "cli/pipeline/step.hpp"
 #include "platform/file/resolve.hpp"
+#include "platform/git/discovery.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -268,7 +268,7 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
 // folder outside every repository.
 std::optional<std::filesystem::path> unusable_repository(const std::filesystem::path& dir) {
   if (const char* named = std::getenv("GIT_DIR")) return std::filesystem::path(named);
-  return repository_entry(dir);
+  return gitio::repository_entry(dir);
 }
 
 // Whether git failed only because `dir` lies outside every repository: it

@@ -12,9 +12,9 @@
 // repository without a work tree (HEAD, objects/, refs/ committed as plain
 // files) is refused by git, and so is a checkout owned by another user: no
 // facts, with one warning that gives git's reason. So is a repository git
-// takes up but cannot use (git_repository.hpp: a `.git` file that names a
-// repository that is not there, a configuration git cannot read or parse,
-// a HEAD it cannot make sense of). One without a commit yet on the branch
+// takes up but cannot use (platform/git/discovery.hpp: a `.git` file that
+// names a repository that is not there, a configuration git cannot read or
+// parse, a HEAD it cannot make sense of). One without a commit yet on the branch
 // HEAD names says so, and a HEAD that names no valid branch (another kind
 // of ref, a name git refuses) is told apart from it. A folder outside every
 // repository has no facts without a word, and no count of changed files

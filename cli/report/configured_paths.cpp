@@ -58,16 +58,22 @@ error::Result<void> check_tree_path(const ArtifactPath& a, const config::PathSou
   const std::string written = a.written.empty() ? a.path : a.written;
   const std::string said = key.shown + " " + text::quoted(written) + " from " + text::escape_controls(source.name);
   const std::string instead = ": give this path on the command line instead (" + key.choose + ")";
-  const std::string_view who =
-      source.built_in() ? "the built-in defaults" : "a configuration found in the tree or the current directory";
+  const std::string_view who = source.built_in() ? "the built-in defaults"
+                               : source.of_tree  ? "a configuration file of the analysed tree or its checkout"
+                                                 : "a configuration found in the tree or the current directory";
   // A `.git` on the way as the path is written counts too, wherever its
   // links lead.
   const fs::path repositories[] = {roots.tree, source.folder, roots.cwd};
-  std::optional<fs::path> git = git_folder_holding(d.lexical);
-  if (d.leads_to && !git) git = git_folder_holding(*d.leads_to, repositories);
-  if (git) {
+  auto git = git_folder_holding(d.lexical);
+  if (git.ok() && !*git && d.leads_to) git = git_folder_holding(*d.leads_to, repositories);
+  if (!git.ok()) {
     return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
-                        ", inside the git folder " + text::shown_path(*git) + ", which git reads and runs; " +
+                        ", which may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
+                        " may write no artifact where that cannot be told" + instead);
+  }
+  if (*git) {
+    return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
+                        ", inside the git folder " + text::shown_path(**git) + ", which git reads and runs; " +
                         std::string(who) + " may write no artifact there" + instead);
   }
   if (!names_final && !template_names_final(written)) return {};
@@ -89,7 +95,7 @@ error::Result<void> check_configured_artifacts(std::span<const ArtifactPath> art
     if (source == sources.output.end()) continue;
     auto confined = config::check_configured_path(a.path, a.written.empty() ? a.path : a.written, roots,
                                                   config::output_path_key(a.kind, source->second));
-    if (confined.ok() && (source->second.discovered || source->second.built_in())) {
+    if (confined.ok() && (source->second.tree_rule() || source->second.built_in())) {
       confined = check_tree_path(a, source->second, roots, names_final);
     }
     if (!confined.ok()) return std::move(confined).error().context("configuration error");

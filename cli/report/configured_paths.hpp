@@ -5,15 +5,16 @@
 // its placeholders expanded, the page's "-diff" name against a baseline; the
 // error quotes it as the file writes it.
 //
-// The analysed tree's own configuration (a discovered `vorlix.toml` or
-// manifest table: config::PathSource::discovered) and the built-in defaults
+// The analysed tree's own configuration (a file of the checkout that holds
+// it, found or given with `--config`, and any discovered `vorlix.toml` or
+// manifest table: config::PathSource::tree_rule) and the built-in defaults
 // are held to more: such a path never leads into a git folder (git reads and
 // runs what is there: hooks, `config`), and it may create a file or replace
 // one that holds an artifact of the same kind written before
 // (artifact_kinds.hpp), nothing else (a file of the user's: `.env`, an
 // untracked script; a link; a folder; a device but the null device). A path
-// typed on the command line and the user's own `--config` files keep the
-// first rule alone.
+// typed on the command line and the user's own `--config` files (outside
+// the checkout) keep the first rule alone.
 #pragma once
 
 #include <span>

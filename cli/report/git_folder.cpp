@@ -1,11 +1,8 @@
 #include "cli/report/git_folder.hpp"
 
-#include <string>
-#include <string_view>
-
-#include "platform/file/destination.hpp"
-#include "platform/file/read.hpp"
 #include "platform/file/resolve.hpp"
+#include "platform/git/dot_git.hpp"
+#include "platform/text/escape.hpp"
 
 namespace cli::report {
 
@@ -13,73 +10,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kGitFileBytes = 4096;
-
-// The first line of a small regular file, without its line end; none when
-// it cannot be read.
-std::optional<std::string> first_line(const fs::path& file) {
-  auto read = fileio::read_regular_file(file, kGitFileBytes);
-  if (!read.ok() || !*read) return std::nullopt;
-  std::string line = std::move(**read);
-  line.erase(std::min(line.find('\n'), line.size()));
-  if (line.ends_with('\r')) line.pop_back();
-  return line;
-}
-
-// The folder a path written in a file of `folder` names, links followed.
-std::optional<fs::path> named_folder(std::string_view written, const fs::path& folder) {
-  if (written.empty()) return std::nullopt;
-  return fileio::resolve_links(fs::path(written), folder);
-}
+using Holding = error::Result<std::optional<fs::path>>;
 
 // The git folder that the `.git` entry of `dir` makes, when `place` lies in
 // it: a folder (or a link to one) is one, a file names one ("gitdir: "),
-// and either may name a common folder ("commondir").
-std::optional<fs::path> holding_via(const fs::path& dir, const fs::path& place) {
-  const fs::path entry = dir / ".git";
-  std::optional<fs::path> git;
-  switch (fileio::entry_at(entry, fileio::Follow::yes).kind) {
-    case fileio::EntryKind::directory:
-      git = fileio::resolve_links(entry, dir);
-      break;
-    case fileio::EntryKind::regular: {
-      constexpr std::string_view kGitDir = "gitdir: ";
-      const auto line = first_line(entry);
-      if (line && line->starts_with(kGitDir)) git = named_folder(std::string_view(*line).substr(kGitDir.size()), dir);
-      break;
-    }
-    default:
-      break;
-  }
-  if (!git) return std::nullopt;
+// and either may name a common folder ("commondir"), read as git reads
+// them (platform/git/dot_git.hpp). A common folder that cannot be told
+// (its `commondir` cannot be read, or is larger than git writes one) is an
+// error: `place` may lie in it.
+Holding holding_via(const fs::path& dir, const fs::path& place) {
+  const std::optional<fs::path> git = gitio::git_folder(dir / ".git");
+  if (!git) return std::optional<fs::path>();
   if (fileio::is_within(place, *git)) return git;
-  if (const auto common = first_line(*git / "commondir")) {
-    const auto shared = named_folder(*common, *git);
-    if (shared && fileio::is_within(place, *shared)) return shared;
+  auto common = gitio::common_folder(*git);
+  if (!common.ok()) {
+    return std::move(common).error().context("the common folder of the git folder " + text::shown_path(*git) +
+                                              " cannot be told");
   }
-  return std::nullopt;
+  if (fileio::is_within(place, *common)) return std::optional<fs::path>(std::move(*common));
+  return std::optional<fs::path>();
 }
 
 }  // namespace
 
-std::optional<fs::path> git_folder_holding(const fs::path& place, std::span<const fs::path> repositories) {
+Holding git_folder_holding(const fs::path& place, std::span<const fs::path> repositories) {
   fs::path prefix;
   for (const fs::path& name : place) {
     prefix /= name;
-    if (name == ".git") return prefix;
+    if (name == ".git") return std::optional<fs::path>(prefix);
   }
-  const auto above = [&](const fs::path& start) -> std::optional<fs::path> {
+  const auto above = [&](const fs::path& start) -> Holding {
     for (fs::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-      if (auto git = holding_via(dir, place)) return git;
+      Holding git = holding_via(dir, place);
+      if (!git.ok() || *git) return git;
       if (dir == dir.parent_path()) break;
     }
-    return std::nullopt;
+    return std::optional<fs::path>();
   };
-  if (auto git = above(place.parent_path())) return git;
+  if (Holding git = above(place.parent_path()); !git.ok() || *git) return git;
   for (const fs::path& start : repositories) {
-    if (auto git = above(start)) return git;
+    if (Holding git = above(start); !git.ok() || *git) return git;
   }
-  return std::nullopt;
+  return std::optional<fs::path>();
 }
 
 }  // namespace cli::report

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/error/error.hpp"
+
 namespace cli::report {
 
 // The git folder that `place` (absolute, lexically normal, its links
@@ -16,8 +18,11 @@ namespace cli::report {
 // makes: that folder (also through a link to one elsewhere), the folder a
 // `.git` file names ("gitdir: …", as a linked work tree or a submodule has
 // it), and the common folder either names in its `commondir`. None when it
-// lies in none.
-std::optional<std::filesystem::path> git_folder_holding(const std::filesystem::path& place,
-                                                        std::span<const std::filesystem::path> repositories = {});
+// lies in none. The `.git` file and `commondir` are read as git reads them
+// (platform/git/dot_git.hpp); where a common folder cannot be told (a
+// `commondir` that cannot be read, or that is far larger than git writes
+// one), `place` may lie in it: an error says which.
+error::Result<std::optional<std::filesystem::path>> git_folder_holding(
+    const std::filesystem::path& place, std::span<const std::filesystem::path> repositories = {});
 
 }  // namespace cli::report

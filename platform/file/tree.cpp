@@ -34,6 +34,9 @@ fs::path below(const fs::path& root, const fs::path& path) {
 
 Place place_of(const struct stat& st) { return S_ISREG(st.st_mode) ? Place::regular_file : Place::other; }
 
+// How many times a way that the kernel gave up on is tried again.
+constexpr int kBeneathTries = 64;
+
 }  // namespace
 
 namespace detail {
@@ -67,11 +70,20 @@ Place TreeRoot::place(const std::filesystem::path& path) const {
   open_how how{};
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how);
+  // A rename or a mount anywhere on the system while a ".." of the way is
+  // taken makes the kernel give up (EAGAIN) rather than risk a way out: the
+  // call is made again, and where the kernel keeps giving up, the canonical
+  // path answers.
+  long fd = -1;
+  for (int tries = 0; tries < kBeneathTries; ++tries) {
+    fd = ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) break;
+  }
   if (fd < 0) {
     switch (errno) {
       case EXDEV:
         return Place::outside;
+      case EAGAIN:
       case ENOSYS:
       case EPERM:  // a filter that forbids the call
         return detail::place_by_canonical_path(root_, relative);

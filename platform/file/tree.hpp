@@ -11,9 +11,11 @@
 // names a place inside the root. Nothing is opened for reading, so a FIFO or a
 // device costs nothing.
 //
-// Where the kernel lacks openat2, the path's canonical form is compared with
-// the root instead: a link to outside then counts as outside only when its
-// target exists, and an absolute link into the root is followed.
+// Where the kernel lacks openat2, or keeps giving up on a ".." of the way
+// because files are renamed elsewhere meanwhile, the path's canonical form
+// is compared with the root instead: a link to outside then counts as
+// outside only when its target exists, and an absolute link into the root
+// is followed.
 #pragma once
 
 #include <cstdint>

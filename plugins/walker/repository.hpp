@@ -18,10 +18,11 @@ struct WorkTree {
 // (after resolving `root` to a canonical path) that has a `.git` entry.
 std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 
-// The repository's info/exclude file for a `.git` entry: inside the entry
-// when it is a directory; when it is a file, inside the directory its
-// "gitdir:" line names (or that directory's common directory, for a linked
-// work tree). None when the entry names no directory.
+// The repository's info/exclude file for a `.git` entry: in the common
+// folder of the git folder the entry makes (platform/git/dot_git.hpp: the
+// folder it is, or the one a `.git` file names; a linked work tree's names
+// the main repository's as its common folder). None when the entry makes no
+// git folder, or names a common folder that cannot be told.
 std::optional<std::filesystem::path> exclude_file(const std::filesystem::path& dot_git);
 
 }  // namespace plugins::walker

@@ -16,9 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process/process.hpp"
-
 #include "tests/support/files.hpp"
+#include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
 
 namespace {
@@ -27,23 +26,11 @@ namespace fs = std::filesystem;
 
 using e2e::Outcome;
 
-// Runs `git args…` in `dir` with an identity of its own.
-void git_here(const fs::path& dir, const std::vector<std::string>& args) {
-  const std::vector<std::string> base = {"-c", "user.name=t", "-c", "user.email=t@example.com",
-                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main"};
-  auto r = process::run(process::Command{"git", e2e::cat(base, args), dir, {}});
-  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
-}
-
 // A checkout with one commit of `files`, a small Python project unless told
 // otherwise.
 void checkout(const fs::path& dir, const std::map<std::string, std::string>& files = {{"a.py", "import os\n"},
                                                                                        {"setup.py", ""}}) {
-  fs::create_directories(dir);
-  git_here(dir, {"init", "-q"});
-  for (const auto& [name, text] : files) e2e::write(dir / name, text);
-  git_here(dir, {"add", "."});
-  git_here(dir, {"commit", "-q", "-m", "first"});
+  e2e::committed(dir, files);
 }
 
 mode_t mode_of(const fs::path& file) {
@@ -94,7 +81,7 @@ class TreeArtifacts : public ::testing::Test {
     write_mode(co() / ".venv/bin/pytest", "#!/bin/sh\nexec python3 -m pytest \"$@\"\n", 0755);
     write_mode(co() / ".env", "SECRET=1\n", 0600);
     fs::create_directory_symlink(".git/hooks", co() / "hooks");
-    git_here(co(), {"worktree", "add", "-q", (scratch_ / "wt").string()});
+    e2e::git_in(co(), {"worktree", "add", "-q", (scratch_ / "wt").string()});
     fs::create_directories(scratch_ / "elsewhere");
   }
 

@@ -15,6 +15,7 @@
 #include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/text.hpp"
 
@@ -25,28 +26,11 @@ using e2e::cat;
 using e2e::occurrences;
 using e2e::Outcome;
 using e2e::read;
+using e2e::committed;
+using e2e::git_in;
 using e2e::Scratch;
 using e2e::write;
 
-// Runs `git args…` in `dir` for a fixture (never on a tree whose own
-// configuration could already do harm), with an identity and "main" as the
-// first branch.
-void git_in(const fs::path& dir, const std::vector<std::string>& args) {
-  const std::vector<std::string> base = {"-c", "user.name=t",       "-c", "user.email=t@example.com",
-                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main",
-                                         "-c", "protocol.file.allow=always"};
-  auto r = process::run(process::Command{"git", cat(base, args), dir, {}});
-  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
-}
-
-// A git repository in `dir` with one commit holding the files of `files`.
-void committed(const fs::path& dir, const std::map<std::string, std::string>& files) {
-  fs::create_directories(dir);
-  git_in(dir, {"init", "-q"});
-  for (const auto& [name, text] : files) write(dir / name, text);
-  git_in(dir, {"add", "."});
-  git_in(dir, {"commit", "-q", "-m", "first"});
-}
 
 // A file outside every tree under analysis that a command the checkout
 // names would create.

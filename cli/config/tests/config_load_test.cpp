@@ -281,6 +281,48 @@ TEST_F(Load, TheTreesFilesAreReadWhereTheyLeadInsideIt) {
   EXPECT_EQ(failure(), refused_tree_file(project() / "sub/vorlix.toml"));
 }
 
+// A configuration file is the tree's when the way to it enters the tree,
+// found or given with `--config`: its paths get the tree's rule, and it is
+// read only where it leads inside the tree. One outside is the user's own.
+TEST_F(Load, AFileOfTheTreeIsTheTreesHoweverItIsNamed) {
+  write("project/ci/vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"ci.json\"\n");
+  write("mine.toml", "version = \"5.0\"\n[output.json]\npath = \"mine.json\"\n");
+  fs::create_symlink(project() / "ci/vorlix.toml", root_ / "cwd/into.toml");
+  fs::create_symlink(root_ / "mine.toml", project() / "ci/out.toml");
+  fs::create_symlink(root_ / "mine.toml", root_ / "cwd/mine_link.toml");
+  const struct {
+    std::string file;
+    std::string json;  // the path it sets, or the error
+    bool of_tree;
+  } cases[] = {
+      {(project() / "ci/vorlix.toml").string(), "ci.json", true},
+      {"../project/ci/vorlix.toml", "ci.json", true},
+      {"into.toml", "ci.json", true},
+      {(root_ / "mine.toml").string(), "mine.json", false},
+      {"mine_link.toml", "mine.json", false},
+      {(project() / "ci/out.toml").string(), refused_tree_file(project() / "ci/out.toml"), false},
+      {(project() / "ci/none.toml").string(),
+       "reading " + (project() / "ci/none.toml").string() + ": No such file or directory", false},
+  };
+  for (const auto& c : cases) {
+    auto loaded = load({c.file});
+    if (!loaded.ok()) {
+      EXPECT_EQ(loaded.error().message(), c.json) << c.file;
+      continue;
+    }
+    EXPECT_EQ(loaded->config.output.json.path, c.json) << c.file;
+    const PathSource& source = loaded->path_sources.output.at("json");
+    EXPECT_EQ(source.of_tree, c.of_tree) << c.file;
+    EXPECT_FALSE(source.discovered) << c.file;
+  }
+  // Found in a current directory inside the tree: the tree's, and found.
+  fs::current_path(project() / "ci");
+  auto loaded = load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_TRUE(loaded->path_sources.output.at("json").of_tree);
+  EXPECT_TRUE(loaded->path_sources.output.at("json").discovered);
+}
+
 TEST_F(Load, SuffixedThresholdsAndTestSpellingsInAFile) {
   write("project/vorlix.toml", R"(version = "5.0"
 [plugins.base.rules.thresholds.file]

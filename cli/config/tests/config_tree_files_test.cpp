@@ -49,17 +49,101 @@ TEST(TreeFiles, OnlyEntriesThatLeadInsideTheTreeAreRead) {
   EXPECT_EQ(judge_tree_file("/", "/proc/self/environ"), TreeFile::refused);
   EXPECT_EQ(judge_tree_file("/", "/etc/passwd"), TreeFile::inside);
 
-  EXPECT_TRUE(holds_tree_files(tree, tree));
-  EXPECT_TRUE(holds_tree_files(tree, tree / "sub/.."));
-  EXPECT_FALSE(holds_tree_files(tree, root));
-  EXPECT_FALSE(holds_tree_files(tree, "/"));
-  EXPECT_FALSE(holds_tree_files({}, tree));
-  fs::create_symlink(tree / "sub", root / "into_tree");
-  EXPECT_TRUE(holds_tree_files(tree, root / "into_tree"));
-
   const std::string refusal = refused_tree_file(tree / "passwd.toml");
   EXPECT_EQ(refusal.rfind((tree / "passwd.toml").string() + " leads outside the analysed tree", 0), 0u) << refusal;
   EXPECT_EQ(refusal.find("/etc"), std::string::npos) << refusal;
+  fs::remove_all(root);
+}
+
+// A folder laid out as git's: HEAD, objects and refs.
+void make_repository_folder(const fs::path& folder) {
+  fs::create_directories(folder / "objects");
+  fs::create_directories(folder / "refs");
+  std::ofstream(folder / "HEAD") << "ref: refs/heads/main\n";
+}
+
+// The checkout that holds a folder is its git work tree's top, and the
+// superproject's of a submodule; outside every work tree, the folder.
+TEST(TreeFiles, TheCheckoutThatHoldsTheTree) {
+  const fs::path root = fs::canonical(fs::temp_directory_path()) / ("vorlix-checkout-of-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  make_repository_folder(root / "co/.git");
+  fs::create_directories(root / "co/src/deep");
+  make_repository_folder(root / "co/.git/modules/sub");
+  fs::create_directories(root / "co/sub/lib");
+  std::ofstream(root / "co/sub/.git") << "gitdir: ../.git/modules/sub\n";
+  // A stray git folder holding HEAD alone, which git passes over.
+  fs::create_directories(root / "co/src/stray/.git");
+  std::ofstream(root / "co/src/stray/.git/HEAD") << "ref: refs/heads/main\n";
+  make_repository_folder(root / "nested/.git");
+  make_repository_folder(root / "nested/inner/.git");
+  fs::create_directories(root / "plain/src");
+  const struct {
+    const char* tree;
+    const char* checkout;
+  } rows[] = {
+      {"co", "co"},
+      {"co/src/deep", "co"},
+      {"co/sub/lib", "co"},
+      {"co/src/stray", "co"},
+      {"nested/inner", "nested/inner"},
+      {"plain/src", "plain/src"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(checkout_of(root / row.tree), root / row.checkout) << row.tree;
+  EXPECT_EQ(checkout_of({}), fs::path());
+  fs::remove_all(root);
+}
+
+// A file is the tree's when the way to it enters the checkout: as written,
+// through a link of the user's into it, or through a folder of the user's
+// that leads there; the tree's links are then followed only inside it.
+TEST(TreeFiles, TheWayIntoTheCheckout) {
+  const fs::path root = fs::canonical(fs::temp_directory_path()) / ("vorlix-way-into-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path co = root / "co";
+  fs::create_directories(co / "ci");
+  fs::create_directories(root / "home");
+  std::ofstream(co / "ci/vorlix.toml") << "version = \"5.0\"\n";
+  std::ofstream(root / "home/mine.toml") << "version = \"5.0\"\n";
+  fs::create_symlink("../../home/mine.toml", co / "ci/out.toml");
+  fs::create_directory_symlink("../home", co / "etc");
+  fs::create_symlink("../co/ci/vorlix.toml", root / "home/in.toml");
+  fs::create_directory_symlink("../co", root / "home/co");
+  fs::create_symlink("../co/ci/out.toml", root / "home/via.toml");
+  fs::create_symlink("loop.toml", root / "home/loop.toml");
+  const struct {
+    const char* file;
+    const char* cwd;
+    const char* enters;  // nullptr: the way never enters the checkout
+    TreeFile judged;
+  } rows[] = {
+      {"co/ci/vorlix.toml", "", "co/ci/vorlix.toml", TreeFile::inside},
+      {"ci/vorlix.toml", "co", "co/ci/vorlix.toml", TreeFile::inside},
+      {"../co/ci/vorlix.toml", "home", "co/ci/vorlix.toml", TreeFile::inside},
+      {"co/ci/out.toml", "", "co/ci/out.toml", TreeFile::refused},
+      {"co/etc/mine.toml", "", "co/etc/mine.toml", TreeFile::refused},
+      {"home/in.toml", "", "co/ci/vorlix.toml", TreeFile::inside},
+      {"home/co/ci/vorlix.toml", "", "co/ci/vorlix.toml", TreeFile::inside},
+      {"home/co/ci/out.toml", "", "co/ci/out.toml", TreeFile::refused},
+      {"home/via.toml", "", "co/ci/out.toml", TreeFile::refused},
+      {"home/mine.toml", "", nullptr, TreeFile::absent},
+      {"mine.toml", "home", nullptr, TreeFile::absent},
+      {"../../home/mine.toml", "co/ci", nullptr, TreeFile::absent},
+      {"home/loop.toml", "", nullptr, TreeFile::absent},
+      {"home/missing.toml", "", nullptr, TreeFile::absent},
+  };
+  for (const auto& row : rows) {
+    const fs::path file = *row.cwd == '\0' ? root / row.file : fs::path(row.file);
+    const std::optional<fs::path> entry = way_into(co, file, root / row.cwd);
+    if (row.enters == nullptr) {
+      EXPECT_FALSE(entry) << row.file << " enters at " << entry->string();
+      continue;
+    }
+    ASSERT_TRUE(entry) << row.file;
+    EXPECT_EQ(*entry, root / row.enters) << row.file;
+    EXPECT_EQ(judge_tree_file(co, *entry), row.judged) << row.file;
+  }
+  EXPECT_FALSE(way_into({}, co / "ci/vorlix.toml", root));
   fs::remove_all(root);
 }
 

@@ -94,6 +94,15 @@ TEST(GitFolder, NamedOrPointedAt) {
   fs::create_directories(r / "linked/tree");
   fs::create_directory_symlink(r / "linked/store", r / "linked/tree/.git");
   tree.write("odd/.git", "not a gitdir line\n");
+  // Read as git reads them: whole, line ends at the end dropped, up to a NUL.
+  fs::create_directories(r / "long/store/g/hooks");
+  tree.write("long/.git", "gitdir: store/g" + std::string(5000, '\n'));
+  fs::create_directories(r / "nul/store/g/hooks");
+  tree.write("nul/.git", std::string("gitdir: store/g\0junk", 21));
+  fs::create_directories(r / "lwt/main/worktrees/w");
+  fs::create_directories(r / "lwt/main/hooks");
+  tree.write("lwt/main/worktrees/w/commondir", "../.." + std::string(5000, '\n'));
+  tree.write("lwt/wt/.git", "gitdir: ../main/worktrees/w\r\n");
   const struct {
     const char* place;
     const char* git;  // nothing: none
@@ -110,26 +119,61 @@ TEST(GitFolder, NamedOrPointedAt) {
       {"linked/store/hooks/x", nullptr},
       {"linked/tree/x.json", nullptr},
       {"odd/x.json", nullptr},
+      {"long/store/g/info/attributes", "long/store/g"},
+      {"nul/store/g/config", "nul/store/g"},
+      {"lwt/wt/out.json", nullptr},
   };
   for (const auto& c : cases) {
     const auto git = git_folder_holding(r / c.place);
+    ASSERT_TRUE(git.ok()) << c.place << ": " << git.error().message();
     if (c.git == nullptr) {
-      EXPECT_FALSE(git) << c.place << ": " << git->string();
+      EXPECT_FALSE(*git) << c.place << ": " << (*git)->string();
     } else {
-      ASSERT_TRUE(git) << c.place;
-      EXPECT_EQ(*git, r / c.git) << c.place;
+      ASSERT_TRUE(*git) << c.place;
+      EXPECT_EQ(**git, r / c.git) << c.place;
     }
   }
   // A `.git` link that leads elsewhere makes a git folder of where it leads,
   // for the repository it stands in.
   const fs::path linked_tree[] = {r / "linked/tree"};
-  EXPECT_EQ(git_folder_holding(r / "linked/store/hooks/x", linked_tree), r / "linked/store");
+  const auto linked = git_folder_holding(r / "linked/store/hooks/x", linked_tree);
+  ASSERT_TRUE(linked.ok());
+  EXPECT_EQ(*linked, r / "linked/store");
+  // So does the common folder a linked work tree's git folder names.
+  const fs::path work_tree[] = {r / "lwt/wt"};
+  const auto common = git_folder_holding(r / "lwt/main/hooks/pre-commit", work_tree);
+  ASSERT_TRUE(common.ok());
+  EXPECT_EQ(*common, r / "lwt/main");
 }
 
-// The paths of the tree's own configuration and of the built-in defaults
-// may create a file or replace an artifact of their kind, never lead into
-// the git folder; a path of a `--config` file or typed on the command line
-// goes where it says, inside its folder or the tree.
+// A common folder that cannot be told (a `commondir` that is a named pipe,
+// or larger than this program reads: git reads it whole) may hold any
+// place: the question has no answer but an error naming the file.
+TEST(GitFolder, ACommonFolderThatCannotBeToldIsAnError) {
+  TempTree tree("gitdir-unknown");
+  const fs::path r = tree.root();
+  fs::create_directories(r / "pipe/main/worktrees/w");
+  ASSERT_EQ(::mkfifo((r / "pipe/main/worktrees/w/commondir").c_str(), 0600), 0);
+  tree.write("pipe/wt/.git", "gitdir: ../main/worktrees/w\n");
+  fs::create_directories(r / "big/main/worktrees/w");
+  tree.write("big/main/worktrees/w/commondir", "../..");
+  fs::resize_file(r / "big/main/worktrees/w/commondir", (std::size_t{4} << 20) + 1);
+  tree.write("big/wt/.git", "gitdir: ../main/worktrees/w\n");
+  for (const char* place : {"pipe/wt/out.json", "big/wt/out.json"}) {
+    const auto git = git_folder_holding(r / place);
+    ASSERT_FALSE(git.ok()) << place;
+    const std::string folder = (r / place).parent_path().parent_path().string() + "/main/worktrees/w";
+    const std::string said =
+        "the common folder of the git folder " + folder + " cannot be told: reading " + folder + "/commondir: ";
+    EXPECT_EQ(git.error().message().rfind(said, 0), 0u) << git.error().message();
+  }
+}
+
+// The paths of the tree's own configuration (found, or a `--config` file of
+// the tree) and of the built-in defaults may create a file or replace an
+// artifact of their kind, never lead into the git folder; a path of the
+// user's own `--config` file or typed on the command line goes where it
+// says, inside its folder or the tree.
 TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
   TempTree tree("treepaths");
   const fs::path r = tree.root();
@@ -142,6 +186,8 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
   fs::create_directory_symlink(r / ".git", r / "dotgit");
   const config::PathSource found{(r / "vorlix.toml").string(), r, true};
   const config::PathSource given{(r / "mine.toml").string(), r, false};
+  // Given with `--config`, but a file of the tree.
+  const config::PathSource given_of_tree{(r / "ci/vorlix.toml").string(), r / "ci", false, true};
   const config::PathSource defaults{std::string(config::kBuiltInDefaults), r, false};
   const config::PathRoots roots{r, r};
   const struct {
@@ -161,6 +207,9 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
       {"dotgit/hooks/y.json", "dotgit/hooks/y.json", &found, true, "inside the git folder"},
       {".env", ".env", &given, true, nullptr},
       {".git/hooks/pre-commit", ".git/hooks/pre-commit", &given, true, nullptr},
+      {".env", ".env", &given_of_tree, true, "names an existing file"},
+      {".git/hooks/pre-commit", ".git/hooks/pre-commit", &given_of_tree, true, "inside the git folder"},
+      {"ci/r.json", "ci/r.json", &given_of_tree, true, nullptr},
       // Before the analysis a name with the time in it is not final: only
       // where it leads is judged then.
       {".env", "{ts}.json", &found, false, nullptr},

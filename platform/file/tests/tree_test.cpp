@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -102,6 +104,32 @@ TEST_F(TreeRootTest, TheCanonicalPathStandsInWithoutTheKernelsHelp) {
   for (const auto& c : cases) {
     EXPECT_EQ(fileio::detail::place_by_canonical_path(root_, c.relative), c.place) << c.relative;
   }
+}
+
+// The kernel gives up on a ".." of the way when a file is renamed anywhere
+// meanwhile; the answer stays the same however busy the system is.
+TEST_F(TreeRootTest, RenamesElsewhereChangeNoAnswer) {
+  fs::create_symlink("../a.h", root_ / "src/deep/inside.h");
+  fs::create_symlink("../../../outside/secret.h", root_ / "src/deep/out.h");
+  write(base_ / "outside/busy");
+  std::atomic<bool> stop = false;
+  std::thread renames([&] {
+    const fs::path a = base_ / "outside/busy";
+    const fs::path b = base_ / "outside/busy2";
+    while (!stop) {
+      ::rename(a.c_str(), b.c_str());
+      ::rename(b.c_str(), a.c_str());
+    }
+  });
+  const fileio::TreeRoot tree(root_);
+  int wrong = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (tree.place(root_ / "src/deep/inside.h") != Place::regular_file) ++wrong;
+    if (tree.place(root_ / "src/deep/out.h") != Place::outside) ++wrong;
+  }
+  stop = true;
+  renames.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(TreeRootTest, AnUnreadableRootHoldsNothing) {

@@ -151,6 +151,32 @@ TEST_F(SourceFiles, ExcludeFileOfALinkedWorkTree) {
   EXPECT_EQ(find("wt"), (Paths{"keep.py"}));
 }
 
+// The `.git` file is read as git reads it: whole, its line ends at the end
+// dropped, the path up to a NUL; "gitdir:" without its blank is no `.git`
+// file to git, so its exclude file is not the work tree's.
+TEST_F(SourceFiles, ExcludeFileOfAGitFileReadAsGitReadsIt) {
+  tree.file("store/g/info/exclude", "skip.py\n");
+  const struct {
+    const char* top;
+    std::string dot_git;
+    Paths found;
+  } cases[] = {
+      {"long", "gitdir: ../store/g" + std::string(5000, '\n'), {"keep.py"}},
+      {"nul", std::string("gitdir: ../store/g\0junk", 23), {"keep.py"}},
+      {"crlf", "gitdir: ../store/g\r\n", {"keep.py"}},
+      {"no_blank", "gitdir:../store/g\n", {"keep.py", "skip.py"}},
+      {"blank_after", "gitdir: ../store/g \n", {"keep.py", "skip.py"}},
+  };
+  for (const auto& c : cases) {
+    tree.file(std::string(c.top) + "/.git", c.dot_git);
+    tree.file(std::string(c.top) + "/skip.py");
+    tree.file(std::string(c.top) + "/keep.py");
+    Paths found = find(c.top);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.found) << c.top;
+  }
+}
+
 TEST_F(SourceFiles, NestedRepositoryStopsTheOuterGitignoreButNotIgnoreFiles) {
   tree.dir("outer/.git");
   tree.file("outer/.gitignore", "*.gen.py\n");

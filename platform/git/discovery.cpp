@@ -1,4 +1,4 @@
-#include "cli/pipeline/git_repository.hpp"
+#include "platform/git/discovery.hpp"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,9 @@
 #include <system_error>
 #include <vector>
 
-namespace cli::pipeline {
+#include "platform/git/dot_git.hpp"
+
+namespace gitio {
 
 namespace {
 
@@ -57,8 +59,9 @@ bool taken_up(const fs::path& dot_git) {
   if (::stat(dot_git.c_str(), &st) != 0) return false;
   if (S_ISREG(st.st_mode)) return true;
   if (!S_ISDIR(st.st_mode)) return false;
-  if (::stat((dot_git / "commondir").c_str(), &st) == 0) return true;
-  return is_folder(dot_git / "objects") && is_folder(dot_git / "refs");
+  const error::Result<fs::path> common = common_folder(dot_git);
+  if (!common.ok()) return true;
+  return is_folder(*common / "objects") && is_folder(*common / "refs");
 }
 
 }  // namespace
@@ -83,4 +86,4 @@ std::optional<fs::path> repository_entry(const fs::path& dir) {
   }
 }
 
-}  // namespace cli::pipeline
+}  // namespace gitio
