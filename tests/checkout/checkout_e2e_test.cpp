@@ -150,7 +150,7 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
     EXPECT_NE(run.err.find(named), std::string::npos) << what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << "\n" << run.err;
     // Refused before anything is parsed.
-    EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
     fs::remove(config);
     EXPECT_EQ(files_and_modes(co()), as_made) << what;
     EXPECT_EQ(files_and_modes(scratch_ / "wt"), wt_as_made) << what;
@@ -237,7 +237,7 @@ TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
                            c.reason),
               std::string::npos)
         << what << "\n" << run.err;
-    EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
     EXPECT_EQ(e2e::read(co() / c.file), c.text) << what;
   }
 

@@ -429,7 +429,7 @@ TEST_F(PathsE2e, NamesAsLongAsTheSystemTakesAndNoLonger) {
     const Outcome refused = run(args);
     EXPECT_EQ(refused.status, 1) << c.name << "\n" << refused.err;
     EXPECT_NE(refused.err.find("] error: " + c.error), std::string::npos) << c.name << "\n" << refused.err;
-    EXPECT_EQ(refused.err.find("python: parse"), std::string::npos) << c.name << "\n" << refused.err;
+    EXPECT_EQ(refused.err.find("] analysed: "), std::string::npos) << c.name << "\n" << refused.err;
     std::vector<std::string> names_after;
     for (const auto& entry : fs::directory_iterator(tree())) names_after.push_back(entry.path().filename().string());
     std::sort(names_before.begin(), names_before.end());
