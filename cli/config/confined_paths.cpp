@@ -35,25 +35,17 @@ std::string allowed_places(const fs::path& folder, const fs::path& tree) {
   return places + " and the analysed tree (" + text::shown_path(tree) + ")";
 }
 
-// The first part of a default `path` (relative to the current directory)
-// that leads out of it and the tree: the `.vorlix` folder as a link.
-fs::path first_part_leading_out(const fs::path& path, const PathRoots& roots) {
-  fs::path part;
-  for (const fs::path& name : path) {
-    part /= name;
-    if (!leads_inside(fileio::destination(part, roots.cwd), roots, roots.cwd)) return part;
-  }
-  return path;
-}
-
-// The refusal of a path of the built-in defaults: the `.vorlix` folder of
-// the current directory is a link to another place.
-error::Error refuse_default_path(std::string_view path, const PathRoots& roots, const PathKey& key) {
-  const fs::path part = first_part_leading_out(fs::path(path), roots);
-  const fileio::Destination d = fileio::destination(part, roots.cwd);
+// The refusal of a path of the built-in defaults, `d`: the `.vorlix` folder
+// of the current directory is a link to another place. The link is named as
+// the path resolved it (the first on its way); where it leads is not said:
+// a link's text is no business of the error.
+error::Error refuse_default_path(const fileio::Destination& d, std::string_view path, const PathRoots& roots,
+                                 const PathKey& key) {
+  fs::path part(path);
+  if (d.first_link && fileio::is_within(*d.first_link, roots.cwd)) part = d.first_link->lexically_relative(roots.cwd);
   std::string message = quoted_shown(part.native()) + " in the current directory (" + text::shown_path(roots.cwd) +
                         ")" +
-                        (d.leads_to ? " leads to " + text::shown_path(*d.leads_to) + ", outside it"
+                        (d.leads_to ? std::string(" leads outside it")
                                     : std::string(" leads nowhere (its symbolic links loop), not inside it"));
   if (!roots.tree.empty() && roots.tree != roots.cwd) message += " and the analysed tree";
   message += "; the built-in defaults keep their artifacts only there: remove that link, or give the path on the "
@@ -111,15 +103,21 @@ void drop_overridden_paths(std::span<const std::string> inline_overrides, PathSo
 
 error::Result<void> check_configured_path(std::string_view path, std::string_view written, const PathRoots& roots,
                                           const PathKey& key) {
-  const fileio::Destination d = fileio::destination(fs::path(path), roots.cwd);
+  return check_configured_destination(fileio::destination(fs::path(path), roots.cwd), path, written, roots, key);
+}
+
+error::Result<void> check_configured_destination(const fileio::Destination& d, std::string_view path,
+                                                 std::string_view written, const PathRoots& roots,
+                                                 const PathKey& key) {
   if (leads_inside(d, roots, key.source.folder)) return {};
-  if (key.source.built_in() && d.nowhere != fileio::Nowhere::nul) return refuse_default_path(path, roots, key);
+  if (key.source.built_in() && d.nowhere != fileio::Nowhere::nul) return refuse_default_path(d, path, roots, key);
   std::string message = key.shown + " " + quoted_shown(written) + " from " + text::escape_controls(key.source.name);
   if (d.nowhere == fileio::Nowhere::nul) {
     return error::Error(std::move(message) + " holds a NUL character (\\x00), which no path can hold");
   }
-  message += d.leads_to ? " leads to " + text::shown_path(*d.leads_to) + ", outside "
-                        : " leads nowhere (its symbolic links loop), not inside ";
+  // Where it leads is not said: the path may name a link of the runner's,
+  // whose text is none of the file's business.
+  message += d.leads_to ? " leads outside " : " leads nowhere (its symbolic links loop), not inside ";
   message += allowed_places(key.source.folder, roots.tree);
   message += "; a configuration file may only name paths inside the folder that holds it or the analysed tree";
   // A relative path is taken from the current directory: when the run starts

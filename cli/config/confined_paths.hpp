@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/error/error.hpp"
+#include "platform/file/destination.hpp"
 #include "platform/toml/document.hpp"
 
 namespace cli::config {
@@ -99,12 +100,18 @@ struct PathKey {
 // device, a pipe, a socket): the readers and writers refuse those
 // themselves, but for the null device, which drops an artifact. Otherwise an
 // error that quotes `written` (the value as the file writes it, before its
-// placeholders are expanded) and names the key, its file, where the path
-// leads and the command-line way to choose the path; for the built-in
+// placeholders are expanded) and names the key, its file, that the path
+// leads outside those places (never where: the path may name a link of the
+// runner's) and the command-line way to choose the path; for the built-in
 // defaults, it names the entry of the current directory (the `.vorlix`
 // folder) that leads out.
 error::Result<void> check_configured_path(std::string_view path, std::string_view written, const PathRoots& roots,
                                           const PathKey& key);
+
+// The same for a path resolved already: `d` is what `path` names.
+error::Result<void> check_configured_destination(const fileio::Destination& d, std::string_view path,
+                                                 std::string_view written, const PathRoots& roots,
+                                                 const PathKey& key);
 
 // The `PathKey` of an artifact's `[output.<fmt>] path` (`format` is "json",
 // "html", "sarif", "codequality" or "scorecard").

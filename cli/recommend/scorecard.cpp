@@ -337,9 +337,7 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
 }
 
 error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const ScorecardOptions& options,
-                                          std::string_view path_template, std::string_view project_dir,
-                                          const std::optional<std::string>& git_hash,
-                                          datetime::UtcTime generated_at) {
+                                          const report::ArtifactTarget& target) {
   auto chosen = pick_snapshot_language(snapshot, options.language, options.focus);
   if (!chosen.ok()) return std::move(chosen).error();
   const auto files = chosen->snapshot->graphs.find("files");
@@ -373,8 +371,7 @@ error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const
   }
   const std::string text = render_scorecard(chosen->id, level, chosen->snapshot->principles, *tiers, options.top,
                                             focus, options.focus_filter, choice);
-  const std::string path = report::expand_output_path(path_template, project_dir, git_hash, generated_at);
-  return report::write_artifact(path, text, "scorecard");
+  return report::write_artifact(target, report::TextSource([&text](const auto& put) { put(text); }));
 }
 
 }  // namespace cli::recommend

@@ -14,9 +14,9 @@
 
 #include "cli/check/focus.hpp"
 #include "cli/recommend/model.hpp"
+#include "cli/report/artifacts.hpp"
 #include "graph/snapshot.hpp"
 #include "platform/error/error.hpp"
-#include "platform/time/time.hpp"
 
 namespace cli::recommend {
 
@@ -49,10 +49,9 @@ std::string render_scorecard(std::string_view language, const graph::LevelGraph&
                              const check::FocusFilter& filter, const LanguageChoice& choice = {});
 
 // Chooses the language, resolves the options, renders the scorecard and
-// writes it through the path template, expanded with the naming values.
+// writes it to `target`: its path template expanded with the naming values
+// and resolved when the run's artifacts were judged.
 error::Result<void> build_recommendations(const graph::Snapshot& snapshot, const ScorecardOptions& options,
-                                          std::string_view path_template, std::string_view project_dir,
-                                          const std::optional<std::string>& git_hash,
-                                          datetime::UtcTime generated_at);
+                                          const report::ArtifactTarget& target);
 
 }  // namespace cli::recommend

@@ -1,19 +1,24 @@
 #include "cli/report/artifacts.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "cli/config/model.hpp"
+#include "platform/file/descriptor.hpp"
 #include "platform/file/destination.hpp"
 #include "platform/interrupt/interrupt.hpp"
 #include "platform/text/escape.hpp"
@@ -25,6 +30,9 @@ namespace cli::report {
 namespace {
 
 constexpr std::string_view kNoHash = "000000000000";
+
+// The random characters of a temporary file's name.
+constexpr std::size_t kTempRandom = 6;
 
 bool is_ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -94,6 +102,8 @@ void expand_sized_hashes(std::string& s, std::string_view hash) {
 
 error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
 
+namespace fs = std::filesystem;
+
 // The permission bits an artifact keeps of the file it replaces: read and
 // write; no execute, set-id or sticky bit, whatever that file had, so that
 // no text written here is ever run as a program (a hook git runs, a script).
@@ -134,50 +144,73 @@ int write_pieces(int fd, const TextSource& text) {
   return failure;
 }
 
-// A temporary file beside the target, ".NAME.tmp-XXXXXX", that nothing
-// outlives: it is removed when it goes unless it was renamed into place, and
-// when a signal that ends the run (SIGINT, SIGTERM, …) comes while it exists
-// (the run still ends by that signal).
+// Six characters for a temporary name, from the system's random source
+// (the clock and the process where it has none).
+std::string random_tail() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kTempRandom];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15ULL ^
+                          static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_sec);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(mixed);
+      mixed = mixed >> 8 | mixed << 56;
+      mixed *= 0x100000001b3ULL;
+    }
+  }
+  std::string out;
+  for (const unsigned char b : bytes) out += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return out;
+}
+
+// A temporary file in the folder of the target, kTempPrefix and six random
+// characters (a name of fixed length, which fits wherever a name fits),
+// that nothing outlives: it is removed when it goes unless it was renamed
+// into place, and when a signal that ends the run (SIGINT, SIGTERM, …)
+// comes while it exists (the run still ends by that signal). It is made,
+// renamed and removed relative to the folder held open, never by a path.
 class TempFile {
  public:
-  TempFile() = default;
+  explicit TempFile(int folder) : folder_(folder) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (path_.empty() || placed_) return;
+    if (name_.empty() || placed_) return;
     const interrupt::Hold hold;
-    ::unlink(path_.c_str());
+    ::unlinkat(folder_, name_.c_str(), 0);
     watch_.keep_file();
   }
 
-  // Creates the file beside `target`: 0, or the failure's errno. It is
-  // recorded for the signal handler before any signal can come.
-  int create(const std::filesystem::path& target) {
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string name = target.filename().string();
-    name.insert(name.begin(), '.');
-    name.append(".tmp-XXXXXX");
-    std::string temp = (dir / name).string();
-    const interrupt::Hold hold;
-    fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd_ < 0) return errno;
-    path_ = std::move(temp);
-    // No path that mkostemp took is too long for the record; should one
-    // be, the file is removed as this goes.
-    if (!watch_.remove_file(path_)) return ENAMETOOLONG;
-    return 0;
+  // Creates the file: 0, or the failure's errno. It is recorded for the
+  // signal handler before any signal can come.
+  int create() {
+    for (int tries = 0; tries < 100; ++tries) {
+      std::string name = std::string(kTempPrefix) + random_tail();
+      const interrupt::Hold hold;
+      fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      name_ = std::move(name);
+      if (!watch_.remove_file_at(folder_, name_)) return ENAMETOOLONG;
+      return 0;
+    }
+    return EEXIST;
   }
 
   int fd() const { return fd_; }
 
-  // Closes the file and renames it over `target`: 0, or the failure's errno.
-  int place(const std::filesystem::path& target) {
+  // Closes the file and renames it over `name` of the folder: 0, or the
+  // failure's errno.
+  int place(const std::string& name) {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) return errno;
     const interrupt::Hold hold;
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return errno;
     placed_ = true;
     watch_.keep_file();
     return 0;
@@ -185,7 +218,8 @@ class TempFile {
 
  private:
   interrupt::Watch watch_;  // made first, gone last
-  std::string path_;
+  int folder_;
+  std::string name_;
   int fd_ = -1;
   bool placed_ = false;
 };
@@ -197,17 +231,17 @@ struct Replaced {
   bool created = false;
 };
 
-// Writes `text` to a fresh temporary file in the target's directory and
-// renames it over the target. The temporary file goes on every failure, and
-// when making the text throws.
-Replaced write_replacing(const std::filesystem::path& target, const TextSource& text) {
-  TempFile temp;
-  if (const int failure = temp.create(target)) return {failure, false};
-  const fileio::Entry existing = fileio::entry_at(target, fileio::Follow::yes);
+// Writes `text` to a fresh temporary file in `folder` and renames it over
+// `name` there. The temporary file goes on every failure, and when making
+// the text throws.
+Replaced write_replacing(int folder, const std::string& name, const TextSource& text) {
+  TempFile temp(folder);
+  if (const int failure = temp.create()) return {failure, false};
+  const fileio::Entry existing = fileio::entry_in(folder, name, fileio::Follow::yes);
   const mode_t mode = existing.kind == fileio::EntryKind::regular ? (existing.mode & kArtifactModeBits) : new_file_mode();
   if (::fchmod(temp.fd(), mode) != 0) return {errno, true};
   if (const int failure = write_pieces(temp.fd(), text)) return {failure, true};
-  return {temp.place(target), true};
+  return {temp.place(name), true};
 }
 
 // Writes `text` over the existing file itself, which keeps its owner and its
@@ -215,39 +249,40 @@ Replaced write_replacing(const std::filesystem::path& target, const TextSource& 
 // file the user may write in a folder that refuses a temporary file, or the
 // null device. It is opened without creating, following a link
 // or blocking on a pipe, and written only when it is still what `found`
-// describes. A failure part way leaves a regular file cut short: there was
+// describes. A file of the tree's choosing (`tree_named`) that has another
+// hard link is refused: the text would reach every name of it, wherever
+// they lie. A failure part way leaves a regular file cut short: there was
 // no other way to write it.
-error::Result<void> write_in_place(const std::filesystem::path& target, const fileio::Entry& found,
-                                   const TextSource& text) {
-  // Closed when it goes, also when making the text throws.
-  struct Open {
-    int fd;
-    ~Open() {
-      if (fd >= 0) ::close(fd);
-    }
-  } file{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0) return os_error(errno);
+error::Result<void> write_in_place(int folder, const std::string& name, const fileio::Entry& found,
+                                   const TextSource& text, bool tree_named) {
+  fileio::Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return os_error(errno);
   struct stat opened;
-  if (::fstat(file.fd, &opened) != 0) return os_error(errno);
+  if (::fstat(file.get(), &opened) != 0) return os_error(errno);
   if (opened.st_dev != found.device || opened.st_ino != found.inode ||
       (opened.st_mode & S_IFMT) != (found.mode & S_IFMT) || opened.st_rdev != found.rdev) {
     return error::Error("replaced before it could be written");
   }
+  if (tree_named && S_ISREG(opened.st_mode) && opened.st_nlink > 1) {
+    return error::Error("the folder refuses a temporary file and the file has " + std::to_string(opened.st_nlink) +
+                        " hard links: written in place, the text would reach the file under its other names too, "
+                        "wherever they lie");
+  }
   if (S_ISREG(opened.st_mode) && (opened.st_mode & 07777 & ~kArtifactModeBits) != 0 &&
-      ::fchmod(file.fd, opened.st_mode & kArtifactModeBits) != 0) {
+      ::fchmod(file.get(), opened.st_mode & kArtifactModeBits) != 0) {
     return os_error(errno).context("taking its execute permission away");
   }
-  if (S_ISREG(opened.st_mode) && ::ftruncate(file.fd, 0) != 0) return os_error(errno);
-  int failure = write_pieces(file.fd, text);
-  if (::close(std::exchange(file.fd, -1)) != 0 && failure == 0) failure = errno;
+  if (S_ISREG(opened.st_mode) && ::ftruncate(file.get(), 0) != 0) return os_error(errno);
+  int failure = write_pieces(file.get(), text);
+  if (::close(file.release()) != 0 && failure == 0) failure = errno;
   if (failure != 0) return os_error(failure);
   return {};
 }
 
-// Writes `text` to the file `target` names, or fails with the system's text
-// (the caller adds what was written where).
-error::Result<void> write_file(const std::filesystem::path& target, const TextSource& text) {
-  const fileio::Entry found = fileio::entry_at(target, fileio::Follow::no);
+// Writes `text` to the entry `name` of `folder`, or fails with the system's
+// text (the caller adds what was written where).
+error::Result<void> write_file(int folder, const std::string& name, const TextSource& text, bool tree_named) {
+  const fileio::Entry found = fileio::entry_in(folder, name, fileio::Follow::no);
   switch (found.kind) {
     case fileio::EntryKind::link:
     case fileio::EntryKind::other:
@@ -255,7 +290,7 @@ error::Result<void> write_file(const std::filesystem::path& target, const TextSo
       // block with no reader, a device would be written.
       return error::Error("not a regular file");
     case fileio::EntryKind::null_device:
-      return write_in_place(target, found, text);
+      return write_in_place(folder, name, found, text, tree_named);
     case fileio::EntryKind::none:
     case fileio::EntryKind::directory:  // left to the rename, which names it
     case fileio::EntryKind::regular:
@@ -263,43 +298,75 @@ error::Result<void> write_file(const std::filesystem::path& target, const TextSo
   }
   // Through a temporary file renamed over the target: a failed, partial or
   // interrupted write never replaces a good file.
-  const Replaced replaced = write_replacing(target, text);
+  const Replaced replaced = write_replacing(folder, name, text);
   if (replaced.failure == 0) return {};
   // A folder that refuses the temporary file may still hold a file the user
   // may write: that is written in place, as it could always be. (A folder on
   // a read-only file system refuses with EROFS, and so would the file.)
   const bool refused = !replaced.created && (replaced.failure == EACCES || replaced.failure == EPERM);
   if (!refused || found.kind != fileio::EntryKind::regular) return os_error(replaced.failure);
-  return write_in_place(target, found, text);
+  return write_in_place(folder, name, found, text, tree_named);
 }
 
-// The folders a write is about to create for its file, removed again
-// (those still empty) when the write fails or its text cannot be made, so
-// that a write that fails leaves no folder behind.
+// The folders a write makes for its file, each made and opened from the one
+// before without following a link, and removed again (those still empty)
+// when the write fails or its text cannot be made, so that a write that
+// fails leaves no folder behind.
 class NewFolders {
  public:
-  // Notes the ancestors of `parent` that do not exist yet, innermost first.
-  explicit NewFolders(const std::filesystem::path& parent) {
-    for (std::filesystem::path at = parent; !at.empty(); at = at.parent_path()) {
-      if (fileio::entry_at(at, fileio::Follow::no).exists()) break;
-      missing_.push_back(at);
-      if (at == at.parent_path()) break;
-    }
-  }
+  // Folders made below the folder at `path` (absolute, without links).
+  explicit NewFolders(fs::path path) : path_(std::move(path)) {}
   NewFolders(const NewFolders&) = delete;
   NewFolders& operator=(const NewFolders&) = delete;
   ~NewFolders() {
     if (kept_) return;
-    for (const std::filesystem::path& folder : missing_) ::rmdir(folder.c_str());
+    for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+      ::unlinkat(made->parent, made->name.c_str(), AT_REMOVEDIR);
+    }
+  }
+
+  // Makes the folders `names` below `folder` (not closed here), the one
+  // after the other: the last one, held open, or the failure's errno.
+  struct Reached {
+    int folder = -1;
+    int failure = 0;
+  };
+  Reached make(int folder, std::span<const std::string> names) {
+    int at = folder;
+    for (const std::string& name : names) {
+      const bool made = ::mkdirat(at, name.c_str(), 0777) == 0;
+      if (!made && errno != EEXIST) return {-1, errno};
+      // One made here, or one that stands there by now (another artifact's
+      // of this run): a folder, not a link to one.
+      fileio::Descriptor opened(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (opened.get() < 0) return {-1, errno == ELOOP ? ENOTDIR : errno};
+      path_ /= name;
+      if (made) made_.push_back({at, name, opened.get(), path_});
+      at = opened.get();
+      held_.push_back(std::move(opened));
+    }
+    return {at, 0};
   }
 
   void keep() { kept_ = true; }
 
-  // The folders made for the file, innermost first.
-  const std::vector<std::filesystem::path>& made() const { return missing_; }
+  // The folders made, outermost first: each held open, and its path.
+  std::vector<std::pair<int, fs::path>> made() const {
+    std::vector<std::pair<int, fs::path>> out;
+    for (const Made& made : made_) out.emplace_back(made.fd, made.path);
+    return out;
+  }
 
  private:
-  std::vector<std::filesystem::path> missing_;
+  struct Made {
+    int parent;  // the folder it was made in
+    std::string name;
+    int fd;  // itself, held open
+    fs::path path;
+  };
+  fs::path path_;
+  std::vector<fileio::Descriptor> held_;
+  std::vector<Made> made_;
   bool kept_ = false;
 };
 
@@ -307,16 +374,16 @@ class NewFolders {
 // written there: relative to the current directory. A folder part that
 // holds a placeholder would name another folder for every snapshot; the
 // defaults have none.
-const std::vector<std::filesystem::path>& default_report_folders() {
-  static const std::vector<std::filesystem::path> folders = [] {
-    std::vector<std::filesystem::path> out;
+const std::vector<fs::path>& default_report_folders() {
+  static const std::vector<fs::path> folders = [] {
+    std::vector<fs::path> out;
     const toml::table defaults = config::embedded_defaults();
     if (const toml::table* output = defaults["output"].as_table()) {
       for (auto&& [format, artifact] : *output) {
         const toml::table* table = artifact.as_table();
         const auto* path = table ? table->get_as<std::string>("path") : nullptr;
         if (path == nullptr) continue;
-        std::filesystem::path folder = std::filesystem::path(path->get()).parent_path();
+        fs::path folder = fs::path(path->get()).parent_path();
         if (folder.empty() || folder.native().find('{') != std::string::npos) continue;
         if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(std::move(folder));
       }
@@ -326,13 +393,13 @@ const std::vector<std::filesystem::path>& default_report_folders() {
   return folders;
 }
 
-// Whether the folder just made is the built-in defaults' own, however the
-// path names it ("./.vorlix", the current directory's absolute path, a
-// way through ".."): the same entry as that folder of the current
+// Whether the folder just made (held open) is the built-in defaults' own,
+// however the path names it ("./.vorlix", the current directory's absolute
+// path, a way through ".."): the same entry as that folder of the current
 // directory.
-bool is_default_report_folder(const std::filesystem::path& made) {
-  const fileio::Entry entry = fileio::entry_at(made, fileio::Follow::no);
-  for (const std::filesystem::path& folder : default_report_folders()) {
+bool is_default_report_folder(int made) {
+  const fileio::Entry entry = fileio::entry_in(made, "", fileio::Follow::no);
+  for (const fs::path& folder : default_report_folders()) {
     if (entry.same_as(fileio::entry_at(folder, fileio::Follow::no))) return true;
   }
   return false;
@@ -349,14 +416,15 @@ bool is_default_report_folder(const std::filesystem::path& made) {
 // so that a snapshot the user asked to keep can be added to git. A folder
 // that was there already is left as it is; a project that keeps its reports
 // in `.vorlix` makes the folder itself, or deletes the file once. The
-// artifact is written by then: a `.gitignore` that cannot be written is
-// said, and fails nothing.
-void ignore_in_git(const std::filesystem::path& folder) {
-  const std::filesystem::path file = folder / ".gitignore";
-  if (fileio::entry_at(file, fileio::Follow::no).exists()) return;
-  auto written = write_file(file, TextSource([](const auto& put) { put(kGitIgnoreAll); }));
+// `.gitignore` is written into the folder made, held open, as the artifact
+// is. The artifact is written by then: a `.gitignore` that cannot be
+// written is said, and fails nothing.
+void ignore_in_git(int folder, const fs::path& shown) {
+  const std::string name = ".gitignore";
+  if (fileio::entry_in(folder, name, fileio::Follow::no).exists()) return;
+  auto written = write_file(folder, name, TextSource([](const auto& put) { put(kGitIgnoreAll); }), false);
   if (!written.ok()) {
-    api::log_info("⚠ " + std::move(written).error().context("writing " + text::shown_path(file)).message() +
+    api::log_info("⚠ " + std::move(written).error().context("writing " + text::shown_path(shown / name)).message() +
                   " (git will count the folder's reports as changes)");
   }
 }
@@ -391,42 +459,64 @@ bool is_null_device(std::string_view path) {
   return fileio::entry_at(std::filesystem::path(path), fileio::Follow::no).kind == fileio::EntryKind::null_device;
 }
 
+ArtifactTarget target_of(std::string_view kind, std::string_view path, const fs::path& cwd) {
+  ArtifactTarget target{kind, std::string(path)};
+  if (path != "stdout" && path != "-") target.place = fileio::place(fs::path(path), cwd);
+  return target;
+}
+
+bool ArtifactTarget::names_folder() const {
+  return place && (place->names_folder || place->destination.itself.kind == fileio::EntryKind::directory);
+}
+
+bool ArtifactTarget::to_null_device() const {
+  return place && place->destination.itself.kind == fileio::EntryKind::null_device;
+}
+
 error::Result<void> write_artifact(std::string_view path, std::string_view text, std::string_view kind) {
   return write_artifact(path, TextSource([text](const auto& put) { put(text); }), kind);
 }
 
-bool names_directory(std::string_view path) {
-  if (path.empty()) return false;
-  if (path.back() == '/') return true;
-  const std::filesystem::path target(path);
-  const std::filesystem::path name = target.filename();
-  if (name == "." || name == "..") return true;
-  return fileio::entry_at(target, fileio::Follow::no).kind == fileio::EntryKind::directory;
-}
-
 error::Result<void> write_artifact(std::string_view path, const TextSource& text, std::string_view kind) {
   if (path == "stdout" || path == "-") return write_to_stdout(text, kind);
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  if (ec) return os_error(ec.value()).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
+  return write_artifact(target_of(kind, path, cwd), text);
+}
+
+error::Result<void> write_artifact(const ArtifactTarget& target, const TextSource& text) {
+  if (!target.place) return write_to_stdout(text, target.kind);
+  const std::string_view path = target.path;
   const auto failed = [&](error::Result<void> failure) {
-    return std::move(failure).context("writing " + std::string(kind) + " to " + text::escape_controls(path));
+    return std::move(failure).context("writing " + std::string(target.kind) + " to " + text::escape_controls(path));
   };
+  const fileio::Placement& place = *target.place;
   // The system would take the name as ending at a NUL, another file.
-  if (path.find('\0') != std::string_view::npos) return failed(error::Error("the path holds a NUL character (\\x00)"));
-  // A folder cannot take a file's text: said before any folder is made.
-  if (names_directory(path)) return failed(os_error(EISDIR));
-  const std::filesystem::path target(path);
-  const std::filesystem::path parent = target.parent_path();
-  NewFolders folders(parent);
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) return os_error(ec.value()).context("creating directory " + text::shown_path(parent));
+  if (place.destination.nowhere == fileio::Nowhere::nul) {
+    return failed(error::Error("the path holds a NUL character (\\x00)"));
   }
-  if (auto written = write_file(target, text); !written.ok()) return failed(std::move(written));
+  // A folder cannot take a file's text, nor the system a name longer than
+  // it takes: said before any folder is made.
+  if (target.names_folder()) return failed(os_error(EISDIR));
+  if (place.name_too_long() || fileio::path_too_long(path)) return failed(os_error(ENAMETOOLONG));
+  const fs::path parent = fs::path(path).parent_path();
+  const auto creating = [&](int failure) {
+    return os_error(failure).context("creating directory " + text::shown_path(parent));
+  };
+  if (place.way.led.stop != fileio::Led::Stop::none) return creating(ELOOP);
+  if (place.way.blocked != 0) return creating(place.way.blocked);
+  NewFolders folders(place.way.folder_path);
+  const NewFolders::Reached reached = folders.make(place.way.folder.get(), place.way.missing);
+  if (reached.failure != 0) return creating(reached.failure);
+  if (auto written = write_file(reached.folder, place.name, text, target.tree_named); !written.ok()) {
+    return failed(std::move(written));
+  }
   folders.keep();
-  for (const std::filesystem::path& made : folders.made()) {
-    if (is_default_report_folder(made)) ignore_in_git(made);
+  for (const auto& [made, shown] : folders.made()) {
+    if (is_default_report_folder(made)) ignore_in_git(made, shown);
   }
-  api::log_info(std::string(kind) + "-report=" + text::escape_controls(path));
+  api::log_info(std::string(target.kind) + "-report=" + text::escape_controls(path));
   return {};
 }
 

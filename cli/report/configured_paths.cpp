@@ -1,11 +1,13 @@
 #include "cli/report/configured_paths.hpp"
 
+#include <fcntl.h>
+
+#include <climits>
 #include <string>
 
 #include "cli/report/artifact_kinds.hpp"
-#include "cli/report/artifacts.hpp"
 #include "cli/report/git_folder.hpp"
-#include "platform/file/destination.hpp"
+#include "platform/file/descriptor.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::report {
@@ -27,33 +29,49 @@ bool template_names_final(std::string_view written) {
   return written.find("{ts}") == std::string_view::npos && written.find("{git-hash") == std::string_view::npos;
 }
 
+// Whether a path of `source` is held to the stricter rule of the tree's own
+// configuration: one the tree chose.
+bool tree_chosen(const config::PathSource& source) { return source.tree_rule() || source.built_in(); }
+
+// Why the existing regular file `name` of the folder held open may not be
+// replaced by an artifact of the kind, or nothing when it holds one. Opened
+// without following a link or blocking.
+std::optional<std::string> refused_file(const fileio::Placement& place, std::string_view kind) {
+  const fileio::Descriptor file(
+      ::openat(place.way.folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (holds_artifact(file.get(), kind)) return std::nullopt;
+  if (kind == "codequality" && holds_empty_array(file.get())) {
+    return std::string("names an existing file that holds an empty array, which tells no Code Quality report of "
+                       "this program from another tool's");
+  }
+  return "names an existing file that holds no " + std::string(artifact_name(kind)) + " of this program written before";
+}
+
 // What is at a destination that a tree's configuration may not replace, or
 // nothing when it may write there: nothing yet, the null device, or a file
-// holding an artifact of the kind.
-std::optional<std::string> refused_entry(const fileio::Destination& d, std::string_view kind) {
-  const std::string where = " (" + text::shown_path(d.leads_to ? *d.leads_to : d.lexical) + ")";
-  switch (d.itself.kind) {
+// holding an artifact of the kind. The path is the one quoted before.
+std::optional<std::string> refused_entry(const fileio::Placement& place, std::string_view kind) {
+  switch (place.destination.itself.kind) {
     case fileio::EntryKind::none:
     case fileio::EntryKind::null_device:
       return std::nullopt;
     case fileio::EntryKind::regular:
-      if (holds_artifact(d.leads_to.value_or(d.lexical), kind)) return std::nullopt;
-      return "names an existing file" + where + " that holds no " + std::string(artifact_name(kind)) +
-             " written before";
+      return refused_file(place, kind);
     case fileio::EntryKind::link:
-      return "names a symbolic link" + where;
+      return std::string("names a symbolic link");
     case fileio::EntryKind::directory:
-      return "names a folder" + where;
+      return std::string("names a folder");
     case fileio::EntryKind::other:
       break;
   }
-  return "names something that is no regular file" + where;
+  return std::string("names something that is no regular file");
 }
 
 // The stricter rule of the tree's own configuration and the defaults.
-error::Result<void> check_tree_path(const ArtifactPath& a, const config::PathSource& source,
-                                    const config::PathRoots& roots, bool names_final) {
-  const fileio::Destination d = fileio::destination(fs::path(a.path), roots.cwd);
+error::Result<void> check_tree_path(const ArtifactPath& a, const fileio::Placement& place,
+                                    const config::PathSource& source, const config::PathRoots& roots,
+                                    bool names_final) {
+  const fileio::Destination& d = place.destination;
   const config::PathKey key = config::output_path_key(a.kind, source);
   const std::string written = a.written.empty() ? a.path : a.written;
   const std::string said = key.shown + " " + text::quoted(written) + " from " + text::escape_controls(source.name);
@@ -67,40 +85,68 @@ error::Result<void> check_tree_path(const ArtifactPath& a, const config::PathSou
   auto git = git_folder_holding(d.lexical);
   if (git.ok() && !*git && d.leads_to) git = git_folder_holding(*d.leads_to, repositories);
   if (!git.ok()) {
-    return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
-                        ", which may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
+    return error::Error(said + " may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
                         " may write no artifact where that cannot be told" + instead);
   }
   if (*git) {
-    return error::Error(said + " leads to " + text::shown_path(d.leads_to.value_or(d.lexical)) +
-                        ", inside the git folder " + text::shown_path(**git) + ", which git reads and runs; " +
-                        std::string(who) + " may write no artifact there" + instead);
+    return error::Error(said + " leads inside the git folder " + text::shown_path(**git) +
+                        ", which git reads and runs; " + std::string(who) + " may write no artifact there" + instead);
   }
   if (!names_final && !template_names_final(written)) return {};
-  if (const auto refused = refused_entry(d, a.kind)) {
+  if (const auto refused = refused_entry(place, a.kind)) {
     return error::Error(said + " " + *refused + "; " + std::string(who) +
                         " may only create a new file or replace an artifact of its kind written before" + instead);
   }
   return {};
 }
 
+// A name or a path the system cannot take, said before the analysis rather
+// than after it.
+error::Result<void> check_length(const ArtifactTarget& target) {
+  const fileio::Placement& place = *target.place;
+  std::string why;
+  if (const auto name = place.name_too_long()) {
+    why = "a name of " + std::to_string(name->size()) + " bytes, where the file system takes at most " +
+          std::to_string(place.name_max);
+  } else if (fileio::path_too_long(target.path)) {
+    why = "a path of " + std::to_string(target.path.size()) + " bytes, where the system takes at most " +
+          std::to_string(PATH_MAX - 1);
+  } else {
+    return {};
+  }
+  return error::Error("File name too long (" + why + ")")
+      .context("writing " + std::string(target.kind) + " to " + text::escape_controls(target.path));
+}
+
 }  // namespace
 
-error::Result<void> check_configured_artifacts(std::span<const ArtifactPath> artifacts,
-                                               const config::PathSources& sources, const config::PathRoots& roots,
-                                               bool names_final) {
+error::Result<std::vector<ArtifactTarget>> place_artifacts(std::span<const ArtifactPath> artifacts,
+                                                           const config::PathSources& sources,
+                                                           const config::PathRoots& roots, bool names_final) {
+  std::vector<ArtifactTarget> targets;
+  targets.reserve(artifacts.size());
   for (const ArtifactPath& a : artifacts) {
-    if (a.typed || a.path == "stdout" || a.path == "-" || is_null_device(a.path)) continue;
-    const auto source = sources.output.find(std::string(a.kind));
-    if (source == sources.output.end()) continue;
-    auto confined = config::check_configured_path(a.path, a.written.empty() ? a.path : a.written, roots,
-                                                  config::output_path_key(a.kind, source->second));
-    if (confined.ok() && (source->second.tree_rule() || source->second.built_in())) {
-      confined = check_tree_path(a, source->second, roots, names_final);
+    ArtifactTarget target = target_of(a.kind, a.path, roots.cwd);
+    if (target.to_stdout()) {
+      targets.push_back(std::move(target));
+      continue;
     }
-    if (!confined.ok()) return std::move(confined).error().context("configuration error");
+    const auto source = sources.output.find(std::string(a.kind));
+    const bool configured = !a.typed && !target.to_null_device() && source != sources.output.end();
+    if (configured) {
+      const fileio::Placement& place = *target.place;
+      auto confined = config::check_configured_destination(place.destination, a.path,
+                                                           a.written.empty() ? a.path : a.written, roots,
+                                                           config::output_path_key(a.kind, source->second));
+      target.tree_named = tree_chosen(source->second);
+      if (confined.ok() && target.tree_named) confined = check_tree_path(a, place, source->second, roots, names_final);
+      if (!confined.ok()) return std::move(confined).error().context("configuration error");
+    }
+    if (auto fits = check_length(target); !fits.ok()) return std::move(fits).error();
+    targets.push_back(std::move(target));
   }
-  return {};
+  if (auto distinct = refuse_shared_paths(targets); !distinct.ok()) return std::move(distinct).error();
+  return targets;
 }
 
 }  // namespace cli::report

@@ -1,11 +1,7 @@
 #include "cli/report/distinct_paths.hpp"
 
-#include <filesystem>
-#include <system_error>
-#include <utility>
 #include <vector>
 
-#include "cli/report/artifacts.hpp"
 #include "platform/file/destination.hpp"
 #include "platform/text/escape.hpp"
 
@@ -14,24 +10,22 @@ namespace cli::report {
 namespace {
 
 // Paths that are not one file each and may be given to several artifacts.
-bool may_repeat(std::string_view path) {
-  return path == "stdout" || path == "-" || is_null_device(path) || names_directory(path);
+bool may_repeat(const ArtifactTarget& target) {
+  return target.to_stdout() || target.to_null_device() || target.names_folder();
 }
 
 // The refusal of two artifacts bound for one file.
-std::string shared_file_message(const ArtifactPath& earlier, const fileio::Destination& there,
-                                const ArtifactPath& later, const fileio::Destination& here) {
+std::string shared_file_message(const ArtifactTarget& earlier, const ArtifactTarget& later) {
+  const fileio::Destination& there = earlier.place->destination;
+  const fileio::Destination& here = later.place->destination;
   // The writer refuses a link whatever it leads to: that is what to mend.
   const bool later_is_link = here.itself.kind == fileio::EntryKind::link;
   if (later_is_link || there.itself.kind == fileio::EntryKind::link) {
-    const ArtifactPath& link = later_is_link ? later : earlier;
-    const ArtifactPath& other = later_is_link ? earlier : later;
-    const fileio::Destination& leads = later_is_link ? here : there;
-    std::string message = std::string(link.kind) + " path " + text::escape_controls(link.path) + " is a symbolic link";
-    message += leads.leads_to ? " to " + text::shown_path(*leads.leads_to) : std::string(" that leads nowhere");
-    return message + ", where " + std::string(other.kind) +
-           " would be written too; no artifact is written through a link: give " + std::string(link.kind) +
-           " a path of its own";
+    const ArtifactTarget& link = later_is_link ? later : earlier;
+    const ArtifactTarget& other = later_is_link ? earlier : later;
+    return std::string(link.kind) + " path " + text::escape_controls(link.path) + " is a symbolic link to the file " +
+           std::string(other.kind) + " would be written to; no artifact is written through a link: give " +
+           std::string(link.kind) + " a path of its own";
   }
   std::string message = std::string(earlier.kind) + " and " + std::string(later.kind) + " would both be written to ";
   if (earlier.path == later.path) {
@@ -44,17 +38,16 @@ std::string shared_file_message(const ArtifactPath& earlier, const fileio::Desti
 
 }  // namespace
 
-error::Result<void> refuse_shared_paths(std::span<const ArtifactPath> artifacts) {
-  std::vector<std::pair<const ArtifactPath*, fileio::Destination>> seen;
-  std::error_code ec;
-  const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  for (const ArtifactPath& artifact : artifacts) {
-    if (may_repeat(artifact.path)) continue;
-    fileio::Destination here = fileio::destination(std::filesystem::path(artifact.path), cwd);
-    for (const auto& [earlier, there] : seen) {
-      if (fileio::same_file(there, here)) return error::Error(shared_file_message(*earlier, there, artifact, here));
+error::Result<void> refuse_shared_paths(std::span<const ArtifactTarget> targets) {
+  std::vector<const ArtifactTarget*> seen;
+  for (const ArtifactTarget& target : targets) {
+    if (may_repeat(target)) continue;
+    for (const ArtifactTarget* earlier : seen) {
+      if (fileio::same_file(earlier->place->destination, target.place->destination)) {
+        return error::Error(shared_file_message(*earlier, target));
+      }
     }
-    seen.emplace_back(&artifact, std::move(here));
+    seen.push_back(&target);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/report/artifacts.hpp"
 #include "platform/error/error.hpp"
 
 namespace cli::report {
@@ -27,11 +28,12 @@ struct ArtifactPath {
 // links on the way and "." and ".." followed, as the system would), or when
 // they name one existing file (a second hard link, a link to it). When one
 // of the two is itself a symbolic link, which the writer refuses whatever
-// it points to, the error says so: "html path latest.json is a symbolic
-// link to /r/r.json, where json would be written too; no artifact is
-// written through a link: give html a path of its own". Standard output ("stdout", "-"), the
-// null device and a path that names a folder (refused when it is written)
-// may repeat.
-error::Result<void> refuse_shared_paths(std::span<const ArtifactPath> artifacts);
+// it points to, the error says so, without saying where it leads: "html
+// path latest.json is a symbolic link to the file json would be written
+// to; no artifact is written through a link: give html a path of its own".
+// Standard output ("stdout", "-"), the null device and a path that names a
+// folder (refused when it is written) may repeat. Each path is judged as
+// its target resolved it.
+error::Result<void> refuse_shared_paths(std::span<const ArtifactTarget> targets);
 
 }  // namespace cli::report

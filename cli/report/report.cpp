@@ -1,5 +1,6 @@
 #include "cli/report/report.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -36,6 +37,11 @@ bool requested(bool flag, const std::optional<std::string>& path, const config::
 }
 
 bool scorecard_requested(const Report& r) { return r.output_scorecard || r.output_scorecard_path.has_value(); }
+
+// A text made whole, handed over as one piece.
+TextSource whole(const std::string& text) {
+  return [&text](const auto& put) { put(text); };
+}
 
 // The template of an artifact: the command line's, else the configuration's.
 std::string template_of(const std::optional<std::string>& given, const config::OutputArtifact& artifact,
@@ -147,11 +153,7 @@ ArtifactPlan artifact_paths(const Report& r, const config::OutputConfig& output,
   }
   if (chosen.sarif) plan("sarif", r.output_sarif_path, output.sarif, paths.sarif, as_is);
   if (chosen.codequality) plan("codequality", r.output_codequality_path, output.codequality, paths.codequality, as_is);
-  if (chosen.scorecard) {
-    paths.scorecard_template = template_of(r.output_scorecard_path, output.scorecard, "scorecard");
-    paths.all.push_back(
-        {"scorecard", expand(paths.scorecard_template), r.output_scorecard_path.has_value(), paths.scorecard_template});
-  }
+  if (chosen.scorecard) plan("scorecard", r.output_scorecard_path, output.scorecard, paths.scorecard, as_is);
   return paths;
 }
 
@@ -165,17 +167,20 @@ error::Result<void> run_report(Report r) {
         "--focus/--focus-path/--severity/--top apply only with --output.scorecard (for a fix-prompt use --prompt <ID>)");
   }
 
-  // The paths that configuration files chose are judged as soon as the
-  // configuration is loaded, before anything is walked: with the snapshot's
-  // naming values where it is read back, else with those known by then.
+  // The paths are judged as soon as the configuration is loaded, before
+  // anything is walked: with the snapshot's naming values where it is read
+  // back, else with those known by then (a commit typed on the command line
+  // is known; the time's text has a fixed length).
   const inputs::ConfigCheck judge_paths = [&](const inputs::LoadedConfig& loaded) -> error::Result<void> {
     const report::ArtifactChoice chosen = report::choose_artifacts(r, loaded.config.output);
     const report::Naming naming =
         loaded.snapshot ? report::naming_of(*loaded.snapshot)
-                        : report::Naming{std::string(loaded.target), std::nullopt, datetime::now_utc()};
+                        : report::Naming{std::string(loaded.target), r.analyze.git_commit, datetime::now_utc()};
     const report::ArtifactPlan paths = report::artifact_paths(r, loaded.config.output, chosen, naming);
-    return report::check_configured_artifacts(paths.all, loaded.path_sources, loaded.path_roots,
-                                              loaded.snapshot != nullptr);
+    auto placed =
+        report::place_artifacts(paths.all, loaded.path_sources, loaded.path_roots, loaded.snapshot != nullptr);
+    if (!placed.ok()) return std::move(placed).error();
+    return {};
   };
   auto analysis = inputs::resolve_input(r.analyze, {}, {}, judge_paths);
   if (!analysis.ok()) return std::move(analysis).error();
@@ -183,23 +188,18 @@ error::Result<void> run_report(Report r) {
   if (!inputs::reads_as_snapshot(r.analyze.input)) api::log_info(report::analysed_line(snapshot, analysis->unread));
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
-  const report::Naming naming = report::naming_of(snapshot);
-  const std::optional<std::string>& hash = naming.git_hash;
 
-  // Every path is known before anything is read or written: a path from a
-  // configuration file must stay where it may, and no two artifacts may be
-  // bound for one file.
-  const report::ArtifactPlan paths = report::artifact_paths(r, output, chosen, naming);
-  if (auto confined = report::check_configured_artifacts(paths.all, analysis->path_sources, analysis->path_roots, true);
-      !confined.ok()) {
-    return confined;
-  }
-  if (auto distinct = report::refuse_shared_paths(paths.all); !distinct.ok()) return distinct;
-  const std::string& json_path = paths.json;
-  const std::string& html_path = paths.html;
-  const std::string& sarif_path = paths.sarif;
-  const std::string& codequality_path = paths.codequality;
-  const std::string& scorecard_template = paths.scorecard_template;
+  // Every path is known before anything is read or written, and resolved
+  // once: a path from a configuration file must stay where it may, no two
+  // artifacts may be bound for one file, and each is written where it was
+  // judged to lead.
+  const report::ArtifactPlan paths = report::artifact_paths(r, output, chosen, report::naming_of(snapshot));
+  auto placed = report::place_artifacts(paths.all, analysis->path_sources, analysis->path_roots, true);
+  if (!placed.ok()) return std::move(placed).error();
+  const std::vector<report::ArtifactTarget>& targets = *placed;
+  const auto target = [&](std::string_view kind) -> const report::ArtifactTarget& {
+    return *std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.kind == kind; });
+  };
 
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
@@ -213,26 +213,25 @@ error::Result<void> run_report(Report r) {
       graph::write_snapshot(snapshot, jsonio::Style::Pretty, put);
       put("\n");
     };
-    if (auto written = report::write_artifact(json_path, text, "json"); !written.ok()) return written;
+    if (auto written = report::write_artifact(target("json"), text); !written.ok()) return written;
   }
   if (chosen.html) {
     const report::TextSource page = [&](const auto& put) {
       viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
     };
-    if (auto written = report::write_artifact(html_path, page, "html"); !written.ok()) return written;
+    if (auto written = report::write_artifact(target("html"), page); !written.ok()) return written;
   }
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
     const std::string text = check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree) + "\n";
-    if (auto written = report::write_artifact(sarif_path, text, "sarif"); !written.ok()) return written;
+    if (auto written = report::write_artifact(target("sarif"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.codequality) {
     const std::string text = check::codequality::render(analysis->violations) + "\n";
-    if (auto written = report::write_artifact(codequality_path, text, "codequality"); !written.ok()) return written;
+    if (auto written = report::write_artifact(target("codequality"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.scorecard) {
-    return recommend::build_recommendations(snapshot, report::scorecard_options(r, snapshot), scorecard_template,
-                                            snapshot.target, hash, snapshot.generated_at);
+    return recommend::build_recommendations(snapshot, report::scorecard_options(r, snapshot), target("scorecard"));
   }
   return {};
 }

@@ -61,12 +61,10 @@ struct Naming {
 Naming naming_of(const graph::Snapshot& snapshot);
 
 // The expanded path of each chosen artifact (the page's "-diff" name against
-// a baseline), in the order they are written, and the scorecard's template,
-// which its writer expands.
+// a baseline), in the order they are written.
 struct ArtifactPlan {
   std::vector<ArtifactPath> all;
-  std::string json, html, sarif, codequality;
-  std::string scorecard_template;
+  std::string json, html, sarif, codequality, scorecard;
 };
 ArtifactPlan artifact_paths(const Report& report, const config::OutputConfig& output, const ArtifactChoice& chosen,
                              const Naming& naming);

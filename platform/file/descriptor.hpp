@@ -25,6 +25,8 @@ class Descriptor {
     return *this;
   }
   int get() const { return fd_; }
+  // The descriptor, the caller's to close from now on.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;

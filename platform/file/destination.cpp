@@ -1,11 +1,12 @@
 #include "platform/file/destination.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <string>
 
-#include "platform/file/resolve.hpp"
+#include "platform/file/placement.hpp"
 
 namespace fileio {
 namespace {
@@ -39,20 +40,16 @@ Entry entry_at(const fs::path& path, Follow follow) {
   return Entry{kind_of(st), st.st_dev, st.st_ino, st.st_mode, st.st_rdev};
 }
 
-Destination destination(const fs::path& path, const fs::path& base) {
-  Destination d;
-  const fs::path absolute = path.is_absolute() ? path : base / path;
-  d.lexical = absolute.lexically_normal();
-  if (holds_nul(path)) {
-    d.nowhere = Nowhere::nul;
-    return d;
-  }
-  d.leads_to = resolve_links(path, base);
-  if (!d.leads_to) d.nowhere = Nowhere::loop;
-  d.itself = entry_at(absolute, Follow::no);
-  d.target = d.itself.kind == EntryKind::link ? entry_at(absolute, Follow::yes) : d.itself;
-  return d;
+Entry entry_in(int folder, const std::string& name, Follow follow) {
+  if (name.find('\0') != std::string::npos) return {};
+  struct stat st {};
+  int flags = follow == Follow::yes ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (name.empty()) flags |= AT_EMPTY_PATH;
+  if (::fstatat(folder, name.c_str(), &st, flags) != 0) return {};
+  return Entry{kind_of(st), st.st_dev, st.st_ino, st.st_mode, st.st_rdev};
 }
+
+Destination destination(const fs::path& path, const fs::path& base) { return place(path, base).destination; }
 
 bool same_file(const Destination& a, const Destination& b) {
   if (a.leads_to && b.leads_to ? *a.leads_to == *b.leads_to : a.lexical == b.lexical) return true;

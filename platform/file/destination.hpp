@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace fileio {
 
@@ -43,6 +44,10 @@ enum class Follow { no, yes };
 // (`Follow::yes`; a dangling or looping link is `none`).
 Entry entry_at(const std::filesystem::path& path, Follow follow);
 
+// The same for the entry `name` of the open folder `folder` (the folder
+// itself for an empty name).
+Entry entry_in(int folder, const std::string& name, Follow follow);
+
 // Why a path leads nowhere.
 enum class Nowhere {
   nul,   // it holds a NUL character, which no file name can
@@ -60,6 +65,9 @@ struct Destination {
   std::filesystem::path lexical;
   Entry itself;  // the path's own entry: a link is a link
   Entry target;  // what it leads to, links followed
+  // The first symbolic link on its way (the path itself, when it is one):
+  // its absolute path, without links.
+  std::optional<std::filesystem::path> first_link;
 };
 
 // Judges `path`, relative paths taken from the absolute folder `base`.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fileio {
 namespace {
@@ -18,6 +19,10 @@ namespace fs = std::filesystem;
 
 // As many links as the kernel follows on one path before ELOOP.
 constexpr int kMaxLinks = 40;
+
+// How many times a folder that became something else between the look at
+// it and its opening is looked at again.
+constexpr int kMaxRetries = 8;
 
 // The magic number of configfs, which linux/magic.h does not name.
 constexpr long kConfigfsMagic = 0x62656570;
@@ -37,10 +42,16 @@ std::optional<std::string> link_text(int folder, const char* name) {
   }
 }
 
+// A name still to take, and whether a link's text named it.
+struct Pending {
+  std::string name;
+  bool from_link = false;
+};
+
 // Puts the components of `path` at the front of `pending`, in order.
-void push_front_components(std::deque<std::string>& pending, const fs::path& path) {
-  std::deque<std::string> parts;
-  for (const fs::path& part : path.relative_path()) parts.push_back(part.string());
+void push_front_components(std::deque<Pending>& pending, const fs::path& path, bool from_link = false) {
+  std::deque<Pending> parts;
+  for (const fs::path& part : path.relative_path()) parts.push_back(Pending{part.string(), from_link});
   pending.insert(pending.begin(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
 }
 
@@ -67,6 +78,15 @@ class Folder {
     fd_ = fd;
     owned_ = true;
   }
+  // The folder, the caller's from now on (a borrowed one duplicated); -1
+  // when there is none.
+  int take() {
+    if (fd_ < 0) return -1;
+    const int fd = owned_ ? fd_ : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    fd_ = -1;
+    owned_ = false;
+    return fd;
+  }
 
  private:
   void release() {
@@ -86,7 +106,7 @@ class Follower {
  public:
   Follower(LinkBudget& budget, const fs::path& own) : budget_(budget), own_(own) {}
 
-  Led run(int start, std::string at, std::deque<std::string> pending) {
+  Led run(int start, std::string at, std::deque<Pending> pending) {
     if (start >= 0) {
       folder_.borrow(start);
     } else {
@@ -95,24 +115,26 @@ class Follower {
     }
     led_.at.clear();
     bool found = true;         // whether something is at `at`
-    std::size_t beyond = 0;    // names of `at` past the folder open, all missing or a file's
     std::string last;          // the last name found, when it is no folder
     struct stat what {};
     if (folder_.get() < 0 || ::fstat(folder_.get(), &what) != 0) found = false;
     int links = 0;
+    int retries = 0;
     while (!pending.empty()) {
       if (!budget_.spend()) return stopped(Led::Stop::budget, std::move(at));
-      std::string name = std::move(pending.front());
+      Pending next = std::move(pending.front());
       pending.pop_front();
+      std::string& name = next.name;
       if (name.empty() || name == ".") continue;
       if (name == "..") {
         // `at` holds no link, so its parent is lexical.
         const std::size_t slash = at.rfind('/');
         at.resize(slash == 0 ? 1 : slash);
         following_system_path_ = false;
-        if (beyond > 0) {
-          --beyond;
-          found = beyond == 0 && ::fstat(folder_.get(), &what) == 0;
+        if (!past_.empty()) {
+          past_.pop_back();
+          if (past_.empty()) blocked_ = 0;
+          found = past_.empty() && ::fstat(folder_.get(), &what) == 0;
         } else {
           const int up = ::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
           if (up >= 0) folder_.own(up);
@@ -125,25 +147,29 @@ class Follower {
       if (at.back() != '/') at += '/';
       at += name;
       note_path(at);
-      if (beyond > 0) {
-        ++beyond;
+      if (!past_.empty()) {
+        past_.push_back(std::move(name));
         found = false;
         continue;
       }
       struct stat st {};
       if (::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        beyond = 1;
+        // Nothing there: a link's text that names it leads nowhere, and the
+        // system makes no folder through a link.
+        if (next.from_link) blocked_ = EEXIST;
+        past_.push_back(std::move(name));
         found = false;
         continue;
       }
       if (S_ISLNK(st.st_mode)) {
         following_system_path_ = false;
+        if (!led_.first_link) led_.first_link = fs::path(at);
         if (++links > kMaxLinks) return stopped(Led::Stop::loop, std::move(at));
         const std::optional<std::string> target = link_text(folder_.get(), name.c_str());
         if (!target || target->empty()) return stopped(Led::Stop::unreadable, std::move(at));
         note_file_system(folder_.get(), at);
         const fs::path followed(*target);
-        push_front_components(pending, followed);
+        push_front_components(pending, followed, true);
         if (followed.is_absolute()) {
           folder_.own(open_root());
           at = "/";
@@ -161,10 +187,18 @@ class Follower {
           last.clear();
           continue;
         }
+        // Made a link or a file since it was looked at: looked at again, a
+        // few times.
+        if ((errno == ELOOP || errno == ENOTDIR) && ++retries <= kMaxRetries) {
+          at.resize(before);
+          pending.push_front(std::move(next));
+          continue;
+        }
       }
       // A file, or a folder that cannot be entered: nothing lies below it.
-      beyond = 1;
-      last = name;
+      blocked_ = ENOTDIR;
+      past_.push_back(name);
+      last = std::move(name);
     }
     if (found) {
       led_.what = what;
@@ -180,6 +214,22 @@ class Follower {
     }
     led_.at = fs::path(std::move(at));
     return std::move(led_);
+  }
+
+  // After `run`: the last folder the walk reached, held open (none when it
+  // stopped early), and the names after it.
+  Way way(Led led) {
+    Way w;
+    if (led.stop == Led::Stop::none) {
+      w.folder = Descriptor(folder_.take());
+      w.missing = std::move(past_);
+      w.blocked = blocked_;
+      w.folder_path = led.at;
+      for (std::size_t i = 0; i < w.missing.size(); ++i) w.folder_path = w.folder_path.parent_path();
+      if (w.folder.get() < 0 && w.blocked == 0) w.blocked = EBADF;
+    }
+    w.led = std::move(led);
+    return w;
   }
 
  private:
@@ -223,24 +273,46 @@ class Follower {
   bool following_system_path_ = false;
   Folder folder_;
   Led led_;
+  // The names of `at` past the folder held, none of them a folder there:
+  // missing ones, or a file and what follows it.
+  std::vector<std::string> past_;
+  // Why no folder can be made for those names (see Way::blocked), or 0.
+  int blocked_ = 0;
 };
 
 }  // namespace
 
 Led follow_links(const fs::path& path, const fs::path& base, LinkBudget& budget, const fs::path& own) {
-  if (path.native().find('\0') != std::string::npos) return Led{Led::Stop::unreadable, path, std::nullopt, {}, false};
-  std::deque<std::string> pending;
+  if (path.native().find('\0') != std::string::npos) {
+    return Led{Led::Stop::unreadable, path, std::nullopt, {}, false, std::nullopt};
+  }
+  std::deque<Pending> pending;
   push_front_components(pending, path);
   if (!path.is_absolute()) push_front_components(pending, base);
   return Follower(budget, own).run(-1, "/", std::move(pending));
 }
 
+Way open_way(const fs::path& path, const fs::path& base, LinkBudget& budget) {
+  if (path.native().find('\0') != std::string::npos) {
+    Way way;
+    way.led = Led{Led::Stop::unreadable, path, std::nullopt, {}, false, std::nullopt};
+    return way;
+  }
+  std::deque<Pending> pending;
+  push_front_components(pending, path);
+  if (!path.is_absolute()) push_front_components(pending, base);
+  const fs::path own;
+  Follower follower(budget, own);
+  Led led = follower.run(-1, "/", std::move(pending));
+  return follower.way(std::move(led));
+}
+
 Led follow_links_in(int folder, const std::string& folder_path, std::string_view name, LinkBudget& budget,
                     const fs::path& own) {
   if (name.find('\0') != std::string_view::npos) {
-    return Led{Led::Stop::unreadable, folder_path, std::nullopt, {}, false};
+    return Led{Led::Stop::unreadable, folder_path, std::nullopt, {}, false, std::nullopt};
   }
-  std::deque<std::string> pending;
+  std::deque<Pending> pending;
   push_front_components(pending, fs::path(name));
   return Follower(budget, own).run(folder, folder_path, std::move(pending));
 }

@@ -20,6 +20,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/file/descriptor.hpp"
 
 namespace fileio {
 
@@ -71,6 +74,8 @@ struct Led {
   // link's text may not tell where it leads (/proc/self/fd/N is the
   // reader's own descriptor).
   bool through_proc = false;
+  // The first symbolic link on the way: its absolute path, without links.
+  std::optional<std::filesystem::path> first_link = std::nullopt;
 };
 
 // Follows `path`, taken from `base` (an absolute path, followed the same
@@ -83,6 +88,31 @@ Led follow_links(const std::filesystem::path& path, const std::filesystem::path&
 // here), whose absolute path, without links, is `folder_path`.
 Led follow_links_in(int folder, const std::string& folder_path, std::string_view name, LinkBudget& budget,
                     const std::filesystem::path& own = {});
+
+// The folder that the names of a path lead to, held open, so that what is
+// made there lands where the path was judged to lead, whatever is renamed
+// or swapped on the way afterwards. The walk is follow_links's: name by
+// name, each opened from the folder before without letting the system
+// follow a link (a link is read and its text followed the same way), the
+// last folder it reaches kept open.
+struct Way {
+  Led led;  // where the names lead, and why the walk stopped, if it did
+  // The last folder that exists on the way (opened O_PATH, a handle for
+  // the *at calls); none when the walk stopped early.
+  Descriptor folder{-1};
+  std::filesystem::path folder_path;  // its absolute path, without links
+  // The names of `led.at` after it, in order: missing ones, to be made.
+  std::vector<std::string> missing;
+  // Why no folder can be made for those names, or 0: ENOTDIR where one of
+  // them names something other than a folder (or a folder that cannot be
+  // entered), EEXIST where a link leads to a name that is not there (the
+  // system makes no folder through a link).
+  int blocked = 0;
+};
+
+// Walks `path`, taken from `base` (an absolute path, walked the same way)
+// when it is relative, spending `budget`.
+Way open_way(const std::filesystem::path& path, const std::filesystem::path& base, LinkBudget& budget);
 
 // The absolute path `path` leads to, relative paths taken from `base` (an
 // absolute path, resolved the same way). None when the links on the way

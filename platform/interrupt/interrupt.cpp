@@ -43,6 +43,7 @@ struct Undo {
   volatile sig_atomic_t wait;        // whether the group's end is waited for
   volatile sig_atomic_t killed;      // whether the group has been killed already
   volatile sig_atomic_t has_file;    // whether `file` names a file to remove
+  volatile sig_atomic_t file_folder; // the folder `file` is taken from (AT_FDCWD: the current one)
   volatile sig_atomic_t has_folder;  // whether `folder` names a folder to remove
   const KeptFile* volatile kept;     // files to put back, the caller's
   volatile std::size_t kept_count;
@@ -233,7 +234,7 @@ void undo_and_end(int sig) {
   }
   for (std::size_t i = 0; i < undo.kept_count; ++i) put_back(undo.kept[i]);
   if (undo.has_folder != 0) remove_tree(undo.folder);
-  if (undo.has_file != 0) ::unlink(undo.file);
+  if (undo.has_file != 0) ::unlinkat(undo.file_folder, undo.file, 0);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
@@ -346,8 +347,12 @@ bool record_path(std::string_view path, char (&slot)[PATH_MAX], volatile sig_ato
 
 }  // namespace
 
-bool Watch::remove_file(std::string_view path) {
-  if (!record_path(path, undo.file, undo.has_file)) return false;
+bool Watch::remove_file(std::string_view path) { return remove_file_at(AT_FDCWD, path); }
+
+bool Watch::remove_file_at(int folder, std::string_view name) {
+  const Hold hold;
+  undo.file_folder = folder;
+  if (!record_path(name, undo.file, undo.has_file)) return false;
   file_ = true;
   return true;
 }

@@ -108,6 +108,10 @@ class Watch {
   // The file to remove when a signal comes. False (and nothing recorded)
   // when the path is longer than a path can be.
   bool remove_file(std::string_view path);
+  // The same for the entry `name` of the open folder `folder` (a handle
+  // that must stay open while it is recorded): removed there, wherever that
+  // folder has been moved meanwhile.
+  bool remove_file_at(int folder, std::string_view name);
   // The file is no longer this watch's to remove (it was renamed into place
   // or removed).
   void keep_file();

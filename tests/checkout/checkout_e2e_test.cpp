@@ -137,7 +137,7 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
     EXPECT_NE(run.err.find(named), std::string::npos) << what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << "\n" << run.err;
     // Refused before anything is parsed.
-    EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
     fs::remove(config);
     EXPECT_EQ(files_and_modes(co()), as_made) << what;
     EXPECT_EQ(files_and_modes(scratch_ / "wt"), wt_as_made) << what;
@@ -148,9 +148,11 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
 // Fixed artifact paths of a checkout's configuration: the second report
 // replaces what the first wrote, and an artifact made executable meanwhile
 // comes back without its execute bits. The user's `--config` file keeps its
-// freedom, but for the execute bits.
+// freedom, but for the execute bits. (A limit of 0 gives the Code Quality
+// report an issue: an empty one is no report of this program's alone.)
 TEST_F(TreeArtifacts, ASecondReportReplacesTheArtifactsOfTheFirst) {
-  e2e::write(co() / "vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"reports/latest.json\"\n"
+  e2e::write(co() / "vorlix.toml", "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
+                                   "[output.json]\npath = \"reports/latest.json\"\n"
                                    "[output.html]\npath = \"reports/latest.html\"\n[output.sarif]\n"
                                    "path = \"reports/latest.sarif\"\nenabled = true\n[output.codequality]\n"
                                    "path = \"reports/cq.json\"\nenabled = true\n[output.scorecard]\n"
@@ -181,6 +183,61 @@ TEST_F(TreeArtifacts, ASecondReportReplacesTheArtifactsOfTheFirst) {
   ASSERT_EQ(mine.status, 0) << mine.err;
   EXPECT_EQ(mode_of(co() / ".git/hooks/pre-commit"), 0644u);
   EXPECT_TRUE(e2e::read(co() / ".git/hooks/pre-commit").starts_with("{\n  \"command\": \"vorlix report"));
+}
+
+// Another tool's report where a checkout's configuration names its own is
+// left as it is, and the run ends before the analysis: one of the same
+// format, even pretty-printed as this program prints, carries no mark of
+// this program (a Code Quality fingerprint of a language, the check name
+// and the place; a snapshot's version of this program; the scorecard of a
+// language of this program's), and an empty Code Quality report tells no
+// writer. A report this program wrote there is replaced.
+TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
+  const std::string other_cq =
+      "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is assigned a value but never "
+      "used.\",\n    \"fingerprint\": \"7815696ecbf1c96e6894b779456d330e\",\n    \"location\": {\n      \"lines\": "
+      "{\n        \"begin\": 3\n      },\n      \"path\": \"src/a.js\"\n    },\n    \"severity\": \"major\"\n  }\n]\n";
+  const struct {
+    const char* kind;
+    const char* file;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"codequality", "gl-code-quality-report.json", other_cq, "holds no Code Quality report of this program"},
+      {"codequality", "gl-code-quality-report.json", "[]\n", "holds an empty array"},
+      {"codequality", "gl-code-quality-report.json", "[]", "holds an empty array"},
+      {"json", "build.json", "{\n  \"command\": \"make all\",\n  \"workspace\": \"/src\"\n}\n",
+       "holds no JSON snapshot of this program"},
+      {"scorecard", "card.txt", "scorecard  (team, 4 files)\n\nNo threshold breaches for the selected severity.\n",
+       "holds no scorecard of this program"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.kind) + " " + c.text.substr(0, 20);
+    e2e::write(co() / c.file, c.text);
+    e2e::write(co() / "vorlix.toml", "version = \"5.0\"\n[output." + std::string(c.kind) + "]\npath = \"" + c.file +
+                                         "\"\nenabled = true\n");
+    const Outcome run = run_in(co(), {"report", "--plugins", "python", "--output.mode", "verbose",
+                                      std::string("--output.") + c.kind});
+    EXPECT_EQ(run.status, 1) << what << "\n" << run.err;
+    EXPECT_NE(run.err.find("error: configuration error: [output." + std::string(c.kind) + "] path \"" + c.file +
+                           "\" from " + (co() / "vorlix.toml").string() + " names an existing file that " +
+                           c.reason),
+              std::string::npos)
+        << what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(e2e::read(co() / c.file), c.text) << what;
+  }
+
+  // This program's own report, with an issue, is replaced by the next.
+  e2e::write(co() / "vorlix.toml", "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
+                                   "[output.codequality]\npath = \"gl-code-quality-report.json\"\nenabled = true\n");
+  fs::remove(co() / "gl-code-quality-report.json");
+  for (int run = 0; run < 2; ++run) {
+    const Outcome ran = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+  }
+  EXPECT_NE(e2e::read(co() / "gl-code-quality-report.json").find("\"fingerprint\": \"python:threshold.file.sloc:"),
+            std::string::npos);
 }
 
 // Two file names that differ only in bytes that are no UTF-8 read as one

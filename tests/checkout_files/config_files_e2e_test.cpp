@@ -104,7 +104,7 @@ TEST_F(CheckoutConfig, AConfigFileOfTheCheckoutGetsTheTreesRule) {
       EXPECT_NE(run.err.find("a configuration file of the analysed tree or its checkout may"), std::string::npos)
           << what << "\n"
           << run.err;
-      EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << what << "\n" << run.err;
+      EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
       EXPECT_EQ(kept(), before) << what;
     }
   }
@@ -140,7 +140,7 @@ TEST_F(CheckoutConfig, AConfigFileOfTheCheckoutLeadingOutIsNotRead) {
         << what << "\n"
         << run.err;
     EXPECT_EQ(run.err.find("private"), std::string::npos) << what << "\n" << run.err;
-    EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
   }
 }
 

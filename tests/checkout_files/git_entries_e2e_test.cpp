@@ -87,14 +87,13 @@ TEST(GitEntries, ALongOrCutGitFileAndCommonDirStillNameTheirGitFolders) {
       EXPECT_EQ(run.status, 1) << cwd << "\n" << run.err;
       EXPECT_NE(run.err.find("error: configuration error: [output.json] path \"" +
                              (tree / "store/g/info/attributes").string() + "\" from " +
-                             (tree / "vorlix.toml").string() + " leads to " +
-                             (tree / "store/g/info/attributes").string() + ", inside the git folder " +
+                             (tree / "vorlix.toml").string() + " leads inside the git folder " +
                              (tree / c.git).string() + ", which git reads and runs"),
                 std::string::npos)
           << cwd << "\n"
           << run.err;
       // Refused before anything is parsed, and nothing written.
-      EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << cwd << "\n" << run.err;
+      EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << cwd << "\n" << run.err;
       EXPECT_FALSE(fs::exists(tree / "store/g/info/attributes")) << cwd;
     }
   }
@@ -119,13 +118,13 @@ TEST(GitEntries, ACommonFolderThatCannotBeToldRefusesTheTreesArtifacts) {
   }
   const Outcome run = report_from(tree, tree);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find(" leads to " + (tree / "store/g/info/attributes").string() +
-                         ", which may lie in a git folder: the common folder of the git folder " +
+  EXPECT_NE(run.err.find((tree / "vorlix.toml").string() +
+                         " may lie in a git folder: the common folder of the git folder " +
                          (tree / "store/wt").string() + " cannot be told: reading " +
                          (tree / "store/wt/commondir").string() + ": larger than 4194304 bytes"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.err.find("python: parse"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(tree / "store/g/info/attributes"));
 }
 

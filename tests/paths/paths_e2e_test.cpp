@@ -3,10 +3,13 @@
 // directory and the tree: an artifact path, a template file or the default
 // .vorlix folder that leads elsewhere (links followed) ends the run before
 // anything is read or written, with an error naming the key, its file and
-// where the path leads. A path typed on the command line goes where it says.
+// that the path leads outside, never where. A path typed on the command
+// line goes where it says.
 // The runs start in the tree, in a home folder holding the checkout, and in
 // "/"; each is bounded by `timeout`; the files beside the tree show that
 // nothing there was created, replaced or copied into an output.
+#include <climits>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -103,8 +106,7 @@ const std::vector<HostileCase> kHostile = {
      {{"vorlix.toml", "version = \"5.0\"\n[output.html]\npath = \"../home/.bashrc\"\n"}},
      {},
      {},
-     "[output.html] path \"../home/.bashrc\" from TREE/vorlix.toml leads to HOME/.bashrc, outside the analysed "
-     "tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
+     "[output.html] path \"../home/.bashrc\" from TREE/vorlix.toml leads outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
      "or the analysed tree: give this one on the command line instead (--output.html.path PATH, or --config "
      "output.html.path=PATH)\n"},
     {"manifest metadata, json",
@@ -112,27 +114,27 @@ const std::vector<HostileCase> kHostile = {
                      "[package.metadata.vorlix.output.json]\npath = \"HOME/.bashrc\"\n"}},
      {},
      {},
-     "[output.json] path \"HOME/.bashrc\" from TREE/Cargo.toml#metadata.vorlix leads to HOME/.bashrc, outside"},
+     "[output.json] path \"HOME/.bashrc\" from TREE/Cargo.toml#metadata.vorlix leads outside"},
     {"sarif through a linked folder",
      {{"vorlix.toml", "version = \"5.0\"\n[output.sarif]\npath = \"out/{project-dir}.sarif\"\nenabled = true\n"}},
      {{"out", "../home"}},
      {},
-     "[output.sarif] path \"out/{project-dir}.sarif\" from TREE/vorlix.toml leads to HOME/tree.sarif, outside"},
+     "[output.sarif] path \"out/{project-dir}.sarif\" from TREE/vorlix.toml leads outside"},
     {"codequality through --config FILE",
      {{"ci.toml", "version = \"5.0\"\n[output.codequality]\npath = \"../home/cq.json\"\n"}},
      {},
      {"--config", "ci.toml", "--output.codequality"},
-     "[output.codequality] path \"../home/cq.json\" from ci.toml leads to HOME/cq.json, outside"},
+     "[output.codequality] path \"../home/cq.json\" from ci.toml leads outside"},
     {"scorecard",
      {{"vorlix.toml", "version = \"5.0\"\n[output.scorecard]\npath = \"../home/score.txt\"\n"}},
      {},
      {"--output.scorecard"},
-     "[output.scorecard] path \"../home/score.txt\" from TREE/vorlix.toml leads to HOME/score.txt, outside"},
+     "[output.scorecard] path \"../home/score.txt\" from TREE/vorlix.toml leads outside"},
     {"the default folder as a link",
      {},
      {{".vorlix", "../home"}},
      {},
-     "\".vorlix\" in the current directory (TREE) leads to HOME, outside it; the built-in defaults keep their "
+     "\".vorlix\" in the current directory (TREE) leads outside it; the built-in defaults keep their "
      "artifacts only there: remove that link, or give the path on the command line instead (--output.json.path "
      "PATH, or --config output.json.path=PATH)\n"},
     {"a NUL character",
@@ -151,20 +153,18 @@ const std::vector<HostileCase> kHostile = {
      {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"HOME/notes.md\"\n"}},
      {},
      {"--output.json.path", "-"},
-     "[templates] prompt \"HOME/notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside the analysed "
-     "tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
+     "[templates] prompt \"HOME/notes.md\" from TREE/vorlix.toml leads outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it "
      "or the analysed tree: give this one on the command line instead (--config templates.prompt=PATH)\n"},
     {"prompt template through a link",
      {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"notes.md\"\n"}},
      {{"notes.md", "../home/notes.md"}},
      {"--output.json.path", "-"},
-     "[templates] prompt \"notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside"},
+     "[templates] prompt \"notes.md\" from TREE/vorlix.toml leads outside"},
     {"docs template file",
      {{"vorlix.toml", "version = \"5.0\"\n[templates.languages.base]\nSRP = \"../home/notes.md\"\n"}},
      {},
      {"docs", "base", "SRP"},
-     "[templates.languages.base] SRP \"../home/notes.md\" from TREE/vorlix.toml leads to HOME/notes.md, outside "
-     "the folder that holds that file (TREE); a configuration file may only name paths inside the folder that holds "
+     "[templates.languages.base] SRP \"../home/notes.md\" from TREE/vorlix.toml leads outside the folder that holds that file (TREE); a configuration file may only name paths inside the folder that holds "
      "it or the analysed tree: give this one on the command line instead (--config "
      "templates.languages.base.SRP=PATH)\n"},
 };
@@ -216,20 +216,17 @@ TEST_F(PathsE2e, ARelativePathRunFromElsewhereNamesTheFolderToRunFrom) {
   } cases[] = {
       {"[output.json]\npath = \"reports/{project-dir}.json\"\n",
        {"report", "../tree", "--plugins", "python"},
-       "[output.json] path \"reports/{project-dir}.json\" from TREE/vorlix.toml leads to HOME/reports/tree.json, "
-       "outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside "
+       "[output.json] path \"reports/{project-dir}.json\" from TREE/vorlix.toml leads outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside "
        "the folder that holds it or the analysed tree" +
            way + "--output.json.path PATH, or --config output.json.path=PATH)\n"},
       {"[templates]\nprompt = \"prompt.md\"\n",
        {"report", "../tree", "--plugins", "python", "--output.json.path", "-"},
-       "[templates] prompt \"prompt.md\" from TREE/vorlix.toml leads to HOME/prompt.md, outside the analysed tree "
-       "(TREE), which holds that file; a configuration file may only name paths inside the folder that holds it or "
+       "[templates] prompt \"prompt.md\" from TREE/vorlix.toml leads outside the analysed tree (TREE), which holds that file; a configuration file may only name paths inside the folder that holds it or "
        "the analysed tree" +
            way + "--config templates.prompt=PATH)\n"},
       {"[templates.languages.base]\nSRP = \"srp.md\"\n",
        {"docs", "base", "SRP", "--config", "../tree/vorlix.toml"},
-       "[templates.languages.base] SRP \"srp.md\" from ../tree/vorlix.toml leads to HOME/srp.md, outside the folder "
-       "that holds that file (TREE); a configuration file may only name paths inside the folder that holds it or "
+       "[templates.languages.base] SRP \"srp.md\" from ../tree/vorlix.toml leads outside the folder that holds that file (TREE); a configuration file may only name paths inside the folder that holds it or "
        "the analysed tree" +
            way + "--config templates.languages.base.SRP=PATH)\n"},
   };
@@ -316,10 +313,129 @@ TEST_F(PathsE2e, ASnapshotReadBackWritesOnlyInside) {
   const Outcome again = run({"report", "snap.json"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("error: configuration error: [output.html] path \"../home/page.html\" from " +
-                           (tree() / "vorlix.toml").string() + " leads to " + (home() / "page.html").string()),
+                           (tree() / "vorlix.toml").string() + " leads outside"),
             std::string::npos)
       << again.err;
   EXPECT_EQ(home_entries(), kHomeAsMade);
+}
+
+// A refusal of a path the tree names says the path as written and that it
+// leads outside, never where a link on its way leads: not the program's own
+// path behind /proc/self/exe, not a folder of the user's behind a link of
+// the tree. Run from the tree, from another folder and from "/".
+TEST_F(PathsE2e, ARefusalNamesNoPlaceALinkLeadsTo) {
+  const fs::path secret = home() / "secret-place-7f3a";
+  fs::create_directories(secret);
+  e2e::write(tree() / "kept-inside-9c1.json", "{}\n");
+  const std::string program = fs::canonical(e2e::binary()).string();
+  const struct {
+    const char* name;
+    std::string toml;                            // after the version line
+    std::map<std::string, fs::path> links;       // in the tree -> target
+    std::vector<std::string> args;               // after "report TREE --plugins python"
+    const char* said;                            // in the error
+  } cases[] = {
+      {"the program behind /proc/self/exe", "[output.json]\npath = \"/proc/self/exe\"\n", {}, {},
+       "[output.json] path \"/proc/self/exe\" from "},
+      {"a folder of the user's behind a link",
+       "[output.sarif]\npath = \"" + (tree() / "out/r.sarif").string() + "\"\nenabled = true\n",
+       {{"out", secret}}, {}, "/out/r.sarif\" from "},
+      {"the default folder as a link", "", {{".vorlix", secret}}, {}, "\".vorlix\" in the current directory"},
+      {"a link to a file inside", "[output.json]\npath = \"" + (tree() / "latest.json").string() + "\"\n",
+       {{"latest.json", tree() / "kept-inside-9c1.json"}}, {}, "names a symbolic link"},
+      {"two artifacts, one a link", "",
+       {{"latest.json", tree() / "kept-inside-9c1.json"}},
+       {"--output.json.path", (tree() / "kept-inside-9c1.json").string(), "--output.html.path",
+        (tree() / "latest.json").string()},
+       "is a symbolic link to the file json would be written to"},
+  };
+  for (const fs::path& cwd : {tree(), home(), fs::path("/")}) {
+    for (const auto& c : cases) {
+      e2e::write(tree() / "vorlix.toml", "version = \"5.0\"\n" + c.toml);
+      for (const auto& [link, target] : c.links) fs::create_symlink(target, tree() / link);
+      std::vector<std::string> args = {"report", tree().string(), "--plugins", "python"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      // From elsewhere than the tree, the defaults would write there.
+      if (cwd != tree() && c.toml.find("[output.json]") == std::string::npos && c.args.empty()) {
+        args.insert(args.end(), {"--output.json.path", "/dev/null", "--output.html.path", "/dev/null"});
+      }
+      const Outcome run = e2e::vorlix_after("exec timeout 120 ", cwd, e2e::cat(args, e2e::kGitFacts),
+                                            {{"NO_COLOR", "1"}, {"TZ", "UTC0"}});
+      const bool applies = cwd == tree() || c.links.find(".vorlix") == c.links.end();
+      for (const auto& [link, target] : c.links) fs::remove(tree() / link);
+      if (!applies) continue;  // the defaults keep their folder in the current directory
+      EXPECT_EQ(run.status, 1) << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_EQ(run.err.find(program), std::string::npos) << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_EQ(run.err.find("secret-place"), std::string::npos) << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_EQ(run.err.find("kept-inside-9c1"), run.err.find(" path " + (tree() / "kept-inside-9c1").string()))
+          << c.name << " from " << cwd << "\n" << run.err;
+      EXPECT_TRUE(fs::is_empty(secret)) << c.name;
+    }
+  }
+}
+
+// A name as long as the file system takes (255 bytes) is written, from the
+// tree's configuration and from the command line alike: the temporary file
+// has a short name of its own. A name or a path the system cannot take is
+// refused before anything is analysed, and nothing is made for it.
+TEST_F(PathsE2e, NamesAsLongAsTheSystemTakesAndNoLonger) {
+  const std::string fits = std::string(250, 'n') + ".json";
+  const std::string page = std::string(250, 'p') + ".html";
+  e2e::write(tree() / "vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"" + fits + "\"\n");
+  const Outcome written = run({"report", ".", "--plugins", "python", "--output.html.path", page});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_TRUE(e2e::read(tree() / fits).starts_with("{\n  \"command\": \"vorlix report")) << written.err;
+  EXPECT_TRUE(e2e::read(tree() / page).starts_with("<!DOCTYPE html>"));
+
+  const std::string deep = [] {
+    std::string path;
+    while (path.size() < PATH_MAX) path += "d/";
+    return path + "r.json";
+  }();
+  const struct {
+    const char* name;
+    const char* toml_path;  // the configuration's json path; nothing: the defaults'
+    std::vector<std::string> args;
+    std::string error;  // after "error: "
+  } cases[] = {
+      {"a long name of the configuration's", "n256", {},
+       "writing json to " + std::string(256, 'n') +
+           ": File name too long (a name of 256 bytes, where the file system takes at most 255)"},
+      {"a long name typed", nullptr, {"--output.html.path", std::string(256, 'p')},
+       "writing html to " + std::string(256, 'p') + ": File name too long (a name of 256 bytes"},
+      {"a long folder still to make", nullptr, {"--output.html.path", std::string(256, 'f') + "/r.html"},
+       "writing html to " + std::string(256, 'f') + "/r.html: File name too long (a name of 256 bytes"},
+      {"the page's name against a baseline", nullptr,
+       {"--baseline", "snap.json", "--output.html.path", std::string(250, 'b') + ".html"},
+       "writing html to " + std::string(250, 'b') + "-diff.html: File name too long (a name of 260 bytes"},
+      {"a path longer than the system takes", nullptr, {"--output.json.path", deep},
+       "writing json to " + deep + ": File name too long (a path of " + std::to_string(deep.size()) +
+           " bytes, where the system takes at most " +
+           std::to_string(PATH_MAX - 1) + ")"},
+  };
+  ASSERT_EQ(run({"report", ".", "--plugins", "python", "--output.json.path", "snap.json", "--output.html.path",
+                 "/dev/null"})
+                .status,
+            0);
+  for (const auto& c : cases) {
+    e2e::write(tree() / "vorlix.toml",
+               c.toml_path ? "version = \"5.0\"\n[output.json]\npath = \"" + std::string(256, 'n') + "\"\n"
+                           : "version = \"5.0\"\n");
+    std::vector<std::string> names_before;
+    for (const auto& entry : fs::directory_iterator(tree())) names_before.push_back(entry.path().filename().string());
+    std::vector<std::string> args = {"report", ".", "--plugins", "python", "--output.mode", "verbose"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome refused = run(args);
+    EXPECT_EQ(refused.status, 1) << c.name << "\n" << refused.err;
+    EXPECT_NE(refused.err.find("] error: " + c.error), std::string::npos) << c.name << "\n" << refused.err;
+    EXPECT_EQ(refused.err.find("] analysed: "), std::string::npos) << c.name << "\n" << refused.err;
+    std::vector<std::string> names_after;
+    for (const auto& entry : fs::directory_iterator(tree())) names_after.push_back(entry.path().filename().string());
+    std::sort(names_before.begin(), names_before.end());
+    std::sort(names_after.begin(), names_after.end());
+    EXPECT_EQ(names_after, names_before) << c.name;
+  }
 }
 
 // Every file below `top` with its text and time of last change.
@@ -365,28 +481,24 @@ const std::vector<OutsideCase> kFromOutside = {
      {{"vorlix.toml", "version = \"5.0\"\n[output.json]\npath = \"@UP@.bashrc\"\n"}},
      {},
      {},
-     "[output.json] path \"@UP@.bashrc\" from @PR@/vorlix.toml leads to @HOME@/.bashrc, outside the analysed tree "
-     "(@PR@), which holds that file; "},
+     "[output.json] path \"@UP@.bashrc\" from @PR@/vorlix.toml leads outside the analysed tree (@PR@), which holds that file; "},
     {"prompt template from the home folder",
      {{"vorlix.toml", "version = \"5.0\"\n[templates]\nprompt = \"@UP@notes.md\"\n"}},
      {},
      {},
-     "[templates] prompt \"@UP@notes.md\" from @PR@/vorlix.toml leads to @HOME@/notes.md, outside the analysed tree "
-     "(@PR@), which holds that file; "},
+     "[templates] prompt \"@UP@notes.md\" from @PR@/vorlix.toml leads outside the analysed tree (@PR@), which holds that file; "},
     {"manifest metadata",
      {{"Cargo.toml",
        "[package]\nname = \"pr\"\n[package.metadata.vorlix]\nversion = \"5.0\"\n"
        "[package.metadata.vorlix.output.html]\npath = \"@UP@{project-dir}.html\"\n"}},
      {},
      {},
-     "[output.html] path \"@UP@{project-dir}.html\" from @PR@/Cargo.toml#metadata.vorlix leads to @HOME@/pr.html, "
-     "outside"},
+     "[output.html] path \"@UP@{project-dir}.html\" from @PR@/Cargo.toml#metadata.vorlix leads outside"},
     {"the file handed over with --config",
      {{"ci/ci.toml", "version = \"5.0\"\n[output.sarif]\npath = \"@UP@scan.sarif\"\n"}},
      {},
      {"--config", "@PR@/ci/ci.toml", "--output.sarif"},
-     "[output.sarif] path \"@UP@scan.sarif\" from @PR@/ci/ci.toml leads to @HOME@/scan.sarif, outside the folder that "
-     "holds that file (@PR@/ci) and the analysed tree (@PR@); "},
+     "[output.sarif] path \"@UP@scan.sarif\" from @PR@/ci/ci.toml leads outside the folder that holds that file (@PR@/ci) and the analysed tree (@PR@); "},
     // The checkout's file is a link to one in the home folder: it is not
     // read, and the refusal names the link alone.
     {"a linked configuration file",

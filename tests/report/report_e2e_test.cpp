@@ -278,7 +278,8 @@ std::vector<std::string> tree_names(const fs::path& root) {
 // Two artifacts bound for one file -- named so on the command line, in the
 // project's `[output.*]` tables or both, written alike or not -- are refused
 // before anything is written; when one of the two is a link to the other's
-// file, the link is named, which the writer would refuse. Standard output
+// file, the link is named (not where it leads), which the writer would
+// refuse. Standard output
 // and the null device may repeat.
 TEST_F(ReportE2e, TwoArtifactsBoundForOneFileAreRefused) {
   const std::string config = read(project_ / "vorlix.toml");
@@ -304,8 +305,8 @@ TEST_F(ReportE2e, TwoArtifactsBoundForOneFileAreRefused) {
         "page.html"},
        "", "json and html would both be written to page-diff.html; give each its own path"},
       {{"--output.json.path", "kept.json", "--output.html.path", "latest.json"}, "",
-       "html path latest.json is a symbolic link to " + fs::canonical(project_ / "kept.json").string() +
-           ", where json would be written too; no artifact is written through a link: give html a path of its own"},
+       "html path latest.json is a symbolic link to the file json would be written to; no artifact is written "
+       "through a link: give html a path of its own"},
   };
   for (const auto& c : cases) {
     write(project_ / "vorlix.toml", config + "\n" + c.tables);
@@ -388,7 +389,8 @@ TEST(ReportInterrupted, LeavesNoTemporaryFile) {
         }
       }
       ::close(watch);
-      ASSERT_TRUE(temp.starts_with(".r.html.tmp-")) << "no temporary file appeared: '" << temp << "'\n" << run.err();
+      ASSERT_TRUE(temp.starts_with(".vorlix-") && temp.size() == 14)
+          << "no temporary file appeared: '" << temp << "'\n" << run.err();
       if (!run.stop()) continue;  // already done
       if (!fs::exists(out / temp)) {
         ::kill(run.pid(), SIGCONT);

@@ -700,7 +700,7 @@ TEST(RustE2e, APipeWhereverCargoMayReadIsRefused) {
 // /proc/self/cwd. Each is refused at once and named, cargo does not start,
 // from inside the tree, from another folder and from "/".
 TEST(RustE2e, WhatCargoReadsBeyondTheTreeIsRefusedAtOnce) {
-  const std::string system = "a file the system makes, which may never end";
+  const std::string system = "a file the system makes";
   const struct {
     const char* what;
     std::string manifest;  // the tree's
@@ -714,14 +714,14 @@ TEST(RustE2e, WhatCargoReadsBeyondTheTreeIsRefusedAtOnce) {
        "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\nsib = { path = \"../sib\" }\n",
        "sib/Cargo.toml", nullptr, "is a named pipe, not a regular file"},
       {"a member that is standard output", "[workspace]\nmembers = [\"m\"]\n", "proj/m/Cargo.toml", "/dev/stdout",
-       "leads to /dev/stdout (under /dev), " + system},
+       "leads to " + system + " (under /dev), which may never end"},
       {"a member's lock file that is a descriptor", "[workspace]\nmembers = [\"m\"]\n", "proj/m/Cargo.lock",
-       "/proc/self/fd/0", "leads to /proc/self (under /proc), " + system},
+       "/proc/self/fd/0", "leads to " + system + " (under /proc), which may never end"},
       {"the kernel's log", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dev-dependencies]\nk = { path = \"../k\" }\n",
-       "k/Cargo.toml", "/proc/kmsg", "leads to /proc/kmsg (under /proc), " + system},
+       "k/Cargo.toml", "/proc/kmsg", "leads to " + system + " (under /proc), which may never end"},
       {"a path under the working folder of /proc",
        "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[dependencies]\nd = { path = \"/proc/self/cwd/d\" }\n", nullptr,
-       nullptr, "leads to /proc/self (under /proc), " + system},
+       nullptr, "leads to " + system + " (under /proc), which may never end"},
   };
   for (const auto& c : cases) {
     Scratch s;

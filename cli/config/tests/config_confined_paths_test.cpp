@@ -75,7 +75,9 @@ TEST_F(ConfinedPaths, APathFromAFileMustLeadIntoItsFolderOrTheTree) {
       check_configured_path("../tree/r.json", "../tree/r.json", no_tree, output_path_key("json", in("cwd"))).ok());
 }
 
-TEST_F(ConfinedPaths, TheRefusalQuotesTheValueAsWrittenAndSaysWhereItLeads) {
+// The refusal quotes the value as written and says that it leads outside,
+// never where: the path may name a link of the runner's.
+TEST_F(ConfinedPaths, TheRefusalQuotesTheValueAsWrittenAndNotWhereItLeads) {
   const std::string cwd = (top_ / "cwd").string();
   const std::string home = (top_ / "home").string();
   const std::string tree = (top_ / "tree").string();
@@ -84,8 +86,8 @@ TEST_F(ConfinedPaths, TheRefusalQuotesTheValueAsWrittenAndSaysWhereItLeads) {
                                        output_path_key("html", checkout));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(),
-            "[output.html] path \"../home/{project-dir}.html\" from /t/vorlix.toml leads to " + home +
-                "/tree.html, outside the analysed tree (" + tree +
+            "[output.html] path \"../home/{project-dir}.html\" from /t/vorlix.toml leads outside the analysed tree (" +
+                tree +
                 "), which holds that file; a configuration file may only name paths inside the folder that holds it or "
                 "the analysed tree: give this one on the command line instead (--output.html.path PATH, or --config "
                 "output.html.path=PATH)");
@@ -96,13 +98,13 @@ TEST_F(ConfinedPaths, TheRefusalQuotesTheValueAsWrittenAndSaysWhereItLeads) {
             std::string::npos)
       << refused.error().message();
 
-  // The built-in defaults: the .vorlix folder is named, and where it leads.
+  // The built-in defaults: the .vorlix folder is named, not where it leads.
   const PathSource defaults{std::string(kBuiltInDefaults), top_ / "cwd"};
   refused = check_configured_path(".vorlix/x.sarif", ".vorlix/{ts}.sarif", roots(), output_path_key("sarif", defaults));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(),
-            "\".vorlix\" in the current directory (" + cwd + ") leads to " + home +
-                ", outside it and the analysed tree; the built-in defaults keep their artifacts only there: remove "
+            "\".vorlix\" in the current directory (" + cwd +
+                ") leads outside it and the analysed tree; the built-in defaults keep their artifacts only there: remove "
                 "that link, or give the path on the command line instead (--output.sarif.path PATH)");
 
   // Links that loop, and a NUL, which no path can hold; control characters
@@ -124,10 +126,9 @@ TEST_F(ConfinedPaths, TheRefusalQuotesTheValueAsWrittenAndSaysWhereItLeads) {
   fs::create_symlink(top_ / "home/\x1b[31m", top_ / "cwd/esc");
   refused = check_configured_path("esc/\u202ex", "esc/\u202ex", roots(), output_path_key("json", checkout));
   ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.error().message().find("\"esc/\\u{202e}x\" from /t/vorlix.toml leads to " + home +
-                                           "/\\x1b[31m/\\u{202e}x, outside"),
-            std::string::npos)
+  EXPECT_NE(refused.error().message().find("\"esc/\\u{202e}x\" from /t/vorlix.toml leads outside"), std::string::npos)
       << refused.error().message();
+  EXPECT_EQ(refused.error().message().find(home), std::string::npos) << refused.error().message();
 }
 
 TEST_F(ConfinedPaths, APromptTemplateIsJudgedOnlyWhenAFileNamedIt) {
@@ -137,8 +138,9 @@ TEST_F(ConfinedPaths, APromptTemplateIsJudgedOnlyWhenAFileNamedIt) {
   sources.prompt = PathSource{"/t/vorlix.toml", top_ / "tree"};
   const auto refused = check_prompt_path(outside, sources, roots());
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message().rfind("[templates] prompt \"" + *outside + "\" from /t/vorlix.toml leads to", 0),
-            0u)
+  EXPECT_EQ(
+      refused.error().message().rfind("[templates] prompt \"" + *outside + "\" from /t/vorlix.toml leads outside", 0),
+      0u)
       << refused.error().message();
   EXPECT_TRUE(refused.error().message().ends_with("(--config templates.prompt=PATH)"));
   EXPECT_TRUE(check_prompt_path(std::string("../tree/p.md"), sources, roots()).ok());

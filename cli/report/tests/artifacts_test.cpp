@@ -431,6 +431,78 @@ TEST_F(WriteArtifact, WritesInPlaceWhereTheFolderRefusesATemporaryFile) {
                                               "ro/open.json"}));
 }
 
+// A path of the tree's choosing whose file has other hard links is not
+// written in place where the folder refuses a temporary file: the text would
+// reach the file under every name (one outside the tree, planted with
+// `cp -al` or by a package store that links its files). A path of the
+// user's is written in place as before.
+TEST_F(WriteArtifact, AFileOfTheTreesWithOtherHardLinksIsNotWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  tree.write("outside.json", "the user's own");
+  fs::create_directories(tree / "ro");
+  fs::create_hard_link(tree / "outside.json", tree / "ro/linked.json");
+  tree.write("ro/single.json", "an older text");
+  fs::permissions(tree / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* name;
+    bool tree_named;
+    const char* failure;  // nothing: written
+  } cases[] = {
+      {"linked.json", true, "has 2 hard links"},
+      {"single.json", true, nullptr},
+      {"linked.json", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    ArtifactTarget target = target_of("json", (tree / "ro" / c.name).string(), tree.root());
+    target.tree_named = c.tree_named;
+    ::testing::internal::CaptureStderr();
+    const auto r = write_artifact(target, TextSource([](const auto& put) { put("new"); }));
+    ::testing::internal::GetCapturedStderr();
+    if (c.failure == nullptr) {
+      EXPECT_TRUE(r.ok()) << c.name << ": " << r.error().message();
+      EXPECT_EQ(read_file(tree / "ro" / c.name), "new") << c.name;
+      continue;
+    }
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_NE(r.error().message().find(c.failure), std::string::npos) << r.error().message();
+    EXPECT_EQ(read_file(tree / "outside.json"), "the user's own");
+  }
+  fs::permissions(tree / "ro", fs::perms::owner_all);
+}
+
+// What is written goes where the path was judged to lead: a folder of the
+// way swapped for a link to another place between the judgement and the
+// write takes nothing there; a folder still to make that a link takes the
+// place of is not followed, and the write fails naming the path.
+TEST_F(WriteArtifact, WritesWhereThePathWasJudged) {
+  fs::create_directories(tree / "out");
+  fs::create_directories(tree / "away");
+  const ArtifactTarget existing = target_of("json", "out/r.json", tree.root());
+  const ArtifactTarget missing = target_of("json", "new/deeper/r.json", tree.root());
+  fs::rename(tree / "out", tree / "out.judged");
+  fs::create_directory_symlink(tree / "away", tree / "out");
+  fs::create_directory_symlink(tree / "away", tree / "new");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(write_artifact(existing, TextSource([](const auto& put) { put("a"); })).ok());
+  const auto refused = write_artifact(missing, TextSource([](const auto& put) { put("b"); }));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(tree / "out.judged/r.json"), "a");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "creating directory new/deeper: Not a directory");
+  EXPECT_TRUE(fs::is_empty(tree / "away"));
+}
+
+// The temporary file's name is short and of a fixed length, not made from
+// the target's: a name as long as the file system takes is written.
+TEST_F(WriteArtifact, ANameAsLongAsTheFileSystemTakes) {
+  const std::string name(255, 'n');
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(write_artifact((tree / name).string(), "whole", "json").ok());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(tree / name), "whole");
+  EXPECT_EQ(names(), std::vector<std::string>{name});
+}
+
 // A text made in pieces arrives whole, in order, on both routes: a file and
 // standard output.
 TEST_F(WriteArtifact, WritesATextMadeInPieces) {

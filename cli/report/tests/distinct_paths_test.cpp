@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Paths that lead to one file however they are written, and paths that may
-// repeat because they are no file of their own.
+// repeat because they are no file of their own. A link is named, never
+// where it leads.
 TEST(SharedArtifactPaths, OneFileUnderAnyNameIsRefused) {
   const cli::testing::TempTree tree{"shared-paths"};
   const std::string root = tree.root().string();
@@ -44,13 +45,13 @@ TEST(SharedArtifactPaths, OneFileUnderAnyNameIsRefused) {
            "/real/new.json; give each its own path"},
       // A link to the file: the writer refuses the link, and the error says so.
       {{{"json", root + "/real/r.json"}, {"html", root + "/latest.json"}},
-       "html path " + root + "/latest.json is a symbolic link to " + root +
-           "/real/r.json, where json would be written too; no artifact is written through a link: give html a path "
-           "of its own"},
+       "html path " + root +
+           "/latest.json is a symbolic link to the file json would be written to; no artifact is written through a "
+           "link: give html a path of its own"},
       {{{"sarif", root + "/latest.json"}, {"codequality", root + "/linked/r.json"}},
-       "sarif path " + root + "/latest.json is a symbolic link to " + root +
-           "/real/r.json, where codequality would be written too; no artifact is written through a link: give sarif "
-           "a path of its own"},
+       "sarif path " + root +
+           "/latest.json is a symbolic link to the file codequality would be written to; no artifact is written "
+           "through a link: give sarif a path of its own"},
       {{{"json", root + "/plain.json"}, {"scorecard", root + "/hard.json"}},
        "json and scorecard would both be written to one file, " + root + "/plain.json and " + root +
            "/hard.json; give each its own path"},
@@ -65,7 +66,9 @@ TEST(SharedArtifactPaths, OneFileUnderAnyNameIsRefused) {
       {{{"json", root + "/folder"}, {"html", root + "/folder/"}, {"sarif", root + "/new/"}, {"codequality", "."}}, ""},
   };
   for (const auto& c : cases) {
-    const auto r = refuse_shared_paths(c.artifacts);
+    std::vector<ArtifactTarget> targets;
+    for (const ArtifactPath& a : c.artifacts) targets.push_back(target_of(a.kind, a.path, tree.root()));
+    const auto r = refuse_shared_paths(targets);
     const std::string first = c.artifacts.front().path;
     if (c.error.empty()) {
       EXPECT_TRUE(r.ok()) << first << ": " << r.error().message();

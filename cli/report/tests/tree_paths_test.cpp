@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +9,13 @@
 
 #include "cli/check/codequality.hpp"
 #include "cli/check/sarif.hpp"
+#include "cli/config/tests/test_plugins.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "cli/report/artifact_kinds.hpp"
 #include "cli/report/configured_paths.hpp"
 #include "cli/report/git_folder.hpp"
 #include "graph/snapshot_json.hpp"
+#include "platform/file/descriptor.hpp"
 #include "viewer/render.hpp"
 
 namespace cli::report {
@@ -36,6 +39,7 @@ constexpr const char* kKinds[] = {"json", "html", "sarif", "codequality", "score
 // no other; a file of the user's, another tool's report or an artifact cut
 // short is none.
 TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
+  config::testing::register_test_plugins();
   TempTree tree("kinds");
   const graph::Snapshot snapshot = kinds_snapshot();
   const std::string sarif_log = check::sarif::build_log(kinds_violations(), {}) + "\n";
@@ -51,8 +55,25 @@ TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
       {"l.sarif", sarif_log, "sarif"},
       {"empty.sarif", check::sarif::build_log({}, {}) + "\n", "sarif"},
       {"cq.json", check::codequality::render(kinds_violations()) + "\n", "codequality"},
-      {"none.json", check::codequality::render({}) + "\n", "codequality"},
       {"card.txt", "scorecard  (python, 2 files)\n\nNo threshold breaches for the selected severity.\n", "scorecard"},
+      {"worst.txt",
+       "scorecard  (go, 3 files)\n\nPRESET  PRINCIPLE  WARN  TOP MODULE\n\nWORST MODULES\n  a.go\n\n→ vorlix report . "
+       "--plugins go --prompt <PRINCIPLE|METRIC>   (AI fix-prompt to stdout)\n",
+       "scorecard"},
+      // An empty Code Quality report tells no writer, and another tool's,
+      // pretty-printed the same way, carries no fingerprint of this
+      // program's.
+      {"none.json", check::codequality::render({}) + "\n", nullptr},
+      {"[]", "[]", nullptr},
+      {"gl-code-quality-report.json",
+       "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is unused\",\n"
+       "    \"fingerprint\": \"7815696ecbf1c96e6894b779456d330e\",\n    \"location\": {\n      \"lines\": {\n"
+       "        \"begin\": 3\n      },\n      \"path\": \"src/a.js\"\n    },\n    \"severity\": \"major\"\n  }\n]\n",
+       nullptr},
+      // Another tool's object with the same first and last keys, and a
+      // scorecard of no language this program serves.
+      {"other.json", "{\n  \"command\": \"make\",\n  \"workspace\": \"/w\"\n}\n", nullptr},
+      {"other-card.txt", "scorecard  (team, 2 files)\n\nNo threshold breaches for the selected severity.\n", nullptr},
       {"pre-commit", "#!/bin/sh\nexec pre-commit run\n", nullptr},
       {".env", "SECRET=1\n", nullptr},
       {"empty", "", nullptr},
@@ -66,14 +87,16 @@ TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
   };
   for (const auto& c : cases) {
     const fs::path file = tree.write(c.name, c.text);
+    const fileio::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     for (const char* kind : kKinds) {
       const bool expected = c.kind != nullptr && std::string_view(c.kind) == kind;
-      EXPECT_EQ(holds_artifact(file, kind), expected) << c.name << " as " << kind;
+      EXPECT_EQ(holds_artifact(fd.get(), kind), expected) << c.name << " as " << kind;
     }
   }
   fs::create_directories(tree / "folder");
-  EXPECT_FALSE(holds_artifact(tree / "folder", "json"));
-  EXPECT_FALSE(holds_artifact(tree / "missing", "json"));
+  const fileio::Descriptor folder(::open((tree / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_FALSE(holds_artifact(folder.get(), "json"));
+  EXPECT_FALSE(holds_artifact(-1, "json"));
 }
 
 // A place lies in a git folder when a folder named `.git` is on its way, or
@@ -219,7 +242,7 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
     config::PathSources sources;
     sources.output.emplace("json", *c.source);
     const ArtifactPath artifact{"json", c.path, false, c.written};
-    const auto judged = check_configured_artifacts(std::span(&artifact, 1), sources, roots, c.names_final);
+    const auto judged = place_artifacts(std::span(&artifact, 1), sources, roots, c.names_final);
     if (c.refusal == nullptr) {
       EXPECT_TRUE(judged.ok()) << c.path << ": " << judged.error().message();
       continue;
@@ -232,7 +255,7 @@ TEST(TreeArtifactPaths, CreateOrReplaceTheirOwnKindOutsideGit) {
   const ArtifactPath typed{"json", ".git/hooks/pre-commit", true, ""};
   config::PathSources sources;
   sources.output.emplace("json", found);
-  EXPECT_TRUE(check_configured_artifacts(std::span(&typed, 1), sources, roots, true).ok());
+  EXPECT_TRUE(place_artifacts(std::span(&typed, 1), sources, roots, true).ok());
 }
 
 }  // namespace

@@ -106,6 +106,28 @@ TEST(InterruptWatch, RemovesTheFileAndEndsByTheSignal) {
   }
 }
 
+// A file named in a folder held open is removed there, also after the
+// folder was moved and a link to another folder took its place.
+TEST(InterruptWatch, RemovesTheFileInTheFolderHeld) {
+  Folder folder;
+  fs::create_directories(folder / "out");
+  fs::create_directories(folder / "away");
+  make_file(folder / "away/.vorlix-abcdef");
+  const int status = in_child([&] {
+    interrupt::Watch watch;
+    const int held = ::open((folder / "out").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    make_file(folder / "out/.vorlix-abcdef");
+    if (held < 0 || !watch.remove_file_at(held, ".vorlix-abcdef")) ::_exit(2);
+    fs::rename(folder / "out", folder / "moved");
+    fs::create_directory_symlink(folder / "away", folder / "out");
+    ::raise(SIGTERM);
+    ::_exit(3);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe(status);
+  EXPECT_FALSE(fs::exists(folder / "moved/.vorlix-abcdef"));
+  EXPECT_TRUE(fs::exists(folder / "away/.vorlix-abcdef"));
+}
+
 // With the handler installed for the life of the process, a signal ends it
 // while no watch lives, and a watch made afterwards still undoes what it is
 // told of; as the first process of a PID namespace, which the kernel spares

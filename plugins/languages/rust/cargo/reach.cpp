@@ -19,8 +19,9 @@ bool Reach::judge(const std::filesystem::path& entry, const fileio::Led& led) {
       !S_ISDIR(led.what->st_mode)) {
     what = "is " + fileio::refusal_of_kind(led.what->st_mode).message();
   } else if (led.system) {
-    what = "leads to " + text::shown_path(led.system->path) + " (" + led.system->where +
-           "), a file the system makes, which may never end";
+    // Where a link on the way leads is not said: only where the system
+    // makes the file.
+    what = "leads to a file the system makes (" + led.system->where + "), which may never end";
   }
   if (what && (!refused_ || entry.native() < refused_->native())) {
     refused_ = entry;

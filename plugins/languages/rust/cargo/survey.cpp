@@ -151,8 +151,8 @@ class Survey {
       if (fileio::is_within(led.at, tree_)) {
         read_.keep(path);
       } else {
-        outside_.note(path, "the manifest " + text::shown_path(path) + " leads to " + text::shown_path(led.at) +
-                                ", outside the analysed tree, whose values cargo may quote");
+        outside_.note(path, "the manifest " + text::shown_path(path) +
+                                " leads outside the analysed tree, to a file whose values cargo may quote");
       }
     }
     return true;

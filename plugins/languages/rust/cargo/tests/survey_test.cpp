@@ -145,14 +145,13 @@ TEST(RustManifests, WhatCargoReadsOutsideTheTreeIsLookedAtToo) {
        manifest + pipe},
       {"a member outside", "[workspace]\nmembers = [\"../sib\"]\n", "sib/Cargo.toml", "named pipe", manifest + pipe},
       {"a link to standard output", "", "ws/Cargo.lock", "link to /dev/stdout",
-       "the lock file @, which cargo may read, leads to /dev/stdout (under /dev), a file the system makes, which may "
-       "never end"},
+       "the lock file @, which cargo may read, leads to a file the system makes (under /dev), which may never end"},
       {"a link to a descriptor", "[dependencies]\nsib = { path = \"../sib\" }\n", "sib/Cargo.toml",
        "link to /proc/self/fd/0",
-       manifest + "leads to /proc/self (under /proc), a file the system makes, which may never end"},
+       manifest + "leads to a file the system makes (under /proc), which may never end"},
       {"a path under /proc", "[dependencies]\nd = { path = \"/proc/self/cwd\" }\n", nullptr, "",
-       "the manifest /proc/self/cwd/Cargo.toml, which cargo may read, leads to /proc/self (under /proc), a file the "
-       "system makes, which may never end"},
+       "the manifest /proc/self/cwd/Cargo.toml, which cargo may read, leads to a file the system makes (under "
+       "/proc), which may never end"},
       {"an exclude", "[workspace]\nexclude = [\"../sib\"]\n", "sib/Cargo.toml", "named pipe", ""},
       {"a member pattern", "[workspace]\nmembers = [\"../s*\"]\n", "sib/Cargo.toml", "named pipe", ""},
       {"behind a manifest outside", "[dependencies]\nsib = { path = \"../sib\" }\n", "far/Cargo.toml",
@@ -372,6 +371,21 @@ TEST(RustManifests, WhatMayLendCargoValuesFromOutsideIsTold) {
     ASSERT_TRUE(survey.outside) << c.what;
     EXPECT_EQ(survey.outside->substr(0, expected.size()), expected) << c.what;
   }
+}
+
+// A manifest of the tree that is a link to one outside it is told by its
+// own path, never by where the link leads.
+TEST(RustManifests, AManifestLinkedOutOfTheTreeIsToldWithoutWhereItLeads) {
+  shared_test::TempTree tree;
+  const fs::path ws = fs::canonical(tree.root()) / "ws";
+  tree.file("ws/Cargo.toml", "[package]\nname = \"p\"\n");
+  tree.file("away-7e2/Cargo.toml", "[package]\nname = \"m\"\n");
+  fs::create_directories(ws / "m");
+  fs::create_symlink("../../away-7e2/Cargo.toml", ws / "m/Cargo.toml");
+  const plugins::rust::cargo::ManifestSurvey survey = plugins::rust::cargo::survey_manifests(ws / "Cargo.toml", ws);
+  ASSERT_TRUE(survey.outside);
+  EXPECT_EQ(*survey.outside, "the manifest " + (ws / "m/Cargo.toml").string() +
+                                 " leads outside the analysed tree, to a file whose values cargo may quote");
 }
 
 // The tree's manifests are read within a budget of bytes, each file counting
