@@ -35,14 +35,17 @@ bool tree_chosen(const config::PathSource& source) { return source.tree_rule() |
 
 // Why the existing regular file `name` of the folder held open may not be
 // replaced by an artifact of the kind, or nothing when it holds one. Opened
-// without following a link or blocking.
-std::optional<std::string> refused_file(const fileio::Placement& place, std::string_view kind) {
+// without following a link or blocking. An empty array tells no Code
+// Quality report of this program from another tool's, nor from any other
+// file that holds one: only an empty report may take its place, which
+// changes nothing of what it says (`only_if_empty`).
+std::optional<std::string> refused_file(const fileio::Placement& place, std::string_view kind, bool& only_if_empty) {
   const fileio::Descriptor file(
       ::openat(place.way.folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (holds_artifact(file.get(), kind)) return std::nullopt;
   if (kind == "codequality" && holds_empty_array(file.get())) {
-    return std::string("names an existing file that holds an empty array, which tells no Code Quality report of "
-                       "this program from another tool's");
+    only_if_empty = true;
+    return std::nullopt;
   }
   return "names an existing file that holds no " + std::string(artifact_name(kind)) + " of this program written before";
 }
@@ -50,13 +53,13 @@ std::optional<std::string> refused_file(const fileio::Placement& place, std::str
 // What is at a destination that a tree's configuration may not replace, or
 // nothing when it may write there: nothing yet, the null device, or a file
 // holding an artifact of the kind. The path is the one quoted before.
-std::optional<std::string> refused_entry(const fileio::Placement& place, std::string_view kind) {
+std::optional<std::string> refused_entry(const fileio::Placement& place, std::string_view kind, bool& only_if_empty) {
   switch (place.destination.itself.kind) {
     case fileio::EntryKind::none:
     case fileio::EntryKind::null_device:
       return std::nullopt;
     case fileio::EntryKind::regular:
-      return refused_file(place, kind);
+      return refused_file(place, kind, only_if_empty);
     case fileio::EntryKind::link:
       return std::string("names a symbolic link");
     case fileio::EntryKind::directory:
@@ -68,9 +71,9 @@ std::optional<std::string> refused_entry(const fileio::Placement& place, std::st
 }
 
 // The stricter rule of the tree's own configuration and the defaults.
-error::Result<void> check_tree_path(const ArtifactPath& a, const fileio::Placement& place,
-                                    const config::PathSource& source, const config::PathRoots& roots,
-                                    bool names_final) {
+error::Result<void> check_tree_path(const ArtifactPath& a, ArtifactTarget& target, const config::PathSource& source,
+                                    const config::PathRoots& roots, bool names_final) {
+  const fileio::Placement& place = *target.place;
   const fileio::Destination& d = place.destination;
   const config::PathKey key = config::output_path_key(a.kind, source);
   const std::string written = a.written.empty() ? a.path : a.written;
@@ -93,9 +96,15 @@ error::Result<void> check_tree_path(const ArtifactPath& a, const fileio::Placeme
                         ", which git reads and runs; " + std::string(who) + " may write no artifact there" + instead);
   }
   if (!names_final && !template_names_final(written)) return {};
-  if (const auto refused = refused_entry(place, a.kind)) {
-    return error::Error(said + " " + *refused + "; " + std::string(who) +
-                        " may only create a new file or replace an artifact of its kind written before" + instead);
+  const std::string rule =
+      "; " + std::string(who) + " may only create a new file or replace an artifact of its kind written before" + instead;
+  bool only_if_empty = false;
+  if (const auto refused = refused_entry(place, a.kind, only_if_empty)) return error::Error(said + " " + *refused + rule);
+  if (only_if_empty) {
+    target.refused_unless_empty =
+        said + " names an existing file that holds an empty array, which tells no Code Quality report of this "
+               "program from another tool's, and this run's report is not empty" +
+        rule;
   }
   return {};
 }
@@ -134,12 +143,11 @@ error::Result<std::vector<ArtifactTarget>> place_artifacts(std::span<const Artif
     const auto source = sources.output.find(std::string(a.kind));
     const bool configured = !a.typed && !target.to_null_device() && source != sources.output.end();
     if (configured) {
-      const fileio::Placement& place = *target.place;
-      auto confined = config::check_configured_destination(place.destination, a.path,
+      auto confined = config::check_configured_destination(target.place->destination, a.path,
                                                            a.written.empty() ? a.path : a.written, roots,
                                                            config::output_path_key(a.kind, source->second));
       target.tree_named = tree_chosen(source->second);
-      if (confined.ok() && target.tree_named) confined = check_tree_path(a, place, source->second, roots, names_final);
+      if (confined.ok() && target.tree_named) confined = check_tree_path(a, target, source->second, roots, names_final);
       if (!confined.ok()) return std::move(confined).error().context("configuration error");
     }
     if (auto fits = check_length(target); !fits.ok()) return std::move(fits).error();

@@ -190,8 +190,9 @@ TEST_F(TreeArtifacts, ASecondReportReplacesTheArtifactsOfTheFirst) {
 // format, even pretty-printed as this program prints, carries no mark of
 // this program (a Code Quality fingerprint of a language, the check name
 // and the place; a snapshot's version of this program; the scorecard of a
-// language of this program's), and an empty Code Quality report tells no
-// writer. A report this program wrote there is replaced.
+// language of this program's). An empty Code Quality report tells no
+// writer: only an empty report takes its place. A report this program wrote
+// there is replaced.
 TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
   const std::string other_cq =
       "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is assigned a value but never "
@@ -204,8 +205,6 @@ TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
     const char* reason;
   } cases[] = {
       {"codequality", "gl-code-quality-report.json", other_cq, "holds no Code Quality report of this program"},
-      {"codequality", "gl-code-quality-report.json", "[]\n", "holds an empty array"},
-      {"codequality", "gl-code-quality-report.json", "[]", "holds an empty array"},
       {"json", "build.json", "{\n  \"command\": \"make all\",\n  \"workspace\": \"/src\"\n}\n",
        "holds no JSON snapshot of this program"},
       {"scorecard", "card.txt", "scorecard  (team, 4 files)\n\nNo threshold breaches for the selected severity.\n",
@@ -228,9 +227,32 @@ TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
     EXPECT_EQ(e2e::read(co() / c.file), c.text) << what;
   }
 
+  // An empty array gives way to an empty report, and to no other: the run
+  // that finds an issue ends before it writes anything.
+  const std::string no_limit = "version = \"5.0\"\n[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
+  const std::string limit = "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
+                            "[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
+  for (const std::string empty : {"[]\n", "[]"}) {
+    e2e::write(co() / "gl-code-quality-report.json", empty);
+    e2e::write(co() / "vorlix.toml", limit);
+    const Outcome refused = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("error: configuration error: [output.codequality] path \"gl-code-quality-report.json\" "
+                               "from " +
+                               (co() / "vorlix.toml").string() +
+                               " names an existing file that holds an empty array, which tells no Code Quality "
+                               "report of this program from another tool's, and this run's report is not empty"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), empty);
+    e2e::write(co() / "vorlix.toml", no_limit);
+    const Outcome kept = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), "[]\n");
+  }
+
   // This program's own report, with an issue, is replaced by the next.
-  e2e::write(co() / "vorlix.toml", "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
-                                   "[output.codequality]\npath = \"gl-code-quality-report.json\"\nenabled = true\n");
+  e2e::write(co() / "vorlix.toml", limit);
   fs::remove(co() / "gl-code-quality-report.json");
   for (int run = 0; run < 2; ++run) {
     const Outcome ran = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
