@@ -1,10 +1,11 @@
 #include "plugins/walker/walk.hpp"
 
-#include "plugins/walker/files.hpp"
+#include "platform/file/read.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,21 +40,27 @@ struct Listing {
   std::string_view name(const Item& item) const { return std::string_view(names).substr(item.offset, item.length); }
 };
 
+// Why a folder cannot be listed, from the error of opening or reading it.
+std::string unlisted(int err) {
+  if (err == ENAMETOOLONG) return std::string(kTooLong);
+  return std::string("cannot be listed: ") + std::strerror(err);
+}
+
+// Whether an error means the entry is no longer there: it went while the
+// walk ran, and there is nothing left to reach.
+bool vanished(int err) { return err == ENOENT || err == ENOTDIR; }
+
 class Walker {
  public:
-  Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
-         const ErrorCallback& on_error)
-      : switches_(switches), dirs_(dirs), on_entry_(on_entry), on_error_(on_error) {
+  Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry)
+      : switches_(switches), dirs_(dirs), on_entry_(on_entry) {
     full_ = root.native();
     if (!full_.empty() && full_.back() != '/') full_ += '/';
     root_len_ = full_.size();
   }
 
   void run() {
-    if (full_.empty()) {
-      report(error::Error("cannot read directory '': empty path"));
-      return;
-    }
+    if (full_.empty()) return;
     if (switches_.gitignore) {
       if (auto tree = enclosing_work_tree(full_)) {
         match_ = tree->prefix;
@@ -74,14 +81,21 @@ class Walker {
     size_t base;  // its top in match_
   };
 
-  void report(const error::Error& e) {
-    if (on_error_) on_error_(e);
+  void note(std::string_view path, std::string reason) {
+    if (switches_.unreached) switches_.unreached->note(path, std::move(reason));
+  }
+
+  // The folder whose path full_ holds, without its "/" at the end.
+  std::string_view folder() const {
+    std::string_view path(full_);
+    if (path.size() > 1) path.remove_suffix(1);
+    return path;
   }
 
   std::optional<IgnoreRules> load(const fs::path& file) {
-    auto text = read_file(file);
-    if (!text) {
-      report(text.error());
+    auto text = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
+    if (!text.ok()) {
+      note(file.native(), "cannot be read, so its rules do not apply: " + text.error().message());
       return std::nullopt;
     }
     if (!*text) return std::nullopt;
@@ -101,7 +115,7 @@ class Walker {
   bool read_listing(Listing& out) {
     DIR* dir = ::opendir(full_.c_str());
     if (!dir) {
-      report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+      if (!vanished(errno)) note(folder(), unlisted(errno));
       return false;
     }
     const int fd = ::dirfd(dir);
@@ -109,7 +123,7 @@ class Walker {
       errno = 0;
       const dirent* d = ::readdir(dir);
       if (!d) {
-        if (errno != 0) report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+        if (errno != 0) note(folder(), unlisted(errno));
         break;
       }
       const std::string_view name(d->d_name);
@@ -122,7 +136,9 @@ class Walker {
         case DT_UNKNOWN: {
           struct stat st;
           if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            report(error::Error("cannot inspect '" + full_ + std::string(name) + "': " + std::strerror(errno)));
+            if (!vanished(errno)) {
+              note(full_ + std::string(name), std::string("cannot be inspected: ") + std::strerror(errno));
+            }
             continue;
           }
           type = type_of_mode(st.st_mode);
@@ -222,7 +238,6 @@ class Walker {
   const Switches switches_;
   const UserDirs& dirs_;
   const EntryCallback& on_entry_;
-  const ErrorCallback& on_error_;
 
   std::string full_;   // the root as given, then the relative path
   size_t root_len_ = 0;
@@ -236,14 +251,14 @@ class Walker {
 
 }  // namespace
 
-void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
-          const ErrorCallback& on_error) {
-  Walker(root, switches, dirs, on_entry, on_error).run();
+bool too_long(std::string_view path) { return path.size() >= PATH_MAX; }
+
+void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry) {
+  Walker(root, switches, dirs, on_entry).run();
 }
 
-void walk(const fs::path& root, const Switches& switches, const EntryCallback& on_entry,
-          const ErrorCallback& on_error) {
-  walk(root, switches, user_dirs_from_environment(), on_entry, on_error);
+void walk(const fs::path& root, const Switches& switches, const EntryCallback& on_entry) {
+  walk(root, switches, user_dirs_from_environment(), on_entry);
 }
 
 }  // namespace plugins::walker

@@ -23,12 +23,14 @@
 // only for a `.git` entry); entries named `.git` are never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
 // a symbolic link is not read (git refuses those too); patterns match
-// case-sensitively. An unreadable directory or ignore file is reported to the
-// error callback and skipped; the walk goes on. Entries come in directory
-// order, which the file system decides: sort where order matters.
+// case-sensitively. A folder the walk would enter but cannot list (no
+// permission, a path longer than the system allows) and an ignore file it
+// cannot read are noted where the switches say (`unreached`) and passed
+// over; the walk goes on. Entries come in directory order, which the file
+// system decides: sort where order matters.
 #pragma once
 
-#include "platform/error/error.hpp"
+#include "plugin-api/walk_context.hpp"
 #include "plugins/walker/git_config.hpp"
 
 #include <cstdint>
@@ -42,6 +44,8 @@ struct Switches {
   bool gitignore = true;
   bool ignore_files = true;
   bool hidden = true;
+  // Where what the walk cannot reach is noted (none: it is passed over).
+  api::Unreached* unreached = nullptr;
 };
 
 enum class EntryType : std::uint8_t { file, directory, symlink, other };
@@ -58,16 +62,20 @@ struct Entry {
 enum class Visit : std::uint8_t { enter, prune };
 
 using EntryCallback = std::function<Visit(const Entry&)>;
-using ErrorCallback = std::function<void(const error::Error&)>;
 
 // Walks below `root`. For a directory, `prune` keeps the walk out of it;
 // for other entries the answer does not matter. The global excludes file is
 // found from `dirs` (see git_config.hpp).
 void walk(const std::filesystem::path& root, const Switches& switches, const UserDirs& dirs,
-          const EntryCallback& on_entry, const ErrorCallback& on_error = {});
+          const EntryCallback& on_entry);
 
 // As above, with HOME and XDG_CONFIG_HOME from the environment.
-void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry,
-          const ErrorCallback& on_error = {});
+void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry);
+
+// Whether a path is longer than the system lets a file be opened or a
+// folder be listed by (PATH_MAX, its end included), and what a walk notes
+// of such a path.
+bool too_long(std::string_view path);
+inline constexpr std::string_view kTooLong = "its path is longer than the system allows";
 
 }  // namespace plugins::walker
