@@ -70,8 +70,11 @@ struct WalkOptions {
   bool gitignore = true;     // honour .gitignore, info/exclude, global excludes
   bool ignore_files = true;  // honour .ignore files
   bool hidden = true;        // skip hidden files and directories
-  // Where every walk of the run notes what it cannot reach
-  // (walk_context.hpp); none: it is passed over without a word.
+  // What every walk of the run shares (walk_context.hpp): the files git
+  // tracks, walked whatever git's ignore rules say (none: the rules apply
+  // to every file), and where the walks note what they cannot reach (none:
+  // it is passed over without a word).
+  std::shared_ptr<Tracked> tracked = nullptr;
   std::shared_ptr<Unreached> unreached = nullptr;
 
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;

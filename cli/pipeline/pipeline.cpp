@@ -15,6 +15,7 @@
 #include "cli/config/unread_languages.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
+#include "cli/pipeline/tracked_files.hpp"
 #include "cli/pipeline/unreached.hpp"
 #include "cli/version.hpp"
 #include "platform/file/read.hpp"
@@ -103,11 +104,13 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
 
   auto base = config::effective_lang_config(cfg, "base");
   if (!base.ok()) return std::move(base).error();
-  // Every walk of the run notes what it cannot reach in one place, named in
-  // one warning once the walks are done.
+  // Every walk of the run keeps the files git tracks and notes what it
+  // cannot reach in one place, named in one warning once the walks are done.
+  const auto tracked = std::make_shared<api::Tracked>([input] { return tracked_files(input); });
   const auto unreached = std::make_shared<api::Unreached>();
   const auto walk_options_of = [&](const config::IgnoreConfig& ignore) {
     api::WalkOptions walk = config::walk_options(ignore);
+    walk.tracked = tracked;
     walk.unreached = unreached;
     return walk;
   };

@@ -3,6 +3,7 @@
 #include "platform/file/read.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
+#include "plugins/walker/tracked.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -37,7 +38,7 @@ struct Listing {
   std::string names;
   std::vector<Item> items;
 
-  std::string_view name(const Item& item) const { return std::string_view(names).substr(item.offset, item.length); }
+  std::string_view name(const Item& item) const { return std::string_view(names.data() + item.offset, item.length); }
 };
 
 // Why a folder cannot be listed, from the error of opening or reading it.
@@ -67,7 +68,7 @@ class Walker {
         open_repository(tree->dot_git, tree->top, 0);
       }
     }
-    directory(1);
+    directory(1, false);
   }
 
  private:
@@ -154,8 +155,9 @@ class Walker {
   }
 
   // Walks the directory whose path full_ (and match_, unless empty) hold,
-  // with a "/" at the end.
-  void directory(size_t depth) {
+  // with a "/" at the end. `git_ignored`: git's rules leave the directory
+  // out, and the walk is in it for the tracked files it holds alone.
+  void directory(size_t depth, bool git_ignored) {
     Listing listing;
     if (!read_listing(listing)) return;
 
@@ -172,7 +174,12 @@ class Walker {
     const size_t repositories_before = repositories_.size();
     const size_t gitignores_before = gitignores_.size();
     const size_t ignores_before = ignores_.size();
-    if (switches_.gitignore && dot_git) open_repository(full_ + ".git", full_, match_.size());
+    if (switches_.gitignore && dot_git) {
+      open_repository(full_ + ".git", full_, match_.size());
+      // A repository of its own (a tracked submodule): the rules above
+      // stop here, and so does their leaving out.
+      git_ignored = false;
+    }
     if (switches_.ignore_files && dot_ignore) {
       if (auto rules = load(full_ + ".ignore"); rules && !rules->empty())
         ignores_.push_back({std::move(*rules), match_.size()});
@@ -191,12 +198,17 @@ class Walker {
       full_ += name;
       match_ += name;
       const bool is_dir = item.type == EntryType::directory;
-      if (!ignored(name, is_dir)) {
-        const Entry entry{full_, std::string_view(full_).substr(root_len_), name, item.type, depth};
+      const Verdict own = ignore_files_verdict(name, is_dir);
+      // Where git's rules leave the entry out (or its folder already), it is
+      // walked only when git tracks it (a folder: a file below it).
+      const bool by_git = git_ignored || (own == Verdict::none && git_ignores(name, is_dir));
+      if (own != Verdict::ignore && (!by_git || is_tracked(is_dir))) {
+        const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
+                          depth};
         if (on_entry_(entry) == Visit::enter && is_dir) {
           full_ += '/';
           match_ += '/';
-          directory(depth + 1);
+          directory(depth + 1, by_git);
         }
       }
       full_.resize(full_len);
@@ -208,17 +220,31 @@ class Walker {
     ignores_.resize(ignores_before);
   }
 
-  // The current entry's path is at the end of match_.
-  bool ignored(std::string_view name, bool is_dir) const {
-    const std::string_view path(match_);
-    auto decide = [&](const IgnoreRules& rules, size_t base) {
-      return rules.check(path.substr(base), name, is_dir);
-    };
-    if (switches_.ignore_files) {
-      for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
-        if (const Verdict v = decide(it->rules, it->base); v != Verdict::none) return v == Verdict::ignore;
-      }
+  // The current entry's path is at the end of match_ (and full_); `base`
+  // is never past its end.
+  Verdict decide(const IgnoreRules& rules, size_t base, std::string_view name, bool is_dir) const {
+    return rules.check(std::string_view(match_.data() + base, match_.size() - base), name, is_dir);
+  }
+
+  // What the `.ignore` files say of the current entry, the deepest first.
+  Verdict ignore_files_verdict(std::string_view name, bool is_dir) const {
+    if (!switches_.ignore_files) return Verdict::none;
+    for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
+      if (const Verdict v = decide(it->rules, it->base, name, is_dir); v != Verdict::none) return v;
     }
+    return Verdict::none;
+  }
+
+  // Whether git tracks the current entry (a folder: a file below it).
+  bool is_tracked(bool is_dir) const {
+    if (switches_.tracked == nullptr) return false;
+    const api::TrackedFiles* files = switches_.tracked->files();
+    return files != nullptr && tracked(*files, full_, is_dir);
+  }
+
+  // Whether git's rules leave the current entry out.
+  bool git_ignores(std::string_view name, bool is_dir) const {
+    auto decide = [&](const IgnoreRules& rules, size_t base) { return this->decide(rules, base, name, is_dir); };
     if (switches_.gitignore && !repositories_.empty()) {
       const Repository& repo = repositories_.back();
       for (size_t i = gitignores_.size(); i-- > repo.first_layer;) {

@@ -18,6 +18,15 @@
 // Within one file the last matching line wins (see ignore_file.hpp). An
 // ignored directory is not entered, so nothing below it can be kept again.
 //
+// Where the analysed folder lies in a git work tree, a file git tracks is
+// never left out by git's rules (git applies them to untracked files only):
+// the switches may carry the files git tracks there (asked for when the
+// walk first meets an entry git's rules leave out), and then a file the
+// git rules would leave out is kept when it is tracked, and a folder they
+// would leave out is entered when it holds a tracked file, for its tracked
+// files alone. The `.ignore` files and the hidden rule apply to tracked
+// files as to any other.
+//
 // Always: the root itself is walked whatever its name or the rules say;
 // ignore files of the root's ancestors never apply (an ancestor is looked at
 // only for a `.git` entry); entries named `.git` are never visited; symbolic
@@ -44,6 +53,9 @@ struct Switches {
   bool gitignore = true;
   bool ignore_files = true;
   bool hidden = true;
+  // The files git tracks, asked for when git's rules first leave out an
+  // entry (none: they leave out tracked files too).
+  api::Tracked* tracked = nullptr;
   // Where what the walk cannot reach is noted (none: it is passed over).
   api::Unreached* unreached = nullptr;
 };

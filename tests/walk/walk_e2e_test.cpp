@@ -1,17 +1,24 @@
-// What the walk of an analysed tree cannot reach (a folder it cannot list, a
-// named pipe named like a source, a path longer than the system allows) is
-// named in one warning, however many walks met it.
+// What the walk of an analysed tree sees. Where the tree is a git checkout,
+// a file git tracks is analysed whatever git's ignore rules say (they apply
+// to untracked files alone), so a pull request cannot hide a file from the
+// gate by listing it in `.gitignore` and adding it with `git add -f`; an
+// untracked ignored file stays out, and so does a file the tree's `.ignore`
+// lists. What the walk cannot reach (a folder it cannot list, a named pipe
+// named like a source, a path longer than the system allows) is named in
+// one warning, however many walks met it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/text.hpp"
@@ -23,11 +30,104 @@ using e2e::cat;
 using e2e::occurrences;
 using e2e::Outcome;
 
+// Runs `git args…` in `dir` with an identity of its own.
+void git_walked(const fs::path& dir, const std::vector<std::string>& args) {
+  const std::vector<std::string> base = {"-c", "user.name=t", "-c", "user.email=t@example.com",
+                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main"};
+  auto r = process::run(process::Command{"git", cat(base, args), dir, {}});
+  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
+}
+
 // A Python file of `lines` source lines.
 std::string lines_of_code(int lines) {
   std::string text;
   for (int i = 0; i < lines; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
   return text;
+}
+
+// A checkout whose `.gitignore` lists big.py, other.py and gen/, and whose
+// `.ignore` lists mine.py: big.py, gen/kept.py and mine.py, each over a
+// limit of 10 source lines, are committed with `git add -f`; other.py and
+// gen/loose.py, as large, are not. The threshold comes from where the
+// caller says.
+void ignoring_checkout(const fs::path& co) {
+  fs::create_directories(co);
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / "a.py", "import os\n");
+  e2e::write(co / ".gitignore", "big.py\nother.py\ngen/\n");
+  e2e::write(co / ".ignore", "mine.py\n");
+  for (const char* file : {"big.py", "other.py", "gen/kept.py", "gen/loose.py", "mine.py"}) {
+    e2e::write(co / file, lines_of_code(30));
+  }
+  git_walked(co, {"add", "."});
+  git_walked(co, {"add", "-f", "big.py", "gen/kept.py", "mine.py"});
+  git_walked(co, {"commit", "-q", "-m", "first"});
+}
+
+constexpr const char* kLimit = "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 10\n";
+
+// A tracked file the ignore rules list is a finding of the gate: run from
+// the checkout with its own configuration, and by a CI job from outside it
+// (another folder, "/") with a configuration of its own. An untracked
+// ignored file, and a tracked one the tree's `.ignore` lists, stay out.
+TEST(WalkTracked, AFileGitTracksIsGatedWhateverGitignoreSays) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  ignoring_checkout(co);
+  e2e::write(scratch / "ci/ci.toml", kLimit);
+  const fs::path own = co / "vorlix.toml";
+
+  const struct {
+    const char* name;
+    fs::path cwd;
+    std::vector<std::string> args;
+  } runs[] = {
+      {"own configuration, from the checkout", co, {"check", "."}},
+      {"CI configuration, from another folder", scratch.path(), {"check", "co", "--config", "ci/ci.toml"}},
+      {"CI configuration, from /", "/", {"check", co.string(), "--config", (scratch / "ci/ci.toml").string()}},
+  };
+  for (const auto& run : runs) {
+    if (run.args.size() == 2) {
+      e2e::write(own, kLimit);
+    } else {
+      fs::remove(own);
+    }
+    const Outcome ran = e2e::vorlix(run.cwd, cat(run.args, e2e::kGitFacts));
+    EXPECT_EQ(ran.status, 1) << run.name << "\n" << ran.err;
+    EXPECT_NE(ran.out.find("2 violation(s)"), std::string::npos) << run.name << "\n" << ran.out;
+    EXPECT_NE(ran.out.find("where  {target}/big.py\n"), std::string::npos) << run.name << "\n" << ran.out;
+    EXPECT_NE(ran.out.find("where  {target}/gen/kept.py\n"), std::string::npos) << run.name << "\n" << ran.out;
+    for (const char* out : {"other.py", "loose.py", "mine.py"}) {
+      EXPECT_EQ(ran.out.find(out), std::string::npos) << run.name << ": " << out << "\n" << ran.out;
+    }
+    EXPECT_EQ(ran.err.find("⚠"), std::string::npos) << run.name << "\n" << ran.err;
+  }
+}
+
+// Where git cannot be asked (not on the search path), git's rules leave out
+// tracked files too, as before, and one warning says so; a tree that is no
+// checkout runs no git, and its `.gitignore` leaves out nothing.
+TEST(WalkTracked, WithoutGitsAnswerItsRulesLeaveOutTrackedFilesToo) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  ignoring_checkout(co);
+  e2e::write(co / "vorlix.toml", kLimit);
+  const Outcome no_git = e2e::vorlix(co, cat({"check", "."}, e2e::kGitFacts),
+                                     {{"NO_COLOR", "1"}, {"PATH", (scratch / "no-such-folder").string()}});
+  EXPECT_EQ(no_git.status, 0) << no_git.err;
+  EXPECT_EQ(occurrences(no_git.err, "⚠ git ls-files failed, so git's ignore rules leave out the files it tracks "
+                                    "too: cannot start git: No such file or directory\n"),
+            1U)
+      << no_git.err;
+
+  fs::remove_all(co / ".git");
+  const Outcome plain = e2e::vorlix(co, cat({"--output.mode", "verbose", "check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(plain.status, 1) << plain.err;
+  for (const char* file : {"big.py", "other.py", "gen/kept.py", "gen/loose.py"}) {
+    EXPECT_NE(plain.out.find(std::string("where  {target}/") + file + "\n"), std::string::npos) << file;
+  }
+  EXPECT_EQ(plain.err.find("git ls-files"), std::string::npos) << plain.err;
 }
 
 // A tree with Python and Markdown (each walked by detection, by the survey

@@ -11,6 +11,7 @@ walker::Switches walker_switches(const api::WalkOptions& walk) {
   return walker::Switches{.gitignore = walk.gitignore,
                           .ignore_files = walk.ignore_files,
                           .hidden = walk.hidden,
+                          .tracked = walk.tracked.get(),
                           .unreached = walk.unreached.get()};
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -355,13 +356,17 @@ TEST_F(SourceFiles, NamesThatRepairToOneAreListedOnce) {
 namespace {
 
 // What a walk of `root` (a path inside `t`) lists, relative to the root,
-// and what it notes it cannot reach, relative to the root too.
+// and what it notes it cannot reach, relative to the root too; given the
+// files git tracks, when there are.
 struct Walked {
   Paths files;
   std::map<std::string, std::string> unreached;
 };
-Walked walk_noting(const TempTree& t, const std::string& root, Switches switches = kAll) {
+Walked walk_noting(const TempTree& t, const std::string& root, Switches switches = kAll,
+                   const std::optional<api::TrackedFiles>& files = std::nullopt) {
+  api::Tracked tracked([&] { return files; });
   api::Unreached unreached;
+  if (files) switches.tracked = &tracked;
   switches.unreached = &unreached;
   const fs::path dir = t / root;
   Walked out;
@@ -371,6 +376,12 @@ Walked walk_noting(const TempTree& t, const std::string& root, Switches switches
   for (const auto& [path, why] : unreached.entries())
     out.unreached.emplace(path.substr(std::min(path.size(), dir.string().size() + 1)), why);
   return out;
+}
+
+// The files git tracks below `folder` (a path inside `t`).
+api::TrackedFiles tracked_below(const TempTree& t, const std::string& folder, Paths paths) {
+  std::sort(paths.begin(), paths.end());
+  return {(t / folder).string(), std::move(paths)};
 }
 
 }  // namespace
@@ -429,4 +440,78 @@ TEST_F(SourceFiles, WhatCannotBeReachedIsNoted) {
   const std::vector<plugins::walker::SetCount> counts = plugins::walker::count_files(tree / "p", switches, sets);
   EXPECT_EQ(counts[0].total(), 1U);
   EXPECT_EQ(unreached.entries().size(), 4U);
+}
+
+// A file git tracks is walked whatever git's rules (a .gitignore, the
+// exclude file, the global excludes file) say, also in a folder they leave
+// out, where its untracked neighbours stay out; the `.ignore` files and the
+// hidden rule still apply to it.
+TEST_F(SourceFiles, TrackedFilesAreWalkedWhateverGitsRulesSay) {
+  tree.dir("p/.git/info");
+  tree.file("p/.git/info/exclude", "excluded.py\n");
+  tree.file("xdg/git/ignore", "global.py\n");
+  tree.file("p/.gitignore", "big.py\nother.py\nbuild/\n");
+  tree.file("p/.ignore", "mine.py\n!build/loose.py\n");
+  for (const char* file : {"big.py", "other.py", "excluded.py", "global.py", "mine.py", ".dot.py", "plain.py",
+                           "build/kept.py", "build/loose.py", "build/deep/kept.py", "build/deep/loose.py"}) {
+    tree.file(std::string("p/") + file);
+  }
+  const api::TrackedFiles tracked = tracked_below(
+      tree, "p", {"big.py", "excluded.py", "global.py", "mine.py", ".dot.py", "plain.py", "build/kept.py",
+                  "build/deep/kept.py"});
+  EXPECT_EQ(walk_noting(tree, "p", kAll, tracked).files,
+            (Paths{"big.py", "build/deep/kept.py", "build/kept.py", "excluded.py", "global.py", "plain.py"}));
+  // Without the list git's rules leave out tracked files too.
+  EXPECT_EQ(walk_noting(tree, "p").files, (Paths{"plain.py"}));
+  // Git's rules off, or the hidden rule off: what the switches say.
+  EXPECT_EQ(walk_noting(tree, "p", {false, true, true}, tracked).files,
+            (Paths{"big.py", "build/deep/kept.py", "build/deep/loose.py", "build/kept.py", "build/loose.py",
+                   "excluded.py", "global.py", "other.py", "plain.py"}));
+  EXPECT_EQ(walk_noting(tree, "p", {true, true, false}, tracked).files,
+            (Paths{".dot.py", "big.py", "build/deep/kept.py", "build/kept.py", "excluded.py", "global.py",
+                   "plain.py"}));
+}
+
+// A walk from a folder below the analysed one (a JavaScript source root)
+// finds its tracked files by their paths below the analysed folder; a
+// tracked submodule that git's rules list is entered, and its own
+// repository's rules apply inside it.
+TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "sub/\n");
+  tree.file("p/src/.gitignore", "gen.py\n");
+  tree.file("p/src/gen.py");
+  tree.file("p/src/other/gen.py");
+  tree.file("p/sub/.git", "gitdir: ../.git/modules/sub\n");
+  tree.file("p/sub/.gitignore", "local.py\n");
+  tree.file("p/sub/lib.py");
+  tree.file("p/sub/local.py");
+  const api::TrackedFiles tracked = tracked_below(tree, "p", {"src/gen.py", "sub"});
+  EXPECT_EQ(walk_noting(tree, "p/src", kAll, tracked).files, (Paths{"gen.py"}));
+  EXPECT_EQ(walk_noting(tree, "p", kAll, tracked).files, (Paths{"src/gen.py", "sub/lib.py"}));
+}
+
+// The files git tracks are asked for when git's rules first leave an entry
+// out, once for all the walks that share them; a walk that meets no such
+// entry asks nothing.
+TEST_F(SourceFiles, TrackedFilesAreAskedForOnceAndOnlyWhenNeeded) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "gen.py\n");
+  tree.file("p/a.py");
+  tree.file("p/.ignore", "local.py\n");
+  tree.file("p/local.py");
+  int asked = 0;
+  api::Tracked tracked([&] {
+    ++asked;
+    return std::optional<api::TrackedFiles>(api::TrackedFiles{(tree / "p").string(), {"gen.py"}});
+  });
+  Switches switches = kAll;
+  switches.tracked = &tracked;
+  EXPECT_EQ(plugins::walker::source_files(tree / "p", {}, switches, Paths{"py"}, dirs()).size(), 1U);
+  EXPECT_EQ(asked, 0);
+  tree.file("p/gen.py");
+  for (int walk = 0; walk < 2; ++walk) {
+    EXPECT_EQ(plugins::walker::source_files(tree / "p", {}, switches, Paths{"py"}, dirs()).size(), 2U);
+  }
+  EXPECT_EQ(asked, 1);
 }
