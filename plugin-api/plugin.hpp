@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@
 #include "plugin-api/list_patch.hpp"
 #include "plugin-api/node.hpp"
 #include "plugin-api/principle.hpp"
+#include "plugin-api/walk_context.hpp"
 
 namespace api {
 
@@ -68,6 +70,12 @@ struct WalkOptions {
   bool gitignore = true;     // honour .gitignore, info/exclude, global excludes
   bool ignore_files = true;  // honour .ignore files
   bool hidden = true;        // skip hidden files and directories
+  // What every walk of the run shares (walk_context.hpp): the files git
+  // tracks, walked whatever git's ignore rules say (none: the rules apply
+  // to every file), and where the walks note what they cannot reach (none:
+  // it is passed over without a word).
+  std::shared_ptr<Tracked> tracked = nullptr;
+  std::shared_ptr<Unreached> unreached = nullptr;
 
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
 };

@@ -438,6 +438,15 @@ std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<c
   return answer_of(git(dir, time_limit, args));
 }
 
+error::Result<std::string> git_output(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                      std::chrono::milliseconds time_limit) {
+  GitRun run = git(dir, time_limit, args);
+  if (run.succeeded()) return std::move(run.result->out);
+  if (run.timed_out) return error::Error("timed out after " + process::time_limit_text(time_limit));
+  if (!run.result.ok()) return error::Error("cannot start git: " + run.result.error().message());
+  return error::Error(failure_of(run.result));
+}
+
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
                                               std::chrono::milliseconds time_limit) {
   if (overrides.branch && overrides.commit && overrides.dirty_files) {

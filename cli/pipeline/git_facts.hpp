@@ -53,6 +53,7 @@
 #include <string_view>
 
 #include "cli/url_credentials.hpp"
+#include "platform/error/error.hpp"
 #include "graph/run_facts.hpp"
 
 namespace cli::pipeline {
@@ -84,6 +85,14 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
 // `time_limit`.
 std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                    std::chrono::milliseconds time_limit = kGitTimeLimit);
+
+// `git <args>` in `dir`, with the guards and the time limit of the other
+// commands, as a timed step: its standard output as it is (no repair, no
+// trim), or an error that gives why it failed (the first line git wrote on
+// its standard error, how it ended, "timed out after 60 s", or why it did
+// not start).
+error::Result<std::string> git_output(const std::filesystem::path& dir, std::span<const std::string_view> args,
+                                      std::chrono::milliseconds time_limit = kGitTimeLimit);
 
 // The origin as a snapshot stores it: without credentials
 // (strip_url_credentials); an empty text is no origin.

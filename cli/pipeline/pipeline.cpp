@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
@@ -14,6 +15,8 @@
 #include "cli/config/unread_languages.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
+#include "cli/pipeline/tracked_files.hpp"
+#include "cli/pipeline/unreached.hpp"
 #include "cli/version.hpp"
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
@@ -101,7 +104,17 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
 
   auto base = config::effective_lang_config(cfg, "base");
   if (!base.ok()) return std::move(base).error();
-  const api::WalkOptions base_walk = config::walk_options(base->ignore);
+  // Every walk of the run keeps the files git tracks and notes what it
+  // cannot reach in one place, named in one warning once the walks are done.
+  const auto tracked = std::make_shared<api::Tracked>([input] { return tracked_files(input); });
+  const auto unreached = std::make_shared<api::Unreached>();
+  const auto walk_options_of = [&](const config::IgnoreConfig& ignore) {
+    api::WalkOptions walk = config::walk_options(ignore);
+    walk.tracked = tracked;
+    walk.unreached = unreached;
+    return walk;
+  };
+  const api::WalkOptions base_walk = walk_options_of(base->ignore);
 
   config::PluginTables tables = config::plugin_tables(cfg);
   config::give_project_extensions(tables, cfg.plugins.lang_tables);
@@ -146,7 +159,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     const toml::table& table = table_it != chosen_tables.end() ? table_it->second : no_table;
     auto settings = config::effective_lang_config(cfg, lang);
     if (!settings.ok()) return std::move(settings).error();
-    const api::WalkOptions walk = config::walk_options(settings->ignore);
+    const api::WalkOptions walk = walk_options_of(settings->ignore);
     auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt);
     if (!run.ok()) return std::move(run).error();
     if (!run->has_internal_nodes) {
@@ -163,6 +176,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     languages.insert_or_assign(lang, graph::LanguageSnapshot{std::move(run->graphs), std::move(run->principles),
                                                              std::move(run->prompt)});
   }
+  if (std::optional<std::string> warning = unreached_warning(*unreached, input)) api::log_info(*warning);
   if (languages.empty() && !chosen.empty()) {
     return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
                         " — no source files were analysed");

@@ -52,19 +52,22 @@ std::vector<SetCount> count_files(const std::filesystem::path& root, const Switc
       });
       return everyone_skips ? Visit::prune : Visit::enter;
     }
-    if (entry.type != EntryType::file && entry.type != EntryType::symlink) return Visit::enter;
-    const std::optional<std::string_view> extension =
-        entry.type == EntryType::file ? extension_of(entry.name) : std::nullopt;
+    const bool marks = entry.type == EntryType::file || entry.type == EntryType::symlink;
+    const std::optional<std::string_view> extension = extension_of(entry.name);
+    // Whether the entry is a source that can be read, decided (and what it
+    // is noted) once, for the first set that seeks its extension.
+    std::optional<bool> reachable;
     for (size_t i = 0; i < sets.size(); ++i) {
       const CountedSet& set = sets[i];
       if (extension) {
         const auto found = std::find(set.extensions.begin(), set.extensions.end(), *extension);
         if (found != set.extensions.end() && !ends_with_one_of(entry.name, set.skip_suffixes) && kept(i, entry) &&
             (!set.keep || set.keep(entry.relative))) {
-          ++counts[i].by_extension[static_cast<size_t>(found - set.extensions.begin())];
+          if (!reachable) reachable = reachable_source(entry, switches);
+          if (*reachable) ++counts[i].by_extension[static_cast<size_t>(found - set.extensions.begin())];
         }
       }
-      if (listed_in(set.markers, entry.name) && kept(i, entry)) {
+      if (marks && listed_in(set.markers, entry.name) && kept(i, entry)) {
         counts[i].marker_folders.emplace_back(folder_of(entry.relative));
       }
     }

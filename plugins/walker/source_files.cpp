@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/file/read.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace plugins::walker {
@@ -23,6 +24,20 @@ bool below_listed_folder(std::string_view relative, std::span<const std::string>
     if (listed_in(list, relative.substr(0, slash))) return true;
     relative.remove_prefix(slash + 1);
   }
+  return false;
+}
+
+bool reachable_source(const Entry& entry, const Switches& switches) {
+  std::string why;
+  if (entry.type == EntryType::other) {
+    const std::optional<error::Error> refusal = fileio::kind_refusal(std::string(entry.path));
+    why = refusal ? refusal->message() : "not a regular file";
+  } else if (entry.type == EntryType::file && too_long(entry.path)) {
+    why = kTooLong;
+  } else {
+    return entry.type == EntryType::file;
+  }
+  if (switches.unreached) switches.unreached->note(entry.path, std::move(why));
   return false;
 }
 
@@ -58,9 +73,9 @@ SourcesAndFolders collect_sources(const std::filesystem::path& root, std::span<c
       if (listed_in(folder_names, entry.name)) found.folders.emplace_back(entry.path);
       return Visit::enter;
     }
-    if (entry.type == EntryType::file) {
-      const std::optional<std::string_view> extension = extension_of(entry.name);
-      if (extension && listed_in(extensions, *extension)) found.files.emplace_back(entry.path);
+    const std::optional<std::string_view> extension = extension_of(entry.name);
+    if (extension && listed_in(extensions, *extension) && reachable_source(entry, switches)) {
+      found.files.emplace_back(entry.path);
     }
     return Visit::enter;
   });

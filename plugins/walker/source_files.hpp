@@ -25,13 +25,20 @@ bool listed_in(std::span<const std::string> list, std::string_view text);
 // components joined by "/": "a/b/c.cpp" passes a and b) is named in
 // `list`: a walk that prunes those folders never reaches it.
 bool below_listed_folder(std::string_view relative, std::span<const std::string> list);
+// Whether an entry named as a source (its extension is one sought) is one:
+// a regular file whose path the system can open. A named pipe, a socket or
+// a device so named, and a file whose path is longer than the system
+// allows, are noted where the switches say (`unreached`), with what they
+// are; a symbolic link or a folder is no source, without a word.
+bool reachable_source(const Entry& entry, const Switches& switches);
 
 // Walks `root` with the switches (see walk.hpp) and returns the regular files
 // whose extension (the text after the last "." of the name, when that dot is
 // not the name's first character) equals one of `extensions` byte for byte.
 // A directory below the root whose name equals one of `skip_dirs` is pruned
 // with everything below it; files of that name are still collected. Symbolic
-// links are never collected.
+// links are never collected, nor is anything else that is no regular file
+// (see reachable_source).
 //
 // Each path is the root joined with the file's path below it, as text (a
 // node id as it stands; it converts to std::filesystem::path where a file

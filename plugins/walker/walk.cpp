@@ -1,10 +1,12 @@
 #include "plugins/walker/walk.hpp"
 
-#include "plugins/walker/files.hpp"
+#include "platform/file/read.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
+#include "plugins/walker/tracked.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,31 +38,37 @@ struct Listing {
   std::string names;
   std::vector<Item> items;
 
-  std::string_view name(const Item& item) const { return std::string_view(names).substr(item.offset, item.length); }
+  std::string_view name(const Item& item) const { return std::string_view(names.data() + item.offset, item.length); }
 };
+
+// Why a folder cannot be listed, from the error of opening or reading it.
+std::string unlisted(int err) {
+  if (err == ENAMETOOLONG) return std::string(kTooLong);
+  return std::string("cannot be listed: ") + std::strerror(err);
+}
+
+// Whether an error means the entry is no longer there: it went while the
+// walk ran, and there is nothing left to reach.
+bool vanished(int err) { return err == ENOENT || err == ENOTDIR; }
 
 class Walker {
  public:
-  Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
-         const ErrorCallback& on_error)
-      : switches_(switches), dirs_(dirs), on_entry_(on_entry), on_error_(on_error) {
+  Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry)
+      : switches_(switches), dirs_(dirs), on_entry_(on_entry) {
     full_ = root.native();
     if (!full_.empty() && full_.back() != '/') full_ += '/';
     root_len_ = full_.size();
   }
 
   void run() {
-    if (full_.empty()) {
-      report(error::Error("cannot read directory '': empty path"));
-      return;
-    }
+    if (full_.empty()) return;
     if (switches_.gitignore) {
       if (auto tree = enclosing_work_tree(full_)) {
         match_ = tree->prefix;
         open_repository(tree->dot_git, tree->top, 0);
       }
     }
-    directory(1);
+    directory(1, false);
   }
 
  private:
@@ -74,14 +82,21 @@ class Walker {
     size_t base;  // its top in match_
   };
 
-  void report(const error::Error& e) {
-    if (on_error_) on_error_(e);
+  void note(std::string_view path, std::string reason) {
+    if (switches_.unreached) switches_.unreached->note(path, std::move(reason));
+  }
+
+  // The folder whose path full_ holds, without its "/" at the end.
+  std::string_view folder() const {
+    std::string_view path(full_);
+    if (path.size() > 1) path.remove_suffix(1);
+    return path;
   }
 
   std::optional<IgnoreRules> load(const fs::path& file) {
-    auto text = read_file(file);
-    if (!text) {
-      report(text.error());
+    auto text = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
+    if (!text.ok()) {
+      note(file.native(), "cannot be read, so its rules do not apply: " + text.error().message());
       return std::nullopt;
     }
     if (!*text) return std::nullopt;
@@ -101,7 +116,7 @@ class Walker {
   bool read_listing(Listing& out) {
     DIR* dir = ::opendir(full_.c_str());
     if (!dir) {
-      report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+      if (!vanished(errno)) note(folder(), unlisted(errno));
       return false;
     }
     const int fd = ::dirfd(dir);
@@ -109,7 +124,7 @@ class Walker {
       errno = 0;
       const dirent* d = ::readdir(dir);
       if (!d) {
-        if (errno != 0) report(error::Error("cannot read directory '" + full_ + "': " + std::strerror(errno)));
+        if (errno != 0) note(folder(), unlisted(errno));
         break;
       }
       const std::string_view name(d->d_name);
@@ -122,7 +137,9 @@ class Walker {
         case DT_UNKNOWN: {
           struct stat st;
           if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            report(error::Error("cannot inspect '" + full_ + std::string(name) + "': " + std::strerror(errno)));
+            if (!vanished(errno)) {
+              note(full_ + std::string(name), std::string("cannot be inspected: ") + std::strerror(errno));
+            }
             continue;
           }
           type = type_of_mode(st.st_mode);
@@ -138,8 +155,9 @@ class Walker {
   }
 
   // Walks the directory whose path full_ (and match_, unless empty) hold,
-  // with a "/" at the end.
-  void directory(size_t depth) {
+  // with a "/" at the end. `git_ignored`: git's rules leave the directory
+  // out, and the walk is in it for the tracked files it holds alone.
+  void directory(size_t depth, bool git_ignored) {
     Listing listing;
     if (!read_listing(listing)) return;
 
@@ -156,7 +174,12 @@ class Walker {
     const size_t repositories_before = repositories_.size();
     const size_t gitignores_before = gitignores_.size();
     const size_t ignores_before = ignores_.size();
-    if (switches_.gitignore && dot_git) open_repository(full_ + ".git", full_, match_.size());
+    if (switches_.gitignore && dot_git) {
+      open_repository(full_ + ".git", full_, match_.size());
+      // A repository of its own (a tracked submodule): the rules above
+      // stop here, and so does their leaving out.
+      git_ignored = false;
+    }
     if (switches_.ignore_files && dot_ignore) {
       if (auto rules = load(full_ + ".ignore"); rules && !rules->empty())
         ignores_.push_back({std::move(*rules), match_.size()});
@@ -175,12 +198,17 @@ class Walker {
       full_ += name;
       match_ += name;
       const bool is_dir = item.type == EntryType::directory;
-      if (!ignored(name, is_dir)) {
-        const Entry entry{full_, std::string_view(full_).substr(root_len_), name, item.type, depth};
+      const Verdict own = ignore_files_verdict(name, is_dir);
+      // Where git's rules leave the entry out (or its folder already), it is
+      // walked only when git tracks it (a folder: a file below it).
+      const bool by_git = git_ignored || (own == Verdict::none && git_ignores(name, is_dir));
+      if (own != Verdict::ignore && (!by_git || is_tracked(is_dir))) {
+        const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
+                          depth};
         if (on_entry_(entry) == Visit::enter && is_dir) {
           full_ += '/';
           match_ += '/';
-          directory(depth + 1);
+          directory(depth + 1, by_git);
         }
       }
       full_.resize(full_len);
@@ -192,17 +220,31 @@ class Walker {
     ignores_.resize(ignores_before);
   }
 
-  // The current entry's path is at the end of match_.
-  bool ignored(std::string_view name, bool is_dir) const {
-    const std::string_view path(match_);
-    auto decide = [&](const IgnoreRules& rules, size_t base) {
-      return rules.check(path.substr(base), name, is_dir);
-    };
-    if (switches_.ignore_files) {
-      for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
-        if (const Verdict v = decide(it->rules, it->base); v != Verdict::none) return v == Verdict::ignore;
-      }
+  // The current entry's path is at the end of match_ (and full_); `base`
+  // is never past its end.
+  Verdict decide(const IgnoreRules& rules, size_t base, std::string_view name, bool is_dir) const {
+    return rules.check(std::string_view(match_.data() + base, match_.size() - base), name, is_dir);
+  }
+
+  // What the `.ignore` files say of the current entry, the deepest first.
+  Verdict ignore_files_verdict(std::string_view name, bool is_dir) const {
+    if (!switches_.ignore_files) return Verdict::none;
+    for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
+      if (const Verdict v = decide(it->rules, it->base, name, is_dir); v != Verdict::none) return v;
     }
+    return Verdict::none;
+  }
+
+  // Whether git tracks the current entry (a folder: a file below it).
+  bool is_tracked(bool is_dir) const {
+    if (switches_.tracked == nullptr) return false;
+    const api::TrackedFiles* files = switches_.tracked->files();
+    return files != nullptr && tracked(*files, full_, is_dir);
+  }
+
+  // Whether git's rules leave the current entry out.
+  bool git_ignores(std::string_view name, bool is_dir) const {
+    auto decide = [&](const IgnoreRules& rules, size_t base) { return this->decide(rules, base, name, is_dir); };
     if (switches_.gitignore && !repositories_.empty()) {
       const Repository& repo = repositories_.back();
       for (size_t i = gitignores_.size(); i-- > repo.first_layer;) {
@@ -222,7 +264,6 @@ class Walker {
   const Switches switches_;
   const UserDirs& dirs_;
   const EntryCallback& on_entry_;
-  const ErrorCallback& on_error_;
 
   std::string full_;   // the root as given, then the relative path
   size_t root_len_ = 0;
@@ -236,14 +277,14 @@ class Walker {
 
 }  // namespace
 
-void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry,
-          const ErrorCallback& on_error) {
-  Walker(root, switches, dirs, on_entry, on_error).run();
+bool too_long(std::string_view path) { return path.size() >= PATH_MAX; }
+
+void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry) {
+  Walker(root, switches, dirs, on_entry).run();
 }
 
-void walk(const fs::path& root, const Switches& switches, const EntryCallback& on_entry,
-          const ErrorCallback& on_error) {
-  walk(root, switches, user_dirs_from_environment(), on_entry, on_error);
+void walk(const fs::path& root, const Switches& switches, const EntryCallback& on_entry) {
+  walk(root, switches, user_dirs_from_environment(), on_entry);
 }
 
 }  // namespace plugins::walker

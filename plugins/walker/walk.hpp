@@ -18,17 +18,28 @@
 // Within one file the last matching line wins (see ignore_file.hpp). An
 // ignored directory is not entered, so nothing below it can be kept again.
 //
+// Where the analysed folder lies in a git work tree, a file git tracks is
+// never left out by git's rules (git applies them to untracked files only):
+// the switches may carry the files git tracks there (asked for when the
+// walk first meets an entry git's rules leave out), and then a file the
+// git rules would leave out is kept when it is tracked, and a folder they
+// would leave out is entered when it holds a tracked file, for its tracked
+// files alone. The `.ignore` files and the hidden rule apply to tracked
+// files as to any other.
+//
 // Always: the root itself is walked whatever its name or the rules say;
 // ignore files of the root's ancestors never apply (an ancestor is looked at
 // only for a `.git` entry); entries named `.git` are never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
 // a symbolic link is not read (git refuses those too); patterns match
-// case-sensitively. An unreadable directory or ignore file is reported to the
-// error callback and skipped; the walk goes on. Entries come in directory
-// order, which the file system decides: sort where order matters.
+// case-sensitively. A folder the walk would enter but cannot list (no
+// permission, a path longer than the system allows) and an ignore file it
+// cannot read are noted where the switches say (`unreached`) and passed
+// over; the walk goes on. Entries come in directory order, which the file
+// system decides: sort where order matters.
 #pragma once
 
-#include "platform/error/error.hpp"
+#include "plugin-api/walk_context.hpp"
 #include "plugins/walker/git_config.hpp"
 
 #include <cstdint>
@@ -42,6 +53,11 @@ struct Switches {
   bool gitignore = true;
   bool ignore_files = true;
   bool hidden = true;
+  // The files git tracks, asked for when git's rules first leave out an
+  // entry (none: they leave out tracked files too).
+  api::Tracked* tracked = nullptr;
+  // Where what the walk cannot reach is noted (none: it is passed over).
+  api::Unreached* unreached = nullptr;
 };
 
 enum class EntryType : std::uint8_t { file, directory, symlink, other };
@@ -58,16 +74,20 @@ struct Entry {
 enum class Visit : std::uint8_t { enter, prune };
 
 using EntryCallback = std::function<Visit(const Entry&)>;
-using ErrorCallback = std::function<void(const error::Error&)>;
 
 // Walks below `root`. For a directory, `prune` keeps the walk out of it;
 // for other entries the answer does not matter. The global excludes file is
 // found from `dirs` (see git_config.hpp).
 void walk(const std::filesystem::path& root, const Switches& switches, const UserDirs& dirs,
-          const EntryCallback& on_entry, const ErrorCallback& on_error = {});
+          const EntryCallback& on_entry);
 
 // As above, with HOME and XDG_CONFIG_HOME from the environment.
-void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry,
-          const ErrorCallback& on_error = {});
+void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry);
+
+// Whether a path is longer than the system lets a file be opened or a
+// folder be listed by (PATH_MAX, its end included), and what a walk notes
+// of such a path.
+bool too_long(std::string_view path);
+inline constexpr std::string_view kTooLong = "its path is longer than the system allows";
 
 }  // namespace plugins::walker

@@ -19,6 +19,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -284,6 +285,36 @@ TEST(CheckoutNames, TwinNamesAreAnalysedWithOneWarning) {
   EXPECT_EQ(sarif.status, 1) << sarif.err;
   EXPECT_NE(sarif.out.find("\"uri\": \"bad%FEx.py\""), std::string::npos) << sarif.out;
   EXPECT_EQ(sarif.out.find("%EF%BF%BD"), std::string::npos) << sarif.out;
+}
+
+// 16,384 names that all read as one once repaired (each of two bytes
+// that are no UTF-8 takes 128 values) leave out 16,383 files: the first
+// five are named, the rest counted in one line, not one line each.
+TEST(CheckoutNames, ThousandsOfTwinNamesGiveAHandfulOfLines) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  std::string name = "f?_?.py";
+  for (int first = 0x80; first <= 0xff; ++first) {
+    for (int second = 0x80; second <= 0xff; ++second) {
+      name[1] = static_cast<char>(first);
+      name[3] = static_cast<char>(second);
+      e2e::write(scratch / name, "x = 1\n");
+    }
+  }
+  const Outcome ran = e2e::vorlix(scratch.path(), e2e::cat({"check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  // Six warnings and the closing line.
+  EXPECT_EQ(e2e::occurrences(ran.err, "⚠"), 6U) << ran.err.substr(0, 2000);
+  EXPECT_EQ(e2e::occurrences(ran.err, "\n"), 7U) << ran.err.substr(0, 2000);
+  EXPECT_EQ(e2e::occurrences(ran.err, " is left out: its name reads as that of f\\x80_\\x80.py (f\ufffd_\ufffd.py) "
+                                      "once its bytes that are no UTF-8 are repaired\n"),
+            5U)
+      << ran.err;
+  EXPECT_NE(ran.err.find("⚠ f\\x80_\\x81.py is left out"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("⚠ 16378 more files are left out: each name reads as that of another once its bytes that "
+                         "are no UTF-8 are repaired\n"),
+            std::string::npos)
+      << ran.err;
 }
 
 // An annotation names its file exactly, in the workflow command's encoding;

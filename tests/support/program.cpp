@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace e2e {
 
-const char* binary() { return VORLIX_BINARY; }
+const char* binary() {
+  // A copy the test's user can reach, where the build tree is out of its
+  // reach (scripts/test runs the permission tests as another user).
+  if (const char* copy = std::getenv("VORLIX_E2E_BINARY"); copy != nullptr && *copy != '\0') return copy;
+  return VORLIX_BINARY;
+}
 
 namespace {
 

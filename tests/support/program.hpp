@@ -23,7 +23,7 @@ struct Outcome {
   std::string err;
 };
 
-// The path of the built program.
+// The path of the built program, or of the copy VORLIX_E2E_BINARY names.
 const char* binary();
 
 // Runs the program with `args` in `cwd`, with `env` applied to the inherited

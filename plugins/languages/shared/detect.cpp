@@ -8,7 +8,11 @@
 namespace plugins::shared {
 
 walker::Switches walker_switches(const api::WalkOptions& walk) {
-  return walker::Switches{.gitignore = walk.gitignore, .ignore_files = walk.ignore_files, .hidden = walk.hidden};
+  return walker::Switches{.gitignore = walk.gitignore,
+                          .ignore_files = walk.ignore_files,
+                          .hidden = walk.hidden,
+                          .tracked = walk.tracked.get(),
+                          .unreached = walk.unreached.get()};
 }
 
 bool detect_by_markers(const toml::table& lang, const std::filesystem::path& root) {

@@ -15,7 +15,8 @@
 
 namespace plugins::shared {
 
-// The three walker switches of the walk options.
+// The walker switches of the walk options, with what the run's walks share
+// (the tracked files, where to note what cannot be reached).
 walker::Switches walker_switches(const api::WalkOptions& walk);
 
 // The key of the project markers in a language table.

@@ -1,5 +1,7 @@
 #include "plugins/languages/shared/listing.hpp"
 
+#include <algorithm>
+
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -16,11 +18,17 @@ std::string_view below_root(std::string_view path, const std::filesystem::path& 
 }
 
 void warn_of_twins(const std::vector<walker::Twin>& twins, const std::filesystem::path& root) {
-  for (const walker::Twin& twin : twins) {
-    const std::string_view kept = below_root(twin.kept, root);
-    api::log_info("⚠ " + text::shown_bytes(below_root(twin.left_out, root)) + " is left out: its name reads as that of " +
-                  text::shown_bytes(kept) + " (" + text::escape_controls(text::repair_utf8(kept)) +
-                  ") once its bytes that are no UTF-8 are repaired");
+  const std::size_t named = std::min(twins.size(), kNamedTwins);
+  for (std::size_t i = 0; i < named; ++i) {
+    const std::string_view kept = below_root(twins[i].kept, root);
+    api::log_info("⚠ " + text::shown_bytes(below_root(twins[i].left_out, root)) +
+                  " is left out: its name reads as that of " + text::shown_bytes(kept) + " (" +
+                  text::escape_controls(text::repair_utf8(kept)) + ") once its bytes that are no UTF-8 are repaired");
+  }
+  if (const std::size_t more = twins.size() - named; more > 0) {
+    api::log_info("⚠ " + std::to_string(more) + (more == 1 ? " more file is" : " more files are") +
+                  " left out: " + (more == 1 ? "its name reads" : "each name reads") +
+                  " as that of another once its bytes that are no UTF-8 are repaired");
   }
 }
 

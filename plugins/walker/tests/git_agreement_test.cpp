@@ -1,8 +1,10 @@
 // Random trees with random ignore files at several depths, a repository
 // exclude file and a global excludes file: the walker must list exactly the
 // files that `git ls-files --others --exclude-standard` lists (symbolic links
-// and other extensions left out). git is the reference for the gitignore
-// rules; .ignore files and the hidden rule are covered by hand-written cases.
+// and other extensions left out), and, given the files git tracks once some
+// are added whatever the rules say, also those (`--cached`). git is the
+// reference for the gitignore rules; .ignore files and the hidden rule are
+// covered by hand-written cases.
 #include "plugins/walker/source_files.hpp"
 
 #include "plugins/walker/tests/temp_tree.hpp"
@@ -172,27 +174,31 @@ std::string explain(const fs::path& repo, const UserDirs& user, const std::set<s
   return out;
 }
 
-TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
-  walker_test::TempTree tree;
-  const UserDirs user{(tree / "home").string(), (tree / "xdg").string()};
-  fs::create_directories(user.home);
-  fs::create_directories(user.xdg_config_home);
-  const fs::path repo = tree / "repo";
-  fs::create_directories(repo);
-  int status = 0;
-  const std::string init = git(repo, user, {"init", "-q"}, &status);
-  if (status != 0) GTEST_SKIP() << "git is not available: " << init;
-  const Switches switches{true, false, false};
+// A repository whose work tree is made anew for each seed, with the test's
+// own HOME and XDG_CONFIG_HOME.
+class GitAgreement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(user.home);
+    fs::create_directories(user.xdg_config_home);
+    fs::create_directories(repo);
+    int status = 0;
+    const std::string init = git(repo, user, {"init", "-q"}, &status);
+    if (status != 0) GTEST_SKIP() << "git is not available: " << init;
+  }
 
-  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+  // Fills the work tree for `seed`: random files and ignore files, an
+  // exclude file and a global excludes file, and an empty index. The
+  // ignore files are written to `log`.
+  TreeMaker fill(unsigned seed, std::ostringstream& log) {
     for (const auto& entry : fs::directory_iterator(repo))
       if (entry.path().filename() != ".git") fs::remove_all(entry.path());
+    fs::remove(repo / ".git/index");
     for (const char* f : {"home/.gitconfig", "home/global", "xdg/git/ignore", "xdg/git/config"})
       fs::remove(tree / f);
     fs::create_directories(tree / "xdg/git");
 
     TreeMaker maker(seed);
-    std::ostringstream log;
     maker.fill(repo, 0, log);
     const std::string exclude = maker.chance(50) ? maker.ignore_text() : "";
     std::ofstream(repo / ".git/info/exclude") << exclude;
@@ -213,18 +219,38 @@ TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
       default:
         break;
     }
+    return maker;
+  }
 
-    std::set<std::string> expected;
-    const std::string listed = git(repo, user, {"ls-files", "-z", "--others", "--exclude-standard"}, &status);
-    ASSERT_EQ(status, 0) << listed;
+  // The paths `git ls-files -z ARGS…` lists, as they are.
+  std::vector<std::string> listed_by_git(const std::vector<std::string>& args) const {
+    int status = 0;
+    std::vector<std::string> all = {"ls-files", "-z"};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::string listed = git(repo, user, all, &status);
+    EXPECT_EQ(status, 0) << listed;
+    std::vector<std::string> paths;
     for (size_t start = 0; start < listed.size();) {
       const size_t end = listed.find('\0', start);
-      const std::string rel = listed.substr(start, end - start);
+      paths.push_back(listed.substr(start, end - start));
       start = end + 1;
-      struct stat st;
-      if (wanted(rel) && ::lstat((repo / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) expected.insert(rel);
     }
+    return paths;
+  }
 
+  // Of `paths`, the regular files the walk seeks.
+  std::set<std::string> sources_among(const std::vector<std::string>& paths) const {
+    std::set<std::string> out;
+    for (const std::string& rel : paths) {
+      struct stat st;
+      if (wanted(rel) && ::lstat((repo / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.insert(rel);
+    }
+    return out;
+  }
+
+  // Fails, explaining each path, when the walker's list is not `expected`.
+  void expect_walk(const std::set<std::string>& expected, const Switches& switches, unsigned seed,
+                   const std::ostringstream& log) const {
     std::set<std::string> actual;
     const std::string prefix = repo.string() + "/";
     for (const std::string& p : plugins::walker::source_files(repo, {}, switches, kExtensions, user))
@@ -238,6 +264,54 @@ TEST(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
     ASSERT_TRUE(missing.empty() && extra.empty())
         << "seed " << seed << "\nlisted by git only:\n" << explain(repo, user, missing)
         << "listed by the walker only:\n" << explain(repo, user, extra) << "ignore files:\n" << log.str();
+  }
+
+  walker_test::TempTree tree;
+  const UserDirs user{(tree / "home").string(), (tree / "xdg").string()};
+  const fs::path repo = tree / "repo";
+};
+
+TEST_F(GitAgreement, WalkerListsWhatGitListsAsUntrackedAndNotIgnored) {
+  const Switches switches{true, false, false};
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+    std::ostringstream log;
+    fill(seed, log);
+    expect_walk(sources_among(listed_by_git({"--others", "--exclude-standard"})), switches, seed, log);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// With some files added whatever the ignore rules say (`git add -f`), a
+// walk given the files git tracks lists those and the untracked files git
+// does not ignore: what `git ls-files --cached --others --exclude-standard`
+// lists.
+TEST_F(GitAgreement, WalkerAlsoListsWhatGitTracksWhateverItsIgnoreRulesSay) {
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds; ++seed) {
+    std::ostringstream log;
+    TreeMaker maker = fill(seed, log);
+    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (fs::is_regular_file(it->symlink_status()) && maker.chance(25))
+        add.push_back(it->path().lexically_relative(repo).string());
+    }
+    if (add.size() > 4) {
+      int status = 0;
+      const std::string added = git(repo, user, add, &status);
+      ASSERT_EQ(status, 0) << added;
+    }
+    api::TrackedFiles files{repo.string(), listed_by_git({})};
+    std::sort(files.paths.begin(), files.paths.end());
+    log << "--- tracked\n";
+    for (const std::string& path : files.paths) log << path << "\n";
+    api::Tracked tracked([&] { return files; });
+    Switches switches{true, false, false};
+    switches.tracked = &tracked;
+    expect_walk(sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})), switches, seed, log);
+    if (HasFatalFailure()) return;
   }
 }
 

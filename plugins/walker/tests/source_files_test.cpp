@@ -1,12 +1,19 @@
 #include "plugins/walker/source_files.hpp"
 
+#include "plugins/walker/file_counts.hpp"
 #include "plugins/walker/tests/temp_tree.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <map>
+#include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -243,7 +250,7 @@ TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
 // An ignore file, the repository's exclude file, the global excludes file
 // or the `.git` entry itself may be a FIFO (reading would block) or a link
 // to /dev/zero (reading would never end): each is skipped as an unreadable
-// file is, and reported; the walk finishes.
+// file is, and noted; the walk finishes.
 TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
   for (const bool fifo : {true, false}) {
     TempTree t;
@@ -261,26 +268,27 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     t.file("p/a.py");
     t.file("q/b.py");
     const UserDirs d{(t / "home").string(), (t / "xdg").string()};
-    std::vector<std::string> errors;
+    api::Unreached unreached;
+    Switches switches = kAll;
+    switches.unreached = &unreached;
     auto walk = [&](const std::string& root) {
       Paths out;
-      plugins::walker::walk(
-          t / root, kAll, d,
-          [&](const plugins::walker::Entry& e) {
-            if (e.type == plugins::walker::EntryType::file) out.emplace_back(e.relative);
-            return plugins::walker::Visit::enter;
-          },
-          [&](const error::Error& e) { errors.push_back(e.message()); });
+      plugins::walker::walk(t / root, switches, d, [&](const plugins::walker::Entry& e) {
+        if (e.type == plugins::walker::EntryType::file) out.emplace_back(e.relative);
+        return plugins::walker::Visit::enter;
+      });
       return out;
     };
     EXPECT_EQ(walk("p"), (Paths{"a.py"})) << fifo;
     EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
-    // p's exclude file and the global file (once per walk) were refused and
-    // reported; q's `.git` names no repository; the in-tree ignore files are
-    // not regular entries and never opened at all.
-    ASSERT_EQ(errors.size(), 3u) << fifo;
-    const std::string kind = fifo ? "a named pipe" : "a character device";
-    for (const std::string& e : errors) EXPECT_TRUE(e.ends_with("': " + kind + ", not a regular file")) << e;
+    // p's exclude file and the global file were refused and noted; q's
+    // `.git` names no repository; the in-tree ignore files are not regular
+    // entries and never opened at all.
+    const std::string why = "cannot be read, so its rules do not apply: " +
+                            std::string(fifo ? "a named pipe" : "a character device") + ", not a regular file";
+    EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{{(t / "p/.git/info/exclude").string(), why},
+                                                                       {(t / "xdg/git/ignore").string(), why}}))
+        << fifo;
   }
 }
 
@@ -292,13 +300,13 @@ TEST_F(SourceFiles, UnreadableDirectoryIsSkippedAndReported) {
   fs::permissions(tree / "p/locked", fs::perms::none);
   EXPECT_EQ(find("p"), (Paths{"a.py", "z/c.py"}));
 
-  std::vector<std::string> errors;
-  plugins::walker::walk(
-      tree / "p", kAll, dirs(), [](const plugins::walker::Entry&) { return plugins::walker::Visit::enter; },
-      [&](const error::Error& e) { errors.push_back(e.message()); });
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("cannot read directory '" + (tree / "p/locked").string() + "/': "))
-      << errors[0];
+  api::Unreached unreached;
+  Switches switches = kAll;
+  switches.unreached = &unreached;
+  plugins::walker::walk(tree / "p", switches, dirs(),
+                        [](const plugins::walker::Entry&) { return plugins::walker::Visit::enter; });
+  EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{
+                                     {(tree / "p/locked").string(), "cannot be listed: Permission denied"}}));
 }
 
 TEST_F(SourceFiles, MissingRootGivesNothing) {
@@ -369,4 +377,167 @@ TEST_F(SourceFiles, NamesThatRepairToOneAreListedOnce) {
   EXPECT_EQ(twin(0), "bad\xef\xbf\xbdy.py | bad\xfey.py");
   EXPECT_EQ(twin(1), "bad\xfex.py | bad\xffx.py");
   EXPECT_EQ(twin(2), "d\xfe/a.py | d\xff/a.py");
+}
+
+namespace {
+
+// What a walk of `root` (a path inside `t`) lists, relative to the root,
+// and what it notes it cannot reach, relative to the root too; given the
+// files git tracks, when there are.
+struct Walked {
+  Paths files;
+  std::map<std::string, std::string> unreached;
+};
+Walked walk_noting(const TempTree& t, const std::string& root, Switches switches = kAll,
+                   const std::optional<api::TrackedFiles>& files = std::nullopt) {
+  api::Tracked tracked([&] { return files; });
+  api::Unreached unreached;
+  if (files) switches.tracked = &tracked;
+  switches.unreached = &unreached;
+  const fs::path dir = t / root;
+  Walked out;
+  const UserDirs dirs{(t / "home").string(), (t / "xdg").string()};
+  for (const std::string& s : plugins::walker::source_files(dir, {}, switches, Paths{"py"}, dirs))
+    out.files.push_back(s.substr(dir.string().size() + 1));
+  for (const auto& [path, why] : unreached.entries())
+    out.unreached.emplace(path.substr(std::min(path.size(), dir.string().size() + 1)), why);
+  return out;
+}
+
+// The files git tracks below `folder` (a path inside `t`).
+api::TrackedFiles tracked_below(const TempTree& t, const std::string& folder, Paths paths) {
+  std::sort(paths.begin(), paths.end());
+  return {(t / folder).string(), std::move(paths)};
+}
+
+}  // namespace
+
+// What the walk cannot reach of what it seeks is noted with why: a folder
+// it cannot list (see UnreadableDirectoryIsSkippedAndReported), a named
+// pipe or a socket named like a source, a path longer than the system lets
+// be opened (a file's, or a folder's, whose files are not seen). A link,
+// or anything named otherwise, is passed over without a word.
+TEST_F(SourceFiles, WhatCannotBeReachedIsNoted) {
+  tree.file("p/a.py");
+  ASSERT_EQ(::mkfifo((tree / "p/pipe.py").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((tree / "p/pipe.txt").c_str(), 0600), 0);
+  tree.symlink("a.py", "p/link.py");
+  tree.symlink("/dev/null", "p/null.py");
+  const fs::path socket_path = tree / "p/sock.py";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.native().size(), sizeof(address.sun_path));
+  std::copy(socket_path.native().begin(), socket_path.native().end(), address.sun_path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+  // Folders of 200 bytes until a file's path passes PATH_MAX, then one
+  // folder more, whose own path passes it too.
+  const std::string name(200, 'd');
+  std::string deep = "p/deep";
+  while ((tree / deep / name / "x.py").native().size() < PATH_MAX) deep += "/" + name;
+  tree.dir(deep);
+  const int at = ::open((tree / deep).c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+  const int file = ::openat(at, (name + ".py").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(at);
+  ASSERT_GE((tree / deep / (name + ".py")).native().size(), std::size_t{PATH_MAX});
+
+  const std::string long_file = deep.substr(2) + "/" + name + ".py";
+  const std::string long_folder = deep.substr(2) + "/" + name;
+  const Walked found = walk_noting(tree, "p");
+  EXPECT_EQ(found.files, (Paths{"a.py"}));
+  EXPECT_EQ(found.unreached, (std::map<std::string, std::string>{
+                                 {long_file, "its path is longer than the system allows"},
+                                 {long_folder, "its path is longer than the system allows"},
+                                 {"pipe.py", "a named pipe, not a regular file"},
+                                 {"sock.py", "a socket, not a regular file"}}));
+
+  // The count of one walk over several languages notes them as well, and
+  // counts none of them.
+  api::Unreached unreached;
+  Switches switches = kAll;
+  switches.unreached = &unreached;
+  const Paths py = {"py"};
+  const std::vector<plugins::walker::CountedSet> sets = {{py, {}, {}, {}, {}}};
+  const std::vector<plugins::walker::SetCount> counts = plugins::walker::count_files(tree / "p", switches, sets);
+  EXPECT_EQ(counts[0].total(), 1U);
+  EXPECT_EQ(unreached.entries().size(), 4U);
+}
+
+// A file git tracks is walked whatever git's rules (a .gitignore, the
+// exclude file, the global excludes file) say, also in a folder they leave
+// out, where its untracked neighbours stay out; the `.ignore` files and the
+// hidden rule still apply to it.
+TEST_F(SourceFiles, TrackedFilesAreWalkedWhateverGitsRulesSay) {
+  tree.dir("p/.git/info");
+  tree.file("p/.git/info/exclude", "excluded.py\n");
+  tree.file("xdg/git/ignore", "global.py\n");
+  tree.file("p/.gitignore", "big.py\nother.py\nbuild/\n");
+  tree.file("p/.ignore", "mine.py\n!build/loose.py\n");
+  for (const char* file : {"big.py", "other.py", "excluded.py", "global.py", "mine.py", ".dot.py", "plain.py",
+                           "build/kept.py", "build/loose.py", "build/deep/kept.py", "build/deep/loose.py"}) {
+    tree.file(std::string("p/") + file);
+  }
+  const api::TrackedFiles tracked = tracked_below(
+      tree, "p", {"big.py", "excluded.py", "global.py", "mine.py", ".dot.py", "plain.py", "build/kept.py",
+                  "build/deep/kept.py"});
+  EXPECT_EQ(walk_noting(tree, "p", kAll, tracked).files,
+            (Paths{"big.py", "build/deep/kept.py", "build/kept.py", "excluded.py", "global.py", "plain.py"}));
+  // Without the list git's rules leave out tracked files too.
+  EXPECT_EQ(walk_noting(tree, "p").files, (Paths{"plain.py"}));
+  // Git's rules off, or the hidden rule off: what the switches say.
+  EXPECT_EQ(walk_noting(tree, "p", {false, true, true}, tracked).files,
+            (Paths{"big.py", "build/deep/kept.py", "build/deep/loose.py", "build/kept.py", "build/loose.py",
+                   "excluded.py", "global.py", "other.py", "plain.py"}));
+  EXPECT_EQ(walk_noting(tree, "p", {true, true, false}, tracked).files,
+            (Paths{".dot.py", "big.py", "build/deep/kept.py", "build/kept.py", "excluded.py", "global.py",
+                   "plain.py"}));
+}
+
+// A walk from a folder below the analysed one (a JavaScript source root)
+// finds its tracked files by their paths below the analysed folder; a
+// tracked submodule that git's rules list is entered, and its own
+// repository's rules apply inside it.
+TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "sub/\n");
+  tree.file("p/src/.gitignore", "gen.py\n");
+  tree.file("p/src/gen.py");
+  tree.file("p/src/other/gen.py");
+  tree.file("p/sub/.git", "gitdir: ../.git/modules/sub\n");
+  tree.file("p/sub/.gitignore", "local.py\n");
+  tree.file("p/sub/lib.py");
+  tree.file("p/sub/local.py");
+  const api::TrackedFiles tracked = tracked_below(tree, "p", {"src/gen.py", "sub"});
+  EXPECT_EQ(walk_noting(tree, "p/src", kAll, tracked).files, (Paths{"gen.py"}));
+  EXPECT_EQ(walk_noting(tree, "p", kAll, tracked).files, (Paths{"src/gen.py", "sub/lib.py"}));
+}
+
+// The files git tracks are asked for when git's rules first leave an entry
+// out, once for all the walks that share them; a walk that meets no such
+// entry asks nothing.
+TEST_F(SourceFiles, TrackedFilesAreAskedForOnceAndOnlyWhenNeeded) {
+  tree.dir("p/.git");
+  tree.file("p/.gitignore", "gen.py\n");
+  tree.file("p/a.py");
+  tree.file("p/.ignore", "local.py\n");
+  tree.file("p/local.py");
+  int asked = 0;
+  api::Tracked tracked([&] {
+    ++asked;
+    return std::optional<api::TrackedFiles>(api::TrackedFiles{(tree / "p").string(), {"gen.py"}});
+  });
+  Switches switches = kAll;
+  switches.tracked = &tracked;
+  EXPECT_EQ(plugins::walker::source_files(tree / "p", {}, switches, Paths{"py"}, dirs()).size(), 1U);
+  EXPECT_EQ(asked, 0);
+  tree.file("p/gen.py");
+  for (int walk = 0; walk < 2; ++walk) {
+    EXPECT_EQ(plugins::walker::source_files(tree / "p", {}, switches, Paths{"py"}, dirs()).size(), 2U);
+  }
+  EXPECT_EQ(asked, 1);
 }

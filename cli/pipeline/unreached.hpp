@@ -1,0 +1,33 @@
+// The one warning of a run that names what its walks could not reach: a
+// folder they could not list (and so its files), a file whose path is
+// longer than the system allows, a named pipe, socket or device named like
+// a source file, an ignore file they could not read. Each walk notes what
+// it meets (plugin-api/walk_context.hpp); the run names it once, however
+// many walks met it, when its walks are done:
+//
+//   ⚠ the walk cannot reach 7 entries of the tree, which are left out:
+//   locked (cannot be listed: Permission denied), p.py (a named pipe, not a
+//   regular file), …, and 2 more
+//
+// on one line, the first kNamedUnreached by the bytes of their paths, each
+// with its reason, and the count of the others.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "plugin-api/walk_context.hpp"
+
+namespace cli::pipeline {
+
+// How many entries the warning names.
+inline constexpr std::size_t kNamedUnreached = 5;
+
+// The warning, or none when everything was reached. Paths below `dir` (the
+// analysed folder) are shown relative to it ("." for the folder itself),
+// others (the global excludes file) as they are.
+std::optional<std::string> unreached_warning(const api::Unreached& unreached, const std::filesystem::path& dir);
+
+}  // namespace cli::pipeline

@@ -1,0 +1,68 @@
+// What every walk of one analysis run shares, beside its switches: the
+// files git tracks below the analysed folder, which git's ignore rules never
+// leave out, and where the walks note what they cannot reach, so that the
+// run names it once (in one warning) however many walks met it.
+//
+// The core makes both once per run (cli/pipeline/tracked_files.hpp,
+// unreached.hpp) and hands them to every walk through the walk options;
+// plugins only pass them on to the walker (plugins/walker/walk.hpp).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace api {
+
+// The paths of the files git tracks below `folder`, as `git ls-files` lists
+// them there: relative to it, components joined by "/", their bytes as they
+// are, sorted by those bytes. A tracked submodule is listed by its folder.
+struct TrackedFiles {
+  std::string folder;  // the analysed folder, as walks join paths onto it
+  std::vector<std::string> paths;
+};
+
+// The files git tracks, asked for when a walk first needs to know: when
+// git's rules would leave an entry out. A run whose walks never meet such an
+// entry (a fresh checkout) asks nothing; the others ask once.
+class Tracked {
+ public:
+  // Gives the files, or none when they cannot be known.
+  using Ask = std::function<std::optional<TrackedFiles>()>;
+
+  explicit Tracked(Ask ask) : ask_(std::move(ask)) {}
+
+  // The answer, asked for on the first call only.
+  const TrackedFiles* files() {
+    if (ask_) {
+      files_ = ask_();
+      ask_ = nullptr;
+    }
+    return files_ ? &*files_ : nullptr;
+  }
+
+ private:
+  Ask ask_;
+  std::optional<TrackedFiles> files_;
+};
+
+// The entries the walks of one run could not reach, by path (as a walk
+// joined it: its root and the path below), each with the reason, as shown
+// after its path: "cannot be listed: Permission denied", "a named pipe, not
+// a regular file". The map orders them by their bytes.
+class Unreached {
+ public:
+  // Notes an entry; one noted before keeps its first reason.
+  void note(std::string_view path, std::string reason) { entries_.try_emplace(std::string(path), std::move(reason)); }
+
+  const std::map<std::string, std::string>& entries() const { return entries_; }
+
+ private:
+  std::map<std::string, std::string> entries_;
+};
+
+}  // namespace api

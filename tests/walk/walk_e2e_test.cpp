@@ -1,0 +1,210 @@
+// What the walk of an analysed tree sees. Where the tree is a git checkout,
+// a file git tracks is analysed whatever git's ignore rules say (they apply
+// to untracked files alone), so a pull request cannot hide a file from the
+// gate by listing it in `.gitignore` and adding it with `git add -f`; an
+// untracked ignored file stays out, and so does a file the tree's `.ignore`
+// lists. What the walk cannot reach (a folder it cannot list, a named pipe
+// named like a source, a path longer than the system allows) is named in
+// one warning, however many walks met it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/process/process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::cat;
+using e2e::occurrences;
+using e2e::Outcome;
+
+// Runs `git args…` in `dir` with an identity of its own.
+void git_walked(const fs::path& dir, const std::vector<std::string>& args) {
+  const std::vector<std::string> base = {"-c", "user.name=t", "-c", "user.email=t@example.com",
+                                         "-c", "commit.gpgsign=false", "-c", "init.defaultBranch=main"};
+  auto r = process::run(process::Command{"git", cat(base, args), dir, {}});
+  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
+}
+
+// A Python file of `lines` source lines.
+std::string lines_of_code(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  return text;
+}
+
+// A checkout whose `.gitignore` lists big.py, other.py and gen/, and whose
+// `.ignore` lists mine.py: big.py, gen/kept.py and mine.py, each over a
+// limit of 10 source lines, are committed with `git add -f`; other.py and
+// gen/loose.py, as large, are not. The threshold comes from where the
+// caller says.
+void ignoring_checkout(const fs::path& co) {
+  fs::create_directories(co);
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / "a.py", "import os\n");
+  e2e::write(co / ".gitignore", "big.py\nother.py\ngen/\n");
+  e2e::write(co / ".ignore", "mine.py\n");
+  for (const char* file : {"big.py", "other.py", "gen/kept.py", "gen/loose.py", "mine.py"}) {
+    e2e::write(co / file, lines_of_code(30));
+  }
+  git_walked(co, {"add", "."});
+  git_walked(co, {"add", "-f", "big.py", "gen/kept.py", "mine.py"});
+  git_walked(co, {"commit", "-q", "-m", "first"});
+}
+
+constexpr const char* kLimit = "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 10\n";
+
+// A tracked file the ignore rules list is a finding of the gate: run from
+// the checkout with its own configuration, and by a CI job from outside it
+// (another folder, "/") with a configuration of its own. An untracked
+// ignored file, and a tracked one the tree's `.ignore` lists, stay out.
+TEST(WalkTracked, AFileGitTracksIsGatedWhateverGitignoreSays) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  ignoring_checkout(co);
+  e2e::write(scratch / "ci/ci.toml", kLimit);
+  const fs::path own = co / "vorlix.toml";
+
+  const struct {
+    const char* name;
+    fs::path cwd;
+    std::vector<std::string> args;
+  } runs[] = {
+      {"own configuration, from the checkout", co, {"check", "."}},
+      {"CI configuration, from another folder", scratch.path(), {"check", "co", "--config", "ci/ci.toml"}},
+      {"CI configuration, from /", "/", {"check", co.string(), "--config", (scratch / "ci/ci.toml").string()}},
+  };
+  for (const auto& run : runs) {
+    if (run.args.size() == 2) {
+      e2e::write(own, kLimit);
+    } else {
+      fs::remove(own);
+    }
+    const Outcome ran = e2e::vorlix(run.cwd, cat(run.args, e2e::kGitFacts));
+    EXPECT_EQ(ran.status, 1) << run.name << "\n" << ran.err;
+    EXPECT_NE(ran.out.find("2 violation(s)"), std::string::npos) << run.name << "\n" << ran.out;
+    EXPECT_NE(ran.out.find("where  {target}/big.py\n"), std::string::npos) << run.name << "\n" << ran.out;
+    EXPECT_NE(ran.out.find("where  {target}/gen/kept.py\n"), std::string::npos) << run.name << "\n" << ran.out;
+    for (const char* out : {"other.py", "loose.py", "mine.py"}) {
+      EXPECT_EQ(ran.out.find(out), std::string::npos) << run.name << ": " << out << "\n" << ran.out;
+    }
+    EXPECT_EQ(ran.err.find("⚠"), std::string::npos) << run.name << "\n" << ran.err;
+  }
+}
+
+// Where git cannot be asked (not on the search path), git's rules leave out
+// tracked files too, as before, and one warning says so; a tree that is no
+// checkout runs no git, and its `.gitignore` leaves out nothing.
+TEST(WalkTracked, WithoutGitsAnswerItsRulesLeaveOutTrackedFilesToo) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  ignoring_checkout(co);
+  e2e::write(co / "vorlix.toml", kLimit);
+  const Outcome no_git = e2e::vorlix(co, cat({"check", "."}, e2e::kGitFacts),
+                                     {{"NO_COLOR", "1"}, {"PATH", (scratch / "no-such-folder").string()}});
+  EXPECT_EQ(no_git.status, 0) << no_git.err;
+  EXPECT_EQ(occurrences(no_git.err, "⚠ git ls-files failed, so git's ignore rules leave out the files it tracks "
+                                    "too: cannot start git: No such file or directory\n"),
+            1U)
+      << no_git.err;
+
+  fs::remove_all(co / ".git");
+  const Outcome plain = e2e::vorlix(co, cat({"--output.mode", "verbose", "check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(plain.status, 1) << plain.err;
+  for (const char* file : {"big.py", "other.py", "gen/kept.py", "gen/loose.py"}) {
+    EXPECT_NE(plain.out.find(std::string("where  {target}/") + file + "\n"), std::string::npos) << file;
+  }
+  EXPECT_EQ(plain.err.find("git ls-files"), std::string::npos) << plain.err;
+}
+
+// A tree with Python and Markdown (each walked by detection, by the survey
+// and by its language) holding a named pipe named like each: one warning
+// names both, and the run goes on.
+TEST(WalkUnreached, APipeNamedLikeASourceIsNamedOnce) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  e2e::write(scratch / "a.py", "import os\n");
+  e2e::write(scratch / "README.md", "# a\n");
+  ASSERT_EQ(::mkfifo((scratch / "p.py").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((scratch / "notes.md").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((scratch / "fifo.txt").c_str(), 0600), 0);
+  for (const std::string command : {"check", "report"}) {
+    const std::vector<std::string> args =
+        command == "check" ? std::vector<std::string>{"check", "."}
+                           : std::vector<std::string>{"report", ".", "--output.json.path", "-", "--output.html.path",
+                                                      "/dev/null"};
+    const Outcome ran = e2e::vorlix(scratch.path(), cat(args, e2e::kGitFacts));
+    EXPECT_EQ(ran.status, 0) << command << "\n" << ran.err;
+    EXPECT_EQ(occurrences(ran.err, "⚠"), 1U) << command << "\n" << ran.err;
+    EXPECT_NE(ran.err.find("⚠ the walk cannot reach 2 entries of the tree, which are left out: notes.md (a named "
+                           "pipe, not a regular file), p.py (a named pipe, not a regular file)\n"),
+              std::string::npos)
+        << command << "\n" << ran.err;
+  }
+}
+
+// A folder deeper than the system lets a path be (its files unseen), and a
+// file whose own path passes that bound, are named, and the rest of the
+// tree is analysed; reading that file once failed the whole run.
+TEST(WalkUnreached, PathsLongerThanTheSystemAllowsAreNamed) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  e2e::write(scratch / "a.py", "import os\n");
+  const std::string name(200, 'd');
+  std::string deep = "deep";
+  while ((scratch / deep / name / "x.py").native().size() < PATH_MAX) deep += "/" + name;
+  fs::create_directories(scratch / deep);
+  const int at = ::open((scratch / deep).c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+  const int file = ::openat(at, (name + ".py").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "y = 1\n", 6), 6);
+  ::close(file);
+  ::close(at);
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::string head = "⚠ the walk cannot reach 2 entries of the tree, which are left out: ";
+  const std::size_t at_warning = ran.err.find(head);
+  ASSERT_NE(at_warning, std::string::npos) << ran.err;
+  const std::string line = ran.err.substr(at_warning, ran.err.find('\n', at_warning) - at_warning);
+  EXPECT_EQ(occurrences(line, "(its path is longer than the system allows)"), 2U) << line;
+  // Each shown by its two ends: the folder's, and the file's.
+  EXPECT_NE(line.find("ddd (its path"), std::string::npos) << line;
+  EXPECT_NE(line.find("ddd.py (its path"), std::string::npos) << line;
+}
+
+// Run as a user the folder refuses (scripts/test runs it as nobody): the
+// folder, and so its files, is named, and the rest is analysed.
+TEST(WalkUnreached, AFolderThatCannotBeListedIsNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  e2e::write(scratch / "a.py", "import os\n");
+  e2e::write(scratch / "locked/b.py", lines_of_code(30));
+  ASSERT_EQ(::mkfifo((scratch / "p.py").c_str(), 0600), 0);
+  fs::permissions(scratch / "locked", fs::perms::none);
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"check", ".", "--threshold", "file.sloc=10"}, e2e::kGitFacts));
+  fs::permissions(scratch / "locked", fs::perms::owner_all);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(occurrences(ran.err, "⚠"), 1U) << ran.err;
+  EXPECT_NE(ran.err.find("⚠ the walk cannot reach 2 entries of the tree, which are left out: locked (cannot be "
+                         "listed: Permission denied), p.py (a named pipe, not a regular file)\n"),
+            std::string::npos)
+      << ran.err;
+}
+
+}  // namespace
