@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "cli/pipeline/git_repository.hpp"
+#include "platform/git/discovery.hpp"
 #include "plugin-api/log.hpp"
 
 namespace cli::pipeline {
@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 2> kListTracked = {"ls-files", "-z"};
 
 std::optional<api::TrackedFiles> tracked_files(const std::filesystem::path& dir,
                                                std::chrono::milliseconds time_limit) {
-  if (!repository_entry(dir)) return std::nullopt;
+  if (!gitio::repository_entry(dir)) return std::nullopt;
   error::Result<std::string> listed = git_output(dir, kListTracked, time_limit);
   if (!listed.ok()) {
     api::log_info("⚠ git ls-files failed, so git's ignore rules leave out the files it tracks too: " +
