@@ -40,10 +40,12 @@ void warn_stopped_by_iterations(std::string_view lang, const graph::registry::St
     }
   }
   if (total == 0) return;
-  api::log_info("⚠ " + text::escape_controls(lang) + ": " + plural(total, "metric was", "metrics were") +
-                " stopped by the budget of " + std::to_string(cel::kDefaultIterationLimit) +
-                " comprehension iterations a value may take, and " + (total == 1 ? "has" : "have") +
-                " no value where it stopped them: " + name_list(named, total));
+  api::log_info("⚠ " + text::escape_controls(lang) + ": the budget of " +
+                std::to_string(cel::kDefaultIterationLimit) + " comprehension iterations a value may take stopped " +
+                plural(total, "metric", "metrics") +
+                (total == 1 ? ", which has no value where it was stopped: "
+                            : ", which have no value where they were stopped: ") +
+                name_list(named, total));
 }
 
 void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage& stopped) {

@@ -394,8 +394,8 @@ TEST_F(Bounds, TheFormulasOfARunShareOneBudget) {
   const Outcome run = vorlix({"report", tree.string(), "--output.json.path", "-"}, "ulimit -t 60; ");
   const jsonio::Value shot = snapshot(run);
   EXPECT_EQ(occurrences(run.err, "⚠"), 2u) << run.err;
-  EXPECT_NE(run.err.find("⚠ python: 8 metrics were stopped by the budget of 10000000 comprehension iterations a "
-                             "value may take, and have no value where it stopped them: `h000` on 1 node, `h001` on 1 "
+  EXPECT_NE(run.err.find("⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 8 "
+                             "metrics, which have no value where they were stopped: `h000` on 1 node, `h001` on 1 "
                              "node, `h002` on 1 node, `h003` on 1 node, `h004` on 1 node and 3 more"),
             std::string::npos)
       << run.err;
@@ -418,8 +418,8 @@ TEST_F(Bounds, TheFormulasOfARunShareOneBudget) {
                               "message = \"m\"\n");
   const Outcome one = vorlix({"check", tree.string(), "--output-format", "github"});
   EXPECT_EQ(one.status, 1) << one.err;
-  EXPECT_NE(one.err.find("⚠ python: 1 metric was stopped by the budget of 10000000 comprehension iterations a value "
-                         "may take, and has no value where it stopped them: `heavy` on 1 node\n"),
+  EXPECT_NE(one.err.find("⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 1 "
+                         "metric, which has no value where it was stopped: `heavy` on 1 node\n"),
             std::string::npos)
       << one.err;
   EXPECT_EQ(one.err.find("misspelled"), std::string::npos) << one.err;

@@ -35,14 +35,14 @@ TEST(StoppedFormulaWarnings, ThePerValueBudgetNamesFiveMetricsAndCountsTheRest) 
     std::string line;
   } cases[] = {
       {{{"deep", {1, 0}}},
-       "⚠ python: 1 metric was stopped by the budget of 10000000 comprehension iterations a value may take, and has "
-       "no value where it stopped them: `deep` on 1 node\n"},
+       "⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 1 metric, which has no "
+       "value where it was stopped: `deep` on 1 node\n"},
       {{{"a", {2, 5}}, {"b", {0, 3}}, {"c", {3, 0}}},
-       "⚠ python: 2 metrics were stopped by the budget of 10000000 comprehension iterations a value may take, and "
-       "have no value where it stopped them: `a` on 2 nodes and `c` on 3 nodes\n"},
+       "⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 2 metrics, which have no "
+       "value where they were stopped: `a` on 2 nodes and `c` on 3 nodes\n"},
       {{{"m1", {1, 0}}, {"m2", {1, 0}}, {"m3", {1, 0}}, {"m4", {1, 0}}, {"m5", {1, 0}}, {"m6", {1, 0}}, {"m7", {1, 0}}},
-       "⚠ python: 7 metrics were stopped by the budget of 10000000 comprehension iterations a value may take, and "
-       "have no value where it stopped them: `m1` on 1 node, `m2` on 1 node, `m3` on 1 node, `m4` on 1 node, `m5` "
+       "⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 7 metrics, which have no "
+       "value where they were stopped: `m1` on 1 node, `m2` on 1 node, `m3` on 1 node, `m4` on 1 node, `m5` "
        "on 1 node and 2 more\n"},
       {{{"b", {0, 3}}}, ""},
       {{}, ""},
