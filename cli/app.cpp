@@ -24,9 +24,9 @@ namespace cli {
 
 std::string command_text(std::span<const std::string> args) {
   std::string text(program_name());
-  for (const std::string& arg : args) {
+  for (const std::string& arg : arguments_without_credentials(args)) {
     text += ' ';
-    text += strip_argument_credentials(arg);
+    text += arg;
   }
   return text;
 }

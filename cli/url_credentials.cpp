@@ -1,5 +1,7 @@
 #include "cli/url_credentials.hpp"
 
+#include <algorithm>
+
 namespace cli {
 namespace {
 
@@ -27,18 +29,24 @@ bool ends_authority(char c) {
 
 std::string strip_url_credentials(std::string_view url) {
   const size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0) return std::string(url);
-  for (char c : url.substr(0, scheme_end)) {
-    if (!is_scheme_char(c)) return std::string(url);
+  bool is_url = scheme_end != std::string_view::npos && scheme_end > 0;
+  for (size_t i = 0; is_url && i < scheme_end; ++i) is_url = is_scheme_char(url[i]);
+  if (is_url) {
+    const size_t authority = scheme_end + 3;
+    const size_t path = std::min(url.find('/', authority), url.size());
+    const size_t at = url.substr(authority, path - authority).rfind('@');
+    std::string out(url.substr(0, authority));
+    const std::string_view rest = url.substr(at == std::string_view::npos ? authority : authority + at + 1);
+    out += rest.substr(0, rest.find_first_of("?#"));
+    return out;
   }
-  const size_t authority = scheme_end + 3;
-  const size_t authority_end = url.find_first_of("/?#", authority);
-  const std::string_view host_part = url.substr(authority, authority_end - authority);
-  const size_t at = host_part.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  std::string out(url.substr(0, authority));
-  out += url.substr(authority + at + 1);
-  return out;
+  // git's scp-like form: a ":" before any "/".
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.substr(0, colon).find('/') != std::string_view::npos) {
+    return std::string(url);
+  }
+  const size_t query = url.find_first_of("?#", colon + 1);
+  return std::string(url.substr(0, query));
 }
 
 std::string strip_argument_credentials(std::string_view arg) {
@@ -62,6 +70,24 @@ std::string strip_argument_credentials(std::string_view arg) {
   }
   if (copied == 0) return std::string(arg);
   out.append(arg.substr(copied));
+  return out;
+}
+
+std::vector<std::string> arguments_without_credentials(std::span<const std::string> args) {
+  static constexpr std::string_view kOrigin = "--git.origin";
+  std::vector<std::string> out;
+  out.reserve(args.size());
+  bool origin_next = false;
+  for (const std::string& arg : args) {
+    if (origin_next) {
+      out.push_back(strip_url_credentials(arg));
+    } else if (arg.starts_with(kOrigin) && arg.size() > kOrigin.size() && arg[kOrigin.size()] == '=') {
+      out.push_back(std::string(kOrigin) + "=" + strip_url_credentials(std::string_view(arg).substr(kOrigin.size() + 1)));
+    } else {
+      out.push_back(strip_argument_credentials(arg));
+    }
+    origin_next = !origin_next && arg == kOrigin;
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/check/file_bytes.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/links.hpp"
 #include "cli/check/suggest.hpp"
@@ -12,6 +13,7 @@
 #include "platform/text/code_span.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/space.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace cli::check {
 namespace {
@@ -365,12 +367,23 @@ bool steers_terminal(std::string_view path) {
   return false;
 }
 
-std::string render_github(std::span<const graph::Violation> shown) {
+namespace {
+
+// Whether `relative` is its file's name as it stands in `tree`: a path
+// holding U+FFFD may be one repaired from bytes that are no UTF-8.
+bool names_file_as_is(std::string_view relative, const std::filesystem::path& tree) {
+  if (relative.find(text::kReplacement) == std::string_view::npos) return true;
+  return !tree.empty() && file_bytes(tree, relative) == relative;
+}
+
+}  // namespace
+
+std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree) {
   std::string out;
   for (const graph::Violation& v : shown) {
     out.append("::error ");
     const auto relative = relative_location(v.location);
-    if (relative && !steers_terminal(*relative)) {
+    if (relative && !steers_terminal(*relative) && names_file_as_is(*relative, tree)) {
       out.append("file=").append(annotation_file(*relative));
       out.append(",line=").append(std::to_string(v.line.value_or(1))).append(",");
     }

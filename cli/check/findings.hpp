@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +35,13 @@ struct FindingsContext {
 
 std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context);
 
-// One "::error …::…" line per violation; nothing when none is shown.
-std::string render_github(std::span<const graph::Violation> shown);
+// One "::error …::…" line per violation; nothing when none is shown. The
+// `file` property names the file exactly or not at all: none for a path
+// that steers a terminal, none for one whose name in `tree` (the analysed
+// folder) is no UTF-8 and reads repaired, a file that does not exist, and
+// none for a path holding U+FFFD without the tree to tell (a snapshot read
+// back).
+std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree = {});
 
 // Without a verdict: the array of violations, keys in record order. With
 // one: {"verdict": …, "violations": […]}, keys in byte order throughout.

@@ -76,7 +76,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   outcome.count = count;
   switch (options.format) {
     case OutputFormat::human: outcome.output = render_human(shown, context); break;
-    case OutputFormat::github: outcome.output = render_github(shown); break;
+    case OutputFormat::github: outcome.output = render_github(shown, options.tree); break;
     case OutputFormat::json: outcome.output = render_json(shown, verdict); break;
     case OutputFormat::prompt: outcome.output = render_prompt(shown, context); break;
     case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree) + "\n"; break;

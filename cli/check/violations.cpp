@@ -8,6 +8,7 @@
 
 #include "cli/config/file_metrics.hpp"
 #include "graph/checks/checks.hpp"
+#include "graph/nodepath.hpp"
 
 namespace cli::check {
 
@@ -185,10 +186,33 @@ std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConf
   return compiled;
 }
 
+// The files a budget kept one check from judging: how many each budget
+// stopped it on, and the first of each.
+struct Unjudged {
+  size_t by_iterations = 0;
+  size_t by_steps = 0;
+  std::string first_by_iterations;
+  std::string first_by_steps;
+
+  void note(cel::Stop why, const api::Node& node) {
+    size_t& count = why == cel::Stop::kIterations ? by_iterations : by_steps;
+    std::string& first = why == cel::Stop::kIterations ? first_by_iterations : first_by_steps;
+    if (count++ == 0) first = graph::nodepath::node_path(node);
+  }
+};
+
+// `unjudged` holds one entry per check, in the order of `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
-                      const graph::checks::CheckEnv& env, std::vector<graph::Violation>& out) {
-  for (const auto& check : checks) {
-    std::optional<graph::checks::CheckHit> hit = graph::checks::check_context(check, node, env);
+                      const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
+                      std::vector<graph::Violation>& out) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    const graph::checks::CompiledCheck& check = checks[i];
+    graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
+    if (outcome.stopped != cel::Stop::kNone) {
+      unjudged[i].note(outcome.stopped, node);
+      continue;
+    }
+    std::optional<graph::checks::CheckHit>& hit = outcome.hit;
     if (!hit) continue;
     graph::Violation v;
     v.rule = "check." + check.id;
@@ -199,6 +223,42 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     v.weight = 1.0;
     v.why = std::move(hit->why);
     v.fix = std::move(hit->fix);
+    out.push_back(std::move(v));
+  }
+}
+
+// A check a budget stopped on some files is a finding of its own, without
+// a place, ranked first as one that does not compile: a gate never passes
+// a rule it could not judge.
+void unjudged_violations(std::span<const graph::checks::CompiledCheck> checks, std::span<const Unjudged> unjudged,
+                         const cel::StepBudget& steps, std::vector<graph::Violation>& out) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    const Unjudged& u = unjudged[i];
+    const size_t total = u.by_iterations + u.by_steps;
+    if (total == 0) continue;
+    const auto cause = [&](std::string budget, size_t count, const std::string& first) {
+      return budget + (u.by_iterations > 0 && u.by_steps > 0 ? " on " + std::to_string(count) : "") +
+             " (the first " + first + ")";
+    };
+    std::string message = "check `" + checks[i].id + "` was not judged on " + std::to_string(total) +
+                          (total == 1 ? " file: " : " files: ");
+    if (u.by_iterations > 0) {
+      message += cause("the budget of " + std::to_string(cel::kDefaultIterationLimit) +
+                           " comprehension iterations an evaluation may take stopped it",
+                       u.by_iterations, u.first_by_iterations);
+    }
+    if (u.by_steps > 0) {
+      message += std::string(u.by_iterations > 0 ? ", " : "") +
+                 cause("the budget of " + std::to_string(steps.limit()) + " steps the check rules share" +
+                           (u.by_iterations > 0 ? "" : " stopped it"),
+                       u.by_steps, u.first_by_steps);
+    }
+    graph::Violation v;
+    v.rule = "check." + checks[i].id;
+    v.group = checks[i].group.value_or("LNT");
+    v.graph = "files";
+    v.message = std::move(message);
+    v.weight = std::numeric_limits<double>::infinity();
     out.push_back(std::move(v));
   }
 }
@@ -232,9 +292,10 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 }
 
 std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
-                                               const RulesByLanguage& rules) {
+                                               const RulesByLanguage& rules, std::uint64_t check_steps) {
   std::vector<graph::Violation> result;
   const config::RulesConfig no_rules;
+  cel::StepBudget steps(check_steps);
   for (const auto& [lang, snapshot] : languages) {
     const auto level_it = snapshot.graphs.find("files");
     if (level_it == snapshot.graphs.end()) continue;
@@ -247,14 +308,16 @@ std::vector<graph::Violation> build_violations(const std::map<std::string, graph
     const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, found);
     std::optional<graph::checks::CheckEnv> env;
     if (!checks.empty()) env = graph::checks::CheckEnv::build(level);
+    std::vector<Unjudged> unjudged(checks.size());
 
     std::map<std::string, MetricFacts> facts;
     for (const auto& [metric, limit] : r.thresholds.file) facts.emplace(metric, metric_facts(metric, level.node_attributes));
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
-      if (env) check_violations(node, checks, *env, found);
+      if (env) check_violations(node, checks, *env, steps, unjudged, found);
     }
+    unjudged_violations(checks, unjudged, steps, found);
 
     for (graph::Violation& v : found) v.language = lang;
     result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

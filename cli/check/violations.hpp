@@ -7,12 +7,14 @@
 // "SIZ" or "CPL"); "check.<name>" (the check's group, else "LNT").
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/config/rules.hpp"
+#include "graph/checks/checks.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 
@@ -28,10 +30,13 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 
 // The violations of every language's "files" level, languages in id order;
 // within one: cycles (list order), check rules that do not compile (name
-// order), then per node its threshold and check violations. A language
-// without rules is judged by empty ones. Never fails.
+// order), then per node its threshold and check violations, then one for
+// each check rule a budget kept from judging some files (name order). The
+// check rules of all languages share one budget of `check_steps`. A
+// language without rules is judged by empty ones. Never fails.
 std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
-                                               const RulesByLanguage& rules);
+                                               const RulesByLanguage& rules,
+                                               std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
 
 // "CYC" for a "cycle." rule id, else the category of the file metric its
 // last segment names, else "?".

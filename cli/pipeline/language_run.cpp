@@ -14,6 +14,7 @@
 #include "cli/dispatch.hpp"
 #include "cli/pipeline/ignore_rules.hpp"
 #include "cli/pipeline/projection.hpp"
+#include "cli/pipeline/stopped_formulas.hpp"
 #include "graph/builtin/specs.hpp"
 #include "graph/coupling/coupling.hpp"
 #include "graph/cycles/cycles.hpp"
@@ -104,9 +105,17 @@ graph::stats::Floors omit_floors(std::string_view lang, const toml::table& table
   return floors;
 }
 
+// A metric a budget stopped wherever it was evaluated is told as such
+// (stopped_formulas.hpp), not here: its formula may well read what it
+// should. One that also ran to its end somewhere and gave nothing is.
 void warn_unproductive_metrics(const config::LangConfig& settings, const api::AttrMap& stats,
-                               std::span<const api::Node> nodes) {
+                               std::span<const api::Node> nodes, const graph::registry::StoppedFormulas& stopped) {
+  const auto internal = static_cast<std::size_t>(std::count_if(nodes.begin(), nodes.end(), is_internal));
   for (const auto& [key, def] : settings.metrics) {
+    if (const auto stop = stopped.find(key); stop != stopped.end()) {
+      const std::size_t evaluated = def.scope == graph::builtin::Scope::Graph ? 1 : internal;
+      if (stop->second.by_iterations + stop->second.by_steps >= evaluated) continue;
+    }
     bool produced = false;
     if (def.scope == graph::builtin::Scope::Graph) {
       produced = stats.contains(key);
@@ -345,8 +354,10 @@ void prune_roots(graph::Roots& roots, std::span<const graph::LevelGraph* const> 
 
 error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& input_dir, const api::WalkOptions& walk,
                                         const toml::table& table, const config::LangConfig& settings,
-                                        const std::optional<std::string>& prompt_override) {
+                                        const std::optional<std::string>& prompt_override,
+                                        cel::StepBudget& formula_steps) {
   LanguageRun run;
+  const graph::registry::Budget budget{&formula_steps, &run.stopped_formulas};
   const std::string target = text::display_path(input_dir);
 
   // Parse.
@@ -366,7 +377,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   // Complexity. One writer serves the whole run, so writing a node's metrics
   // reuses its evaluation contexts.
   Stage complexity(lang, "complexity", run.timings);
-  graph::registry::MetricWriter metric_writer;
+  graph::registry::MetricWriter metric_writer(budget);
   const cli::MetricsWriter write_metrics = [&metric_writer](api::Node& node, const api::AstMetrics& counts) {
     metric_writer.write(node, counts);
   };
@@ -438,7 +449,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
     auto compiled = graph::registry::MetricRegistry::compile(settings.metrics);
     if (!compiled.ok()) return std::move(compiled).error().context("compiling [metrics] formulas");
     registry = std::move(*compiled);
-    graph::registry::NodeMetricEvaluator evaluator(settings.metrics, *registry);
+    graph::registry::NodeMetricEvaluator evaluator(settings.metrics, *registry, budget);
     for (api::Node& node : graph.nodes) {
       if (is_internal(node)) evaluator.eval(node);
     }
@@ -453,11 +464,12 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   if (registry && !registry->graph_programs().empty()) {
     const graph::stats::Floors floors = omit_floors(lang, table, settings.metrics);
     const graph::stats::Populations populations = graph::stats::level_populations(graph.nodes, floors);
-    for (const auto& [key, value] : graph::stats::eval_stats(*registry, populations)) {
+    for (const auto& [key, value] : graph::stats::eval_stats(*registry, populations, budget)) {
       stats.insert_or_assign(key, graph::registry::truncate_metric(value));
     }
   }
-  warn_unproductive_metrics(settings, stats, graph.nodes);
+  warn_stopped_by_iterations(lang, run.stopped_formulas);
+  warn_unproductive_metrics(settings, stats, graph.nodes, run.stopped_formulas);
 
   const size_t node_count = graph.nodes.size();
   const size_t edge_count = graph.edges.size();

@@ -27,6 +27,7 @@
 #include "cli/config/model.hpp"
 #include "graph/level_graph.hpp"
 #include "graph/nodepath.hpp"
+#include "graph/registry/budget.hpp"
 #include "graph/run_facts.hpp"
 #include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
@@ -49,12 +50,18 @@ struct LanguageRun {
   // Whether the plugin found such nodes and the ignore rules removed them
   // all.
   bool all_ignored = false;
+  // The metric formulas a budget stopped, which the run's budget warning
+  // names (a language warns of those its per-value budget stopped itself).
+  graph::registry::StoppedFormulas stopped_formulas;
 };
 
+// Every formula of the language takes its steps from `formula_steps`, the
+// run's budget.
 error::Result<LanguageRun> run_language(std::string_view lang, const std::filesystem::path& input_dir,
                                         const api::WalkOptions& walk, const toml::table& plugin_table,
                                         const config::LangConfig& settings,
-                                        const std::optional<std::string>& prompt_override);
+                                        const std::optional<std::string>& prompt_override,
+                                        cel::StepBudget& formula_steps);
 
 // Keeps "target" and every root whose name, in braces, occurs in the id or
 // the "path" text of a node of one of the levels, or in an end of one of

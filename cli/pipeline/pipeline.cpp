@@ -15,6 +15,7 @@
 #include "cli/config/unread_languages.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
+#include "cli/pipeline/stopped_formulas.hpp"
 #include "cli/pipeline/tracked_files.hpp"
 #include "cli/pipeline/unreached.hpp"
 #include "cli/version.hpp"
@@ -153,6 +154,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   std::vector<graph::StageTime> timings;
   check::RulesByLanguage rules;
 
+  // One budget of steps for every formula of the run, all languages.
+  cel::StepBudget formula_steps(graph::registry::kRunFormulaSteps);
+  StoppedByLanguage stopped_formulas;
   const toml::table no_table;
   for (const std::string& lang : chosen) {
     const auto table_it = chosen_tables.find(lang);
@@ -160,8 +164,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     auto settings = config::effective_lang_config(cfg, lang);
     if (!settings.ok()) return std::move(settings).error();
     const api::WalkOptions walk = walk_options_of(settings->ignore);
-    auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt);
+    auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt, formula_steps);
     if (!run.ok()) return std::move(run).error();
+    if (!run->stopped_formulas.empty()) stopped_formulas.emplace_back(lang, std::move(run->stopped_formulas));
     if (!run->has_internal_nodes) {
       api::log_info("⚠ plugin '" + text::escape_controls(lang) + "' produced no nodes — skipping " +
                     (run->all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)"));
@@ -177,6 +182,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                                                              std::move(run->prompt)});
   }
   if (std::optional<std::string> warning = unreached_warning(*unreached, input)) api::log_info(*warning);
+  warn_run_budget_spent(formula_steps, stopped_formulas);
   if (languages.empty() && !chosen.empty()) {
     return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
                         " — no source files were analysed");

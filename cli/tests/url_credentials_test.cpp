@@ -37,10 +37,22 @@ TEST(ArgumentCredentials, EveryUrlInAnArgumentLosesItsUserPart) {
 }
 
 // The text that the snapshot stores and the start and closing lines log.
+// The origin `--git.origin` names is written as the snapshot stores it,
+// without the query and fragment that may carry a token.
 TEST(ArgumentCredentials, CommandTextHoldsNone) {
   const std::vector<std::string> args = {"report", ".", "--git.origin", "https://ci:T0KEN@host/p.git",
                                          "--git.origin=https://ci:T0KEN@host/p.git"};
   EXPECT_EQ(command_text(args), "vorlix report . --git.origin https://host/p.git --git.origin=https://host/p.git");
+  const std::vector<std::string> queries = {"report",
+                                            "--git.origin",
+                                            "https://host/p.git?private_token=T0KEN#f",
+                                            "--git.origin=git@host:p.git?access_token=T0KEN",
+                                            "--config",
+                                            "plugins.x.url=https://host/doc?page=2",
+                                            "--git.origin"};
+  EXPECT_EQ(command_text(queries),
+            "vorlix report --git.origin https://host/p.git --git.origin=git@host:p.git --config "
+            "plugins.x.url=https://host/doc?page=2 --git.origin");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ cel::HostFunction contains_in(const std::vector<std::string>& list) {
   return [list = &list](HostArgs& args) -> error::Result<Value> {
     auto needle = args.text();
     if (!needle) return std::move(needle).error();
+    args.charge(list->size());
     const bool found = std::any_of(list->begin(), list->end(),
                                    [&](const std::string& entry) { return entry.find(*needle) != std::string::npos; });
     return Value::from_bool(found);
@@ -191,7 +192,13 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
 }
 
 std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env) {
+  return judge_node(check, node, env, nullptr).hit;
+}
+
+CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const CheckEnv& env,
+                        cel::StepBudget* steps) {
   cel::Activation act(check.environment);
+  act.charge_to(steps);
   const std::vector<std::string>& deps = list_of(env.deps, node.id);
   const std::vector<std::string>& rdeps = list_of(env.rdeps, node.id);
   act.define("agg", memo_agg(env));
@@ -248,7 +255,7 @@ std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Nod
   }
 
   auto result = check.program.evaluate(act);
-  if (!result || !result->is_bool() || !result->as_bool()) return std::nullopt;
+  if (!result || !result->is_bool() || !result->as_bool()) return CheckOutcome{std::nullopt, act.stopped()};
   CheckHit hit;
   hit.id = check.id;
   hit.message = render_check_text(check.message, node);
@@ -256,7 +263,7 @@ std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Nod
   if (check.why) hit.why = render_check_text(*check.why, node);
   if (check.fix) hit.fix = render_check_text(*check.fix, node);
   hit.title = check.title;
-  return hit;
+  return CheckOutcome{std::move(hit), cel::Stop::kNone};
 }
 
 }  // namespace graph::checks

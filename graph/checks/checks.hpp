@@ -7,6 +7,7 @@
 // with every compiled check.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,24 @@ struct CheckEnv {
 // file_exists. Only the boolean true is a hit; false, another type and an
 // evaluation error are none. Never fails.
 std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env);
+
+// The steps the check rules of one judgement of a snapshot (every language)
+// share: their own budget, apart from the metrics', so that what metric
+// formulas cost never leaves a rule unjudged, and bounded all the same.
+inline constexpr std::uint64_t kCheckRuleSteps = 1'000'000'000;
+
+// A check on a node: its hit, if any, or what stopped it before it could
+// tell (cel::Stop::kNone when it ran to its end).
+struct CheckOutcome {
+  std::optional<CheckHit> hit;
+  cel::Stop stopped = cel::Stop::kNone;
+};
+
+// check_context with the steps taken from `steps` (none: no budget but the
+// iteration limit of each evaluation), telling a check a budget stopped
+// apart from one that does not hold.
+CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const CheckEnv& env,
+                        cel::StepBudget* steps);
 
 // The whole-word test and replacement of helper names (see registry/words).
 bool references_word(std::string_view text, std::string_view word);

@@ -49,11 +49,14 @@ std::vector<api::AttrValue> truncated_floors(const ProgramList& list, const Metr
   return floors;
 }
 
-NodeMetricEvaluator::NodeMetricEvaluator(const MetricDefs& defs, const MetricRegistry& registry)
+NodeMetricEvaluator::NodeMetricEvaluator(const MetricDefs& defs, const MetricRegistry& registry,
+                                         const Budget& budget)
     : registry_(&registry),
+      budget_(budget),
       floors_(truncated_floors(registry.node_programs(), defs)),
       keys_(result_keys(registry.node_programs())),
       activation_(registry.environment()) {
+  activation_.charge_to(budget.steps);
   for (const Input& in : registry.node_inputs()) {
     if (in.name == "path") path_slots_.path = in.slot;
     else if (in.name == "name") path_slots_.name = in.slot;
@@ -91,8 +94,9 @@ void NodeMetricEvaluator::eval(api::Node& node) {
     bind(path_slots_.ext, parts.ext);
     bind(path_slots_.dir, parts.dir);
   }
-  run_programs(list, activation_,
-               [&](size_t i, double v) { store_result(node.attributes, keys_[i], v, floors_[i]); });
+  run_programs(
+      list, activation_, [&](size_t i, double v) { store_result(node.attributes, keys_[i], v, floors_[i]); },
+      budget_);
 }
 
 void eval_node_metrics(api::Node& node, const MetricDefs& defs, const MetricRegistry& registry) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "graph/registry/budget.hpp"
 #include "graph/registry/registry.hpp"
 #include "plugin-api/node.hpp"
 
@@ -21,13 +22,16 @@ namespace graph::registry {
 std::optional<double> run_to_number(const cel::Program& program, const cel::Activation& activation);
 
 // Runs `list` in order in `activation`; each value is bound under its key's
-// slot and handed to `sink(index in list, value)`.
+// slot and handed to `sink(index in list, value)`. A formula a budget stops
+// is noted in `budget`.
 template <class Sink>
-void run_programs(const ProgramList& list, cel::Activation& activation, Sink&& sink) {
+void run_programs(const ProgramList& list, cel::Activation& activation, Sink&& sink, const Budget& budget = {}) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (auto value = run_to_number(list[i].program, activation)) {
       activation.set(list[i].slot, cel::Value::from_double(*value));
       sink(i, *value);
+    } else if (activation.stopped() != cel::Stop::kNone) {
+      budget.note(list[i].key, activation.stopped());
     }
   }
 }
@@ -55,11 +59,14 @@ std::vector<api::AttrValue> truncated_floors(const ProgramList& list, const Metr
 // attributes of those names. Only the names the formulas read are bound.
 class NodeMetricEvaluator {
  public:
-  NodeMetricEvaluator(const MetricDefs& defs, const MetricRegistry& registry);
+  // The evaluations take their steps from `budget` and note there what a
+  // budget stopped.
+  NodeMetricEvaluator(const MetricDefs& defs, const MetricRegistry& registry, const Budget& budget = {});
   void eval(api::Node& node);
 
  private:
   const MetricRegistry* registry_;
+  Budget budget_;
   std::vector<api::AttrValue> floors_;
   std::vector<api::AttrKey> keys_;
   // The inputs that are node attributes, and the path parts read, by slot.

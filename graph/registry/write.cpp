@@ -107,9 +107,10 @@ const Prepared& prepared_graph_fields() {
   return p;
 }
 
-void store_results(const Prepared& p, cel::Activation& act, api::AttrMap& attributes) {
+void store_results(const Prepared& p, cel::Activation& act, api::AttrMap& attributes, const Budget& budget) {
   const ProgramList& list = p.catalogue.registry.node_programs();
-  run_programs(list, act, [&](size_t i, double v) { store_result(attributes, p.keys[i], v, p.floors[i]); });
+  run_programs(
+      list, act, [&](size_t i, double v) { store_result(attributes, p.keys[i], v, p.floors[i]); }, budget);
 }
 
 }  // namespace
@@ -151,9 +152,13 @@ void insert_metric(api::AttrMap& attributes, const api::AttrKey& key, double x) 
   }
 }
 
-MetricWriter::MetricWriter()
-    : fields_(prepared_fields().catalogue.registry.environment()),
-      graph_fields_(prepared_graph_fields().catalogue.registry.environment()) {}
+MetricWriter::MetricWriter(const Budget& budget)
+    : budget_(budget),
+      fields_(prepared_fields().catalogue.registry.environment()),
+      graph_fields_(prepared_graph_fields().catalogue.registry.environment()) {
+  fields_.charge_to(budget.steps);
+  graph_fields_.charge_to(budget.steps);
+}
 
 void MetricWriter::write(api::Node& node, const api::AstMetrics& m) {
   const auto& c = counts();
@@ -174,7 +179,7 @@ void MetricWriter::write(api::Node& node, const api::AstMetrics& m) {
   cel::Activation& act = fields_;
   act.clear();
   for (const auto& [slot, count] : p.count_inputs) act.set(slot, cel::Value::from_double(m.*count));
-  store_results(p, act, node.attributes);
+  store_results(p, act, node.attributes, budget_);
   node.attributes.shrink_to_fit();
 }
 
@@ -195,7 +200,7 @@ void MetricWriter::derive(api::Node& node) {
       act.set(in.slot, cel::Value::from_double(0.0));
     }
   }
-  store_results(p, act, node.attributes);
+  store_results(p, act, node.attributes, budget_);
 }
 
 void write_metrics(api::Node& node, const api::AstMetrics& metrics) { MetricWriter().write(node, metrics); }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "graph/builtin/catalogue.hpp"
+#include "graph/registry/budget.hpp"
 #include "graph/registry/registry.hpp"
 #include "plugin-api/node.hpp"
 #include "plugin-api/plugin.hpp"
@@ -55,7 +56,9 @@ void insert_metric(api::AttrMap& attributes, std::string_view key, double x);
 // that writing a node allocates nothing beyond the node's own attributes.
 class MetricWriter {
  public:
-  MetricWriter();
+  // The evaluations take their steps from `budget` and note there what a
+  // budget stopped.
+  explicit MetricWriter(const Budget& budget = {});
 
   // Writes a unit's counts onto its node (zero counts removed; sloc, lloc,
   // cloc and blank only when sloc > 0) and evaluates the field registry over
@@ -68,6 +71,7 @@ class MetricWriter {
   void derive(api::Node& node);
 
  private:
+  Budget budget_;
   cel::Activation fields_;
   cel::Activation graph_fields_;
 };

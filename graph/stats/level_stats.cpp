@@ -44,13 +44,16 @@ api::AttrMap mean_stats(std::span<const api::Node> nodes, std::span<const std::s
   return block;
 }
 
-std::map<std::string, double> eval_stats(const registry::MetricRegistry& registry, const Populations& populations) {
+std::map<std::string, double> eval_stats(const registry::MetricRegistry& registry, const Populations& populations,
+                                         const registry::Budget& budget) {
   std::map<std::string, double> results;
   const registry::ProgramList& list = registry.graph_programs();
   if (list.empty()) return results;
   cel::Activation act(registry.environment());
+  act.charge_to(budget.steps);
   act.define("agg", agg_function(populations));
-  registry::run_programs(list, act, [&](size_t i, double v) { results.insert_or_assign(list[i].key, v); });
+  registry::run_programs(
+      list, act, [&](size_t i, double v) { results.insert_or_assign(list[i].key, v); }, budget);
   return results;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/registry/budget.hpp"
 #include "graph/registry/registry.hpp"
 #include "graph/stats/aggregate.hpp"
 #include "plugin-api/node.hpp"
@@ -24,7 +25,9 @@ api::AttrMap mean_stats(std::span<const api::Node> nodes, std::span<const std::s
 
 // Runs the registry's graph formulas once, in a context with the math
 // functions and agg over `populations`; each result is bound for the
-// formulas after it. No node variables exist there.
-std::map<std::string, double> eval_stats(const registry::MetricRegistry& registry, const Populations& populations);
+// formulas after it. No node variables exist there. The evaluations take
+// their steps from `budget` and note there what a budget stopped.
+std::map<std::string, double> eval_stats(const registry::MetricRegistry& registry, const Populations& populations,
+                                         const registry::Budget& budget = {});
 
 }  // namespace graph::stats

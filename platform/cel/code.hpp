@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cel/environment.hpp"
 #include "platform/cel/host.hpp"
 #include "platform/cel/value.hpp"
 
@@ -36,12 +37,13 @@ struct EnvState {
   std::vector<Function> functions;
   std::map<std::string, uint32_t, std::less<>> function_slots;
   std::string container;
-  uint64_t iteration_limit = 10'000'000;
+  uint64_t iteration_limit = kDefaultIterationLimit;
 
   uint32_t declare(std::string_view name);
   uint32_t function_slot(std::string_view name);
-  // Compiled patterns of `matches` calls whose pattern is not a literal.
-  std::shared_ptr<const re2::RE2> regex(std::string_view pattern) const;
+  // Compiled patterns of `matches` calls whose pattern is not a literal;
+  // `compiled` tells whether this call compiled it.
+  std::shared_ptr<const re2::RE2> regex(std::string_view pattern, bool* compiled = nullptr) const;
 
  private:
   mutable std::mutex regex_mu_;

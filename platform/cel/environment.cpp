@@ -26,10 +26,11 @@ uint32_t EnvState::function_slot(std::string_view name) {
   return slot;
 }
 
-std::shared_ptr<const re2::RE2> EnvState::regex(std::string_view pattern) const {
+std::shared_ptr<const re2::RE2> EnvState::regex(std::string_view pattern, bool* compiled) const {
   constexpr size_t kMaxCached = 256;
   std::lock_guard<std::mutex> lock(regex_mu_);
   auto it = regex_cache_.find(pattern);
+  if (compiled != nullptr) *compiled = it == regex_cache_.end();
   if (it != regex_cache_.end()) return it->second;
   RE2::Options options;
   options.set_log_errors(false);

@@ -44,9 +44,46 @@ namespace cel {
 namespace detail {
 struct EnvState;
 struct Scratch;
+class Machine;
 }  // namespace detail
 
 class Program;
+
+// The comprehension iterations an evaluation may run unless its environment
+// sets another limit.
+inline constexpr uint64_t kDefaultIterationLimit = 10'000'000;
+
+// Steps of evaluation that any number of evaluations share: what bounds the
+// work of a whole run of expressions, as the iteration limit bounds that of
+// one. A step is about one instruction of the evaluator: an evaluation takes
+// the length of its program when it starts, each comprehension iteration
+// the length of its body, an operator or standard function applied to
+// strings, bytes, lists or maps one more step per byte or element of its
+// operands, a pattern that `matches` compiles as it runs some hundreds more,
+// and a host function what it says it takes (HostArgs::charge). The steps
+// are counted, never timed, so a budget runs out at the same point on every
+// run and every machine. An evaluation that would pass the budget fails, and
+// so does every evaluation charged to it afterwards.
+class StepBudget {
+ public:
+  explicit StepBudget(uint64_t steps) : limit_(steps), left_(steps) {}
+
+  uint64_t limit() const { return limit_; }
+  uint64_t used() const { return limit_ - left_; }
+  // Whether an evaluation was refused for want of steps.
+  bool spent() const { return spent_; }
+
+ private:
+  friend class Program;
+  friend class detail::Machine;
+  uint64_t limit_;
+  uint64_t left_;
+  bool spent_ = false;
+};
+
+// Why an evaluation stopped before its end: it ran more comprehension
+// iterations than its environment allows, or its step budget ran out.
+enum class Stop : uint8_t { kNone, kIterations, kSteps };
 
 // A variable of an environment.
 struct Slot {
@@ -112,6 +149,15 @@ class Activation {
   void define(std::string_view name, HostFunction fn);
   const HostFunction* override_for(uint32_t function) const;
 
+  // Charges the steps of every later evaluation with this activation to
+  // `budget` (none: no budget but the iteration limit). The budget must
+  // outlive those evaluations; clear() keeps it.
+  void charge_to(StepBudget* budget) { budget_ = budget; }
+  StepBudget* budget() const { return budget_; }
+  // Why the last evaluation with this activation stopped before its end;
+  // kNone when it ran to its end, whatever its value.
+  Stop stopped() const { return stopped_; }
+
   const detail::EnvState& env() const { return *env_; }
   detail::Scratch& scratch() const { return *scratch_; }
 
@@ -121,6 +167,9 @@ class Activation {
   std::vector<uint8_t> bound_;
   std::vector<std::pair<uint32_t, HostFunction>> overrides_;
   std::unique_ptr<detail::Scratch> scratch_;
+  StepBudget* budget_ = nullptr;
+  mutable Stop stopped_ = Stop::kNone;
+  friend class Program;
 };
 
 }  // namespace cel

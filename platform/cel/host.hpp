@@ -31,6 +31,11 @@ class HostArgs {
   // The next argument, of any kind.
   error::Result<Value> value();
 
+  // Takes `steps` from the evaluation's step budget for work of the
+  // function's own (a search through a long list), or stops the evaluation
+  // when fewer are left.
+  void charge(uint64_t steps);
+
   // Number of arguments written at the call, asked for or not.
   size_t size() const;
   // The function's name, for messages.

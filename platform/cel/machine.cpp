@@ -42,6 +42,23 @@ Value or_values(const Value& left, const Value& right) {
   return no_overload("_||_", args);
 }
 
+// The steps a pattern compiled while the evaluation runs takes beyond ten
+// for each of its bytes.
+constexpr uint64_t kRegexCompileSteps = 500;
+
+// The steps an operator or standard function takes beyond its own for an
+// operand: one per byte of a string or bytes, one per element of a list or
+// map (the work of comparing, joining or searching them).
+uint64_t operand_steps(const Value& v) {
+  switch (v.kind()) {
+    case Kind::kString:
+    case Kind::kBytes: return v.text().size();
+    case Kind::kList: return v.items().size();
+    case Kind::kMap: return v.map_size();
+    default: return 0;
+  }
+}
+
 bool is_false(const Value& v) { return v.is_bool() && !v.as_bool(); }
 bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
 
@@ -65,13 +82,14 @@ bool double_fast_path(Op op, double x, double y, Value& out) {
 
 }  // namespace
 
-Machine::Machine(const Code& code, const Activation& act, Scratch& scratch)
+Machine::Machine(const Code& code, const Activation& act, Scratch& scratch, uint64_t& steps)
     : code_(code),
       act_(act),
       scratch_(scratch),
       stack_(scratch.stack.data()),
       locals_(scratch.locals.data()),
-      budget_(code.env->iteration_limit) {}
+      budget_(code.env->iteration_limit),
+      steps_(steps) {}
 
 Value Machine::unbound(uint32_t slot) const {
   return Value::error("unbound variable '" + code_.env->variables[slot] + "'");
@@ -114,6 +132,7 @@ void Machine::run(uint32_t pc) {
         auto op = static_cast<Op>(in.x);
         if (!(left.is_double() && right.is_double() &&
               double_fast_path(op, left.as_double(), right.as_double(), left))) {
+          charge(operand_steps(left) + operand_steps(right));
           left = apply_binary(op, left, right);
         }
         ++pc;
@@ -192,12 +211,15 @@ void Machine::run(uint32_t pc) {
       case OpCode::kBuiltin: {
         Value* args = stack_ + sp_ - in.a;
         Value result;
+        uint64_t steps = 0;
         for (uint32_t i = 0; i < in.a; ++i) {
           if (args[i].is_error()) {
             result = args[i];
             break;
           }
+          steps += operand_steps(args[i]);
         }
+        charge(steps);
         if (!result.is_error()) {
           auto b = static_cast<Builtin>(in.x);
           std::shared_ptr<const re2::RE2> dynamic;
@@ -209,7 +231,11 @@ void Machine::run(uint32_t pc) {
               regex = e.re.get();
               regex_error = e.error;
             } else if (in.a == 2 && args[1].is_string()) {
-              dynamic = code_.env->regex(args[1].text());
+              bool compiled = false;
+              dynamic = code_.env->regex(args[1].text(), &compiled);
+              // Compiling a pattern costs some microseconds, far more than
+              // the steps of its bytes.
+              if (compiled) charge(kRegexCompileSteps + 10 * args[1].text().size());
               regex = dynamic.get();
               if (!dynamic->ok()) {
                 regex_error = dynamic->error();
@@ -362,6 +388,7 @@ void Machine::next_element(const Instr& in, uint32_t& pc) {
     return;
   }
   if (budget_-- == 0) throw IterationLimit{};
+  charge(in.b - pc);  // the body, from here to the loop's end
   uint32_t i = st.next++;
   if (st.range.is_list()) {
     const Value& item = st.range.items()[i];
@@ -452,6 +479,8 @@ error::Result<Value> HostArgs::value() {
   return *v;
 }
 
+void HostArgs::charge(uint64_t steps) { machine_->charge(steps); }
+
 size_t HostArgs::size() const { return site_->args.size(); }
 
 std::string_view HostArgs::function() const { return name_; }
@@ -459,6 +488,7 @@ std::string_view HostArgs::function() const { return name_; }
 // --- evaluation ---------------------------------------------------------------
 
 error::Result<Value> Program::evaluate(const Activation& act) const {
+  act.stopped_ = Stop::kNone;
   if (!code_) return error::Error("empty program");
   const detail::Code& code = *code_;
   if (&act.env() != code.env.get()) {
@@ -477,15 +507,33 @@ error::Result<Value> Program::evaluate(const Activation& act) const {
   if (scratch->loops.size() < code.max_loops) scratch->loops.resize(code.max_loops);
   scratch->busy = true;
 
-  detail::Machine machine(code, act, *scratch);
+  // The steps are counted down where the budget keeps them, so that an
+  // evaluation nested in a host function counts against the same steps.
+  uint64_t unlimited = UINT64_MAX;
+  StepBudget* budget = act.budget_;
+  uint64_t& steps = budget != nullptr ? budget->left_ : unlimited;
+  detail::Machine machine(code, act, *scratch, steps);
   Value result;
   std::string failure;
+  Stop stop = Stop::kNone;
   try {
+    machine.charge(code.code.size());
     machine.run(0);
     result = std::move(machine.top());
   } catch (const detail::IterationLimit&) {
+    stop = Stop::kIterations;
     failure = "evaluation stopped after " + std::to_string(code.env->iteration_limit) +
               " comprehension iterations";
+  } catch (const detail::StepsSpent&) {
+    // Spent for good: nothing charged to the budget runs any more, however
+    // few steps it would take.
+    stop = Stop::kSteps;
+    failure = "evaluation stopped: its budget of steps is spent";
+    if (budget != nullptr) {
+      budget->left_ = 0;
+      budget->spent_ = true;
+      failure = "evaluation stopped: its budget of " + std::to_string(budget->limit_) + " steps is spent";
+    }
   } catch (const std::bad_alloc&) {
     failure = "evaluation ran out of memory";
   } catch (const std::length_error&) {
@@ -499,6 +547,7 @@ error::Result<Value> Program::evaluate(const Activation& act) const {
   for (uint32_t i = 0; i < code.max_locals; ++i) scratch->locals[i] = Value();
   for (uint32_t i = 0; i < code.max_loops; ++i) scratch->loops[i].range = Value();
   scratch->busy = false;
+  act.stopped_ = stop;
 
   if (!failure.empty()) return error::Error(std::move(failure));
   if (result.is_error()) return error::Error(std::string(result.text()));

@@ -10,15 +10,28 @@
 
 namespace cel::detail {
 
+// Thrown past everything (not a std::exception) when an evaluation runs more
+// comprehension iterations than its environment allows.
+struct IterationLimit {};
+// Likewise when it would take more steps than its budget has left.
+struct StepsSpent {};
+
 class Machine {
  public:
-  Machine(const Code& code, const Activation& act, Scratch& scratch);
+  // `steps`: the steps left to the evaluation, counted down as it runs.
+  Machine(const Code& code, const Activation& act, Scratch& scratch, uint64_t& steps);
 
   // Runs from `pc` to the next kEnd; the result is left on top of the stack.
   void run(uint32_t pc);
 
   Value& top() { return stack_[sp_ - 1]; }
   uint32_t depth() const { return sp_; }
+
+  // Takes `n` steps, or stops the evaluation when fewer are left.
+  void charge(uint64_t n) {
+    if (n > steps_) throw StepsSpent{};
+    steps_ -= n;
+  }
 
  private:
   friend class cel::HostArgs;
@@ -36,10 +49,7 @@ class Machine {
   Value* locals_;
   uint32_t sp_ = 0;
   uint64_t budget_;
+  uint64_t& steps_;
 };
-
-// Thrown past everything (not a std::exception) when an evaluation runs more
-// comprehension iterations than its environment allows.
-struct IterationLimit {};
 
 }  // namespace cel::detail

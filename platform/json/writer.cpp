@@ -11,13 +11,15 @@
 namespace jsonio {
 namespace {
 
-// 0: copied as is; 1: escaped; 2: first byte of a multi-byte sequence that
-// cannot be a hidden character; 3: first byte of one that may be
+// 0: copied as is; 1: escaped (the C0 controls and DEL, which JSON would
+// let through raw, `"` and `\`); 2: first byte of a multi-byte sequence
+// that cannot be a hidden character; 3: first byte of one that may be
 // (text::kHiddenLeadBytes), read whole to tell. Accented Latin, Greek,
 // Cyrillic and most CJK never take the slower look.
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 0x20; ++c) t[c] = 1;
+  t[0x7f] = 1;
   t['"'] = 1;
   t['\\'] = 1;
   for (int c = 0x80; c < 0x100; ++c) t[c] = text::kHiddenLeadBytes[c] ? 3 : 2;

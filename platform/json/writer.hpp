@@ -5,13 +5,14 @@
 //
 // Texts are written as they are when they are valid UTF-8; invalid bytes
 // (raw path bytes, say) become U+FFFD, so writing never fails. The
-// characters that would steer a terminal or hide text from its reader (C1
-// controls, the line and paragraph separators, the interlinear annotation
-// characters and every default-ignorable code point: the direction
-// controls, joiners, variation selectors and tags; text::is_hidden) are
-// written as "\u" escapes wherever they stand, a surrogate pair above
-// U+FFFF: any reader reads the same value, and a document printed on a
-// terminal shows them as escapes, not raw.
+// characters that would steer a terminal or hide text from its reader (the
+// C0 controls and DEL, C1 controls, the line and paragraph separators, the
+// interlinear annotation characters and every default-ignorable code point:
+// the direction controls, joiners, variation selectors and tags;
+// text::is_hidden) are written as "\u" escapes wherever they stand (a C0
+// control JSON names, as "\n"), a surrogate pair above U+FFFF: any reader
+// reads the same value, and a document printed on a terminal shows them as
+// escapes, not raw.
 #pragma once
 
 #include <cstdint>

@@ -364,6 +364,69 @@ TEST_F(Bounds, RunningOutOfMemoryIsAnError) {
   EXPECT_GT(out_of_memory, 0) << "no limit was low enough";
 }
 
+// A comprehension of four lists of a hundred: 10^8 iterations, ten times
+// what one value may take.
+std::string heavy_formula() {
+  std::string list = "[0";
+  for (int i = 1; i < 100; ++i) list += "," + std::to_string(i);
+  list += "]";
+  return list + ".all(a, " + list + ".all(b, " + list + ".all(c, " + list + ".all(d, a + b + c + d >= 0))))";
+}
+
+// Every formula of a run takes its steps from one budget, counted, never
+// timed. Three hundred metrics that would each run 10^8 iterations on a
+// one-file tree (days of work on an ordinary tree) end within a minute, with
+// one warning that names the budget and the metrics left without values,
+// none of them told as a misspelled input; the first ones are told as
+// stopped by the iterations a value may take. A check rule a budget stops
+// is a finding of its own: the gate never passes a rule it did not judge.
+TEST_F(Bounds, TheFormulasOfARunShareOneBudget) {
+  const fs::path tree = *this / "tree";
+  write(tree / "a.py", "def f(x):\n    return x + 1\n");
+  std::string config = "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n";
+  for (int i = 0; i < 300; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "h%03d", i);
+    config += std::string("[plugins.python.metrics.") + key + "]\nformula_cel = \"" + heavy_formula() + "\"\n";
+  }
+  write(tree / "vorlix.toml", config);
+  // Within a minute of processor time, or the run is killed.
+  const Outcome run = vorlix({"report", tree.string(), "--output.json.path", "-"}, "ulimit -t 60; ");
+  const jsonio::Value shot = snapshot(run);
+  EXPECT_EQ(occurrences(run.err, "⚠"), 2u) << run.err;
+  EXPECT_NE(run.err.find("⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 8 "
+                             "metrics, which have no value where they were stopped: `h000` on 1 node, `h001` on 1 "
+                             "node, `h002` on 1 node, `h003` on 1 node, `h004` on 1 node and 3 more"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("⚠ formula evaluation stopped: the run's formulas took the 1000000000 steps of their "
+                             "budget, so 292 metrics have no further values: `h008` (python), `h009` (python), "
+                             "`h010` (python), `h011` (python), `h012` (python) and 287 more"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("misspelled"), std::string::npos) << run.err;
+  const jsonio::Value& node = files_level(shot, "python")["nodes"][0];
+  EXPECT_TRUE(node.contains("sloc")) << node;
+  EXPECT_FALSE(node.contains("h000")) << node;
+  EXPECT_FALSE(node.contains("h299")) << node;
+
+  // One heavy metric and one heavy check rule: each told as stopped by the
+  // iterations a value may take.
+  write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                              "[plugins.python.metrics.heavy]\nformula_cel = \"" + heavy_formula() + "\"\n"
+                              "[plugins.python.rules.checks.heavy]\nwhen = \"" + heavy_formula() + "\"\n"
+                              "message = \"m\"\n");
+  const Outcome one = vorlix({"check", tree.string(), "--output-format", "github"});
+  EXPECT_EQ(one.status, 1) << one.err;
+  EXPECT_NE(one.err.find("⚠ python: the budget of 10000000 comprehension iterations a value may take stopped 1 "
+                         "metric, which has no value where it was stopped: `heavy` on 1 node\n"),
+            std::string::npos)
+      << one.err;
+  EXPECT_EQ(one.err.find("misspelled"), std::string::npos) << one.err;
+  EXPECT_EQ(one.out, "::error title=vorlix check.heavy (files)::check `heavy` was not judged on 1 file: the budget "
+                     "of 10000000 comprehension iterations an evaluation may take stopped it (the first a.py)\n");
+}
+
 // Namespaces nested 100,000 deep cost memory in proportion to the source:
 // the run ends normally well inside a limit that the full name of every
 // level (5 GB in all) would pass many times over.

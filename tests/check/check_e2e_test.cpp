@@ -1546,6 +1546,53 @@ TEST_F(CheckE2e, AFileWithAnInvalidUtf8NameIsJudged) {
       << run.out;
 }
 
+// DEL stands among ASCII, so JSON would carry it raw: a file name that holds
+// it reaches no output of `check` or `report` as the byte, the findings of
+// every format, the JSON snapshot, the page's data, SARIF (its fingerprint
+// included) and Code Quality writing it "\u007f", the texts people read
+// "\x7f". Its GitHub annotation names no file, nor does that of a name
+// that is no UTF-8, which reads repaired (a file that does not exist).
+TEST_F(CheckE2e, DelAndNamesThatAreNoUtf8ReachNoOutputRaw) {
+  write(project_ / "pkg" / "del\x7f.py", long_module(30));
+  write(project_ / "pkg" / "odd\xff.py", long_module(30));
+  for (const char* format : {"human", "github", "json", "prompt", "sarif", "codequality"}) {
+    const Outcome run = check({"--output-format", format, "--focus", "sloc"});
+    EXPECT_EQ(run.status, 1) << format << "\n" << run.err;
+    EXPECT_EQ(run.out.find('\x7f'), std::string::npos) << format << "\n" << run.out;
+    EXPECT_EQ(run.err.find('\x7f'), std::string::npos) << format << "\n" << run.err;
+    const bool json = std::string(format) == "json" || std::string(format) == "sarif" ||
+                      std::string(format) == "codequality";
+    EXPECT_NE(run.out.find(json ? "del\\u007f.py" : "del\\x7f.py"), std::string::npos) << format << "\n" << run.out;
+  }
+  const Outcome github = check({"--output-format", "github", "--focus", "sloc"});
+  EXPECT_NE(github.out.find("::error title=vorlix threshold.file.sloc (files)::{target}/pkg/del\\x7f.py: "),
+            std::string::npos)
+      << github.out;
+  EXPECT_NE(github.out.find("::error title=vorlix threshold.file.sloc (files)::{target}/pkg/odd\xEF\xBF\xBD.py: "),
+            std::string::npos)
+      << github.out;
+  EXPECT_EQ(github.out.find("file=pkg/odd"), std::string::npos) << github.out;
+  EXPECT_EQ(github.out.find("file=pkg/del"), std::string::npos) << github.out;
+
+  std::vector<std::string> args = {"report", project_.string(),
+                                   "--output.json.path", (scratch_ / "s.json").string(),
+                                   "--output.html.path", (scratch_ / "s.html").string(),
+                                   "--output.sarif.path", (scratch_ / "out.sarif").string(),
+                                   "--output.codequality.path", (scratch_ / "cq.json").string()};
+  args.insert(args.end(), kGitFacts.begin(), kGitFacts.end());
+  const Outcome report = vorlix(project_, args);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.err.find('\x7f'), std::string::npos) << report.err;
+  for (const char* name : {"s.json", "s.html", "out.sarif", "cq.json"}) {
+    const std::string written = read(scratch_ / name);
+    EXPECT_EQ(written.find('\x7f'), std::string::npos) << name;
+    EXPECT_NE(written.find("del\\u007f.py"), std::string::npos) << name;
+  }
+  EXPECT_NE(read(scratch_ / "out.sarif").find("\"vorlixRuleLocation/v1\": \"python:threshold.file.sloc:{target}/pkg/"
+                                               "del\\u007f.py\""),
+            std::string::npos);
+}
+
 // A file name and a check's texts are the tree's own text: in the human and
 // prompt findings, and in the log, none of them may start a line of its own
 // (a CI runner reads "::error::…" at the start of a line as a command). A

@@ -558,3 +558,42 @@ TEST(GitE2e, OrdinaryCheckoutsKeepTheirFacts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A token in the origin's query or fragment, or in its user part, reaches
+// neither the snapshot nor the page nor the log, whether git gives the
+// origin or `--git.origin` does (the command text the snapshot stores names
+// it as stored).
+TEST(GitE2e, AnOriginKeepsNoTokenOfItsQueryOrFragment) {
+  const Scratch scratch;
+  const fs::path tree = scratch / "tree";
+  committed(tree, {{"a.py", "A = 1\n"}});
+  const struct {
+    const char* origin;
+    const char* stored;
+  } cases[] = {
+      {"https://host.example/group/r.git?private_token=T0KEN-A#T0KEN-B", "https://host.example/group/r.git"},
+      {"HTTPS://ci:T0KEN-A@host.example/r.git?access_token=T0KEN-B", "HTTPS://host.example/r.git"},
+      {"git@host.example:group/r.git?private_token=T0KEN-A#T0KEN-B", "git@host.example:group/r.git"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    git_in(tree, {"config", "remote.origin.url", c.origin});
+    const fs::path page = scratch / "r.html";
+    const Outcome from_git = analyse("report", tree, {"--output.html.path", page.string()});
+    EXPECT_EQ(git_facts(from_git)["origin"], c.stored) << from_git.err;
+    const Outcome typed = analyse("report", tree, {"--git.origin", c.origin});
+    EXPECT_EQ(git_facts(typed)["origin"], c.stored) << typed.err;
+    const Outcome typed_joined = analyse("report", tree, {std::string("--git.origin=") + c.origin});
+    EXPECT_EQ(git_facts(typed_joined)["origin"], c.stored) << typed_joined.err;
+    for (const Outcome* run : {&from_git, &typed, &typed_joined}) {
+      EXPECT_EQ(run->out.find("T0KEN"), std::string::npos) << run->out;
+      EXPECT_EQ(run->err.find("T0KEN"), std::string::npos) << run->err;
+    }
+    EXPECT_EQ(read(page).find("T0KEN"), std::string::npos);
+    EXPECT_NE(read(page).find(c.stored), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1047,11 +1047,12 @@ function codeClass(ranges) {
   return ranges.map(function (r) { return r[0] === r[1] ? hex(r[0]) : hex(r[0]) + '-' + hex(r[1]); }).join('');
 }
 // JSON text as the program writes it: the characters escapeControls makes
-// visible where no rule of writing keeps them (C1, separators, every
+// visible where no rule of writing keeps them (DEL, which JSON.stringify
+// leaves raw as it escapes the other C0 controls, C1, separators, every
 // default-ignorable code point) written as \u escapes wherever they stand,
 // joiners, selectors and flag tags included, so a document pasted on a
 // terminal shows none of them raw; any reader reads the same value.
-var JSON_HIDDEN = new RegExp('[' + codeClass(UNICODE_HIDDEN) + ']', 'gu');
+var JSON_HIDDEN = new RegExp('[\\u007f' + codeClass(UNICODE_HIDDEN) + ']', 'gu');
 function jsonText(value, indent) {
   return JSON.stringify(value, null, indent).replace(JSON_HIDDEN, function (ch) {
     return ch.split('').map(function (u) { return '\\u' + ('000' + u.charCodeAt(0).toString(16)).slice(-4); }).join('');

@@ -128,6 +128,11 @@ test('markup, tooltips, map labels and JSON exports escape what is shown', () =>
   assert.strictEqual(hidden, '{"d":"pa\\u00adss \u2764\\ufe0f \u{1F3F4}\\udb40\\udc67\\udb40\\udc62\\udb40\\udc77\\udb40\\udc6c' +
     '\\udb40\\udc73\\udb40\\udc7f \\u3164\\u034f\\udb40\\udd00\\ud834\\udd73"}');
   assert.strictEqual(JSON.parse(hidden).d, c.d);
+  // DEL, which JSON.stringify leaves raw, like the C0 controls it escapes.
+  c.del = 'a\u007fb.py\u001b';
+  const del = c.run('jsonText({n: del})');
+  assert.strictEqual(del, '{"n":"a\\u007fb.py\\u001b"}');
+  assert.strictEqual(JSON.parse(del).n, c.del);
 });
 
 test('the formula evaluator takes arithmetic and Math only', () => {

@@ -11,6 +11,7 @@
 #include "platform/text/space.hpp"
 #include "platform/toml/document.hpp"
 #include "cli/check/tests/check_testing.hpp"
+#include "cli/pipeline/tests/temp_tree.hpp"
 
 namespace {
 
@@ -304,6 +305,34 @@ TEST(GithubFindings, ControlCharactersAreEscaped) {
   }
   for (const char* name : {"a\n.py", "a\r.py", "a\u202e.py", "a\xc2\xa0.py", "caf\xc3\xa9.py"}) {
     EXPECT_FALSE(cli::check::steers_terminal(name)) << name;
+  }
+}
+
+// A node id holds a name that is no UTF-8 repaired ("bad\xff.py" reads
+// "bad\u{fffd}.py"), which names no file: its annotation names none, as
+// one whose name steers a terminal. A name that holds U+FFFD itself names
+// its file; without the analysed folder (a snapshot read back) the two
+// cannot be told apart, and neither names a file.
+TEST(GithubFindings, NamesThatAreNoUtf8AnnotateNoFile) {
+  cli::testing::TempTree tree("github-bytes");
+  tree.write("bad\xff.py", "");
+  tree.write("real\xef\xbf\xbd.py", "");
+  const struct {
+    std::string location;
+    bool in_tree;
+    const char* properties;
+  } cases[] = {
+      {"{target}/bad\xef\xbf\xbd.py", true, ""},
+      {"{target}/real\xef\xbf\xbd.py", true, "file=real\xef\xbf\xbd.py,line=1,"},
+      {"{target}/bad\xef\xbf\xbd.py", false, ""},
+      {"{target}/real\xef\xbf\xbd.py", false, ""},
+      {"{target}/plain.py", false, "file=plain.py,line=1,"},
+  };
+  for (const auto& c : cases) {
+    const auto v = violation("check.x", "LNT", c.location, 1, "m");
+    EXPECT_EQ(cli::check::render_github(std::span(&v, 1), c.in_tree ? tree.root() : std::filesystem::path()),
+              "::error " + std::string(c.properties) + "title=vorlix check.x (files)::" + c.location + ": m\n")
+        << c.location << (c.in_tree ? " in the tree" : "");
   }
 }
 

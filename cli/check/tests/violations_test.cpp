@@ -198,6 +198,44 @@ TEST(Violations, CheckRules) {
   EXPECT_EQ(vs[4].why, std::nullopt);
 }
 
+// Check rules share one budget of steps across the languages of a
+// snapshot. A rule it stopped on some files is a finding of its own,
+// without a place and ranked first, naming the budget, how many files it
+// did not judge and the first of them; what it judged before stays.
+TEST(Violations, ACheckRuleTheBudgetStoppedIsAFinding) {
+  graph::LevelGraph g;
+  for (int i = 0; i < 40; ++i) {
+    g.nodes.push_back(node("{target}/m" + std::to_string(100 + i) + ".py", {{"sloc", std::int64_t{9}}}));
+  }
+  config::RulesConfig r;
+  const std::string ten = "[0,1,2,3,4,5,6,7,8,9]";
+  r.checks = {{"big", {"sloc > 5", "{name} is big", "TST", std::nullopt, std::nullopt, std::nullopt}},
+              {"heavy", {ten + ".all(a, " + ten + ".all(b, sloc > 5))", "{name} is heavy", std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt}}};
+  auto languages = one_language(g);
+  languages.emplace("go", languages.at("python"));
+  const auto ample = build_violations(languages, {{"python", r}, {"go", r}});
+  EXPECT_EQ(ample.size(), 160u);
+
+  const auto vs = build_violations(languages, {{"python", r}, {"go", r}}, 20'000);
+  std::vector<std::string> unjudged;
+  std::size_t judged = 0;
+  for (const auto& v : vs) {
+    if (v.location.empty()) unjudged.push_back(v.language + " " + v.rule + " " + v.group + ": " + v.message);
+    else ++judged;
+    if (v.location.empty()) EXPECT_TRUE(std::isinf(v.weight)) << v.message;
+  }
+  EXPECT_GT(judged, 0u);
+  ASSERT_EQ(unjudged.size(), 4u) << ::testing::PrintToString(unjudged);
+  EXPECT_TRUE(unjudged[0].starts_with("go check.big TST: check `big` was not judged on ")) << unjudged[0];
+  EXPECT_TRUE(unjudged[1].starts_with("go check.heavy LNT: check `heavy` was not judged on ")) << unjudged[1];
+  // The budget spent in go, python judges nothing.
+  EXPECT_EQ(unjudged[2], "python check.big TST: check `big` was not judged on 40 files: the budget of 20000 steps "
+                         "the check rules share stopped it (the first m100.py)");
+  EXPECT_EQ(unjudged[3], "python check.heavy LNT: check `heavy` was not judged on 40 files: the budget of 20000 "
+                         "steps the check rules share stopped it (the first m100.py)");
+}
+
 TEST(Violations, DropDisabledCycleKinds) {
   std::vector<graph::CycleGroup> cycles = {cycle("mutual", 2), cycle("chain", 3), cycle("other", 2)};
   std::vector<api::Node> nodes = {node("a", {{"cycle", std::string("chain")}}),

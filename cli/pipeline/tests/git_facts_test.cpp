@@ -665,12 +665,30 @@ TEST(GitFacts, StripUrlCredentials) {
       {"https://a@b@host/r", "https://host/r"},  // the last "@" of the authority ends the user part
       {"https://host/path@v1", "https://host/path@v1"},  // an "@" in the path is not a credential
       {"https://u:p@host", "https://host"},
-      {"https://u:p@host?x=1", "https://host?x=1"},
       {"git@github.com:o/r.git", "git@github.com:o/r.git"},  // scp-like form unchanged
       {"/srv/repos/r.git", "/srv/repos/r.git"},
       {"file:///srv/r.git", "file:///srv/r.git"},
       {"://u@h/r", "://u@h/r"},
       {"", ""},
+      // A token in the query or the fragment goes with them, in every
+      // spelling of a URL and in the scp-like form.
+      {"https://host/r.git?private_token=glpat-T0KEN", "https://host/r.git"},
+      {"https://host/r.git?a=1&access_token=T0KEN#frag", "https://host/r.git"},
+      {"https://host/r.git#T0KEN", "https://host/r.git"},
+      {"https://u:p@host?x=1", "https://host"},
+      {"https://host?access_token=T0KEN", "https://host"},
+      {"HTTPS://U:T0KEN@Host/R.git?Private_Token=T0KEN", "HTTPS://Host/R.git"},
+      {"ssh://git@host:2222/r.git?x=T0KEN", "ssh://host:2222/r.git"},
+      {"git+ssh://u@host/r.git#T0KEN", "git+ssh://host/r.git"},
+      {"file:///srv/r.git?T0KEN#x", "file:///srv/r.git"},
+      {"git@host:o/r.git?private_token=T0KEN", "git@host:o/r.git"},
+      {"host:r.git#T0KEN", "host:r.git"},
+      // A password git reads up to the first "/" goes whole, whatever it
+      // holds.
+      {"https://ci:T0?K#EN@host/r.git", "https://host/r.git"},
+      // In a local path "?" and "#" are a name's own characters.
+      {"/srv/C#/r?.git", "/srv/C#/r?.git"},
+      {"../r.git#x", "../r.git#x"},
   };
   for (const auto& c : cases) EXPECT_EQ(strip_url_credentials(c.in), c.out) << c.in;
 }

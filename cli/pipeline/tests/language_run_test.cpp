@@ -95,11 +95,12 @@ class LanguageRunTest : public ::testing::Test {
                                  const std::optional<std::string>& prompt = std::nullopt,
                                  const toml::table& table = toml::table{}) {
     ::testing::internal::CaptureStderr();
-    auto r = run_language(lang, "/w/p", api::WalkOptions{}, table, settings, prompt);
+    auto r = run_language(lang, "/w/p", api::WalkOptions{}, table, settings, prompt, formula_steps);
     log = ::testing::internal::GetCapturedStderr();
     return r;
   }
   config::LangConfig settings;
+  cel::StepBudget formula_steps{graph::registry::kRunFormulaSteps};
   std::string log;
 };
 
@@ -190,6 +191,40 @@ TEST_F(LanguageRunTest, ProjectMetricsAndTiers) {
   EXPECT_NE(log.find("⚠ metric `never` produced no value on any node"), std::string::npos) << log;
   EXPECT_EQ(log.find("metric `doubled` produced"), std::string::npos) << log;
   EXPECT_EQ(log.find("metric `total` produced"), std::string::npos) << log;
+}
+
+// A metric the run's budget stopped on every node is no metric that reads
+// nothing: it is noted for the run's warning, and the hint of a misspelled
+// input is kept for the metric that ran to its end and read nothing,
+// though the budget stopped it on later nodes. The catalogue takes its
+// steps from the same budget.
+TEST_F(LanguageRunTest, MetricsABudgetStoppedAreNotToldAsMisspelled) {
+  auto catalogue_only = run();
+  ASSERT_TRUE(catalogue_only.ok()) << catalogue_only.error().message();
+  const std::uint64_t catalogue = formula_steps.used();
+  EXPECT_GT(catalogue, 0u);
+
+  graph::builtin::MetricDef busy;
+  busy.formula_cel = "[0,1,2,3,4,5,6,7,8,9].map(a, [0,1,2,3,4,5,6,7,8,9].map(b, a + b)).size() > 0 ? 1.0 : 2.0";
+  graph::builtin::MetricDef absent;  // runs before `busy` on each node
+  absent.formula_cel = "no_such_input + 1.0";
+  settings.metrics = {{"absent", absent}, {"busy", busy}};
+  formula_steps = cel::StepBudget(graph::registry::kRunFormulaSteps);
+  auto ample = run();
+  ASSERT_TRUE(ample.ok()) << ample.error().message();
+  EXPECT_EQ(find(ample->graphs.at("files").nodes, "{target}/a.py").attributes.at("busy"),
+            api::AttrValue{std::int64_t{1}});
+  EXPECT_TRUE(ample->stopped_formulas.empty());
+
+  formula_steps = cel::StepBudget(catalogue + 20);
+  auto r = run();
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_TRUE(formula_steps.spent());
+  for (const api::Node& node : r->graphs.at("files").nodes) EXPECT_FALSE(node.attributes.contains("busy")) << node.id;
+  EXPECT_EQ(r->stopped_formulas.at("busy"), (graph::registry::StoppedCount{0, 4}));
+  EXPECT_EQ(r->stopped_formulas.at("absent"), (graph::registry::StoppedCount{0, 3}));
+  EXPECT_EQ(log.find("metric `busy` produced"), std::string::npos) << log;
+  EXPECT_NE(log.find("⚠ metric `absent` produced no value on any node"), std::string::npos) << log;
 }
 
 TEST_F(LanguageRunTest, Failures) {

@@ -211,6 +211,33 @@ TEST_F(CheckLevel, AggIsComputedOncePerEnvironment) {
   EXPECT_EQ(value, 25.0);  // 120, 40, 10 and README at the floor 0
 }
 
+// A check a budget stops has no hit and says so, apart from one that does
+// not hold: by the iteration limit of its evaluation, or by the steps the
+// check rules share.
+TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
+  const std::string ten = "[0,1,2,3,4,5,6,7,8,9]";
+  const struct {
+    std::string when;
+    std::uint64_t steps;
+    cel::Stop stop;
+  } cases[] = {
+      {ten + ".all(a, " + ten + ".all(b, " + ten + ".all(c, fan_in > 10)))", kCheckRuleSteps, cel::Stop::kIterations},
+      {ten + ".all(a, fan_in > 10)", 30, cel::Stop::kSteps},
+      {"fan_in > 10", kCheckRuleSteps, cel::Stop::kNone},
+      {"fan_in < 10", kCheckRuleSteps, cel::Stop::kNone},
+  };
+  for (const auto& c : cases) {
+    auto compiled = compile_check("c", check_def(c.when), {});
+    ASSERT_TRUE(std::holds_alternative<CompiledCheck>(compiled)) << c.when;
+    CompiledCheck& check = std::get<CompiledCheck>(compiled);
+    check.environment.set_iteration_limit(500);
+    cel::StepBudget steps(c.steps);
+    const CheckOutcome outcome = judge_node(check, level_.nodes[0], env_, &steps);
+    EXPECT_EQ(outcome.stopped, c.stop) << c.when;
+    EXPECT_EQ(outcome.hit.has_value(), c.when == "fan_in > 10") << c.when;
+  }
+}
+
 TEST_F(CheckLevel, EnvironmentLists) {
   EXPECT_EQ(*env_.files, (Paths{"README", "src/a.rs", "src/b.rs", "src/util/c.rs"}));
   EXPECT_EQ(env_.deps.at("{target}/src/a.rs"), (Paths{"serde", "src/b.rs"}));

@@ -168,5 +168,42 @@ TEST(EvalNodeMetrics, OneEvaluatorServesManyNodesWithoutLeakingBindings) {
   EXPECT_EQ(b.attributes.at("len"), api::AttrValue(I{6}));
 }
 
+// A formula a budget stops gives no value, as one that fails, and is noted
+// with the budget that stopped it, once for each evaluation; the other
+// formulas of the node still give theirs while the run's steps last. Once
+// they are spent nothing more is evaluated, on this node or the next.
+TEST(EvalNodeMetrics, FormulasABudgetStopsAreNotedByBudget) {
+  const std::string ten = "[0,1,2,3,4,5,6,7,8,9]";
+  MetricDefs defs{{"deep", def(ten + ".all(a, " + ten + ".all(b, " + ten + ".all(c, a + b + c >= 0)))")},
+                  {"plain", def("sloc * 2.0")}};
+  auto reg = MetricRegistry::compile(defs);
+  ASSERT_TRUE(reg);
+  cel::Environment env = reg->environment();  // the registry's own tables
+  env.set_iteration_limit(500);
+
+  cel::StepBudget steps(kRunFormulaSteps);
+  StoppedFormulas stopped;
+  NodeMetricEvaluator evaluator(defs, *reg, Budget{&steps, &stopped});
+  api::Node a = sample_node();
+  api::Node b = sample_node();
+  evaluator.eval(a);
+  evaluator.eval(b);
+  EXPECT_FALSE(a.attributes.contains("deep"));
+  EXPECT_EQ(a.attributes.at("plain"), api::AttrValue(I{20}));
+  EXPECT_EQ(stopped, (StoppedFormulas{{"deep", {2, 0}}}));
+  EXPECT_GT(steps.used(), 0u);
+  EXPECT_FALSE(steps.spent());
+
+  cel::StepBudget few(steps.used() / 4);
+  StoppedFormulas by_steps;
+  NodeMetricEvaluator starved(defs, *reg, Budget{&few, &by_steps});
+  api::Node c = sample_node();
+  starved.eval(c);
+  starved.eval(c);
+  EXPECT_TRUE(few.spent());
+  EXPECT_FALSE(c.attributes.contains("plain"));  // evaluated after `deep` spent the steps
+  EXPECT_EQ(by_steps, (StoppedFormulas{{"deep", {0, 2}}, {"plain", {0, 2}}}));
+}
+
 }  // namespace
 }  // namespace graph::registry

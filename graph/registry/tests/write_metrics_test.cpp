@@ -150,6 +150,36 @@ TEST(WriteDerived, HenryKafuraFromCoupling) {
   }
 }
 
+// The catalogue's formulas take their steps from the run's budget too: with
+// it spent, a unit gets its measured counts but no derived field, each
+// noted as stopped; `hk` likewise.
+TEST(WriteMetrics, TheCatalogueTakesItsStepsFromTheRunsBudget) {
+  cel::StepBudget steps(1'000'000);
+  StoppedFormulas stopped;
+  MetricWriter writer(Budget{&steps, &stopped});
+  api::Node fed;
+  writer.write(fed, typical());
+  EXPECT_TRUE(has(fed, "volume"));
+  EXPECT_TRUE(stopped.empty());
+  const std::uint64_t per_unit = steps.used();
+  EXPECT_GT(per_unit, 0u);
+
+  cel::StepBudget spent(1);
+  MetricWriter starved(Budget{&spent, &stopped});
+  api::Node n;
+  n.attributes.insert_or_assign("fan_in", I{3});
+  n.attributes.insert_or_assign("fan_out", I{2});
+  starved.write(n, typical());
+  starved.derive(n);
+  EXPECT_TRUE(has(n, "sloc"));
+  EXPECT_TRUE(has(n, "eta1"));
+  for (const char* field : {"cyclomatic", "volume", "effort", "mi", "bugs", "time", "hk"}) {
+    EXPECT_FALSE(has(n, field)) << field;
+    EXPECT_EQ(stopped.count(field), 1u) << field;
+  }
+  for (const auto& [key, count] : stopped) EXPECT_EQ(count.by_iterations, 0u) << key;
+}
+
 TEST(InsertMetric, TruncatesOrRemoves) {
   api::AttrMap m{{"a", I{5}}, {"b", I{5}}, {"c", I{5}}};
   insert_metric(m, "a", 0.0);

@@ -180,6 +180,98 @@ TEST_F(HostTest, IterationLimitStopsRunawayComprehensions) {
   EXPECT_EQ(eval("[1].map(a, a)", act), "[1]");
 }
 
+// Why an evaluation stopped: the iteration limit, or nothing when it ran to
+// its end, be its value an error or not.
+TEST_F(HostTest, AnEvaluationTellsWhetherALimitStoppedIt) {
+  env_.set_iteration_limit(100);
+  Activation act(env_);
+  const struct {
+    const char* text;
+    Stop stop;
+  } cases[] = {
+      {"[0,1,2,3,4,5,6,7,8,9].all(a, [0,1,2,3,4,5,6,7,8,9].all(b, [0,1].all(c, true)))", Stop::kIterations},
+      {"[0,1,2].all(a, true)", Stop::kNone},
+      {"unbound + 1.0", Stop::kNone},
+      {"1 / 0", Stop::kNone},
+  };
+  for (const auto& c : cases) {
+    eval(c.text, act);
+    EXPECT_EQ(act.stopped(), c.stop) << c.text;
+  }
+}
+
+// Evaluations charged to one budget of steps share it: each takes the
+// length of its program, each comprehension iteration its body's, work on a
+// string, list or map its size more, so the steps follow the work done. A
+// budget spent stops the evaluation that passed it and every one after it,
+// however cheap (the same on every run: nothing is timed), while an
+// activation charged to no budget runs on.
+TEST_F(HostTest, AStepBudgetBoundsTheWorkOfManyEvaluations) {
+  Activation act(env_);
+  act.set(x_, Value::from_double(2.0));
+  act.set(env_.declare("long_text"), Value::from_string(std::string(10'000, 'a')));
+  StepBudget wide(1'000'000'000);
+  act.charge_to(&wide);
+  const auto steps = [&](std::string_view text) {
+    const uint64_t before = wide.used();
+    eval(text, act);
+    return wide.used() - before;
+  };
+  const uint64_t sum = steps("x + 1.0");
+  EXPECT_GT(sum, 0u);
+  EXPECT_EQ(steps("x + 1.0"), sum);  // counted, not timed
+  const std::string hundred = "[0,1,2,3,4,5,6,7,8,9].map(a, [0,1,2,3,4,5,6,7,8,9].map(b, a + b))";
+  EXPECT_GE(steps(hundred), 100u);
+  EXPECT_GE(steps("long_text == 'b'"), 10'000u);
+  EXPECT_GE(steps("[0,1,2,3,4,5,6,7,8,9].map(a, 'ab'.matches(string(a) + 'c')).size()"), 10 * 100u);
+  EXPECT_EQ(act.stopped(), Stop::kNone);
+  EXPECT_FALSE(wide.spent());
+
+  StepBudget narrow(4 * sum);
+  act.charge_to(&narrow);
+  EXPECT_EQ(eval("x + 1.0", act), "3.0");
+  EXPECT_EQ(eval(hundred, act), "error: evaluation stopped: its budget of " + std::to_string(4 * sum) +
+                                    " steps is spent");
+  EXPECT_EQ(act.stopped(), Stop::kSteps);
+  EXPECT_TRUE(narrow.spent());
+  EXPECT_EQ(eval("1.0", act), "error: evaluation stopped: its budget of " + std::to_string(4 * sum) +
+                                  " steps is spent");
+  EXPECT_EQ(act.stopped(), Stop::kSteps);
+
+  Activation free(env_);
+  EXPECT_EQ(eval(hundred, free).substr(0, 7), "[[0, 1,");
+  EXPECT_EQ(free.stopped(), Stop::kNone);
+}
+
+// A host function's own work counts when it says so, and an evaluation it
+// runs itself takes its steps from the same budget.
+TEST_F(HostTest, HostFunctionsTakeTheirStepsFromTheSameBudget) {
+  auto inner = env_.compile("[0,1,2,3,4,5,6,7,8,9].map(v, v * 2)");
+  ASSERT_TRUE(inner);
+  Activation act(env_);
+  env_.define("nested", [&](HostArgs&) -> error::Result<Value> {
+    auto r = inner->evaluate(act);
+    if (!r) return std::move(r).error();
+    return Value::from_double(1.0);
+  });
+  env_.define("costly", [](HostArgs& a) -> error::Result<Value> {
+    a.charge(1'000);
+    return Value::from_double(1.0);
+  });
+  StepBudget budget(1'000'000);
+  act.charge_to(&budget);
+  eval("nested()", act);
+  const uint64_t nested = budget.used();
+  eval("1.0", act);
+  EXPECT_GT(nested, 2 * (budget.used() - nested));  // more than a call alone
+
+  StepBudget small(500);
+  act.charge_to(&small);
+  EXPECT_EQ(eval("costly()", act), "error: evaluation stopped: its budget of 500 steps is spent");
+  EXPECT_EQ(act.stopped(), Stop::kSteps);
+  EXPECT_EQ(eval("nested()", act), "error: evaluation stopped: its budget of 500 steps is spent");
+}
+
 }  // namespace
 }  // namespace cel
 

@@ -130,8 +130,9 @@ TEST(Writer, StringEscapesAndInvalidUtf8) {
   EXPECT_EQ(jsonio::write(b.take(), Style::Compact), "{\"k\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\"}");
 }
 
-// The characters that would steer a terminal or hide text (C1, the line
-// and paragraph separators, every default-ignorable code point) are written as \u escapes, in keys as in values, with a surrogate
+// The characters that would steer a terminal or hide text (C0 and DEL, C1,
+// the line and paragraph separators, every default-ignorable code point)
+// are written as \u escapes, in keys as in values, with a surrogate
 // pair above U+FFFF, so a document printed on a terminal shows none of
 // them raw; reading the text back gives the very same value. Ordinary
 // writing beyond ASCII, and the neighbours of those characters, stay as
@@ -142,6 +143,8 @@ TEST(Writer, HiddenCharactersAreEscapedAndReadBackTheSame) {
     std::string out;
   } cases[] = {
       {"nel\xC2\x85" "csi\xC2\x9b" "2J\xC2\x80\xC2\x9f", R"("nel\u0085csi\u009b2J\u0080\u009f")"},
+      // DEL stands among ASCII but is a control, like ESC before it.
+      {"del\x7F.py esc\x1B[2J ~\x7F\x7F", R"("del\u007f.py esc\u001b[2J ~\u007f\u007f")"},
       {"line\u2028para\u2029", R"("line\u2028para\u2029")"},
       {"evil\u202Ecod.py \u202A\u202B\u202C\u202D", R"("evil\u202ecod.py \u202a\u202b\u202c\u202d")"},
       {"\u2066a\u2069\u200E\u200F\u061C", R"("\u2066a\u2069\u200e\u200f\u061c")"},

@@ -1,0 +1,76 @@
+#include "cli/pipeline/stopped_formulas.hpp"
+
+#include <cstddef>
+
+#include "platform/text/escape.hpp"
+#include "plugin-api/log.hpp"
+
+namespace cli::pipeline {
+
+namespace {
+
+// How many stopped metrics a warning names before it counts the rest.
+constexpr std::size_t kNamedMetrics = 5;
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "`a`, `b` and 3 more": the first names, then the count of the rest.
+std::string name_list(const std::vector<std::string>& names, std::size_t total) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() && total == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  if (total > names.size()) out += " and " + std::to_string(total - names.size()) + " more";
+  return out;
+}
+
+}  // namespace
+
+void warn_stopped_by_iterations(std::string_view lang, const graph::registry::StoppedFormulas& stopped) {
+  std::vector<std::string> named;
+  std::size_t total = 0;
+  for (const auto& [key, count] : stopped) {
+    if (count.by_iterations == 0) continue;
+    ++total;
+    if (named.size() < kNamedMetrics) {
+      named.push_back("`" + text::escape_controls(key) + "` on " + plural(count.by_iterations, "node", "nodes"));
+    }
+  }
+  if (total == 0) return;
+  api::log_info("⚠ " + text::escape_controls(lang) + ": the budget of " +
+                std::to_string(cel::kDefaultIterationLimit) + " comprehension iterations a value may take stopped " +
+                plural(total, "metric", "metrics") +
+                (total == 1 ? ", which has no value where it was stopped: "
+                            : ", which have no value where they were stopped: ") +
+                name_list(named, total));
+}
+
+void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage& stopped) {
+  if (!steps.spent()) {
+    api::log_verbose("formulas: " + std::to_string(steps.used()) + " of the run's " + std::to_string(steps.limit()) +
+                     " steps");
+    return;
+  }
+  std::vector<std::string> named;
+  std::size_t total = 0;
+  for (const auto& [lang, formulas] : stopped) {
+    for (const auto& [key, count] : formulas) {
+      if (count.by_steps == 0) continue;
+      ++total;
+      if (named.size() < kNamedMetrics) {
+        named.push_back("`" + text::escape_controls(key) + "` (" + text::escape_controls(lang) + ")");
+      }
+    }
+  }
+  std::string line = "⚠ formula evaluation stopped: the run's formulas took the " + std::to_string(steps.limit()) +
+                     " steps of their budget";
+  if (total > 0) {
+    line += ", so " + plural(total, "metric has", "metrics have") + " no further values: " + name_list(named, total);
+  }
+  api::log_info(line);
+}
+
+}  // namespace cli::pipeline
