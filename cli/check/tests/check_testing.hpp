@@ -64,16 +64,21 @@ struct SchemaCheck {
 inline constexpr const char* kSchemaSetup = " (scripts/setup --test installs it)";
 
 // Validates `document` (JSON text) against the schema file with the
-// validator the schema's "$schema" names. A missing schema file, python3 or
-// jsonschema module leaves the document unchecked, which the caller takes
-// for a failure: a test that cannot validate proves nothing.
+// validator the schema's "$schema" names, in the system's python3 (where
+// Debian's python3-jsonschema is), else the one on the search path. A
+// missing schema file, python3 or jsonschema module leaves the document
+// unchecked, which the caller takes for a failure: a test that cannot
+// validate proves nothing.
 inline SchemaCheck validate_json(const std::filesystem::path& schema, const std::string& document) {
   SchemaCheck check;
   if (!std::filesystem::exists(schema)) {
     check.detail = "schema not found: " + schema.string() + kSchemaSetup;
     return check;
   }
-  if (!process::find_program("python3")) {
+  const std::filesystem::path system_python = "/usr/bin/python3";
+  std::optional<std::filesystem::path> python = system_python;
+  if (!std::filesystem::exists(system_python)) python = process::find_program("python3");
+  if (!python) {
     check.detail = std::string("python3 not found") + kSchemaSetup;
     return check;
   }
@@ -97,7 +102,7 @@ for e in errors:
     print("/".join(str(p) for p in e.absolute_path), ":", e.message)
 sys.exit(1 if errors else 0)
 )PY";
-  auto run = process::run({"python3", {"-c", kScript, schema.string(), doc.string()}, std::nullopt, {}});
+  auto run = process::run({python->string(), {"-c", kScript, schema.string(), doc.string()}, std::nullopt, {}});
   std::filesystem::remove(doc);
   if (!run) {
     check.detail = run.error().message();
@@ -105,7 +110,7 @@ sys.exit(1 if errors else 0)
   }
   check.detail = run->out + run->err;
   if (!run->status.signaled && run->status.code == 77) {
-    check.detail = "the python3 module jsonschema is not installed" + std::string(kSchemaSetup);
+    check.detail = "the module jsonschema is not installed for " + python->string() + kSchemaSetup;
     return check;
   }
   check.checked = true;
