@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """What the whole test suite costs: clones a commit of this repository into a
 folder of its own (nothing beside the clone), runs its `.ci/run` there as CI
 does (CI=true, no standard input, no compiler cache), optionally on some
@@ -9,7 +9,9 @@ The processor time is the figure to compare: it hardly depends on how many
 processors the run has, nor on what else the machine runs, while the wall
 time depends on both. The run is a child subreaper, so the processes whose
 parent left them (the browser's helpers) are waited for here and counted too;
-plain `time` misses them.
+plain `time` misses them. It runs in the system's python3 (its first line):
+a version manager's python3 shim would hand the suite an environment of its
+own (its search path), which CI does not have.
 
 Usage: bench/suite/ci_cost.py [--commit REV] [--cpus LIST] [--log FILE] [--keep]
   --commit REV  the commit to clone (HEAD)
