@@ -57,8 +57,7 @@ function(_vorlix_test_options name)
   # so that all can use the one header.
   target_compile_options(${name} PRIVATE -O0 -pthread)
   target_compile_definitions(${name} PRIVATE
-    VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VORLIX_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    VORLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # The test files of one executable compile together like the libraries'

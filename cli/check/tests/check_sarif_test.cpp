@@ -100,6 +100,22 @@ TEST(SarifLog, EmptyLog) {
   EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), log);
 }
 
+// The schema the logs are held to refuses what a SARIF 2.1.0 log may not
+// be, so that a check against it is no formality.
+TEST(SarifLog, TheSchemaRefusesLogsThatAreNotSarif) {
+  const char* const not_sarif[] = {
+      R"({"version": "2.1.0"})",
+      R"({"version": "2.0.0", "runs": []})",
+      R"({"version": "2.1.0", "runs": [{"results": []}]})",
+      R"({"version": "2.1.0", "runs": [{"tool": {"driver": {}}}]})",
+  };
+  for (const char* log : not_sarif) {
+    const auto result = check_testing::validate_json(check_testing::sarif_schema(), log);
+    ASSERT_TRUE(result.checked) << result.detail;
+    EXPECT_FALSE(result.valid) << log;
+  }
+}
+
 TEST(SarifLog, RulesInFirstOccurrenceOrderAndPlacelessResults) {
   auto broken = violation("check.bad", "LNT", "", kSarifInf, "check `bad`: invalid `when` predicate: x");
   auto own_why = violation("check.no_print", "TST", "{target}/t.py", 1, "prints");

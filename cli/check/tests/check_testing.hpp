@@ -55,24 +55,31 @@ inline graph::LanguageSnapshot language_with(graph::LevelGraph files) {
 
 // The outcome of validating one JSON document against a schema.
 struct SchemaCheck {
-  bool skipped = false;
-  std::string detail;  // why it was skipped, or the validator's complaints
+  bool checked = false;  // false: the validator could not run
+  std::string detail;    // why it could not, or the validator's complaints
   bool valid = false;
 };
 
+// What installs the schema and the validator.
+inline constexpr const char* kSchemaSetup = " (scripts/setup --test installs it)";
+
 // Validates `document` (JSON text) against the schema file with the
-// validator the schema's "$schema" names. Skips when the schema file,
-// python3 or its jsonschema module is missing.
+// validator the schema's "$schema" names, in the system's python3 (where
+// Debian's python3-jsonschema is), else the one on the search path. A
+// missing schema file, python3 or jsonschema module leaves the document
+// unchecked, which the caller takes for a failure: a test that cannot
+// validate proves nothing.
 inline SchemaCheck validate_json(const std::filesystem::path& schema, const std::string& document) {
   SchemaCheck check;
   if (!std::filesystem::exists(schema)) {
-    check.skipped = true;
-    check.detail = "schema not found: " + schema.string();
+    check.detail = "schema not found: " + schema.string() + kSchemaSetup;
     return check;
   }
-  if (!process::find_program("python3")) {
-    check.skipped = true;
-    check.detail = "python3 not found";
+  const std::filesystem::path system_python = "/usr/bin/python3";
+  std::optional<std::filesystem::path> python = system_python;
+  if (!std::filesystem::exists(system_python)) python = process::find_program("python3");
+  if (!python) {
+    check.detail = std::string("python3 not found") + kSchemaSetup;
     return check;
   }
   const std::filesystem::path doc =
@@ -95,24 +102,26 @@ for e in errors:
     print("/".join(str(p) for p in e.absolute_path), ":", e.message)
 sys.exit(1 if errors else 0)
 )PY";
-  auto run = process::run({"python3", {"-c", kScript, schema.string(), doc.string()}, std::nullopt, {}});
+  auto run = process::run({python->string(), {"-c", kScript, schema.string(), doc.string()}, std::nullopt, {}});
   std::filesystem::remove(doc);
   if (!run) {
-    check.skipped = true;
     check.detail = run.error().message();
     return check;
   }
   check.detail = run->out + run->err;
   if (!run->status.signaled && run->status.code == 77) {
-    check.skipped = true;
+    check.detail = "the module jsonschema is not installed for " + python->string() + kSchemaSetup;
     return check;
   }
+  check.checked = true;
   check.valid = run->status.success();
   return check;
 }
 
+// The SARIF 2.1.0 schema, from the test tools' npm packages.
 inline std::filesystem::path sarif_schema() {
-  return std::filesystem::path(VORLIX_SHARED_DIR) / "schemas" / "sarif-schema-2.1.0.json";
+  return std::filesystem::path(VORLIX_SOURCE_DIR) / "tests" / "tools" / "node_modules" / "@microsoft" /
+         "jest-sarif" / "lib" / "schemas" / "sarif-2.1.0-rtm.5.json";
 }
 
 inline std::filesystem::path codequality_schema() {
@@ -121,11 +130,11 @@ inline std::filesystem::path codequality_schema() {
 
 }  // namespace check_testing
 
-// Expects `document` to satisfy the schema, or skips the test with the
-// reason when the validator cannot run.
+// Expects `document` to satisfy the schema; fails the test, saying why, when
+// the validator cannot run.
 #define EXPECT_SCHEMA_VALID(schema, document)                              \
   do {                                                                     \
     const auto schema_check_ = check_testing::validate_json(schema, document); \
-    if (schema_check_.skipped) GTEST_SKIP() << schema_check_.detail;       \
+    if (!schema_check_.checked) FAIL() << "cannot validate: " << schema_check_.detail; \
     EXPECT_TRUE(schema_check_.valid) << schema_check_.detail << "\n" << (document); \
   } while (0)

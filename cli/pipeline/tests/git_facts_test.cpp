@@ -382,9 +382,11 @@ TEST(GitFacts, TheCountsPreparationIsWithinTheTimeLimit) {
 // count's warning names the step that did.
 TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
   if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
-  const std::chrono::milliseconds limit(2500);
+  // The limit only has to be seen to bind on the file that never ends; the
+  // commands that do end take milliseconds, well within it.
+  const std::chrono::milliseconds limit(1000);
   const std::string finding = "⚠ git status skipped, counting 0 changed files: finding git's work tree timed out "
-                              "after 2500 ms\n";
+                              "after 1 s\n";
   const struct {
     const char* file;
     std::string count_warning;
@@ -393,7 +395,7 @@ TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
       {"HEAD", finding},
       // Only reading a ref needs it: the status does, finding the work tree
       // does not.
-      {"packed-refs", "⚠ git status failed, counting 0 changed files: timed out after 2500 ms\n"},
+      {"packed-refs", "⚠ git status failed, counting 0 changed files: timed out after 1 s\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -406,7 +408,7 @@ TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
 
     const auto [info, log] = collect(tree, {}, limit);
     EXPECT_EQ(info, std::nullopt) << log;
-    EXPECT_NE(log.find("⚠ no git facts: git rev-parse --abbrev-ref HEAD timed out after 2500 ms\n"),
+    EXPECT_NE(log.find("⚠ no git facts: git rev-parse --abbrev-ref HEAD timed out after 1 s\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("git rev-parse --short=12 HEAD"), std::string::npos) << log;

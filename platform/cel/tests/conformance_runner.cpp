@@ -1,10 +1,13 @@
-// Runs the public CEL conformance cases (converted to JSON) against this
-// interpreter and prints
+// Runs the public CEL conformance cases (converted to JSON, kept in
+// tests/conformance/ beside this file) against this interpreter and prints
 //   cel conformance: P passed, F failed, S skipped
 // with every failure. Cases that need protobuf messages or only type-check
 // are skipped, and so are the cases listed in kSkipped below, each with its
 // reason. The run fails when a case outside kKnownFailures fails, and also
 // when a known failure starts passing, so that the list only ever shrinks.
+// It fails as well when the data is not all there: a missing folder, a
+// missing or unreadable file, or a file without a case would otherwise pass
+// with the cases it should have run.
 //
 // Usage: cel_conformance_runner DATA_DIR [-v]
 #include <nlohmann/json.hpp>
@@ -254,21 +257,26 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = argv[1];
   bool verbose = argc > 2 && std::strcmp(argv[2], "-v") == 0;
   if (!std::filesystem::is_directory(dir)) {
-    std::cout << "cel conformance: skipped, data directory " << dir.string() << " not found\n";
-    return 0;
+    std::cout << "cel conformance: data directory " << dir.string() << " not found\n";
+    return 1;
   }
 
   bool zone_database = std::filesystem::exists("/usr/share/zoneinfo/UTC");
   Tally total;
-  std::vector<std::string> regressions, fixed, failures;
+  std::vector<std::string> regressions, fixed, failures, missing;
   std::set<std::string> seen;
   for (const char* file : kFiles) {
-    std::ifstream in(dir / (std::string(file) + ".json"));
+    const std::filesystem::path path = dir / (std::string(file) + ".json");
+    std::ifstream in(path);
     if (!in) {
-      std::cout << "cel conformance: " << file << ".json not found, skipped\n";
+      missing.push_back(path.string() + " cannot be read");
       continue;
     }
-    json doc = json::parse(in);
+    json doc = json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sections")) {
+      missing.push_back(path.string() + " is not a file of cases");
+      continue;
+    }
     Tally tally;
     for (const auto& section : doc["sections"]) {
       for (const auto& t : section["tests"]) {
@@ -310,6 +318,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (tally.passed + tally.failed + tally.skipped == 0) missing.push_back(path.string() + " holds no case");
     std::cout << "  " << file << ": " << tally.passed << " passed, " << tally.failed
               << " failed, " << tally.skipped << " skipped\n";
     total.passed += tally.passed;
@@ -334,5 +343,6 @@ int main(int argc, char** argv) {
   if (!regressions.empty()) {
     std::cout << regressions.size() << " case(s) failed that are not known failures\n";
   }
-  return regressions.empty() && fixed.empty() ? 0 : 1;
+  for (const auto& m : missing) std::cout << "MISSING DATA " << m << "\n";
+  return regressions.empty() && fixed.empty() && missing.empty() ? 0 : 1;
 }
