@@ -280,8 +280,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::vector<std::string> tests;
   if (skip_tests) {
+    TestFiles test_files(root);
     const auto left_out = std::stable_partition(files.begin(), files.end(), [&](const std::string& file) {
-      return !csharp_is_test_path(file, root);
+      return !test_files.contains(file);
     });
     tests.assign(std::make_move_iterator(left_out), std::make_move_iterator(files.end()));
     files.erase(left_out, files.end());
