@@ -15,6 +15,7 @@
 // table.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -72,11 +73,29 @@ struct WalkOptions {
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
 };
 
+// A file the walk of `structure` lists that the graph holds no node of, left
+// out by a rule of the language.
+struct LeftOutFile {
+  enum class Why : std::uint8_t {
+    test_file,    // a test file, while test files are left out
+    skip_suffix,  // named as generated, configuration, minified or bundled
+    warned,       // too large, or its parse ran out of its budget: said already
+  };
+  std::string id;  // the path as a node id reads it
+  Why why = Why::test_file;
+
+  friend bool operator==(const LeftOutFile&, const LeftOutFile&) = default;
+};
+
 // What `structure` returns: nodes and edges in the order the plugin produced
-// them (the pipeline sorts and filters them later).
+// them (the pipeline sorts and filters them later), and the files it left
+// out. An edge may lead to a file of the tree that is no node (an import of
+// a test file): the analysis run drops every such edge, and says why by
+// what `left_out` says of its end.
 struct FileGraph {
   std::vector<Node> nodes;
   std::vector<Edge> edges;
+  std::vector<LeftOutFile> left_out = {};
 
   friend bool operator==(const FileGraph&, const FileGraph&) = default;
 };

@@ -357,6 +357,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   }
   api::FileGraph graph = std::move(structure->graph);
   std::vector<api::LevelView> levels = std::move(structure->levels);
+  run.test_files = static_cast<std::size_t>(std::count_if(
+      graph.left_out.begin(), graph.left_out.end(),
+      [](const api::LeftOutFile& file) { return file.why == api::LeftOutFile::Why::test_file; }));
   size_t files = 0;
   for (const api::Node& node : graph.nodes) {
     if (node.kind == "file") ++files;

@@ -49,6 +49,8 @@ struct LanguageRun {
   // Whether the plugin found such nodes and the ignore rules removed them
   // all.
   bool all_ignored = false;
+  // How many test files the plugin's walk found and left out.
+  std::size_t test_files = 0;
 };
 
 error::Result<LanguageRun> run_language(std::string_view lang, const std::filesystem::path& input_dir,

@@ -139,6 +139,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   std::vector<std::string> plugins;
   std::vector<graph::StageTime> timings;
   check::RulesByLanguage rules;
+  std::map<std::string, std::size_t> test_files;
 
   const toml::table no_table;
   for (const std::string& lang : chosen) {
@@ -159,6 +160,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     timings.insert(timings.end(), std::make_move_iterator(run->timings.begin()),
                    std::make_move_iterator(run->timings.end()));
     plugins.push_back(lang);
+    if (run->test_files > 0) test_files.insert_or_assign(lang, run->test_files);
     rules.insert_or_assign(lang, std::move(settings->rules));
     languages.insert_or_assign(lang, graph::LanguageSnapshot{std::move(run->graphs), std::move(run->principles),
                                                              std::move(run->prompt)});
@@ -190,7 +192,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                         config::rule_sources(cfg.plugins.typed, project.file_rules),
                         project.path_sources,
                         std::move(path_roots),
-                        std::move(unread)};
+                        std::move(unread),
+                        std::move(test_files)};
 }
 
 }  // namespace cli::pipeline

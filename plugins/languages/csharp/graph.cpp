@@ -287,7 +287,14 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
     tests.assign(std::make_move_iterator(left_out), std::make_move_iterator(files.end()));
     files.erase(left_out, files.end());
   }
-  return graph_of(root, std::move(files), tests);
+  error::Result<api::FileGraph> graph = graph_of(root, std::move(files), tests);
+  if (graph) {
+    graph->left_out.reserve(graph->left_out.size() + tests.size());
+    for (const std::string& file : tests) {
+      graph->left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::test_file});
+    }
+  }
+  return graph;
 }
 
 error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files,

@@ -30,16 +30,26 @@ using GrammarFor = const TSLanguage* (*)(std::string_view path);
 
 const TSLanguage* javascript_grammar(std::string_view) { return grammars::by_name("javascript"); }
 
-// The files of the graph. One too large to read is left out here, as one
-// never listed: no import then resolves to it (a relative one leads
-// nowhere, as to a missing file).
+// The files of the graph; those the rules leave out go into `left_out`, by
+// why. One too large to read is left out here, as one never listed: no
+// import then resolves to it.
 std::vector<std::string> kept_files(const std::filesystem::path& root, const std::filesystem::path& source_root,
-                                    const Options& options, std::string_view lang) {
+                                    const Options& options, std::string_view lang,
+                                    std::vector<api::LeftOutFile>& left_out) {
   std::vector<std::string> files = shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
                                                         options.walk_extensions);
   std::erase_if(files, [&](const std::string& file) {
-    return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root)) ||
-           shared::warn_if_over_limit(file, root, lang);
+    using Why = api::LeftOutFile::Why;
+    std::optional<Why> why;
+    if (has_skip_suffix(file, source_root)) {
+      why = Why::skip_suffix;
+    } else if (options.skip_tests && ecmascript_is_test_path(file, source_root)) {
+      why = Why::test_file;
+    } else if (shared::warn_if_over_limit(file, root, lang)) {
+      why = Why::warned;
+    }
+    if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
+    return why.has_value();
   });
   return files;
 }
@@ -196,7 +206,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     return api::FileGraph{};
   }
   const std::filesystem::path& source_root = source.path;
-  const std::vector<std::string> files = kept_files(root, source_root, options, lang);
+  std::vector<api::LeftOutFile> left_out_files;
+  const std::vector<std::string> files = kept_files(root, source_root, options, lang, left_out_files);
   // Every file is read and parsed before any import is resolved: one left
   // out on the way is then left out of the index too, as one never listed.
   std::vector<Scan> scans;
@@ -210,7 +221,10 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     if (!scanned) return std::move(scanned).error();
     if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
     if (*scanned == Scanned::skipped) skipped.push_back(file);
-    if (*scanned == Scanned::left_out) left_out.push_back(&file);
+    if (*scanned == Scanned::left_out) {
+      left_out.push_back(&file);
+      left_out_files.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+    }
   }
   if (!skipped.empty()) api::log_info(skipped_warning(lang, skipped, root));
   std::vector<std::string> indexed;
@@ -237,7 +251,9 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     }
   }
   warn_lost(lang, builder, source_root, root);
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out = std::move(left_out_files);
+  return graph;
 }
 
 }  // namespace

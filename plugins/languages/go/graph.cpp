@@ -1,5 +1,6 @@
 #include "plugins/languages/go/graph.hpp"
 
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,15 +34,23 @@ struct TextHash {
 // Import path of a package -> the ids of its files, in walk order.
 using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
 
-// The files of the graph. One too large to read is left out here, as one
-// never listed: its package's other files stand for the package, and a
-// package of no other file is one the module lacks.
+// The files of the graph; those left out go into `left_out`, by why. One
+// too large to read is left out here, as one never listed: its package's
+// other files stand for the package.
 std::vector<std::string> list_files(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches) {
+                                    const walker::Switches& switches, std::vector<api::LeftOutFile>& left_out) {
   const GoStructureConfig& s = config();
   std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::erase_if(files, [&](const std::string& file) {
-    return (skip_tests && go_is_test_path(file, root)) || shared::warn_if_over_limit(file, root, "go");
+    using Why = api::LeftOutFile::Why;
+    std::optional<Why> why;
+    if (skip_tests && go_is_test_path(file, root)) {
+      why = Why::test_file;
+    } else if (shared::warn_if_over_limit(file, root, "go")) {
+      why = Why::warned;
+    }
+    if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
+    return why.has_value();
   });
   return files;
 }
@@ -88,6 +97,7 @@ class Builder {
       const shared::Parser::Parse parsed = parser.parse(text);
       if (parsed.over_budget) {
         shared::warn_over_budget(file, text.size(), root_, "go");
+        graph_.left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
         return {};
       }
       if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file));
@@ -183,7 +193,8 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
                                     const walker::Switches& switches) {
   const GoStructureConfig& s = config();
   std::optional<std::string> module = read_module_path(root, s.module_file, s.module_directive);
-  const std::vector<std::string> files = list_files(root, skip_tests, switches);
+  std::vector<api::LeftOutFile> left_out;
+  const std::vector<std::string> files = list_files(root, skip_tests, switches, left_out);
   if (files.empty()) return api::FileGraph{};
   PackageIndex index;
   if (module) index = package_index(files, root, *module);
@@ -199,7 +210,10 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   builder.lost().warn("go", "import of a package of the module finds no file of the graph and gives no edge",
                       "imports of packages of the module find no file of the graph and give no edge", root,
                       "; such a package holds test files alone, lies in a folder the walk skips, or is missing");
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out.insert(graph.left_out.begin(), std::make_move_iterator(left_out.begin()),
+                        std::make_move_iterator(left_out.end()));
+  return graph;
 }
 
 }  // namespace plugins::go::structure

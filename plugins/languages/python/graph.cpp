@@ -33,22 +33,27 @@ struct Listed {
 };
 
 // The files of the graph; the test files left out go by their dotted names
-// into `tests`.
+// into `tests`, and every file left out into `left_out`, by why.
 std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches,
-                                 ModuleIndex& tests) {
+                                 ModuleIndex& tests, std::vector<api::LeftOutFile>& left_out) {
   const Settings& s = config();
   std::vector<Listed> listed;
   for (std::string& file : shared::graph_source_files(root, s.skip_dirs, switches, s.extensions)) {
     std::optional<std::string> module = file_to_module_path(root, file);
     if (skip_tests && py_is_test_path(file, root)) {
-      if (module) tests.insert_or_assign(std::move(*module), text::repair_utf8(file));
+      std::string id = text::repair_utf8(file);
+      if (module) tests.insert_or_assign(std::move(*module), id);
+      left_out.push_back(api::LeftOutFile{std::move(id), api::LeftOutFile::Why::test_file});
       continue;
     }
     if (!module) continue;
     // A file too large to read is left out here, as one never listed: no
     // import then resolves to it (an absolute one names an external
     // package, as for a missing module).
-    if (shared::warn_if_over_limit(file, root, "python")) continue;
+    if (shared::warn_if_over_limit(file, root, "python")) {
+      left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+      continue;
+    }
     listed.push_back(Listed{std::move(file), std::move(*module)});
   }
   return listed;
@@ -191,7 +196,8 @@ class Builder {
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches) {
   ModuleIndex tests;
-  const std::vector<Listed> files = list_modules(root, skip_tests, switches, tests);
+  std::vector<api::LeftOutFile> left_out;
+  const std::vector<Listed> files = list_modules(root, skip_tests, switches, tests, left_out);
   if (files.empty()) return api::FileGraph{};
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
   if (!parser) return std::move(parser).error();
@@ -207,7 +213,11 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   // The index rule of module_index(), over the names already computed.
   ModuleIndex index;
   for (size_t i = 0; i < files.size(); ++i) {
-    if (scans[i].loc) index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+    if (scans[i].loc) {
+      index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+    } else {
+      left_out.push_back(api::LeftOutFile{text::repair_utf8(files[i].path), api::LeftOutFile::Why::warned});
+    }
   }
 
   Builder builder(index, tests, has_src_layout(root));
@@ -219,7 +229,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   }
   builder.lost().warn("python", "relative import finds no module of the graph and gives no edge",
                       "relative imports find no module of the graph and give no edge", root, "");
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out = std::move(left_out);
+  return graph;
 }
 
 }  // namespace plugins::python::structure
