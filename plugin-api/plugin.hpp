@@ -100,6 +100,10 @@ struct FileGraph {
   friend bool operator==(const FileGraph&, const FileGraph&) = default;
 };
 
+// Whether a file that a walk lists is one the graph reads, asked with the
+// file's path as the walk joins it onto its root.
+using FileFilter = std::function<bool(std::string_view path)>;
+
 // A per-file measurement: node id and its counts.
 using FileMeasurement = std::pair<std::string, AstMetrics>;
 
@@ -212,6 +216,15 @@ class LanguagePlugin {
   // 12. The language's [report] list patches; by default read from the
   //     language table's "report" key.
   virtual ReportOverride report_override(const toml::table& lang) const;
+
+  //    Which of the files below `root` that the walk of `structure` lists
+  //    (by extension, outside the folders it skips) its graph reads with
+  //    `walk`: false for one the language leaves out by a rule of its own,
+  //    a test file while test files are left out, one outside the folder it
+  //    reads from, one it finds no module name for. By default no filter
+  //    (an empty one): every listed file is read. The plugin's built-in
+  //    table decides, never a project's.
+  virtual FileFilter graph_reads(const std::filesystem::path& root, const WalkOptions& walk) const;
 
   //    The top-level keys of the language table that the operations read
   //    from the table they are handed, so that a project's setting of one

@@ -12,6 +12,7 @@
 #include "cli/config/shared_headers.hpp"
 #include "cli/config/tree_survey.hpp"
 #include "cli/config/unread_languages.hpp"
+#include "cli/dispatch.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/version.hpp"
@@ -115,8 +116,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (detecting) {
     for (std::string& lang : config::unmarked_languages(tables, input)) {
       auto settings = config::effective_lang_config(cfg, lang);
-      std::vector<std::string> ignored = settings.ok() ? std::move(settings->ignore.paths) : std::vector<std::string>();
-      unmarked.push_back({std::move(lang), std::move(ignored)});
+      const api::WalkOptions walk = settings.ok() ? config::walk_options(settings->ignore) : base_walk;
+      const api::LanguagePlugin* plugin = find_plugin(lang);
+      unmarked.push_back({std::move(lang), walk.paths, plugin ? plugin->graph_reads(input, walk) : api::FileFilter()});
     }
   }
   const config::TreeSurvey survey = config::survey_tree(tables, unmarked, count_sources, input, base_walk);

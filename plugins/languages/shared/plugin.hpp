@@ -23,8 +23,10 @@
 //                 handed over one at a time by each_function
 //   principles    the table's [[principles]] with their documentation links
 //   apply_spec_overrides   the table's [specs] descriptions
-//   versions, roots, report_override   as LanguagePlugin has them (none,
-//                 none, the table's [report] patches)
+//   versions, roots, report_override, graph_reads   as LanguagePlugin has
+//                 them (none, none, the table's [report] patches, no filter:
+//                 a language whose graph leaves listed files out by a rule
+//                 of its own, its test files, overrides graph_reads)
 //   project_keys  the keys the levels, principles and [specs] are read
 //                 from, and own_project_keys(): what the language's own
 //                 `detect`, `levels` and `structure` read of the effective
