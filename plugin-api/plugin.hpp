@@ -63,7 +63,9 @@ struct AstMetrics {
 // The embedded project defaults hold the real defaults; these initialisers
 // only mirror them for callers that build the record by hand.
 struct WalkOptions {
-  // The project's ignore globs, repository-relative; carried, read by no plugin.
+  // The project's ignore globs, repository-relative. The run removes the
+  // nodes they match; a plugin reads them only to count nothing of those
+  // files' imports (plugins/languages/shared/ignored_files.hpp).
   std::vector<std::string> paths;
   bool tests = true;         // leave test files and test code out of the graph
   bool gitignore = true;     // honour .gitignore, info/exclude, global excludes
@@ -73,13 +75,14 @@ struct WalkOptions {
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
 };
 
-// A file the walk of `structure` lists that the graph holds no node of, left
-// out by a rule of the language.
+// A file of the tree that the graph holds no node of, left out by a rule of
+// the language.
 struct LeftOutFile {
   enum class Why : std::uint8_t {
     test_file,    // a test file, while test files are left out
     skip_suffix,  // named as generated, configuration, minified or bundled
     warned,       // too large, or its parse ran out of its budget: said already
+    other_graph,  // a source of the language's sibling (JavaScript's for TypeScript)
   };
   std::string id;  // the path as a node id reads it
   Why why = Why::test_file;

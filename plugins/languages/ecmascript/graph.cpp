@@ -1,5 +1,7 @@
 #include "plugins/languages/ecmascript/graph.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -92,7 +95,9 @@ error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path
 // table run each time a node or edge that needs them is made.
 class Builder {
  public:
-  explicit Builder(const Resolution& where) : where_(where) {}
+  // `walked` are the extensions of the graph's files.
+  Builder(const Resolution& where, std::span<const std::string> walked, const shared::IgnoredFiles& ignored)
+      : where_(where), walked_(walked), lost_declaration_(ignored), lost_alias_(ignored), lost_relative_(ignored) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;
@@ -117,6 +122,7 @@ class Builder {
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
     Resolved resolved = resolve_specifier(one.specifier, path, where_);
     if (resolved.target) {
+      if (resolved.left_out) note_other_graph(*resolved.target);
       if (*resolved.target != id) add_edge(id, std::move(*resolved.target), one.line);
       return;
     }
@@ -137,13 +143,30 @@ class Builder {
     add_edge(id, std::move(external), one.line);
   }
 
+  // A file an import leads to that the graph leaves out is of the sibling
+  // graph when its extension is none the graph walks and it lies where the
+  // walk goes (below the source root, in no folder it skips): said once.
+  void note_other_graph(const std::string& target) {
+    const std::string_view name = shared::file_name(target);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return;
+    if (std::find(walked_.begin(), walked_.end(), name.substr(dot + 1)) != walked_.end()) return;
+    const std::optional<std::string> relative = shared::relative_text(target, where_.source_root);
+    if (!relative || walker::below_listed_folder(*relative, cfg::skip_lists().skip_dirs)) return;
+    if (other_graph_.insert(target).second) {
+      graph_.left_out.push_back(api::LeftOutFile{target, api::LeftOutFile::Why::other_graph});
+    }
+  }
+
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
     cfg::require_uses_edge_kind();
     graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
   }
 
   const Resolution& where_;
+  std::span<const std::string> walked_;
   api::FileGraph graph_;
+  std::unordered_set<std::string> other_graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
   shared::LostImports lost_declaration_;
@@ -191,8 +214,8 @@ void warn_lost(std::string_view lang, const Builder& builder, const std::filesys
         "; " + alias + " is resolved from " + (below ? text::escape_controls(*below) : "the analysed folder") +
             ": analyse each app from its own folder, where " + alias + " names " + folder);
   }
-  builder.lost_relative().warn(lang, "relative import resolves to no file of the graph and gives no edge",
-                               "relative imports resolve to no file of the graph and give no edge", root, "");
+  builder.lost_relative().warn(lang, "relative import resolves to no file of the tree and gives no edge",
+                               "relative imports resolve to no file of the tree and give no edge", root, "");
   builder.lost_declaration().warn(
       lang, "import names a declaration file, which no import resolves to, and gives no edge",
       "imports name a declaration file, which no import resolves to, and give no edge", root, "");
@@ -244,7 +267,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const FileSet listed(graph_files.begin(), graph_files.end());
   const fileio::TreeRoot tree(root);
   const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree, has_declarations(index)};
-  Builder builder(where);
+  const shared::IgnoredFiles ignored(options.ignore_paths, root);
+  Builder builder(where, options.walk_extensions, ignored);
   for (const Scan& scan : scans) {
     if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
       return std::move(added).error();
@@ -252,7 +276,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   }
   warn_lost(lang, builder, source_root, root);
   api::FileGraph graph = std::move(builder).take();
-  graph.left_out = std::move(left_out_files);
+  graph.left_out.insert(graph.left_out.end(), std::make_move_iterator(left_out_files.begin()),
+                        std::make_move_iterator(left_out_files.end()));
   return graph;
 }
 

@@ -38,7 +38,9 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "plugin-api/plugin.hpp"
@@ -98,7 +100,8 @@ class OnceBuiltDialect : public GrammarPlugin {
 
 // A language whose structure builder, like its dialect, reads the built-in
 // table only: `structure` hands `build` the root, the skip-tests switch and
-// the walker switches; the effective table goes no further.
+// the walker switches, and the ignore globs to a builder that takes them;
+// the effective table goes no further.
 //
 //   class GoPlugin final : public shared::BuiltinTablePlugin<Dialect, structure::build> {
 //     name(), chain() and dialect() of its own
@@ -108,7 +111,14 @@ class BuiltinTablePlugin : public OnceBuiltDialect<D> {
  public:
   error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
-    return build(root, walk.tests, walker_switches(walk));
+    // A builder that counts the imports that name no file takes the
+    // project's ignore globs too.
+    if constexpr (std::is_invocable_v<decltype(build), const std::filesystem::path&, bool, const walker::Switches&,
+                                      std::span<const std::string>>) {
+      return build(root, walk.tests, walker_switches(walk), walk.paths);
+    } else {
+      return build(root, walk.tests, walker_switches(walk));
+    }
   }
 };
 
