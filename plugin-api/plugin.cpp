@@ -20,6 +20,8 @@ std::vector<NamedRoot> LanguagePlugin::roots(const toml::table&,
   return {};
 }
 
+FileFilter LanguagePlugin::graph_reads(const std::filesystem::path&, const WalkOptions&) const { return {}; }
+
 ReportOverride LanguagePlugin::report_override(const toml::table& lang) const {
   return ReportOverride::from_config(lang);
 }

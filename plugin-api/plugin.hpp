@@ -15,6 +15,7 @@
 // table.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,7 +65,9 @@ struct AstMetrics {
 // The embedded project defaults hold the real defaults; these initialisers
 // only mirror them for callers that build the record by hand.
 struct WalkOptions {
-  // The project's ignore globs, repository-relative; carried, read by no plugin.
+  // The project's ignore globs, repository-relative. The run removes the
+  // nodes they match; a plugin reads them only to count nothing of those
+  // files' imports (plugins/languages/shared/ignored_files.hpp).
   std::vector<std::string> paths;
   bool tests = true;         // leave test files and test code out of the graph
   bool gitignore = true;     // honour .gitignore, info/exclude, global excludes
@@ -80,14 +83,37 @@ struct WalkOptions {
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
 };
 
+// A file of the tree that the graph holds no node of, left out by a rule of
+// the language.
+struct LeftOutFile {
+  enum class Why : std::uint8_t {
+    test_file,    // a test file, while test files are left out
+    skip_suffix,  // named as generated, configuration, minified or bundled
+    warned,       // too large, or its parse ran out of its budget: said already
+    other_graph,  // a source of the language's sibling (JavaScript's for TypeScript)
+  };
+  std::string id;  // the path as a node id reads it
+  Why why = Why::test_file;
+
+  friend bool operator==(const LeftOutFile&, const LeftOutFile&) = default;
+};
+
 // What `structure` returns: nodes and edges in the order the plugin produced
-// them (the pipeline sorts and filters them later).
+// them (the pipeline sorts and filters them later), and the files it left
+// out. An edge may lead to a file of the tree that is no node (an import of
+// a test file): the analysis run drops every such edge, and says why by
+// what `left_out` says of its end.
 struct FileGraph {
   std::vector<Node> nodes;
   std::vector<Edge> edges;
+  std::vector<LeftOutFile> left_out = {};
 
   friend bool operator==(const FileGraph&, const FileGraph&) = default;
 };
+
+// Whether a file that a walk lists is one the graph reads, asked with the
+// file's path as the walk joins it onto its root.
+using FileFilter = std::function<bool(std::string_view path)>;
 
 // A per-file measurement: node id and its counts.
 using FileMeasurement = std::pair<std::string, AstMetrics>;
@@ -201,6 +227,15 @@ class LanguagePlugin {
   // 12. The language's [report] list patches; by default read from the
   //     language table's "report" key.
   virtual ReportOverride report_override(const toml::table& lang) const;
+
+  //    Which of the files below `root` that the walk of `structure` lists
+  //    (by extension, outside the folders it skips) its graph reads with
+  //    `walk`: false for one the language leaves out by a rule of its own,
+  //    a test file while test files are left out, one outside the folder it
+  //    reads from, one it finds no module name for. By default no filter
+  //    (an empty one): every listed file is read. The plugin's built-in
+  //    table decides, never a project's.
+  virtual FileFilter graph_reads(const std::filesystem::path& root, const WalkOptions& walk) const;
 
   //    The top-level keys of the language table that the operations read
   //    from the table they are handed, so that a project's setting of one

@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "cli/config/tree_survey.hpp"
+#include "plugins/languages/go/plugin.hpp"
+#include "plugins/languages/javascript/plugin.hpp"
+#include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/rust/plugin.hpp"
+#include "plugins/languages/typescript/plugin.hpp"
 #include "plugins/config/layers.hpp"
 #include "plugins/languages/shared/table.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -45,13 +50,19 @@ int main(int argc, char** argv) {
   for (const char* lang : {"c", "cpp", "csharp", "go", "js", "md", "python", "rust", "ts"}) {
     tables.emplace(lang, plugins::config::builtin_copy(*plugins::config::chain_of_plugin(lang)));
   }
-  const std::vector<cli::config::LanguageToCount> unmarked = {
-      {"go", {}}, {"js", {}}, {"python", {}}, {"rust", {}}, {"ts", {}}};
   const api::WalkOptions walk;
   for (const std::string& tree : trees) {
     if (!std::filesystem::is_directory(tree)) {
       std::printf("%s: no such folder, skipped\n", tree.c_str());
       continue;
+    }
+    // Each language's files as its graph reads them, as the program counts
+    // them.
+    std::vector<cli::config::LanguageToCount> unmarked;
+    for (const api::LanguagePlugin* plugin : {&plugins::go::plugin(), &plugins::javascript::plugin(),
+                                              &plugins::python::plugin(), &plugins::rust::plugin(),
+                                              &plugins::typescript::plugin()}) {
+      unmarked.push_back({std::string(plugin->name()), {}, plugin->graph_reads(tree, walk)});
     }
     cli::config::TreeSurvey sources, all;
     const std::vector<std::string> c_skip = plugins::shared::string_list(tables.at("c"), "skip_dirs");

@@ -13,15 +13,42 @@ namespace {
 
 using plugins::shared::string_list;
 
-// The lists one counted set reads, owned while the walk runs.
+// The lists one counted set reads, owned while the walk runs, and what it
+// counts beside them.
 struct SetLists {
   std::vector<std::string> extensions, skip_dirs, skip_suffixes, markers;
   std::optional<globs::GlobSet> ignored;
+  // The language's own filter, asked with the path the walk joins, written
+  // into `path` after the analysed folder's text.
+  api::FileFilter reads;
+  std::string path;
+  std::size_t folder = 0;  // the size of the analysed folder's text in `path`
+  std::vector<std::string> declaration_suffixes;
+  std::size_t declarations = 0;
 
-  plugins::walker::CountedSet set() const {
+  plugins::walker::CountedSet set() {
     plugins::walker::CountedSet out{extensions, skip_dirs, skip_suffixes, markers, {}};
-    if (ignored) out.keep = [this](std::string_view relative) { return !ignored->matches(relative); };
+    if (ignored || reads || !declaration_suffixes.empty()) {
+      out.keep = [this](std::string_view relative) { return keeps(relative); };
+    }
     return out;
+  }
+
+ private:
+  bool keeps(std::string_view relative) {
+    if (ignored && ignored->matches(relative)) return false;
+    if (reads) {
+      path.resize(folder);
+      path.append(relative);
+      if (!reads(path)) return false;
+    }
+    for (const std::string& suffix : declaration_suffixes) {
+      if (relative.ends_with(suffix)) {
+        ++declarations;
+        break;
+      }
+    }
+    return true;
   }
 };
 
@@ -52,7 +79,10 @@ toml::table table_as_read(const PluginTables& tables, const std::string& lang) {
 }
 
 SetLists sources_of(const toml::table& lang) {
-  return {plugins::cfamily::source_extensions(lang), string_list(lang, "skip_dirs"), {}, {}, std::nullopt};
+  SetLists set;
+  set.extensions = plugins::cfamily::source_extensions(lang);
+  set.skip_dirs = string_list(lang, "skip_dirs");
+  return set;
 }
 
 std::optional<globs::GlobSet> ignore_globs(std::span<const std::string> paths) {
@@ -88,16 +118,23 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
   }
   for (const LanguageToCount& one : unmarked) {
     const toml::table table = table_as_read(tables, one.lang);
-    std::vector<std::string> skip_suffixes = string_list(table, "skip_suffixes");
-    for (std::string& suffix : string_list(table, "declaration_suffixes")) skip_suffixes.push_back(std::move(suffix));
-    lists.push_back({table_extensions(table), string_list(table, "skip_dirs"), std::move(skip_suffixes),
-                     string_list(table, "detect_markers"), ignore_globs(one.ignore_paths)});
+    SetLists& set = lists.emplace_back();
+    set.extensions = table_extensions(table);
+    set.skip_dirs = string_list(table, "skip_dirs");
+    set.skip_suffixes = string_list(table, "skip_suffixes");
+    set.markers = string_list(table, "detect_markers");
+    set.ignored = ignore_globs(one.ignore_paths);
+    set.reads = one.reads;
+    set.path = dir.native();
+    if (!set.path.ends_with('/')) set.path += '/';
+    set.folder = set.path.size();
+    set.declaration_suffixes = string_list(table, "declaration_suffixes");
   }
   TreeSurvey survey;
   if (lists.empty()) return survey;
   std::vector<plugins::walker::CountedSet> sets;
   sets.reserve(lists.size());
-  for (const SetLists& one : lists) sets.push_back(one.set());
+  for (SetLists& one : lists) sets.push_back(one.set());
   std::vector<plugins::walker::SetCount> counts =
       plugins::walker::count_files(dir, plugins::shared::walker_switches(walk), sets);
   std::size_t at = 0;
@@ -113,7 +150,8 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
     std::erase(found.marker_folders, std::string());
     const auto* required = table_of(tables, one.lang).get_as<bool>("marker_required");
     survey.unmarked.push_back({one.lang, std::move(own.extensions), std::move(found.by_extension), std::move(own.markers),
-                               required != nullptr && required->get(), std::move(found.marker_folders)});
+                               required != nullptr && required->get(), std::move(found.marker_folders),
+                               own.declarations});
     ++at;
   }
   return survey;

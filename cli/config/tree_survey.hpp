@@ -30,6 +30,10 @@ struct UnmarkedFiles {
   bool marker_required = false;
   // The folders below the analysed one that hold a marker ("a/b"), sorted.
   std::vector<std::string> marker_folders;
+  // How many of the files counted are declaration files (`declaration_suffixes`:
+  // TypeScript's `.d.ts`, the types of code written elsewhere): the run
+  // reads them, but they alone are no code of the language left out.
+  std::size_t declarations = 0;
 };
 
 struct TreeSurvey {
@@ -37,11 +41,14 @@ struct TreeSurvey {
   std::vector<UnmarkedFiles> unmarked;  // in the order asked for
 };
 
-// A language to count: its name and the project's ignore globs for it
-// (`[ignore] paths`), matched against the path below the analysed folder.
+// A language to count: its name, the project's ignore globs for it
+// (`[ignore] paths`), matched against the path below the analysed folder,
+// and which of the files its walk lists its graph reads (its plugin's
+// `graph_reads` with its walk options; all when empty).
 struct LanguageToCount {
   std::string lang;
   std::vector<std::string> ignore_paths;
+  api::FileFilter reads = {};
 };
 
 // The extensions of a language table: its `extensions`, else its one
@@ -56,11 +63,15 @@ std::vector<std::string> unmarked_languages(const PluginTables& tables, const st
 // One walk of `dir` with the walker switches of `walk`: with
 // `count_sources`, the sources of the `c` and `cpp` tables (their
 // `source_extensions`, each below no folder of its `skip_dirs`); for each
-// of `unmarked`, the files with its extensions below no folder of its
-// `skip_dirs` whose names end with none of its `skip_suffixes` and
-// `declaration_suffixes` (TypeScript's `.d.ts`: types, no code) and that
-// its ignore globs leave in (all, when they do not compile), and the folders that hold one of its markers. No walk
-// when nothing is asked.
+// of `unmarked`, the files the language's run of `dir` would analyse were
+// it chosen, and the folders that hold one of its markers. Those files have
+// its extensions, lie below no folder of its `skip_dirs`, have names that
+// end with none of its `skip_suffixes`, are left in by its ignore globs
+// (all, when they do not compile) and are read by its graph
+// (`LanguagePlugin::graph_reads`: no test file while the language leaves
+// test files out, none outside its source folder); those that are
+// declaration files are counted apart as well. No walk when nothing is
+// asked.
 TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCount> unmarked, bool count_sources,
                        const std::filesystem::path& dir, const api::WalkOptions& walk);
 

@@ -59,7 +59,7 @@ std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unma
     if (std::find(chosen.begin(), chosen.end(), files.lang) != chosen.end()) continue;
     std::size_t total = 0;
     for (const auto& [extension, count] : unread_counts(files, claimed)) total += count;
-    if (total > 0) out.push_back({files.lang, total, files.marker_required});
+    if (total > files.declarations) out.push_back({files.lang, total, files.marker_required});
   }
   return out;
 }

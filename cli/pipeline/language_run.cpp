@@ -26,6 +26,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
@@ -155,12 +156,25 @@ ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
 
 // Why the language run dropped edges that end at no node, counted per
 // cause, with the first of each cause (by source, target and line) as its
-// example, so that what is said does not depend on the plugin's order.
+// example, so that what is said does not depend on the plugin's order. An
+// edge from a file the ignore rules remove counts for nothing: the project
+// asked to hear nothing of that file.
 class DroppedEdges {
  public:
-  enum Cause : std::uint8_t { kLeftOut, kOtherKind, kNotHeld, kCauses };
+  enum Cause : std::uint8_t {
+    kLeftOut,
+    kTestFile,
+    kSkipSuffix,
+    kIgnored,
+    kOtherGraph,
+    kOtherKind,
+    kNotHeld,
+    kCauses
+  };
 
-  DroppedEdges(std::string_view lang, const toml::table& table) : lang_(lang), table_(table) {}
+  // `left_out` are the files the plugin left out, by why.
+  DroppedEdges(std::string_view lang, const toml::table& table, std::span<const api::LeftOutFile> left_out)
+      : lang_(lang), table_(table), left_out_(left_out) {}
 
   void count(const api::Edge& edge, Cause cause) {
     Tally& tally = tallies_[cause];
@@ -171,9 +185,28 @@ class DroppedEdges {
     }
   }
 
-  // The cause of an edge whose target is no node, by the target's extension:
-  // one the language reads, or another kind of file.
+  // The cause of an edge whose target is no node: why the plugin left the
+  // target out, when it says; else the target's extension: one the language
+  // reads, or another kind of file.
   Cause cause_by_target(const api::Edge& edge) {
+    if (!left_out_.empty()) {
+      if (why_.empty()) {
+        why_.reserve(left_out_.size());
+        for (const api::LeftOutFile& file : left_out_) why_.try_emplace(file.id, file.why);
+      }
+      if (const auto found = why_.find(edge.target); found != why_.end()) {
+        switch (found->second) {
+          case api::LeftOutFile::Why::test_file:
+            return kTestFile;
+          case api::LeftOutFile::Why::skip_suffix:
+            return kSkipSuffix;
+          case api::LeftOutFile::Why::warned:
+            return kLeftOut;
+          case api::LeftOutFile::Why::other_graph:
+            return kOtherGraph;
+        }
+      }
+    }
     if (!extensions_) extensions_ = plugins::shared::string_list(table_, "extensions");
     const std::string_view name = plugins::shared::file_name(edge.target);
     const size_t dot = name.rfind('.');
@@ -192,12 +225,16 @@ class DroppedEdges {
     // The verb in the singular and in the plural, then what follows it.
     static constexpr std::string_view kWhy[kCauses][3] = {
         {"touches", "touch", " a file left out above"},
+        {"leads", "lead", " to a test file while test files are left out"},
+        {"leads", "lead", " to a file left out for its suffix (a generated, configuration, minified or bundled file)"},
+        {"leads", "lead", " to a file the ignore rules remove"},
+        {"leads", "lead", " to a file of the other of JavaScript and TypeScript, whose graph is another"},
         {"leads", "lead",
          " to a file of a kind the language does not read (a header the other C-family language holds, a .def "
          "file)"},
         {"leads", "lead",
-         " to a file the graph does not hold (a test file while test files are left out, one in a folder the walk "
-         "skips, one that could not be read)"},
+         " to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by git "
+         "or outside the folder it reads; one that could not be read)"},
     };
     std::string message = std::string(lang_) + ": dropped " + std::to_string(total) +
                           (total == 1 ? " edge that ends" : " edges that end") + " at no node of the graph";
@@ -228,22 +265,35 @@ class DroppedEdges {
 
   std::string_view lang_;
   const toml::table& table_;
+  std::span<const api::LeftOutFile> left_out_;
+  std::unordered_map<std::string_view, api::LeftOutFile::Why> why_;
   std::optional<std::vector<std::string>> extensions_;
   Tally tallies_[kCauses];
 };
+
+bool is_external_node(const api::Node& node) {
+  if (node.kind == "external") return true;
+  const auto external = node.attributes.find("external");
+  return external != node.attributes.end() && std::holds_alternative<bool>(external->second) &&
+         std::get<bool>(external->second);
+}
 
 // Takes the file nodes the plugin left out out of the graph, after one
 // warning each, and then every edge that does not end at a node of the
 // graph at both ends: an edge is a dependency between two things the graph
 // shows, or nothing. What leaves an edge loose is a file the graph does not
-// hold: one left out, one that could not be read, one of the tree that is no
-// source of the language (a stylesheet, a `.def` file a C source includes),
-// a header another language's graph holds, a document in a folder the walk
-// leaves out. The rest of the graph is then that of a tree without those
-// files, whose imports of them lead nowhere. How many edges were dropped,
-// and why, is said at the verbose level.
+// hold: one left out (a test file, one named as generated), one that could
+// not be read, one of the tree that is no source of the language (a
+// stylesheet, a `.def` file a C source includes), a header another
+// language's graph holds, a document in a folder the walk leaves out. The
+// rest of the graph is then that of a tree without those files, whose
+// imports of them lead nowhere. How many edges were dropped, and why, is
+// said at the verbose level, with those the ignore rules will remove for
+// leading to a file they remove (`ignored`); an edge from a file they
+// remove counts for nothing.
 void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOut> left_out, std::string_view lang,
-                              const toml::table& table, const fs::path& input_dir) {
+                              const toml::table& table, const fs::path& input_dir,
+                              const plugins::shared::IgnoredFiles& ignored) {
   std::unordered_set<std::string_view> taken;
   if (!left_out.empty()) {
     std::unordered_map<std::string_view, const std::string*> reasons;
@@ -262,11 +312,12 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
   std::unordered_set<std::string_view> ids;
   ids.reserve(graph.nodes.size());
   for (const api::Node& node : graph.nodes) ids.insert(node.id);
-  DroppedEdges dropped(lang, table);
+  DroppedEdges dropped(lang, table, graph.left_out);
   std::erase_if(graph.edges, [&](const api::Edge& edge) {
     const bool source = ids.contains(edge.source);
     const bool target = ids.contains(edge.target);
     if (source && target) return false;
+    if (ignored.contains(edge.source)) return true;
     if (taken.contains(edge.source) || taken.contains(edge.target)) {
       dropped.count(edge, DroppedEdges::kLeftOut);
     } else {
@@ -274,6 +325,17 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
     }
     return true;
   });
+  if (!ignored.empty()) {
+    std::unordered_set<std::string_view> removed;
+    for (const api::Node& node : graph.nodes) {
+      if (!is_external_node(node) && ignored.contains(node.id)) removed.insert(node.id);
+    }
+    if (!removed.empty()) {
+      for (const api::Edge& edge : graph.edges) {
+        if (removed.contains(edge.target) && !removed.contains(edge.source)) dropped.count(edge, DroppedEdges::kIgnored);
+      }
+    }
+  }
   dropped.log(input_dir);
 }
 
@@ -368,6 +430,9 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   }
   api::FileGraph graph = std::move(structure->graph);
   std::vector<api::LevelView> levels = std::move(structure->levels);
+  run.test_files = static_cast<std::size_t>(std::count_if(
+      graph.left_out.begin(), graph.left_out.end(),
+      [](const api::LeftOutFile& file) { return file.why == api::LeftOutFile::Why::test_file; }));
   size_t files = 0;
   for (const api::Node& node : graph.nodes) {
     if (node.kind == "file") ++files;
@@ -383,7 +448,8 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   };
   error::Result<Annotated> annotated = plugin_annotate_metrics(lang, table, graph.nodes, write_metrics);
   if (!annotated) return std::move(annotated).error().context(plugin_failed(lang));
-  keep_edges_between_nodes(graph, annotated->left_out, lang, table, input_dir);
+  keep_edges_between_nodes(graph, annotated->left_out, lang, table, input_dir,
+                           plugins::shared::IgnoredFiles(settings.ignore.paths, input_dir));
   complexity.end(std::to_string(annotated->count) + " nodes annotated");
 
   // Projection.

@@ -53,6 +53,8 @@ struct LanguageRun {
   // The metric formulas a budget stopped, which the run's budget warning
   // names (a language warns of those its per-value budget stopped itself).
   graph::registry::StoppedFormulas stopped_formulas;
+  // How many test files the plugin's walk found and left out.
+  std::size_t test_files = 0;
 };
 
 // Every formula of the language takes its steps from `formula_steps`, the

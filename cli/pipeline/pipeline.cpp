@@ -13,6 +13,7 @@
 #include "cli/config/shared_headers.hpp"
 #include "cli/config/tree_survey.hpp"
 #include "cli/config/unread_languages.hpp"
+#include "cli/dispatch.hpp"
 #include "cli/pipeline/git_facts.hpp"
 #include "cli/pipeline/language_run.hpp"
 #include "cli/pipeline/stopped_formulas.hpp"
@@ -129,8 +130,9 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   if (detecting) {
     for (std::string& lang : config::unmarked_languages(tables, input)) {
       auto settings = config::effective_lang_config(cfg, lang);
-      std::vector<std::string> ignored = settings.ok() ? std::move(settings->ignore.paths) : std::vector<std::string>();
-      unmarked.push_back({std::move(lang), std::move(ignored)});
+      const api::WalkOptions walk = settings.ok() ? config::walk_options(settings->ignore) : base_walk;
+      const api::LanguagePlugin* plugin = find_plugin(lang);
+      unmarked.push_back({std::move(lang), walk.paths, plugin ? plugin->graph_reads(input, walk) : api::FileFilter()});
     }
   }
   const config::TreeSurvey survey = config::survey_tree(tables, unmarked, count_sources, input, base_walk);
@@ -153,6 +155,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   std::vector<std::string> plugins;
   std::vector<graph::StageTime> timings;
   check::RulesByLanguage rules;
+  std::map<std::string, std::size_t> test_files;
 
   // One budget of steps for every formula of the run, all languages.
   cel::StepBudget formula_steps(graph::registry::kRunFormulaSteps);
@@ -177,6 +180,7 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
     timings.insert(timings.end(), std::make_move_iterator(run->timings.begin()),
                    std::make_move_iterator(run->timings.end()));
     plugins.push_back(lang);
+    if (run->test_files > 0) test_files.insert_or_assign(lang, run->test_files);
     rules.insert_or_assign(lang, std::move(settings->rules));
     languages.insert_or_assign(lang, graph::LanguageSnapshot{std::move(run->graphs), std::move(run->principles),
                                                              std::move(run->prompt)});
@@ -210,7 +214,8 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
                         config::rule_sources(cfg.plugins.typed, project.file_rules),
                         project.path_sources,
                         std::move(path_roots),
-                        std::move(unread)};
+                        std::move(unread),
+                        std::move(test_files)};
 }
 
 }  // namespace cli::pipeline

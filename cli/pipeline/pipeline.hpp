@@ -36,6 +36,9 @@ struct AnalysisResult {
   // The languages whose files the tree holds but detection left out (none
   // for a snapshot read back).
   std::vector<config::UnreadLanguage> unread;
+  // The test files each language of the snapshot left out, where it left
+  // out any.
+  std::map<std::string, std::size_t> test_files = {};
 };
 
 // What a command's own check of the project configuration is shown: the

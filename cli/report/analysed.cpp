@@ -7,13 +7,15 @@
 namespace cli::report {
 namespace {
 
-std::string files_of(std::string_view lang, std::size_t count) {
-  return text::escape_controls(lang) + " " + std::to_string(count) + (count == 1 ? " file" : " files");
+std::string files_of(std::string_view lang, std::size_t count, std::string_view kind = "") {
+  return text::escape_controls(lang) + " " + std::to_string(count) + std::string(kind) +
+         (count == 1 ? " file" : " files");
 }
 
 }  // namespace
 
-std::string analysed_line(const graph::Snapshot& snapshot, std::span<const config::UnreadLanguage> unread) {
+std::string analysed_line(const graph::Snapshot& snapshot, std::span<const config::UnreadLanguage> unread,
+                          const std::map<std::string, std::size_t>& test_files) {
   std::string line = "analysed: ";
   if (snapshot.languages.empty()) line += "no language";
   bool first = true;
@@ -27,8 +29,15 @@ std::string analysed_line(const graph::Snapshot& snapshot, std::span<const confi
     line += (first ? "" : ", ") + files_of(lang, count);
     first = false;
   }
-  for (std::size_t i = 0; i < unread.size(); ++i) {
-    line += (i == 0 ? "; left out: " : ", ") + files_of(unread[i].lang, unread[i].files);
+  const char* separator = "; left out: ";
+  for (const auto& [lang, count] : test_files) {
+    if (count == 0 || !snapshot.languages.contains(lang)) continue;
+    line += separator + files_of(lang, count, " test");
+    separator = ", ";
+  }
+  for (const config::UnreadLanguage& one : unread) {
+    line += separator + files_of(one.lang, one.files);
+    separator = ", ";
   }
   return line;
 }

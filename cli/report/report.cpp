@@ -185,7 +185,7 @@ error::Result<void> run_report(Report r) {
   auto analysis = inputs::resolve_input(r.analyze, {}, {}, judge_paths);
   if (!analysis.ok()) return std::move(analysis).error();
   const graph::Snapshot& snapshot = analysis->snapshot;
-  if (!inputs::reads_as_snapshot(r.analyze.input)) api::log_info(report::analysed_line(snapshot, analysis->unread));
+  if (!inputs::reads_as_snapshot(r.analyze.input)) api::log_info(report::analysed_line(snapshot, analysis->unread, analysis->test_files));
   const config::OutputConfig& output = analysis->output;
   const report::ArtifactChoice chosen = report::choose_artifacts(r, output);
 

@@ -179,9 +179,10 @@ TEST_F(Bounds, AnImportOfAFileOverTheLimitEndsAtANode) {
 
 // TSX files whose parse never ends (tree-sitter's error recovery on a
 // half-written component, and on one line of 17 bytes) are left out after
-// one warning each (and one that counts the imports of them), in `report` at both levels and in `check`: the rest of
+// one warning each, in `report` at both levels and in `check`: the rest of
 // the tree is analysed, every edge ends at a node, and the snapshot is the
-// one of the tree without them, the same on every run.
+// one of the tree without them, the same on every run. The imports of them
+// name files of the tree: they are not counted among those of no file.
 TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
   const fs::path tree = *this / "tree";
   write(tree / "tsconfig.json", "{}\n");
@@ -193,13 +194,10 @@ TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
   const std::string line = "<a {{b:>c:d(e f)\n";
   write(tree / "src/slow-parse.tsx", slow);
   write(tree / "src/line.tsx", line);
-  // Each file left out is named, and the imports of them, which lead
-  // nowhere, are counted.
+  // Each file left out is named.
   const std::vector<std::string> warnings = {
       "] ⚠ ts: left out src/slow-parse.tsx: parsing it takes more than the 1093 steps a file of 373 bytes may take\n",
-      "] ⚠ ts: left out src/line.tsx: parsing it takes more than the 1004 steps a file of 17 bytes may take\n",
-      "] ⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. src/app.tsx:2 imports "
-      "\"./slow-parse\"\n"};
+      "] ⚠ ts: left out src/line.tsx: parsing it takes more than the 1004 steps a file of 17 bytes may take\n"};
   ASSERT_EQ(slow.size(), 373u);
 
   // The snapshot without the facts of the run (its time and stage timings).
@@ -217,7 +215,7 @@ TEST_F(Bounds, FilesWhoseParseRunsOutOfItsBudgetAreSkippedWithOneWarning) {
     SCOPED_TRACE(level.empty() ? "files" : "functions");
     const auto [run, shot] = report(level);
     for (const std::string& warning : warnings) EXPECT_EQ(occurrences(run.err, warning), 1u) << run.err;
-    EXPECT_EQ(occurrences(run.err, "⚠"), 3u) << run.err;
+    EXPECT_EQ(occurrences(run.err, "⚠"), 2u) << run.err;
     EXPECT_EQ(node_ids(shot, "ts"), (std::vector<std::string>{"{target}/src/app.tsx", "{target}/src/components/Button.tsx"}));
     EXPECT_EQ(edges(shot, "ts"), std::vector<std::string>{"{target}/src/app.tsx > {target}/src/components/Button.tsx"});
     EXPECT_EQ(run.out.find("slow-parse"), std::string::npos);

@@ -33,6 +33,12 @@ const fs::path kTestProject = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtur
 // namespace Acme.Tests.Benchmarks, which only a test project declares.
 const fs::path kTestProjects = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/testprojects";
 
+// A library with a sample and two test projects whose folders are named
+// for what they hold, not as projects: src/UnitTests holds
+// Acme.UnitTests.csproj, src/IntegrationTests (with a folder below)
+// Acme.IntegrationTests.csproj, src/Samples Acme.Samples.csproj.
+const fs::path kProjectFiles = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/projectfiles";
+
 using Names = std::vector<std::string>;
 
 const std::vector<std::string> kFunctionsOn = {"--config", "plugins.base.levels.functions=true"};
@@ -161,6 +167,18 @@ TEST(CSharpE2e, TestProjectsNamedTheUsualWaysAreLeftOut) {
                       "{target}/Src/Acme.TestConsole/Program.cs > {target}/Src/Acme.Tests/Benchmarks/Runs.cs @2"),
             all.edges.end());
   EXPECT_EQ(std::count(all.nodes.begin(), all.nodes.end(), "ext:Acme.Tests.Benchmarks"), 0);
+}
+
+// A folder holds tests by its project's file, whatever it is called: the
+// two test projects are left out, the sample stays, and with test files
+// kept both test projects are read.
+TEST(CSharpE2e, AFolderHoldsTestsByItsProjectFile) {
+  EXPECT_EQ(level_of(report({}, kProjectFiles), "files").nodes,
+            (Names{"{target}/src/Acme/Core/Api.cs", "{target}/src/Samples/Demo.cs"}));
+  EXPECT_EQ(level_of(report(kTestsKept, kProjectFiles), "files").edges,
+            (Names{"{target}/src/IntegrationTests/Flows/OrderFlow.cs > {target}/src/Acme/Core/Api.cs @1",
+                   "{target}/src/Samples/Demo.cs > {target}/src/Acme/Core/Api.cs @1",
+                   "{target}/src/UnitTests/ApiChecks.cs > {target}/src/Acme/Core/Api.cs @1"}));
 }
 
 }  // namespace

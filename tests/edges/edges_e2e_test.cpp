@@ -231,8 +231,8 @@ TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
       "leads to a file of a kind the language does not read (a header the other C-family language holds, a .def "
       "file)";
   const char* const kNotHeld =
-      "leads to a file the graph does not hold (a test file while test files are left out, one in a folder the walk "
-      "skips, one that could not be read)";
+      "leads to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by "
+      "git or outside the folder it reads; one that could not be read)";
   for (const std::string& line : {
            std::string("] c: dropped 1 edge that ends at no node of the graph: 1 ") + kOtherKind +
                ", e.g. src/commands.c:4 → src/commands.def\n",
@@ -248,6 +248,55 @@ TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_EQ(lines_with(summary.err, "dropped"), 0u) << summary.err;
   EXPECT_EQ(lines_with(summary.err, "⚠"), 0u) << summary.err;
+}
+
+// src/app.ts imports a file that is missing, a test file left out, a file
+// named as generated, a file of the JavaScript graph, a file the ignore
+// rules remove and a file of the graph; src/ignored/old.ts, which the
+// ignore rules remove, imports two files that are missing. One import names
+// no file, and only that one is counted at the summary level; the others
+// are said at the verbose level with their causes, and the imports of the
+// ignored file count for nothing, whether the rules come from `--ignore` or
+// `ignore.paths`. The graph is the same whatever is said.
+TEST(Edges, OnlyImportsOfNoFileAreCountedAsSuch) {
+  const fs::path tree = kEdgeFixtures / "lost";
+  Scratch cwd;
+  const std::vector<std::string> args = {"report", tree.string(), "--plugins", "ts", "--output.json.path", "-",
+                                         "--output.html.path", (cwd.path() / "r.html").string(), "--output.mode",
+                                         "verbose"};
+  const std::string kOneNoFile =
+      "] ⚠ ts: 1 relative import resolves to no file of the tree and gives no edge, e.g. src/app.ts:1 imports "
+      "\"./missing\"\n";
+  const std::string kDropped =
+      "] ts: dropped 4 edges that end at no node of the graph: 1 leads to a test file while test files are left "
+      "out, e.g. src/app.ts:2 → src/__tests__/helpers.ts; 1 leads to a file left out for its suffix (a generated, "
+      "configuration, minified or bundled file), e.g. src/app.ts:3 → src/auth.gen.ts; 1 leads to a file the ignore "
+      "rules remove, e.g. src/app.ts:5 → src/ignored/old.ts; 1 leads to a file of the other of JavaScript and "
+      "TypeScript, whose graph is another, e.g. src/app.ts:4 → src/legacy.js\n";
+  const std::vector<std::string> kEdges = {"{target}/src/app.ts -> {target}/src/util.ts"};
+  for (const std::vector<std::string>& ignore :
+       {std::vector<std::string>{"--ignore", "src/ignored/**"},
+        std::vector<std::string>{"--config", "plugins.base.ignore.paths=[\"src/ignored/**\"]"}}) {
+    const Outcome o = run(cwd.path(), cat(args, ignore));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(kOneNoFile), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(kDropped), std::string::npos) << o.err;
+    EXPECT_EQ(lines_with(o.err, "⚠"), 1u) << o.err;
+    EXPECT_EQ(lines_with(o.err, "dropped"), 1u) << o.err;
+    EXPECT_EQ(edges_of(jsonio::Value::parse(o.out), "ts"), kEdges);
+  }
+  // Without the rules the ignored file is read, and its two imports of no
+  // file are counted.
+  const Outcome all = run(cwd.path(), args);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.err.find("] ⚠ ts: 3 relative imports resolve to no file of the tree and give no edge, e.g. "
+                         "src/app.ts:1 imports \"./missing\"\n"),
+            std::string::npos)
+      << all.err;
+  EXPECT_EQ(lines_with(all.err, "⚠"), 1u) << all.err;
+  EXPECT_EQ(edges_of(jsonio::Value::parse(all.out), "ts"),
+            (std::vector<std::string>{"{target}/src/app.ts -> {target}/src/ignored/old.ts",
+                                      "{target}/src/app.ts -> {target}/src/util.ts"}));
 }
 
 }  // namespace

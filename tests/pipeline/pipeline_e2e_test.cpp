@@ -544,8 +544,9 @@ TEST(Pipeline, ALanguageWhoseEveryFileIsIgnoredIsSkipped) {
 }
 
 // A monorepo keeps a tsconfig.json per package: analysed from its root,
-// TypeScript is not detected, and the run says so once, with the count, the
-// folders that hold one and the way in; `--plugins` brings the files in.
+// TypeScript is not detected, and the run says so once, with the count of
+// what the way in would read (a declaration file too), the folders that
+// hold one and the way in; `--plugins` brings those files in.
 TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
   Scratch tree;
   write(tree / "package.json", "{\"name\": \"mono\", \"private\": true}\n");
@@ -560,7 +561,7 @@ TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
   const std::vector<std::string> report = {"report", ".", "--output.json.path", "-", "--output.html.path",
                                            "/dev/null"};
   const std::string warning =
-      "] ⚠ ts: 3 files left out (2 .ts, 1 .tsx): ts is detected by a tsconfig.json in the analysed folder " +
+      "] ⚠ ts: 4 files left out (3 .ts, 1 .tsx): ts is detected by a tsconfig.json in the analysed folder " +
       tree.path().string() +
       ", which holds none; packages/a and packages/b hold one → run with `--plugins js,ts`, or analyse one of the "
       "folders that hold a tsconfig.json\n";
@@ -571,7 +572,7 @@ TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
   const std::size_t at = detected.err.find(warning);
   EXPECT_NE(at, std::string::npos) << detected.err;
   EXPECT_EQ(detected.err.find("⚠ ts:", at + warning.size()), std::string::npos) << detected.err;  // once
-  EXPECT_NE(detected.err.find("] analysed: js 1 file; left out: ts 3 files\n"), std::string::npos) << detected.err;
+  EXPECT_NE(detected.err.find("] analysed: js 1 file; left out: ts 4 files\n"), std::string::npos) << detected.err;
 
   // A key TypeScript reads as built in counts as built in: the project's
   // setting is warned of, and the count stays.
@@ -603,6 +604,42 @@ TEST(Pipeline, ALanguageWithoutItsMarkerIsToldOnce) {
   const Outcome package = vorlix(tree / "packages/a", cat(report, kGit));
   ASSERT_EQ(package.status, 0) << package.err;
   EXPECT_EQ(package.err.find("⚠"), std::string::npos) << package.err;
+}
+
+// A Go service kept in a folder of a repository: analysed from the root, Go
+// is not detected, and the count of its files left out is what `--plugins`
+// then analyses, its test files apart; the analysed line names those.
+TEST(Pipeline, TheFilesLeftOutAreThoseTheWayInAnalyses) {
+  Scratch tree;
+  write(tree / "README.md", "# Shop\n");
+  write(tree / "service/go.mod", "module shop\n");
+  write(tree / "service/main.go", "package main\n\nimport \"shop/util\"\n\nfunc main() { util.Str() }\n");
+  write(tree / "service/main_test.go", "package main\n");
+  write(tree / "service/util/str.go", "package util\n\nfunc Str() {}\n");
+  write(tree / "service/util/str_test.go", "package util\n");
+  write(tree / "service/util/num_test.go", "package util\n");
+  const std::vector<std::string> report = {"report", ".", "--output.json.path", "/dev/null", "--output.html.path",
+                                           "/dev/null"};
+  const Outcome detected = vorlix(tree.path(), cat(report, kGit));
+  ASSERT_EQ(detected.status, 0) << detected.err;
+  EXPECT_NE(detected.err.find("] ⚠ go: 2 files left out (2 .go): go is detected by a go.mod in the analysed folder " +
+                              tree.path().string() +
+                              ", which holds none; service holds one → run with `--plugins go,md`, or analyse "
+                              "service\n"),
+            std::string::npos)
+      << detected.err;
+  EXPECT_NE(detected.err.find("] analysed: md 1 file; left out: go 2 files\n"), std::string::npos) << detected.err;
+
+  const Outcome named = vorlix(tree.path(), cat(report, cat({"--plugins", "go,md"}, kGit)));
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.err.find("] analysed: go 2 files, md 1 file; left out: go 3 test files\n"), std::string::npos)
+      << named.err;
+  // With test files kept, they are counted and read alike.
+  const std::vector<std::string> kept = {"--config", "plugins.base.ignore.tests=false"};
+  const Outcome all = vorlix(tree.path(), cat(cat(report, kept), kGit));
+  EXPECT_NE(all.err.find("] ⚠ go: 5 files left out (5 .go)"), std::string::npos) << all.err;
+  const Outcome all_named = vorlix(tree.path(), cat(cat(report, kept), cat({"--plugins", "go,md"}, kGit)));
+  EXPECT_NE(all_named.err.find("] analysed: go 5 files, md 1 file\n"), std::string::npos) << all_named.err;
 }
 
 // A TypeScript library whose package.json marks JavaScript, and a

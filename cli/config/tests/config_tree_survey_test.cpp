@@ -9,6 +9,9 @@
 
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "plugins/config/layers.hpp"
+#include "plugins/languages/go/plugin.hpp"
+#include "plugins/languages/python/plugin.hpp"
+#include "plugins/languages/typescript/plugin.hpp"
 
 namespace cli::config {
 namespace {
@@ -95,10 +98,42 @@ TEST(TreeSurvey, FilesAndMarkerFoldersOfUnmarkedLanguages) {
   EXPECT_FALSE(python.marker_required);
   const UnmarkedFiles& ts = survey.unmarked[2];
   EXPECT_EQ(ts.extensions, (Texts{"ts", "tsx", "mts", "cts"}));
-  // node_modules, a configuration file, declarations and ignored paths left
-  // aside
-  EXPECT_EQ(ts.counts, (Sizes{1, 1, 0, 0}));
+  // node_modules, a configuration file and ignored paths left aside; the
+  // declarations counted, and counted apart
+  EXPECT_EQ(ts.counts, (Sizes{2, 1, 0, 1}));
+  EXPECT_EQ(ts.declarations, 2U);
   EXPECT_EQ(ts.marker_folders, (Texts{"packages/a", "packages/b"}));
+}
+
+// A language's files are counted as its run would read them: no test file
+// while test files are left out, none outside its source folder, none that
+// names no module.
+TEST(TreeSurvey, FilesAsTheLanguagesRunWouldReadThem) {
+  const cli::testing::TempTree tree("survey");
+  fill(tree, {"cmd/main.go", "cmd/main_test.go", "pkg/util.go", "pkg/util_test.go", "__init__.py", "app/__init__.py",
+              "app/core.py", "tests/test_core.py", "app/conftest.py", "src/index.ts", "src/index.test.ts",
+              "scripts/build.ts", "src/__tests__/a.ts", "src/api.gen.ts"});
+  struct Case {
+    bool tests;
+    Sizes go, python, ts;
+  };
+  const Case cases[] = {
+      {true, {2}, {2}, {1, 0, 0, 0}},
+      {false, {4}, {4}, {3, 0, 0, 0}},  // a configuration or generated file stays out
+  };
+  for (const Case& c : cases) {
+    api::WalkOptions walk;
+    walk.tests = c.tests;
+    const std::vector<LanguageToCount> unmarked = {
+        {"go", {}, plugins::go::plugin().graph_reads(tree.root(), walk)},
+        {"python", {}, plugins::python::plugin().graph_reads(tree.root(), walk)},
+        {"ts", {}, plugins::typescript::plugin().graph_reads(tree.root(), walk)}};
+    const TreeSurvey survey = survey_tree(shipped_tables(), unmarked, false, tree.root(), {});
+    ASSERT_EQ(survey.unmarked.size(), 3U);
+    EXPECT_EQ(survey.unmarked[0].counts, c.go) << c.tests;
+    EXPECT_EQ(survey.unmarked[1].counts, c.python) << c.tests;
+    EXPECT_EQ(survey.unmarked[2].counts, c.ts) << c.tests;  // below src alone
+  }
 }
 
 TEST(TreeSurvey, NothingAskedNothingFound) {

@@ -70,6 +70,18 @@ FakePlugin& run_plugin() {
   return *p;
 }
 
+// Gives `f` the "files" level alone, its `uses` edges flowing, and
+// registers it for the life of the process.
+FakePlugin* with_files_level_registered(FakePlugin* f) {
+  api::LevelView files;
+  files.name = "files";
+  files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
+  files.node_kinds = api::default_node_kinds();
+  f->level_views = {files};
+  api::register_plugin(*new api::PluginRegistration{*f});
+  return f;
+}
+
 const api::Node& find(const std::vector<api::Node>& nodes, std::string_view id) {
   for (const auto& n : nodes) {
     if (n.id == id) return n;
@@ -278,14 +290,7 @@ TEST_F(LanguageRunTest, FilesLeftOutWhileMeasuringGoWithTheirEdges) {
     f->file_metrics = {{"/w/p/a.c", counts(10)}, {"/w/p/c.c", counts(20)}};
     f->left_out = {{"/w/p/b.h", "parsing it takes more than the 1000 steps a file of 0 bytes may take"}};
     f->function_metrics = {{run_node("/w/p/a.c#f@1", "function", "/w/p/a.c"), counts(1)}};
-    api::LevelView files;
-    files.name = "files";
-    files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
-    files.node_kinds = api::default_node_kinds();
-    f->level_views = {files};
-    static api::PluginRegistration entry{*f};
-    api::register_plugin(entry);
-    return f;
+    return with_files_level_registered(f);
   }();
   settings.levels.functions = true;
   auto r = run("leavelang");
@@ -331,14 +336,7 @@ TEST_F(LanguageRunTest, AnEdgeThatEndsAtNoNodeIsDropped) {
                       api::Edge{"/w/p/b.c", "ext:missing.h", "uses", 1, {}},
                       api::Edge{"/w/p/gone.c", "/w/p/a.c", "uses", 1, {}}};
     f->file_metrics = {{"/w/p/a.c", counts(10)}, {"/w/p/b.c", counts(20)}};
-    api::LevelView files;
-    files.name = "files";
-    files.edge_kinds = {{"uses", api::EdgeKindSpec{true, "Uses", std::nullopt}}};
-    files.node_kinds = api::default_node_kinds();
-    f->level_views = {files};
-    static api::PluginRegistration entry{*f};
-    api::register_plugin(entry);
-    return f;
+    return with_files_level_registered(f);
   }();
   auto r = run("looselang");
   ASSERT_TRUE(r.ok()) << r.error().message();
@@ -364,12 +362,80 @@ TEST_F(LanguageRunTest, AnEdgeThatEndsAtNoNodeIsDropped) {
   const toml::table table{{"extensions", toml::array{"c", "h"}}};
   ASSERT_TRUE(run("looselang", std::nullopt, table).ok());
   EXPECT_NE(log.find("] looselang: dropped 4 edges that end at no node of the graph: 1 leads to a file of a kind the "
-                     "language does not read (a header the other C-family language holds, a .def file), e.g. a.c:2 "
-                     "→ commands.def; 3 lead to a file the graph does not hold (a test file while test files are "
-                     "left out, one in a folder the walk skips, one that could not be read), e.g. a.c:3 → "
-                     "bench/utils.h\n"),
+                     "language does not read (a header the other C-family language holds, a .def file), e.g. a.c:2 → "
+                     "commands.def; 3 lead to a file the graph does not hold (one the walk leaves out: in a folder it "
+                     "skips, hidden, ignored by git or outside the folder it reads; one that could not be read), "
+                     "e.g. a.c:3 → bench/utils.h\n"),
             std::string::npos)
       << log;
+}
+
+// An edge to a file the plugin left out is dropped with the cause the
+// plugin gives; one to a file the ignore rules remove is counted with them;
+// an edge of a file they remove counts for nothing. The graph is the same
+// whatever is said.
+TEST_F(LanguageRunTest, DroppedEdgesAreSaidWithTheCauseOfTheirEnd) {
+  [[maybe_unused]] static FakePlugin* plugin = [] {
+    auto* f = new FakePlugin("causelang");
+    f->graph.nodes = {run_node("/w/p/src/a.ts"), run_node("/w/p/src/b.ts"), run_node("/w/p/gen/c.ts"),
+                      run_node("ext:react", "external")};
+    f->graph.edges = {api::Edge{"/w/p/src/a.ts", "/w/p/src/b.ts", "uses", 1, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/src/a.test.ts", "uses", 2, {}},
+                      api::Edge{"/w/p/src/b.ts", "/w/p/src/h.test.ts", "uses", 1, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/src/auth.gen.ts", "uses", 3, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/src/slow.ts", "uses", 4, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/gen/c.ts", "uses", 5, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/src/legacy.js", "uses", 6, {}},
+                      api::Edge{"/w/p/src/a.ts", "/w/p/src/names.txt", "uses", 7, {}},
+                      api::Edge{"/w/p/src/b.ts", "ext:react", "uses", 2, {}},
+                      api::Edge{"/w/p/gen/c.ts", "/w/p/src/a.test.ts", "uses", 1, {}},
+                      api::Edge{"/w/p/gen/c.ts", "/w/p/src/b.ts", "uses", 2, {}}};
+    f->graph.left_out = {{"/w/p/src/a.test.ts", api::LeftOutFile::Why::test_file},
+                         {"/w/p/src/h.test.ts", api::LeftOutFile::Why::test_file},
+                         {"/w/p/src/auth.gen.ts", api::LeftOutFile::Why::skip_suffix},
+                         {"/w/p/src/slow.ts", api::LeftOutFile::Why::warned},
+                         {"/w/p/src/legacy.js", api::LeftOutFile::Why::other_graph}};
+    f->file_metrics = {{"/w/p/src/a.ts", counts(10)}, {"/w/p/src/b.ts", counts(20)}, {"/w/p/gen/c.ts", counts(5)}};
+    return with_files_level_registered(f);
+  }();
+  api::set_verbosity(api::kVerbose);
+  const toml::table table{{"extensions", toml::array{"ts"}}};
+  const struct {
+    std::vector<std::string> ignore;
+    std::string said;
+  } cases[] = {
+      {{},
+       "] causelang: dropped 7 edges that end at no node of the graph: 1 touches a file left out above, e.g. "
+       "src/a.ts:4 → src/slow.ts; 3 lead to a test file while test files are left out, e.g. gen/c.ts:1 → "
+       "src/a.test.ts; 1 leads to a file left out for its suffix (a generated, configuration, minified or bundled "
+       "file), e.g. src/a.ts:3 → src/auth.gen.ts; 1 leads to a file of the other of JavaScript and TypeScript, "
+       "whose graph is another, e.g. src/a.ts:6 → src/legacy.js; 1 leads to a file of a kind the language does "
+       "not read (a header the other C-family language holds, a .def file), e.g. src/a.ts:7 → src/names.txt\n"},
+      {{"gen/**"},
+       "] causelang: dropped 7 edges that end at no node of the graph: 1 touches a file left out above, e.g. "
+       "src/a.ts:4 → src/slow.ts; 2 lead to a test file while test files are left out, e.g. src/a.ts:2 → "
+       "src/a.test.ts; 1 leads to a file left out for its suffix (a generated, configuration, minified or bundled "
+       "file), e.g. src/a.ts:3 → src/auth.gen.ts; 1 leads to a file the ignore rules remove, e.g. src/a.ts:5 → "
+       "gen/c.ts; 1 leads to a file of the other of JavaScript and TypeScript, whose graph is another, e.g. "
+       "src/a.ts:6 → src/legacy.js; 1 leads to a file of a kind the language does not read (a header the other "
+       "C-family language holds, a .def file), e.g. src/a.ts:7 → src/names.txt\n"},
+  };
+  for (const auto& c : cases) {
+    settings.ignore.paths = c.ignore;
+    auto r = run("causelang", std::nullopt, table);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    std::vector<std::string> edges;
+    for (const api::Edge& e : r->graphs.at("files").edges) edges.push_back(e.source + " > " + e.target);
+    EXPECT_EQ(edges, c.ignore.empty() ? (std::vector<std::string>{"{target}/gen/c.ts > {target}/src/b.ts",
+                                                                   "{target}/src/a.ts > {target}/gen/c.ts",
+                                                                   "{target}/src/a.ts > {target}/src/b.ts",
+                                                                   "{target}/src/b.ts > ext:react"})
+                                      : (std::vector<std::string>{"{target}/src/a.ts > {target}/src/b.ts",
+                                                                   "{target}/src/b.ts > ext:react"}));
+    EXPECT_EQ(r->test_files, 2U);
+  }
 }
 
 // What the ignore rules leave decides whether the language has anything:

@@ -43,5 +43,26 @@ TEST(AnalysedLine, EachLanguageWithItsFilesThenWhatWasLeftOut) {
   for (const Case& c : cases) EXPECT_EQ(analysed_line(*c.snapshot, c.unread), c.line);
 }
 
+// The test files each language left out come first among what was left
+// out, in the order of the languages' names, a language with none, or
+// none in the snapshot, not named.
+TEST(AnalysedLine, TheTestFilesEachLanguageLeftOut) {
+  graph::Snapshot snapshot;
+  snapshot.languages["python"] = language_with({"file", "file"});
+  snapshot.languages["go"] = language_with({"file"});
+  const struct {
+    std::map<std::string, std::size_t> tests;
+    std::vector<config::UnreadLanguage> unread;
+    std::string line;
+  } cases[] = {
+      {{{"python", 41}}, {}, "analysed: go 1 file, python 2 files; left out: python 41 test files"},
+      {{{"python", 41}, {"go", 1}, {"ts", 3}},
+       {{"ts", 7, false}},
+       "analysed: go 1 file, python 2 files; left out: go 1 test file, python 41 test files, ts 7 files"},
+      {{{"go", 0}}, {}, "analysed: go 1 file, python 2 files"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(analysed_line(snapshot, c.unread, c.tests), c.line);
+}
+
 }  // namespace
 }  // namespace cli::report

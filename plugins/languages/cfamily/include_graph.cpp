@@ -299,7 +299,15 @@ error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, b
   for (const std::string& file : listed.found.files) {
     if (auto added = shared::analysing(file, [&] { builder.add_file(file); }); !added) return std::move(added).error();
   }
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out.reserve(listed.tests.size() + too_large.size());
+  for (const std::string& file : listed.tests) {
+    graph.left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::test_file});
+  }
+  for (const std::string& file : too_large) {
+    graph.left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+  }
+  return graph;
 }
 
 }  // namespace plugins::cfamily

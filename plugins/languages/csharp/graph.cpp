@@ -280,13 +280,21 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::vector<std::string> tests;
   if (skip_tests) {
+    TestFiles test_files(root);
     const auto left_out = std::stable_partition(files.begin(), files.end(), [&](const std::string& file) {
-      return !csharp_is_test_path(file, root);
+      return !test_files.contains(file);
     });
     tests.assign(std::make_move_iterator(left_out), std::make_move_iterator(files.end()));
     files.erase(left_out, files.end());
   }
-  return graph_of(root, std::move(files), tests);
+  error::Result<api::FileGraph> graph = graph_of(root, std::move(files), tests);
+  if (graph) {
+    graph->left_out.reserve(graph->left_out.size() + tests.size());
+    for (const std::string& file : tests) {
+      graph->left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::test_file});
+    }
+  }
+  return graph;
 }
 
 error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::vector<std::string> files,

@@ -14,8 +14,9 @@
 namespace plugins::csharp::structure {
 
 // Builds the graph of the `.cs` files under `root` (the built-in table's
-// `extensions` and `skip_dirs`, walked with `switches`; test files dropped
-// when `skip_tests` is set, before anything is indexed).
+// `extensions` and `skip_dirs`, walked with `switches`; test files, by their
+// paths and their projects' files (TestFiles), dropped when `skip_tests` is
+// set, before anything is indexed).
 //
 // File node: id = the listed path as text, kind "file", name = its last
 // component, attribute `loc` (line feeds plus one).

@@ -1,10 +1,15 @@
 #include "plugins/languages/csharp/plugin.hpp"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "plugins/languages/csharp/dialect.hpp"
 #include "plugins/languages/csharp/graph.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/csharp/test_files.hpp"
 #include "plugins/languages/shared/plugin.hpp"
+#include "plugins/walker/source_files.hpp"
 
 namespace plugins::csharp {
 namespace {
@@ -17,7 +22,11 @@ class CSharpPlugin final : public shared::BuiltinTablePlugin<Dialect, structure:
   // built-in table decides where to look, never the project's.
   bool detect(const toml::table&, const std::filesystem::path& root, const api::WalkOptions& walk) const override {
     const structure::Settings& s = structure::config();
-    return shared::detect_by_walk(root, shared::SourceSet{s.skip_dirs, s.extensions}, walk, csharp_is_test_path);
+    const std::vector<std::string> files =
+        walker::source_files(root, s.skip_dirs, shared::walker_switches(walk), s.extensions);
+    if (!walk.tests) return !files.empty();
+    TestFiles tests(root);
+    return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return !tests.contains(file); });
   }
 
  protected:

@@ -28,6 +28,7 @@ Settings read(const toml::table& table) {
   s.test_project_suffixes = shared::string_list(table, "test_project_suffixes");
   s.test_project_names = shared::string_list(table, "test_project_names");
   s.test_suffixes = shared::string_list(table, "test_suffixes");
+  s.project_extensions = shared::string_list(table, "project_extensions");
   s.external_prefix = required(shared::string_entries(table, "ids"), "external",
                                "csharp [ids].external (inherited from defaults.toml)");
   s.uses_edge = present(config::edge_kind_id(table, "uses"), "csharp [edge_kinds] is missing `uses`");

@@ -28,6 +28,8 @@ struct Settings {
   std::vector<std::string> test_project_suffixes;
   std::vector<std::string> test_project_names;
   std::vector<std::string> test_suffixes;
+  // The extensions of a project's file, without dots ("csproj").
+  std::vector<std::string> project_extensions;
   // [ids].external, the prefix of external namespace ids ("ext:").
   std::string external_prefix;
   // The keys of [edge_kinds] and [node_attributes] the graph tags with.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace plugins::csharp {
 
@@ -18,5 +20,36 @@ namespace plugins::csharp {
 // is no test directory, "Acme.tests" and "AcmeTests" no test project,
 // "Latest.cs" no test file). A path outside the root is not a test file.
 bool csharp_is_test_path(std::string_view path, const std::filesystem::path& root);
+
+// The test files of one tree: those of `csharp_is_test_path`, and every
+// file below a folder that holds a test project by its project file. A
+// folder below the root holds a test project when it holds a project file
+// (a regular file whose extension is a `project_extensions` entry) named,
+// less its extension, as a test project folder is ("Acme.UnitTests.csproj",
+// beside which a variant for another platform, "Acme.UnitTests.Net40.csproj",
+// may stand): then it holds tests whatever it is called ("src/UnitTests"),
+// and so does every folder below it, a project nested there (test data, a
+// sample the tests build) included. The root's own project files count for
+// nothing, as its name does not.
+//
+// Only names are read, a folder's listing each, on the first question that
+// passes through it; never a file's content.
+class TestFiles {
+ public:
+  // `root` is the analysed folder, as the walk that lists the files joins
+  // their paths onto it.
+  explicit TestFiles(const std::filesystem::path& root);
+
+  bool contains(std::string_view path);
+
+ private:
+  // Whether the folder at `folder` (a path below the root, as listed) holds
+  // a test project's file.
+  bool holds_test_project(const std::string& folder);
+
+  std::string root_;  // as the walk joins paths onto it, with no trailing "/"
+  std::filesystem::path root_path_;
+  std::unordered_map<std::string, bool> folders_;
+};
 
 }  // namespace plugins::csharp

@@ -1,5 +1,7 @@
 #include "plugins/languages/ecmascript/graph.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/held_imports.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -32,16 +35,26 @@ using GrammarFor = const TSLanguage* (*)(std::string_view path);
 
 const TSLanguage* javascript_grammar(std::string_view) { return grammars::by_name("javascript"); }
 
-// The files of the graph. One too large to read is left out here, as one
-// never listed: no import then resolves to it (a relative one leads
-// nowhere, as to a missing file).
+// The files of the graph; those the rules leave out go into `left_out`, by
+// why. One too large to read is left out here, as one never listed: no
+// import then resolves to it.
 std::vector<std::string> kept_files(const std::filesystem::path& root, const std::filesystem::path& source_root,
-                                    const Options& options, std::string_view lang) {
+                                    const Options& options, std::string_view lang,
+                                    std::vector<api::LeftOutFile>& left_out) {
   std::vector<std::string> files = shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
                                                         options.walk_extensions);
   std::erase_if(files, [&](const std::string& file) {
-    return has_skip_suffix(file, source_root) || (options.skip_tests && ecmascript_is_test_path(file, source_root)) ||
-           shared::warn_if_over_limit(file, root, lang);
+    using Why = api::LeftOutFile::Why;
+    std::optional<Why> why;
+    if (has_skip_suffix(file, source_root)) {
+      why = Why::skip_suffix;
+    } else if (options.skip_tests && ecmascript_is_test_path(file, source_root)) {
+      why = Why::test_file;
+    } else if (shared::warn_if_over_limit(file, root, lang)) {
+      why = Why::warned;
+    }
+    if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
+    return why.has_value();
   });
   return files;
 }
@@ -85,8 +98,16 @@ error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path
 class Builder {
  public:
   // `workspace` is what the tree's manifests declare, by which the imports
-  // of its own packages that become external nodes are counted.
-  Builder(const Resolution& where, const Workspace& workspace) : where_(where), workspace_(workspace) {}
+  // of its own packages that become external nodes are counted; `walked`
+  // are the extensions of the graph's files.
+  Builder(const Resolution& where, const Workspace& workspace, std::span<const std::string> walked,
+          const shared::IgnoredFiles& ignored)
+      : where_(where),
+        workspace_(workspace),
+        walked_(walked),
+        lost_declaration_(ignored),
+        lost_alias_(ignored),
+        lost_relative_(ignored) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;
@@ -116,6 +137,7 @@ class Builder {
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
     Resolved resolved = resolve_specifier(one.specifier, path, where_);
     if (resolved.target) {
+      if (resolved.left_out) note_other_graph(*resolved.target);
       if (*resolved.target != id) add_edge(id, std::move(*resolved.target), one.line);
       return;
     }
@@ -151,6 +173,21 @@ class Builder {
     }
   }
 
+  // A file an import leads to that the graph leaves out is of the sibling
+  // graph when its extension is none the graph walks and it lies where the
+  // walk goes (below the source root, in no folder it skips): said once.
+  void note_other_graph(const std::string& target) {
+    const std::string_view name = shared::file_name(target);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return;
+    if (std::find(walked_.begin(), walked_.end(), name.substr(dot + 1)) != walked_.end()) return;
+    const std::optional<std::string> relative = shared::relative_text(target, where_.source_root);
+    if (!relative || walker::below_listed_folder(*relative, cfg::skip_lists().skip_dirs)) return;
+    if (other_graph_.insert(target).second) {
+      graph_.left_out.push_back(api::LeftOutFile{target, api::LeftOutFile::Why::other_graph});
+    }
+  }
+
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
     cfg::require_uses_edge_kind();
     graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
@@ -158,7 +195,9 @@ class Builder {
 
   const Resolution& where_;
   const Workspace& workspace_;
+  std::span<const std::string> walked_;
   api::FileGraph graph_;
+  std::unordered_set<std::string> other_graph_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
   shared::LostImports lost_declaration_;
@@ -224,8 +263,8 @@ void warn_lost(std::string_view lang, const Builder& builder, const std::filesys
         "imports under " + alias + " resolve to no file of the graph and give no edge", root,
         "; " + alias_advice(root, below ? text::escape_controls(*below) : "the analysed folder"));
   }
-  builder.lost_relative().warn(lang, "relative import resolves to no file of the graph and gives no edge",
-                               "relative imports resolve to no file of the graph and give no edge", root, "");
+  builder.lost_relative().warn(lang, "relative import resolves to no file of the tree and gives no edge",
+                               "relative imports resolve to no file of the tree and give no edge", root, "");
   builder.lost_declaration().warn(
       lang, "import names a declaration file, which no import resolves to, and gives no edge",
       "imports name a declaration file, which no import resolves to, and give no edge", root, "");
@@ -261,7 +300,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     return api::FileGraph{};
   }
   const std::filesystem::path& source_root = source.path;
-  const std::vector<std::string> files = kept_files(root, source_root, options, lang);
+  std::vector<api::LeftOutFile> left_out_files;
+  const std::vector<std::string> files = kept_files(root, source_root, options, lang, left_out_files);
   // Every file is read and parsed before any import is resolved: one left
   // out on the way is then left out of the index too, as one never listed.
   std::vector<Scan> scans;
@@ -275,7 +315,10 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     if (!scanned) return std::move(scanned).error();
     if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
     if (*scanned == Scanned::skipped) skipped.push_back(file);
-    if (*scanned == Scanned::left_out) left_out.push_back(&file);
+    if (*scanned == Scanned::left_out) {
+      left_out.push_back(&file);
+      left_out_files.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+    }
   }
   if (!skipped.empty()) api::log_info(skipped_warning(lang, skipped, root));
   std::vector<std::string> indexed;
@@ -296,7 +339,8 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const fileio::TreeRoot tree(root);
   const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree, has_declarations(index)};
   const Workspace workspace = read_workspace(root, options.switches, options.skip_tests);
-  Builder builder(where, workspace);
+  const shared::IgnoredFiles ignored(options.ignore_paths, root);
+  Builder builder(where, workspace, options.walk_extensions, ignored);
   for (const Scan& scan : scans) {
     if (auto added = shared::analysing(*scan.path, [&] { builder.add_file(scan); }); !added) {
       return std::move(added).error();
@@ -304,7 +348,10 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   }
   warn_lost(lang, builder, source_root, root);
   warn_held(lang, builder, workspace, root);
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out.insert(graph.left_out.end(), std::make_move_iterator(left_out_files.begin()),
+                        std::make_move_iterator(left_out_files.end()));
+  return graph;
 }
 
 }  // namespace

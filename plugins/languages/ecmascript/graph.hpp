@@ -22,6 +22,9 @@ struct Options {
   // Drop test files.
   bool skip_tests = true;
   walker::Switches switches;
+  // The project's ignore globs: the imports of the files they match are
+  // not counted among those that name no file.
+  std::span<const std::string> ignore_paths = {};
 };
 
 // The graph of the project at `root`. The source root (find_source_root) is
@@ -35,12 +38,17 @@ struct Options {
 // component, attributes `loc` (line feeds plus one) and `visibility`
 // ("public"). Each import resolves to a kept file (an edge unless it is the
 // importing file itself) or names a package: the node "ext:" + the package
-// (attribute `external` true), made once, and an edge. Anything else (an
-// unresolved relative import, an absolute path, a URL) gives nothing.
-// An import of a package the tree's own manifests declare, or under a
-// prefix its tsconfig.json files map (workspace.hpp), is counted, each
-// kind in one warning.
-// Duplicate edges stay; the pipeline removes them.
+// (attribute `external` true), made once, and an edge. A relative or alias
+// import of a file of the tree that the graph leaves out (a test file, one
+// skipped for its suffix, one of the other ECMAScript graph, one the walk
+// leaves out) is an edge to that file, which is no node: the analysis run
+// drops it and says why. Anything else (a relative import of no file, an
+// absolute path, a URL) gives nothing; the imports of no file are counted
+// in warnings (lost_imports.hpp). An import of a package the tree's own
+// manifests declare, or under a prefix its tsconfig.json files map
+// (workspace.hpp), is counted, each kind in one warning. The files left out
+// go into the graph's `left_out`. Duplicate edges stay; the pipeline
+// removes them.
 //
 // A file that cannot be read, is not UTF-8 or yields no tree gets no node;
 // all such files are named in one warning. Fails only when the parser

@@ -109,6 +109,48 @@ bool names_declaration(std::string& path, const Resolution& where) {
   return found;
 }
 
+// The extensions a file of the tree that the graph leaves out is looked
+// for with: the candidate extensions, then every other extension a module
+// key strips (without its dot).
+std::vector<std::string_view> probed_extensions(std::span<const std::string> candidates) {
+  std::vector<std::string_view> out(candidates.begin(), candidates.end());
+  for (const std::string& ext : imports::config().module_strip_exts) {
+    const std::string_view bare = std::string_view(ext).substr(ext.starts_with('.') ? 1 : 0);
+    if (std::find(out.begin(), out.end(), bare) == out.end()) out.push_back(bare);
+  }
+  return out;
+}
+
+// The first regular file of the tree, none of the graph's, that `path`
+// names as a module: itself when it has an extension, then with each
+// extension appended, with its extension replaced, joined with
+// `index.<extension>`.
+std::optional<std::string> left_out_file(const std::string& path, const Resolution& where) {
+  const auto is_left_out_file = [&](const std::string& candidate) {
+    return !where.files.contains(candidate) && where.tree.place(candidate) == fileio::Place::regular_file;
+  };
+  const bool has_extension = extension_start(path) != path.size();
+  if (has_extension && is_left_out_file(path)) return path;
+  const std::vector<std::string_view> extensions = probed_extensions(where.extensions);
+  std::string candidate;
+  for (std::string_view extension : extensions) {
+    candidate.assign(path).append(1, '.').append(extension);
+    if (is_left_out_file(candidate)) return candidate;
+  }
+  if (has_extension) {
+    for (std::string_view extension : extensions) {
+      candidate = with_extension(path, extension);
+      if (is_left_out_file(candidate)) return candidate;
+    }
+  }
+  const std::string& index = imports::config().index_file;
+  for (std::string_view extension : extensions) {
+    candidate.assign(path).append(1, '/').append(index).append(1, '.').append(extension);
+    if (is_left_out_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SourceRoot find_source_root(const std::filesystem::path& root) {
@@ -188,6 +230,12 @@ Resolved resolve_specifier(std::string_view specifier, std::string_view importer
   }
   if (names_itself(path, importer, where)) return Resolved{};
   lost.declaration = where.declarations && names_declaration(path, where);
+  if (lost.declaration) return lost;
+  if (std::optional<std::string> file = left_out_file(path, where)) {
+    Resolved left_out = found(text::repair_utf8(*file));
+    left_out.left_out = true;
+    return left_out;
+  }
   return lost;
 }
 

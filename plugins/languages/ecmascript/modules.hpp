@@ -84,12 +84,14 @@ bool has_declarations(const ModuleIndex& index);
 // neither a file of the graph nor any other file of the tree, so that the
 // import gives no edge and no external node. A lost import may name a
 // declaration file of the graph (`./types` beside `types.d.ts`), which
-// answers no import.
+// answers no import. A target that is a file of the tree the graph leaves
+// out is `left_out`: the edge to it ends at no node.
 struct Resolved {
   enum class Lost : std::uint8_t { no, relative, alias };
   std::optional<std::string> target;
   Lost lost = Lost::no;
   bool declaration = false;
+  bool left_out = false;
 };
 
 // What `specifier` names from `importer`. "./", "../", "." and ".."
@@ -103,12 +105,19 @@ struct Resolved {
 // with its extension replaced by each candidate extension, then of the path
 // joined with `index.<extension>` for each, so that "./util.js" from
 // TypeScript reaches util.ts when no util.js is in the graph; failing all,
-// the import is lost (unless, with a candidate extension or as its
-// `index.<extension>`, it is the importer itself, as an index file at the
-// root that has no key), and `declaration` tells whether the path, its
-// extension replaced by ".d" or ".d" appended, or the path joined with
-// `index.d`, is the key of a file of the graph. No candidate extensions: no
-// target, lost.
+// the import names no file of the graph (unless, with a candidate
+// extension or as its `index.<extension>`, it is the importer itself, as an
+// index file at the root that has no key). Then `declaration` tells whether
+// the path, its extension replaced by ".d" or ".d" appended, or the path
+// joined with `index.d`, is the key of a file of the graph: such an import
+// is lost. Else a file of the tree that the graph leaves out is looked for
+// on disk as a module is, first with the candidate extensions, then with
+// the other `module_strip_exts` (a file of the other ECMAScript graph): the
+// path itself, with an extension appended, with its extension replaced,
+// joined with `index.<extension>`. The first regular file inside the tree
+// (a test file, one skipped for its suffix, one of the other graph, one
+// the walk leaves out) is the target, `left_out`; with none the import is
+// lost. No candidate extensions: no target, lost.
 Resolved resolve_specifier(std::string_view specifier, std::string_view importer, const Resolution& where);
 
 // The package a bare specifier names: its first component, or its first two

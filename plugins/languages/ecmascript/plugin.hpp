@@ -12,6 +12,11 @@
 namespace plugins::ecmascript {
 
 class EcmaScriptPlugin : public shared::GrammarPlugin {
+ public:
+  // The files below the source root: none named as generated, configuration,
+  // minified or bundled, no test file while test files are left out.
+  api::FileFilter graph_reads(const std::filesystem::path& root, const api::WalkOptions& walk) const override;
+
  protected:
   // The once-built dialect the file at `path` is measured with.
   virtual const Dialect& dialect_for(std::string_view path) const = 0;

@@ -1,11 +1,15 @@
 #include "plugins/languages/go/graph.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -14,6 +18,7 @@
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/measure.hpp"
@@ -33,31 +38,60 @@ struct TextHash {
 // Import path of a package -> the ids of its files, in walk order.
 using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
 
-// The files of the graph. One too large to read is left out here, as one
-// never listed: its package's other files stand for the package, and a
-// package of no other file is one the module lacks.
+// The files of the graph; those left out go into `left_out`, by why. One
+// too large to read is left out here, as one never listed: its package's
+// other files stand for the package.
 std::vector<std::string> list_files(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches) {
+                                    const walker::Switches& switches, std::vector<api::LeftOutFile>& left_out) {
   const GoStructureConfig& s = config();
   std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
   std::erase_if(files, [&](const std::string& file) {
-    return (skip_tests && go_is_test_path(file, root)) || shared::warn_if_over_limit(file, root, "go");
+    using Why = api::LeftOutFile::Why;
+    std::optional<Why> why;
+    if (skip_tests && go_is_test_path(file, root)) {
+      why = Why::test_file;
+    } else if (shared::warn_if_over_limit(file, root, "go")) {
+      why = Why::warned;
+    }
+    if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
+    return why.has_value();
   });
   return files;
+}
+
+// The import path of the package of `file`, when it lies below the root.
+std::optional<std::string> package_of(std::string_view file, const std::filesystem::path& root,
+                                      std::string_view module) {
+  const std::optional<std::string> relative = shared::relative_text(file, root);
+  if (!relative) return std::nullopt;
+  std::string package(module);
+  if (const size_t slash = relative->rfind('/'); slash != std::string::npos) {
+    package += '/';
+    package.append(*relative, 0, slash);
+  }
+  return package;
 }
 
 PackageIndex package_index(const std::vector<std::string>& files, const std::filesystem::path& root,
                            std::string_view module) {
   PackageIndex index;
   for (const std::string& file : files) {
-    const std::optional<std::string> relative = shared::relative_text(file, root);
-    if (!relative) continue;
-    std::string package(module);
-    if (const size_t slash = relative->rfind('/'); slash != std::string::npos) {
-      package += '/';
-      package.append(*relative, 0, slash);
+    if (std::optional<std::string> package = package_of(file, root, module)) {
+      index[std::move(*package)].push_back(text::repair_utf8(file));
     }
-    index[std::move(package)].push_back(text::repair_utf8(file));
+  }
+  return index;
+}
+
+// The files the graph leaves out, by their packages (their ids are node ids
+// already).
+PackageIndex left_out_index(const std::vector<api::LeftOutFile>& left_out, const std::filesystem::path& root,
+                            std::string_view module) {
+  PackageIndex index;
+  for (const api::LeftOutFile& file : left_out) {
+    if (std::optional<std::string> package = package_of(file.id, root, module)) {
+      index[std::move(*package)].push_back(file.id);
+    }
   }
   return index;
 }
@@ -75,8 +109,18 @@ error::Result<std::optional<std::string>> read_text(const std::string& file, con
 // before the first node or edge that needs them.
 class Builder {
  public:
-  Builder(std::optional<std::string> module, PackageIndex index, const std::filesystem::path& root)
-      : module_(std::move(module)), index_(std::move(index)), root_(root), settings_(config()) {}
+  // `left_out` holds the files the graph leaves out by their packages: an
+  // import of a package of none but those is an edge to each, which ends at
+  // no node.
+  Builder(std::optional<std::string> module, PackageIndex index, PackageIndex left_out,
+          const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
+      : module_(std::move(module)),
+        index_(std::move(index)),
+        left_out_(std::move(left_out)),
+        root_(root),
+        tree_(root),
+        settings_(config()),
+        lost_(ignored) {}
 
   error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
     error::Result<std::optional<std::string>> read = read_text(file, root_);
@@ -88,6 +132,7 @@ class Builder {
       const shared::Parser::Parse parsed = parser.parse(text);
       if (parsed.over_budget) {
         shared::warn_over_budget(file, text.size(), root_, "go");
+        graph_.left_out.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
         return {};
       }
       if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file));
@@ -136,14 +181,46 @@ class Builder {
       add_external(id, one);
       return;
     }
-    const auto package = index_.find(one.path);
-    if (package == index_.end()) {
-      if (lost_.count(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
+    const std::vector<std::string>* targets = files_of(one.path);
+    if (targets == nullptr) {
+      const std::vector<std::string> files = files_on_disk(one.path);
+      for (const std::string& target : files) add_edge(id, target, one.line);
+      if (files.empty() && lost_.count(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
       return;
     }
-    for (const std::string& target : package->second) {
+    for (const std::string& target : *targets) {
       if (target != id) add_edge(id, target, one.line);
     }
+  }
+
+  // The files of the module's package `path`: those of the graph, else
+  // those it leaves out; null when it has none.
+  const std::vector<std::string>* files_of(std::string_view path) const {
+    if (const auto package = index_.find(path); package != index_.end()) return &package->second;
+    if (const auto package = left_out_.find(path); package != left_out_.end()) return &package->second;
+    return nullptr;
+  }
+
+  // The Go files, in the order of their names, of the folder of the
+  // module's package `path` when the walk left it out (a folder it skips,
+  // a hidden one, one ignored by git): regular files of the tree with an
+  // extension of the language.
+  std::vector<std::string> files_on_disk(std::string_view path) const {
+    std::vector<std::string> files;
+    const std::string& m = *module_;
+    const std::filesystem::path folder =
+        path.size() == m.size() ? root_ : root_ / std::string(path.substr(m.size() + 1));
+    if (tree_.place(folder) != fileio::Place::other) return files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      const std::string name = it->path().filename().native();
+      const std::optional<std::string_view> extension = walker::extension_of(name);
+      if (!extension || !walker::listed_in(settings_.extensions, *extension)) continue;
+      if (tree_.place(it->path()) == fileio::Place::regular_file) files.push_back(text::repair_utf8(it->path().native()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
   }
 
   void add_external(const std::string& id, const GoImport& one) {
@@ -168,7 +245,9 @@ class Builder {
 
   const std::optional<std::string> module_;
   const PackageIndex index_;
+  const PackageIndex left_out_;
   const std::filesystem::path& root_;
+  const fileio::TreeRoot tree_;
   const GoStructureConfig& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
@@ -180,26 +259,35 @@ class Builder {
 }  // namespace
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches) {
+                                    const walker::Switches& switches, std::span<const std::string> ignore_paths) {
   const GoStructureConfig& s = config();
   std::optional<std::string> module = read_module_path(root, s.module_file, s.module_directive);
-  const std::vector<std::string> files = list_files(root, skip_tests, switches);
+  std::vector<api::LeftOutFile> left_out;
+  const std::vector<std::string> files = list_files(root, skip_tests, switches, left_out);
   if (files.empty()) return api::FileGraph{};
   PackageIndex index;
-  if (module) index = package_index(files, root, *module);
+  PackageIndex left_out_packages;
+  if (module) {
+    index = package_index(files, root, *module);
+    left_out_packages = left_out_index(left_out, root, *module);
+  }
 
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("go"));
   if (!parser) return std::move(parser).error();
-  Builder builder(std::move(module), std::move(index), root);
+  const shared::IgnoredFiles ignored(ignore_paths, root);
+  Builder builder(std::move(module), std::move(index), std::move(left_out_packages), root, ignored);
   for (const std::string& file : files) {
     if (auto added = shared::analysing(file, [&] { return builder.add_file(*parser, file); }); !added) {
       return std::move(added).error();
     }
   }
-  builder.lost().warn("go", "import of a package of the module finds no file of the graph and gives no edge",
-                      "imports of packages of the module find no file of the graph and give no edge", root,
-                      "; such a package holds test files alone, lies in a folder the walk skips, or is missing");
-  return std::move(builder).take();
+  builder.lost().warn("go", "import of a package of the module finds no file of the tree and gives no edge",
+                      "imports of packages of the module find no file of the tree and give no edge", root,
+                      "; the module holds no such package");
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out.insert(graph.left_out.begin(), std::make_move_iterator(left_out.begin()),
+                        std::make_move_iterator(left_out.end()));
+  return graph;
 }
 
 }  // namespace plugins::go::structure

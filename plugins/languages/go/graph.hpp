@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
@@ -19,7 +21,14 @@ namespace plugins::go::structure {
 // module_path.hpp) names the root's package, M + "/" + D the package of the
 // files in the relative directory D. An import of M or of a path below
 // "M/" links the importing file to every file of that package (none to
-// itself; a package with no listed file gives nothing); any other import,
+// itself). A package of none but files the graph leaves out (test files,
+// files too large) gives an edge to each of those, and one whose folder the
+// walk leaves out (a folder it skips, a hidden one, one ignored by git) an
+// edge to each Go file there: those edges end at no node, and the analysis
+// run drops them and says why. A package of no file of the tree gives
+// nothing; such imports are counted in a warning (lost_imports.hpp),
+// unless the importing file is one `ignore_paths` (the project's ignore
+// globs) takes out. Any other import,
 // and every import when go.mod is missing, unreadable or declares no module,
 // becomes the node "ext:" + the path (named after its last component,
 // attribute `external` true), one node per path and one edge per import.
@@ -37,6 +46,6 @@ namespace plugins::go::structure {
 // it; the edges of its package's imports that lead to it end at no node,
 // and the analysis run drops them (cli/pipeline/language_run.cpp).
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches);
+                                    const walker::Switches& switches, std::span<const std::string> ignore_paths = {});
 
 }  // namespace plugins::go::structure

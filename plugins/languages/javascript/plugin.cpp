@@ -17,7 +17,8 @@ class JavaScriptPlugin final : public ecmascript::EcmaScriptPlugin {
     const std::vector<std::string> extensions = shared::string_list(lang, "extensions");
     return ecmascript::structure::build_js(
         root, {.walk_extensions = extensions, .candidate_extensions = extensions, .skip_tests = walk.tests,
-               .switches = shared::walker_switches(walk)});
+               .switches = shared::walker_switches(walk),
+               .ignore_paths = walk.paths});
   }
 
  protected:

@@ -1,11 +1,13 @@
 #include "plugins/languages/python/graph.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -18,6 +20,7 @@
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/held_imports.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -34,23 +37,31 @@ struct Listed {
   std::string module;
 };
 
-// The files of the graph; the test files left out go by their dotted names
-// into `tests`.
+// The files of the graph; those left out go into `left_out`, by why, and
+// by their dotted names into `tests` (the test files) or `warned` (those too
+// large).
 std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_tests, const walker::Switches& switches,
-                                 ModuleIndex& tests) {
+                                 ModuleIndex& tests, ModuleIndex& warned, std::vector<api::LeftOutFile>& left_out) {
   const Settings& s = config();
   std::vector<Listed> listed;
   for (std::string& file : shared::graph_source_files(root, s.skip_dirs, switches, s.extensions)) {
     std::optional<std::string> module = file_to_module_path(root, file);
     if (skip_tests && py_is_test_path(file, root)) {
-      if (module) tests.insert_or_assign(std::move(*module), text::repair_utf8(file));
+      std::string id = text::repair_utf8(file);
+      if (module) tests.insert_or_assign(std::move(*module), id);
+      left_out.push_back(api::LeftOutFile{std::move(id), api::LeftOutFile::Why::test_file});
       continue;
     }
     if (!module) continue;
     // A file too large to read is left out here, as one never listed: no
     // import then resolves to it (an absolute one names an external
     // package, as for a missing module).
-    if (shared::warn_if_over_limit(file, root, "python")) continue;
+    if (shared::warn_if_over_limit(file, root, "python")) {
+      std::string id = text::repair_utf8(file);
+      warned.insert_or_assign(std::move(*module), id);
+      left_out.push_back(api::LeftOutFile{std::move(id), api::LeftOutFile::Why::warned});
+      continue;
+    }
     listed.push_back(Listed{std::move(file), std::move(*module)});
   }
   return listed;
@@ -100,11 +111,23 @@ error::Result<Scan> scan_file(const shared::Parser& parser, const Listed& file, 
 // table run once, before the first node or edge that needs them.
 class Builder {
  public:
-  // `tests` are the test files left out: an import that names one of them
-  // alone is no edge, and no package either. `held` are the packages the
-  // tree keeps where imports are not resolved from.
-  Builder(const ModuleIndex& index, const ModuleIndex& tests, const HeldPackages& held, bool src_layout)
-      : index_(index), tests_(tests), held_(held), src_layout_(src_layout), settings_(config()) {}
+  // `tests` are the test files left out, `warned` the files too large or
+  // too long to parse, by their dotted names. An import that names test
+  // files alone is an edge to each, which ends at no node, and no package
+  // either; so is a relative import that names files too large alone (an
+  // absolute one names an outside package, as when the module is missing).
+  // `held` are the packages the tree keeps where imports are not resolved
+  // from.
+  Builder(const ModuleIndex& index, const ModuleIndex& tests, const ModuleIndex& warned, const HeldPackages& held,
+          bool src_layout, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
+      : index_(index),
+        tests_(tests),
+        warned_(warned),
+        held_(held),
+        src_layout_(src_layout),
+        tree_(root),
+        settings_(config()),
+        lost_(ignored) {}
 
   void add_file(const Listed& file, const Scan& scan) {
     if (!file_checked_) {
@@ -144,11 +167,16 @@ class Builder {
     const bool absolute = !one.module.empty() && !one.module.starts_with('.');
     if (targets.empty() && absolute && src_layout_)
       targets = imports::resolve("src." + one.module, one.names, importer, index_);
+    if (targets.empty()) targets = left_out_files(importer, one, absolute);
     if (targets.empty()) {
       if (absolute) {
-        if (!names_test_file(importer, one)) add_external(id, path, one);
-      } else if (!one.module.empty() && !names_test_file(importer, one) && lost_.count(path, one.line)) {
-        lost_.describe(statement(one));
+        add_external(id, path, one);
+      } else if (!one.module.empty()) {
+        if (std::optional<std::string> file = file_on_disk(importer, one)) {
+          add_edge(id, std::move(*file), one.line);
+        } else if (lost_.count(path, one.line)) {
+          lost_.describe(statement(one));
+        }
       }
       return;
     }
@@ -157,10 +185,37 @@ class Builder {
     }
   }
 
-  bool names_test_file(const imports::Importer& importer, const PythonImport& one) const {
-    if (tests_.empty()) return false;
-    return !imports::resolve(one.module, one.names, importer, tests_).empty() ||
-           (src_layout_ && !imports::resolve("src." + one.module, one.names, importer, tests_).empty());
+  // The files left out that an import names, as `resolve` finds them.
+  std::vector<std::string_view> left_out_files(const imports::Importer& importer, const PythonImport& one,
+                                               bool absolute) const {
+    std::vector<std::string_view> found;
+    if (!tests_.empty()) {
+      found = imports::resolve(one.module, one.names, importer, tests_);
+      if (found.empty() && absolute && src_layout_) found = imports::resolve("src." + one.module, one.names, importer, tests_);
+    }
+    if (found.empty() && !absolute && !warned_.empty()) found = imports::resolve(one.module, one.names, importer, warned_);
+    return found;
+  }
+
+  // The first module a relative import names that is a regular file of the
+  // tree all the same, one the walk leaves out (ignored by git, in a hidden
+  // folder): "a/b" joined onto the root with a dotted extension, or with
+  // "/" and the package init file.
+  std::optional<std::string> file_on_disk(const imports::Importer& importer, const PythonImport& one) const {
+    const imports::Settings& m = imports::config();
+    std::string path;
+    for (std::string& dotted : imports::candidates(one.module, one.names, importer)) {
+      if (dotted.empty()) continue;
+      std::replace(dotted.begin(), dotted.end(), '.', '/');
+      const std::string stem = tree_.path().native() + "/" + dotted;
+      for (const std::string& extension : m.dotted_extensions) {
+        path = stem + extension;
+        if (tree_.place(path) == fileio::Place::regular_file) return text::repair_utf8(path);
+      }
+      path = stem + "/" + m.package_init_file;
+      if (tree_.place(path) == fileio::Place::regular_file) return text::repair_utf8(path);
+    }
+    return std::nullopt;
   }
 
   void add_external(const std::string& id, std::string_view path, const PythonImport& one) {
@@ -194,8 +249,10 @@ class Builder {
 
   const ModuleIndex& index_;
   const ModuleIndex& tests_;
+  const ModuleIndex& warned_;
   const HeldPackages& held_;
   const bool src_layout_;
+  const fileio::TreeRoot tree_;
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
@@ -220,9 +277,11 @@ void warn_held(const shared::HeldImports& counted, const HeldPackages& held, con
 }  // namespace
 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches) {
+                                    const walker::Switches& switches, std::span<const std::string> ignore_paths) {
   ModuleIndex tests;
-  const std::vector<Listed> files = list_modules(root, skip_tests, switches, tests);
+  ModuleIndex warned;
+  std::vector<api::LeftOutFile> left_out;
+  const std::vector<Listed> files = list_modules(root, skip_tests, switches, tests, warned, left_out);
   if (files.empty()) return api::FileGraph{};
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("python"));
   if (!parser) return std::move(parser).error();
@@ -238,7 +297,12 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   // The index rule of module_index(), over the names already computed.
   ModuleIndex index;
   for (size_t i = 0; i < files.size(); ++i) {
-    if (scans[i].loc) index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+    if (scans[i].loc) {
+      index.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+    } else {
+      warned.insert_or_assign(files[i].module, text::repair_utf8(files[i].path));
+      left_out.push_back(api::LeftOutFile{text::repair_utf8(files[i].path), api::LeftOutFile::Why::warned});
+    }
   }
 
   std::vector<std::string> below_root;
@@ -250,17 +314,20 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   }
   const HeldPackages held = held_packages(below_root, imports::config().package_init_file);
 
-  Builder builder(index, tests, held, has_src_layout(root));
+  const shared::IgnoredFiles ignored(ignore_paths, root);
+  Builder builder(index, tests, warned, held, has_src_layout(root), root, ignored);
   for (size_t i = 0; i < files.size(); ++i) {
     if (!scans[i].loc) continue;
     if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {
       return std::move(added).error();
     }
   }
-  builder.lost().warn("python", "relative import finds no module of the graph and gives no edge",
-                      "relative imports find no module of the graph and give no edge", root, "");
+  builder.lost().warn("python", "relative import finds no module of the tree and gives no edge",
+                      "relative imports find no module of the tree and give no edge", root, "");
   warn_held(builder.held(), held, root);
-  return std::move(builder).take();
+  api::FileGraph graph = std::move(builder).take();
+  graph.left_out = std::move(left_out);
+  return graph;
 }
 
 }  // namespace plugins::python::structure

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include "platform/error/error.hpp"
 #include "plugin-api/plugin.hpp"
@@ -29,16 +31,23 @@ namespace plugins::python::structure {
 // "ext:" + its top-level package (attribute `external` true), one node per
 // package and one edge per import (one whose package the tree keeps below
 // another folder, held_packages.hpp, is counted, in one warning that names
-// the folders); a relative import that names nothing is
-// dropped, and so is an absolute one that names only test files left out
-// (`import tests.helpers`), which is no package. An edge of a file to itself is never made; duplicates stay (the
-// pipeline removes them).
+// the folders). An import that names only test files
+// left out (`import tests.helpers`) is an edge to each, which ends at no
+// node: the analysis run drops it and says why; it names no package. So is
+// a relative import that names only files too large or too long to parse,
+// or a module that the walk leaves out but that is a file of the tree
+// (ignored by git, in a hidden folder). A relative import that
+// names no file at all is counted in a warning (lost_imports.hpp), unless
+// the importing file is one `ignore_paths` (the project's ignore globs)
+// takes out. An edge of a file to itself is never made; duplicates stay
+// (the pipeline removes them). The files left out go into the graph's
+// `left_out`.
 //
 // Fails when a listed file cannot be read ("cannot read '<path>': <reason>"),
 // when the grammar cannot be set, or when a parse yields no tree ("parse
 // failed: <path>"); no partial graph is returned. Source bytes need not be
 // UTF-8, and a tree with syntax errors is read as it stands.
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
-                                    const walker::Switches& switches);
+                                    const walker::Switches& switches, std::span<const std::string> ignore_paths = {});
 
 }  // namespace plugins::python::structure

@@ -30,7 +30,29 @@ std::string base_of(std::string_view module, const Importer& importer) {
   return base;
 }
 
+// Hands `visit` each dotted name an import names, in the order of `resolve`.
+template <class Visit>
+void each_candidate(std::string_view module, std::span<const std::string> names, const Importer& importer,
+                    Visit visit) {
+  const std::string base = base_of(module, importer);
+  std::string candidate;
+  for (const std::string& name : names) {
+    candidate.assign(base);
+    if (!candidate.empty()) candidate += '.';
+    candidate += name;
+    visit(std::string_view(candidate));
+  }
+  if (names.empty() || !base.empty()) visit(std::string_view(base));
+}
+
 }  // namespace
+
+std::vector<std::string> candidates(std::string_view module, std::span<const std::string> names,
+                                    const Importer& importer) {
+  std::vector<std::string> out;
+  each_candidate(module, names, importer, [&](std::string_view candidate) { out.emplace_back(candidate); });
+  return out;
+}
 
 const std::string* lookup(std::string_view dotted, const structure::ModuleIndex& index) {
   const auto found = index.find(dotted);
@@ -39,20 +61,11 @@ const std::string* lookup(std::string_view dotted, const structure::ModuleIndex&
 
 std::vector<std::string_view> resolve(std::string_view module, std::span<const std::string> names,
                                       const Importer& importer, const structure::ModuleIndex& index) {
-  const std::string base = base_of(module, importer);
   std::vector<std::string_view> found;
-  auto try_candidate = [&](std::string_view candidate) {
+  each_candidate(module, names, importer, [&](std::string_view candidate) {
     const std::string* file = lookup(candidate, index);
     if (file != nullptr && std::find(found.begin(), found.end(), *file) == found.end()) found.push_back(*file);
-  };
-  std::string candidate;
-  for (const std::string& name : names) {
-    candidate.assign(base);
-    if (!candidate.empty()) candidate += '.';
-    candidate += name;
-    try_candidate(candidate);
-  }
-  if (names.empty() || !base.empty()) try_candidate(base);
+  });
   return found;
 }
 

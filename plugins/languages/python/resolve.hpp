@@ -31,6 +31,10 @@ struct Importer {
 std::vector<std::string_view> resolve(std::string_view module, std::span<const std::string> names,
                                       const Importer& importer, const structure::ModuleIndex& index);
 
+// The dotted names `resolve` looks up for an import, in its order.
+std::vector<std::string> candidates(std::string_view module, std::span<const std::string> names,
+                                    const Importer& importer);
+
 // The node id of the file that defines `dotted` (exact, case-sensitive), or
 // null.
 const std::string* lookup(std::string_view dotted, const structure::ModuleIndex& index);

@@ -5,6 +5,13 @@
 // them, so the language's `structure` counts them as they come and says so
 // once, in one warning with one example.
 //
+// Only an import that names no file of the tree is counted: one of a file
+// the language leaves out (a test file, one the walk skips) is an edge to
+// that file, which the analysis run drops and says why, as it does for
+// every edge that ends at no node (cli/pipeline/language_run.cpp). The
+// imports of a file that the project's ignore globs take out of the graph
+// count for nothing.
+//
 // The example is the first of them in the order of path and line, so that
 // the warning does not depend on the walk's order. Counting copies nothing:
 // the path is a view of the caller's listed path, which it keeps until the
@@ -18,13 +25,20 @@
 #include <string>
 #include <string_view>
 
+#include "plugins/languages/shared/ignored_files.hpp"
+
 namespace plugins::shared {
 
 class LostImports {
  public:
-  // Counts one import of `file` (as listed, below the root) at `line`; true
-  // when it is now the example, whose text the caller then gives with
-  // `describe`.
+  LostImports() = default;
+  // The files whose imports count for nothing: those of `ignored`, which
+  // must outlive the counts.
+  explicit LostImports(const IgnoredFiles& ignored) : ignored_(&ignored) {}
+
+  // Counts one import of `file` (as listed, below the root) at `line`,
+  // unless the file is ignored; true when it is now the example, whose
+  // text the caller then gives with `describe`.
   bool count(std::string_view file, std::uint32_t line);
   // The example's text as the warning shows it after its place
   // ("imports \"./missing\"").
@@ -39,6 +53,7 @@ class LostImports {
             std::string_view tail) const;
 
  private:
+  const IgnoredFiles* ignored_ = nullptr;
   std::size_t count_ = 0;
   std::string_view file_;
   std::uint32_t line_ = 0;

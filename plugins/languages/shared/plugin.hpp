@@ -23,8 +23,10 @@
 //                 handed over one at a time by each_function
 //   principles    the table's [[principles]] with their documentation links
 //   apply_spec_overrides   the table's [specs] descriptions
-//   versions, roots, report_override   as LanguagePlugin has them (none,
-//                 none, the table's [report] patches)
+//   versions, roots, report_override, graph_reads   as LanguagePlugin has
+//                 them (none, none, the table's [report] patches, no filter:
+//                 a language whose graph leaves listed files out by a rule
+//                 of its own, its test files, overrides graph_reads)
 //   project_keys  the keys the levels, principles and [specs] are read
 //                 from, and own_project_keys(): what the language's own
 //                 `detect`, `levels` and `structure` read of the effective
@@ -36,7 +38,9 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "plugin-api/plugin.hpp"
@@ -96,7 +100,8 @@ class OnceBuiltDialect : public GrammarPlugin {
 
 // A language whose structure builder, like its dialect, reads the built-in
 // table only: `structure` hands `build` the root, the skip-tests switch and
-// the walker switches; the effective table goes no further.
+// the walker switches, and the ignore globs to a builder that takes them;
+// the effective table goes no further.
 //
 //   class GoPlugin final : public shared::BuiltinTablePlugin<Dialect, structure::build> {
 //     name(), chain() and dialect() of its own
@@ -106,7 +111,14 @@ class BuiltinTablePlugin : public OnceBuiltDialect<D> {
  public:
   error::Result<api::FileGraph> structure(const toml::table&, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
-    return build(root, walk.tests, walker_switches(walk));
+    // A builder that counts the imports that name no file takes the
+    // project's ignore globs too.
+    if constexpr (std::is_invocable_v<decltype(build), const std::filesystem::path&, bool, const walker::Switches&,
+                                      std::span<const std::string>>) {
+      return build(root, walk.tests, walker_switches(walk), walk.paths);
+    } else {
+      return build(root, walk.tests, walker_switches(walk));
+    }
   }
 };
 

@@ -19,7 +19,8 @@ class TypeScriptPlugin final : public ecmascript::EcmaScriptPlugin {
     const std::vector<std::string> order = shared::string_list(lang, "resolution_order");
     return ecmascript::structure::build_ts(
         root, {.walk_extensions = extensions, .candidate_extensions = order, .skip_tests = walk.tests,
-               .switches = shared::walker_switches(walk)});
+               .switches = shared::walker_switches(walk),
+               .ignore_paths = walk.paths});
   }
 
  protected:

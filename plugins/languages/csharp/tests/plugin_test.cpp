@@ -44,6 +44,9 @@ TEST(CSharpPlugin, DetectsByWalkingForSources) {
       {{"tests/AppTests.cs", "src/OrderTest.cs"}, false, true},
       {{"Src/Acme.Tests/Fixtures.cs", "Src/Acme.Test/Api.cs"}, true, false},  // test projects alone
       {{"Src/Acme.Tests/Fixtures.cs", "Src/Acme/Api.cs"}, true, true},
+      {{"src/UnitTests/Acme.UnitTests.csproj", "src/UnitTests/Api.cs"}, true, false},  // by its project file
+      {{"src/UnitTests/Acme.UnitTests.csproj", "src/UnitTests/Api.cs"}, false, true},
+      {{"src/Samples/Acme.Samples.csproj", "src/Samples/Api.cs"}, true, true},
       {{"bin/Gen.cs", "obj/Debug/Gen.cs"}, true, false},  // skipped directories
       {{"App.csproj", "App.cs.bak"}, true, false},
       {{}, true, false},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/languages/csharp/settings.hpp"
+#include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
 
@@ -65,6 +66,48 @@ TEST(CSharpTestFiles, OnlyThePathBelowTheRootCounts) {
   EXPECT_TRUE(csharp_is_test_path("/tmp/Acme.Tests/Acme.Tests/App.cs", "/tmp/Acme.Tests"));
 }
 
+// A folder holds tests by its project file, whatever it is called, and so
+// do the folders below it; a folder whose project file is named as no test
+// project, or is no regular file, holds none.
+TEST(CSharpTestFiles, AFolderHoldsTestsByItsProjectFile) {
+  shared_test::TempTree tree;
+  for (const char* file : {
+           "src/UnitTests/Acme.UnitTests.csproj", "src/Samples/Acme.Samples.csproj",
+           "src/Specs/Acme.Specs.csproj", "src/Checks/Acme.Tests.Helpers.csproj",
+           "src/Targets/Acme.Tests.Net40.csproj", "src/Targets/Acme.Tests.csproj",
+           "src/Plain/UnitTests.csproj",  // no dot: named as no test project
+           "src/UnitTests/Data/Sample/Sample.csproj",
+           "src/Acme/Acme.csproj", "src/Acme/Tests/Acme.Tests.csproj",
+           "src/Acme/Deep/Acme.Deep.Tests.csproj.bak",
+           "Root.Tests.csproj",  // the root's own project counts for nothing
+       }) {
+    tree.file(file);
+  }
+  tree.dir("src/Linked/Acme.Linked.Tests.csproj");  // a folder of that name is no project file
+  const struct {
+    const char* relative;
+    bool test;
+  } cases[] = {
+      {"src/UnitTests/Api.cs", true},
+      {"src/UnitTests/Helpers/Deep/Api.cs", true},
+      {"src/UnitTests/Data/Sample/Api.cs", true},  // a project nested in a test project's folder
+      {"src/Samples/Api.cs", false},
+      {"src/Specs/Api.cs", true},
+      {"src/Checks/Api.cs", false},  // only the last dot-separated part counts
+      {"src/Targets/Api.cs", true},
+      {"src/Plain/Api.cs", false},
+      {"src/Acme/Api.cs", false},
+      {"src/Acme/Tests/Api.cs", true},
+      {"src/Acme/Deep/Api.cs", false},
+      {"src/Linked/Api.cs", false},
+      {"Api.cs", false},
+      {"src/Other/Api.cs", false},
+  };
+  plugins::csharp::TestFiles tests(tree.root());
+  for (const auto& c : cases) EXPECT_EQ(tests.contains(tree.path(c.relative)), c.test) << c.relative;
+  EXPECT_FALSE(tests.contains("/elsewhere/src/UnitTests/Api.cs"));
+}
+
 TEST(CSharpSettings, ShippedValues) {
   const auto& s = plugins::csharp::structure::config();
   EXPECT_EQ(s.extensions, (std::vector<std::string>{"cs"}));
@@ -73,6 +116,7 @@ TEST(CSharpSettings, ShippedValues) {
   EXPECT_EQ(s.test_project_suffixes, (std::vector<std::string>{"Tests", "Test"}));
   EXPECT_EQ(s.test_project_names, (std::vector<std::string>{"Specs"}));
   EXPECT_EQ(s.test_suffixes, (std::vector<std::string>{"Tests.cs", "Test.cs"}));
+  EXPECT_EQ(s.project_extensions, (std::vector<std::string>{"csproj"}));
   EXPECT_EQ(s.external_prefix, "ext:");
   EXPECT_EQ(s.uses_edge, "uses");
   EXPECT_EQ(s.loc_attribute, "loc");

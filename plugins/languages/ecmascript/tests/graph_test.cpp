@@ -39,6 +39,20 @@ class EcmaGraph : public ::testing::Test {
     return graph ? edges(*graph) : Lines{};
   }
 
+  // The files a graph left out, as "path why".
+  Lines left_out(const api::FileGraph& graph) const {
+    Lines out;
+    for (const api::LeftOutFile& file : graph.left_out) {
+      const char* why = file.why == api::LeftOutFile::Why::test_file     ? "test"
+                        : file.why == api::LeftOutFile::Why::skip_suffix ? "suffix"
+                        : file.why == api::LeftOutFile::Why::other_graph ? "other"
+                                                                          : "warned";
+      out.push_back(lines.local(file.id) + " " + why);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   shared_test::TempTree tree;
   shared_test::GraphLines lines{tree.root()};
   std::vector<std::string> js_ext = {"js", "jsx", "mjs", "cjs"};
@@ -68,6 +82,9 @@ TEST_F(EcmaGraph, NodesAndExternals) {
                            }));
 }
 
+// Test files and files named as generated or configuration are left out,
+// each said with why; an import of one is an edge to it all the same, which
+// ends at no node (the analysis run drops it and says why).
 TEST_F(EcmaGraph, TestAndSkipFiles) {
   tree.file("src/a.ts", "import './a.test';\nimport './__tests__/h';\nimport './app.config';\nimport './b';\n");
   tree.file("src/a.test.ts");
@@ -75,9 +92,17 @@ TEST_F(EcmaGraph, TestAndSkipFiles) {
   tree.file("src/app.config.ts");
   tree.file("src/b.ts", "import './a';\nimport './b';\n");
   tree.file("src/node_modules/m/index.ts");
-  EXPECT_EQ(edges_of(true), (Lines{"src/a.ts > src/b.ts @4", "src/b.ts > src/a.ts @1"}));
+  // "./a.test" reaches a.ts itself: the candidate extensions replace ".test".
+  const Lines kept = {"src/a.ts > src/__tests__/h.ts @2", "src/a.ts > src/app.config.ts @3", "src/a.ts > src/b.ts @4",
+                      "src/b.ts > src/a.ts @1"};
+  EXPECT_EQ(edges_of(true), kept);
   EXPECT_EQ(edges_of(true, false), (Lines{"src/a.ts > src/a.test.ts @1", "src/a.ts > src/__tests__/h.ts @2",
-                                         "src/a.ts > src/b.ts @4", "src/b.ts > src/a.ts @1"}));
+                                         "src/a.ts > src/app.config.ts @3", "src/a.ts > src/b.ts @4",
+                                         "src/b.ts > src/a.ts @1"}));
+  const auto graph = build(true);
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(left_out(*graph), (Lines{"src/__tests__/h.ts test", "src/a.test.ts test", "src/app.config.ts suffix"}));
+  EXPECT_EQ(nodes(*graph).size(), 2U);
 }
 
 TEST_F(EcmaGraph, ProjectWithoutSrc) {
@@ -101,13 +126,19 @@ TEST_F(EcmaGraph, TypeScriptResolution) {
   tree.file("src/user.service.ts", "export * from './user';\nexport { x } from \"./legacy\";\n");
   tree.file("src/legacy.js");
   tree.file("src/comp/index.ts");
+  // legacy.js is a file of the JavaScript graph: the edge to it ends at no
+  // node of this one.
   EXPECT_EQ(edges_of(true), (Lines{
                                 "src/app.tsx > src/components/Button.tsx @1",
                                 "src/app.tsx > src/util.ts @2",
                                 "src/app.tsx > src/user.service.ts @3",
                                 "src/app.tsx > src/comp/index.ts @4",
                                 "src/user.service.ts > src/user.ts @1",
+                                "src/user.service.ts > src/legacy.js @2",
                             }));
+  const auto graph = build(true);
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(left_out(*graph), (Lines{"src/legacy.js other"}));
 }
 
 // A specifier that names a file of the tree names that file: a stylesheet,
@@ -249,7 +280,7 @@ TEST_F(EcmaGraph, ImportsThatResolveToNoFileAreCounted) {
             "⚠ ts: 4 imports under \"@/\" resolve to no file of the graph and give no edge, e.g. "
             "apps/web/src/a/main.tsx:2 imports \"@/lib/x\"; \"@/\" is resolved from the analysed folder: analyse each "
             "app from its own folder, where \"@/\" names its src folder\n"
-            "⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. "
+            "⚠ ts: 2 relative imports resolve to no file of the tree and give no edge, e.g. "
             "apps/web/src/a/main.tsx:4 imports \"./gone\"\n"
             "⚠ ts: 1 import names a declaration file, which no import resolves to, and gives no edge, e.g. "
             "apps/web/src/b/page.tsx:6 imports \"../lib/types\"\n");
@@ -257,7 +288,7 @@ TEST_F(EcmaGraph, ImportsThatResolveToNoFileAreCounted) {
             "⚠ ts: 1 import under \"@/\" resolves to no file of the graph and gives no edge, e.g. src/a/z.ts:3 "
             "imports \"@/lib/gone\"; \"@/\" is resolved from src: analyse each app from its own folder, where \"@/\" "
             "names its src folder\n"
-            "⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. src/a/main.tsx:4 "
+            "⚠ ts: 2 relative imports resolve to no file of the tree and give no edge, e.g. src/a/main.tsx:4 "
             "imports \"./gone\"\n"
             "⚠ ts: 1 import names a declaration file, which no import resolves to, and gives no edge, e.g. "
             "src/b/page.tsx:6 imports \"../lib/types\"\n");
@@ -283,9 +314,9 @@ TEST_F(EcmaGraph, TwoFilesOfOneKeyNameEachOther) {
 
 // A file whose parse runs out of its budget (TSX error recovery that never
 // settles) is left out before any import is resolved, as one never listed:
-// no node, no edge to it, an extensionless import finds the next candidate,
-// and one warning names each such file; the imports of it are counted as
-// those of any file the graph does not hold.
+// no node, an extensionless import finds the next candidate, and one
+// warning names each such file; an import that finds no other is an edge
+// to it, which ends at no node, and is not counted among those of no file.
 TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
   const std::string never_settles = "<B label=0more\" onClick={(] => p.u.length >~ 0 && c.log('more')} />\n";
   tree.file("src/app.ts", "import './b';\nimport './slow';\nimport './c';\n");
@@ -297,7 +328,9 @@ TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
   const auto graph = build(true);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(graph) << graph.error().message();
-  EXPECT_EQ(edges(*graph), (Lines{"src/app.ts > src/b.mts @1", "src/app.ts > src/c.ts @3"}));
+  EXPECT_EQ(edges(*graph), (Lines{"src/app.ts > src/b.mts @1", "src/app.ts > src/slow.tsx @2",
+                                  "src/app.ts > src/c.ts @3", "src/c.ts > src/slow.tsx @1"}));
+  EXPECT_EQ(left_out(*graph), (Lines{"src/b.tsx warned", "src/slow.tsx warned"}));
   for (const api::Node& node : graph->nodes) EXPECT_EQ(node.id.find(".tsx"), std::string::npos) << node.id;
   EXPECT_EQ(graph->nodes.size(), 3U);
   for (const char* file : {"src/b.tsx", "src/slow.tsx"}) {
@@ -307,11 +340,7 @@ TEST_F(EcmaGraph, AFileWhoseParseRunsOutOfItsBudgetIsLeftOut) {
                              " steps a file of " + size + " bytes may take\n";
     EXPECT_NE(err.find(want), std::string::npos) << err;
   }
-  // The imports of the file left out lead nowhere, and are counted.
-  EXPECT_TRUE(err.ends_with("⚠ ts: 2 relative imports resolve to no file of the graph and give no edge, e.g. "
-                            "src/app.ts:2 imports \"./slow\"\n"))
-      << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
 TEST_F(EcmaGraph, UnreadableFilesAreNamedInOneWarning) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plugins/languages/shared/tests/temp_tree.hpp"
+
 namespace plugins::ecmascript {
 namespace {
 
@@ -187,6 +189,56 @@ TEST_F(Resolve, WhichImportsAreLost) {
   extensions.clear();
   EXPECT_EQ(resolved("./foo").lost, Lost::relative);
   EXPECT_EQ(resolved("@/components/Button").lost, Lost::alias);
+}
+
+// An import that names no file of the graph but a file of the tree the
+// graph leaves out (a test file, one named as generated, one of the other
+// ECMAScript graph, one in a folder the walk skips) leads to that file, as
+// a module is found: the path itself, with an extension appended or
+// replaced, joined with index. Only a name of no file is lost; a declaration
+// file of the graph still answers no import.
+TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
+  using Lost = Resolved::Lost;
+  shared_test::TempTree tree;
+  const std::vector<std::string> graph_files = {tree.path("src/a/x.ts"), tree.path("src/a/util.ts"),
+                                                tree.path("src/a/types.d.ts")};
+  for (const std::string& file : graph_files) tree.file(file.substr(tree.root().native().size() + 1));
+  for (const char* file : {"src/a/helper.test.ts", "src/a/auth.gen.ts", "src/a/legacy.js", "src/a/dir/index.ts",
+                           "src/a/node_modules/dep/index.mjs", "src/a/types.js", "src/a/names.css"}) {
+    tree.file(file);
+  }
+  const ModuleIndex index = module_index(graph_files, tree.root());
+  const FileSet listed(graph_files.begin(), graph_files.end());
+  const fileio::TreeRoot root(tree.root());
+  const std::vector<std::string> extensions = {"ts", "tsx", "mts", "cts", "js", "jsx"};
+  const std::filesystem::path source_root = tree.root() / "src";
+  const Resolution where{tree.root(), source_root, index, extensions, listed, root};
+  const struct {
+    const char* specifier;
+    const char* target;  // below the tree, "" for none
+    Lost lost;
+    bool declaration;
+  } cases[] = {
+      {"./util", "src/a/util.ts", Lost::no, false},
+      {"./helper.test", "src/a/helper.test.ts", Lost::no, false},
+      {"./auth.gen", "src/a/auth.gen.ts", Lost::no, false},
+      {"./legacy", "src/a/legacy.js", Lost::no, false},
+      {"./legacy.js", "src/a/legacy.js", Lost::no, false},
+      {"./dir", "src/a/dir/index.ts", Lost::no, false},
+      {"./node_modules/dep", "src/a/node_modules/dep/index.mjs", Lost::no, false},
+      {"@/a/auth.gen", "src/a/auth.gen.ts", Lost::no, false},
+      {"./types.js", "", Lost::relative, true},
+      {"./names.css", "", Lost::no, false},
+      {"./missing", "", Lost::relative, false},
+      {"@/a/missing", "", Lost::alias, false},
+  };
+  for (const auto& c : cases) {
+    const Resolved r = resolve_specifier(c.specifier, tree.path("src/a/x.ts"), where);
+    EXPECT_EQ(r.target.value_or(""), *c.target ? tree.path(c.target) : "") << c.specifier;
+    EXPECT_EQ(r.left_out, *c.target && std::string_view(c.target) != "src/a/util.ts") << c.specifier;
+    EXPECT_EQ(r.lost, c.lost) << c.specifier;
+    EXPECT_EQ(r.declaration, c.declaration) << c.specifier;
+  }
 }
 
 TEST_F(Resolve, ExtensionOfADotName) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 namespace {
 
 using shared_test::Lines;
+
+shared_test::GraphLines go_lines_of(const shared_test::TempTree& tree) { return shared_test::GraphLines(tree.root()); }
 
 // Builds the graph of a temporary tree and shows it with paths relative to
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
@@ -87,6 +90,37 @@ TEST_F(GoGraph, TestFilesFollowTheSwitch) {
                              }));
 }
 
+// A package of test files alone is one of the tree: an import of it is an
+// edge to each of them, which ends at no node, and said of the test files
+// the graph left out. Only an import of no package of the tree is counted,
+// and not in a file the project's ignore globs take out.
+TEST_F(GoGraph, AnImportOfAPackageOfTestFilesAloneLeadsToThem) {
+  shop();
+  tree.file("fake/fake_test.go", "package fake\n");
+  tree.file("b.go", "package app\n\nimport (\n\t\"shop/app/fake\"\n\t\"shop/app/gone\"\n)\n");
+  tree.file("old/old.go", "package old\n\nimport \"shop/app/lost\"\n");
+  const std::vector<std::string> ignored = {"old/**"};
+  const std::string log = shared_test::logged_while([&] {
+    const auto graph = plugins::go::structure::build(tree.root(), true, plugins::walker::Switches{}, ignored);
+    ASSERT_TRUE(graph) << graph.error().message();
+    Lines fake;
+    for (const std::string& edge : edges(*graph)) {
+      if (edge.find("fake") != std::string::npos) fake.push_back(edge);
+    }
+    EXPECT_EQ(fake, (Lines{"b.go > fake/fake_test.go @4"}));
+    Lines left_out;
+    for (const api::LeftOutFile& file : graph->left_out) {
+      EXPECT_EQ(file.why, api::LeftOutFile::Why::test_file);
+      left_out.push_back(go_lines_of(tree).local(file.id));
+    }
+    std::sort(left_out.begin(), left_out.end());
+    EXPECT_EQ(left_out, (Lines{"fake/fake_test.go", "util/num_test.go"}));
+  });
+  EXPECT_EQ(log,
+            "⚠ go: 1 import of a package of the module finds no file of the tree and gives no edge, e.g. b.go:5 "
+            "imports \"shop/app/gone\"; the module holds no such package\n");
+}
+
 TEST_F(GoGraph, ImportPathsInsideAndOutsideTheModule) {
   shop();
   tree.file("b.go", R"(package app
@@ -127,17 +161,20 @@ import (
                                "b.go > ext:shop/application/x @6",
                                "b.go > ext:encoding/json @8",
                                "c.go > ext:encoding/json @3",
+                               // packages in folders the walk skips: edges to
+                               // files of the tree that are no nodes
+                               "d.go > vendor/v/v.go @3",
+                               "d.go > testdata/t.go @3",
                                "util/str.go > a.go @3",
                                "util/str.go > b.go @3",
                                "util/str.go > c.go @3",
                                "util/str.go > d.go @3",
                            }));
-  // The imports of packages of the module that have no file are counted,
-  // with the first by path and line as the example.
+  // The imports of packages of the module that have no file of the tree are
+  // counted, with the first by path and line as the example.
   EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }),
-            "⚠ go: 3 imports of packages of the module find no file of the graph and give no edge, e.g. b.go:5 "
-            "imports \"shop/app/missing\"; such a package holds test files alone, lies in a folder the walk "
-            "skips, or is missing\n");
+            "⚠ go: 1 import of a package of the module finds no file of the tree and gives no edge, e.g. b.go:5 "
+            "imports \"shop/app/missing\"; the module holds no such package\n");
   tree.file("b.go", "package app\n");
   tree.file("d.go", "package app\n");
   EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }), "");

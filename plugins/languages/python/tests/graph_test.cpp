@@ -119,11 +119,11 @@ TEST_F(PythonGraph, ARelativeImportThatFindsNothingIsDropped) {
     EXPECT_EQ(edges(*graph), (Lines{"lone/b.py > ext:os @1"}));
   });
   EXPECT_EQ(log,
-            "⚠ python: 3 relative imports find no module of the graph and give no edge, e.g. lone/b.py:2 from .gone "
+            "⚠ python: 3 relative imports find no module of the tree and give no edge, e.g. lone/b.py:2 from .gone "
             "import *\n");
   tree.file("lone/b.py", "\n\n\nfrom .mod import x\n");
   EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }),
-            "⚠ python: 2 relative imports find no module of the graph and give no edge, e.g. lone/mod.py:1 from . "
+            "⚠ python: 2 relative imports find no module of the tree and give no edge, e.g. lone/mod.py:1 from . "
             "import missing\n");
 }
 
@@ -160,6 +160,32 @@ TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
   tree.file("scripts/run.py", "import acme.gone\n");
   tree.file("core/src/acme/core.py");
   EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }), "");
+}
+
+// A relative import of a file of the tree that the graph leaves out (a test
+// file, a module git ignores) is an edge to it, which ends at no node: only
+// the import of no file is counted. Those of a file the project's ignore
+// globs take out count for nothing.
+TEST_F(PythonGraph, RelativeImportsOfFilesLeftOutAreEdgesToThem) {
+  tree.dir(".git");
+  tree.file(".gitignore", "_version.py\n");
+  tree.file("pkg/__init__.py", "from ._version import v\nfrom .tests import helpers\nfrom .gone import x\n");
+  tree.file("pkg/_version.py");
+  tree.file("pkg/tests/helpers.py");
+  tree.file("pkg/old/__init__.py", "from .lost import a\nfrom .missing import b\n");
+  const std::vector<std::string> ignored = {"pkg/old/**"};
+  const std::string log = shared_test::logged_while([&] {
+    const auto graph = plugins::python::structure::build(tree.root(), true, plugins::walker::Switches{}, ignored);
+    ASSERT_TRUE(graph) << graph.error().message();
+    EXPECT_EQ(edges(*graph), (Lines{"pkg/__init__.py > pkg/_version.py @1", "pkg/__init__.py > pkg/tests/helpers.py @2"}));
+    ASSERT_EQ(graph->left_out.size(), 1U);
+    EXPECT_EQ(graph->left_out[0], (api::LeftOutFile{tree.path("pkg/tests/helpers.py"), api::LeftOutFile::Why::test_file}));
+  });
+  EXPECT_EQ(log,
+            "⚠ python: 1 relative import finds no module of the tree and gives no edge, e.g. pkg/__init__.py:3 from "
+            ".gone import x\n");
+  EXPECT_NE(shared_test::logged_while([&] { EXPECT_TRUE(build()); }).find("⚠ python: 3 relative imports"),
+            std::string::npos);
 }
 
 TEST_F(PythonGraph, APackageWinsOverAModuleOfTheSameName) {
@@ -206,8 +232,9 @@ TEST_F(PythonGraph, TestFilesFollowTheSkipTestsSwitch) {
                              }));
 }
 
-// An import of a test file left out is no edge, and no package either: the
-// test files' names are the project's own.
+// An import of a test file left out is an edge to it, which ends at no node
+// (the analysis run drops it), and no package either: the test files' names
+// are the project's own.
 TEST_F(PythonGraph, ImportsOfTestFilesLeftOutAreNoPackage) {
   tree.file("tool.py",
             "import tests.fixtures\n"
@@ -224,8 +251,10 @@ TEST_F(PythonGraph, ImportsOfTestFilesLeftOutAreNoPackage) {
   tree.file("src/shop/cart.py");
   const auto graph = build();
   ASSERT_TRUE(graph) << graph.error().message();
-  EXPECT_EQ(edges(*graph), (Lines{"tool.py > ext:shop_test @5", "tool.py > src/shop/cart.py @6",
-                                  "tool.py > ext:tests @7"}));
+  EXPECT_EQ(edges(*graph), (Lines{"tool.py > tests/fixtures.py @1", "tool.py > tests/fixtures.py @2",
+                                  "tool.py > tests/__init__.py @2", "tool.py > conftest.py @3",
+                                  "tool.py > src/shop/shop_test.py @4", "tool.py > ext:shop_test @5",
+                                  "tool.py > src/shop/cart.py @6", "tool.py > ext:tests @7"}));
   EXPECT_EQ(nodes(*graph), (Lines{
                                "src/shop/cart.py file cart.py loc=1 visibility=public",
                                "tool.py file tool.py loc=8 visibility=public",

@@ -39,4 +39,40 @@ TEST(LostImports, TheFirstByPathAndLineIsTheExample) {
   }
 }
 
+// The imports of a file the ignore globs take out count for nothing, and
+// none of them is the example.
+TEST(LostImports, TheImportsOfAnIgnoredFileCountForNothing) {
+  const std::vector<std::string> globs = {"old/**"};
+  const plugins::shared::IgnoredFiles ignored(globs, "/r");
+  plugins::shared::LostImports lost(ignored);
+  EXPECT_FALSE(lost.count("/r/old/a.ts", 1));
+  EXPECT_TRUE(lost.count("/r/b.ts", 5));
+  lost.describe("imports 1");
+  EXPECT_FALSE(lost.count("/r/old/a.ts", 2));
+  EXPECT_EQ(lost.size(), 1u);
+  EXPECT_EQ(shared_test::logged_while([&] { lost.warn("ts", "import lost", "imports lost", "/r", ""); }),
+            "⚠ ts: 1 import lost, e.g. b.ts:5 imports 1\n");
+}
+
+// A path is matched as the analysis run matches its node: below the
+// analysed folder, and whole when it lies elsewhere; no glob, or one that
+// does not compile, matches nothing.
+TEST(IgnoredFiles, MatchesThePathBelowTheRoot) {
+  const struct {
+    std::vector<std::string> globs;
+    const char* path;
+    bool ignored;
+  } cases[] = {
+      {{"src/gen/**"}, "/r/src/gen/a.ts", true},
+      {{"src/gen/**"}, "/r/src/a.ts", false},
+      {{"*.ts"}, "/r/src/a.ts", true},  // a star crosses "/"
+      {{"/elsewhere/**"}, "/elsewhere/a.ts", true},
+      {{}, "/r/a.ts", false},
+      {{"[unclosed"}, "/r/[unclosed", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plugins::shared::IgnoredFiles(c.globs, "/r").contains(c.path), c.ignored) << c.path;
+  }
+}
+
 }  // namespace
