@@ -125,6 +125,37 @@ TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
   }
 }
 
+// The imports of a file the ignore rules take out count for nothing: the
+// file never reaches the graph, so neither do its imports.
+TEST(OwnPackages, ImportsOfIgnoredFilesCountForNothing) {
+  const struct {
+    const char* fixture;
+    const char* plugins;
+    const char* ignore;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"distributions", "python", "core/**",
+       {"⚠ python: 1 import becomes an external node though the tree holds its package, e.g. scripts/run.py:3 "
+        "imports \"acme.core\"; \"acme\" lies in core/src, util/src, and imports resolve from the analysed folder "
+        "and its src alone: analyse each distribution from its own folder"}},
+      {"workspace", "ts", "packages/app/**", {}},
+      {"angle_includes", "cpp", "src/main.cpp",
+       {"⚠ cpp: 1 angle include becomes an external node though the tree holds its header, e.g. src/lib/y.hpp:3 "
+        "includes <lib/x.hpp>; the headers lie below src, which is no include folder: add \"src\" to "
+        "[plugins.cpp] include_dirs"}},
+  };
+  Scratch cwd;
+  for (const auto& c : cases) {
+    const Outcome run =
+        e2e::vorlix(cwd.path(),
+                    cat({"report", (kOwnFixtures / c.fixture).string(), "--plugins", c.plugins, "--ignore", c.ignore,
+                         "--output.json.path", "/dev/null", "--output.html.path", "/dev/null"},
+                        e2e::kGitFacts));
+    EXPECT_EQ(run.status, 0) << c.fixture << "\n" << run.err;
+    EXPECT_EQ(warnings_of(run.err), c.warnings) << c.fixture;
+  }
+}
+
 // The way each warning gives out works: a distribution analysed from its
 // own folder, the include folder the warning names, and a package of the
 // workspace from its own folder resolve what was external, and nothing is

@@ -15,6 +15,7 @@
 #include "plugins/languages/cfamily/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
 #include "plugins/languages/shared/held_imports.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/measure.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -69,8 +70,8 @@ class Builder {
   // the root, in search order.
   Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files,
           const std::vector<std::string>& tests, const std::vector<std::string>& folders,
-          const std::vector<std::string>& too_large, std::string_view lang)
-      : root_(root), tree_(root), cfg_(cfg), lang_(lang) {
+          const std::vector<std::string>& too_large, const shared::IgnoredFiles& ignored, std::string_view lang)
+      : root_(root), tree_(root), cfg_(cfg), lang_(lang), held_(ignored) {
     search_.emplace_back();  // the root
     for (const std::string& folder : folders) {
       if (std::optional<std::string> relative = shared::relative_text(folder, root)) {
@@ -292,10 +293,11 @@ void external_include(std::string_view text, std::uint32_t line, const CFamilyCo
 
 error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
                                             const CFamilyConfig& cfg, const walker::Switches& switches,
-                                            std::string_view lang) {
+                                            std::span<const std::string> ignore_paths, std::string_view lang) {
   Listed listed = list_files(root, skip_tests, cfg, switches);
   const std::vector<std::string> too_large = shared::take_out_over_limit(listed.found.files, root, lang);
-  Builder builder(root, cfg, listed.found.files, listed.tests, listed.found.folders, too_large, lang);
+  const shared::IgnoredFiles ignored(ignore_paths, root);
+  Builder builder(root, cfg, listed.found.files, listed.tests, listed.found.folders, too_large, ignored, lang);
   for (const std::string& file : listed.found.files) {
     if (auto added = shared::analysing(file, [&] { builder.add_file(file); }); !added) return std::move(added).error();
   }

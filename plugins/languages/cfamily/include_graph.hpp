@@ -52,6 +52,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,11 +68,13 @@ namespace plugins::cfamily {
 // The graph of the files under `root` (canonical) with the record's
 // `extensions` (`skip_dirs` pruned, the walker switches applied, test files
 // dropped when `skip_tests` is set); `lang` names the language in warnings.
+// The includes of a file that the project's ignore globs `ignore_paths`
+// take out count in no warning.
 // Fails only when the analysis of a file throws, naming the file
 // (shared/guard.hpp).
 error::Result<api::FileGraph> include_graph(const std::filesystem::path& root, bool skip_tests,
                                             const CFamilyConfig& cfg, const walker::Switches& switches,
-                                            std::string_view lang);
+                                            std::span<const std::string> ignore_paths, std::string_view lang);
 
 // The external ids already given a node.
 using ExternalIds = std::unordered_set<std::string>;

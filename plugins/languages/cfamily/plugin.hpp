@@ -24,7 +24,8 @@ class Plugin : public shared::OnceBuiltDialect<D> {
 
   error::Result<api::FileGraph> structure(const toml::table& lang, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
-    return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk), this->name());
+    return include_graph(root, walk.tests, cfamily::config(lang), shared::walker_switches(walk), walk.paths,
+                         this->name());
   }
 
  protected:

@@ -107,7 +107,9 @@ class Builder {
         walked_(walked),
         lost_declaration_(ignored),
         lost_alias_(ignored),
-        lost_relative_(ignored) {}
+        lost_relative_(ignored),
+        held_packages_(ignored),
+        held_prefixes_(ignored) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;

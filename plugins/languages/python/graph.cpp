@@ -127,7 +127,8 @@ class Builder {
         src_layout_(src_layout),
         tree_(root),
         settings_(config()),
-        lost_(ignored) {}
+        lost_(ignored),
+        held_imports_(ignored) {}
 
   void add_file(const Listed& file, const Scan& scan) {
     if (!file_checked_) {

@@ -27,6 +27,11 @@ namespace plugins::shared {
 
 class HeldImports {
  public:
+  HeldImports() = default;
+  // The files whose imports count for nothing: those of `ignored`, which
+  // must outlive the counts (their nodes never reach the graph).
+  explicit HeldImports(const IgnoredFiles& ignored) : counted_(ignored) {}
+
   // Counts one import of `file` (as listed, below the root) at `line`;
   // true when it is now the example, whose text and key the caller then
   // gives with `describe`.

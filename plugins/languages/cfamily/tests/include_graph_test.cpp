@@ -34,7 +34,7 @@ const CFamilyConfig& cpp_config() {
 }
 
 api::FileGraph graph_of(const fs::path& root, const CFamilyConfig& cfg, bool skip_tests = true) {
-  return include_graph(root, skip_tests, cfg, {}, "c").value();
+  return include_graph(root, skip_tests, cfg, {}, {}, "c").value();
 }
 
 TEST(IncludeGraph, CFilesOfTheFixture) {
@@ -455,7 +455,7 @@ TEST(IncludeGraph, AngleIncludesOfHeadersBelowOtherFoldersAreCounted) {
     shared_test::TempTree tree;
     for (const auto& [path, text] : c.files) tree.file(path, text);
     testing::internal::CaptureStderr();
-    include_graph(tree.root(), true, cpp_config(), {}, "cpp").value();
+    include_graph(tree.root(), true, cpp_config(), {}, {}, "cpp").value();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.empty() ? "" : log.substr(log.find("] ") + 2), c.warning) << c.files.front().first;
   }
