@@ -148,7 +148,7 @@ class TempFile {
     if (path_.empty() || placed_) return;
     const interrupt::Hold hold;
     ::unlink(path_.c_str());
-    watch_.keep_file();
+    watch_.forget_file();
   }
 
   // Creates the file beside `target`: 0, or the failure's errno. It is
@@ -179,7 +179,7 @@ class TempFile {
     const interrupt::Hold hold;
     if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
     placed_ = true;
-    watch_.keep_file();
+    watch_.forget_file();
     return 0;
   }
 
