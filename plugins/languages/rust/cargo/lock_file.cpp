@@ -27,8 +27,8 @@ struct WorkspaceKeys {
 
 // The keys looked at: only `package.workspace`, and whether any key begins
 // with `workspace`.
-constexpr std::string_view kRootKey[] = {"package", "workspace"};
-constexpr WantedKey kRootKeys[] = {kRootKey};
+constexpr tomlio::KeyStep kRootKey[] = {"package", "workspace"};
+constexpr tomlio::KeyPath kRootKeys[] = {kRootKey};
 
 // The keys, read as the survey reads a manifest, within its bounds. A
 // manifest past them may name any root: the error says so. One that cannot
