@@ -8,7 +8,7 @@
 #include "cli/config/manifest_tables.hpp"
 #include "fuzz/harness.hpp"
 #include "platform/toml/document.hpp"
-#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+#include "platform/toml/key_paths.hpp"
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (expected->is_table() && *expected->as_table() != *got->as_table()) std::abort();
     }
   }
-  const auto keys = plugins::rust::cargo::manifest_keys(text, plugins::rust::cargo::naming_keys(), 1 << 20);
+  const auto keys =
+      tomlio::statements_toward(text, plugins::rust::cargo::naming_keys(), {.most = 1 << 20, .root_key = "workspace"})
+          .kept;
   const auto whole = tomlio::parse(text);
   if (!keys.ok() || !whole.ok()) return 0;
   const auto kept = tomlio::parse(keys->text);
@@ -38,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (keys->workspace != whole->contains("workspace")) std::abort();
+  if (keys->has_root_key != whole->contains("workspace")) std::abort();
   return 0;
 }

@@ -5,7 +5,7 @@
 // other keys (another tool's `[package.metadata.…]`) whose parse costs many
 // times their size. So the statements and table headers that may lead to
 // those two tables are taken out of the text first, in time linear in its
-// length (manifest_keys.hpp), and only they are parsed, as TOML 1.1 as
+// length (tomlio's key_paths.hpp), and only they are parsed, as TOML 1.1 as
 // cargo reads a manifest. They hold the same two tables as the whole
 // manifest wherever it parses; a manifest with an error elsewhere, which
 // cargo alone judges, still gives them; but a key nested too deep refuses

@@ -181,7 +181,7 @@ class TempFile {
     if (name_.empty() || placed_) return;
     const interrupt::Hold hold;
     ::unlinkat(folder_, name_.c_str(), 0);
-    watch_.keep_file();
+    watch_.forget_file();
   }
 
   // Creates the file: 0, or the failure's errno. It is recorded for the
@@ -212,7 +212,7 @@ class TempFile {
     const interrupt::Hold hold;
     if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return errno;
     placed_ = true;
-    watch_.keep_file();
+    watch_.forget_file();
     return 0;
   }
 

@@ -324,9 +324,9 @@ Watch::Watch() {
 }
 
 Watch::~Watch() {
-  if (file_) keep_file();
-  if (folder_) keep_folder();
-  if (kept_) keep_files();
+  if (file_) forget_file();
+  if (folder_) forget_folder();
+  if (kept_) forget_files();
   if (group_) forget_group();
   for (int sig = 1; sig < NSIG; ++sig) {
     if (caught_[sig]) ::sigaction(sig, &previous_[sig], nullptr);
@@ -357,7 +357,7 @@ bool Watch::remove_file_at(int folder, std::string_view name) {
   return true;
 }
 
-void Watch::keep_file() {
+void Watch::forget_file() {
   const Hold hold;
   undo.has_file = 0;
   file_ = false;
@@ -369,7 +369,7 @@ bool Watch::remove_folder(std::string_view path) {
   return true;
 }
 
-void Watch::keep_folder() {
+void Watch::forget_folder() {
   const Hold hold;
   undo.has_folder = 0;
   folder_ = false;
@@ -379,7 +379,7 @@ void Watch::remove_folder_now() {
   if (!folder_) return;
   const Hold hold;
   remove_tree(undo.folder);
-  keep_folder();
+  forget_folder();
 }
 
 void Watch::put_back_files(std::span<const KeptFile> files) {
@@ -389,7 +389,7 @@ void Watch::put_back_files(std::span<const KeptFile> files) {
   kept_ = true;
 }
 
-void Watch::keep_files() {
+void Watch::forget_files() {
   const Hold hold;
   undo.kept_count = 0;
   undo.kept = nullptr;

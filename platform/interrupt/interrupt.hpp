@@ -114,7 +114,7 @@ class Watch {
   bool remove_file_at(int folder, std::string_view name);
   // The file is no longer this watch's to remove (it was renamed into place
   // or removed).
-  void keep_file();
+  void forget_file();
 
   // The folder to remove, with all it holds, when a signal comes: what it
   // holds is removed without following a symbolic link or entering another
@@ -122,7 +122,7 @@ class Watch {
   // path can be.
   bool remove_folder(std::string_view path);
   // The folder is no longer this watch's to remove.
-  void keep_folder();
+  void forget_folder();
   // Removes the folder now, with all it holds, as a signal would (allocating
   // nothing, so that it may run while an error unwinds the stack), and
   // forgets it.
@@ -130,10 +130,10 @@ class Watch {
 
   // Files to put back as they were (`put_back`) when a signal comes, once
   // the child's group has ended: `files`, and the paths and bytes they point
-  // to, must stay as they are until `keep_files` or the watch's end.
+  // to, must stay as they are until `forget_files` or the watch's end.
   void put_back_files(std::span<const KeptFile> files);
   // The files are no longer this watch's to put back.
-  void keep_files();
+  void forget_files();
 
   // A child that leads its own process group: when a signal comes the
   // group is killed (SIGKILL: what ignores or holds back the signal, or is

@@ -18,8 +18,9 @@
 // counts (each may make a table), and every value, each element of an array
 // included.
 //
-// The scan is one pass over the text that reads strings, comments, arrays
-// and inline tables as the parser does; it never refuses a document for the
+// The check reads the text once, token by token (scanner.hpp), following
+// where the parser reads keys and values: a string, an array or an inline
+// table opens only where one starts, and no document is refused for the
 // dots inside a string or a comment.
 #pragma once
 

@@ -37,6 +37,10 @@ struct Nesting {
   std::size_t comma_lowered = 0;
 };
 
+// A word, or a "\r" that begins no line break: the lowering passes over
+// either alike, as part of a key or a value, for the parser to judge.
+bool is_word(Token token) { return token == Token::word || token == Token::carriage_return; }
+
 class Lowering {
  public:
   explicit Lowering(std::string_view text) : text_(text), scanner_(text), out_{std::string(), Origin(text)} {
@@ -126,21 +130,21 @@ class Lowering {
         if (token == Token::line_break) return hold_break(lexeme);
         if (token == Token::comment) return drop_comment(lexeme);
         if (token == Token::close_brace) return close(lexeme);
-        if (token == Token::word || token == Token::string || token == Token::dot) {
+        if (is_word(token) || token == Token::string || token == Token::dot) {
           open.comma = false;
           open.slot = Slot::in_key;
           return;
         }
         break;
       case Slot::in_key:
-        if (token == Token::word || token == Token::string || token == Token::dot) return;
+        if (is_word(token) || token == Token::string || token == Token::dot) return;
         if (token == Token::equals) {
           open.slot = Slot::value;
           return;
         }
         break;
       case Slot::value:
-        if (token == Token::word || token == Token::string) {
+        if (is_word(token) || token == Token::string) {
           open.slot = Slot::after_value;
           open.ended = false;
           return;
@@ -159,7 +163,7 @@ class Lowering {
         }
         if (token == Token::close_brace) return close(lexeme);
         // A date's time after its blank, a number's fraction.
-        if ((token == Token::word || token == Token::dot) && !open.ended) return;
+        if ((is_word(token) || token == Token::dot) && !open.ended) return;
         if (token == Token::comma) {
           open.slot = Slot::key;
           open.comma = true;

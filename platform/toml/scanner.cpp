@@ -79,22 +79,23 @@ StringSpan scan_string(std::string_view text, std::size_t at) {
   return scan_string(text, at, [](std::size_t, const Escape&) {});
 }
 
-Lexeme Scanner::next() {
-  return next([](std::size_t, const Escape&) {});
+Lexeme Scanner::next(Quotes quotes) {
+  return next([](std::size_t, const Escape&) {}, quotes);
 }
 
-Lexeme Scanner::word() {
-  // The bytes that end a word ('\r' only before '\n').
-  static constexpr auto kStops = [] {
+Lexeme Scanner::word(Quotes quotes) {
+  // The bytes that end a word, and those that end one where quotes open no
+  // string.
+  static constexpr auto stops_of = [](std::string_view bytes) {
     std::array<bool, 256> stops{};
-    for (const char c : std::string_view(" \t\n\r#\"'[]{},=.")) stops[static_cast<unsigned char>(c)] = true;
+    for (const char c : bytes) stops[static_cast<unsigned char>(c)] = true;
     return stops;
-  }();
+  };
+  static constexpr std::array<bool, 256> kStringStops = stops_of(" \t\n\r#\"'[]{},=.");
+  static constexpr std::array<bool, 256> kWordStops = stops_of(" \t\n\r#[]{},=.");
+  const std::array<bool, 256>& stops = quotes == Quotes::in_words ? kWordStops : kStringStops;
   std::size_t end = at_ + 1;
-  while (end < text_.size() && (!kStops[static_cast<unsigned char>(text_[end])] ||
-                                (text_[end] == '\r' && line_break_at(text_, end) == 0))) {
-    ++end;
-  }
+  while (end < text_.size() && !stops[static_cast<unsigned char>(text_[end])]) ++end;
   return simple(Token::word, end - at_);
 }
 

@@ -58,6 +58,15 @@ Escape read_escape(std::string_view text, std::size_t at, bool multiline);
 
 enum class Quote : unsigned char { basic, literal, multiline_basic, multiline_literal };
 
+// The kind of string the quote at `at` (a '"' or '\'') opens: three of the
+// same quote open a multi-line one.
+inline Quote quote_at(std::string_view text, std::size_t at) {
+  const char q = text[at];
+  const bool multiline = text.size() - at >= 3 && text[at + 1] == q && text[at + 2] == q;
+  if (q == '"') return multiline ? Quote::multiline_basic : Quote::basic;
+  return multiline ? Quote::multiline_literal : Quote::literal;
+}
+
 // A string read from its opening quote.
 struct StringSpan {
   Quote quote = Quote::basic;
@@ -84,20 +93,29 @@ StringSpan scan_string(std::string_view text, std::size_t at);
 // The text as a row of tokens, one after another: every byte belongs to
 // one.
 enum class Token : unsigned char {
-  end,            // the text's end (empty)
-  blank,          // spaces and tabs
-  line_break,     // "\n" or "\r\n"
-  comment,        // from '#' to the line's end, its break excluded
-  string,         // a string of any kind, its quotes included (`string`)
-  open_bracket,   // [
-  close_bracket,  // ]
-  open_brace,     // {
-  close_brace,    // }
+  end,              // the text's end (empty)
+  blank,            // spaces and tabs
+  line_break,       // "\n" or "\r\n"
+  carriage_return,  // a "\r" that begins no line break, which no TOML holds
+                    // outside a string (the parser stops there)
+  comment,          // from '#' to the line's end, its break excluded
+  string,           // a string of any kind, its quotes included (`string`)
+  open_bracket,     // [
+  close_bracket,    // ]
+  open_brace,       // {
+  close_brace,      // }
   comma,
   equals,
   dot,
   word,  // a run of any other bytes: a bare key, a number, a boolean, a date
 };
+
+// Whether a quote opens a string. The parser reads one as a string only
+// where a key, a part of a dotted key or a value starts; anywhere else
+// (inside a bare word, after a value) it reads on through the quote as
+// through any byte of the word, and a reader that follows it where keys and
+// values start says so.
+enum class Quotes : unsigned char { open_strings, in_words };
 
 struct Lexeme {
   Token token = Token::end;
@@ -106,15 +124,21 @@ struct Lexeme {
   StringSpan string;  // of a string
 };
 
+// The length of the byte-order mark that starts `text`, if it has one: the
+// parser passes over it.
+inline std::size_t byte_order_mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  // Reads `text` from `at`.
+  explicit Scanner(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
 
   // The next token, each escape of a string given to `on_escape(at,
-  // escape)`.
+  // escape)`. With Quotes::in_words a quote opens no string: it is a byte
+  // of a word, which runs on through quotes.
   template <class OnEscape>
-  Lexeme next(OnEscape&& on_escape);
-  Lexeme next();
+  Lexeme next(OnEscape&& on_escape, Quotes quotes = Quotes::open_strings);
+  Lexeme next(Quotes quotes = Quotes::open_strings);
 
   std::size_t at() const { return at_; }
   std::string_view text() const { return text_; }
@@ -125,7 +149,7 @@ class Scanner {
     at_ += length;
     return lexeme;
   }
-  Lexeme word();
+  Lexeme word(Quotes quotes);
 
   std::string_view text_;
   std::size_t at_ = 0;
@@ -136,11 +160,10 @@ class Scanner {
 template <class OnEscape>
 StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_escape) {
   const char q = text[at];
-  const bool basic = q == '"';
-  const bool multiline = text.size() - at >= 3 && text[at + 1] == q && text[at + 2] == q;
   StringSpan span;
-  span.quote = basic ? (multiline ? Quote::multiline_basic : Quote::basic)
-                     : (multiline ? Quote::multiline_literal : Quote::literal);
+  span.quote = quote_at(text, at);
+  const bool basic = q == '"';
+  const bool multiline = is_multiline(span.quote);
   const auto fault = [&span](const char* why, std::size_t where) {
     if (span.fault == nullptr) {
       span.fault = why;
@@ -183,7 +206,7 @@ StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_esca
 }
 
 template <class OnEscape>
-Lexeme Scanner::next(OnEscape&& on_escape) {
+Lexeme Scanner::next(OnEscape&& on_escape, Quotes quotes) {
   if (at_ >= text_.size()) return Lexeme{Token::end, at_, at_, {}};
   const char c = text_[at_];
   switch (c) {
@@ -197,6 +220,7 @@ Lexeme Scanner::next(OnEscape&& on_escape) {
       return simple(Token::comment, comment_end(text_, at_) - at_);
     case '"':
     case '\'': {
+      if (quotes == Quotes::in_words) return word(quotes);
       Lexeme lexeme{Token::string, at_, 0, scan_string(text_, at_, on_escape)};
       lexeme.end = at_ = lexeme.string.end;
       return lexeme;
@@ -208,9 +232,10 @@ Lexeme Scanner::next(OnEscape&& on_escape) {
     case ',': return simple(Token::comma, 1);
     case '=': return simple(Token::equals, 1);
     case '.': return simple(Token::dot, 1);
-    default:
-      if (const std::size_t length = line_break_at(text_, at_)) return simple(Token::line_break, length);
-      return word();
+    case '\r':
+      return line_break_at(text_, at_) > 0 ? simple(Token::line_break, 2) : simple(Token::carriage_return, 1);
+    case '\n': return simple(Token::line_break, 1);
+    default: return word(quotes);
   }
 }
 

@@ -294,6 +294,30 @@ TEST_F(ConfigE2e, DeepKeysAreRefusedNamingTheFileAndLine) {
   }
 }
 
+// A one-line string that runs into its line's end is refused on that line,
+// in the TOML reader's own words, whatever the next line holds: a quoted
+// key there opens a string of its own, non-ASCII text and all. A manifest
+// is passed over with a warning that says the same.
+TEST_F(ConfigE2e, AStringThatDoesNotEndIsRefusedOnItsLine) {
+  const std::string open_string = "x = \"open\n\"\xC2\xA1\" = 1\n";
+  const std::string reason =
+      "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly prohibited "
+      "at line 3, column 10";
+  const fs::path project = scratch_ / "project";
+  e2e::write(project / "a.py", "import os\n");
+  for (const bool manifest : {false, true}) {
+    const fs::path file = project / (manifest ? "Cargo.toml" : "vorlix.toml");
+    e2e::write(file, (manifest ? "[package]\nname = \"p\"\n" : "version = \"5.0\"\n[plugins.python]\n") + open_string);
+    const Outcome run = vorlix(project, e2e::cat({"check", ".", "--plugins", "python"}, e2e::kGitFacts));
+    const std::string expected =
+        manifest ? "⚠ parsing " + file.string() + ": " + reason + "; going on without its"
+                 : "error: configuration error: parsing " + file.string() + ": " + reason + "\n";
+    EXPECT_EQ(run.status, manifest ? 0 : 1) << run.err;
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    fs::remove(file);
+  }
+}
+
 // An ignore glob that does not compile is refused once the configuration is
 // built, before any file is walked (the tree's oversized file would be
 // reported by the walk), whichever of --ignore, --config or vorlix.toml

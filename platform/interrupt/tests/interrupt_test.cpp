@@ -184,15 +184,15 @@ TEST(InterruptWatch, LeavesTheFaultSignalsAlone) {
 }
 
 // The folder recorded is removed with all it holds (what a child wrote into
-// the folder it was given), without following a link out of it; kept when
-// the watch let it go. The process ends by the signal either way, and the
+// the folder it was given), without following a link out of it; left when
+// the watch forgot it. The process ends by the signal either way, and the
 // file recorded beside the folder goes too. Removed at once, without a
 // signal, it goes the same way.
 TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
   const struct {
     const char* what;
     std::function<void(const fs::path&, const fs::path&)> fill;  // the folder, a folder outside it
-    bool keep;  // keep_folder() before the signal
+    bool forget;  // forget_folder() before the signal
   } cases[] = {
       {"empty", [](const fs::path&, const fs::path&) {}, false},
       {"files and folders",
@@ -229,7 +229,7 @@ TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
          ::close(dir);
        },
        false},
-      {"kept", [](const fs::path& work, const fs::path&) { make_file(work / "a.json"); }, true},
+      {"forgotten", [](const fs::path& work, const fs::path&) { make_file(work / "a.json"); }, true},
   };
   for (const auto& c : cases) {
     for (const bool now : {false, true}) {
@@ -246,7 +246,7 @@ TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
       const int status = in_child([&] {
         interrupt::Watch watch;
         if (!watch.remove_folder(work.string()) || !watch.remove_file(temp.string())) ::_exit(2);
-        if (c.keep) watch.keep_folder();
+        if (c.forget) watch.forget_folder();
         if (now) {
           watch.remove_folder_now();
           ::unlink(temp.c_str());
@@ -260,7 +260,7 @@ TEST(InterruptWatch, RemovesTheFolderWithAllItHolds) {
       } else {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << what << ": " << describe(status);
       }
-      EXPECT_EQ(fs::exists(work), c.keep) << what;
+      EXPECT_EQ(fs::exists(work), c.forget) << what;
       EXPECT_FALSE(fs::exists(temp)) << what;
       EXPECT_TRUE(fs::exists(outside / "precious")) << what;
     }
@@ -276,11 +276,11 @@ TEST(InterruptWatch, LeavesWhatItNoLongerHolds) {
     std::function<void(const fs::path&)> body;
     int status;  // the signal that ends the child, or 0 for a normal end
   } cases[] = {
-      {"kept", SIGTERM,
+      {"forgotten", SIGTERM,
        [](const fs::path& file) {
          interrupt::Watch watch;
          watch.remove_file(file.string());
-         watch.keep_file();
+         watch.forget_file();
          ::raise(SIGTERM);
        },
        SIGTERM},
@@ -347,11 +347,11 @@ TEST(InterruptWatch, RefusesAPathNoSystemCallTakes) {
   EXPECT_FALSE(watch.remove_file(std::string(PATH_MAX, 'a')));
   EXPECT_FALSE(watch.remove_file(std::string("a\0b", 3)));
   EXPECT_TRUE(watch.remove_file(std::string(PATH_MAX - 1, 'a')));
-  watch.keep_file();
+  watch.forget_file();
   EXPECT_FALSE(watch.remove_folder(std::string(PATH_MAX, 'a')));
   EXPECT_FALSE(watch.remove_folder(std::string("a\0b", 3)));
   EXPECT_TRUE(watch.remove_folder(std::string(PATH_MAX - 1, 'a')));
-  watch.keep_folder();
+  watch.forget_folder();
 }
 
 // The signal ends the recorded child's process group: members that run,
@@ -509,7 +509,7 @@ TEST(InterruptWatch, PutsKeptFilesBack) {
        false, After::folder, 0},
   };
   for (const auto& c : cases) {
-    for (const int way : {0, SIGTERM, SIGINT, -1}) {  // at once, by a signal, kept (no put back)
+    for (const int way : {0, SIGTERM, SIGINT, -1}) {  // at once, by a signal, forgotten (no put back)
       const std::string what = std::string(c.what) + (way == 0 ? ", at once" : way < 0 ? ", let go" : ", by a signal");
       Folder folder;
       const fs::path file = folder / "Cargo.lock";
@@ -527,7 +527,7 @@ TEST(InterruptWatch, PutsKeptFilesBack) {
         watch.put_back_files({&kept, 1});
         c.child(file);
         if (way == 0) ::_exit(interrupt::put_back(kept));
-        if (way < 0) watch.keep_files();
+        if (way < 0) watch.forget_files();
         ::raise(way < 0 ? SIGTERM : way);
         ::_exit(100);
       });

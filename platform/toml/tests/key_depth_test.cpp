@@ -37,8 +37,15 @@ TEST(KeyDepth, DeepKeysAreRefusedWithTheirPlace) {
       // Quoted parts count like bare ones; an unclosed header still counts.
       {"['q'." + dotted(over - 1) + "\n", "line 1, column 1"},
       {"\"p\" . " + dotted(over - 1) + " = 1\n", "line 1, column 1"},
-      // A byte-order mark does not hide a header.
+      // A byte-order mark does not hide a header, nor does a carriage
+      // return that begins no line break (the parser stops at it).
       {"\xEF\xBB\xBF[" + dotted(200) + "]\n" + dotted(57) + " = 1\n", "line 2, column 1"},
+      {"\r[" + dotted(over) + "]\n", "line 1, column 2"},
+      // The quotes after the two a multi-line string may end with open no
+      // string: the parser ends it at its fifth closing quote and stops at
+      // the sixth.
+      {"a = \"\"\"x\"\"\"\"\"\"\"\"\n[" + dotted(over) + "]\n\"\"\"\n", "line 2, column 1"},
+      {"a = '''x''''''''\n" + dotted(over) + " = 1\n'''\n", "line 2, column 1"},
   };
   for (const Case& c : cases) {
     auto parsed = tomlio::parse(c.text);

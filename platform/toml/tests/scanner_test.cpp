@@ -73,19 +73,28 @@ TEST(TomlScanner, EscapesOfTomlOneOne) {
   }
 }
 
-// The tokens of a text cover it byte for byte; the marks inside strings and
-// comments are theirs.
-TEST(TomlScanner, TokensCoverTheText) {
-  const std::string text = "[a.\"b]\"] # [c]\r\nx = { y = 'z,}', w = [1, 2.5] }\n";
+// The tokens of `text` read in the given ways, but blanks, and whether they
+// cover it byte for byte.
+std::vector<std::pair<tomlio::Token, std::string>> scanned_tokens(const std::string& text,
+                                                                  const std::vector<tomlio::Quotes>& quotes = {}) {
   tomlio::Scanner scanner(text);
   std::vector<std::pair<tomlio::Token, std::string>> tokens;
   std::size_t at = 0;
-  for (tomlio::Lexeme lexeme = scanner.next(); lexeme.token != tomlio::Token::end; lexeme = scanner.next()) {
+  for (std::size_t k = 0;; ++k) {
+    const tomlio::Lexeme lexeme = scanner.next(k < quotes.size() ? quotes[k] : tomlio::Quotes::open_strings);
+    if (lexeme.token == tomlio::Token::end) break;
     EXPECT_EQ(lexeme.begin, at);
     at = lexeme.end;
-    if (lexeme.token != tomlio::Token::blank) tokens.emplace_back(lexeme.token, text.substr(lexeme.begin, lexeme.end - lexeme.begin));
+    if (lexeme.token == tomlio::Token::blank) continue;
+    tokens.emplace_back(lexeme.token, text.substr(lexeme.begin, lexeme.end - lexeme.begin));
   }
   EXPECT_EQ(at, text.size());
+  return tokens;
+}
+
+// The tokens of a text cover it byte for byte; the marks inside strings and
+// comments are theirs.
+TEST(TomlScanner, TokensCoverTheText) {
   using T = tomlio::Token;
   const std::vector<std::pair<tomlio::Token, std::string>> expected = {
       {T::open_bracket, "["}, {T::word, "a"},      {T::dot, "."},          {T::string, "\"b]\""},
@@ -96,7 +105,36 @@ TEST(TomlScanner, TokensCoverTheText) {
       {T::dot, "."},          {T::word, "5"},        {T::close_bracket, "]"}, {T::close_brace, "}"},
       {T::line_break, "\n"},
   };
-  EXPECT_EQ(tokens, expected);
+  EXPECT_EQ(scanned_tokens("[a.\"b]\"] # [c]\r\nx = { y = 'z,}', w = [1, 2.5] }\n"), expected);
+}
+
+// A "\r" that begins no line break is a token of its own, wherever it
+// stands but in a string or a comment.
+TEST(TomlScanner, ACarriageReturnAloneIsItsOwnToken) {
+  using T = tomlio::Token;
+  const std::vector<std::pair<tomlio::Token, std::string>> expected = {
+      {T::word, "a"}, {T::carriage_return, "\r"}, {T::word, "b"},    {T::equals, "="},
+      {T::carriage_return, "\r"}, {T::string, "\"c\rd\""}, {T::comment, "# e\rf"}, {T::line_break, "\r\n"},
+      {T::carriage_return, "\r"},
+  };
+  EXPECT_EQ(scanned_tokens("a\rb =\r\"c\rd\" # e\rf\r\n\r"), expected);
+}
+
+// Where a reader says no string opens, a quote is a byte of a word, which
+// runs on through quotes to the next mark.
+TEST(TomlScanner, QuotesInWordsOpenNoString) {
+  using T = tomlio::Token;
+  using Q = tomlio::Quotes;
+  const std::vector<std::pair<tomlio::Token, std::string>> expected = {
+      {T::word, "x"}, {T::word, "\"y'z\"\"\""}, {T::dot, "."}, {T::string, "'w'"}, {T::comma, ","}, {T::word, "'"},
+      {T::comment, "##'"},
+  };
+  // Read as a reader that follows keys and values would: a string may open
+  // only after the dot; the blank after the comma is read too.
+  EXPECT_EQ(scanned_tokens("x\"y'z\"\"\".'w', '##'",
+                           {Q::open_strings, Q::in_words, Q::in_words, Q::open_strings, Q::in_words, Q::in_words,
+                            Q::in_words}),
+            expected);
 }
 
 }  // namespace

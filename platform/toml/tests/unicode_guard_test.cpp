@@ -32,6 +32,10 @@ TEST(UnicodeGuard, NonAsciiOutsideStringsIsRefusedWithAPlace) {
       // fuzzer's third input).
       {"chain = 9;99['''\xEF\xB4\xBF'''\n", "non-ASCII character outside a string or comment at line 1, column 17"},
       {"a = x{'\xC2\xA1'}\n", "non-ASCII character outside a string or comment at line 1, column 8"},
+      // A multi-line string ends at its fifth closing quote at most: the
+      // quotes after it open no string.
+      {"a = \"\"\"x\"\"\"\"\"\"\"\"\xC2\xA1\"\"\"\n",
+       "non-ASCII character outside a string or comment at line 1, column 17"},
   };
   for (const Case& c : cases) {
     auto parsed = tomlio::parse(c.text);
@@ -73,6 +77,32 @@ TEST(UnicodeGuard, LineEndingBackslashBeforeNonAsciiText) {
   parsed = tomlio::parse("a = \"\"\"one \\\n   \xD2\x92two \\\n\n\xF0\x9F\x98\x80\"\"\"\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message();
   EXPECT_EQ((*parsed)["a"].value_or(std::string()), "one \xD2\x92two \xF0\x9F\x98\x80");
+}
+
+// A backslash followed by blanks and no line break is no escape, yet the
+// parser asks whether the character after the blanks is white space: that
+// character reaches it as its escape, and the parser refuses the backslash.
+TEST(UnicodeGuard, BackslashBeforeBlanksAndNonAsciiText) {
+  auto parsed = tomlio::parse("a = \"\"\"x \\  \xD2\x92\"\"\"\n");
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().message(),
+            "Error while parsing string: line-ending backslashes must be the last non-whitespace character on the "
+            "line at line 1, column 13");
+}
+
+// A one-line string that runs into its line's end stops there: the parser
+// refuses it on its own line, and the next line is read anew, a string
+// opening where a key or a value starts.
+TEST(UnicodeGuard, StringsThatDoNotEndStopAtTheirLine) {
+  for (const char* text :
+       {"a = \"open\n\"\xC2\xA1\" = 1\n", "a = [\"open\n\"\xC2\xA1\"]\n", "a = 'open\nb = '\xC2\xA1'\n"}) {
+    auto parsed = tomlio::parse(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_NE(parsed.error().message().find("control characters other than TAB (U+0009) are explicitly prohibited "
+                                            "at line 1"),
+              std::string::npos)
+        << parsed.error().message();
+  }
 }
 
 // An overlong sequence after a line-ending backslash stays invalid UTF-8: it

@@ -27,8 +27,8 @@ struct WorkspaceKeys {
 
 // The keys looked at: only `package.workspace`, and whether any key begins
 // with `workspace`.
-constexpr std::string_view kRootKey[] = {"package", "workspace"};
-constexpr WantedKey kRootKeys[] = {kRootKey};
+constexpr tomlio::KeyStep kRootKey[] = {"package", "workspace"};
+constexpr tomlio::KeyPath kRootKeys[] = {kRootKey};
 
 // The manifest read for its root keys, within the survey's bounds.
 ManifestKeysRead read_root_keys(const fs::path& manifest) {

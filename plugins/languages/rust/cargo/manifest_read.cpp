@@ -46,22 +46,25 @@ void dependency_paths(const toml::table* table, std::vector<NamedPath>& out) {
 }
 
 // The keys looked at: what a manifest names, and no more.
-constexpr std::string_view kDepPath[] = {"<dependencies>", "*", "path"};
-constexpr std::string_view kDepBase[] = {"<dependencies>", "*", "base"};
-constexpr std::string_view kWorkspaceDepPath[] = {"workspace", "<dependencies>", "*", "path"};
-constexpr std::string_view kWorkspaceDepBase[] = {"workspace", "<dependencies>", "*", "base"};
-constexpr std::string_view kMembers[] = {"workspace", "members"};
-constexpr std::string_view kExclude[] = {"workspace", "exclude"};
-constexpr std::string_view kTargetDepPath[] = {"target", "*", "<dependencies>", "*", "path"};
-constexpr std::string_view kTargetDepBase[] = {"target", "*", "<dependencies>", "*", "base"};
-constexpr std::string_view kPatchPath[] = {"patch", "*", "*", "path"};
-constexpr std::string_view kPatchBase[] = {"patch", "*", "*", "base"};
-constexpr std::string_view kReplacePath[] = {"replace", "*", "path"};
-constexpr std::string_view kReplaceBase[] = {"replace", "*", "base"};
-constexpr std::string_view kPackageWorkspace[] = {"package", "workspace"};
-constexpr WantedKey kNamingKeys[] = {kDepPath,       kDepBase,       kWorkspaceDepPath, kWorkspaceDepBase, kMembers,
-                                     kExclude,       kTargetDepPath, kTargetDepBase,    kPatchPath,        kPatchBase,
-                                     kReplacePath,   kReplaceBase,   kPackageWorkspace};
+constexpr tomlio::KeyStep kAny = tomlio::KeyStep::any();
+constexpr tomlio::KeyStep kAnyDependencyTable = tomlio::KeyStep::any_of(kDependencyTables);
+constexpr tomlio::KeyStep kDepPath[] = {kAnyDependencyTable, kAny, "path"};
+constexpr tomlio::KeyStep kDepBase[] = {kAnyDependencyTable, kAny, "base"};
+constexpr tomlio::KeyStep kWorkspaceDepPath[] = {"workspace", kAnyDependencyTable, kAny, "path"};
+constexpr tomlio::KeyStep kWorkspaceDepBase[] = {"workspace", kAnyDependencyTable, kAny, "base"};
+constexpr tomlio::KeyStep kMembers[] = {"workspace", "members"};
+constexpr tomlio::KeyStep kExclude[] = {"workspace", "exclude"};
+constexpr tomlio::KeyStep kTargetDepPath[] = {"target", kAny, kAnyDependencyTable, kAny, "path"};
+constexpr tomlio::KeyStep kTargetDepBase[] = {"target", kAny, kAnyDependencyTable, kAny, "base"};
+constexpr tomlio::KeyStep kPatchPath[] = {"patch", kAny, kAny, "path"};
+constexpr tomlio::KeyStep kPatchBase[] = {"patch", kAny, kAny, "base"};
+constexpr tomlio::KeyStep kReplacePath[] = {"replace", kAny, "path"};
+constexpr tomlio::KeyStep kReplaceBase[] = {"replace", kAny, "base"};
+constexpr tomlio::KeyStep kPackageWorkspace[] = {"package", "workspace"};
+constexpr tomlio::KeyPath kNamingKeys[] = {kDepPath,       kDepBase,       kWorkspaceDepPath, kWorkspaceDepBase,
+                                           kMembers,       kExclude,       kTargetDepPath,    kTargetDepBase,
+                                           kPatchPath,     kPatchBase,     kReplacePath,      kReplaceBase,
+                                           kPackageWorkspace};
 
 void dependency_tables(const toml::table* table, std::vector<NamedPath>& out) {
   if (table == nullptr) return;
@@ -106,9 +109,9 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
   return out;
 }
 
-std::span<const WantedKey> naming_keys() { return kNamingKeys; }
+std::span<const tomlio::KeyPath> naming_keys() { return kNamingKeys; }
 
-ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const WantedKey> wanted,
+ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const tomlio::KeyPath> wanted,
                                std::size_t most, std::size_t key_most) {
   using Fault = ManifestKeysRead::Fault;
   ManifestKeysRead read;
@@ -128,15 +131,15 @@ ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<
     return read;
   }
   read.bytes = (*text)->size();
-  KeysRead keys = read_manifest_keys(**text, wanted, key_most);
-  if (!keys.keys.ok()) {
+  tomlio::StatementsRead keys = tomlio::statements_toward(**text, wanted, {.most = key_most, .root_key = "workspace"});
+  if (!keys.kept.ok()) {
     read.fault = keys.over_bound ? Fault::keys_too_large : Fault::unparsed;
-    read.why = keys.keys.error().message();
+    read.why = keys.kept.error().message();
     return read;
   }
-  read.key_bytes = keys.keys->text.size();
-  read.workspace = keys.keys->workspace;
-  auto doc = tomlio::parse(keys.keys->text, tomlio::Version::toml_1_1);
+  read.key_bytes = keys.kept->text.size();
+  read.workspace = keys.kept->has_root_key;
+  auto doc = tomlio::parse(keys.kept->text, tomlio::Version::toml_1_1);
   if (!doc.ok()) {
     read.fault = Fault::unparsed;
     read.why = doc.error().message();

@@ -3,7 +3,8 @@
 // `path` (or `base`) in any dependency table (at the top, in `[workspace]`
 // and in each `[target.…]`), in `[patch]` and `[replace]`,
 // `package.workspace`, and the members and `exclude` of `[workspace]`. Only
-// the statements that may hold those keys are parsed (manifest_keys.hpp),
+// the statements that may hold those keys are parsed (tomlio's
+// key_paths.hpp),
 // within a second budget of bytes for all of them, sized to what real
 // manifests hold there.
 #pragma once
@@ -17,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/toml/key_paths.hpp"
 #include "platform/toml/toml.hpp"
-#include "plugins/languages/rust/cargo/manifest_keys.hpp"
 
 namespace plugins::rust::cargo {
 
@@ -38,8 +39,8 @@ struct NamedPath {
 // The paths a manifest names, in the order of its keys.
 std::vector<NamedPath> named_paths(const toml::table& doc);
 
-// The keys `named_paths` reads, as manifest_keys.hpp takes them.
-std::span<const WantedKey> naming_keys();
+// The key paths `named_paths` reads.
+std::span<const tomlio::KeyPath> naming_keys();
 
 // One manifest's statements that may lead to `wanted`, read as the survey
 // reads every manifest: its file within `most` bytes (and the size limit of
@@ -61,7 +62,7 @@ struct ManifestKeysRead {
   bool workspace = false;      // whether any key or header begins with `workspace`
   toml::table table;           // the statements kept, parsed
 };
-ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const WantedKey> wanted,
+ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const tomlio::KeyPath> wanted,
                                std::size_t most, std::size_t key_most);
 
 // The manifests kept to read, and their reading.

@@ -1,30 +1,30 @@
+#include "platform/toml/key_paths.hpp"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <span>
 #include <string>
-#include <system_error>
-#include <vector>
 
-#include "platform/file/read.hpp"
 #include "platform/toml/document.hpp"
-#include "plugins/languages/rust/cargo/manifest_keys.hpp"
-#include "plugins/languages/rust/cargo/manifest_read.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using plugins::rust::cargo::manifest_keys;
-using plugins::rust::cargo::WantedKey;
+using tomlio::KeyStep;
 
-constexpr std::string_view kDepPathKey[] = {"<dependencies>", "*", "path"};
-constexpr std::string_view kMembersKey[] = {"workspace", "members"};
-constexpr std::string_view kRootKey[] = {"package", "workspace"};
-constexpr WantedKey kKeysTested[] = {kDepPathKey, kMembersKey, kRootKey};
+constexpr std::string_view kTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
+                                            "build-dependencies", "build_dependencies"};
+constexpr KeyStep kPathsDepPath[] = {KeyStep::any_of(kTableNames), KeyStep::any(), "path"};
+constexpr KeyStep kPathsMembers[] = {"workspace", "members"};
+constexpr KeyStep kPathsRoot[] = {"package", "workspace"};
+constexpr tomlio::KeyPath kPathsTested[] = {kPathsDepPath, kPathsMembers, kPathsRoot};
 
-// What is kept of a manifest: only the statements that may lead to a wanted
-// key, under their headers, whatever the values around them hold.
-TEST(RustManifestKeys, KeepsOnlyTheStatementsThatLeadToAWantedKey) {
+tomlio::StatementsRead kept_toward_tested(std::string_view text, std::size_t most) {
+  return tomlio::statements_toward(text, kPathsTested, {.most = most, .root_key = "workspace"});
+}
+
+// What is kept of a document: only the statements that may lead to a wanted
+// key path, under their headers, whatever the values around them hold; and
+// whether a key or header begins with the root key asked of.
+TEST(TomlKeyPaths, KeepsOnlyTheStatementsThatLeadToAPath) {
   const struct {
     const char* name;
     std::string text;
@@ -65,17 +65,17 @@ TEST(RustManifestKeys, KeepsOnlyTheStatementsThatLeadToAWantedKey) {
       {"array tables pass", "[[bin]]\nname = \"b\"\n[[bin]]\nname = \"c\"\n", "", false},
   };
   for (const auto& c : cases) {
-    const auto keys = manifest_keys(c.text, kKeysTested, 1 << 20);
+    const auto keys = kept_toward_tested(c.text, 1 << 20).kept;
     ASSERT_TRUE(keys.ok()) << c.name << ": " << keys.error().message();
     EXPECT_EQ(keys->text, c.kept) << c.name;
-    EXPECT_EQ(keys->workspace, c.workspace) << c.name;
+    EXPECT_EQ(keys->has_root_key, c.workspace) << c.name;
     EXPECT_TRUE(tomlio::parse(keys->text).ok()) << c.name;
   }
 }
 
-// A statement that cannot be lexed fails the manifest, naming its line; the
+// A statement that cannot be lexed fails the document, naming its line; the
 // kept statements past the bound fail it with the bound's message.
-TEST(RustManifestKeys, FailsNamingTheLineOrTheBound) {
+TEST(TomlKeyPaths, FailsNamingTheLineOrTheBound) {
   const struct {
     std::string text;
     std::string message;
@@ -94,48 +94,49 @@ TEST(RustManifestKeys, FailsNamingTheLineOrTheBound) {
       {std::string(200, '[') + "\n", "line 1: a key is expected"},
       {"x = " + std::string(200, '[') + std::string(200, ']') + "\n", "line 1: values nested more than 128 deep"},
       {"[dependencies]\nx.path = \"" + std::string(100, 'p') + "\"\n",
-       std::string(plugins::rust::cargo::kKeysOverBound)},
+       std::string(tomlio::kKeptOverBound)},
   };
   for (const auto& c : cases) {
-    const auto keys = manifest_keys(c.text, kKeysTested, 64);
-    ASSERT_FALSE(keys.ok()) << c.text;
-    EXPECT_EQ(keys.error().message(), c.message) << c.text;
+    const tomlio::StatementsRead read = kept_toward_tested(c.text, 64);
+    ASSERT_FALSE(read.kept.ok()) << c.text;
+    EXPECT_EQ(read.kept.error().message(), c.message) << c.text;
     // The bound is told from the rest by its kind.
-    const plugins::rust::cargo::KeysRead read = plugins::rust::cargo::read_manifest_keys(c.text, kKeysTested, 64);
-    ASSERT_FALSE(read.keys.ok()) << c.text;
     EXPECT_EQ(read.over_bound, &c == &cases[std::size(cases) - 1]) << c.text;
   }
 }
 
-// On real manifests, what the survey reads of the kept statements is what it
-// reads of the whole manifest (skipped without the Debian crates).
-TEST(RustManifestKeys, RealManifestsNameWhatTheirKeptStatementsName) {
-  const fs::path registry = "/usr/share/cargo/registry";
-  std::error_code ec;
-  if (!fs::is_directory(registry, ec)) GTEST_SKIP() << registry << " is not there";
-  const std::span<const WantedKey> all = plugins::rust::cargo::naming_keys();
-  std::size_t compared = 0;
-  for (fs::recursive_directory_iterator it(registry, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename() != "Cargo.toml" || !it->is_regular_file(ec)) continue;
-    const auto text = fileio::read_regular_file(it->path(), fileio::kMaxSourceBytes);
-    if (!text.ok() || !*text) continue;
-    const auto whole = tomlio::parse(**text);
-    if (!whole.ok()) continue;
-    const auto keys = manifest_keys(**text, all, fileio::kMaxSourceBytes);
-    ASSERT_TRUE(keys.ok()) << it->path() << ": " << keys.error().message();
-    const auto kept = tomlio::parse(keys->text);
-    ASSERT_TRUE(kept.ok()) << it->path() << ": " << kept.error().message() << "\n" << keys->text;
-    const auto expected = plugins::rust::cargo::named_paths(*whole);
-    const auto got = plugins::rust::cargo::named_paths(*kept);
-    ASSERT_EQ(got.size(), expected.size()) << it->path();
-    for (std::size_t k = 0; k < got.size(); ++k) {
-      EXPECT_EQ(got[k].path, expected[k].path) << it->path();
-      EXPECT_EQ(got[k].read, expected[k].read) << it->path();
-    }
-    EXPECT_EQ(keys->workspace, whole->contains("workspace")) << it->path();
-    ++compared;
+// A path that reaches everything below it keeps every statement under the
+// table it names, however deep; one that does not keeps none below its last
+// key. With the headers asked for, every header that may lead to a path is
+// kept, statements under it or not, so that the tables of the kept text are
+// those of the document.
+TEST(TomlKeyPaths, APathMayReachEverythingBelowIt) {
+  constexpr KeyStep kVorlix[] = {"package", "metadata", "vorlix"};
+  const std::string text =
+      "[package]\nname = \"p\"\nmetadata.vorlix.version = \"5.0\"\nmetadata.other = 1\n"
+      "[package.metadata.vorlix.plugins.base.rules.thresholds.file]\nsloc = 800\n"
+      "[[package.metadata.vorlix.list]]\n[package.metadata.other]\nx = 1\n";
+  const struct {
+    const char* name;
+    tomlio::Below below;
+    bool headers;
+    std::string kept;
+  } cases[] = {
+      {"the path alone", tomlio::Below::nothing, false, ""},
+      {"everything below", tomlio::Below::everything, false,
+       "[package]\nmetadata.vorlix.version = \"5.0\"\n"
+       "[package.metadata.vorlix.plugins.base.rules.thresholds.file]\nsloc = 800\n"},
+      {"everything below, with the headers", tomlio::Below::everything, true,
+       "[package]\nmetadata.vorlix.version = \"5.0\"\n"
+       "[package.metadata.vorlix.plugins.base.rules.thresholds.file]\nsloc = 800\n"
+       "[[package.metadata.vorlix.list]]\n"},
+  };
+  for (const auto& c : cases) {
+    const tomlio::KeyPath paths[] = {{kVorlix, c.below}};
+    const auto kept = tomlio::statements_toward(text, paths, {.headers = c.headers}).kept;
+    ASSERT_TRUE(kept.ok()) << c.name << ": " << kept.error().message();
+    EXPECT_EQ(kept->text, c.kept) << c.name;
   }
-  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "plugins/languages/rust/cargo/manifest_keys.hpp"
+#include "platform/toml/key_paths.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,34 +6,19 @@
 #include "platform/text/utf8.hpp"
 #include "platform/toml/scanner.hpp"
 
-namespace plugins::rust::cargo {
+namespace tomlio {
 namespace {
 
-constexpr std::string_view kAnyDependencyTable = "<dependencies>";
-constexpr std::string_view kDependencyTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
-                                                      "build-dependencies", "build_dependencies"};
 constexpr int kMostNesting = 128;
 
-// Whether `key` stands where `want` does in a wanted path.
-bool key_matches(std::string_view key, std::string_view want) {
-  if (want == "*") return true;
-  if (want == kAnyDependencyTable) {
-    for (const std::string_view table : kDependencyTableNames) {
-      if (key == table) return true;
-    }
-    return false;
-  }
-  return key == want;
-}
-
 // The lexer: one pass over the text, statement by statement.
-class KeyLexer {
+class StatementLexer {
  public:
-  KeyLexer(std::string_view text, std::span<const WantedKey> wanted, std::size_t most, bool headers = false)
-      : s_(text), wanted_(wanted.subspan(0, std::min<std::size_t>(wanted.size(), 32))), most_(most),
-        headers_(headers) {}
+  StatementLexer(std::string_view text, std::span<const KeyPath> paths, const KeepOptions& options)
+      : s_(text), paths_(paths.subspan(0, std::min<std::size_t>(paths.size(), 32))), most_(options.most),
+        headers_(options.headers), root_key_(options.root_key) {}
 
-  KeysRead run() {
+  StatementsRead run() {
     while (true) {
       skip_blank_lines();
       if (at_end()) break;
@@ -43,7 +28,7 @@ class KeyLexer {
       } else if (!statement(start)) {
         return {fail()};
       }
-      if (over_) return {error::Error(std::string(kKeysOverBound)), true};
+      if (over_) return {error::Error(std::string(kKeptOverBound)), true};
     }
     return {std::move(out_)};
   }
@@ -66,14 +51,14 @@ class KeyLexer {
     while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
   }
   void skip_comment() {
-    if (peek() == '#') i_ = tomlio::comment_end(s_, i_);
+    if (peek() == '#') i_ = comment_end(s_, i_);
   }
   // Blanks, comments and line breaks.
   void skip_blank_lines() {
     while (!at_end()) {
       skip_spaces();
       skip_comment();
-      const std::size_t line_break = tomlio::line_break_at(s_, i_);
+      const std::size_t line_break = line_break_at(s_, i_);
       if (line_break == 0) return;
       i_ += line_break;
     }
@@ -83,7 +68,7 @@ class KeyLexer {
     skip_spaces();
     skip_comment();
     if (at_end()) return true;
-    const std::size_t line_break = tomlio::line_break_at(s_, i_);
+    const std::size_t line_break = line_break_at(s_, i_);
     if (line_break == 0) return bad("more follows a value on its line");
     i_ += line_break;
     return true;
@@ -91,7 +76,7 @@ class KeyLexer {
 
   // A string's first fault, placed where it lies: `unended` when it does
   // not end.
-  bool string_fault(const tomlio::StringSpan& span, const char* unended) {
+  bool string_fault(const StringSpan& span, const char* unended) {
     i_ = span.fault_at;
     return bad(!span.ends && span.fault_at == span.end ? unended : span.fault);
   }
@@ -103,13 +88,13 @@ class KeyLexer {
     if (c == '"' || c == '\'') {
       scratch_.clear();
       std::size_t from = i_ + 1;
-      const tomlio::StringSpan span =
-          tomlio::scan_string(s_, i_, [&](std::size_t at, const tomlio::Escape& escape) {
+      const StringSpan span =
+          scan_string(s_, i_, [&](std::size_t at, const Escape& escape) {
             scratch_.append(s_.substr(from, at - from));
-            if (escape.kind == tomlio::Escape::Kind::character) text::append_utf8(scratch_, escape.code_point);
+            if (escape.kind == Escape::Kind::character) ::text::append_utf8(scratch_, escape.code_point);
             from = escape.end;
           });
-      if (tomlio::is_multiline(span.quote)) return bad("a key is expected");
+      if (is_multiline(span.quote)) return bad("a key is expected");
       if (span.fault != nullptr) return string_fault(span, "a quoted key that does not end");
       i_ = span.end;
       if (c == '\'') {
@@ -121,7 +106,7 @@ class KeyLexer {
       return true;
     }
     const std::size_t begin = i_;
-    while (!at_end() && tomlio::is_bare_key_byte(s_[i_])) ++i_;
+    while (!at_end() && is_bare_key_byte(s_[i_])) ++i_;
     if (i_ == begin) return bad("a key is expected");
     out = s_.substr(begin, i_ - begin);
     return true;
@@ -134,18 +119,24 @@ class KeyLexer {
     std::size_t depth = 0;
   };
 
+  // Whether `key`, the one at `depth` of a key path, keeps it on the way to
+  // `path`.
+  static bool leads_to(const KeyPath& path, std::size_t depth, std::string_view key) {
+    if (depth >= path.steps.size()) return path.below == Below::everything;
+    return path.steps[depth].matches(key);
+  }
+
   // A dotted key, each of its keys taken after `place`.
   bool dotted_key(Place& place) {
     while (true) {
       skip_spaces();
       std::string_view k;
       if (!key(k)) return false;
-      if (place.depth == 0 && k == "workspace") out_.workspace = true;
-      for (std::size_t w = 0; place.wanted != 0 && w < wanted_.size(); ++w) {
+      if (place.depth == 0 && !root_key_.empty() && k == root_key_) out_.has_root_key = true;
+      for (std::size_t w = 0; place.wanted != 0 && w < paths_.size(); ++w) {
         const std::uint32_t bit = std::uint32_t{1} << w;
         if ((place.wanted & bit) == 0) continue;
-        const WantedKey want = wanted_[w];
-        if (place.depth >= want.size() || !key_matches(k, want[place.depth])) place.wanted &= ~bit;
+        if (!leads_to(paths_[w], place.depth, k)) place.wanted &= ~bit;
       }
       ++place.depth;
       skip_spaces();
@@ -182,7 +173,7 @@ class KeyLexer {
   }
 
   std::uint32_t all_wanted() const {
-    return wanted_.size() >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << wanted_.size()) - 1;
+    return paths_.size() >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << paths_.size()) - 1;
   }
 
   void keep(std::string_view statement) {
@@ -209,7 +200,7 @@ class KeyLexer {
   }
 
   bool string() {
-    const tomlio::StringSpan span = tomlio::scan_string(s_, i_);
+    const StringSpan span = scan_string(s_, i_);
     if (span.fault != nullptr) return string_fault(span, "a string that does not end");
     i_ = span.end;
     return true;
@@ -280,9 +271,10 @@ class KeyLexer {
   }
 
   std::string_view s_;
-  std::span<const WantedKey> wanted_;
+  std::span<const KeyPath> paths_;
   std::size_t most_;
   bool headers_;  // every header that may lead to a wanted key is kept
+  std::string_view root_key_;
   std::size_t i_ = 0;
   Place table_{all_wanted(), 0};
   std::string scratch_;
@@ -290,23 +282,13 @@ class KeyLexer {
   bool header_written_ = false;
   bool over_ = false;
   std::string why_;
-  ManifestKeys out_;
+  KeptStatements out_;
 };
 
 }  // namespace
 
-KeysRead read_manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted, std::size_t most) {
-  return KeyLexer(manifest, wanted, most).run();
+StatementsRead statements_toward(std::string_view text, std::span<const KeyPath> paths, const KeepOptions& options) {
+  return StatementLexer(text, paths, options).run();
 }
 
-error::Result<ManifestKeys> manifest_keys(std::string_view manifest, std::span<const WantedKey> wanted,
-                                          std::size_t most) {
-  return read_manifest_keys(manifest, wanted, most).keys;
-}
-
-error::Result<ManifestKeys> manifest_tables(std::string_view manifest, std::span<const WantedKey> wanted,
-                                            std::size_t most) {
-  return KeyLexer(manifest, wanted, most, true).run().keys;
-}
-
-}  // namespace plugins::rust::cargo
+}  // namespace tomlio
