@@ -7,10 +7,6 @@ namespace cli::config {
 
 namespace {
 
-bool is_key_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
 bool is_suffix(char c) { return c == 'K' || c == 'M' || c == 'G' || c == 'k' || c == 'm' || c == 'g'; }
 
 // "12K", "1.5M", "5_000k": digits, "_" and at most one ".", with at least
@@ -47,7 +43,7 @@ std::string rewrite(std::string_view line) {
   if (eq == std::string_view::npos) return std::string(line);
   const std::string_view key = line.substr(0, eq);
   for (char c : trim(key)) {
-    if (!is_key_char(c)) return std::string(line);
+    if (!tomlio::is_bare_key_byte(c)) return std::string(line);
   }
   const std::string_view after = line.substr(eq + 1);
   const std::size_t hash = after.find('#');

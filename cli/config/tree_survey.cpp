@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/glob/glob_set.hpp"
+#include "platform/text/affixes.hpp"
 #include "plugin-api/registry.hpp"
 #include "plugins/languages/shared/detect.hpp"
 #include "plugins/languages/shared/table.hpp"
@@ -42,12 +43,7 @@ struct SetLists {
       path.append(relative);
       if (!reads(path)) return false;
     }
-    for (const std::string& suffix : declaration_suffixes) {
-      if (relative.ends_with(suffix)) {
-        ++declarations;
-        break;
-      }
-    }
+    if (text::ends_with_one_of(relative, declaration_suffixes)) ++declarations;
     return true;
   }
 };

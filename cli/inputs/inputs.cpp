@@ -11,6 +11,7 @@
 #include "platform/json/reader.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
+#include "plugins/walker/source_files.hpp"
 #include "viewer/extract.hpp"
 
 namespace cli::inputs {
@@ -19,12 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> extension_of(const fs::path& path) {
+// The extension of the path's file name in lower case; none when it has
+// none or it is no UTF-8.
+std::optional<std::string> lower_extension(const fs::path& path) {
   const std::string name = path.filename().string();
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string ext = name.substr(dot + 1);
-  if (!text::is_valid_utf8(ext)) return std::nullopt;
+  const std::optional<std::string_view> taken = plugins::walker::extension_of(name);
+  if (!taken || !text::is_valid_utf8(*taken)) return std::nullopt;
+  std::string ext(*taken);
   for (char& c : ext) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -87,12 +89,12 @@ error::Result<graph::Snapshot> load_json(const fs::path& path) {
 }  // namespace
 
 bool is_snapshot_input(const fs::path& path) {
-  const auto ext = extension_of(path);
+  const auto ext = lower_extension(path);
   return ext && (*ext == "json" || *ext == "htm" || *ext == "html");
 }
 
 bool is_html_input(const fs::path& path) {
-  const auto ext = extension_of(path);
+  const auto ext = lower_extension(path);
   return ext && (*ext == "htm" || *ext == "html");
 }
 

@@ -31,6 +31,7 @@
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/shared/table.hpp"
+#include "plugins/walker/source_files.hpp"
 
 namespace cli::pipeline {
 
@@ -208,12 +209,9 @@ class DroppedEdges {
       }
     }
     if (!extensions_) extensions_ = plugins::shared::string_list(table_, "extensions");
-    const std::string_view name = plugins::shared::file_name(edge.target);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return kNotHeld;
-    const std::string_view extension = name.substr(dot + 1);
-    return std::find(extensions_->begin(), extensions_->end(), extension) != extensions_->end() ? kNotHeld
-                                                                                                : kOtherKind;
+    const std::optional<std::string_view> extension =
+        plugins::walker::extension_of(plugins::shared::file_name(edge.target));
+    return !extension || plugins::walker::listed_in(*extensions_, *extension) ? kNotHeld : kOtherKind;
   }
 
   // At the verbose level, one line: how many edges were dropped and, per

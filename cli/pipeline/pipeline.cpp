@@ -43,6 +43,256 @@ bool may_run_cfamily(std::span<const std::string> plugins_arg, std::span<const s
          });
 }
 
+// The analysed folder: the input path made canonical, which must name a
+// folder.
+error::Result<fs::path> input_folder(const fs::path& given) {
+  std::error_code ec;
+  fs::path input = fs::canonical(given, ec);
+  if (ec) return os_error(ec).context("input not found: " + text::shown_path(given));
+  if (!fs::is_directory(input, ec)) return error::Error("input is not a directory: " + text::shown_path(given));
+  return input;
+}
+
+error::Result<fs::path> current_folder() {
+  std::error_code ec;
+  fs::path workspace = fs::current_path(ec);
+  if (ec) return os_error(ec);
+  return workspace;
+}
+
+// The project configuration, and what its paths are judged by.
+struct CheckedProject {
+  config::ProjectConfig loaded;
+  config::PathRoots path_roots;
+  std::string target;  // the analysed folder as shown
+};
+
+// Loads the project configuration and checks it before anything is walked:
+// by the command's own check, then the prompt template's path.
+error::Result<CheckedProject> load_checked_project(const AnalyzeArgs& args, const fs::path& input,
+                                                   const fs::path& workspace, std::span<const std::string> cycle_rules,
+                                                   std::span<const std::string> thresholds,
+                                                   const ConfigCheck& check_config) {
+  auto loaded = config::load_project_config(input, args.config, args.ignore_paths, cycle_rules, thresholds);
+  if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
+  CheckedProject project{std::move(*loaded), config::PathRoots{workspace, input}, text::display_path(input)};
+  const config::ProjectConfig& p = project.loaded;
+  if (check_config) {
+    if (auto checked = check_config(LoadedConfig{p.config, p.path_sources, project.path_roots, project.target});
+        !checked.ok()) {
+      return std::move(checked).error();
+    }
+  }
+  if (auto confined = config::check_prompt_path(p.config.templates.prompt, p.path_sources, project.path_roots);
+      !confined.ok()) {
+    return std::move(confined).error().context("configuration error");
+  }
+  return project;
+}
+
+// What every walk of the run shares: the files git tracks, asked for once
+// when a walk first needs them, and what the walks cannot reach, named in
+// one warning once they are done.
+class RunWalks {
+ public:
+  explicit RunWalks(const fs::path& input)
+      : tracked_(std::make_shared<api::Tracked>([input] { return tracked_files(input); })),
+        unreached_(std::make_shared<api::Unreached>()) {}
+
+  // The walk options of an `[ignore]` table.
+  api::WalkOptions options(const config::IgnoreConfig& ignore) const {
+    api::WalkOptions walk = config::walk_options(ignore);
+    walk.tracked = tracked_;
+    walk.unreached = unreached_;
+    return walk;
+  }
+
+  void warn_unreached(const fs::path& input) const {
+    if (std::optional<std::string> warning = unreached_warning(*unreached_, input)) api::log_info(*warning);
+  }
+
+ private:
+  std::shared_ptr<api::Tracked> tracked_;
+  std::shared_ptr<api::Unreached> unreached_;
+};
+
+// The walk options of `[plugins.base]`, which the choice of languages walks
+// with.
+error::Result<api::WalkOptions> base_walk_options(const config::Config& cfg, const RunWalks& walks) {
+  auto base = config::effective_lang_config(cfg, "base");
+  if (!base.ok()) return std::move(base).error();
+  return walks.options(base->ignore);
+}
+
+// The languages detection will leave out for want of their markers, each
+// with what its own run would read of the tree.
+std::vector<config::LanguageToCount> languages_to_count(const config::PluginTables& tables, const config::Config& cfg,
+                                                        const fs::path& input, const api::WalkOptions& base_walk) {
+  std::vector<config::LanguageToCount> unmarked;
+  for (std::string& lang : config::unmarked_languages(tables, input)) {
+    auto settings = config::effective_lang_config(cfg, lang);
+    const api::WalkOptions walk = settings.ok() ? config::walk_options(settings->ignore) : base_walk;
+    const api::LanguagePlugin* plugin = find_plugin(lang);
+    unmarked.push_back({std::move(lang), walk.paths, plugin ? plugin->graph_reads(input, walk) : api::FileFilter()});
+  }
+  return unmarked;
+}
+
+// One walk, when it is needed, counts the C and C++ sources that decide
+// whose `.h` headers are (given in `tables` then), and the files of the
+// languages detection will leave out for want of their markers.
+config::TreeSurvey survey_for_headers(config::PluginTables& tables, const AnalyzeArgs& args, const config::Config& cfg,
+                                      const fs::path& input, const api::WalkOptions& base_walk) {
+  const bool count_sources = may_run_cfamily(args.plugins, cfg.plugins.enabled) &&
+                             config::headers_need_counting(tables, cfg.plugins.lang_tables);
+  const bool detecting = args.plugins.empty() && cfg.plugins.enabled.empty();
+  const std::vector<config::LanguageToCount> unmarked =
+      detecting ? languages_to_count(tables, cfg, input, base_walk) : std::vector<config::LanguageToCount>();
+  config::TreeSurvey survey = config::survey_tree(tables, unmarked, count_sources, input, base_walk);
+  if (survey.sources) config::settle_shared_headers(tables, *survey.sources);
+  return survey;
+}
+
+// The plugin tables of the chosen languages (none for a language no plugin
+// serves).
+config::PluginTables tables_of(std::span<const std::string> chosen, const config::PluginTables& tables) {
+  config::PluginTables out;
+  for (const std::string& lang : chosen) {
+    if (auto table = tables.find(lang); table != tables.end()) out.insert(*table);
+  }
+  return out;
+}
+
+// The languages the run analyses, in the order chosen, with their plugin
+// tables, and those whose files the tree holds but the run leaves out.
+struct ChosenLanguages {
+  std::vector<std::string> names;
+  config::PluginTables tables;
+  std::vector<config::UnreadLanguage> unread;
+};
+
+error::Result<ChosenLanguages> choose_languages(const AnalyzeArgs& args, const config::ProjectConfig& project,
+                                                const fs::path& input, const api::WalkOptions& base_walk) {
+  const config::Config& cfg = project.config;
+  config::PluginTables tables = config::plugin_tables(cfg);
+  config::give_project_extensions(tables, cfg.plugins.lang_tables);
+  const config::TreeSurvey survey = survey_for_headers(tables, args, cfg, input, base_walk);
+  ChosenLanguages chosen;
+  chosen.names = config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
+  chosen.tables = tables_of(chosen.names, tables);
+  if (auto conflicts = config::check_extension_conflicts(chosen.names, chosen.tables); !conflicts.ok()) {
+    return std::move(conflicts).error();
+  }
+  chosen.unread = config::warn_unread_languages(survey.unmarked, chosen.names, chosen.tables, input);
+  return chosen;
+}
+
+// One budget of steps for every formula of the run, all languages, and the
+// formulas it stopped.
+struct FormulaBudget {
+  cel::StepBudget steps{graph::registry::kRunFormulaSteps};
+  StoppedByLanguage stopped;
+};
+
+// What the languages that produced nodes give the snapshot.
+struct LanguageTotals {
+  explicit LanguageTotals(const std::string& target) : roots{{"target", target}} {}
+
+  void add(const std::string& lang, LanguageRun& run, config::LangConfig& settings) {
+    for (auto& [name, path] : run.roots) roots.insert_or_assign(name, std::move(path));
+    for (auto& [tool, version] : run.versions) versions.insert_or_assign(std::move(tool), std::move(version));
+    timings.insert(timings.end(), std::make_move_iterator(run.timings.begin()),
+                   std::make_move_iterator(run.timings.end()));
+    plugins.push_back(lang);
+    if (run.test_files > 0) test_files.insert_or_assign(lang, run.test_files);
+    rules.insert_or_assign(lang, std::move(settings.rules));
+    languages.insert_or_assign(
+        lang, graph::LanguageSnapshot{std::move(run.graphs), std::move(run.principles), std::move(run.prompt)});
+  }
+
+  std::map<std::string, graph::LanguageSnapshot> languages;
+  graph::Roots roots;
+  std::map<std::string, std::string> versions = {{std::string(program_name()), std::string(program_version())}};
+  std::vector<std::string> plugins;
+  std::vector<graph::StageTime> timings;
+  check::RulesByLanguage rules;
+  std::map<std::string, std::size_t> test_files;
+};
+
+void warn_no_nodes(std::string_view lang, const LanguageRun& run) {
+  api::log_info("⚠ plugin '" + text::escape_controls(lang) + "' produced no nodes — skipping " +
+                (run.all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)"));
+}
+
+// Runs each chosen language in turn; one that produced no nodes is skipped.
+error::Result<LanguageTotals> run_languages(const ChosenLanguages& chosen, const config::Config& cfg,
+                                            const fs::path& input, const std::string& target, const RunWalks& walks,
+                                            FormulaBudget& formulas) {
+  LanguageTotals totals(target);
+  const toml::table no_table;
+  for (const std::string& lang : chosen.names) {
+    const auto table_it = chosen.tables.find(lang);
+    const toml::table& table = table_it != chosen.tables.end() ? table_it->second : no_table;
+    auto settings = config::effective_lang_config(cfg, lang);
+    if (!settings.ok()) return std::move(settings).error();
+    const api::WalkOptions walk = walks.options(settings->ignore);
+    auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt, formulas.steps);
+    if (!run.ok()) return std::move(run).error();
+    if (!run->stopped_formulas.empty()) formulas.stopped.emplace_back(lang, std::move(run->stopped_formulas));
+    if (run->has_internal_nodes) {
+      totals.add(lang, *run, *settings);
+    } else {
+      warn_no_nodes(lang, *run);
+    }
+  }
+  return totals;
+}
+
+// Fails when the languages chosen all produced no nodes, or two of them
+// analysed one file.
+error::Result<void> check_languages_kept(const LanguageTotals& totals, std::span<const std::string> chosen,
+                                         const std::string& target) {
+  if (totals.languages.empty() && !chosen.empty()) {
+    return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
+                        " — no source files were analysed");
+  }
+  return check_one_language_per_file(totals.languages);
+}
+
+std::vector<const graph::LevelGraph*> levels_of(const std::map<std::string, graph::LanguageSnapshot>& languages) {
+  std::vector<const graph::LevelGraph*> levels;
+  for (const auto& [lang, snapshot] : languages) {
+    for (const auto& [level, graph] : snapshot.graphs) levels.push_back(&graph);
+  }
+  return levels;
+}
+
+// The violations, the git facts and the snapshot, with what the commands
+// read of the configuration beside it.
+AnalysisResult assemble_result(const AnalyzeArgs& args, CheckedProject& project, ChosenLanguages& chosen,
+                               LanguageTotals& totals, std::string command, const fs::path& workspace,
+                               const fs::path& input) {
+  std::vector<graph::Violation> violations = check::build_violations(totals.languages, totals.rules);
+  std::optional<graph::GitInfo> git = collect_git_info(
+      input, GitOverrides{args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin});
+  std::sort(totals.plugins.begin(), totals.plugins.end());
+
+  const config::ProjectConfig& p = project.loaded;
+  graph::Snapshot snapshot = graph::Snapshot::create(
+      std::move(command), text::display_path(workspace), project.target, std::move(totals.plugins), p.source,
+      std::move(totals.versions), std::move(totals.roots), std::move(git), std::move(totals.timings),
+      std::move(totals.languages));
+  return AnalysisResult{std::move(snapshot),
+                        std::move(violations),
+                        p.config.output,
+                        std::move(totals.rules),
+                        config::rule_sources(p.config.plugins.typed, p.file_rules),
+                        p.path_sources,
+                        std::move(project.path_roots),
+                        std::move(chosen.unread),
+                        std::move(totals.test_files)};
+}
+
 }  // namespace
 
 std::string process_command_text() {
@@ -77,145 +327,32 @@ error::Result<void> check_one_language_per_file(const std::map<std::string, grap
 
 error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<const std::string> cycle_rules,
                                            std::span<const std::string> thresholds, const ConfigCheck& check_config) {
-  std::error_code ec;
-  const fs::path input = fs::canonical(args.input, ec);
-  if (ec) return os_error(ec).context("input not found: " + text::shown_path(args.input));
-  if (!fs::is_directory(input, ec)) {
-    return error::Error("input is not a directory: " + text::shown_path(args.input));
-  }
-  const fs::path workspace = fs::current_path(ec);
-  if (ec) return os_error(ec);
+  auto input = input_folder(args.input);
+  if (!input.ok()) return std::move(input).error();
+  auto workspace = current_folder();
+  if (!workspace.ok()) return std::move(workspace).error();
+  auto project = load_checked_project(args, *input, *workspace, cycle_rules, thresholds, check_config);
+  if (!project.ok()) return std::move(project).error();
+  const config::Config& cfg = project->loaded.config;
+  std::string command = process_command_text();
 
-  auto loaded = config::load_project_config(input, args.config, args.ignore_paths, cycle_rules, thresholds);
-  if (!loaded.ok()) return std::move(loaded).error().context("configuration error");
-  const config::ProjectConfig& project = *loaded;
-  const config::Config& cfg = project.config;
-  config::PathRoots path_roots{workspace, input};
-  const std::string target = text::display_path(input);
-  if (check_config) {
-    if (auto checked = check_config(LoadedConfig{cfg, project.path_sources, path_roots, target});
-        !checked.ok()) {
-      return std::move(checked).error();
-    }
-  }
-  if (auto confined = config::check_prompt_path(cfg.templates.prompt, project.path_sources, path_roots);
-      !confined.ok()) {
-    return std::move(confined).error().context("configuration error");
-  }
-  const std::string command = process_command_text();
+  const RunWalks walks(*input);
+  auto base_walk = base_walk_options(cfg, walks);
+  if (!base_walk.ok()) return std::move(base_walk).error();
+  auto chosen = choose_languages(args, project->loaded, *input, *base_walk);
+  if (!chosen.ok()) return std::move(chosen).error();
 
-  auto base = config::effective_lang_config(cfg, "base");
-  if (!base.ok()) return std::move(base).error();
-  // Every walk of the run keeps the files git tracks and notes what it
-  // cannot reach in one place, named in one warning once the walks are done.
-  const auto tracked = std::make_shared<api::Tracked>([input] { return tracked_files(input); });
-  const auto unreached = std::make_shared<api::Unreached>();
-  const auto walk_options_of = [&](const config::IgnoreConfig& ignore) {
-    api::WalkOptions walk = config::walk_options(ignore);
-    walk.tracked = tracked;
-    walk.unreached = unreached;
-    return walk;
-  };
-  const api::WalkOptions base_walk = walk_options_of(base->ignore);
-
-  config::PluginTables tables = config::plugin_tables(cfg);
-  config::give_project_extensions(tables, cfg.plugins.lang_tables);
-  // One walk, when it is needed, counts the C and C++ sources that decide
-  // whose `.h` headers are, and the files of the languages detection will
-  // leave out for want of their markers.
-  const bool count_sources = may_run_cfamily(args.plugins, cfg.plugins.enabled) &&
-                             config::headers_need_counting(tables, cfg.plugins.lang_tables);
-  const bool detecting = args.plugins.empty() && cfg.plugins.enabled.empty();
-  std::vector<config::LanguageToCount> unmarked;
-  if (detecting) {
-    for (std::string& lang : config::unmarked_languages(tables, input)) {
-      auto settings = config::effective_lang_config(cfg, lang);
-      const api::WalkOptions walk = settings.ok() ? config::walk_options(settings->ignore) : base_walk;
-      const api::LanguagePlugin* plugin = find_plugin(lang);
-      unmarked.push_back({std::move(lang), walk.paths, plugin ? plugin->graph_reads(input, walk) : api::FileFilter()});
-    }
+  FormulaBudget formulas;
+  auto totals = run_languages(*chosen, cfg, *input, project->target, walks, formulas);
+  if (!totals.ok()) return std::move(totals).error();
+  walks.warn_unreached(*input);
+  warn_run_budget_spent(formulas.steps, formulas.stopped);
+  if (auto kept = check_languages_kept(*totals, chosen->names, project->target); !kept.ok()) {
+    return std::move(kept).error();
   }
-  const config::TreeSurvey survey = config::survey_tree(tables, unmarked, count_sources, input, base_walk);
-  if (survey.sources) config::settle_shared_headers(tables, *survey.sources);
-  const std::vector<std::string> chosen =
-      config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
-  config::PluginTables chosen_tables;
-  for (const std::string& lang : chosen) {
-    if (auto table = tables.find(lang); table != tables.end()) chosen_tables.insert(*table);
-  }
-  if (auto conflicts = config::check_extension_conflicts(chosen, chosen_tables); !conflicts.ok()) {
-    return std::move(conflicts).error();
-  }
-  std::vector<config::UnreadLanguage> unread =
-      config::warn_unread_languages(survey.unmarked, chosen, chosen_tables, input);
+  prune_roots(totals->roots, levels_of(totals->languages));
 
-  std::map<std::string, graph::LanguageSnapshot> languages;
-  graph::Roots roots = {{"target", target}};
-  std::map<std::string, std::string> versions = {{std::string(program_name()), std::string(program_version())}};
-  std::vector<std::string> plugins;
-  std::vector<graph::StageTime> timings;
-  check::RulesByLanguage rules;
-  std::map<std::string, std::size_t> test_files;
-
-  // One budget of steps for every formula of the run, all languages.
-  cel::StepBudget formula_steps(graph::registry::kRunFormulaSteps);
-  StoppedByLanguage stopped_formulas;
-  const toml::table no_table;
-  for (const std::string& lang : chosen) {
-    const auto table_it = chosen_tables.find(lang);
-    const toml::table& table = table_it != chosen_tables.end() ? table_it->second : no_table;
-    auto settings = config::effective_lang_config(cfg, lang);
-    if (!settings.ok()) return std::move(settings).error();
-    const api::WalkOptions walk = walk_options_of(settings->ignore);
-    auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt, formula_steps);
-    if (!run.ok()) return std::move(run).error();
-    if (!run->stopped_formulas.empty()) stopped_formulas.emplace_back(lang, std::move(run->stopped_formulas));
-    if (!run->has_internal_nodes) {
-      api::log_info("⚠ plugin '" + text::escape_controls(lang) + "' produced no nodes — skipping " +
-                    (run->all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)"));
-      continue;
-    }
-    for (auto& [name, path] : run->roots) roots.insert_or_assign(name, std::move(path));
-    for (auto& [tool, version] : run->versions) versions.insert_or_assign(std::move(tool), std::move(version));
-    timings.insert(timings.end(), std::make_move_iterator(run->timings.begin()),
-                   std::make_move_iterator(run->timings.end()));
-    plugins.push_back(lang);
-    if (run->test_files > 0) test_files.insert_or_assign(lang, run->test_files);
-    rules.insert_or_assign(lang, std::move(settings->rules));
-    languages.insert_or_assign(lang, graph::LanguageSnapshot{std::move(run->graphs), std::move(run->principles),
-                                                             std::move(run->prompt)});
-  }
-  if (std::optional<std::string> warning = unreached_warning(*unreached, input)) api::log_info(*warning);
-  warn_run_budget_spent(formula_steps, stopped_formulas);
-  if (languages.empty() && !chosen.empty()) {
-    return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
-                        " — no source files were analysed");
-  }
-  if (auto unique = check_one_language_per_file(languages); !unique.ok()) return std::move(unique).error();
-
-  std::vector<const graph::LevelGraph*> levels;
-  for (const auto& [lang, snapshot] : languages) {
-    for (const auto& [level, graph] : snapshot.graphs) levels.push_back(&graph);
-  }
-  prune_roots(roots, levels);
-
-  std::vector<graph::Violation> violations = check::build_violations(languages, rules);
-  std::optional<graph::GitInfo> git = collect_git_info(
-      input, GitOverrides{args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin});
-  std::sort(plugins.begin(), plugins.end());
-
-  graph::Snapshot snapshot = graph::Snapshot::create(command, text::display_path(workspace), target, std::move(plugins),
-                                                     project.source, std::move(versions), std::move(roots),
-                                                     std::move(git), std::move(timings), std::move(languages));
-  return AnalysisResult{std::move(snapshot),
-                        std::move(violations),
-                        cfg.output,
-                        std::move(rules),
-                        config::rule_sources(cfg.plugins.typed, project.file_rules),
-                        project.path_sources,
-                        std::move(path_roots),
-                        std::move(unread),
-                        std::move(test_files)};
+  return assemble_result(args, *project, *chosen, *totals, std::move(command), *workspace, *input);
 }
 
 }  // namespace cli::pipeline

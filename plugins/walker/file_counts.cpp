@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/text/affixes.hpp"
 #include "plugins/walker/source_files.hpp"
 
 namespace plugins::walker {
@@ -20,11 +21,6 @@ std::vector<bool> folders_to_test(std::span<const CountedSet> sets) {
     }
   }
   return test;
-}
-
-bool ends_with_one_of(std::string_view name, std::span<const std::string> suffixes) {
-  return std::any_of(suffixes.begin(), suffixes.end(),
-                     [&](const std::string& suffix) { return name.ends_with(suffix); });
 }
 
 std::string_view folder_of(std::string_view relative) {
@@ -61,7 +57,7 @@ std::vector<SetCount> count_files(const std::filesystem::path& root, const Switc
       const CountedSet& set = sets[i];
       if (extension) {
         const auto found = std::find(set.extensions.begin(), set.extensions.end(), *extension);
-        if (found != set.extensions.end() && !ends_with_one_of(entry.name, set.skip_suffixes) && kept(i, entry) &&
+        if (found != set.extensions.end() && !text::ends_with_one_of(entry.name, set.skip_suffixes) && kept(i, entry) &&
             (!set.keep || set.keep(entry.relative))) {
           if (!reachable) reachable = reachable_source(entry, switches);
           if (*reachable) ++counts[i].by_extension[static_cast<size_t>(found - set.extensions.begin())];

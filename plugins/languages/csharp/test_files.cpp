@@ -5,8 +5,10 @@
 #include <string>
 #include <system_error>
 
+#include "platform/text/affixes.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
+#include "plugins/walker/source_files.hpp"
 
 namespace plugins::csharp {
 
@@ -17,20 +19,15 @@ bool test_project(std::string_view folder, const structure::Settings& s) {
   const size_t dot = folder.rfind('.');
   if (dot == std::string_view::npos) return false;
   const std::string_view last = folder.substr(dot + 1);
-  return std::any_of(s.test_project_suffixes.begin(), s.test_project_suffixes.end(),
-                     [&](const std::string& suffix) { return last.ends_with(suffix); }) ||
+  return text::ends_with_one_of(last, s.test_project_suffixes) ||
          std::find(s.test_project_names.begin(), s.test_project_names.end(), last) != s.test_project_names.end();
 }
 
 // Whether a file of this name is a project file named as a test project.
 bool test_project_file(std::string_view name, const structure::Settings& s) {
-  for (const std::string& extension : s.project_extensions) {
-    if (name.size() > extension.size() + 1 && name.ends_with(extension) &&
-        name[name.size() - extension.size() - 1] == '.') {
-      return test_project(name.substr(0, name.size() - extension.size() - 1), s);
-    }
-  }
-  return false;
+  const std::optional<std::string_view> extension = walker::extension_of(name);
+  if (!extension || !walker::listed_in(s.project_extensions, *extension)) return false;
+  return test_project(name.substr(0, name.size() - extension->size() - 1), s);
 }
 
 }  // namespace
@@ -72,9 +69,7 @@ bool csharp_is_test_path(std::string_view path, const std::filesystem::path& roo
   if (!relative) return false;
   const structure::Settings& s = structure::config();
   const std::string_view name = shared::file_name(*relative);
-  if (std::any_of(s.test_suffixes.begin(), s.test_suffixes.end(),
-                  [&](const std::string& suffix) { return name.ends_with(suffix); }))
-    return true;
+  if (text::ends_with_one_of(name, s.test_suffixes)) return true;
   std::string_view rest = *relative;
   while (true) {
     const size_t slash = rest.find('/');

@@ -1,15 +1,12 @@
 #include "plugins/languages/ecmascript/choice.hpp"
 
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/shared/paths.hpp"
+#include "plugins/walker/source_files.hpp"
 
 namespace plugins::ecmascript {
 
-bool is_tsx(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && name.substr(dot + 1) == "tsx";
-}
+bool is_tsx(std::string_view path) { return walker::extension_of(shared::file_name(path)) == "tsx"; }
 
 const TSLanguage* typescript_grammar_for(std::string_view path) {
   return grammars::by_name(is_tsx(path) ? "tsx" : "typescript");

@@ -179,10 +179,8 @@ class Builder {
   // graph when its extension is none the graph walks and it lies where the
   // walk goes (below the source root, in no folder it skips): said once.
   void note_other_graph(const std::string& target) {
-    const std::string_view name = shared::file_name(target);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return;
-    if (std::find(walked_.begin(), walked_.end(), name.substr(dot + 1)) != walked_.end()) return;
+    const std::optional<std::string_view> extension = walker::extension_of(shared::file_name(target));
+    if (!extension || walker::listed_in(walked_, *extension)) return;
     const std::optional<std::string> relative = shared::relative_text(target, where_.source_root);
     if (!relative || walker::below_listed_folder(*relative, cfg::skip_lists().skip_dirs)) return;
     if (other_graph_.insert(target).second) {

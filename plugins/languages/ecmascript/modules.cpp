@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "platform/file/tree.hpp"
+#include "platform/text/affixes.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
+#include "plugins/walker/source_files.hpp"
 
 namespace plugins::ecmascript {
 namespace {
@@ -43,10 +45,8 @@ std::string normalised(std::string_view base, std::string_view rest) {
 // Where the file name's extension starts (its "."), or the path's size when
 // the name has none; a name whose only "." is its first character has none.
 size_t extension_start(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
-  const size_t dot = path.rfind('.');
-  return dot != std::string_view::npos && dot > name ? dot : path.size();
+  const std::optional<std::string_view> extension = walker::extension_of(shared::file_name(path));
+  return extension ? path.size() - extension->size() - 1 : path.size();
 }
 
 // The path with the file name's extension replaced by `extension` (or
@@ -62,10 +62,8 @@ std::string with_extension(std::string_view path, std::string_view extension) {
 // Only such a name is asked of the file system.
 bool names_other_file(const std::string& path, const fileio::TreeRoot& tree) {
   if (extension_start(path) == path.size()) return false;
-  for (const std::string& ext : imports::config().module_strip_exts) {
-    if (path.ends_with(ext)) return false;
-  }
-  return tree.place(path) == fileio::Place::regular_file;
+  return !text::ends_with_one_of(path, imports::config().module_strip_exts) &&
+         tree.place(path) == fileio::Place::regular_file;
 }
 
 const std::string* lookup(const ModuleIndex& index, const std::filesystem::path& root, std::string_view path) {
@@ -174,11 +172,8 @@ std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, s
   const imports::ModuleSettings& s = imports::config();
   const size_t slash = key->rfind('/');
   const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  for (const std::string& ext : s.module_strip_exts) {
-    if (std::string_view(*key).substr(name).ends_with(ext)) {
-      key->resize(key->size() - ext.size());
-      break;
-    }
+  if (const std::string* ext = text::first_ending(std::string_view(*key).substr(name), s.module_strip_exts)) {
+    key->resize(key->size() - ext->size());
   }
   if (std::string_view(*key).substr(name) == s.index_file) key->resize(name == 0 ? 0 : name - 1);
   if (key->empty()) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "plugins/languages/go/test_files.hpp"
 
-#include <algorithm>
-
+#include "platform/text/affixes.hpp"
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
 
@@ -13,8 +12,7 @@ bool go_is_test_path(std::string_view path, const std::filesystem::path& root) {
   const structure::GoStructureConfig& s = structure::config();
   if (shared::any_component_listed(*relative, s.test_dirs)) return true;
   const std::string_view name = shared::file_name(*relative);
-  return std::any_of(s.test_suffixes.begin(), s.test_suffixes.end(),
-                     [&](const std::string& suffix) { return name.ends_with(suffix); });
+  return text::ends_with_one_of(name, s.test_suffixes);
 }
 
 }  // namespace plugins::go

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/affixes.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/md/escapes.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -38,8 +39,7 @@ const std::string* LinkIndex::find(std::string_view key) const {
 }
 
 bool LinkIndex::is_document_target(std::string_view target) const {
-  return std::any_of(dotted_extensions_.begin(), dotted_extensions_.end(),
-                     [&](const std::string& dotted) { return target.ends_with(dotted); });
+  return text::ends_with_one_of(target, dotted_extensions_);
 }
 
 Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/affixes.hpp"
+
 namespace plugins::md::structure {
 namespace {
 
@@ -36,10 +38,6 @@ std::string_view target_of(std::string_view destination) {
   while (end < destination.size() && space_at(destination, end) == 0) ++end;
   const std::string_view path = destination.substr(0, end);
   return path.substr(0, path.find('#'));
-}
-
-bool starts_with_any(std::string_view s, const std::vector<std::string>& prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return s.starts_with(p); });
 }
 
 // The depth of an ATX heading line, or 0.
@@ -96,7 +94,7 @@ Counts scan(std::string_view text, const MarkdownConfig& config, std::vector<std
     ++counts.lines;
 
     const std::string_view t = trim_start(line);
-    if (starts_with_any(t, config.fences)) {
+    if (text::starts_with_one_of(t, config.fences)) {
       in_code = !in_code;
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/affixes.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -19,15 +20,9 @@ std::optional<std::string> file_to_module_path(const std::filesystem::path& root
     if (slash == std::string::npos) return std::nullopt;
     name.resize(slash);
   } else {
-    bool cut = false;
-    for (const std::string& extension : s.dotted_extensions) {
-      if (last.ends_with(extension)) {
-        name.resize(name.size() - extension.size());
-        cut = true;
-        break;
-      }
-    }
-    if (!cut) return std::nullopt;
+    const std::string* extension = text::first_ending(last, s.dotted_extensions);
+    if (!extension) return std::nullopt;
+    name.resize(name.size() - extension->size());
   }
   std::replace(name.begin(), name.end(), '/', '.');
   return dotted;

@@ -49,14 +49,9 @@ std::string_view file_name(std::string_view relative) {
 }
 
 bool any_component_listed(std::string_view relative, std::span<const std::string> names) {
-  size_t start = 0;
-  while (true) {
-    const size_t slash = relative.find('/', start);
-    const std::string_view component = relative.substr(start, slash - start);
-    if (std::find(names.begin(), names.end(), component) != names.end()) return true;
-    if (slash == std::string_view::npos) return false;
-    start = slash + 1;
-  }
+  return any_component(relative, [&](std::string_view component) {
+    return std::find(names.begin(), names.end(), component) != names.end();
+  });
 }
 
 std::string shown_below(const std::filesystem::path& file, const std::filesystem::path& root) {

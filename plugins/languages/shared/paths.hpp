@@ -2,6 +2,7 @@
 // module maps of every language read it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -27,8 +28,22 @@ std::string shown_below(const std::filesystem::path& file, const std::filesystem
 // when it has no "/").
 std::string_view file_name(std::string_view relative);
 
-// Whether one of the "/"-separated components of a relative path text, the
-// file name included, equals an entry of `names` exactly.
+// Whether `test` holds for one of the "/"-separated components of a
+// relative path text, the file name included; asked of each in order until
+// it holds.
+template <class Test>
+bool any_component(std::string_view relative, Test&& test) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = relative.find('/', start);
+    if (test(relative.substr(start, slash - start))) return true;
+    if (slash == std::string_view::npos) return false;
+    start = slash + 1;
+  }
+}
+
+// Whether one of the components of a relative path text, the file name
+// included, equals an entry of `names` exactly.
 bool any_component_listed(std::string_view relative, std::span<const std::string> names);
 
 // A language's test-file rule: is the file at `path`, listed under `root`, a
