@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/pipeline/tests/git_in_tree.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "platform/process/process.hpp"
 #include "plugin-api/log.hpp"
@@ -22,23 +23,16 @@ namespace cli::pipeline {
 namespace {
 
 using cli::testing::read_file;
+using cli::testing::git_in;
 using cli::testing::TempTree;
-
-void git(const TempTree& tree, std::vector<std::string> args) {
-  std::vector<std::string> full = {"-c", "user.name=t", "-c", "user.email=t@example.com", "-c",
-                                   "init.defaultBranch=main", "-c", "commit.gpgsign=false"};
-  full.insert(full.end(), args.begin(), args.end());
-  auto r = process::run(process::Command{"git", full, tree.root(), {}});
-  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
-}
 
 // A checkout with one commit on "main" holding a.txt and b.txt.
 void make_checkout(const TempTree& tree) {
-  git(tree, {"init", "-q"});
+  git_in(tree, {"init", "-q"});
   tree.write("a.txt", "a\n");
   tree.write("b.txt", "b\n");
-  git(tree, {"add", "."});
-  git(tree, {"commit", "-q", "-m", "first"});
+  git_in(tree, {"add", "."});
+  git_in(tree, {"commit", "-q", "-m", "first"});
 }
 
 // Runs the collection at verbose level and returns the facts and the log.
@@ -102,7 +96,7 @@ TEST(GitFacts, OriginWithoutCredentials) {
   if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
   TempTree tree("git");
   make_checkout(tree);
-  git(tree, {"remote", "add", "origin", "https://ci-bot:s3cret@git.example.com/group/repo.git"});
+  git_in(tree, {"remote", "add", "origin", "https://ci-bot:s3cret@git.example.com/group/repo.git"});
   auto [info, log] = collect(tree, {});
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->origin, "https://git.example.com/group/repo.git");
@@ -128,7 +122,7 @@ TEST(GitFacts, RunsNoMonitorTheCheckoutNames) {
   const std::filesystem::path marker = outside / "monitor-ran";
   const std::filesystem::path monitor = tree.write(".git/monitor.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
   std::filesystem::permissions(monitor, std::filesystem::perms::owner_all);
-  git(tree, {"config", "core.fsmonitor", monitor.string()});
+  git_in(tree, {"config", "core.fsmonitor", monitor.string()});
   tree.write("a.txt", "changed\n");
 
   auto [info, log] = collect(tree, {});
@@ -149,8 +143,8 @@ TEST(GitFacts, RunsNoFilterTheCheckoutNames) {
   make_checkout(tree);
   TempTree outside("git-marker");
   const std::filesystem::path marker = outside / "filter-ran";
-  git(tree, {"config", "filter.mark.clean", "touch '" + marker.string() + "'; cat"});
-  git(tree, {"config", "filter.mark.process", "touch '" + marker.string() + "'"});
+  git_in(tree, {"config", "filter.mark.clean", "touch '" + marker.string() + "'; cat"});
+  git_in(tree, {"config", "filter.mark.process", "touch '" + marker.string() + "'"});
   const auto a = tree.root() / "a.txt";
   std::filesystem::last_write_time(a, std::filesystem::last_write_time(a) + std::chrono::seconds(10));
 
@@ -189,7 +183,7 @@ TEST(GitFacts, RunsNoHookTheCheckoutNames) {
     const auto hook = tree.write(hooks_dir + "/post-index-change", "#!/bin/sh\n" + marker.touch() + "\n");
     std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
     const bool in_tree = hooks_dir != ".git/hooks";
-    if (in_tree) git(tree, {"config", "core.hooksPath", hooks_dir});
+    if (in_tree) git_in(tree, {"config", "core.hooksPath", hooks_dir});
     touch_later(tree / "a.txt");
 
     auto [info, log] = collect(tree, {});
@@ -209,10 +203,10 @@ TEST(GitFacts, RunsNoFilterASubmoduleNames) {
   make_checkout(sub);
   TempTree tree("git");
   make_checkout(tree);
-  git(tree, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.root().string(), "sub"});
-  git(tree, {"commit", "-q", "-m", "sub"});
+  git_in(tree, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.root().string(), "sub"});
+  git_in(tree, {"commit", "-q", "-m", "sub"});
   const Marker marker;
-  git(tree, {"-C", "sub", "config", "filter.mark.clean", marker.touch() + "; cat"});
+  git_in(tree, {"-C", "sub", "config", "filter.mark.clean", marker.touch() + "; cat"});
   touch_later(tree / "sub" / "a.txt");
   tree.write("sub/b.txt", "changed inside the submodule\n");
 
@@ -230,8 +224,8 @@ TEST(GitFacts, ARequiredFilterKeepsTheCountTrue) {
   tree.write(".gitattributes", "*.txt filter=mark\n");
   make_checkout(tree);
   const Marker marker;
-  git(tree, {"config", "filter.mark.clean", marker.touch() + "; cat"});
-  git(tree, {"config", "filter.mark.required", "true"});
+  git_in(tree, {"config", "filter.mark.clean", marker.touch() + "; cat"});
+  git_in(tree, {"config", "filter.mark.required", "true"});
   tree.write("a.txt", "changed\n");
 
   auto [info, log] = collect(tree, {});
@@ -401,7 +395,7 @@ TEST(GitFacts, ARepositoryFileThatNeverEndsIsNamed) {
     SCOPED_TRACE(c.file);
     TempTree tree("git");
     make_checkout(tree);
-    git(tree, {"pack-refs", "--all"});
+    git_in(tree, {"pack-refs", "--all"});
     const std::filesystem::path pipe = tree / ".git" / c.file;
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
@@ -487,12 +481,12 @@ TEST(GitFacts, ARepositoryGitCannotUseIsNamed) {
        },
        "", nullptr,
        "git cannot use the repository @T@/.git: fatal: not a git repository (or any of the parent directories): .git"},
-      {"no commit yet", [](const TempTree& t) { git(t, {"init", "-q"}); }, "sub", nullptr,
+      {"no commit yet", [](const TempTree& t) { git_in(t, {"init", "-q"}); }, "sub", nullptr,
        "the repository @T@/.git has no commit yet"},
       {"an orphan branch not yet committed to",
        [](const TempTree& t) {
          make_checkout(t);
-         git(t, {"checkout", "-q", "--orphan", "next"});
+         git_in(t, {"checkout", "-q", "--orphan", "next"});
        },
        "", nullptr, "HEAD of the repository @T@/.git names the branch next, which has no commit yet"},
       {"a HEAD naming a branch that was deleted",
@@ -575,7 +569,7 @@ TEST(GitFacts, AnOriginPastTheTimeLimitIsLeftOut) {
   if (!real) GTEST_SKIP() << "git is not on the search path";
   TempTree tree("git");
   make_checkout(tree);
-  git(tree, {"remote", "add", "origin", "https://git.example.com/r.git"});
+  git_in(tree, {"remote", "add", "origin", "https://git.example.com/r.git"});
   const FakeGitFirst fake(*real, "for a in \"$@\"; do [ \"$a\" = remote.origin.url ] && exec sleep 30; done");
 
   const auto [info, log] = collect(tree, {}, std::chrono::milliseconds(2500));
@@ -634,11 +628,11 @@ TEST(GitFacts, AWorkTreeTheCallerNamesIsCounted) {
   if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
   TempTree store("git-store");
   TempTree tree("git");
-  git(store, {"init", "-q", "--bare", "repo.git"});
+  git_in(store, {"init", "-q", "--bare", "repo.git"});
   const std::string git_dir = (store / "repo.git").string();
   tree.write("pkg/a.txt", "a\n");
-  git(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "add", "."});
-  git(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "commit", "-q", "-m", "first"});
+  git_in(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "add", "."});
+  git_in(tree, {"--git-dir", git_dir, "--work-tree", tree.root().string(), "commit", "-q", "-m", "first"});
   tree.write("pkg/a.txt", "changed\n");
 
   ::setenv("GIT_DIR", git_dir.c_str(), 1);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/pipeline/tests/git_in_tree.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "platform/process/process.hpp"
 #include "plugin-api/log.hpp"
@@ -17,28 +18,21 @@
 namespace cli::pipeline {
 namespace {
 
+using cli::testing::git_in;
 using cli::testing::TempTree;
-
-void git_for_tracked(const TempTree& tree, std::vector<std::string> args) {
-  std::vector<std::string> full = {"-c", "user.name=t", "-c", "user.email=t@example.com", "-c",
-                                   "init.defaultBranch=main", "-c", "commit.gpgsign=false"};
-  full.insert(full.end(), args.begin(), args.end());
-  auto r = process::run(process::Command{"git", full, tree.root(), {}});
-  ASSERT_TRUE(r.ok() && r->status.success()) << args[0] << ": " << (r.ok() ? r->err : r.error().message());
-}
 
 // A checkout that ignores *.gen.py and build/ and tracks some such files all
 // the same, beside others it ignores.
 void tracked_checkout(const TempTree& tree) {
-  git_for_tracked(tree, {"init", "-q"});
+  git_in(tree, {"init", "-q"});
   tree.write(".gitignore", "*.gen.py\nbuild/\n");
   for (const char* file : {"a.py", "src/b.py", "src/x.gen.py", "src/y.gen.py", "build/c.py", "build/d.py",
                            "src/sp ace\n.py"}) {
     tree.write(file, "x = 1\n");
   }
-  git_for_tracked(tree, {"add", "."});
-  git_for_tracked(tree, {"add", "-f", "src/x.gen.py", "build/c.py"});
-  git_for_tracked(tree, {"commit", "-q", "-m", "first"});
+  git_in(tree, {"add", "."});
+  git_in(tree, {"add", "-f", "src/x.gen.py", "build/c.py"});
+  git_in(tree, {"commit", "-q", "-m", "first"});
 }
 
 // Asks at verbose level; the answer and the log.
@@ -91,7 +85,7 @@ TEST(TrackedFiles, RunsNoMonitorTheCheckoutNames) {
   const std::filesystem::path marker = outside / "monitor-ran";
   const std::filesystem::path monitor = tree.write(".git/monitor.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
   std::filesystem::permissions(monitor, std::filesystem::perms::owner_all);
-  git_for_tracked(tree, {"config", "core.fsmonitor", monitor.string()});
+  git_in(tree, {"config", "core.fsmonitor", monitor.string()});
   auto [files, log] = ask_tracked(tree.root());
   ASSERT_TRUE(files.has_value()) << log;
   EXPECT_FALSE(std::filesystem::exists(marker)) << "git ls-files ran the checkout's fsmonitor";
