@@ -269,13 +269,6 @@ class DroppedEdges {
   Tally tallies_[kCauses];
 };
 
-bool is_external_node(const api::Node& node) {
-  if (node.kind == "external") return true;
-  const auto external = node.attributes.find("external");
-  return external != node.attributes.end() && std::holds_alternative<bool>(external->second) &&
-         std::get<bool>(external->second);
-}
-
 // Takes the file nodes the plugin left out out of the graph, after one
 // warning each, and then every edge that does not end at a node of the
 // graph at both ends: an edge is a dependency between two things the graph
@@ -326,7 +319,7 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
   if (!ignored.empty()) {
     std::unordered_set<std::string_view> removed;
     for (const api::Node& node : graph.nodes) {
-      if (!is_external_node(node) && ignored.contains(node.id)) removed.insert(node.id);
+      if (!graph::coupling::is_external(node) && ignored.contains(node.id)) removed.insert(node.id);
     }
     if (!removed.empty()) {
       for (const api::Edge& edge : graph.edges) {

@@ -7,10 +7,10 @@
 // Git runs as for the git facts (git_facts.hpp: the same guards, a minute
 // at most, a timed step): `git ls-files -z` in the folder, which lists the
 // index's paths below it, relative to it. It runs only where the folder
-// lies in a repository git takes up (git_repository.hpp); elsewhere nothing
-// runs and nothing is said. Where git cannot answer (it is missing, refuses
-// the folder, fails or runs out of time), one warning gives git's reason,
-// and git's rules leave out tracked files as well.
+// lies in a repository git takes up (platform/git/discovery.hpp);
+// elsewhere nothing runs and nothing is said. Where git cannot answer (it
+// is missing, refuses the folder, fails or runs out of time), one warning
+// gives git's reason, and git's rules leave out tracked files as well.
 #pragma once
 
 #include <chrono>

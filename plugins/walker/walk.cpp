@@ -6,7 +6,6 @@
 #include "plugins/walker/tracked.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -276,8 +275,6 @@ class Walker {
 };
 
 }  // namespace
-
-bool too_long(std::string_view path) { return path.size() >= PATH_MAX; }
 
 void walk(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry) {
   Walker(root, switches, dirs, on_entry).run();

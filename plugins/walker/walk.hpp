@@ -84,10 +84,8 @@ void walk(const std::filesystem::path& root, const Switches& switches, const Use
 // As above, with HOME and XDG_CONFIG_HOME from the environment.
 void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry);
 
-// Whether a path is longer than the system lets a file be opened or a
-// folder be listed by (PATH_MAX, its end included), and what a walk notes
-// of such a path.
-bool too_long(std::string_view path);
+// What a walk notes of a path longer than the system lets a file be opened
+// or a folder be listed by (fileio::path_too_long).
 inline constexpr std::string_view kTooLong = "its path is longer than the system allows";
 
 }  // namespace plugins::walker

@@ -221,9 +221,12 @@ TEST(Violations, ACheckRuleTheBudgetStoppedIsAFinding) {
   std::vector<std::string> unjudged;
   std::size_t judged = 0;
   for (const auto& v : vs) {
-    if (v.location.empty()) unjudged.push_back(v.language + " " + v.rule + " " + v.group + ": " + v.message);
-    else ++judged;
-    if (v.location.empty()) EXPECT_TRUE(std::isinf(v.weight)) << v.message;
+    if (!v.location.empty()) {
+      ++judged;
+      continue;
+    }
+    unjudged.push_back(v.language + " " + v.rule + " " + v.group + ": " + v.message);
+    EXPECT_TRUE(std::isinf(v.weight)) << v.message;
   }
   EXPECT_GT(judged, 0u);
   ASSERT_EQ(unjudged.size(), 4u) << ::testing::PrintToString(unjudged);

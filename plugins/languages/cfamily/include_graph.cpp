@@ -71,7 +71,7 @@ class Builder {
   Builder(const fs::path& root, const CFamilyConfig& cfg, const std::vector<std::string>& files,
           const std::vector<std::string>& tests, const std::vector<std::string>& folders,
           const std::vector<std::string>& too_large, const shared::IgnoredFiles& ignored, std::string_view lang)
-      : root_(root), tree_(root), cfg_(cfg), lang_(lang), held_(ignored) {
+      : root_(root), tree_(root), cfg_(cfg), lang_(lang), ignored_(ignored), held_(ignored) {
     search_.emplace_back();  // the root
     for (const std::string& folder : folders) {
       if (std::optional<std::string> relative = shared::relative_text(folder, root)) {
@@ -201,15 +201,17 @@ class Builder {
   // An angle include that becomes external: counted when the tree holds the
   // header it names below some folder, another file than the includer (a
   // header that stands in for a library's own, <fmt/chrono.h> in
-  // spdlog/fmt/chrono.h, includes the library's by its own path).
+  // spdlog/fmt/chrono.h, includes the library's by its own path). The
+  // includes of a file the ignore globs take out count for nothing, nor do
+  // the folders of their headers.
   void count_held(std::string_view file, const Include& include) {
-    bool held = false;
-    for (const Held& one : held_headers(include.text)) {
-      if (one.file == file) continue;
-      held = true;
-      held_below_.insert(one.folder);
+    const std::vector<Held>& headers = held_headers(include.text);
+    const auto other = [&](const Held& one) { return one.file != file; };
+    if (std::none_of(headers.begin(), headers.end(), other) || ignored_.contains(file)) return;
+    for (const Held& one : headers) {
+      if (other(one)) held_below_.insert(one.folder);
     }
-    if (held && held_.count(file, include.line)) {
+    if (held_.count(file, include.line)) {
       held_.describe("includes <" + text::escape_controls(include.text) + ">", {});
     }
   }
@@ -261,6 +263,7 @@ class Builder {
   const fileio::TreeRoot tree_;
   const CFamilyConfig& cfg_;
   const std::string_view lang_;
+  const shared::IgnoredFiles& ignored_;
   PathIndex by_path_;
   PathIndex tests_;  // the test files left out, by their relative path text
   NameIndex by_name_;

@@ -463,3 +463,27 @@ TEST(IncludeGraph, AngleIncludesOfHeadersBelowOtherFoldersAreCounted) {
 
 }  // namespace
 }  // namespace plugins::cfamily
+
+namespace plugins::cfamily {
+namespace {
+
+// The includes of a file the project's ignore globs take out count for
+// nothing: neither in the count nor among the folders the warning names.
+TEST(IncludeGraph, HeldIncludesOfIgnoredFilesNameNoFolder) {
+  shared_test::TempTree tree;
+  tree.file("src/main.cpp", "#include <lib/x.hpp>\n");
+  tree.file("src/lib/x.hpp", "");
+  tree.file("old/legacy.cpp", "#include <util/u.hpp>\n");
+  tree.file("w/inc/util/u.hpp", "");
+  const std::vector<std::string> ignored = {"old/**"};
+  testing::internal::CaptureStderr();
+  include_graph(tree.root(), true, cpp_config(), {}, ignored, "cpp").value();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.empty() ? "" : log.substr(log.find("] ") + 2),
+            "⚠ cpp: 1 angle include becomes an external node though the tree holds its header, e.g. src/main.cpp:1 "
+            "includes <lib/x.hpp>; the headers lie below src, which is no include folder: add \"src\" to "
+            "[plugins.cpp] include_dirs\n");
+}
+
+}  // namespace
+}  // namespace plugins::cfamily
