@@ -40,7 +40,10 @@ TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesyste
 // the git work tree git finds for it (platform/git/discovery.hpp), and where
 // that work tree's `.git` is a file (a submodule's, a linked work tree's),
 // the work tree that holds it in turn; `tree` itself outside every work
-// tree, and empty for an empty `tree`.
+// tree, and empty for an empty `tree`. The wider reading (a submodule's
+// superproject too) is the stricter one here: more files are the tree's.
+// The cargo lock places read it narrower for the same reason
+// (plugins/languages/rust/cargo/lock_owner.hpp).
 std::filesystem::path checkout_of(const std::filesystem::path& tree);
 
 // Where the way to `file` first enters `checkout`, as the system takes it

@@ -15,7 +15,11 @@
 //   same checkout: one crate of a workspace analysed.
 //
 // The checkout is the git work tree that holds the analysed folder: the
-// nearest folder at or above it that has a `.git` entry. Outside any git
+// nearest folder at or above it that has a `.git` entry. A submodule is a
+// checkout of its own here, so the superproject's lock is only read: this
+// is the narrower reading, where a wider one would let the run rewrite a
+// file outside the tree (cli/config/tree_files.hpp reads it wider, for the
+// configuration files a tree may steer, where wider is the stricter). Outside any git
 // work tree no bound of a checkout is known, and every folder above the
 // analysed one counts as within it: cargo takes a root it finds there only
 // when that root claims the analysed package for a member (else it stops
