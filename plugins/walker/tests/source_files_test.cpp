@@ -331,8 +331,6 @@ TEST_F(SourceFiles, WalkReportsEntriesWithTheirDepthAndObeysPruning) {
   EXPECT_EQ(seen, (Paths{"a/b/c.py:3:0", "a/b:2:1", "a/skip:2:1", "a:1:1", "l:1:2"}));
 }
 
-}  // namespace
-
 // One walk lists the files and the folders of the names asked for that it
 // enters, the shallower first, then by bytes.
 TEST_F(SourceFiles, FoldersOfAGivenNameComeWithTheFiles) {
@@ -379,8 +377,6 @@ TEST_F(SourceFiles, NamesThatRepairToOneAreListedOnce) {
   EXPECT_EQ(twin(2), "d\xfe/a.py | d\xff/a.py");
 }
 
-namespace {
-
 // What a walk of `root` (a path inside `t`) lists, relative to the root,
 // and what it notes it cannot reach, relative to the root too; given the
 // files git tracks, when there are.
@@ -409,8 +405,6 @@ api::TrackedFiles tracked_below(const TempTree& t, const std::string& folder, Pa
   std::sort(paths.begin(), paths.end());
   return {(t / folder).string(), std::move(paths)};
 }
-
-}  // namespace
 
 // What the walk cannot reach of what it seeks is noted with why: a folder
 // it cannot list (see UnreadableDirectoryIsSkippedAndReported), a named
@@ -541,3 +535,5 @@ TEST_F(SourceFiles, TrackedFilesAreAskedForOnceAndOnlyWhenNeeded) {
   }
   EXPECT_EQ(asked, 1);
 }
+
+}  // namespace

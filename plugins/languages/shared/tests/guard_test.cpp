@@ -63,7 +63,7 @@ TEST(SharedAnalysing, MeasuringStopsAtAFileThatThrows) {
     nodes[i].kind = "file";
   }
   std::vector<std::string> seen;
-  const auto measured = plugins::shared::measure_files(nodes, [&](const api::Node& file, std::string_view bytes, bool&) {
+  const auto measured = plugins::shared::measure_files(nodes, [&](const api::Node&, std::string_view bytes, bool&) {
     seen.emplace_back(bytes);
     if (bytes == "b") throw std::out_of_range("past the end");
     return std::optional<api::AstMetrics>(api::AstMetrics{});
