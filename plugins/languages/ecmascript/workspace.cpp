@@ -41,8 +41,9 @@ std::string_view folder_of(std::string_view relative) {
   return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
 }
 
-// How many `extends` are followed from a tsconfig.json for its `paths`.
-constexpr int kExtendsFollowed = 8;
+// How many bases its `extends` lead to are read for a tsconfig.json's
+// `paths`, however they nest or repeat.
+constexpr int kBasesRead = 16;
 
 // What a `paths` key can hold: no package name (a prefix such as "~/*"),
 // package names ("@acme/*"), or nothing this program reads ("*" alone, or
@@ -60,9 +61,10 @@ KeyHolds key_holds(std::string_view key) {
 // The mapping a tsconfig.json (`config`, the file `relative` below the
 // root) applies: its own `paths`, else those its `extends` lead to, the
 // last of them that has any; a base outside the tree, a package's, one
-// that is no regular file or cannot be parsed gives none.
+// that is no regular file or cannot be parsed gives none, and so do those
+// past the `budget` of bases read.
 PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& config, std::string relative,
-                           int steps) {
+                           int& budget) {
   if (const jsonio::Value* paths = paths_of(config)) {
     PathsMapping mapping{std::move(relative), {}};
     for (const auto& [key, targets] : paths->items()) {
@@ -71,7 +73,7 @@ PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& co
     return mapping;
   }
   const auto extends = config.find("extends");
-  if (steps == 0 || extends == config.end()) return {};
+  if (extends == config.end()) return {};
   std::vector<std::string> bases;
   if (extends->is_string()) bases.push_back(extends->get<std::string>());
   if (extends->is_array()) {
@@ -83,10 +85,12 @@ PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& co
     if (!base->starts_with("./") && !base->starts_with("../")) continue;
     fs::path file = (fs::path(relative).parent_path() / *base).lexically_normal();
     if (tree.place(file) != fileio::Place::regular_file && !base->ends_with(".json")) file += ".json";
+    if (budget == 0) return {};
     if (tree.place(file) != fileio::Place::regular_file) continue;
+    --budget;
     const std::optional<jsonio::Value> read = read_manifest(tree.path() / file);
     if (!read) continue;
-    PathsMapping mapping = applied_paths(tree, *read, file.generic_string(), steps - 1);
+    PathsMapping mapping = applied_paths(tree, *read, file.generic_string(), budget);
     if (!mapping.file.empty()) return mapping;
   }
   return {};
@@ -111,7 +115,8 @@ void read_config(const fileio::TreeRoot& tree, const fs::path& file, std::string
   const std::optional<jsonio::Value> config = read_manifest(file);
   PathsMapping& mapping = workspace.mappings[std::string(folder_of(relative))];
   if (!config) return;
-  mapping = applied_paths(tree, *config, std::string(relative), kExtendsFollowed);
+  int budget = kBasesRead;
+  mapping = applied_paths(tree, *config, std::string(relative), budget);
   const jsonio::Value* paths = paths_of(*config);
   if (paths == nullptr) return;
   for (const auto& [key, targets] : paths->items()) {

@@ -27,7 +27,7 @@ using Manifests = std::map<std::string, std::vector<std::string>, std::less<>>;
 // The `compilerOptions.paths` a tsconfig.json applies to the files below
 // its folder: its own, or, where it has none, those of the file its
 // `extends` names by a relative path (followed from file to file within
-// the tree, a few steps at most); the keys of them a package name can fall
+// the tree, a few files read at most); the keys of them a package name can fall
 // under ("@acme/*", "@acme/ui"), and the file below the root that holds
 // them. A key that is "*" alone, or has more than one "*", is none of them.
 struct PathsMapping {

@@ -133,8 +133,8 @@ TEST(Workspace, TheKeyASpecifierFallsUnder) {
 // above it, which shadows those above it; one without `paths` applies
 // those its `extends` lead to by relative paths ("./base" for
 // "./base.json"), the last of a list that has any, within the tree and a
-// few steps. A base of a package, outside the tree or in a loop maps
-// nothing.
+// few files read, however they repeat. A base of a package, outside the
+// tree or in a loop maps nothing.
 TEST(Workspace, TheMappingOfTheNearestConfig) {
   shared_test::TempTree tree;
   shared_test::TempTree outside;
@@ -152,6 +152,9 @@ TEST(Workspace, TheMappingOfTheNearestConfig) {
   tree.file("packages/e/self.json", R"({"extends": "./tsconfig.json"})");
   tree.file("packages/f/tsconfig.json", R"({"extends": "./base.json"})");
   fs::create_symlink(outside.root() / "base.json", tree.root() / "packages/f/base.json");
+  std::string fanned = R"({"extends": [)";
+  for (int i = 0; i < 12; ++i) fanned += std::string(i == 0 ? "" : ", ") + R"("./tsconfig.json")";
+  tree.file("packages/h/tsconfig.json", fanned + "]}");
   const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(tree.root(), {}, true);
   const struct {
     const char* file;
@@ -166,6 +169,7 @@ TEST(Workspace, TheMappingOfTheNearestConfig) {
       {"packages/d/x.ts", "@acme/ui", nullptr},
       {"packages/e/x.ts", "@acme/ui", nullptr},
       {"packages/f/x.ts", "@out/y", nullptr},
+      {"packages/h/x.ts", "@acme/ui", nullptr},
       {"packages/g/src/x.ts", "@root/y", "@root/* in tsconfig.json"},
       {"x.ts", "@root/y", "@root/* in tsconfig.json"},
       {"x.ts", "react", nullptr},
