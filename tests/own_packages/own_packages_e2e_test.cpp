@@ -1,15 +1,17 @@
 // Imports of packages and headers that the analysed tree holds but that
 // become external nodes, as a user meets them at the root of a repository:
 // a Python repository of several distributions, a workspace of JavaScript
-// packages, a C++ library whose headers lie below src, and an app whose
-// tsconfig.json maps "@/" otherwise than the resolution does. Each is said
-// in one warning of its language, naming where the tree holds what the
-// import names and what to do, whatever folder the program is run from;
-// the graph stays as the resolution makes it.
+// packages (one of which imports itself by its own name), a C++ library
+// whose headers lie below src, and an app whose tsconfig.json maps "@/"
+// otherwise than the resolution does. Each is said in one warning of its
+// language, naming where the tree holds what the import names and what to
+// do, whatever folder the program is run from; the graph stays as the
+// resolution makes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json/value.hpp"
@@ -25,6 +27,11 @@ using e2e::Outcome;
 using e2e::Scratch;
 
 const fs::path kOwnFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/own_packages/fixtures";
+
+// What the workspace warning says of imports by a package's name.
+constexpr std::string_view kOthersExternal =
+    "the graph keeps every package name external: analysed from its own folder, a package gives its own relative "
+    "imports, those of other packages stay external there too, and a cycle through them is seen from no folder";
 
 // The warnings of a run: the lines of its log that hold "⚠", without their
 // time stamps.
@@ -67,7 +74,12 @@ OwnRun report_own(const fs::path& cwd, const fs::path& tree, const std::string& 
 
 // Each fixture gives its one warning, the same from a folder of its own,
 // from the tree itself and from "/", and its graph keeps the imports as
-// external nodes.
+// external nodes. Of a workspace's packages, only the imports of the files
+// each package's own run reads are counted (not those of a script beside
+// its src), the `paths` of a tsconfig.json are named only for the imports
+// the one that applies to their file maps (the app's own `paths` replace
+// the root's), and a package analysed from its own folder says its imports
+// of its own name.
 TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
   const struct {
     const char* fixture;
@@ -88,15 +100,32 @@ TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
       {"workspace",
        "ts",
        "ts",
-       {"⚠ ts: 2 imports become external nodes though the tree holds their package, e.g. "
-        "packages/app/src/main.ts:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and the "
-        "`paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder",
+       {"⚠ ts: 4 imports become external nodes though the tree holds their package, e.g. "
+        "packages/app/src/main.ts:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and " +
+            std::string(kOthersExternal) +
+            "; 2 of them fall under \"@acme/*\" of the `paths` of tsconfig.json, which are not read",
         "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. packages/app/src/main.ts:3 "
         "imports \"~/settings\"; \"~/*\" is mapped by packages/app/tsconfig.json, whose `paths` are not read: only "
         "\"@/\" resolves, from the source root"},
        {"{target}/packages/app/src/main.ts -> ext:@acme/core", "{target}/packages/app/src/main.ts -> ext:react",
-        "{target}/packages/app/src/main.ts -> ext:~", "{target}/packages/core/src/index.ts -> "
-        "{target}/packages/core/src/math.ts"}},
+        "{target}/packages/app/src/main.ts -> ext:~",
+        "{target}/packages/core/src/index.ts -> {target}/packages/core/src/math.ts",
+        "{target}/packages/ui/src/index.ts -> ext:@acme/core", "{target}/packages/ui/src/index.ts -> ext:@acme/ui"}},
+      {"workspace",
+       "js",
+       "js",
+       {"⚠ js: 1 import becomes an external node though the tree holds its package, e.g. "
+        "packages/ui/src/legacy.js:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and " +
+        std::string(kOthersExternal) + "; it falls under \"@acme/*\" of the `paths` of tsconfig.json, which are not read"},
+       {"{target}/packages/ui/scripts/build.js -> ext:@acme/core", "{target}/packages/ui/scripts/build.js -> ext:@acme/ui",
+        "{target}/packages/ui/src/legacy.js -> ext:@acme/core"}},
+      {"workspace/packages/ui",
+       "ts",
+       "ts",
+       {"⚠ ts: 1 import of the analysed folder's own package becomes an external node, e.g. src/index.ts:1 imports "
+        "\"@acme/ui/label\"; \"@acme/ui\" is the name package.json gives the analysed folder, and the graph keeps "
+        "every package name external, its own too: these imports give no edge to its files, a relative import does"},
+       {"{target}/src/index.ts -> ext:@acme/core", "{target}/src/index.ts -> ext:@acme/ui"}},
       {"angle_includes",
        "cpp",
        "cpp",
@@ -138,7 +167,10 @@ TEST(OwnPackages, ImportsOfIgnoredFilesCountForNothing) {
        {"⚠ python: 1 import becomes an external node though the tree holds its package, e.g. scripts/run.py:3 "
         "imports \"acme.core\"; \"acme\" lies in core/src, util/src, and imports resolve from the analysed folder "
         "and its src alone: analyse each distribution from its own folder"}},
-      {"workspace", "ts", "packages/app/**", {}},
+      {"workspace", "ts", "packages/app/**",
+       {"⚠ ts: 2 imports become external nodes though the tree holds their package, e.g. packages/ui/src/index.ts:1 "
+        "imports \"@acme/ui/label\"; \"@acme/ui\" is the package of packages/ui, and " + std::string(kOthersExternal) +
+        "; both fall under \"@acme/*\" of the `paths` of tsconfig.json, which are not read"}},
       {"angle_includes", "cpp", "src/main.cpp",
        {"⚠ cpp: 1 angle include becomes an external node though the tree holds its header, e.g. src/lib/y.hpp:3 "
         "includes <lib/x.hpp>; the headers lie below src, which is no include folder: add \"src\" to "
@@ -187,6 +219,19 @@ TEST(OwnPackages, TheWayOutResolvesTheImports) {
   EXPECT_EQ(package.warnings, std::vector<std::string>{});
   EXPECT_EQ(file_edges(package.snapshot, "ts"),
             std::vector<std::string>{"{target}/src/index.ts -> {target}/src/math.ts"});
+
+  // A package's import of its own file by its own name, written as a
+  // relative import, is an edge.
+  Scratch ui;
+  fs::copy(kOwnFixtures / "workspace/packages/ui", ui.path(), fs::copy_options::recursive);
+  const std::string index = e2e::read(ui.path() / "src/index.ts");
+  ASSERT_EQ(index.rfind("export { Label } from \"@acme/ui/label\";\n", 0), 0u) << index;
+  e2e::write(ui.path() / "src/index.ts", "export { Label } from \"./label\";\n" + index.substr(index.find('\n') + 1));
+  const OwnRun relative = report_own(cwd.path(), ui.path(), "ts");
+  EXPECT_EQ(relative.warnings, std::vector<std::string>{});
+  EXPECT_EQ(file_edges(relative.snapshot, "ts"),
+            (std::vector<std::string>{"{target}/src/index.ts -> ext:@acme/core",
+                                      "{target}/src/index.ts -> {target}/src/label.ts"}));
 }
 
 }  // namespace

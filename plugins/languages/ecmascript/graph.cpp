@@ -14,12 +14,12 @@
 #include "plugins/languages/ecmascript/choice.hpp"
 #include "plugins/languages/ecmascript/imports.hpp"
 #include "plugins/languages/ecmascript/modules.hpp"
+#include "plugins/languages/ecmascript/package_imports.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/ecmascript/workspace.hpp"
 #include "plugins/languages/shared/graph_nodes.hpp"
 #include "plugins/languages/shared/guard.hpp"
-#include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
@@ -103,13 +103,11 @@ class Builder {
   Builder(const Resolution& where, const Workspace& workspace, std::span<const std::string> walked,
           const shared::IgnoredFiles& ignored)
       : where_(where),
-        workspace_(workspace),
         walked_(walked),
         lost_declaration_(ignored),
         lost_alias_(ignored),
         lost_relative_(ignored),
-        held_packages_(ignored),
-        held_prefixes_(ignored) {}
+        packages_(where.root, workspace, ignored) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;
@@ -130,10 +128,8 @@ class Builder {
   const shared::LostImports& lost_alias() const { return lost_alias_; }
   const shared::LostImports& lost_relative() const { return lost_relative_; }
   // The imports that become external nodes though the tree holds what they
-  // name, counted: those of a workspace package by its name, those under a
-  // prefix a tsconfig.json maps.
-  const shared::HeldImports& held_packages() const { return held_packages_; }
-  const shared::HeldImports& held_prefixes() const { return held_prefixes_; }
+  // name, counted.
+  const PackageImports& package_imports() const { return packages_; }
 
  private:
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
@@ -152,27 +148,13 @@ class Builder {
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
     if (!package) return;
-    count_held(path, one, *package);
+    packages_.count(path, one.line, one.specifier, *package);
     std::string external = cfg::external_prefix() + std::string(*package);
     if (externals_.insert(external).second) {
       cfg::require_node_attribute("external");
       graph_.nodes.push_back(shared::external_node(external, *package));
     }
     add_edge(id, std::move(external), one.line);
-  }
-
-  // A bare import that becomes external: counted when the tree holds the
-  // package it names, or maps the prefix it begins with.
-  void count_held(std::string_view path, const imports::Import& one, std::string_view package) {
-    if (workspace_.packages.contains(package)) {
-      if (held_packages_.count(path, one.line)) {
-        held_packages_.describe("imports " + text::quoted(one.specifier), package);
-      }
-    } else if (const Manifests::value_type* prefix = workspace_.prefix_of(one.specifier)) {
-      if (held_prefixes_.count(path, one.line)) {
-        held_prefixes_.describe("imports " + text::quoted(one.specifier), prefix->first);
-      }
-    }
   }
 
   // A file an import leads to that the graph leaves out is of the sibling
@@ -194,7 +176,6 @@ class Builder {
   }
 
   const Resolution& where_;
-  const Workspace& workspace_;
   std::span<const std::string> walked_;
   api::FileGraph graph_;
   std::unordered_set<std::string> other_graph_;
@@ -203,8 +184,7 @@ class Builder {
   shared::LostImports lost_declaration_;
   shared::LostImports lost_alias_;
   shared::LostImports lost_relative_;
-  shared::HeldImports held_packages_;
-  shared::HeldImports held_prefixes_;
+  PackageImports packages_;
 };
 
 std::string skipped_warning(std::string_view lang, const std::vector<std::string>& skipped,
@@ -270,28 +250,6 @@ void warn_lost(std::string_view lang, const Builder& builder, const std::filesys
       "imports name a declaration file, which no import resolves to, and give no edge", root, "");
 }
 
-// The imports of the tree's own packages, and those under a prefix its
-// tsconfig.json files map, that become external nodes.
-void warn_held(std::string_view lang, const Builder& builder, const Workspace& workspace,
-               const std::filesystem::path& root) {
-  if (const shared::HeldImports& held = builder.held_packages(); held.size() != 0) {
-    held.warn(lang, "import becomes an external node though the tree holds its package",
-              "imports become external nodes though the tree holds their package", root,
-              text::quoted(held.key()) + " is the package of " +
-                  shared::folder_list(workspace.packages.find(held.key())->second) +
-                  ", and the `paths` of the tree's tsconfig.json files are not read: analyse each package from its "
-                  "own folder");
-  }
-  if (const shared::HeldImports& held = builder.held_prefixes(); held.size() != 0) {
-    const std::string alias = text::quoted(imports::config().alias_prefix);
-    held.warn(lang, "import becomes an external node though the tree maps its prefix",
-              "imports become external nodes though the tree maps their prefix", root,
-              text::quoted(held.key()) + " is mapped by " +
-                  shared::folder_list(workspace.prefixes.find(held.key())->second) +
-                  ", whose `paths` are not read: only " + alias + " resolves, from the source root");
-  }
-}
-
 error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem::path& root, const Options& options,
                                     GrammarFor grammar_for) {
   const SourceRoot source = find_source_root(root);
@@ -347,7 +305,7 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
     }
   }
   warn_lost(lang, builder, source_root, root);
-  warn_held(lang, builder, workspace, root);
+  builder.package_imports().warn(lang);
   api::FileGraph graph = std::move(builder).take();
   graph.left_out.insert(graph.left_out.end(), std::make_move_iterator(left_out_files.begin()),
                         std::make_move_iterator(left_out_files.end()));

@@ -44,9 +44,10 @@ struct Options {
 // leaves out) is an edge to that file, which is no node: the analysis run
 // drops it and says why. Anything else (a relative import of no file, an
 // absolute path, a URL) gives nothing; the imports of no file are counted
-// in warnings (lost_imports.hpp). An import of a package the tree's own
-// manifests declare, or under a prefix its tsconfig.json files map
-// (workspace.hpp), is counted, each kind in one warning. The files left out
+// in warnings (lost_imports.hpp). An import of the analysed folder's own
+// package or of another the tree's manifests declare, by its name, or under
+// a prefix its tsconfig.json files map, is counted, each kind in one
+// warning (package_imports.hpp). The files left out
 // go into the graph's `left_out`. Duplicate edges stay; the pipeline
 // removes them.
 //

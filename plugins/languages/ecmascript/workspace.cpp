@@ -41,33 +41,94 @@ std::string_view folder_of(std::string_view relative) {
   return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
 }
 
-// Whether a `paths` key can hold no package name: a key with more than one
-// "*" is passed over, as one TypeScript refuses.
-bool maps_no_package(std::string_view key) {
+// How many bases its `extends` lead to are read for a tsconfig.json's
+// `paths`, however they nest or repeat.
+constexpr int kBasesRead = 16;
+
+// What a `paths` key can hold: no package name (a prefix such as "~/*"),
+// package names ("@acme/*"), or nothing this program reads ("*" alone, or
+// more than one "*", which TypeScript refuses).
+enum class KeyHolds : std::uint8_t { prefix, names, nothing };
+
+KeyHolds key_holds(std::string_view key) {
   const size_t star = key.find('*');
-  if (star != std::string_view::npos && (star + 1 != key.size())) return false;
+  if (star != std::string_view::npos && (star + 1 != key.size())) return KeyHolds::nothing;
   const std::string_view prefix = key.substr(0, star);
-  if (prefix.empty()) return false;
-  return !can_begin_package_name(prefix.substr(0, prefix.find('/')));
+  if (prefix.empty()) return KeyHolds::nothing;
+  return can_begin_package_name(prefix.substr(0, prefix.find('/'))) ? KeyHolds::names : KeyHolds::prefix;
+}
+
+// The mapping a tsconfig.json (`config`, the file `relative` below the
+// root) applies: its own `paths`, else those its `extends` lead to, the
+// last of them that has any; a base outside the tree, a package's, one
+// that is no regular file or cannot be parsed gives none, and so do those
+// past the `budget` of bases read.
+PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& config, std::string relative,
+                           int& budget) {
+  if (const jsonio::Value* paths = paths_of(config)) {
+    PathsMapping mapping{std::move(relative), {}};
+    for (const auto& [key, targets] : paths->items()) {
+      if (key_holds(key) == KeyHolds::names) mapping.keys.push_back(key);
+    }
+    return mapping;
+  }
+  const auto extends = config.find("extends");
+  if (extends == config.end()) return {};
+  std::vector<std::string> bases;
+  if (extends->is_string()) bases.push_back(extends->get<std::string>());
+  if (extends->is_array()) {
+    for (const jsonio::Value& base : *extends) {
+      if (base.is_string()) bases.push_back(base.get<std::string>());
+    }
+  }
+  for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
+    if (!base->starts_with("./") && !base->starts_with("../")) continue;
+    fs::path file = (fs::path(relative).parent_path() / *base).lexically_normal();
+    if (tree.place(file) != fileio::Place::regular_file && !base->ends_with(".json")) file += ".json";
+    if (budget == 0) return {};
+    if (tree.place(file) != fileio::Place::regular_file) continue;
+    --budget;
+    const std::optional<jsonio::Value> read = read_manifest(tree.path() / file);
+    if (!read) continue;
+    PathsMapping mapping = applied_paths(tree, *read, file.generic_string(), budget);
+    if (!mapping.file.empty()) return mapping;
+  }
+  return {};
 }
 
 void read_package(const fs::path& file, std::string_view relative, Workspace& workspace) {
   const std::string_view folder = folder_of(relative);
-  if (folder.empty()) return;
+  if (!folder.empty()) workspace.package_folders.emplace_back(folder);
   const std::optional<jsonio::Value> manifest = read_manifest(file);
   if (!manifest) return;
   const auto name = manifest->find("name");
   if (name == manifest->end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return;
-  workspace.packages[name->get<std::string>()].emplace_back(folder);
+  if (folder.empty()) {
+    workspace.own_name = name->get<std::string>();
+  } else {
+    workspace.packages[name->get<std::string>()].emplace_back(folder);
+  }
 }
 
-void read_config(const fs::path& file, std::string_view relative, Workspace& workspace) {
+void read_config(const fileio::TreeRoot& tree, const fs::path& file, std::string_view relative,
+                 Workspace& workspace) {
   const std::optional<jsonio::Value> config = read_manifest(file);
-  const jsonio::Value* paths = config ? paths_of(*config) : nullptr;
+  PathsMapping& mapping = workspace.mappings[std::string(folder_of(relative))];
+  if (!config) return;
+  int budget = kBasesRead;
+  mapping = applied_paths(tree, *config, std::string(relative), budget);
+  const jsonio::Value* paths = paths_of(*config);
   if (paths == nullptr) return;
   for (const auto& [key, targets] : paths->items()) {
-    if (maps_no_package(key)) workspace.prefixes[key].emplace_back(relative);
+    if (key_holds(key) == KeyHolds::prefix) workspace.prefixes[key].emplace_back(relative);
   }
+}
+
+// Whether a `paths` key holds a specifier: a key that ends with "*" every
+// specifier that begins with what comes before it, another the specifier
+// itself.
+bool key_takes(std::string_view key, std::string_view specifier) {
+  return key.ends_with('*') ? specifier.starts_with(key.substr(0, key.size() - 1)) : specifier == key;
 }
 
 }  // namespace
@@ -75,11 +136,28 @@ void read_config(const fs::path& file, std::string_view relative, Workspace& wor
 const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) const {
   const Manifests::value_type* found = nullptr;
   for (const Manifests::value_type& entry : prefixes) {
-    const std::string_view key = entry.first;
-    const bool holds = key.ends_with('*') ? specifier.starts_with(key.substr(0, key.size() - 1)) : specifier == key;
-    if (holds && (found == nullptr || key.size() > found->first.size())) found = &entry;
+    if (key_takes(entry.first, specifier) && (found == nullptr || entry.first.size() > found->first.size())) {
+      found = &entry;
+    }
   }
   return found;
+}
+
+std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_view specifier) const {
+  std::string_view folder = file;
+  while (!folder.empty()) {
+    folder = folder_of(folder);
+    const auto mapping = mappings.find(folder);
+    if (mapping == mappings.end()) continue;
+    std::optional<MappedName> found;
+    for (const std::string& key : mapping->second.keys) {
+      if (key_takes(key, specifier) && (!found || key.size() > found->key.size())) {
+        found = MappedName{key, mapping->second.file};
+      }
+    }
+    return found;
+  }
+  return std::nullopt;
 }
 
 Workspace read_workspace(const fs::path& root, const walker::Switches& switches, bool skip_tests) {
@@ -98,17 +176,19 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
     return walker::Visit::enter;
   });
   std::sort(found.begin(), found.end());
+  const fileio::TreeRoot tree(root);
   Workspace workspace;
   for (const auto& [relative, path] : found) {
     if (relative.ends_with(kPackageManifest)) {
       read_package(path, relative, workspace);
     } else {
-      read_config(path, relative, workspace);
+      read_config(tree, path, relative, workspace);
     }
   }
   for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {
     for (auto& [key, places] : *manifests) std::sort(places.begin(), places.end());
   }
+  std::sort(workspace.package_folders.begin(), workspace.package_folders.end());
   return workspace;
 }
 

@@ -1,13 +1,13 @@
 // What the tree's own manifests say of the imports the graph leaves
 // external. A workspace keeps its packages in folders of their own
-// (packages/core, whose package.json is named "@acme/core"), and its
-// tsconfig.json files may map prefixes to folders under
-// `compilerOptions.paths` ("~/*": ["./src/*"]). The graph reads neither: an
-// import of a workspace package by its name, or under such a prefix,
-// becomes an external node. The manifests are read only to say so, each
-// through a bounded read of a regular file; one that cannot be read or
-// parsed (JSON with the comments and closing commas tsconfig.json allows)
-// says nothing.
+// (packages/core, whose package.json is named "@acme/core"), a package may
+// import itself by its own name, and the tree's tsconfig.json files may map
+// names and prefixes to folders under `compilerOptions.paths` ("@acme/*":
+// ["packages/*/src"], "~/*": ["./src/*"]). The graph reads neither: an
+// import by a package name, or under such a prefix, becomes an external
+// node. The manifests are read only to say so, each through a bounded read
+// of a regular file; one that cannot be read or parsed (JSON with the
+// comments and closing commas tsconfig.json allows) says nothing.
 #pragma once
 
 #include <filesystem>
@@ -24,24 +24,58 @@ namespace plugins::ecmascript {
 
 using Manifests = std::map<std::string, std::vector<std::string>, std::less<>>;
 
+// The `compilerOptions.paths` a tsconfig.json applies to the files below
+// its folder: its own, or, where it has none, those of the file its
+// `extends` names by a relative path (followed from file to file within
+// the tree, a few files read at most); the keys of them a package name can fall
+// under ("@acme/*", "@acme/ui"), and the file below the root that holds
+// them. A key that is "*" alone, or has more than one "*", is none of them.
+struct PathsMapping {
+  std::string file;
+  std::vector<std::string> keys;
+
+  friend bool operator==(const PathsMapping&, const PathsMapping&) = default;
+};
+
+// A key of a mapping that holds a specifier, and the file that holds the
+// key.
+struct MappedName {
+  std::string_view key;
+  std::string_view file;
+};
+
 struct Workspace {
+  // The name the root's own package.json gives the analysed package;
+  // empty when it gives none.
+  std::string own_name;
   // A package name -> the folders below the root, sorted, whose
   // package.json declares it. The root's own is left out: imports of the
   // analysed package by its own name are no import of another folder's.
   Manifests packages;
+  // The folders below the root that hold a package.json, whatever it
+  // says, sorted: each is a package a run of its own folder reads.
+  std::vector<std::string> package_folders;
   // A key of `compilerOptions.paths` whose prefix no package name can
-  // begin with ("~/*", "#/*", "$lib") -> the tsconfig.json files below the
-  // root, sorted, that map it.
+  // begin with ("~/*", "#/*", "$lib") -> the tsconfig.json files of the
+  // tree, sorted, that map it.
   Manifests prefixes;
+  // The folder of each tsconfig.json of the tree ("" for the root's) ->
+  // the `paths` it applies; empty for one that cannot be read or parsed,
+  // or maps none.
+  std::map<std::string, PathsMapping, std::less<>> mappings;
 
   // The `prefixes` entry whose key a specifier falls under: a key that
   // ends with "*" holds every specifier that begins with what comes before
   // it (the longest such key), another one the specifier itself. None
   // when none does.
   const Manifests::value_type* prefix_of(std::string_view specifier) const;
+  // The key a specifier imported by the file `file` (below the root) falls
+  // under, likewise, among the `paths` of the tsconfig.json nearest above
+  // the file, which the compiler reads for it; none when none does.
+  std::optional<MappedName> name_of(std::string_view file, std::string_view specifier) const;
 };
 
-// The package.json and tsconfig.json files below `root` (canonical), as the
+// The package.json and tsconfig.json files of `root` (canonical), as the
 // walk with `switches` finds them, the folders named in `skip_dirs`
 // (node_modules) pruned, and the test folders (`test_dirs`) too when
 // `skip_tests` is set.

@@ -174,11 +174,11 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
 }
 
 // A bare import of a package the tree holds (a package.json of that name
-// below the analysed folder, not its own) or under a prefix a tsconfig.json
-// of the tree maps becomes an external node as any package, and is counted:
-// one warning for each of the two, for each language, with the folders of
-// the example's package or the files that map its prefix. A package of
-// node_modules is no package of the tree.
+// below the analysed folder, or the analysed folder's own) or under a prefix
+// a tsconfig.json of the tree maps becomes an external node as any package,
+// and is counted: one warning for each kind, for each language, with the
+// folders of the example's package or the files that map its prefix. A
+// package of node_modules is no package of the tree.
 TEST_F(EcmaGraph, ImportsOfTheTreesOwnPackagesAreCounted) {
   tree.file("package.json", R"({"name": "acme", "workspaces": ["packages/*"]})");
   tree.file("packages/core/package.json", R"({"name": "@acme/core"})");
@@ -205,15 +205,23 @@ TEST_F(EcmaGraph, ImportsOfTheTreesOwnPackagesAreCounted) {
   EXPECT_EQ(run(tree.root(), true),
             "⚠ ts: 3 imports become external nodes though the tree holds their package, e.g. "
             "packages/app/src/main.ts:1 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and "
-            "the `paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder\n"
+            "the graph keeps every package name external: analysed from its own folder, a package gives its own "
+            "relative imports, those of other packages stay external there too, and a cycle through them is seen "
+            "from no folder\n"
             "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. "
             "packages/app/src/main.ts:3 imports \"~/x\"; \"~/*\" is mapped by packages/app/tsconfig.json, whose "
             "`paths` are not read: only \"@/\" resolves, from the source root\n");
   EXPECT_EQ(run(tree.root(), false),
             "⚠ js: 1 import becomes an external node though the tree holds its package, e.g. "
             "packages/app/src/legacy.js:3 imports \"@acme/core\"; \"@acme/core\" is the package of packages/core, and "
-            "the `paths` of the tree's tsconfig.json files are not read: analyse each package from its own folder\n");
+            "the graph keeps every package name external: analysed from its own folder, a package gives its own "
+            "relative imports, those of other packages stay external there too, and a cycle through them is seen "
+            "from no folder\n");
   EXPECT_EQ(run(tree.root() / "packages/app", true),
+            "⚠ ts: 1 import of the analysed folder's own package becomes an external node, e.g. src/main.ts:5 "
+            "imports \"@acme/app\"; \"@acme/app\" is the name package.json gives the analysed folder, and the graph "
+            "keeps every package name external, its own too: these imports give no edge to its files, a relative "
+            "import does\n"
             "⚠ ts: 1 import becomes an external node though the tree maps its prefix, e.g. src/main.ts:3 imports "
             "\"~/x\"; \"~/*\" is mapped by tsconfig.json, whose `paths` are not read: only \"@/\" resolves, from the "
             "source root\n");

@@ -15,11 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using plugins::ecmascript::Manifests;
 
-// The packages and prefixes of a tree: the root's own package is left out,
-// the folders the walk prunes (node_modules, dist), hidden ones, and the
-// test folders while test files are left out, are not read; a key of
-// `paths` that could begin a package name is no prefix. A manifest with no
-// name, with another value for it, or that is no JSON says nothing.
+// The packages and prefixes of a tree: the root's own package is its own
+// name, the folders the walk prunes (node_modules, dist), hidden ones, and
+// the test folders while test files are left out, are not read; a key of
+// `paths` that could begin a package name is no prefix but one of the keys
+// of the folder's mapping, and "*" alone or a key of two "*" neither. A manifest with no name, with another
+// value for it, or that is no JSON names no package, but its folder is a
+// package's all the same.
 TEST(Workspace, PackagesAndPrefixesOfTheTree) {
   shared_test::TempTree tree;
   tree.file("package.json", R"({"name": "root"})");
@@ -42,13 +44,22 @@ TEST(Workspace, PackagesAndPrefixesOfTheTree) {
   tree.file("test/tsconfig.json", R"({"compilerOptions": {"paths": {"%/*": ["./*"]}}})");
 
   const plugins::ecmascript::Workspace kept = plugins::ecmascript::read_workspace(tree.root(), {}, true);
+  EXPECT_EQ(kept.own_name, "root");
   EXPECT_EQ(kept.packages, (Manifests{{"@acme/core", {"packages/core", "packages/core-copy"}}}));
+  EXPECT_EQ(kept.package_folders,
+            (std::vector<std::string>{"packages/broken", "packages/core", "packages/core-copy", "packages/empty",
+                                      "packages/listed", "packages/nameless", "packages/numbered"}));
   EXPECT_EQ(kept.prefixes, (Manifests{{"#/*", {"apps/web/tsconfig.json"}},
                                       {"$lib", {"tsconfig.json"}},
                                       {"~/*", {"apps/web/tsconfig.json", "tsconfig.json"}}}));
+  EXPECT_EQ(kept.mappings, (std::map<std::string, plugins::ecmascript::PathsMapping, std::less<>>{
+                               {"", {"tsconfig.json", {"@acme/*", "src/*"}}},
+                               {"apps/web", {"apps/web/tsconfig.json", {}}}}));
 
   const plugins::ecmascript::Workspace with_tests = plugins::ecmascript::read_workspace(tree.root(), {}, false);
   EXPECT_EQ(with_tests.packages.count("fixture"), 1u);
+  EXPECT_EQ(with_tests.package_folders.front(), "packages/broken");
+  EXPECT_EQ(with_tests.package_folders.back(), "test/fixture");
   EXPECT_EQ(with_tests.prefixes.count("%/*"), 1u);
 }
 
@@ -96,20 +107,78 @@ TEST(Workspace, TheAnalysedFoldersMappingOfAKey) {
 }
 
 // A specifier falls under the longest key whose text before its "*" it
-// begins with, or under a key without "*" that it equals.
+// begins with, or under a key without "*" that it equals; prefixes and
+// names alike, each among its own keys.
 TEST(Workspace, TheKeyASpecifierFallsUnder) {
-  const plugins::ecmascript::Workspace workspace{
-      {}, {{"~/*", {"a"}}, {"~/lib/*", {"b"}}, {"$lib", {"c"}}, {"#*", {"d"}}}};
+  plugins::ecmascript::Workspace workspace;
+  workspace.prefixes = {{"~/*", {"a"}}, {"~/lib/*", {"b"}}, {"$lib", {"c"}}, {"#*", {"d"}}};
+  workspace.mappings[""] = {"tsconfig.json", {"@acme/*", "@acme/ui", "@acme/ui/*"}};
   const struct {
     const char* specifier;
     const char* key;
   } cases[] = {
-      {"~/x", "~/*"}, {"~/lib/x", "~/lib/*"}, {"$lib", "$lib"}, {"$lib/x", nullptr}, {"#x", "#*"}, {"~", nullptr},
-      {"react", nullptr},
+      {"~/x", "~/*"},         {"~/lib/x", "~/lib/*"},     {"$lib", "$lib"},         {"$lib/x", nullptr},
+      {"#x", "#*"},           {"~", nullptr},             {"react", nullptr},       {"@acme/core", "@acme/*"},
+      {"@acme/ui", "@acme/ui"}, {"@acme/ui/label", "@acme/ui/*"}, {"@acme", nullptr},
   };
   for (const auto& c : cases) {
-    const Manifests::value_type* found = workspace.prefix_of(c.specifier);
-    EXPECT_EQ(found ? found->first : "none", c.key == nullptr ? "none" : c.key) << c.specifier;
+    const Manifests::value_type* prefix = workspace.prefix_of(c.specifier);
+    const std::optional<plugins::ecmascript::MappedName> name = workspace.name_of("src/a.ts", c.specifier);
+    const std::string found = prefix ? prefix->first : name ? std::string(name->key) : "none";
+    EXPECT_EQ(found, c.key == nullptr ? "none" : c.key) << c.specifier;
+  }
+}
+
+// A file's imports are mapped by the `paths` of the tsconfig.json nearest
+// above it, which shadows those above it; one without `paths` applies
+// those its `extends` lead to by relative paths ("./base" for
+// "./base.json"), the last of a list that has any, within the tree and a
+// few files read, however they repeat. A base of a package, outside the
+// tree or in a loop maps nothing.
+TEST(Workspace, TheMappingOfTheNearestConfig) {
+  shared_test::TempTree tree;
+  shared_test::TempTree outside;
+  outside.file("base.json", R"({"compilerOptions": {"paths": {"@out/*": ["./*"]}}})");
+  tree.file("tsconfig.json", R"({"compilerOptions": {"paths": {"@root/*": ["./*"]}}})");
+  tree.file("tsconfig.base.json", R"({"compilerOptions": {"paths": {"@acme/*": ["packages/*/src"]}}})");
+  tree.file("other.json", R"({"compilerOptions": {"paths": {"@x/*": ["x/*"]}}})");
+  tree.file("packages/a/tsconfig.json", R"({"extends": "../../tsconfig.base"})");
+  tree.file("packages/b/tsconfig.json", R"({"extends": "../../tsconfig.base.json",
+                                           "compilerOptions": {"paths": {"@acme/ui": ["../ui/src"]}}})");
+  tree.file("packages/c/tsconfig.json", R"({"extends": "@acme/tsconfig/base.json"})");
+  tree.file("packages/d/tsconfig.json", R"({"extends": ["../../tsconfig.base.json", "./local.json"]})");
+  tree.file("packages/d/local.json", R"({"extends": "../../other.json"})");
+  tree.file("packages/e/tsconfig.json", R"({"extends": "./self.json"})");
+  tree.file("packages/e/self.json", R"({"extends": "./tsconfig.json"})");
+  tree.file("packages/f/tsconfig.json", R"({"extends": "./base.json"})");
+  fs::create_symlink(outside.root() / "base.json", tree.root() / "packages/f/base.json");
+  std::string fanned = R"({"extends": [)";
+  for (int i = 0; i < 12; ++i) fanned += std::string(i == 0 ? "" : ", ") + R"("./tsconfig.json")";
+  tree.file("packages/h/tsconfig.json", fanned + "]}");
+  const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(tree.root(), {}, true);
+  const struct {
+    const char* file;
+    const char* specifier;
+    const char* found;  // "key in file", or none
+  } cases[] = {
+      {"packages/a/src/x.ts", "@acme/ui/label", "@acme/* in tsconfig.base.json"},
+      {"packages/b/src/x.ts", "@acme/ui", "@acme/ui in packages/b/tsconfig.json"},
+      {"packages/b/src/x.ts", "@acme/core", nullptr},
+      {"packages/c/x.ts", "@acme/ui", nullptr},
+      {"packages/d/x.ts", "@x/y", "@x/* in other.json"},
+      {"packages/d/x.ts", "@acme/ui", nullptr},
+      {"packages/e/x.ts", "@acme/ui", nullptr},
+      {"packages/f/x.ts", "@out/y", nullptr},
+      {"packages/h/x.ts", "@acme/ui", nullptr},
+      {"packages/g/src/x.ts", "@root/y", "@root/* in tsconfig.json"},
+      {"x.ts", "@root/y", "@root/* in tsconfig.json"},
+      {"x.ts", "react", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<plugins::ecmascript::MappedName> name = workspace.name_of(c.file, c.specifier);
+    EXPECT_EQ(name ? std::string(name->key) + " in " + std::string(name->file) : "none",
+              c.found == nullptr ? "none" : c.found)
+        << c.file << " " << c.specifier;
   }
 }
 
