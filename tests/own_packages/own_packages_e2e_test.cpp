@@ -79,9 +79,10 @@ TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
       {"distributions",
        "python",
        "python",
-       {"⚠ python: 2 imports become external nodes though the tree holds their package, e.g. "
-        "core/src/acme/core.py:2 imports \"acme.util\"; \"acme\" lies in core/src, util/src, and imports resolve "
-        "from the analysed folder and its src alone: analyse each distribution from its own folder"},
+       {"⚠ python: 2 imports become external nodes though the tree holds their module, e.g. "
+        "core/src/acme/core.py:2 imports \"acme.util\"; \"acme.util\" lies in util/src, and imports resolve "
+        "from the analysed folder and its src alone: analyse each distribution from its own folder, where the "
+        "imports of its own modules give edges"},
        {"{target}/core/src/acme/core.py -> ext:acme", "{target}/core/src/acme/core.py -> ext:os",
         "{target}/core/src/acme/core.py -> {target}/core/src/acme/__init__.py", "{target}/scripts/run.py -> ext:acme",
         "{target}/scripts/run.py -> ext:sys"}},
@@ -135,9 +136,10 @@ TEST(OwnPackages, ImportsOfIgnoredFilesCountForNothing) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"distributions", "python", "core/**",
-       {"⚠ python: 1 import becomes an external node though the tree holds its package, e.g. scripts/run.py:3 "
-        "imports \"acme.core\"; \"acme\" lies in core/src, util/src, and imports resolve from the analysed folder "
-        "and its src alone: analyse each distribution from its own folder"}},
+       {"⚠ python: 1 import becomes an external node though the tree holds its module, e.g. scripts/run.py:3 "
+        "imports \"acme.core\"; \"acme.core\" lies in core/src, and imports resolve from the analysed folder "
+        "and its src alone: analyse each distribution from its own folder, where the imports of its own modules "
+        "give edges"}},
       {"workspace", "ts", "packages/app/**", {}},
       {"angle_includes", "cpp", "src/main.cpp",
        {"⚠ cpp: 1 angle include becomes an external node though the tree holds its header, e.g. src/lib/y.hpp:3 "
