@@ -14,6 +14,7 @@
 #include "platform/json/value.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -25,20 +26,12 @@ using e2e::Scratch;
 
 const fs::path kRootsFixtures = fs::path(VORLIX_SOURCE_DIR) / "tests/module_roots/fixtures";
 
-// The warnings of a run, without their time stamps, the analysed folder's
-// path written as "<dir>".
+// The warnings of a run, the analysed folder's path written as "<dir>".
 std::vector<std::string> roots_warnings(const std::string& log, const fs::path& dir) {
-  std::vector<std::string> found;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = std::min(log.find('\n', start), log.size());
-    std::string line = log.substr(start, end - start);
-    if (const size_t mark = line.find("⚠"); mark != std::string::npos) {
-      line.erase(0, mark);
-      for (size_t at = line.find(dir.string()); at != std::string::npos; at = line.find(dir.string()))
-        line.replace(at, dir.string().size(), "<dir>");
-      found.push_back(line);
-    }
-    start = end + 1;
+  std::vector<std::string> found = e2e::warning_lines(log);
+  for (std::string& line : found) {
+    for (size_t at = line.find(dir.string()); at != std::string::npos; at = line.find(dir.string()))
+      line.replace(at, dir.string().size(), "<dir>");
   }
   return found;
 }
