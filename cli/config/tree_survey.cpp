@@ -144,10 +144,12 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
     // A marker in the analysed folder itself that detection did not take
     // (a link that leads nowhere) names no folder to go to.
     std::erase(found.marker_folders, std::string());
-    const auto* required = table_of(tables, one.lang).get_as<bool>("marker_required");
+    const toml::table& table = table_of(tables, one.lang);
+    const auto* required = table.get_as<bool>("marker_required");
+    const auto* from_marker = table.get_as<bool>("imports_from_marker");
     survey.unmarked.push_back({one.lang, std::move(own.extensions), std::move(found.by_extension), std::move(own.markers),
                                required != nullptr && required->get(), std::move(found.marker_folders),
-                               own.declarations});
+                               own.declarations, from_marker != nullptr && from_marker->get()});
     ++at;
   }
   return survey;

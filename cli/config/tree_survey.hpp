@@ -34,6 +34,11 @@ struct UnmarkedFiles {
   // TypeScript's `.d.ts`, the types of code written elsewhere): the run
   // reads them, but they alone are no code of the language left out.
   std::size_t declarations = 0;
+  // Its `imports_from_marker`: the language resolves imports from the
+  // marker of the analysed folder alone (Go's go.mod), so that named with
+  // `--plugins` its files are read, but their imports of one another
+  // become external nodes; each folder of a marker is to be analysed.
+  bool imports_from_marker = false;
 };
 
 struct TreeSurvey {

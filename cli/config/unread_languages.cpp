@@ -90,7 +90,8 @@ std::string unread_warning(const UnmarkedFiles& files, std::span<const std::stri
   if (folders.size() == 1) {
     folder_advice = "analyse " + text::escape_controls(folders.front());
   } else if (!folders.empty()) {
-    folder_advice = "analyse one of the folders that hold a " + marker;
+    folder_advice = files.imports_from_marker ? "analyse each of the folders that hold a " + marker
+                                              : "analyse one of the folders that hold a " + marker;
   }
   if (files.marker_required) {
     return line + " → " +
@@ -104,6 +105,10 @@ std::string unread_warning(const UnmarkedFiles& files, std::span<const std::stri
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::string plugins;
   for (const std::string& name : wanted) plugins += (plugins.empty() ? "" : ",") + text::escape_controls(name);
+  if (files.imports_from_marker && !folders.empty()) {
+    return line + " → " + folder_advice + " (`--plugins " + plugins + "` reads the files too, but with no " + marker +
+           " in the analysed folder every import becomes an external node)";
+  }
   line += " → run with `--plugins " + plugins + "`";
   return folder_advice.empty() ? line : line + ", or " + folder_advice;
 }

@@ -36,7 +36,10 @@ std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unma
 // extension, the markers that the analysed folder `dir` lacks, the folders
 // below that hold one (three at most named), and what brings the files in:
 // `--plugins` with the chosen and the unread languages (but those whose
-// marker is required), or the analysis of a folder that holds a marker.
+// marker is required), or the analysis of a folder that holds a marker;
+// for a language that resolves imports from the analysed folder's marker,
+// the analysis of each folder that holds one, and what `--plugins` would
+// lose.
 std::string unread_warning(const UnmarkedFiles& files, std::span<const std::string> chosen,
                            std::span<const UnreadLanguage> unread, const PluginTables& tables,
                            const std::filesystem::path& dir);

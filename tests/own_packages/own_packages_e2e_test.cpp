@@ -91,9 +91,10 @@ TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
       {"distributions",
        "python",
        "python",
-       {"⚠ python: 2 imports become external nodes though the tree holds their package, e.g. "
-        "core/src/acme/core.py:2 imports \"acme.util\"; \"acme\" lies in core/src, util/src, and imports resolve "
-        "from the analysed folder and its src alone: analyse each distribution from its own folder"},
+       {"⚠ python: 2 imports become external nodes though the tree holds their module, e.g. "
+        "core/src/acme/core.py:2 imports \"acme.util\"; \"acme.util\" lies in util/src, and imports resolve "
+        "from the analysed folder and its src alone: analyse each distribution from its own folder, where the "
+        "imports of its own modules give edges"},
        {"{target}/core/src/acme/core.py -> ext:acme", "{target}/core/src/acme/core.py -> ext:os",
         "{target}/core/src/acme/core.py -> {target}/core/src/acme/__init__.py", "{target}/scripts/run.py -> ext:acme",
         "{target}/scripts/run.py -> ext:sys"}},
@@ -164,9 +165,10 @@ TEST(OwnPackages, ImportsOfIgnoredFilesCountForNothing) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"distributions", "python", "core/**",
-       {"⚠ python: 1 import becomes an external node though the tree holds its package, e.g. scripts/run.py:3 "
-        "imports \"acme.core\"; \"acme\" lies in core/src, util/src, and imports resolve from the analysed folder "
-        "and its src alone: analyse each distribution from its own folder"}},
+       {"⚠ python: 1 import becomes an external node though the tree holds its module, e.g. scripts/run.py:3 "
+        "imports \"acme.core\"; \"acme.core\" lies in core/src, and imports resolve from the analysed folder "
+        "and its src alone: analyse each distribution from its own folder, where the imports of its own modules "
+        "give edges"}},
       {"workspace", "ts", "packages/app/**",
        {"⚠ ts: 2 imports become external nodes though the tree holds their package, e.g. packages/ui/src/index.ts:1 "
         "imports \"@acme/ui/label\"; \"@acme/ui\" is the package of packages/ui, and " + std::string(kOthersExternal) +

@@ -624,8 +624,9 @@ TEST(Pipeline, TheFilesLeftOutAreThoseTheWayInAnalyses) {
   ASSERT_EQ(detected.status, 0) << detected.err;
   EXPECT_NE(detected.err.find("] ⚠ go: 2 files left out (2 .go): go is detected by a go.mod in the analysed folder " +
                               tree.path().string() +
-                              ", which holds none; service holds one → run with `--plugins go,md`, or analyse "
-                              "service\n"),
+                              ", which holds none; service holds one → analyse service (`--plugins go,md` reads "
+                              "the files too, but with no go.mod in the analysed folder every import becomes an "
+                              "external node)\n"),
             std::string::npos)
       << detected.err;
   EXPECT_NE(detected.err.find("] analysed: md 1 file; left out: go 2 files\n"), std::string::npos) << detected.err;
@@ -633,6 +634,11 @@ TEST(Pipeline, TheFilesLeftOutAreThoseTheWayInAnalyses) {
   const Outcome named = vorlix(tree.path(), cat(report, cat({"--plugins", "go,md"}, kGit)));
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_NE(named.err.find("] analysed: go 2 files, md 1 file; left out: go 3 test files\n"), std::string::npos)
+      << named.err;
+  // What that run makes of the module's own imports is said.
+  EXPECT_NE(named.err.find("] ⚠ go: 1 import becomes an external node though the tree holds its package, e.g. "
+                           "service/main.go:3 imports \"shop/util\"; \"shop\" is the module of service"),
+            std::string::npos)
       << named.err;
   // With test files kept, they are counted and read alike.
   const std::vector<std::string> kept = {"--config", "plugins.base.ignore.tests=false"};

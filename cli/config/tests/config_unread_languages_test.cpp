@@ -71,6 +71,20 @@ TEST(UnreadLanguages, WarningNamesCountsMarkersFoldersAndTheWayIn) {
       {{"rust", {"rs"}, {2}, {"Cargo.toml"}, true, {"crates/c"}},
        "⚠ rust: 2 files left out (2 .rs): rust is detected by a Cargo.toml in the analysed folder /p, which holds "
        "none; crates/c holds one → analyse crates/c"},
+      // Go resolves imports from the analysed folder's go.mod alone: each
+      // module is to be analysed from its folder, and --plugins said for
+      // what it is.
+      {{"go", {"go"}, {3}, {"go.mod"}, false, {"a", "b"}, 0, true},
+       "⚠ go: 3 files left out (3 .go): go is detected by a go.mod in the analysed folder /p, which holds none; a "
+       "and b hold one → analyse each of the folders that hold a go.mod (`--plugins js,md,ts` reads the files too, "
+       "but with no go.mod in the analysed folder every import becomes an external node)"},
+      {{"go", {"go"}, {1}, {"go.mod"}, false, {"a"}, 0, true},
+       "⚠ go: 1 file left out (1 .go): go is detected by a go.mod in the analysed folder /p, which holds none; a "
+       "holds one → analyse a (`--plugins js,md,ts` reads the files too, but with no go.mod in the analysed folder "
+       "every import becomes an external node)"},
+      {{"go", {"go"}, {1}, {"go.mod"}, false, {}, 0, true},
+       "⚠ go: 1 file left out (1 .go): go is detected by a go.mod in the analysed folder /p, which holds none → run "
+       "with `--plugins js,md,ts`"},
       {{"rust", {"rs"}, {2}, {"Cargo.toml"}, true, {}},
        "⚠ rust: 2 files left out (2 .rs): rust is detected by a Cargo.toml in the analysed folder /p, which holds "
        "none → rust is analysed from the folder of a Cargo.toml"},

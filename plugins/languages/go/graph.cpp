@@ -15,9 +15,11 @@
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/go/import_scan.hpp"
 #include "plugins/languages/go/module_path.hpp"
+#include "plugins/languages/go/nested_modules.hpp"
 #include "plugins/languages/go/settings.hpp"
 #include "plugins/languages/go/test_files.hpp"
 #include "plugins/languages/shared/guard.hpp"
+#include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/listing.hpp"
 #include "plugins/languages/shared/lost_imports.hpp"
@@ -29,11 +31,6 @@
 
 namespace plugins::go::structure {
 namespace {
-
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
 
 // Import path of a package -> the ids of its files, in walk order.
 using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
@@ -111,16 +108,19 @@ class Builder {
  public:
   // `left_out` holds the files the graph leaves out by their packages: an
   // import of a package of none but those is an edge to each, which ends at
-  // no node.
-  Builder(std::optional<std::string> module, PackageIndex index, PackageIndex left_out,
+  // no node. `nested` are the modules below the root, whose packages an
+  // import outside the root's module may name.
+  Builder(std::optional<std::string> module, PackageIndex index, PackageIndex left_out, const NestedModules& nested,
           const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
       : module_(std::move(module)),
         index_(std::move(index)),
         left_out_(std::move(left_out)),
+        nested_(nested),
         root_(root),
         tree_(root),
         settings_(config()),
-        lost_(ignored) {}
+        lost_(ignored),
+        held_(ignored) {}
 
   error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
     error::Result<std::optional<std::string>> read = read_text(file, root_);
@@ -157,6 +157,9 @@ class Builder {
 
   // The imports of packages of the module that have no file, counted.
   const shared::LostImports& lost() const { return lost_; }
+  // The imports that become external nodes though a module below the root
+  // holds their package, counted.
+  const shared::HeldImports& held() const { return held_; }
 
  private:
   // The id is the path repaired as UTF-8; the path it was found at is kept
@@ -178,6 +181,10 @@ class Builder {
 
   void add_import(const std::string& id, std::string_view file, const GoImport& one) {
     if (!internal(one.path)) {
+      if (!nested_.empty()) {
+        if (const std::string* module = nested_.module_of(one.path); module && held_.count(file, one.line))
+          held_.describe("imports " + text::quoted(one.path), *module);
+      }
       add_external(id, one);
       return;
     }
@@ -246,15 +253,28 @@ class Builder {
   const std::optional<std::string> module_;
   const PackageIndex index_;
   const PackageIndex left_out_;
+  const NestedModules& nested_;
   const std::filesystem::path& root_;
   const fileio::TreeRoot tree_;
   const GoStructureConfig& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
   shared::LostImports lost_;
+  shared::HeldImports held_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
   bool file_checked_ = false;
 };
+
+// The imports of packages of the modules below the root, with the folders
+// that declare the example's module and the way out.
+void warn_held(const shared::HeldImports& counted, const NestedModules& nested, const std::filesystem::path& root) {
+  if (counted.size() == 0) return;
+  counted.warn("go", "import becomes an external node though the tree holds its package",
+               "imports become external nodes though the tree holds their package", root,
+               text::quoted(counted.key()) + " is the module of " + shared::folder_list(nested.folders(counted.key())) +
+                   ", and only the go.mod of the analysed folder is read: analyse each module from its own folder, "
+                   "where the imports of its own packages give edges");
+}
 
 }  // namespace
 
@@ -274,8 +294,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
 
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("go"));
   if (!parser) return std::move(parser).error();
+  const NestedModules nested(files, root, s.module_file, s.module_directive);
   const shared::IgnoredFiles ignored(ignore_paths, root);
-  Builder builder(std::move(module), std::move(index), std::move(left_out_packages), root, ignored);
+  Builder builder(std::move(module), std::move(index), std::move(left_out_packages), nested, root, ignored);
   for (const std::string& file : files) {
     if (auto added = shared::analysing(file, [&] { return builder.add_file(*parser, file); }); !added) {
       return std::move(added).error();
@@ -284,6 +305,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   builder.lost().warn("go", "import of a package of the module finds no file of the tree and gives no edge",
                       "imports of packages of the module find no file of the tree and give no edge", root,
                       "; the module holds no such package");
+  warn_held(builder.held(), nested, root);
   api::FileGraph graph = std::move(builder).take();
   graph.left_out.insert(graph.left_out.begin(), std::make_move_iterator(left_out.begin()),
                         std::make_move_iterator(left_out.end()));

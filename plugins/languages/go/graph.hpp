@@ -31,7 +31,10 @@ namespace plugins::go::structure {
 // globs) takes out. Any other import,
 // and every import when go.mod is missing, unreadable or declares no module,
 // becomes the node "ext:" + the path (named after its last component,
-// attribute `external` true), one node per path and one edge per import.
+// attribute `external` true), one node per path and one edge per import;
+// those of a package that a module nested below the root holds
+// (nested_modules.hpp) are counted in one warning that names the folder of
+// its go.mod, unless the importing file is ignored.
 //
 // File node: id = the listed path as text, kind "file", name = its last
 // component, attribute `loc` (line feeds plus one). Nodes come in walk

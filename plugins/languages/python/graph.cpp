@@ -67,6 +67,32 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
   return listed;
 }
 
+// The folders on the way to the files (paths below the root), but the root,
+// that hold a distribution's marker, as detection finds one.
+std::vector<std::string> marker_folders(std::span<const std::string> files, const std::filesystem::path& root) {
+  const std::vector<std::string>& markers = config().markers;
+  const fileio::TreeRoot tree(root);
+  std::set<std::string_view> folders;
+  for (const std::string_view file : files) {
+    for (size_t slash = file.find('/'); slash != std::string_view::npos; slash = file.find('/', slash + 1)) {
+      folders.insert(file.substr(0, slash));
+    }
+  }
+  std::vector<std::string> marked;
+  std::string path;
+  for (const std::string_view folder : folders) {
+    for (const std::string& marker : markers) {
+      path.assign(folder).append("/").append(marker);
+      const fileio::Place place = tree.place(path);
+      if (place == fileio::Place::regular_file || place == fileio::Place::other) {
+        marked.emplace_back(folder);
+        break;
+      }
+    }
+  }
+  return marked;
+}
+
 // Packages kept below a top-level `src` directory that is not a package.
 bool has_src_layout(const std::filesystem::path& root) {
   std::error_code ec;
@@ -116,9 +142,9 @@ class Builder {
   // files alone is an edge to each, which ends at no node, and no package
   // either; so is a relative import that names files too large alone (an
   // absolute one names an outside package, as when the module is missing).
-  // `held` are the packages the tree keeps where imports are not resolved
+  // `held` are the modules the tree keeps where imports are not resolved
   // from.
-  Builder(const ModuleIndex& index, const ModuleIndex& tests, const ModuleIndex& warned, const HeldPackages& held,
+  Builder(const ModuleIndex& index, const ModuleIndex& tests, const ModuleIndex& warned, const HeldModules& held,
           bool src_layout, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
       : index_(index),
         tests_(tests),
@@ -171,7 +197,7 @@ class Builder {
     if (targets.empty()) targets = left_out_files(importer, one, absolute);
     if (targets.empty()) {
       if (absolute) {
-        add_external(id, path, one);
+        add_external(id, path, importer, one);
       } else if (!one.module.empty()) {
         if (std::optional<std::string> file = file_on_disk(importer, one)) {
           add_edge(id, std::move(*file), one.line);
@@ -219,11 +245,10 @@ class Builder {
     return std::nullopt;
   }
 
-  void add_external(const std::string& id, std::string_view path, const PythonImport& one) {
+  void add_external(const std::string& id, std::string_view path, const imports::Importer& importer,
+                    const PythonImport& one) {
+    if (!held_.empty()) count_held(path, importer, one);
     const std::string_view package = std::string_view(one.module).substr(0, one.module.find('.'));
-    if (holds(package) && held_imports_.count(path, one.line)) {
-      held_imports_.describe("imports " + text::quoted(one.module), package);
-    }
     std::string external = settings_.external_prefix + std::string(package);
     if (externals_.insert(external).second) {
       require_node_attribute("external");
@@ -232,12 +257,15 @@ class Builder {
     add_edge(id, std::move(external), one.line);
   }
 
-  // Whether the tree keeps `package` only where imports are not resolved
-  // from: one that resolves there is in the graph, and an import of a
-  // module it lacks is lost, not held elsewhere.
-  bool holds(std::string_view package) const {
-    if (held_.empty() || !held_.contains(package)) return false;
-    return !index_.contains(package) && !(src_layout_ && index_.contains("src." + std::string(package)));
+  // Counts an import that becomes an external node when another root of
+  // the tree would resolve it: the first module it names that a root holds,
+  // in the order of the resolution, is what the warning names.
+  void count_held(std::string_view path, const imports::Importer& importer, const PythonImport& one) {
+    imports::find_candidate(one.module, one.names, importer, [&](std::string_view candidate) {
+      if (!held_.holds(candidate)) return false;
+      if (held_imports_.count(path, one.line)) held_imports_.describe("imports " + text::quoted(one.module), candidate);
+      return true;
+    });
   }
 
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
@@ -251,7 +279,7 @@ class Builder {
   const ModuleIndex& index_;
   const ModuleIndex& tests_;
   const ModuleIndex& warned_;
-  const HeldPackages& held_;
+  const HeldModules& held_;
   const bool src_layout_;
   const fileio::TreeRoot tree_;
   const Settings& settings_;
@@ -263,16 +291,15 @@ class Builder {
   bool edge_checked_ = false;
 };
 
-// The imports of packages the tree keeps below another folder, with the
-// folders of the example's package and the way out.
-void warn_held(const shared::HeldImports& counted, const HeldPackages& held, const std::filesystem::path& root) {
+// The imports of modules the tree keeps below another folder, with the
+// folders that hold the example's module and the way out.
+void warn_held(const shared::HeldImports& counted, const HeldModules& held, const std::filesystem::path& root) {
   if (counted.size() == 0) return;
-  const auto folders = held.find(counted.key());
-  counted.warn("python", "import becomes an external node though the tree holds its package",
-               "imports become external nodes though the tree holds their package", root,
-               text::quoted(counted.key()) + " lies in " + shared::folder_list(folders->second) +
+  counted.warn("python", "import becomes an external node though the tree holds its module",
+               "imports become external nodes though the tree holds their module", root,
+               text::quoted(counted.key()) + " lies in " + shared::folder_list(held.folders(counted.key())) +
                    ", and imports resolve from the analysed folder and its src alone: analyse each distribution "
-                   "from its own folder");
+                   "from its own folder, where the imports of its own modules give edges");
 }
 
 }  // namespace
@@ -313,7 +340,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
       below_root.push_back(std::move(*relative));
     }
   }
-  const HeldPackages held = held_packages(below_root, imports::config().package_init_file);
+  const HeldModules held(below_root, marker_folders(below_root, root));
 
   const shared::IgnoredFiles ignored(ignore_paths, root);
   Builder builder(index, tests, warned, held, has_src_layout(root), root, ignored);

@@ -29,9 +29,9 @@ namespace plugins::python::structure {
 // found nowhere else is looked up once more as "src." + the module. An
 // absolute import that names no project file becomes the external node
 // "ext:" + its top-level package (attribute `external` true), one node per
-// package and one edge per import (one whose package the tree keeps below
-// another folder, held_packages.hpp, is counted, in one warning that names
-// the folders). An import that names only test files
+// package and one edge per import (one that another folder of the tree
+// where imports start would resolve, held_packages.hpp, is counted, in one
+// warning that names the folders). An import that names only test files
 // left out (`import tests.helpers`) is an edge to each, which ends at no
 // node: the analysis run drops it and says why; it names no package. So is
 // a relative import that names only files too large or too long to parse,

@@ -1,8 +1,10 @@
 #include "plugins/languages/python/held_packages.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
-#include <string_view>
+
+#include "plugins/languages/python/settings.hpp"
 
 namespace plugins::python::structure {
 namespace {
@@ -13,43 +15,63 @@ std::string_view folder_of(std::string_view file) {
   return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
 }
 
-// The package below the first src folder on the way to `file`, not the
-// root's own: "core/src/acme/x.py" gives ("core/src", "acme").
-void add_below_src(std::string_view file, HeldPackages& held) {
-  size_t start = file.find('/');
-  while (start != std::string_view::npos) {
-    const size_t end = file.find('/', start + 1);
-    if (end == std::string_view::npos) return;
-    if (file.substr(start + 1, end - start - 1) == "src") {
-      const size_t name_end = file.find('/', end + 1);
-      if (name_end == std::string_view::npos) return;  // a module, no package
-      held[std::string(file.substr(end + 1, name_end - end - 1))].emplace_back(file.substr(0, end));
-      return;
-    }
-    start = end;
+// Each folder on the way to `file`, outermost first, but the root.
+template <class Visit>
+void each_folder(std::string_view file, Visit visit) {
+  for (size_t slash = file.find('/'); slash != std::string_view::npos; slash = file.find('/', slash + 1)) {
+    visit(file.substr(0, slash));
   }
 }
 
-}  // namespace
-
-HeldPackages held_packages(std::span<const std::string> files, std::string_view init_file) {
+// The import roots of the files: src folders that are no packages and the
+// folders of a marker, neither the analysed folder nor its own src.
+std::vector<std::string> import_roots(std::span<const std::string> files, std::span<const std::string> markers) {
+  const std::string& init_file = imports::config().package_init_file;
   std::set<std::string_view> packages;  // the folders that hold an init file
   for (const std::string& file : files) {
     const std::string_view folder = folder_of(file);
     if (!folder.empty() && std::string_view(file).substr(folder.size() + 1) == init_file) packages.insert(folder);
   }
-  HeldPackages held;
-  for (const std::string& file : files) add_below_src(file, held);
-  for (const std::string_view package : packages) {
-    const std::string_view outer = folder_of(package);
-    if (outer.empty() || packages.contains(outer)) continue;
-    held[std::string(package.substr(outer.size() + 1))].emplace_back(outer);
+  std::set<std::string, std::less<>> roots(markers.begin(), markers.end());
+  for (const std::string& file : files) {
+    each_folder(file, [&](std::string_view folder) {
+      const size_t slash = folder.rfind('/');
+      if (slash != std::string_view::npos && folder.substr(slash + 1) == "src" && !packages.contains(folder)) {
+        roots.emplace(folder);
+      }
+    });
   }
-  for (auto& [name, folders] : held) {
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  roots.erase("");
+  roots.erase("src");
+  return {roots.begin(), roots.end()};
+}
+
+}  // namespace
+
+HeldModules::HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders)
+    : roots_(import_roots(files, marker_folders)) {
+  if (roots_.empty()) return;
+  for (const std::string& file : files) {
+    each_folder(file, [&](std::string_view folder) {
+      const auto root = std::lower_bound(roots_.begin(), roots_.end(), folder);
+      if (root == roots_.end() || *root != folder) return;
+      std::optional<std::string> module = dotted_name(file.substr(folder.size() + 1));
+      if (!module) return;
+      std::vector<std::uint32_t>& holders = modules_[std::move(*module)];
+      const auto at = static_cast<std::uint32_t>(root - roots_.begin());
+      if (holders.empty() || holders.back() != at) holders.push_back(at);
+    });
   }
-  return held;
+}
+
+std::vector<std::string> HeldModules::folders(std::string_view module) const {
+  std::vector<std::string> out;
+  if (const auto found = modules_.find(module); found != modules_.end()) {
+    for (const std::uint32_t at : found->second) out.push_back(roots_[at]);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 }  // namespace plugins::python::structure

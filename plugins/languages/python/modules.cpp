@@ -10,10 +10,14 @@
 namespace plugins::python {
 
 std::optional<std::string> file_to_module_path(const std::filesystem::path& root, std::string_view path) {
-  std::optional<std::string> dotted = shared::relative_text(path, root);
-  if (!dotted) return std::nullopt;
+  std::optional<std::string> relative = shared::relative_text(path, root);
+  if (!relative) return std::nullopt;
+  return dotted_name(std::move(*relative));
+}
+
+std::optional<std::string> dotted_name(std::string relative) {
   const imports::Settings& s = imports::config();
-  std::string& name = *dotted;
+  std::string& name = relative;
   const size_t slash = name.rfind('/');
   const std::string_view last = slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
   if (last == s.package_init_file) {
@@ -25,7 +29,7 @@ std::optional<std::string> file_to_module_path(const std::filesystem::path& root
     name.resize(name.size() - extension->size());
   }
   std::replace(name.begin(), name.end(), '/', '.');
-  return dotted;
+  return relative;
 }
 
 bool is_package_init(std::string_view path) {

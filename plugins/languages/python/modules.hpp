@@ -20,6 +20,10 @@ namespace plugins::python {
 // extension. Components are taken as they are: "my-app/x.py" is "my-app.x".
 std::optional<std::string> file_to_module_path(const std::filesystem::path& root, std::string_view path);
 
+// The dotted name of a file by its path below the folder imports start from
+// ("/" separated), by the rule of `file_to_module_path`.
+std::optional<std::string> dotted_name(std::string relative);
+
 // Whether the file at `path` is a package init file ("__init__.py").
 bool is_package_init(std::string_view path);
 

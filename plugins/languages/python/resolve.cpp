@@ -16,7 +16,9 @@ std::string_view drop_parts(std::string_view dotted, size_t drop) {
   return dotted;
 }
 
-std::string base_of(std::string_view module, const Importer& importer) {
+}  // namespace
+
+std::string base_module(std::string_view module, const Importer& importer) {
   if (!module.starts_with('.')) return std::string(module);
   const size_t level = module.find_first_not_of('.') == std::string_view::npos ? module.size()
                                                                                 : module.find_first_not_of('.');
@@ -30,27 +32,13 @@ std::string base_of(std::string_view module, const Importer& importer) {
   return base;
 }
 
-// Hands `visit` each dotted name an import names, in the order of `resolve`.
-template <class Visit>
-void each_candidate(std::string_view module, std::span<const std::string> names, const Importer& importer,
-                    Visit visit) {
-  const std::string base = base_of(module, importer);
-  std::string candidate;
-  for (const std::string& name : names) {
-    candidate.assign(base);
-    if (!candidate.empty()) candidate += '.';
-    candidate += name;
-    visit(std::string_view(candidate));
-  }
-  if (names.empty() || !base.empty()) visit(std::string_view(base));
-}
-
-}  // namespace
-
 std::vector<std::string> candidates(std::string_view module, std::span<const std::string> names,
                                     const Importer& importer) {
   std::vector<std::string> out;
-  each_candidate(module, names, importer, [&](std::string_view candidate) { out.emplace_back(candidate); });
+  find_candidate(module, names, importer, [&](std::string_view candidate) {
+    out.emplace_back(candidate);
+    return false;
+  });
   return out;
 }
 
@@ -62,9 +50,10 @@ const std::string* lookup(std::string_view dotted, const structure::ModuleIndex&
 std::vector<std::string_view> resolve(std::string_view module, std::span<const std::string> names,
                                       const Importer& importer, const structure::ModuleIndex& index) {
   std::vector<std::string_view> found;
-  each_candidate(module, names, importer, [&](std::string_view candidate) {
+  find_candidate(module, names, importer, [&](std::string_view candidate) {
     const std::string* file = lookup(candidate, index);
     if (file != nullptr && std::find(found.begin(), found.end(), *file) == found.end()) found.push_back(*file);
+    return false;
   });
   return found;
 }

@@ -35,6 +35,26 @@ std::vector<std::string_view> resolve(std::string_view module, std::span<const s
 std::vector<std::string> candidates(std::string_view module, std::span<const std::string> names,
                                     const Importer& importer);
 
+// The module an import names before its names are added: the module as
+// written, or the relative one taken against the importer (see `resolve`).
+std::string base_module(std::string_view module, const Importer& importer);
+
+// Hands `visit` each dotted name `resolve` looks up, in its order, through
+// one buffer, until `visit` returns true; true when it did.
+template <class Visit>
+bool find_candidate(std::string_view module, std::span<const std::string> names, const Importer& importer,
+                    Visit visit) {
+  const std::string base = base_module(module, importer);
+  std::string candidate;
+  for (const std::string& name : names) {
+    candidate.assign(base);
+    if (!candidate.empty()) candidate += '.';
+    candidate += name;
+    if (visit(std::string_view(candidate))) return true;
+  }
+  return (names.empty() || !base.empty()) && visit(std::string_view(base));
+}
+
 // The node id of the file that defines `dotted` (exact, case-sensitive), or
 // null.
 const std::string* lookup(std::string_view dotted, const structure::ModuleIndex& index);

@@ -28,6 +28,7 @@ structure::Settings read_structure(const toml::table& table) {
   s.test_files = shared::string_list(table, "test_files");
   s.test_prefixes = shared::string_list(table, "test_prefixes");
   s.test_suffixes = shared::string_list(table, "test_suffixes");
+  s.markers = shared::string_list(table, "detect_markers");
   s.external_prefix = required(shared::string_entries(table, "ids"), "external",
                                "python [ids].external (inherited from defaults.toml)");
   s.dotted_extensions = shared::dotted(s.extensions);

@@ -32,6 +32,8 @@ struct Settings {
   std::vector<std::string> test_files;
   std::vector<std::string> test_prefixes;
   std::vector<std::string> test_suffixes;
+  // `detect_markers`: the files that mark a distribution's folder.
+  std::vector<std::string> markers;
   // [ids].external, the prefix of external package ids ("ext:").
   std::string external_prefix;
   // `extensions` with "." in front (".py").

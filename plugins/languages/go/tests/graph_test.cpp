@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,57 @@ TEST_F(GoGraph, WithoutAModuleEveryImportIsExternal) {
   std::filesystem::remove(tree.root() / "go.mod");
   tree.dir("go.mod");  // unreadable as a file
   EXPECT_EQ(edges_of(), (Lines{"a.go > ext:shop/app/util @3"}));
+}
+
+// The modules below the analysed folder: the graph keeps their packages'
+// imports as external nodes (only the analysed folder's go.mod is read),
+// and one warning counts them with the folder whose go.mod declares the
+// example's module. A folder without a go.mod above several modules, and a
+// nested module whose path does not extend the root's, alike; an import
+// outside every module of the tree, one of a package no module holds, and
+// one of a nested module's package the root's module holds by its folder
+// are none of them.
+TEST_F(GoGraph, PackagesOfNestedModulesStayExternalAndAreSaid) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;
+    Lines edges;
+    std::string warning;
+  } cases[] = {
+      {{{"a/go.mod", "module ex.com/a\n"},
+        {"a/a.go", "package a\n\nimport \"ex.com/a/x\"\n"},
+        {"a/x/x.go", "package x\n"},
+        {"b/go.mod", "module ex.com/b\n"},
+        {"b/b.go", "package b\n\nimport (\n\t\"fmt\"\n\t\"ex.com/a/x\"\n\t\"ex.com/a/gone\"\n\t\"ex.com/a\"\n)\n"}},
+       {"a/a.go > ext:ex.com/a/x @3", "b/b.go > ext:fmt @4", "b/b.go > ext:ex.com/a/x @5",
+        "b/b.go > ext:ex.com/a/gone @6", "b/b.go > ext:ex.com/a @7"},
+       "⚠ go: 3 imports become external nodes though the tree holds their package, e.g. a/a.go:3 imports "
+       "\"ex.com/a/x\"; \"ex.com/a\" is the module of a, and only the go.mod of the analysed folder is read: analyse "
+       "each module from its own folder, where the imports of its own packages give edges\n"},
+      {{{"go.mod", "module ex.com/r/v2\n"},
+        {"main.go", "package main\n\nimport (\"ex.com/r/v2/lib\"; \"ex.com/r/tools/gen\")\n"},
+        {"lib/lib.go", "package lib\n"},
+        {"tools/go.mod", "module ex.com/r/tools\n"},
+        {"tools/gen/gen.go", "package gen\n\nimport \"ex.com/r/tools/internal/w\"\n"},
+        {"tools/internal/w/w.go", "package w\n"},
+        {"other/go.mod", "module ex.com/r/v2/other\n"},
+        {"other/o.go", "package other\n\nimport \"ex.com/r/v2/other\"\n"}},
+       {"main.go > lib/lib.go @3", "main.go > ext:ex.com/r/tools/gen @3",
+        "tools/gen/gen.go > ext:ex.com/r/tools/internal/w @3"},
+       "⚠ go: 2 imports become external nodes though the tree holds their package, e.g. main.go:3 imports "
+       "\"ex.com/r/tools/gen\"; \"ex.com/r/tools\" is the module of tools, and only the go.mod of the analysed "
+       "folder is read: analyse each module from its own folder, where the imports of its own packages give "
+       "edges\n"},
+  };
+  for (const auto& c : cases) {
+    const shared_test::TempTree one;
+    for (const auto& [path, text] : c.files) one.file(path, text);
+    std::optional<error::Result<api::FileGraph>> graph;
+    const std::string log = shared_test::logged_while(
+        [&] { graph.emplace(plugins::go::structure::build(one.root(), true, plugins::walker::Switches{})); });
+    ASSERT_TRUE(*graph) << (*graph).error().message();
+    EXPECT_EQ(shared_test::edge_lines(**graph, one.root()), c.edges) << c.files.front().first;
+    EXPECT_EQ(log, c.warning) << c.files.front().first;
+  }
 }
 
 TEST_F(GoGraph, EveryFormOfTheModuleLine) {

@@ -127,12 +127,11 @@ TEST_F(PythonGraph, ARelativeImportThatFindsNothingIsDropped) {
             "import missing\n");
 }
 
-// An absolute import of a package the tree keeps below another folder (a
-// distribution's src, a folder that is no package) becomes an external node
-// as before, and is counted in one warning naming the folders that hold the
-// example's package. A package that resolves from the analysed folder or
-// its src is in the graph: an import of a module it lacks is no import of
-// the other copies, and says nothing.
+// An absolute import of a module the tree keeps below another folder where
+// imports start (a distribution's src) becomes an external node as before,
+// and is counted in one warning naming the folders that hold the example's
+// module. A package in a folder that is no such root (tools/, which holds
+// no marker) is none, and an import of a module no root holds says nothing.
 TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
   tree.file("pyproject.toml");
   tree.file("scripts/run.py", "import acme.core\nimport tool\n");
@@ -150,10 +149,10 @@ TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
                                     "scripts/run.py > ext:tool @2"}));
   });
   EXPECT_EQ(log,
-            "⚠ python: 3 imports become external nodes though the tree holds their package, e.g. "
-            "core/src/acme/core.py:1 imports \"acme.util\"; \"acme\" lies in core/src, util/src, x/src and 2 more, "
-            "and imports resolve from the analysed folder and its src alone: analyse each distribution from its own "
-            "folder\n");
+            "⚠ python: 2 imports become external nodes though the tree holds their module, e.g. "
+            "core/src/acme/core.py:1 imports \"acme.util\"; \"acme.util\" lies in util/src, x/src, y/src and 1 "
+            "more, and imports resolve from the analysed folder and its src alone: analyse each distribution from its "
+            "own folder, where the imports of its own modules give edges\n");
 
   tree.file("src/acme/__init__.py");
   tree.file("tools/tool/__init__.py", "");

@@ -7,28 +7,54 @@
 
 namespace {
 
-using plugins::python::structure::HeldPackages;
+using plugins::python::structure::HeldModules;
+using HeldNames = std::vector<std::string>;
 
-// The two layouts that hold a package below another folder than the one
-// imports resolve from, and what is no such package: a module directly in a
-// src folder, the root's own src and packages, a subpackage, a folder
-// without an init file outside src.
-TEST(HeldPackages, PackagesBelowSrcFoldersAndTopLevelInitFiles) {
+// Where imports start (src folders that are no package, folders with a
+// marker; not the analysed folder nor its src) and which modules each
+// holds: a sub-package of a namespace package is no top-level package, and
+// a folder of a package is no root whatever its name.
+TEST(HeldModules, RootsAreSrcFoldersAndMarkedFoldersAlone) {
   const struct {
     std::vector<std::string> files;
-    HeldPackages held;
+    std::vector<std::string> markers;
+    std::string module;
+    HeldNames folders;
   } cases[] = {
-      {{"core/src/acme/__init__.py", "core/src/acme/core.py", "util/src/acme/util.py"},
-       {{"acme", {"core/src", "util/src"}}}},
-      {{"a/b/src/deep/x/y.py", "a/src/mod.py", "src/rootpkg/x.py", "src/top.py"}, {{"deep", {"a/b/src"}}}},
-      {{"lib/matplotlib/__init__.py", "lib/matplotlib/sub/__init__.py", "tools/lint/checker/__init__.py"},
-       {{"checker", {"tools/lint"}}, {"matplotlib", {"lib"}}}},
-      {{"pkg/__init__.py", "pkg/sub/__init__.py", "rootpkg/__init__.py", "loose/mod.py", "__init__.py"}, {}},
-      {{"x/src/src/__init__.py"}, {{"src", {"x/src"}}}},
+      // Two distributions of one namespace.
+      {{"core/src/acme/__init__.py", "core/src/acme/core.py", "util/src/acme/util.py"}, {}, "acme",
+       {"core/src"}},
+      {{"core/src/acme/__init__.py", "util/src/acme/util.py"}, {}, "acme.util", {"util/src"}},
+      // PEP 420: no init file above the sub-package, which is no package of
+      // its own name.
+      {{"plugin/src/acme/ext/django/__init__.py", "plugin/src/acme/ext/core.py"}, {}, "acme.ext.django",
+       {"plugin/src"}},
+      {{"plugin/src/acme/ext/django/__init__.py"}, {}, "django", {}},
+      {{"plugin/src/acme/ext/django/__init__.py"}, {}, "ext.django", {}},
+      // A namespace folder defines no module: no file, nothing held.
+      {{"plugin/src/acme/ext/core.py"}, {}, "acme.ext", {}},
+      // A marker makes its folder a root, beside its src.
+      {{"tools/lint/checker/__init__.py", "tools/lint/setup.py"}, {"tools/lint"}, "checker", {"tools/lint"}},
+      {{"dist/src/pkg/__init__.py"}, {"dist"}, "src.pkg", {"dist"}},
+      {{"dist/src/pkg/__init__.py"}, {"dist"}, "pkg", {"dist/src"}},
+      // Without a marker a folder is no root; the analysed folder and its
+      // own src are where the graph resolves from.
+      {{"lib/matplotlib/__init__.py"}, {}, "matplotlib", {}},
+      {{"src/rootpkg/x.py", "top.py"}, {}, "rootpkg.x", {}},
+      // A src folder that is a package is none.
+      {{"a/src/__init__.py", "a/src/m.py"}, {}, "m", {}},
+      {{"a/b/src/deep/x/y.py", "c/src/mod.py"}, {}, "deep.x.y", {"a/b/src"}},
+      {{"a/b/src/deep/x/y.py", "c/src/mod.py"}, {}, "mod", {"c/src"}},
+      // The same module in several roots, each named once.
+      {{"x/src/m.py", "x/src/m/__init__.py", "y/src/m.py"}, {}, "m", {"x/src", "y/src"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(plugins::python::structure::held_packages(c.files, "__init__.py"), c.held) << c.files.front();
+    const HeldModules held(c.files, c.markers);
+    EXPECT_EQ(held.holds(c.module), !c.folders.empty()) << c.files.front() << " " << c.module;
+    EXPECT_EQ(held.folders(c.module), c.folders) << c.files.front() << " " << c.module;
   }
+  const std::vector<std::string> rootless = {"pkg/__init__.py", "loose/mod.py", "src/top.py"};
+  EXPECT_TRUE(HeldModules(rootless, {}).empty());
 }
 
 }  // namespace
