@@ -301,6 +301,9 @@ TEST_F(HostTest, CostlyWorkIsChargedByWhatItMayCost) {
       {"L.map(a, L) != L.map(a, L + [])", "false", 1'000 * 1'000},
       {"{long_text: 1}.size()", "1", 3'000},
       {"timestamp(int(x)).getHours('Europe/Paris')", "1", 10'000},
+      // A list that shares its items is named, not written out, in an error.
+      {"{'a': 1}[L.map(a, L)]", "error: no such key: list", 1'000},
+      {"L[L.map(a, L)]", "error: invalid_argument: list index must be an integer, got list", 1'000},
   };
   for (const Case& c : cases) {
     StepBudget budget(1'000'000'000);
