@@ -7,6 +7,7 @@
 #include "graph/nodepath.hpp"
 #include "graph/registry/math.hpp"
 #include "graph/registry/words.hpp"
+#include "platform/text/affixes.hpp"
 
 namespace graph::checks {
 namespace {
@@ -42,10 +43,12 @@ cel::HostFunction contains_in(const std::vector<std::string>& list) {
   return [list = &list](HostArgs& args) -> error::Result<Value> {
     auto needle = args.text();
     if (!needle) return std::move(needle).error();
-    args.charge(list->size());
-    const bool found = std::any_of(list->begin(), list->end(),
-                                   [&](const std::string& entry) { return entry.find(*needle) != std::string::npos; });
-    return Value::from_bool(found);
+    // A step for each entry and each byte searched, as `contains` takes.
+    for (const std::string& entry : *list) {
+      args.charge(1 + entry.size());
+      if (text::holds(entry, *needle)) return Value::from_bool(true);
+    }
+    return Value::from_bool(false);
   };
 }
 
@@ -58,11 +61,14 @@ cel::HostFunction memo_agg(const CheckEnv& env) {
     auto population = args.text();
     if (!population) return std::move(population).error();
     const auto key = std::make_tuple(*metric, *reducer, *population);
+    // The look-up compares the texts; a result computed is charged below.
+    args.charge(1 + metric->size() + reducer->size() + population->size());
     {
       std::lock_guard<std::mutex> lock(env->agg_memo->mutex);
       auto it = env->agg_memo->values.find(key);
       if (it != env->agg_memo->values.end()) return Value::from_double(it->second);
     }
+    args.charge(stats::agg_steps(*env->populations, *metric, *reducer, *population));
     const double value = stats::agg_value(*env->populations, *metric, *reducer, *population);
     {
       std::lock_guard<std::mutex> lock(env->agg_memo->mutex);
@@ -207,6 +213,7 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   act.define("file_exists", [files = env.file_set.get()](HostArgs& args) -> error::Result<Value> {
     auto path = args.text();
     if (!path) return std::move(path).error();
+    args.charge(1 + path->size());  // copied and hashed
     return Value::from_bool(files->contains(std::string(*path)));
   });
 

@@ -23,7 +23,9 @@ namespace graph::registry {
 // 110 a measured unit (a file or function): 1.6 million for the Python
 // standard library, functions level on, 0.16% of the budget. A formula that
 // runs the iterations a value may take, a few operations each, takes 40 to
-// 120 million; the heaviest spend the budget in 10 to 15 seconds.
+// 120 million. Every costly shape of formula bench_formula_budget measures
+// (patterns, searches, shared lists, maps, agg, time zones) spends the
+// budget in at most about 15 seconds of processor time.
 inline constexpr std::uint64_t kRunFormulaSteps = 1'000'000'000;
 
 // How many evaluations of one metric's formula each budget stopped.

@@ -1,5 +1,6 @@
 #include "graph/stats/aggregate.hpp"
 
+#include <bit>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -177,6 +178,19 @@ double agg_value(const Populations& populations, std::string_view metric, std::s
   return reduce_values(it->second, reducer).value_or(kNaN);
 }
 
+uint64_t agg_steps(const Populations& populations, std::string_view metric, std::string_view reducer,
+                   std::string_view population) {
+  const auto& lists = population == "all" ? populations.all : populations.not_empty;
+  auto it = lists.find(metric);
+  const uint64_t n = it == lists.end() ? 0 : it->second.size();
+  uint64_t reads = n;
+  if (reducer.starts_with("top") || reducer.starts_with("p") || reducer == "median") {
+    const auto sorts = static_cast<uint64_t>(1 + std::count(reducer.begin(), reducer.end(), '_'));
+    reads = n * static_cast<uint64_t>(std::bit_width(n)) * sorts;
+  }
+  return 1 + reads / 8 + reducer.size();
+}
+
 cel::HostFunction agg_function(const Populations& populations) {
   return [pops = &populations](cel::HostArgs& args) -> error::Result<cel::Value> {
     auto metric = args.text();
@@ -185,6 +199,7 @@ cel::HostFunction agg_function(const Populations& populations) {
     if (!reducer) return std::move(reducer).error();
     auto population = args.text();
     if (!population) return std::move(population).error();
+    args.charge(agg_steps(*pops, *metric, *reducer, *population));
     return cel::Value::from_double(agg_value(*pops, *metric, *reducer, *population));
   };
 }

@@ -3,6 +3,7 @@
 // check rules.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -58,6 +59,13 @@ double percentile(std::span<const double> values, double q);
 // gives nothing.
 double agg_value(const Populations& populations, std::string_view metric, std::string_view reducer,
                  std::string_view population);
+
+// The steps of a formula's budget that agg_value takes: an eighth of a step
+// for each value a sum, mean, least or greatest reads, and for a reducer
+// that sorts (median, a percentile, top N, each top of a nested one) an
+// eighth for each value and comparison of the sort.
+uint64_t agg_steps(const Populations& populations, std::string_view metric, std::string_view reducer,
+                   std::string_view population);
 
 // The host function agg(metric, reducer, population) over `populations`,
 // which must outlive every evaluation that calls it. Each argument must be a

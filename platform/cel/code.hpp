@@ -19,6 +19,7 @@
 
 #include "platform/cel/environment.hpp"
 #include "platform/cel/host.hpp"
+#include "platform/cel/regex.hpp"
 #include "platform/cel/value.hpp"
 
 namespace re2 {
@@ -43,11 +44,11 @@ struct EnvState {
   uint32_t function_slot(std::string_view name);
   // Compiled patterns of `matches` calls whose pattern is not a literal;
   // `compiled` tells whether this call compiled it.
-  std::shared_ptr<const re2::RE2> regex(std::string_view pattern, bool* compiled = nullptr) const;
+  std::shared_ptr<const CompiledPattern> regex(std::string_view pattern, bool* compiled = nullptr) const;
 
  private:
   mutable std::mutex regex_mu_;
-  mutable std::map<std::string, std::shared_ptr<const re2::RE2>, std::less<>> regex_cache_;
+  mutable std::map<std::string, std::shared_ptr<const CompiledPattern>, std::less<>> regex_cache_;
 };
 
 enum class OpCode : uint8_t {
@@ -106,10 +107,6 @@ struct LoopVars {
   uint32_t second = kNoLocal;  // value with two variables
 };
 
-struct RegexEntry {
-  std::shared_ptr<const re2::RE2> re;  // null: `error` says why
-  std::string error;
-};
 
 struct Code {
   std::string source;
@@ -117,7 +114,7 @@ struct Code {
   std::vector<Value> constants;
   std::vector<HostSite> hosts;
   std::vector<LoopVars> loops;
-  std::vector<RegexEntry> regexes;
+  std::vector<CompiledPattern> regexes;  // the literal patterns of `matches`
   uint32_t max_stack = 0;
   uint32_t max_locals = 0;
   uint32_t max_loops = 0;

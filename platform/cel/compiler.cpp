@@ -2,8 +2,6 @@
 // variable slots, comprehension locals, type constants or functions; calls
 // and operators on constants are computed here once; literal regular
 // expressions are compiled here once.
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -325,16 +323,7 @@ class Compiler {
   }
 
   uint32_t compile_regex(std::string_view pattern) {
-    RE2::Options options;
-    options.set_log_errors(false);
-    auto re = std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
-    RegexEntry entry;
-    if (re->ok()) {
-      entry.re = std::move(re);
-    } else {
-      entry.error = re->error();
-    }
-    out_.regexes.push_back(std::move(entry));
+    out_.regexes.push_back(compile_pattern(pattern));
     return static_cast<uint32_t>(out_.regexes.size() - 1);
   }
 
@@ -511,6 +500,11 @@ error::Result<Program> Environment::compile(std::string_view text) {
   code->source = std::string(text);
   code->env = state_;
   detail::Compiler(*ast, *state_, *code).run();
+  // A literal pattern too large to compile fails every evaluation alike: it
+  // is an error of the text, as a syntax error is.
+  for (const detail::CompiledPattern& pattern : code->regexes) {
+    if (pattern.too_large) return error::Error("regular expression of `matches`: " + pattern.error);
+  }
   return Program(std::move(code));
 }
 

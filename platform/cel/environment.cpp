@@ -1,7 +1,5 @@
 #include "platform/cel/environment.hpp"
 
-#include <re2/re2.h>
-
 #include "platform/cel/code.hpp"
 
 namespace cel {
@@ -26,15 +24,14 @@ uint32_t EnvState::function_slot(std::string_view name) {
   return slot;
 }
 
-std::shared_ptr<const re2::RE2> EnvState::regex(std::string_view pattern, bool* compiled) const {
-  constexpr size_t kMaxCached = 256;
+std::shared_ptr<const CompiledPattern> EnvState::regex(std::string_view pattern, bool* compiled) const {
+  // Each pattern may hold up to kPatternMemory.
+  constexpr size_t kMaxCached = 64;
   std::lock_guard<std::mutex> lock(regex_mu_);
   auto it = regex_cache_.find(pattern);
   if (compiled != nullptr) *compiled = it == regex_cache_.end();
   if (it != regex_cache_.end()) return it->second;
-  RE2::Options options;
-  options.set_log_errors(false);
-  auto re = std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+  auto re = std::make_shared<const CompiledPattern>(compile_pattern(pattern));
   if (regex_cache_.size() >= kMaxCached) regex_cache_.clear();
   regex_cache_.emplace(std::string(pattern), re);
   return re;

@@ -59,8 +59,11 @@ inline constexpr uint64_t kDefaultIterationLimit = 10'000'000;
 // the length of its program when it starts, each comprehension iteration
 // the length of its body, an operator or standard function applied to
 // strings, bytes, lists or maps one more step per byte or element of its
-// operands, a pattern that `matches` compiles as it runs some hundreds more,
-// and a host function what it says it takes (HostArgs::charge). The steps
+// operands (a comparison also per element it reaches inside them, a map
+// built per byte of its keys), a pattern that `matches` compiles as it runs
+// by the program RE2 builds and a match by that program times the text
+// (regex.hpp), a time zone named by text by the file it reads, and a host
+// function what it says it takes (HostArgs::charge). The steps
 // are counted, never timed, so a budget runs out at the same point on every
 // run and every machine. An evaluation that would pass the budget fails, and
 // so does every evaluation charged to it afterwards.

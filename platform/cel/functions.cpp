@@ -8,6 +8,7 @@
 
 #include "platform/cel/chrono.hpp"
 #include "platform/cel/operators.hpp"
+#include "platform/text/affixes.hpp"
 
 namespace cel::detail {
 
@@ -225,7 +226,7 @@ Value call_builtin(Builtin b, std::span<const Value> args, const re2::RE2* regex
     case Builtin::kEndsWith: {
       if (n != 2 || !x.is_string() || !args[1].is_string()) return fail();
       std::string_view s = x.text(), t = args[1].text();
-      bool r = b == Builtin::kContains     ? s.find(t) != std::string_view::npos
+      bool r = b == Builtin::kContains     ? text::holds(s, t)
                : b == Builtin::kStartsWith ? s.starts_with(t)
                                            : s.ends_with(t);
       return Value::from_bool(r);

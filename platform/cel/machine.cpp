@@ -9,6 +9,7 @@
 #include "platform/cel/functions.hpp"
 #include "platform/cel/operators.hpp"
 #include "platform/cel/program.hpp"
+#include "platform/cel/regex.hpp"
 
 namespace cel {
 
@@ -42,10 +43,6 @@ Value or_values(const Value& left, const Value& right) {
   return no_overload("_||_", args);
 }
 
-// The steps a pattern compiled while the evaluation runs takes beyond ten
-// for each of its bytes.
-constexpr uint64_t kRegexCompileSteps = 500;
-
 // The steps an operator or standard function takes beyond its own for an
 // operand: one per byte of a string or bytes, one per element of a list or
 // map (the work of comparing, joining or searching them).
@@ -58,6 +55,12 @@ uint64_t operand_steps(const Value& v) {
     default: return 0;
   }
 }
+
+// What reading a file of the system's time zone database costs, the
+// largest (100 KiB) included.
+constexpr uint64_t kZoneSteps = 10'000;
+
+bool holds_items(const Value& v) { return v.is_list() || v.is_map(); }
 
 bool is_false(const Value& v) { return v.is_bool() && !v.as_bool(); }
 bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
@@ -133,7 +136,15 @@ void Machine::run(uint32_t pc) {
         if (!(left.is_double() && right.is_double() &&
               double_fast_path(op, left.as_double(), right.as_double(), left))) {
           charge(operand_steps(left) + operand_steps(right));
-          left = apply_binary(op, left, right);
+          if ((op == Op::kEq || op == Op::kNe || op == Op::kIn) && (holds_items(left) || holds_items(right))) {
+            // Lists may share their items: what a comparison visits is
+            // charged as it goes, within the steps left.
+            std::optional<Value> r = apply_equality_within(op, left, right, steps_);
+            if (!r) throw StepsSpent{};
+            left = std::move(*r);
+          } else {
+            left = apply_binary(op, left, right);
+          }
         }
         ++pc;
         break;
@@ -188,6 +199,11 @@ void Machine::run(uint32_t pc) {
       }
       case OpCode::kMap: {
         Value* first = stack_ + sp_ - 2 * in.a;
+        // Each key is hashed and compared: a step for each and for each of
+        // its bytes.
+        uint64_t key_steps = in.a;
+        for (uint32_t i = 0; i < in.a; ++i) key_steps += operand_steps(first[2 * i]);
+        charge(key_steps);
         Value result;
         for (uint32_t i = 0; i < 2 * in.a; ++i) {
           if (first[i].is_error()) {
@@ -219,27 +235,29 @@ void Machine::run(uint32_t pc) {
           }
           steps += operand_steps(args[i]);
         }
+        auto b = static_cast<Builtin>(in.x);
+        // A time zone given by name is read from the zone database.
+        if (in.a == 2 && b >= Builtin::kGetFullYear) steps += kZoneSteps;
         charge(steps);
         if (!result.is_error()) {
-          auto b = static_cast<Builtin>(in.x);
-          std::shared_ptr<const re2::RE2> dynamic;
+          std::shared_ptr<const CompiledPattern> dynamic;
           const re2::RE2* regex = nullptr;
           std::string_view regex_error;
           if (b == Builtin::kMatches) {
+            const CompiledPattern* pattern = nullptr;
             if (in.b != 0) {
-              const RegexEntry& e = code_.regexes[in.b - 1];
-              regex = e.re.get();
-              regex_error = e.error;
+              pattern = &code_.regexes[in.b - 1];
             } else if (in.a == 2 && args[1].is_string()) {
               bool compiled = false;
               dynamic = code_.env->regex(args[1].text(), &compiled);
-              // Compiling a pattern costs some microseconds, far more than
-              // the steps of its bytes.
-              if (compiled) charge(kRegexCompileSteps + 10 * args[1].text().size());
-              regex = dynamic.get();
-              if (!dynamic->ok()) {
-                regex_error = dynamic->error();
-                regex = nullptr;
+              if (compiled) charge(pattern_compile_steps(*dynamic, args[1].text()));
+              pattern = dynamic.get();
+            }
+            if (pattern != nullptr) {
+              regex = pattern->re.get();
+              regex_error = pattern->error;
+              if (regex != nullptr && args[0].is_string()) {
+                charge(pattern_match_steps(*regex, args[0].text().size()));
               }
             }
           }
@@ -346,6 +364,7 @@ void Machine::run(uint32_t pc) {
         Value v = pop();
         Value& accu = locals_[in.a];
         const Value& key = locals_[in.c];
+        charge(operand_steps(key));
         if (v.is_error()) {
           accu = std::move(v);
           pc = in.b;

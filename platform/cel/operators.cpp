@@ -168,12 +168,18 @@ bool list_index(const Value& i, int64_t& out) {
   }
 }
 
+// A key as a message shows it. A list or map is named by its kind: written
+// out, it could be as long as all the lists it shares items with.
+std::string key_text(const Value& key) {
+  const bool container = key.is_list() || key.is_map();
+  return container ? std::string(kind_name(key.kind())) : debug_string(key);
+}
+
 Value index(const Value& target, const Value& key) {
   if (target.is_list()) {
     int64_t i = 0;
     if (!list_index(key, i)) {
-      return Value::error("invalid_argument: list index must be an integer, got " +
-                          debug_string(key));
+      return Value::error("invalid_argument: list index must be an integer, got " + key_text(key));
     }
     auto items = target.items();
     if (i < 0 || static_cast<uint64_t>(i) >= items.size()) {
@@ -184,7 +190,7 @@ Value index(const Value& target, const Value& key) {
   }
   if (target.is_map()) {
     const Value* found = target.find(key);
-    if (found == nullptr) return Value::error("no such key: " + debug_string(key));
+    if (found == nullptr) return Value::error("no such key: " + key_text(key));
     return *found;
   }
   const Value args[] = {target, key};
@@ -255,6 +261,23 @@ Value apply_binary(Op op, const Value& a, const Value& b) {
       return no_overload(op_name(op), args);
     }
   }
+}
+
+std::optional<Value> apply_equality_within(Op op, const Value& a, const Value& b, uint64_t& allowance) {
+  if (a.is_error()) return a;
+  if (b.is_error()) return b;
+  if (op == Op::kIn) {
+    if (!b.is_list()) return in(a, b);
+    for (const Value& e : b.items()) {
+      const std::optional<bool> equal = equals_within(a, e, allowance);
+      if (!equal) return std::nullopt;
+      if (*equal) return Value::from_bool(true);
+    }
+    return Value::from_bool(false);
+  }
+  const std::optional<bool> equal = equals_within(a, b, allowance);
+  if (!equal) return std::nullopt;
+  return Value::from_bool(op == Op::kEq ? *equal : !*equal);
 }
 
 Value select_field(const Value& target, const Value& field, bool test_only) {

@@ -4,6 +4,8 @@
 // "no matching overload" error value.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,6 +18,9 @@ namespace cel::detail {
 Value apply_unary(Op op, const Value& v);
 // Arithmetic, comparison, kIn and kIndex.
 Value apply_binary(Op op, const Value& a, const Value& b);
+// kEq, kNe or kIn as apply_binary gives them, comparing with equals_within:
+// nothing when `allowance` runs out first.
+std::optional<Value> apply_equality_within(Op op, const Value& a, const Value& b, uint64_t& allowance);
 // target.field on a map; has(target.field) when test_only.
 Value select_field(const Value& target, const Value& field, bool test_only);
 

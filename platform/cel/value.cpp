@@ -317,7 +317,12 @@ Order compare(const Value& a, const Value& b) {
   }
 }
 
-bool equals(const Value& a, const Value& b) {
+namespace {
+
+// Equality that takes one unit of `allowance` for each element or entry it
+// compares and for each 64 bytes of text; false with `spent` set once the
+// allowance would go below zero.
+bool equal_within(const Value& a, const Value& b, uint64_t& allowance, bool& spent) {
   if (a.is_number() && b.is_number()) return compare_numbers(a, b) == Order::kEqual;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
@@ -328,25 +333,60 @@ bool equals(const Value& a, const Value& b) {
     case Kind::kTimestamp: return a.seconds() == b.seconds() && a.nanos() == b.nanos();
     case Kind::kString:
     case Kind::kBytes:
-    case Kind::kError: return a.text() == b.text();
+    case Kind::kError: {
+      const std::string_view x = a.text(), y = b.text();
+      if (x.size() != y.size()) return false;
+      const uint64_t cost = x.size() / 64;
+      if (cost > allowance) {
+        spent = true;
+        return false;
+      }
+      allowance -= cost;
+      return x == y;
+    }
     case Kind::kList: {
       auto x = a.items(), y = b.items();
       if (x.size() != y.size()) return false;
       for (size_t i = 0; i < x.size(); ++i) {
-        if (!equals(x[i], y[i])) return false;
+        if (allowance == 0) {
+          spent = true;
+          return false;
+        }
+        --allowance;
+        if (!equal_within(x[i], y[i], allowance, spent)) return false;
       }
       return true;
     }
     case Kind::kMap: {
       if (a.map_size() != b.map_size()) return false;
       for (const auto& [k, v] : a.map().entries) {
+        if (allowance == 0) {
+          spent = true;
+          return false;
+        }
+        --allowance;
         const Value* other = b.find(k);
-        if (other == nullptr || !equals(v, *other)) return false;
+        if (other == nullptr || !equal_within(v, *other, allowance, spent)) return false;
       }
       return true;
     }
     default: return false;
   }
+}
+
+}  // namespace
+
+bool equals(const Value& a, const Value& b) {
+  uint64_t unlimited = UINT64_MAX;
+  bool spent = false;
+  return equal_within(a, b, unlimited, spent);
+}
+
+std::optional<bool> equals_within(const Value& a, const Value& b, uint64_t& allowance) {
+  bool spent = false;
+  const bool equal = equal_within(a, b, allowance, spent);
+  if (spent) return std::nullopt;
+  return equal;
 }
 
 // --- rendering ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -322,6 +323,12 @@ enum class Order : uint8_t { kLess, kEqual, kGreater, kUnordered /* NaN */, kInc
 // string and bytes (by bytes), duration and timestamp; anything else is
 // kIncomparable.
 Order compare(const Value& a, const Value& b);
+
+// equals, taking one unit of `allowance` for each element or map entry it
+// compares and each 64 bytes of text (lists may share their items, so a
+// short list can stand for a great many elements); nothing when the
+// allowance runs out first.
+std::optional<bool> equals_within(const Value& a, const Value& b, uint64_t& allowance);
 
 // Readable rendering for messages and tests: 1, 2u, 1.5, "s", b"\x00",
 // [1, 2], {"k": 1}, int, duration("1.5s"), timestamp("...Z"), error("...").

@@ -4,6 +4,8 @@
 // Markdown scan ask it of every file or line.
 #pragma once
 
+#include <string.h>
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -28,9 +30,14 @@ inline bool starts_with_one_of(std::string_view text, std::span<const std::strin
                      [&](const std::string& prefix) { return text.starts_with(prefix); });
 }
 
+// Whether `text` holds `part`, in time linear in both lengths (find may
+// take their product: "aaa…ab" in "aaa…a").
+inline bool holds(std::string_view text, std::string_view part) {
+  return part.empty() || ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+}
+
 inline bool contains_one_of(std::string_view text, std::span<const std::string> parts) {
-  return std::any_of(parts.begin(), parts.end(),
-                     [&](const std::string& part) { return text.find(part) != std::string_view::npos; });
+  return std::any_of(parts.begin(), parts.end(), [&](const std::string& part) { return holds(text, part); });
 }
 
 }  // namespace text

@@ -425,6 +425,91 @@ TEST_F(Bounds, TheFormulasOfARunShareOneBudget) {
                      "of 10000000 comprehension iterations an evaluation may take stopped it (the first a.py)\n");
 }
 
+// "[0,1,…,n-1]"
+std::string index_list(int n) {
+  std::string list = "[";
+  for (int i = 0; i < n; ++i) {
+    if (i) list += ',';
+    list += std::to_string(i);
+  }
+  list += ']';
+  return list;
+}
+
+// Regular expressions cost RE2 far more than their bytes: a pattern too
+// large for the memory a pattern may take, compiled anew 1,000 times a
+// file, and a pattern whose match builds a state at every byte of a 3 KB
+// folder, matched 2,400 times. As a project metric and as a check rule of
+// the tree's own configuration, each ends within a minute of processor time
+// (or the run is killed), run from the tree, from another folder and from
+// `/`: stopped by the budget and told as stopped, the rule a finding of
+// what it did not judge; the pattern too large, when it is a literal, a
+// formula that does not compile.
+TEST_F(Bounds, CostlyPatternsSpendTheBudgetWithinAMinute) {
+  const fs::path tree = *this / "tree";
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += std::string(250, 'a') + "/";
+  for (int i = 0; i < 3; ++i) write(tree / (deep + "m" + std::to_string(i) + ".py"), "x = 1\n");
+  fs::create_directories(*this / "elsewhere");
+  struct Shape {
+    std::string key;
+    std::string formula;
+  };
+  const Shape shapes[] = {
+      {"refused", index_list(1000) + R"(.exists(i, name.matches(r"(?i)(\pL|\pN|\pS|\pP){1000}" + string(i))))"},
+      {"matched", index_list(2400) + R"(.exists(i, dir.matches(r"(?s).{1000}q")))"},
+  };
+  for (const Shape& shape : shapes) {
+    write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                                "[plugins.python.metrics." + shape.key + "]\nformula_cel = '" + shape.formula +
+                                    " ? 1.0 : 0.0'\n"
+                                "[plugins.python.rules.checks." + shape.key + "]\nwhen = '" + shape.formula +
+                                    "'\nmessage = \"m\"\n");
+    const std::pair<fs::path, std::string> places[] = {{tree, "."}, {*this / "elsewhere", tree.string()}, {"/", tree.string()}};
+    for (const auto& [cwd, target] : places) {
+      const Outcome run = e2e::vorlix_after("ulimit -t 60; exec timeout 300 ", cwd,
+                                            e2e::cat({"check", target, "--output-format", "github"}, e2e::kGitFacts),
+                                            {{"TZ", "UTC0"}, {"NO_COLOR", "1"}});
+      SCOPED_TRACE(shape.key + " from " + cwd.string());
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_NE(run.err.find("⚠ formula evaluation stopped: the run's formulas took the 1000000000 steps of their "
+                             "budget, so 1 metric has no further values: `" + shape.key + "` (python)"),
+                std::string::npos)
+          << run.err;
+      EXPECT_NE(run.out.find("check `" + shape.key + "` was not judged on 3 files: the budget of 1000000000 steps"),
+                std::string::npos)
+          << run.out;
+    }
+    const Outcome report = vorlix({"report", tree.string(), "--output.json.path", "-"}, "ulimit -t 60; ");
+    const jsonio::Value shot = snapshot(report);
+    EXPECT_NE(report.err.find("⚠ formula evaluation stopped: the run's formulas took the 1000000000 steps of their "
+                              "budget, so 1 metric has no further values: `" + shape.key + "` (python)"),
+              std::string::npos)
+        << report.err;
+    EXPECT_FALSE(files_level(shot, "python")["nodes"][0].contains(shape.key));
+  }
+
+  // The pattern too large written as it is: the formula does not compile.
+  write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                              "[plugins.python.rules.checks.large]\n"
+                              R"(when = 'name.matches(r"(?i)(\pL|\pN|\pS|\pP){1000}")')" "\nmessage = \"m\"\n");
+  const Outcome check = vorlix({"check", tree.string(), "--output-format", "github"}, "ulimit -t 60; ");
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_NE(check.out.find("check `large`: invalid `when` predicate: regular expression of `matches`: pattern too "
+                           "large: its program passes the 1048576 bytes it may take"),
+            std::string::npos)
+      << check.out;
+  write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                              "[plugins.python.metrics.large]\n"
+                              R"(formula_cel = 'name.matches(r"(?i)(\pL|\pN|\pS|\pP){1000}") ? 1.0 : 0.0')" "\n");
+  const Outcome report = vorlix({"report", tree.string(), "--output.json.path", "-"}, "ulimit -t 60; ");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_NE(report.err.find("compiling [metrics] formulas: metric `large`: invalid CEL formula: regular expression "
+                            "of `matches`: pattern too large"),
+            std::string::npos)
+      << report.err;
+}
+
 // Namespaces nested 100,000 deep cost memory in proportion to the source:
 // the run ends normally well inside a limit that the full name of every
 // level (5 GB in all) would pass many times over.

@@ -238,6 +238,30 @@ TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
   }
 }
 
+// The host functions of a check take steps for the work they do: each
+// path depends_on searches with its bytes, the text file_exists hashes,
+// agg's look-up by its texts and, once, the values it reduces.
+TEST_F(CheckLevel, HostFunctionsTakeStepsForTheirWork) {
+  const std::string long_text(5'000, 'a');
+  const struct {
+    std::string when;
+    std::uint64_t at_least;
+  } cases[] = {
+      {"depends_on('zzz')", std::string("src/b.rs").size() + std::string("serde").size()},
+      {"file_exists('" + long_text + "')", 5'000},
+      {"agg('sloc', 'p50', '" + long_text + "') > 0.0", 5'000},
+  };
+  for (const auto& c : cases) {
+    auto compiled = compile_check("c", check_def(c.when), {});
+    ASSERT_TRUE(std::holds_alternative<CompiledCheck>(compiled)) << c.when;
+    const CompiledCheck& check = std::get<CompiledCheck>(compiled);
+    cel::StepBudget steps(kCheckRuleSteps);
+    const CheckOutcome outcome = judge_node(check, level_.nodes[0], env_, &steps);
+    EXPECT_EQ(outcome.stopped, cel::Stop::kNone) << c.when;
+    EXPECT_GE(steps.used(), c.at_least) << c.when;  // a program of a few instructions
+  }
+}
+
 TEST_F(CheckLevel, EnvironmentLists) {
   EXPECT_EQ(*env_.files, (Paths{"README", "src/a.rs", "src/b.rs", "src/util/c.rs"}));
   EXPECT_EQ(env_.deps.at("{target}/src/a.rs"), (Paths{"serde", "src/b.rs"}));

@@ -6,8 +6,8 @@
 // reason. The run fails when a case outside kKnownFailures fails, and also
 // when a known failure starts passing, so that the list only ever shrinks.
 // It fails as well when the data is not all there: a missing folder, a
-// missing or unreadable file, or a file without a case would otherwise pass
-// with the cases it should have run.
+// missing or unreadable file, a file without a case, or the system's time
+// zone database would otherwise pass with the cases it should have run.
 //
 // Usage: cel_conformance_runner DATA_DIR [-v]
 #include <nlohmann/json.hpp>
@@ -37,8 +37,9 @@ const std::map<std::string, std::string> kSkipped = {
 const std::map<std::string, std::string> kKnownFailures = {
 };
 
-// Cases that name time zones of the system's zone database; skipped where
-// the database is not installed.
+// Cases that name time zones of the system's zone database; where the
+// database is not installed they are not run and the run fails, naming the
+// package that holds it (tzdata), as for any data that is not there.
 const std::set<std::string> kNeedZoneDatabase = {
     "timestamps/timestamp_selectors_tz/getDate",
     "timestamps/timestamp_selectors_tz/getDayOfMonth_name_pos",
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
   }
 
   bool zone_database = std::filesystem::exists("/usr/share/zoneinfo/UTC");
+  size_t zone_cases_unrun = 0;
   Tally total;
   std::vector<std::string> regressions, fixed, failures, missing;
   std::set<std::string> seen;
@@ -289,8 +291,10 @@ int main(int argc, char** argv) {
           outcome = Outcome::kSkip;
           why = it->second;
         } else if (!zone_database && kNeedZoneDatabase.count(id)) {
+          // Counted as missing data below: the run fails, naming the package.
           outcome = Outcome::kSkip;
           why = "no time zone database in /usr/share/zoneinfo";
+          ++zone_cases_unrun;
         } else {
           try {
             outcome = run_case(t, why);
@@ -324,6 +328,10 @@ int main(int argc, char** argv) {
     total.passed += tally.passed;
     total.failed += tally.failed;
     total.skipped += tally.skipped;
+  }
+  if (zone_cases_unrun != 0) {
+    missing.push_back("/usr/share/zoneinfo/UTC cannot be read: " + std::to_string(zone_cases_unrun) +
+                      " time zone cases need the zone database (Debian's package tzdata)");
   }
   for (const auto& [id, reason] : kSkipped) {
     if (!seen.count(id)) std::cout << "note: skip entry " << id << " names no case\n";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/cel/cel.hpp"
 
@@ -270,6 +271,72 @@ TEST_F(HostTest, HostFunctionsTakeTheirStepsFromTheSameBudget) {
   EXPECT_EQ(eval("costly()", act), "error: evaluation stopped: its budget of 500 steps is spent");
   EXPECT_EQ(act.stopped(), Stop::kSteps);
   EXPECT_EQ(eval("nested()", act), "error: evaluation stopped: its budget of 500 steps is spent");
+}
+
+// Work whose cost grows faster than the bytes of its operands is charged
+// by what it may cost: a regular expression by the size of the program RE2
+// builds (compiled) and that size times the text (matched), a pattern too
+// large for RE2's memory as the costliest refusal, a comparison of lists by
+// every element it reaches through shared items, a map by its keys' bytes,
+// a time zone by the file it reads.
+TEST_F(HostTest, CostlyWorkIsChargedByWhatItMayCost) {
+  Activation act(env_);
+  act.set(x_, Value::from_double(2.0));
+  act.set(env_.declare("long_text"), Value::from_string(std::string(3'000, 'a')));
+  std::vector<Value> items(1'000, Value::from_string("s"));
+  act.set(env_.declare("L"), Value::from_list(std::move(items)));
+  struct Case {
+    std::string_view text;
+    std::string_view result;  // its start
+    uint64_t at_least;
+  };
+  const Case cases[] = {
+      {R"(long_text.matches(r"(?s).{1000}q"))", "false", 7'000 * 3'000},
+      {R"('a'.matches(r"(?s).{1000}q" + string(x)))", "false", 200 * 7'000},
+      {R"('a'.matches(r"(?i)(\pL|\pN|\pS|\pP){1000}" + string(x)))",
+       "error: invalid regular expression \"(?i)(\\\\pL|\\\\pN|\\\\pS|\\\\pP){1000}2\": pattern too large: its program "
+       "passes the 1048576 bytes it may take",
+       5'000'000},
+      {"L.map(a, L) == L.map(a, L)", "true", 1'000 * 1'000},
+      {"L.map(a, L) != L.map(a, L + [])", "false", 1'000 * 1'000},
+      {"{long_text: 1}.size()", "1", 3'000},
+      {"timestamp(int(x)).getHours('Europe/Paris')", "1", 10'000},
+      // A list that shares its items is named, not written out, in an error.
+      {"{'a': 1}[L.map(a, L)]", "error: no such key: list", 1'000},
+      {"L[L.map(a, L)]", "error: invalid_argument: list index must be an integer, got list", 1'000},
+  };
+  for (const Case& c : cases) {
+    StepBudget budget(1'000'000'000);
+    act.charge_to(&budget);
+    EXPECT_EQ(eval(c.text, act).substr(0, c.result.size()), c.result) << c.text;
+    EXPECT_GE(budget.used(), c.at_least) << c.text;
+    EXPECT_EQ(act.stopped(), Stop::kNone) << c.text;
+  }
+
+  // A comparison stops inside the lists when the steps run out.
+  StepBudget small(100'000);
+  act.charge_to(&small);
+  EXPECT_EQ(eval("L.map(a, L) == L.map(a, L)", act), "error: evaluation stopped: its budget of 100000 steps is spent");
+  EXPECT_EQ(act.stopped(), Stop::kSteps);
+
+  // A literal pattern too large is an error of the text.
+  EXPECT_EQ(eval(R"('a'.matches(r"(?i)(\pL|\pN|\pS|\pP){1000}"))", act),
+            "compile error: regular expression of `matches`: pattern too large: its program passes the 1048576 "
+            "bytes it may take");
+}
+
+// contains searches in time linear in both texts, with CEL's results.
+TEST_F(HostTest, ContainsFindsAPartAnywhere) {
+  Activation act(env_);
+  act.set(env_.declare("long_text"), Value::from_string(std::string(100'000, 'a')));
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"'abc'.contains('')", "true"},          {"''.contains('')", "true"},
+      {"'abc'.contains('bc')", "true"},        {"'ab'.contains('abc')", "false"},
+      {"long_text.contains(long_text)", "true"}, {"long_text.contains(long_text + 'b')", "false"},
+      {"(long_text + 'b').contains(long_text.substring(0) + 'b')", "error"},
+      {"(long_text + 'b' + long_text).contains('ab' + long_text)", "true"},
+  };
+  for (const auto& [text, result] : cases) EXPECT_EQ(eval(text, act).substr(0, result.size()), result) << text;
 }
 
 }  // namespace
