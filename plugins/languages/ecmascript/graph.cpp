@@ -139,7 +139,7 @@ class Builder {
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
     Resolved resolved = resolve_specifier(one.specifier, path, where_);
     if (resolved.target) {
-      if (resolved.left_out) note_other_graph(*resolved.target);
+      if (resolved.kind == Resolved::Target::left_out) note_other_graph(*resolved.target);
       if (*resolved.target != id) add_edge(id, std::move(*resolved.target), one.line);
       return;
     }

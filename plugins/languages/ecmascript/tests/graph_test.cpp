@@ -112,8 +112,9 @@ TEST_F(EcmaGraph, ProjectWithoutSrc) {
   tree.file("vite.config.js");
   const auto graph = build(false);
   ASSERT_TRUE(graph) << graph.error().message();
-  // The root's index.js has no module key: nothing resolves to it.
-  EXPECT_EQ(edges(*graph), (Lines{"index.js > lib/util.js @1", "lib/util.js > lib/index.js @2"}));
+  // The root's index.js is the root's module, as lib/index.js is lib's.
+  EXPECT_EQ(edges(*graph),
+            (Lines{"index.js > lib/util.js @1", "lib/util.js > index.js @1", "lib/util.js > lib/index.js @2"}));
   EXPECT_EQ(graph->nodes.size(), 3U);
 }
 
@@ -142,12 +143,14 @@ TEST_F(EcmaGraph, TypeScriptResolution) {
 }
 
 // A specifier that names a file of the tree names that file: a stylesheet,
-// JSON or an image is no module, whatever module shares its stem; only a
-// name that is no file goes through the candidate extensions.
-TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
+// JSON or an image is no module, whatever module shares its stem, and the
+// edge to it ends at no node (the analysis run drops it and says why), also
+// under a bundler's query; only a name that is no file goes through the
+// candidate extensions.
+TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleNamesThatFile) {
   tree.file("tsconfig.json", "{}\n");
   tree.file("src/index.tsx", "import App from \"./App\";\n");
-  tree.file("src/App.tsx", "import \"./index.scss\";\nimport data from \"./util.json\";\nimport logo from \"./logo.svg\";\n"
+  tree.file("src/App.tsx", "import \"./index.scss\";\nimport data from \"./util.json\";\nimport logo from \"./logo.svg?url\";\n"
                            "import u from \"./util.js\";\nimport s from \"./user.service\";\n"
                            "import m from \"./missing.css\";\nimport t from \"./dir.v2\";\n");
   for (const char* other : {"src/index.scss", "src/util.json", "src/logo.svg", "src/util.js"}) tree.file(other);
@@ -157,20 +160,20 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
   // util.js is JavaScript, no file of this graph: ./util.js still reaches
   // util.ts. No file is named user.service or missing.css: the candidates
   // replace their extensions. dir.v2 is a folder.
-  EXPECT_EQ(edges_of(true), (Lines{
-                                "src/App.tsx > src/util.ts @4",
-                                "src/App.tsx > src/user.ts @5",
-                                "src/App.tsx > src/missing.ts @6",
-                                "src/App.tsx > src/dir.v2/index.ts @7",
-                                "src/index.tsx > src/App.tsx @1",
-                            }));
+  const Lines others = {"src/App.tsx > src/index.scss @1", "src/App.tsx > src/util.json @2",
+                        "src/App.tsx > src/logo.svg @3"};
+  Lines all = others;
+  all.insert(all.end(), {"src/App.tsx > src/util.ts @4", "src/App.tsx > src/user.ts @5",
+                         "src/App.tsx > src/missing.ts @6", "src/App.tsx > src/dir.v2/index.ts @7",
+                         "src/index.tsx > src/App.tsx @1"});
+  EXPECT_EQ(edges_of(true), all);
+  const auto graph = build(true);
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(left_out(*graph), Lines{});
+  // A file named user.service is that file, no module.
   tree.file("src/user.service");
-  EXPECT_EQ(edges_of(true), (Lines{
-                                "src/App.tsx > src/util.ts @4",
-                                "src/App.tsx > src/missing.ts @6",
-                                "src/App.tsx > src/dir.v2/index.ts @7",
-                                "src/index.tsx > src/App.tsx @1",
-                            }));
+  all[4] = "src/App.tsx > src/user.service @5";
+  EXPECT_EQ(edges_of(true), all);
 }
 
 // A bare import of a package the tree holds (a package.json of that name
