@@ -345,4 +345,38 @@ TEST(Edges, TheRootsIndexFileIsAModuleOfTheTree) {
   EXPECT_NE(gate.err.find("1 violation(s) found"), std::string::npos) << gate.err;
 }
 
+// src/app.ts and src/helper.ts import lib/bad.ts, beside src, which the
+// walk never reads whatever the settings, and src/app.ts imports
+// src/build/gen.ts, in a folder the walk skips: no edge, and each cause is
+// said at the summary level with its count, an example, where the file lies
+// and why it is not read. The verbose line counts the edges as dropped for
+// a file said above. From another folder and from the tree itself alike.
+TEST(Edges, ImportsOfScriptsTheWalkNeverReachesAreSaid) {
+  const fs::path tree = kEdgeFixtures / "beside_src";
+  const std::string kOutside =
+      "] ⚠ ts: 2 imports lead to files outside src and give no edge, e.g. src/app.ts:1 imports \"../lib/bad\"; "
+      "lib/bad.ts lies outside src, the one folder read where the analysed folder holds it (no setting widens it): "
+      "neither the file nor its imports are analysed\n";
+  const std::string kSkipped =
+      "] ⚠ ts: 1 import leads to a file in a folder the walk skips and gives no edge, e.g. src/app.ts:2 imports "
+      "\"./build/gen\"; src/build/gen.ts lies in src/build, and folders named \"node_modules\", \"dist\", "
+      "\"target\", \"build\", \"out\", \".venv\", \"__pycache__\" are never read, as those of installed or built "
+      "code (no setting changes them): neither the file nor its imports are analysed\n";
+  Scratch elsewhere;
+  for (const auto& [cwd, input] : {std::pair{elsewhere.path(), tree}, std::pair{tree, fs::path(".")}}) {
+    const Outcome o = run(cwd, {"report", input.string(), "--output.json.path", "-", "--output.html.path",
+                                (elsewhere.path() / "r.html").string(), "--output.mode", "verbose"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(kOutside), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(kSkipped), std::string::npos) << o.err;
+    EXPECT_EQ(lines_with(o.err, "⚠"), 2u) << o.err;
+    EXPECT_NE(o.err.find("] ts: dropped 3 edges that end at no node of the graph: 3 touch a file left out above, "
+                         "e.g. src/app.ts:1 → lib/bad.ts\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(edges_of(jsonio::Value::parse(o.out), "ts"),
+              (std::vector<std::string>{"{target}/src/app.ts -> {target}/src/helper.ts"}));
+  }
+}
+
 }  // namespace

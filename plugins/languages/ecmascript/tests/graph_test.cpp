@@ -176,6 +176,72 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleNamesThatFile) {
   EXPECT_EQ(edges_of(true), all);
 }
 
+// A module where the walk never goes, whatever the settings, is no node: one
+// beside src that src imports, one in a folder the walk skips. Each import
+// of one is an edge to it and is counted, in one warning per cause, with
+// the first of them, where the module lies and why it is not read; its file
+// is left out as said. An import of a file the ignore rules remove is not
+// counted, nor is one of a file they remove.
+TEST_F(EcmaGraph, ImportsOfModulesWhereTheWalkNeverGoesAreCounted) {
+  tree.file("src/app.ts", "import { bad } from '../lib/bad';\nimport { gen } from './build/gen';\n"
+                          "import '../lib/bad.js';\nimport '../scripts/tool';\nimport './b';\n");
+  tree.file("src/b.ts", "\nimport '../lib/bad';\nimport '../gen/api';\nimport './node_modules/m/out/x';\n");
+  tree.file("src/old.ts", "import '../lib/bad';\nimport './build/gen';\n");
+  tree.file("src/build/gen.ts");
+  tree.file("src/node_modules/m/out/x.ts");
+  tree.file("lib/bad.ts", "import '../src/app';\n");
+  tree.file("gen/api.ts");
+  tree.file("scripts/tool.js");
+  const auto run = [&](bool typescript, std::vector<std::string> ignore) {
+    const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
+                                                          .candidate_extensions = typescript ? ts_order : js_ext,
+                                                          .skip_tests = true,
+                                                          .switches = {},
+                                                          .ignore_paths = ignore};
+    api::FileGraph graph;
+    const std::string said = shared_test::logged_while([&] {
+      auto built = typescript ? plugins::ecmascript::structure::build_ts(tree.root(), options)
+                              : plugins::ecmascript::structure::build_js(tree.root(), options);
+      ASSERT_TRUE(built) << built.error().message();
+      graph = std::move(*built);
+    });
+    return std::make_pair(said, graph);
+  };
+  const std::string kOutside =
+      " lies outside src, the one folder read where the analysed folder holds it (no setting widens it): neither "
+      "the file nor its imports are analysed\n";
+  const std::string kSkipped =
+      ", and folders named \"node_modules\", \"dist\", \"target\", \"build\", \"out\", \".venv\", \"__pycache__\" "
+      "are never read, as those of installed or built code (no setting changes them): neither the file nor its "
+      "imports are analysed\n";
+  const auto [said, graph] = run(true, {});
+  EXPECT_EQ(said, "⚠ ts: 6 imports lead to files outside src and give no edge, e.g. src/app.ts:1 imports "
+                  "\"../lib/bad\"; lib/bad.ts" + kOutside +
+                  "⚠ ts: 3 imports lead to files in folders the walk skips and give no edge, e.g. src/app.ts:2 "
+                  "imports \"./build/gen\"; src/build/gen.ts lies in src/build" + kSkipped);
+  EXPECT_EQ(edges(graph), (Lines{"src/app.ts > lib/bad.ts @1", "src/app.ts > src/build/gen.ts @2",
+                                 "src/app.ts > lib/bad.ts @3", "src/app.ts > scripts/tool.js @4",
+                                 "src/app.ts > src/b.ts @5", "src/b.ts > lib/bad.ts @2", "src/b.ts > gen/api.ts @3",
+                                 "src/b.ts > src/node_modules/m/out/x.ts @4", "src/old.ts > lib/bad.ts @1",
+                                 "src/old.ts > src/build/gen.ts @2"}));
+  EXPECT_EQ(left_out(graph), (Lines{"gen/api.ts warned", "lib/bad.ts warned", "scripts/tool.js warned",
+                                    "src/build/gen.ts warned", "src/node_modules/m/out/x.ts warned"}));
+  // The project removes src/old.ts and lib: what is left is counted.
+  EXPECT_EQ(run(true, {"src/old.ts", "lib/**"}).first,
+            "⚠ ts: 2 imports lead to files outside src and give no edge, e.g. src/app.ts:4 imports "
+            "\"../scripts/tool\"; scripts/tool.js" + kOutside +
+            "⚠ ts: 2 imports lead to files in folders the walk skips and give no edge, e.g. src/app.ts:2 imports "
+            "\"./build/gen\"; src/build/gen.ts lies in src/build" + kSkipped);
+  // JavaScript's graph reads src alike; a file it leaves out (bad.ts, of the
+  // TypeScript graph) is no module of its own.
+  tree.file("src/main.js", "require('../scripts/tool');\nrequire('./node_modules/m/out/x.js');\n");
+  EXPECT_EQ(run(false, {}).first,
+            "⚠ js: 1 import leads to a file outside src and gives no edge, e.g. src/main.js:1 imports "
+            "\"../scripts/tool\"; scripts/tool.js" + kOutside +
+            "⚠ js: 1 import leads to a file in a folder the walk skips and gives no edge, e.g. src/main.js:2 imports "
+            "\"./node_modules/m/out/x.js\"; src/node_modules/m/out/x.ts lies in src/node_modules" + kSkipped);
+}
+
 // A bare import of a package the tree holds (a package.json of that name
 // below the analysed folder, not its own) or under a prefix a tsconfig.json
 // of the tree maps becomes an external node as any package, and is counted:

@@ -222,11 +222,10 @@ TEST_F(Resolve, WhichImportsAreLost) {
 
 // An import that names no file of the graph but a file of the tree the
 // graph leaves out (a test file, one named as generated, one of the other
-// ECMAScript graph, one in a folder the walk skips, the root's index outside
-// the source root) leads to that file, as a module is found: the path
-// itself, with an extension appended or replaced, joined with index. Only a
-// name of no file is lost; a declaration file of the graph still answers no
-// import.
+// ECMAScript graph, one in a folder the walk skips, one outside the source
+// root) leads to that file, as a module is found: the path itself, with an
+// extension appended or replaced, joined with index. Only a name of no file
+// is lost; a declaration file of the graph still answers no import.
 TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
   using Lost = Resolved::Lost;
   shared_test::TempTree tree;
@@ -234,7 +233,8 @@ TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
                                                 tree.path("src/a/types.d.ts")};
   for (const std::string& file : graph_files) tree.file(file.substr(tree.root().native().size() + 1));
   for (const char* file : {"src/a/helper.test.ts", "src/a/auth.gen.ts", "src/a/legacy.js", "src/a/dir/index.ts",
-                           "src/a/node_modules/dep/index.mjs", "src/a/types.js", "src/a/names.css", "index.ts"}) {
+                           "src/a/node_modules/dep/index.mjs", "src/a/types.js", "src/a/names.css", "lib/bad.ts",
+                           "index.ts"}) {
     tree.file(file);
   }
   const ModuleIndex index = module_index(graph_files, tree.root());
@@ -259,6 +259,7 @@ TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
       {"./dir", "src/a/dir/index.ts", Target::left_out, Lost::no, false},
       {"./node_modules/dep", "src/a/node_modules/dep/index.mjs", Target::left_out, Lost::no, false},
       {"@/a/auth.gen", "src/a/auth.gen.ts", Target::left_out, Lost::no, false},
+      {"../../lib/bad", "lib/bad.ts", Target::left_out, Lost::no, false},
       {"../../index.js", "index.ts", Target::left_out, Lost::no, false},
       {"../..", "index.ts", Target::left_out, Lost::no, false},
       {"./types.js", "", Target::graph, Lost::relative, true},
