@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ using shared_test::Lines;
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
 class EcmaGraph : public ::testing::Test {
  protected:
-  error::Result<api::FileGraph> build(bool typescript, bool skip_tests = true) const {
+  error::Result<api::FileGraph> build(bool typescript, bool skip_tests = true,
+                                      std::span<const std::string> ignore = {}) const {
     const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
                                                           .candidate_extensions = typescript ? ts_order : js_ext,
                                                           .skip_tests = skip_tests,
-                                                          .switches = {}};
+                                                          .switches = {},
+                                                          .ignore_paths = ignore};
     return typescript ? plugins::ecmascript::structure::build_ts(tree.root(), options)
                       : plugins::ecmascript::structure::build_js(tree.root(), options);
   }
@@ -192,16 +195,10 @@ TEST_F(EcmaGraph, ImportsOfModulesWhereTheWalkNeverGoesAreCounted) {
   tree.file("lib/bad.ts", "import '../src/app';\n");
   tree.file("gen/api.ts");
   tree.file("scripts/tool.js");
-  const auto run = [&](bool typescript, std::vector<std::string> ignore) {
-    const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
-                                                          .candidate_extensions = typescript ? ts_order : js_ext,
-                                                          .skip_tests = true,
-                                                          .switches = {},
-                                                          .ignore_paths = ignore};
+  const auto run = [&](bool typescript, const std::vector<std::string>& ignore) {
     api::FileGraph graph;
     const std::string said = shared_test::logged_while([&] {
-      auto built = typescript ? plugins::ecmascript::structure::build_ts(tree.root(), options)
-                              : plugins::ecmascript::structure::build_js(tree.root(), options);
+      auto built = build(typescript, true, ignore);
       ASSERT_TRUE(built) << built.error().message();
       graph = std::move(*built);
     });
