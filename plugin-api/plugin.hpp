@@ -89,7 +89,8 @@ struct LeftOutFile {
   enum class Why : std::uint8_t {
     test_file,    // a test file, while test files are left out
     skip_suffix,  // named as generated, configuration, minified or bundled
-    warned,       // too large, or its parse ran out of its budget: said already
+    warned,       // said already: too large, its parse ran out of its budget, or
+                  // where the language's walk never goes, whatever the settings
     other_graph,  // a source of the language's sibling (JavaScript's for TypeScript)
   };
   std::string id;  // the path as a node id reads it

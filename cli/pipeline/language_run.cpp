@@ -228,8 +228,8 @@ class DroppedEdges {
         {"leads", "lead", " to a file the ignore rules remove"},
         {"leads", "lead", " to a file of the other of JavaScript and TypeScript, whose graph is another"},
         {"leads", "lead",
-         " to a file of a kind the language does not read (a header the other C-family language holds, a .def "
-         "file)"},
+         " to a file of a kind the language does not read (a stylesheet or an image a script imports, a header "
+         "the other C-family language holds, a .def file)"},
         {"leads", "lead",
          " to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by git "
          "or outside the folder it reads; one that could not be read)"},

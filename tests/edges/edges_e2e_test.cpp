@@ -126,9 +126,10 @@ TEST(Edges, EveryEdgeOfTheFixturesEndsAtANode) {
 }
 
 // App.tsx imports a stylesheet, JSON and an image beside index.tsx, util.ts
-// and logo.ts: none of them is a module, so App.tsx depends on nothing of the
-// project, index.tsx on App.tsx alone, at both levels, and the gate finds no
-// cycle.
+// and logo.ts, two of them also under a bundler's query: none of them is a
+// module, so App.tsx depends on nothing of the project, index.tsx on App.tsx
+// alone, at both levels, and the gate finds no cycle. None of the files is
+// said to be no file: the verbose level says what they are.
 TEST(Edges, AnImportOfAStylesheetJsonOrAnImageIsNoEdge) {
   const fs::path tree = kEdgeFixtures / "stylesheet";
   const jsonio::Value snapshot = report(tree, {});
@@ -149,6 +150,15 @@ TEST(Edges, AnImportOfAStylesheetJsonOrAnImageIsNoEdge) {
     EXPECT_EQ(human.status, 0) << human.out << human.err;
     EXPECT_NE(human.out.find("no violations"), std::string::npos) << human.out;
   }
+  const Outcome verbose = run(cwd.path(), {"report", tree.string(), "--output.json.path", "-", "--output.html.path",
+                                           (cwd.path() / "r.html").string(), "--output.mode", "verbose"});
+  ASSERT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_EQ(verbose.err.find("⚠"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("] ts: dropped 5 edges that end at no node of the graph: 5 lead to a file of a kind the "
+                             "language does not read (a stylesheet or an image a script imports, a header the other "
+                             "C-family language holds, a .def file), e.g. src/App.tsx:1 → src/index.scss\n"),
+            std::string::npos)
+      << verbose.err;
 }
 
 // Files of the tree that are no node of the language: a `.def` file a C
@@ -228,8 +238,8 @@ TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
   const Outcome verbose = run(cwd.path(), cat(args, {"--output.mode", "verbose"}));
   ASSERT_EQ(verbose.status, 0) << verbose.err;
   const char* const kOtherKind =
-      "leads to a file of a kind the language does not read (a header the other C-family language holds, a .def "
-      "file)";
+      "leads to a file of a kind the language does not read (a stylesheet or an image a script imports, a header "
+      "the other C-family language holds, a .def file)";
   const char* const kNotHeld =
       "leads to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by "
       "git or outside the folder it reads; one that could not be read)";
@@ -297,6 +307,76 @@ TEST(Edges, OnlyImportsOfNoFileAreCountedAsSuch) {
   EXPECT_EQ(edges_of(jsonio::Value::parse(all.out), "ts"),
             (std::vector<std::string>{"{target}/src/app.ts -> {target}/src/ignored/old.ts",
                                       "{target}/src/app.ts -> {target}/src/util.ts"}));
+}
+
+// The index file at the root of the analysed folder is the module of the
+// folder, as any folder's index is: "../index.js" from sub/a.ts is an edge
+// to index.ts, as "../other.js" is to other.ts, and nothing is said. In a
+// Node package, require('..'), require('../index'), require('../index.js')
+// and require('../..') of the package's index.js are edges to it, and the
+// cycle they close with the index's own require fails the gate. The same
+// from another folder than the tree, by a relative path.
+TEST(Edges, TheRootsIndexFileIsAModuleOfTheTree) {
+  Scratch cwd;
+  const fs::path ts = kEdgeFixtures / "root_index";
+  const Outcome ts_report = run(cwd.path(), {"report", ts.string(), "--output.json.path", "-", "--output.html.path",
+                                             (cwd.path() / "r.html").string(), "--output.mode", "verbose"});
+  ASSERT_EQ(ts_report.status, 0) << ts_report.err;
+  EXPECT_EQ(edges_of(jsonio::Value::parse(ts_report.out), "ts"),
+            (std::vector<std::string>{"{target}/index.ts -> {target}/sub/a.ts", "{target}/sub/a.ts -> {target}/index.ts",
+                                      "{target}/sub/a.ts -> {target}/other.ts"}));
+  EXPECT_EQ(lines_with(ts_report.err, "⚠"), 0u) << ts_report.err;
+  EXPECT_EQ(lines_with(ts_report.err, "dropped"), 0u) << ts_report.err;
+
+  const fs::path js = fs::relative(kEdgeFixtures / "node_package", cwd.path());
+  const Outcome js_report = run(cwd.path(), {"report", js.string(), "--output.json.path", "-", "--output.html.path",
+                                             (cwd.path() / "r.html").string(), "--output.mode", "verbose"});
+  ASSERT_EQ(js_report.status, 0) << js_report.err;
+  const jsonio::Value snapshot = jsonio::Value::parse(js_report.out);
+  EXPECT_EQ(edges_of(snapshot, "js"),
+            (std::vector<std::string>{"{target}/index.js -> {target}/lib/parse.js",
+                                      "{target}/lib/deep/walk.js -> {target}/index.js",
+                                      "{target}/lib/parse.js -> {target}/index.js"}));
+  EXPECT_EQ(snapshot["languages"]["js"]["graphs"]["files"]["cycles"].size(), 1u) << js_report.out;
+  EXPECT_EQ(lines_with(js_report.err, "⚠"), 0u) << js_report.err;
+  const Outcome gate = run(cwd.path(), {"check", js.string()});
+  EXPECT_EQ(gate.status, 1) << gate.out << gate.err;
+  EXPECT_NE(gate.out.find("lib/parse.js"), std::string::npos) << gate.out;
+  EXPECT_NE(gate.err.find("1 violation(s) found"), std::string::npos) << gate.err;
+}
+
+// src/app.ts and src/helper.ts import lib/bad.ts, beside src, which the
+// walk never reads whatever the settings, and src/app.ts imports
+// src/build/gen.ts, in a folder the walk skips: no edge, and each cause is
+// said at the summary level with its count, an example, where the file lies
+// and why it is not read. The verbose line counts the edges as dropped for
+// a file said above. From another folder and from the tree itself alike.
+TEST(Edges, ImportsOfScriptsTheWalkNeverReachesAreSaid) {
+  const fs::path tree = kEdgeFixtures / "beside_src";
+  const std::string kOutside =
+      "] ⚠ ts: 2 imports lead to files outside src and give no edge, e.g. src/app.ts:1 imports \"../lib/bad\"; "
+      "lib/bad.ts lies outside src, the one folder read where the analysed folder holds it (no setting widens it): "
+      "neither the file nor its imports are analysed\n";
+  const std::string kSkipped =
+      "] ⚠ ts: 1 import leads to a file in a folder the walk skips and gives no edge, e.g. src/app.ts:2 imports "
+      "\"./build/gen\"; src/build/gen.ts lies in src/build, and folders named \"node_modules\", \"dist\", "
+      "\"target\", \"build\", \"out\", \".venv\", \"__pycache__\" are never read, as those of installed or built "
+      "code (no setting changes them): neither the file nor its imports are analysed\n";
+  Scratch elsewhere;
+  for (const auto& [cwd, input] : {std::pair{elsewhere.path(), tree}, std::pair{tree, fs::path(".")}}) {
+    const Outcome o = run(cwd, {"report", input.string(), "--output.json.path", "-", "--output.html.path",
+                                (elsewhere.path() / "r.html").string(), "--output.mode", "verbose"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(kOutside), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(kSkipped), std::string::npos) << o.err;
+    EXPECT_EQ(lines_with(o.err, "⚠"), 2u) << o.err;
+    EXPECT_NE(o.err.find("] ts: dropped 3 edges that end at no node of the graph: 3 touch a file left out above, "
+                         "e.g. src/app.ts:1 → lib/bad.ts\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(edges_of(jsonio::Value::parse(o.out), "ts"),
+              (std::vector<std::string>{"{target}/src/app.ts -> {target}/src/helper.ts"}));
+  }
 }
 
 }  // namespace

@@ -104,10 +104,13 @@ class Builder {
           const shared::IgnoredFiles& ignored)
       : where_(where),
         walked_(walked),
+        ignored_(ignored),
         lost_declaration_(ignored),
         lost_alias_(ignored),
         lost_relative_(ignored),
-        packages_(where.root, workspace, ignored) {}
+        packages_(where.root, workspace, ignored),
+        outside_source_(ignored),
+        in_skipped_folder_(ignored) {}
 
   void add_file(const Scan& scan) {
     const std::string& path = *scan.path;
@@ -130,12 +133,17 @@ class Builder {
   // The imports that become external nodes though the tree holds what they
   // name, counted.
   const PackageImports& package_imports() const { return packages_; }
+  // The imports of a module where the walk never goes, whatever the
+  // settings, counted with the module as key: one outside the source root,
+  // one in a folder the walk skips.
+  const shared::HeldImports& outside_source() const { return outside_source_; }
+  const shared::HeldImports& in_skipped_folder() const { return in_skipped_folder_; }
 
  private:
   void add_import(const std::string& id, std::string_view path, const imports::Import& one) {
     Resolved resolved = resolve_specifier(one.specifier, path, where_);
     if (resolved.target) {
-      if (resolved.left_out) note_other_graph(*resolved.target);
+      if (resolved.kind == Resolved::Target::left_out) note_left_out(*resolved.target, path, one);
       if (*resolved.target != id) add_edge(id, std::move(*resolved.target), one.line);
       return;
     }
@@ -157,17 +165,30 @@ class Builder {
     add_edge(id, std::move(external), one.line);
   }
 
-  // A file an import leads to that the graph leaves out is of the sibling
-  // graph when its extension is none the graph walks and it lies where the
-  // walk goes (below the source root, in no folder it skips): said once.
-  void note_other_graph(const std::string& target) {
+  // A module an import leads to that the graph leaves out. One where the
+  // walk never goes, whatever the settings (outside the source root, in a
+  // folder it skips), is said at once, its import counted (unless the
+  // ignore rules remove the module: the project chose to leave it out).
+  // Else it is of the sibling graph when its extension is none the graph
+  // walks. Each file is noted once.
+  void note_left_out(const std::string& target, std::string_view path, const imports::Import& one) {
+    using Why = api::LeftOutFile::Why;
+    const std::optional<std::string> relative = shared::relative_text(target, where_.source_root);
+    shared::HeldImports* unwalked = nullptr;
+    if (!relative) {
+      unwalked = &outside_source_;
+    } else if (walker::below_listed_folder(*relative, cfg::skip_lists().skip_dirs)) {
+      unwalked = &in_skipped_folder_;
+    }
+    if (unwalked != nullptr) {
+      if (ignored_.contains(target)) return;
+      if (unwalked->count(path, one.line)) unwalked->describe("imports " + text::quoted(one.specifier), target);
+      if (noted_.insert(target).second) graph_.left_out.push_back(api::LeftOutFile{target, Why::warned});
+      return;
+    }
     const std::optional<std::string_view> extension = walker::extension_of(shared::file_name(target));
     if (!extension || walker::listed_in(walked_, *extension)) return;
-    const std::optional<std::string> relative = shared::relative_text(target, where_.source_root);
-    if (!relative || walker::below_listed_folder(*relative, cfg::skip_lists().skip_dirs)) return;
-    if (other_graph_.insert(target).second) {
-      graph_.left_out.push_back(api::LeftOutFile{target, api::LeftOutFile::Why::other_graph});
-    }
+    if (noted_.insert(target).second) graph_.left_out.push_back(api::LeftOutFile{target, Why::other_graph});
   }
 
   void add_edge(const std::string& source, std::string target, std::uint32_t line) {
@@ -178,13 +199,16 @@ class Builder {
   const Resolution& where_;
   std::span<const std::string> walked_;
   api::FileGraph graph_;
-  std::unordered_set<std::string> other_graph_;
+  const shared::IgnoredFiles& ignored_;
+  std::unordered_set<std::string> noted_;
   std::unordered_set<std::string> files_;
   std::unordered_set<std::string> externals_;
   shared::LostImports lost_declaration_;
   shared::LostImports lost_alias_;
   shared::LostImports lost_relative_;
   PackageImports packages_;
+  shared::HeldImports outside_source_;
+  shared::HeldImports in_skipped_folder_;
 };
 
 std::string skipped_warning(std::string_view lang, const std::vector<std::string>& skipped,
@@ -250,6 +274,35 @@ void warn_lost(std::string_view lang, const Builder& builder, const std::filesys
       "imports name a declaration file, which no import resolves to, and give no edge", root, "");
 }
 
+// The imports of modules where the walk never goes, whatever the settings,
+// in two warnings: where the example's module lies and why it is not read.
+void warn_unwalked(std::string_view lang, const Builder& builder, const std::filesystem::path& source_root,
+                   const std::filesystem::path& root) {
+  const std::string unread = ": neither the file nor its imports are analysed";
+  if (const shared::HeldImports& held = builder.outside_source(); held.size() != 0) {
+    const std::string source = shared::shown_below(source_root, root);
+    held.warn(lang, "import leads to a file outside " + source + " and gives no edge",
+              "imports lead to files outside " + source + " and give no edge", root,
+              shared::shown_below(held.key(), root) + " lies outside " + source +
+                  ", the one folder read where the analysed folder holds it (no setting widens it)" + unread);
+  }
+  if (const shared::HeldImports& held = builder.in_skipped_folder(); held.size() != 0) {
+    const std::vector<std::string>& skipped = cfg::skip_lists().skip_dirs;
+    std::filesystem::path folder = source_root;
+    const std::string relative = shared::relative_text(held.key(), source_root).value_or("");
+    for (size_t start = 0, slash = 0; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+      const std::string_view name = std::string_view(relative).substr(start, slash - start);
+      folder /= name;
+      if (walker::listed_in(skipped, name)) break;
+    }
+    held.warn(lang, "import leads to a file in a folder the walk skips and gives no edge",
+              "imports lead to files in folders the walk skips and give no edge", root,
+              shared::shown_below(held.key(), root) + " lies in " + shared::shown_below(folder, root) +
+                  ", and folders named " + shared::quoted_list(skipped) +
+                  " are never read, as those of installed or built code (no setting changes them)" + unread);
+  }
+}
+
 error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem::path& root, const Options& options,
                                     GrammarFor grammar_for) {
   const SourceRoot source = find_source_root(root);
@@ -306,6 +359,7 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   }
   warn_lost(lang, builder, source_root, root);
   builder.package_imports().warn(lang);
+  warn_unwalked(lang, builder, source_root, root);
   api::FileGraph graph = std::move(builder).take();
   graph.left_out.insert(graph.left_out.end(), std::make_move_iterator(left_out_files.begin()),
                         std::make_move_iterator(left_out_files.end()));

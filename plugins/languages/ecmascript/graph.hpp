@@ -41,8 +41,11 @@ struct Options {
 // (attribute `external` true), made once, and an edge. A relative or alias
 // import of a file of the tree that the graph leaves out (a test file, one
 // skipped for its suffix, one of the other ECMAScript graph, one the walk
-// leaves out) is an edge to that file, which is no node: the analysis run
-// drops it and says why. Anything else (a relative import of no file, an
+// leaves out, a stylesheet or an image) is an edge to that file, which is no
+// node: the analysis run drops it and says why. Those of a module where the
+// walk never goes, whatever the settings (beside the source root, in a
+// folder it skips), are counted here too, in one warning per cause that says
+// where the example's module lies. Anything else (a relative import of no file, an
 // absolute path, a URL) gives nothing; the imports of no file are counted
 // in warnings (lost_imports.hpp). An import of the analysed folder's own
 // package or of another the tree's manifests declare, by its name, or under

@@ -57,6 +57,13 @@ std::string with_extension(std::string_view path, std::string_view extension) {
   return out;
 }
 
+// Appends `index.<extension>` to a folder's path as a file below it: the
+// root, which normalises to "/", holds "/index.<extension>".
+void append_index(std::string& folder, std::string_view extension) {
+  if (!folder.ends_with('/')) folder.append(1, '/');
+  folder.append(imports::config().index_file).append(1, '.').append(extension);
+}
+
 // Whether the path names a file of the tree that is no ECMAScript source: it
 // has an extension, none of the `module_strip_exts`, and is a regular file.
 // Only such a name is asked of the file system.
@@ -73,25 +80,10 @@ const std::string* lookup(const ModuleIndex& index, const std::filesystem::path&
   return found == index.end() ? nullptr : &found->second;
 }
 
-// Whether `path`, with one of the candidate extensions, or joined with
-// `index.<extension>`, is the importer itself: an import of itself, which
-// gives no edge whether or not the importer has a key (an index file at the
-// root has none).
-bool names_itself(std::string_view path, std::string_view importer, const Resolution& where) {
-  if (!importer.starts_with(path)) return false;
-  std::string_view rest = importer.substr(path.size());
-  const std::string& index = imports::config().index_file;
-  if (rest.starts_with('/') && rest.substr(1).starts_with(index)) rest.remove_prefix(1 + index.size());
-  if (!rest.starts_with('.')) return false;
-  rest.remove_prefix(1);
-  return std::find(where.extensions.begin(), where.extensions.end(), rest) != where.extensions.end();
-}
-
 // Whether a path that names no module names a declaration file of the graph
 // ("util.js" or "util" beside "util.d.ts", "dir" holding "index.d.ts"): its
 // key ends with ".d", which no candidate reaches.
 bool names_declaration(std::string& path, const Resolution& where) {
-  const imports::ModuleSettings& s = imports::config();
   const size_t size = path.size();
   path += ".d";
   bool found = lookup(where.index, where.root, path) != nullptr;
@@ -100,7 +92,7 @@ bool names_declaration(std::string& path, const Resolution& where) {
     found = lookup(where.index, where.root, with_extension(path, "d")) != nullptr;
   }
   if (!found) {
-    path.append(1, '/').append(s.index_file).append(".d");
+    append_index(path, "d");
     found = lookup(where.index, where.root, path) != nullptr;
     path.resize(size);
   }
@@ -141,9 +133,9 @@ std::optional<std::string> left_out_file(const std::string& path, const Resoluti
       if (is_left_out_file(candidate)) return candidate;
     }
   }
-  const std::string& index = imports::config().index_file;
   for (std::string_view extension : extensions) {
-    candidate.assign(path).append(1, '/').append(index).append(1, '.').append(extension);
+    candidate.assign(path);
+    append_index(candidate, extension);
     if (is_left_out_file(candidate)) return candidate;
   }
   return std::nullopt;
@@ -175,8 +167,12 @@ std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, s
   if (const std::string* ext = text::first_ending(std::string_view(*key).substr(name), s.module_strip_exts)) {
     key->resize(key->size() - ext->size());
   }
-  if (std::string_view(*key).substr(name) == s.index_file) key->resize(name == 0 ? 0 : name - 1);
-  if (key->empty()) return std::nullopt;
+  const std::string_view last = std::string_view(*key).substr(name);
+  if (last == s.index_file) {
+    key->resize(name == 0 ? 0 : name - 1);  // at the root, the empty key
+  } else if (last.empty()) {
+    return std::nullopt;
+  }
   return key;
 }
 
@@ -195,41 +191,46 @@ bool has_declarations(const ModuleIndex& index) {
 
 Resolved resolve_specifier(std::string_view specifier, std::string_view importer, const Resolution& where) {
   const imports::ModuleSettings& s = imports::config();
+  // A bundler's query ("?inline", "?raw") says how the file is read, not
+  // which file it is.
+  const std::string_view name = specifier.substr(0, specifier.find('?'));
   std::string path;
   Resolved lost;
-  if (is_relative(specifier)) {
+  if (is_relative(name)) {
     lost.lost = Resolved::Lost::relative;
     const size_t slash = importer.rfind('/');
     if (slash == std::string_view::npos) return lost;
-    path = normalised(importer.substr(0, slash), specifier);
-  } else if (specifier.starts_with(s.alias_prefix)) {
+    path = normalised(importer.substr(0, slash), name);
+  } else if (name.starts_with(s.alias_prefix)) {
     lost.lost = Resolved::Lost::alias;
-    path = normalised(where.source_root.native(), specifier.substr(s.alias_prefix.size()));
+    path = normalised(where.source_root.native(), name.substr(s.alias_prefix.size()));
   } else {
     return Resolved{};
   }
   if (where.extensions.empty()) return lost;
-  const auto found = [](std::string target) { return Resolved{std::move(target), Resolved::Lost::no}; };
+  using Target = Resolved::Target;
+  const auto found = [](std::string target, Target kind = Target::graph) {
+    return Resolved{std::move(target), kind, Resolved::Lost::no};
+  };
   // A name that is a file names that file: one of the graph is the target,
-  // any other (a stylesheet, JSON, an image) no module, never the module of
-  // the same stem that a candidate extension would reach.
+  // any other (a stylesheet, JSON, an image) is no module, never the module
+  // of the same stem that a candidate extension would reach.
   if (where.files.contains(path)) return found(text::repair_utf8(path));
-  if (names_other_file(path, where.tree)) return Resolved{};
+  if (names_other_file(path, where.tree)) return found(text::repair_utf8(path), Target::no_module);
   if (const std::string* hit = lookup(where.index, where.root, path)) return found(*hit);
   for (const std::string& extension : where.extensions) {
     if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return found(*hit);
   }
+  std::string candidate;
   for (const std::string& extension : where.extensions) {
-    const std::string candidate = path + "/" + s.index_file + "." + extension;
+    candidate.assign(path);
+    append_index(candidate, extension);
     if (const std::string* hit = lookup(where.index, where.root, candidate)) return found(*hit);
   }
-  if (names_itself(path, importer, where)) return Resolved{};
   lost.declaration = where.declarations && names_declaration(path, where);
   if (lost.declaration) return lost;
   if (std::optional<std::string> file = left_out_file(path, where)) {
-    Resolved left_out = found(text::repair_utf8(*file));
-    left_out.left_out = true;
-    return left_out;
+    return found(text::repair_utf8(*file), Target::left_out);
   }
   return lost;
 }

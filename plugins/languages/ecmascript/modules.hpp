@@ -49,8 +49,10 @@ SourceRoot find_source_root(const std::filesystem::path& root);
 
 // The module key of `path` below `root`: its components as text, the first
 // `module_strip_exts` entry the last one ends with cut off, then a last
-// component equal to `index_file` dropped. Nothing for a path outside the
-// root or one with no component left ("index.js" at the root).
+// component equal to `index_file` dropped. An index file at the root
+// ("index.js") has the empty key, that of the root itself, which "." and
+// ".." reach as they reach any folder's index. Nothing for a path outside
+// the root, the root itself, or a name that is an extension alone.
 std::optional<std::string> file_to_mod_path(const std::filesystem::path& root, std::string_view path);
 
 // The index of the kept files (their paths as text): of two files with one
@@ -79,45 +81,49 @@ struct Resolution {
 // Whether a key of the index ends with ".d", the key of a declaration file.
 bool has_declarations(const ModuleIndex& index);
 
-// What a specifier comes to: the project file it names, or none; and, for
-// none, whether it is lost: relative or under the alias prefix, it names
-// neither a file of the graph nor any other file of the tree, so that the
-// import gives no edge and no external node. A lost import may name a
-// declaration file of the graph (`./types` beside `types.d.ts`), which
-// answers no import. A target that is a file of the tree the graph leaves
-// out is `left_out`: the edge to it ends at no node.
+// What a specifier comes to: the file it names, or none; and, for none,
+// whether it is lost: relative or under the alias prefix, it names neither
+// a file of the graph nor any other file of the tree, so that the import
+// gives no edge and no external node. A lost import may name a declaration
+// file of the graph (`./types` beside `types.d.ts`), which answers no
+// import. A target that is no file of the graph is an edge that ends at no
+// node: a module of the tree the graph leaves out (`left_out`), or a file
+// of the tree that is no module at all (`no_module`: a stylesheet, JSON,
+// an image).
 struct Resolved {
   enum class Lost : std::uint8_t { no, relative, alias };
+  enum class Target : std::uint8_t { graph, left_out, no_module };
   std::optional<std::string> target;
+  Target kind = Target::graph;
   Lost lost = Lost::no;
   bool declaration = false;
-  bool left_out = false;
 };
 
 // What `specifier` names from `importer`. "./", "../", "." and ".."
 // resolve against the importer's directory, the alias prefix ("@/") against
 // the source root; anything else names no project file (and is not lost).
-// The joined path is normalised ("." dropped, ".." going up). A path that
-// is a file of the graph is the target. A path that is some other file of
-// the tree, one whose name ends with none of the `module_strip_exts` (a
-// stylesheet, JSON, an image), is no module: no target, and not lost.
-// Otherwise the path's own key is looked up first, then the key of the path
-// with its extension replaced by each candidate extension, then of the path
-// joined with `index.<extension>` for each, so that "./util.js" from
-// TypeScript reaches util.ts when no util.js is in the graph; failing all,
-// the import names no file of the graph (unless, with a candidate
-// extension or as its `index.<extension>`, it is the importer itself, as an
-// index file at the root that has no key). Then `declaration` tells whether
-// the path, its extension replaced by ".d" or ".d" appended, or the path
-// joined with `index.d`, is the key of a file of the graph: such an import
-// is lost. Else a file of the tree that the graph leaves out is looked for
-// on disk as a module is, first with the candidate extensions, then with
-// the other `module_strip_exts` (a file of the other ECMAScript graph): the
-// path itself, with an extension appended, with its extension replaced,
-// joined with `index.<extension>`. The first regular file inside the tree
-// (a test file, one skipped for its suffix, one of the other graph, one
-// the walk leaves out) is the target, `left_out`; with none the import is
-// lost. No candidate extensions: no target, lost.
+// A query a bundler reads ("./x.css?inline", "./main.js?raw") is no part
+// of the path. The joined path is normalised ("." dropped, ".." going up).
+// A path that is a file of the graph is the target. A path that is some
+// other file of the tree, one whose name ends with none of the
+// `module_strip_exts` (a stylesheet, JSON, an image), is the target as
+// `no_module`, never the module of the same stem that a candidate
+// extension would reach. Otherwise the path's own key is looked up first,
+// then the key of the path with its extension replaced by each candidate
+// extension, then of the path joined with `index.<extension>` for each, so
+// that "./util.js" from TypeScript reaches util.ts when no util.js is in
+// the graph, and ".." the index file of the folder above, the root's
+// included; failing all, the import names no file of the graph. Then
+// `declaration` tells whether the path, its extension replaced by ".d" or
+// ".d" appended, or the path joined with `index.d`, is the key of a file of
+// the graph: such an import is lost. Else a file of the tree that the graph
+// leaves out is looked for on disk as a module is, first with the candidate
+// extensions, then with the other `module_strip_exts` (a file of the other
+// ECMAScript graph): the path itself, with an extension appended, with its
+// extension replaced, joined with `index.<extension>`. The first regular
+// file inside the tree (a test file, one skipped for its suffix, one of the
+// other graph, one the walk leaves out) is the target, `left_out`; with
+// none the import is lost. No candidate extensions: no target, lost.
 Resolved resolve_specifier(std::string_view specifier, std::string_view importer, const Resolution& where);
 
 // The package a bare specifier names: its first component, or its first two

@@ -6,7 +6,9 @@
 // fault of the resolution but of the folder analysed, so the language's
 // `structure` counts them and says so once, in one warning: the count, the
 // first of them by path and line, where the tree holds what it names, and
-// the way to have them resolved.
+// the way to have them resolved. So are those of a module the language's
+// walk never reaches, whatever the settings (a TypeScript file beside the
+// `src` folder it reads), whose edges end at no node.
 //
 // They are counted as the lost imports are (lost_imports.hpp): the example
 // is the first by path and line, so that the warning does not depend on the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ using shared_test::Lines;
 // the tree: nodes as "id kind name attributes", edges as "source > target @line".
 class EcmaGraph : public ::testing::Test {
  protected:
-  error::Result<api::FileGraph> build(bool typescript, bool skip_tests = true) const {
+  error::Result<api::FileGraph> build(bool typescript, bool skip_tests = true,
+                                      std::span<const std::string> ignore = {}) const {
     const plugins::ecmascript::structure::Options options{.walk_extensions = typescript ? ts_ext : js_ext,
                                                           .candidate_extensions = typescript ? ts_order : js_ext,
                                                           .skip_tests = skip_tests,
-                                                          .switches = {}};
+                                                          .switches = {},
+                                                          .ignore_paths = ignore};
     return typescript ? plugins::ecmascript::structure::build_ts(tree.root(), options)
                       : plugins::ecmascript::structure::build_js(tree.root(), options);
   }
@@ -112,8 +115,9 @@ TEST_F(EcmaGraph, ProjectWithoutSrc) {
   tree.file("vite.config.js");
   const auto graph = build(false);
   ASSERT_TRUE(graph) << graph.error().message();
-  // The root's index.js has no module key: nothing resolves to it.
-  EXPECT_EQ(edges(*graph), (Lines{"index.js > lib/util.js @1", "lib/util.js > lib/index.js @2"}));
+  // The root's index.js is the root's module, as lib/index.js is lib's.
+  EXPECT_EQ(edges(*graph),
+            (Lines{"index.js > lib/util.js @1", "lib/util.js > index.js @1", "lib/util.js > lib/index.js @2"}));
   EXPECT_EQ(graph->nodes.size(), 3U);
 }
 
@@ -142,12 +146,14 @@ TEST_F(EcmaGraph, TypeScriptResolution) {
 }
 
 // A specifier that names a file of the tree names that file: a stylesheet,
-// JSON or an image is no module, whatever module shares its stem; only a
-// name that is no file goes through the candidate extensions.
-TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
+// JSON or an image is no module, whatever module shares its stem, and the
+// edge to it ends at no node (the analysis run drops it and says why), also
+// under a bundler's query; only a name that is no file goes through the
+// candidate extensions.
+TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleNamesThatFile) {
   tree.file("tsconfig.json", "{}\n");
   tree.file("src/index.tsx", "import App from \"./App\";\n");
-  tree.file("src/App.tsx", "import \"./index.scss\";\nimport data from \"./util.json\";\nimport logo from \"./logo.svg\";\n"
+  tree.file("src/App.tsx", "import \"./index.scss\";\nimport data from \"./util.json\";\nimport logo from \"./logo.svg?url\";\n"
                            "import u from \"./util.js\";\nimport s from \"./user.service\";\n"
                            "import m from \"./missing.css\";\nimport t from \"./dir.v2\";\n");
   for (const char* other : {"src/index.scss", "src/util.json", "src/logo.svg", "src/util.js"}) tree.file(other);
@@ -157,20 +163,80 @@ TEST_F(EcmaGraph, AnImportOfAFileThatIsNoModuleGivesNoEdge) {
   // util.js is JavaScript, no file of this graph: ./util.js still reaches
   // util.ts. No file is named user.service or missing.css: the candidates
   // replace their extensions. dir.v2 is a folder.
-  EXPECT_EQ(edges_of(true), (Lines{
-                                "src/App.tsx > src/util.ts @4",
-                                "src/App.tsx > src/user.ts @5",
-                                "src/App.tsx > src/missing.ts @6",
-                                "src/App.tsx > src/dir.v2/index.ts @7",
-                                "src/index.tsx > src/App.tsx @1",
-                            }));
+  const Lines others = {"src/App.tsx > src/index.scss @1", "src/App.tsx > src/util.json @2",
+                        "src/App.tsx > src/logo.svg @3"};
+  Lines all = others;
+  all.insert(all.end(), {"src/App.tsx > src/util.ts @4", "src/App.tsx > src/user.ts @5",
+                         "src/App.tsx > src/missing.ts @6", "src/App.tsx > src/dir.v2/index.ts @7",
+                         "src/index.tsx > src/App.tsx @1"});
+  EXPECT_EQ(edges_of(true), all);
+  const auto graph = build(true);
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(left_out(*graph), Lines{});
+  // A file named user.service is that file, no module.
   tree.file("src/user.service");
-  EXPECT_EQ(edges_of(true), (Lines{
-                                "src/App.tsx > src/util.ts @4",
-                                "src/App.tsx > src/missing.ts @6",
-                                "src/App.tsx > src/dir.v2/index.ts @7",
-                                "src/index.tsx > src/App.tsx @1",
-                            }));
+  all[4] = "src/App.tsx > src/user.service @5";
+  EXPECT_EQ(edges_of(true), all);
+}
+
+// A module where the walk never goes, whatever the settings, is no node: one
+// beside src that src imports, one in a folder the walk skips. Each import
+// of one is an edge to it and is counted, in one warning per cause, with
+// the first of them, where the module lies and why it is not read; its file
+// is left out as said. An import of a file the ignore rules remove is not
+// counted, nor is one of a file they remove.
+TEST_F(EcmaGraph, ImportsOfModulesWhereTheWalkNeverGoesAreCounted) {
+  tree.file("src/app.ts", "import { bad } from '../lib/bad';\nimport { gen } from './build/gen';\n"
+                          "import '../lib/bad.js';\nimport '../scripts/tool';\nimport './b';\n");
+  tree.file("src/b.ts", "\nimport '../lib/bad';\nimport '../gen/api';\nimport './node_modules/m/out/x';\n");
+  tree.file("src/old.ts", "import '../lib/bad';\nimport './build/gen';\n");
+  tree.file("src/build/gen.ts");
+  tree.file("src/node_modules/m/out/x.ts");
+  tree.file("lib/bad.ts", "import '../src/app';\n");
+  tree.file("gen/api.ts");
+  tree.file("scripts/tool.js");
+  const auto run = [&](bool typescript, const std::vector<std::string>& ignore) {
+    api::FileGraph graph;
+    const std::string said = shared_test::logged_while([&] {
+      auto built = build(typescript, true, ignore);
+      ASSERT_TRUE(built) << built.error().message();
+      graph = std::move(*built);
+    });
+    return std::make_pair(said, graph);
+  };
+  const std::string kOutside =
+      " lies outside src, the one folder read where the analysed folder holds it (no setting widens it): neither "
+      "the file nor its imports are analysed\n";
+  const std::string kSkipped =
+      ", and folders named \"node_modules\", \"dist\", \"target\", \"build\", \"out\", \".venv\", \"__pycache__\" "
+      "are never read, as those of installed or built code (no setting changes them): neither the file nor its "
+      "imports are analysed\n";
+  const auto [said, graph] = run(true, {});
+  EXPECT_EQ(said, "⚠ ts: 6 imports lead to files outside src and give no edge, e.g. src/app.ts:1 imports "
+                  "\"../lib/bad\"; lib/bad.ts" + kOutside +
+                  "⚠ ts: 3 imports lead to files in folders the walk skips and give no edge, e.g. src/app.ts:2 "
+                  "imports \"./build/gen\"; src/build/gen.ts lies in src/build" + kSkipped);
+  EXPECT_EQ(edges(graph), (Lines{"src/app.ts > lib/bad.ts @1", "src/app.ts > src/build/gen.ts @2",
+                                 "src/app.ts > lib/bad.ts @3", "src/app.ts > scripts/tool.js @4",
+                                 "src/app.ts > src/b.ts @5", "src/b.ts > lib/bad.ts @2", "src/b.ts > gen/api.ts @3",
+                                 "src/b.ts > src/node_modules/m/out/x.ts @4", "src/old.ts > lib/bad.ts @1",
+                                 "src/old.ts > src/build/gen.ts @2"}));
+  EXPECT_EQ(left_out(graph), (Lines{"gen/api.ts warned", "lib/bad.ts warned", "scripts/tool.js warned",
+                                    "src/build/gen.ts warned", "src/node_modules/m/out/x.ts warned"}));
+  // The project removes src/old.ts and lib: what is left is counted.
+  EXPECT_EQ(run(true, {"src/old.ts", "lib/**"}).first,
+            "⚠ ts: 2 imports lead to files outside src and give no edge, e.g. src/app.ts:4 imports "
+            "\"../scripts/tool\"; scripts/tool.js" + kOutside +
+            "⚠ ts: 2 imports lead to files in folders the walk skips and give no edge, e.g. src/app.ts:2 imports "
+            "\"./build/gen\"; src/build/gen.ts lies in src/build" + kSkipped);
+  // JavaScript's graph reads src alike; a file it leaves out (bad.ts, of the
+  // TypeScript graph) is no module of its own.
+  tree.file("src/main.js", "require('../scripts/tool');\nrequire('./node_modules/m/out/x.js');\n");
+  EXPECT_EQ(run(false, {}).first,
+            "⚠ js: 1 import leads to a file outside src and gives no edge, e.g. src/main.js:1 imports "
+            "\"../scripts/tool\"; scripts/tool.js" + kOutside +
+            "⚠ js: 1 import leads to a file in a folder the walk skips and gives no edge, e.g. src/main.js:2 imports "
+            "\"./node_modules/m/out/x.js\"; src/node_modules/m/out/x.ts lies in src/node_modules" + kSkipped);
 }
 
 // A bare import of a package the tree holds (a package.json of that name

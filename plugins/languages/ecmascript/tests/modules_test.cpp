@@ -25,7 +25,10 @@ TEST(EcmaScriptModules, ModuleKeys) {
       {"/w/src/user.service.ts", "src/user.service"},
       {"/w/src/x.mjs", "src/x"},
       {"/w/src/x.TS", "src/x.TS"},
-      {"/w/index.js", std::nullopt},  // no component left
+      {"/w/index.js", ""},  // the root's own key
+      {"/w/index", ""},
+      {"/w/index.d.ts", "index.d"},
+      {"/w", std::nullopt},
       {"/elsewhere/a.ts", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(file_to_mod_path(kRoot, c.path), c.key) << c.path;
@@ -93,6 +96,40 @@ TEST_F(Resolve, RelativeAndIndexFiles) {
   EXPECT_EQ(resolve("../../../outside"), std::nullopt);
   EXPECT_EQ(resolve("pkg"), std::nullopt);
   EXPECT_EQ(resolve("/w/src/a/foo"), std::nullopt);
+}
+
+// The index file at the root is the root's module, as any folder's index is
+// its folder's: every way of naming the folder above, or the root itself,
+// reaches it, and so does the alias prefix alone where the source root is
+// the root. From itself it is itself (the caller drops self-edges).
+TEST_F(Resolve, TheRootsIndexFile) {
+  files({"/w/index.ts", "/w/a.ts", "/w/sub/b.ts", "/w/sub/deep/c.ts"});
+  const struct {
+    const char* specifier;
+    const char* importer;
+  } cases[] = {
+      {"..", "/w/sub/b.ts"},          {"../", "/w/sub/b.ts"},         {"../index", "/w/sub/b.ts"},
+      {"../index.js", "/w/sub/b.ts"}, {"../index.ts", "/w/sub/b.ts"}, {"../..", "/w/sub/deep/c.ts"},
+      {"../../", "/w/sub/deep/c.ts"}, {".", "/w/a.ts"},               {"./", "/w/a.ts"},
+      {"./index", "/w/a.ts"},         {"@/", "/w/sub/b.ts"},          {"@/index", "/w/sub/b.ts"},
+      {".", "/w/index.ts"},           {"./index.js", "/w/index.ts"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolved(c.specifier, c.importer, kRoot).target, "/w/index.ts") << c.specifier << " from " << c.importer;
+  }
+  // Above the root is no file.
+  EXPECT_EQ(resolved("../..", "/w/sub/b.ts", kRoot).lost, Resolved::Lost::relative);
+}
+
+// A bundler's query names the file before it, whatever it asks of it.
+TEST_F(Resolve, AQueryIsNoPartOfThePath) {
+  files({"/w/src/a/util.ts", "/w/src/a/main.js", "/w/src/a/x.ts"});
+  EXPECT_EQ(resolve("./util?raw"), "/w/src/a/util.ts");
+  EXPECT_EQ(resolve("./util.js?raw"), "/w/src/a/util.ts");
+  EXPECT_EQ(resolve("./main.js?worker&inline"), "/w/src/a/main.js");
+  EXPECT_EQ(resolve("@/a/util?url"), "/w/src/a/util.ts");
+  EXPECT_EQ(resolved("./missing?inline").lost, Resolved::Lost::relative);
+  EXPECT_EQ(resolved("pkg?raw").lost, Resolved::Lost::no);
 }
 
 TEST_F(Resolve, DotIsTheDirectory) {
@@ -177,14 +214,6 @@ TEST_F(Resolve, WhichImportsAreLost) {
     EXPECT_EQ(r.lost, c.lost) << c.specifier;
     EXPECT_EQ(r.declaration, c.declaration) << c.specifier;
   }
-  // An index file at the root has no key: an import of it from itself
-  // gives no edge, as any import of itself, and is not lost; from another
-  // file it is.
-  files({"/w/index.js", "/w/a.js"});
-  for (const char* specifier : {"./index", ".", "./"}) {
-    EXPECT_EQ(resolved(specifier, "/w/index.js", kRoot).lost, Lost::no) << specifier;
-    EXPECT_EQ(resolved(specifier, "/w/a.js", kRoot).lost, Lost::relative) << specifier;
-  }
   // With no candidate extensions nothing relative resolves: all are lost.
   extensions.clear();
   EXPECT_EQ(resolved("./foo").lost, Lost::relative);
@@ -193,10 +222,10 @@ TEST_F(Resolve, WhichImportsAreLost) {
 
 // An import that names no file of the graph but a file of the tree the
 // graph leaves out (a test file, one named as generated, one of the other
-// ECMAScript graph, one in a folder the walk skips) leads to that file, as
-// a module is found: the path itself, with an extension appended or
-// replaced, joined with index. Only a name of no file is lost; a declaration
-// file of the graph still answers no import.
+// ECMAScript graph, one in a folder the walk skips, one outside the source
+// root) leads to that file, as a module is found: the path itself, with an
+// extension appended or replaced, joined with index. Only a name of no file
+// is lost; a declaration file of the graph still answers no import.
 TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
   using Lost = Resolved::Lost;
   shared_test::TempTree tree;
@@ -204,7 +233,8 @@ TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
                                                 tree.path("src/a/types.d.ts")};
   for (const std::string& file : graph_files) tree.file(file.substr(tree.root().native().size() + 1));
   for (const char* file : {"src/a/helper.test.ts", "src/a/auth.gen.ts", "src/a/legacy.js", "src/a/dir/index.ts",
-                           "src/a/node_modules/dep/index.mjs", "src/a/types.js", "src/a/names.css"}) {
+                           "src/a/node_modules/dep/index.mjs", "src/a/types.js", "src/a/names.css", "lib/bad.ts",
+                           "index.ts"}) {
     tree.file(file);
   }
   const ModuleIndex index = module_index(graph_files, tree.root());
@@ -213,29 +243,38 @@ TEST(EcmaScriptResolveOnDisk, AFileOfTheTreeLeftOutIsTheTarget) {
   const std::vector<std::string> extensions = {"ts", "tsx", "mts", "cts", "js", "jsx"};
   const std::filesystem::path source_root = tree.root() / "src";
   const Resolution where{tree.root(), source_root, index, extensions, listed, root};
+  using Target = Resolved::Target;
   const struct {
     const char* specifier;
     const char* target;  // below the tree, "" for none
+    Target kind;
     Lost lost;
     bool declaration;
   } cases[] = {
-      {"./util", "src/a/util.ts", Lost::no, false},
-      {"./helper.test", "src/a/helper.test.ts", Lost::no, false},
-      {"./auth.gen", "src/a/auth.gen.ts", Lost::no, false},
-      {"./legacy", "src/a/legacy.js", Lost::no, false},
-      {"./legacy.js", "src/a/legacy.js", Lost::no, false},
-      {"./dir", "src/a/dir/index.ts", Lost::no, false},
-      {"./node_modules/dep", "src/a/node_modules/dep/index.mjs", Lost::no, false},
-      {"@/a/auth.gen", "src/a/auth.gen.ts", Lost::no, false},
-      {"./types.js", "", Lost::relative, true},
-      {"./names.css", "", Lost::no, false},
-      {"./missing", "", Lost::relative, false},
-      {"@/a/missing", "", Lost::alias, false},
+      {"./util", "src/a/util.ts", Target::graph, Lost::no, false},
+      {"./helper.test", "src/a/helper.test.ts", Target::left_out, Lost::no, false},
+      {"./auth.gen", "src/a/auth.gen.ts", Target::left_out, Lost::no, false},
+      {"./legacy", "src/a/legacy.js", Target::left_out, Lost::no, false},
+      {"./legacy.js", "src/a/legacy.js", Target::left_out, Lost::no, false},
+      {"./dir", "src/a/dir/index.ts", Target::left_out, Lost::no, false},
+      {"./node_modules/dep", "src/a/node_modules/dep/index.mjs", Target::left_out, Lost::no, false},
+      {"@/a/auth.gen", "src/a/auth.gen.ts", Target::left_out, Lost::no, false},
+      {"../../lib/bad", "lib/bad.ts", Target::left_out, Lost::no, false},
+      {"../../index.js", "index.ts", Target::left_out, Lost::no, false},
+      {"../..", "index.ts", Target::left_out, Lost::no, false},
+      {"./types.js", "", Target::graph, Lost::relative, true},
+      // A file of the tree that is no module is the target all the same,
+      // also under a bundler's query; none there is no file.
+      {"./names.css", "src/a/names.css", Target::no_module, Lost::no, false},
+      {"./names.css?inline", "src/a/names.css", Target::no_module, Lost::no, false},
+      {"./gone.css?inline", "", Target::graph, Lost::relative, false},
+      {"./missing", "", Target::graph, Lost::relative, false},
+      {"@/a/missing", "", Target::graph, Lost::alias, false},
   };
   for (const auto& c : cases) {
     const Resolved r = resolve_specifier(c.specifier, tree.path("src/a/x.ts"), where);
     EXPECT_EQ(r.target.value_or(""), *c.target ? tree.path(c.target) : "") << c.specifier;
-    EXPECT_EQ(r.left_out, *c.target && std::string_view(c.target) != "src/a/util.ts") << c.specifier;
+    EXPECT_EQ(r.kind, c.kind) << c.specifier;
     EXPECT_EQ(r.lost, c.lost) << c.specifier;
     EXPECT_EQ(r.declaration, c.declaration) << c.specifier;
   }
