@@ -192,8 +192,8 @@ TEST_F(TreeArtifacts, ASecondReportReplacesTheArtifactsOfTheFirst) {
 // this program (a Code Quality fingerprint of a language, the check name
 // and the place; a snapshot's version of this program; the scorecard of a
 // language of this program's). An empty Code Quality report tells no
-// writer: only an empty report takes its place. A report this program wrote
-// there is replaced.
+// writer, but holds nothing to lose: any report takes its place. A report
+// this program wrote there is replaced.
 TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
   const std::string other_cq =
       "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is assigned a value but never "
@@ -228,28 +228,30 @@ TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
     EXPECT_EQ(e2e::read(co() / c.file), c.text) << what;
   }
 
-  // An empty array gives way to an empty report, and to no other: the run
-  // that finds an issue ends before it writes anything.
+  // An empty array holds nothing to lose: the next report replaces it,
+  // whoever wrote it, with findings or without. A clean run's report, then
+  // one that finds something, as a gate meets them in a kept workspace.
   const std::string no_limit = "version = \"5.0\"\n[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
   const std::string limit = "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
                             "[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
-  for (const std::string empty : {"[]\n", "[]"}) {
+  for (const std::string empty : {"[]\n", "[]", "  []\n\n"}) {
     e2e::write(co() / "gl-code-quality-report.json", empty);
-    e2e::write(co() / "vorlix.toml", limit);
-    const Outcome refused = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
-    EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_NE(refused.err.find("error: configuration error: [output.codequality] path \"gl-code-quality-report.json\" "
-                               "from " +
-                               (co() / "vorlix.toml").string() +
-                               " names an existing file that holds an empty array, which tells no Code Quality "
-                               "report of this program from another tool's, and this run's report is not empty"),
-              std::string::npos)
-        << refused.err;
-    EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), empty);
     e2e::write(co() / "vorlix.toml", no_limit);
-    const Outcome kept = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
-    EXPECT_EQ(kept.status, 0) << kept.err;
+    const Outcome clean = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), "[]\n");
+    e2e::write(co() / "vorlix.toml", limit);
+    const Outcome found = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(e2e::read(co() / "gl-code-quality-report.json").find("\"fingerprint\": \"python:threshold.file.sloc:"),
+              std::string::npos)
+        << found.err;
+    // Another tool's empty report gives way too.
+    e2e::write(co() / "gl-code-quality-report.json", empty);
+    const Outcome over_other = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(over_other.status, 0) << over_other.err;
+    EXPECT_NE(e2e::read(co() / "gl-code-quality-report.json").find("\"check_name\": \"threshold.file.sloc\""),
+              std::string::npos);
   }
 
   // This program's own report, with an issue, is replaced by the next.
