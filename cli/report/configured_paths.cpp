@@ -83,6 +83,9 @@ error::Result<void> check_tree_path(const ArtifactPath& a, const ArtifactTarget&
   const fs::path repositories[] = {roots.tree, source.folder, roots.cwd};
   auto git = git_folder_holding(d.lexical);
   if (git.ok() && !*git && d.leads_to) git = git_folder_holding(*d.leads_to, repositories);
+  // A git folder known by what it holds, wherever it lies: the folder the
+  // file goes into, or one above it.
+  if (git.ok() && !*git) git = git_folder_holding(place.way);
   if (!git.ok()) {
     return error::Error(said + " may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
                         " may write no artifact where that cannot be told" + instead);

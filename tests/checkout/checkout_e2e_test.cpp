@@ -72,8 +72,9 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }
 
 // A checkout whose user has an executable pre-commit hook, an untracked
-// executable and a `.env`, a link to the hooks folder and a linked work
-// tree (whose `.git` is a file naming its git folder).
+// executable and a `.env`, a link to the hooks folder, a linked work tree
+// (whose `.git` is a file naming its git folder), a nested repository whose
+// git folder lies beside it (`sub/.git` names `gd`) and a bare repository.
 class TreeArtifacts : public ::testing::Test {
  protected:
   TreeArtifacts() {
@@ -83,6 +84,8 @@ class TreeArtifacts : public ::testing::Test {
     write_mode(co() / ".env", "SECRET=1\n", 0600);
     fs::create_directory_symlink(".git/hooks", co() / "hooks");
     e2e::git_in(co(), {"worktree", "add", "-q", (scratch_ / "wt").string()});
+    e2e::git_in(co(), {"init", "-q", "--separate-git-dir=gd", "sub"});
+    e2e::git_in(co(), {"init", "-q", "--bare", "vendor/bare"});
     fs::create_directories(scratch_ / "elsewhere");
   }
 
@@ -111,6 +114,17 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
       {"json", "hooks/pre-commit", "co", false, "inside the git folder"},
       {"json", "@CO@/hooks/fresh.json", "/", false, "inside the git folder"},
       {"json", ".git", "wt", false, "inside the git folder"},
+      // A git folder known by what it holds, though no `.git` on the way or
+      // above names it.
+      {"json", "gd/hooks/post-checkout", "co", false, "inside the git folder @CO@/gd, "},
+      {"html", "gd/info/attributes", "co", true, "inside the git folder @CO@/gd, "},
+      {"sarif", "gd/x.json", "co", false, "inside the git folder @CO@/gd, "},
+      {"codequality", "gd/new/deeper/x.json", "co", false, "inside the git folder @CO@/gd, "},
+      {"json", "@CO@/gd/hooks/post-checkout", "elsewhere", false, "inside the git folder @CO@/gd, "},
+      {"html", "@CO@/gd/info/attributes", "/", false, "inside the git folder @CO@/gd, "},
+      {"json", "@CO@/gd/x.json", "/", true, "inside the git folder @CO@/gd, "},
+      {"sarif", "@CO@/gd/x.json", "elsewhere", false, "inside the git folder @CO@/gd, "},
+      {"json", "vendor/bare/hooks/post-update", "co", false, "inside the git folder @CO@/vendor/bare, "},
       {"json", ".venv/bin/pytest", "co", false, "names an existing file"},
       {"html", "@CO@/.env", "elsewhere", false, "names an existing file"},
       {"sarif", ".env", "co", true, "names an existing file"},
@@ -136,13 +150,14 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
     const std::string named = "error: configuration error: [output." + std::string(c.kind) + "] path \"" + path +
                               "\" from " + config.string() + (c.manifest ? "#metadata.vorlix" : "");
     EXPECT_NE(run.err.find(named), std::string::npos) << what << "\n" << run.err;
-    EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << "\n" << run.err;
+    EXPECT_NE(run.err.find(replaced(c.reason, "@CO@", co().string())), std::string::npos) << what << "\n" << run.err;
     // Refused before anything is parsed.
     EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
     fs::remove(config);
     EXPECT_EQ(files_and_modes(co()), as_made) << what;
     EXPECT_EQ(files_and_modes(scratch_ / "wt"), wt_as_made) << what;
     EXPECT_FALSE(fs::exists(co() / ".git/hooks/fresh.json")) << what;
+    EXPECT_FALSE(fs::exists(co() / "gd/new")) << what;
   }
 }
 
