@@ -26,6 +26,13 @@ void layout_write(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// `objects` and `refs` in `folder`, and a HEAD holding `head` where given.
+void laid_out(const fs::path& folder, const std::optional<std::string>& head) {
+  fs::create_directories(folder / "objects");
+  fs::create_directories(folder / "refs");
+  if (head) layout_write(folder / "HEAD", *head);
+}
+
 // Whether git takes `folder` for a git folder; none when git is not on the
 // machine.
 std::optional<bool> git_takes_folder(const fs::path& folder) {
@@ -116,9 +123,7 @@ TEST_F(GitLayout, AFolderIsOneWhereGitTakesItForOne) {
 // what it would name may be one. A named pipe for HEAD is no HEAD (git would
 // wait on it for ever).
 TEST_F(GitLayout, TheCommonFolderHoldsObjectsAndRefs) {
-  fs::create_directories(root_ / "main/objects");
-  fs::create_directories(root_ / "main/refs");
-  layout_write(root_ / "main/HEAD", "ref: refs/heads/main\n");
+  laid_out(root_ / "main", "ref: refs/heads/main\n");
   layout_write(root_ / "main/worktrees/w/HEAD", "ref: refs/heads/w\n");
   layout_write(root_ / "main/worktrees/w/commondir", "../..\n");
   EXPECT_TRUE(*judged(root_ / "main/worktrees/w"));
@@ -127,18 +132,14 @@ TEST_F(GitLayout, TheCommonFolderHoldsObjectsAndRefs) {
   }
 
   // Its own objects and refs count for nothing then.
-  fs::create_directories(root_ / "lone/objects");
-  fs::create_directories(root_ / "lone/refs");
-  layout_write(root_ / "lone/HEAD", "ref: refs/heads/w\n");
+  laid_out(root_ / "lone", "ref: refs/heads/w\n");
   layout_write(root_ / "lone/commondir", "../nowhere\n");
   EXPECT_FALSE(*judged(root_ / "lone"));
   if (const auto git = git_takes_folder(root_ / "lone")) {
     EXPECT_FALSE(*git);
   }
 
-  fs::create_directories(root_ / "odd/objects");
-  fs::create_directories(root_ / "odd/refs");
-  layout_write(root_ / "odd/HEAD", "ref: refs/heads/w\n");
+  laid_out(root_ / "odd", "ref: refs/heads/w\n");
   fs::create_directories(root_ / "odd/commondir");
   const auto odd = judged(root_ / "odd");
   EXPECT_FALSE(odd.ok());
@@ -146,8 +147,7 @@ TEST_F(GitLayout, TheCommonFolderHoldsObjectsAndRefs) {
     EXPECT_NE(odd.error().message().find("commondir cannot be read"), std::string::npos);
   }
 
-  fs::create_directories(root_ / "pipe/objects");
-  fs::create_directories(root_ / "pipe/refs");
+  laid_out(root_ / "pipe", std::nullopt);
   ASSERT_EQ(::mkfifo((root_ / "pipe/HEAD").c_str(), 0600), 0);
   EXPECT_FALSE(*judged(root_ / "pipe"));
 }
