@@ -17,8 +17,8 @@
 //                whose "fingerprint" begins with the language of a
 //                language this program serves, ":", that check name and
 //                ":", as this program fingerprints its findings; "]" last.
-//                An empty array tells no writer: it is none (the report
-//                lets only an empty report take its place);
+//                An empty array tells no writer: it is none (a report
+//                takes its place all the same: it holds nothing to lose);
 //   scorecard    "scorecard  (", a language this program serves and its
 //                count of files first; the line that shows the fix-prompt
 //                command of this program for that language last, or the

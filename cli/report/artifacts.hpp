@@ -49,9 +49,6 @@ struct ArtifactTarget {
   // A path the tree chose (its own configuration, the built-in defaults):
   // a file of it that has other hard links is not rewritten in place.
   bool tree_named = false;
-  // A Code Quality path the tree chose whose file holds an empty array:
-  // why a report that is not empty may not replace it (an empty one may).
-  std::optional<std::string> refused_unless_empty = std::nullopt;
 
   bool to_stdout() const { return !place; }
   // Whether the path names a folder rather than a file: it ends in "/", its

@@ -35,31 +35,27 @@ bool tree_chosen(const config::PathSource& source) { return source.tree_rule() |
 
 // Why the existing regular file `name` of the folder held open may not be
 // replaced by an artifact of the kind, or nothing when it holds one. Opened
-// without following a link or blocking. An empty array tells no Code
-// Quality report of this program from another tool's, nor from any other
-// file that holds one: only an empty report may take its place, which
-// changes nothing of what it says (`only_if_empty`).
-std::optional<std::string> refused_file(const fileio::Placement& place, std::string_view kind, bool& only_if_empty) {
+// without following a link or blocking. A file that holds an empty array
+// alone, the empty Code Quality report of any tool, holds nothing to lose:
+// a Code Quality report replaces it, whoever wrote it.
+std::optional<std::string> refused_file(const fileio::Placement& place, std::string_view kind) {
   const fileio::Descriptor file(
       ::openat(place.way.folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (holds_artifact(file.get(), kind)) return std::nullopt;
-  if (kind == "codequality" && holds_empty_array(file.get())) {
-    only_if_empty = true;
-    return std::nullopt;
-  }
+  if (kind == "codequality" && holds_empty_array(file.get())) return std::nullopt;
   return "names an existing file that holds no " + std::string(artifact_name(kind)) + " of this program written before";
 }
 
 // What is at a destination that a tree's configuration may not replace, or
 // nothing when it may write there: nothing yet, the null device, or a file
 // holding an artifact of the kind. The path is the one quoted before.
-std::optional<std::string> refused_entry(const fileio::Placement& place, std::string_view kind, bool& only_if_empty) {
+std::optional<std::string> refused_entry(const fileio::Placement& place, std::string_view kind) {
   switch (place.destination.itself.kind) {
     case fileio::EntryKind::none:
     case fileio::EntryKind::null_device:
       return std::nullopt;
     case fileio::EntryKind::regular:
-      return refused_file(place, kind, only_if_empty);
+      return refused_file(place, kind);
     case fileio::EntryKind::link:
       return std::string("names a symbolic link");
     case fileio::EntryKind::directory:
@@ -71,7 +67,7 @@ std::optional<std::string> refused_entry(const fileio::Placement& place, std::st
 }
 
 // The stricter rule of the tree's own configuration and the defaults.
-error::Result<void> check_tree_path(const ArtifactPath& a, ArtifactTarget& target, const config::PathSource& source,
+error::Result<void> check_tree_path(const ArtifactPath& a, const ArtifactTarget& target, const config::PathSource& source,
                                     const config::PathRoots& roots, bool names_final) {
   const fileio::Placement& place = *target.place;
   const fileio::Destination& d = place.destination;
@@ -87,6 +83,9 @@ error::Result<void> check_tree_path(const ArtifactPath& a, ArtifactTarget& targe
   const fs::path repositories[] = {roots.tree, source.folder, roots.cwd};
   auto git = git_folder_holding(d.lexical);
   if (git.ok() && !*git && d.leads_to) git = git_folder_holding(*d.leads_to, repositories);
+  // A git folder known by what it holds, wherever it lies: the folder the
+  // file goes into, or one above it.
+  if (git.ok() && !*git) git = git_folder_holding(place.way);
   if (!git.ok()) {
     return error::Error(said + " may lie in a git folder: " + git.error().message() + "; " + std::string(who) +
                         " may write no artifact where that cannot be told" + instead);
@@ -98,14 +97,7 @@ error::Result<void> check_tree_path(const ArtifactPath& a, ArtifactTarget& targe
   if (!names_final && !template_names_final(written)) return {};
   const std::string rule =
       "; " + std::string(who) + " may only create a new file or replace an artifact of its kind written before" + instead;
-  bool only_if_empty = false;
-  if (const auto refused = refused_entry(place, a.kind, only_if_empty)) return error::Error(said + " " + *refused + rule);
-  if (only_if_empty) {
-    target.refused_unless_empty =
-        said + " names an existing file that holds an empty array, which tells no Code Quality report of this "
-               "program from another tool's, and this run's report is not empty" +
-        rule;
-  }
+  if (const auto refused = refused_entry(place, a.kind)) return error::Error(said + " " + *refused + rule);
   return {};
 }
 

@@ -10,7 +10,8 @@
 // it, found or given with `--config`, and any discovered `vorlix.toml` or
 // manifest table: config::PathSource::tree_rule) and the built-in defaults
 // are held to more: such a path never leads into a git folder (git reads and
-// runs what is there: hooks, `config`), and it may create a file or replace
+// runs what is there: hooks, `config`; git_folder.hpp: one a `.git` entry
+// names, or one known by what it holds), and it may create a file or replace
 // one that holds an artifact of the same kind written before
 // (artifact_kinds.hpp), nothing else (a file of the user's: `.env`, an
 // untracked script; a link; a folder; a device but the null device). A path

@@ -1,7 +1,11 @@
 #include "cli/report/git_folder.hpp"
 
-#include "platform/file/resolve.hpp"
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/file/descriptor.hpp"
 #include "platform/git/dot_git.hpp"
+#include "platform/git/layout.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::report {
@@ -50,6 +54,30 @@ Holding git_folder_holding(const fs::path& place, std::span<const fs::path> repo
   if (Holding git = above(place.parent_path()); !git.ok() || *git) return git;
   for (const fs::path& start : repositories) {
     if (Holding git = above(start); !git.ok() || *git) return git;
+  }
+  return std::optional<fs::path>();
+}
+
+Holding git_folder_holding(const fileio::Way& way) {
+  if (way.folder.get() < 0) return std::optional<fs::path>();
+  fileio::Descriptor held(::fcntl(way.folder.get(), F_DUPFD_CLOEXEC, 0));
+  fs::path at = way.folder_path;
+  struct stat here {};
+  while (held.get() >= 0 && ::fstat(held.get(), &here) == 0) {
+    auto git = gitio::is_git_folder(held.get());
+    if (!git.ok()) {
+      return std::move(git).error().context("the folder " + text::shown_path(at) +
+                                            " holds a HEAD git accepts, but its common folder cannot be told");
+    }
+    if (*git) return std::optional<fs::path>(at);
+    fileio::Descriptor above(::openat(held.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat up {};
+    // "/" is its own parent.
+    if (above.get() < 0 || ::fstat(above.get(), &up) != 0 || (up.st_dev == here.st_dev && up.st_ino == here.st_ino)) {
+      break;
+    }
+    held = std::move(above);
+    at = at.parent_path();
   }
   return std::optional<fs::path>();
 }

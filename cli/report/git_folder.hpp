@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/error/error.hpp"
+#include "platform/file/resolve.hpp"
 
 namespace cli::report {
 
@@ -24,5 +25,16 @@ namespace cli::report {
 // one), `place` may lie in it: an error says which.
 error::Result<std::optional<std::filesystem::path>> git_folder_holding(
     const std::filesystem::path& place, std::span<const std::filesystem::path> repositories = {});
+
+// The git folder that the folder held open for a write (`way.folder`, at
+// `way.folder_path`) is or lies in, told by what each folder holds, from
+// that one up to "/" (platform/git/layout.hpp): a repository's git folder
+// whatever names it, also where no `.git` entry that names it is found (a
+// nested repository's separate git folder, a bare repository). Each folder
+// above is reached from the one below (".."), so that the folders judged
+// are those the write goes into. An error where a folder's HEAD is one git
+// accepts but its common folder cannot be told. None when the way reached
+// no folder.
+error::Result<std::optional<std::filesystem::path>> git_folder_holding(const fileio::Way& way);
 
 }  // namespace cli::report

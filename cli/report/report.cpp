@@ -200,14 +200,6 @@ error::Result<void> run_report(Report r) {
   const auto target = [&](std::string_view kind) -> const report::ArtifactTarget& {
     return *std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.kind == kind; });
   };
-  // An empty array in the Code Quality report's place gives way to an empty
-  // report alone; known once the violations are, before anything is written.
-  if (chosen.codequality) {
-    if (const auto& refused = target("codequality").refused_unless_empty; refused && !analysis->violations.empty()) {
-      return error::Error(*refused).context("configuration error");
-    }
-  }
-
   std::optional<graph::Snapshot> baseline;
   if (r.baseline) {
     auto loaded = inputs::load_snapshot(*r.baseline);

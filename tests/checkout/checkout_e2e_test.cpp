@@ -72,8 +72,9 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }
 
 // A checkout whose user has an executable pre-commit hook, an untracked
-// executable and a `.env`, a link to the hooks folder and a linked work
-// tree (whose `.git` is a file naming its git folder).
+// executable and a `.env`, a link to the hooks folder, a linked work tree
+// (whose `.git` is a file naming its git folder), a nested repository whose
+// git folder lies beside it (`sub/.git` names `gd`) and a bare repository.
 class TreeArtifacts : public ::testing::Test {
  protected:
   TreeArtifacts() {
@@ -83,6 +84,8 @@ class TreeArtifacts : public ::testing::Test {
     write_mode(co() / ".env", "SECRET=1\n", 0600);
     fs::create_directory_symlink(".git/hooks", co() / "hooks");
     e2e::git_in(co(), {"worktree", "add", "-q", (scratch_ / "wt").string()});
+    e2e::git_in(co(), {"init", "-q", "--separate-git-dir=gd", "sub"});
+    e2e::git_in(co(), {"init", "-q", "--bare", "vendor/bare"});
     fs::create_directories(scratch_ / "elsewhere");
   }
 
@@ -111,6 +114,17 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
       {"json", "hooks/pre-commit", "co", false, "inside the git folder"},
       {"json", "@CO@/hooks/fresh.json", "/", false, "inside the git folder"},
       {"json", ".git", "wt", false, "inside the git folder"},
+      // A git folder known by what it holds, though no `.git` on the way or
+      // above names it.
+      {"json", "gd/hooks/post-checkout", "co", false, "inside the git folder @CO@/gd, "},
+      {"html", "gd/info/attributes", "co", true, "inside the git folder @CO@/gd, "},
+      {"sarif", "gd/x.json", "co", false, "inside the git folder @CO@/gd, "},
+      {"codequality", "gd/new/deeper/x.json", "co", false, "inside the git folder @CO@/gd, "},
+      {"json", "@CO@/gd/hooks/post-checkout", "elsewhere", false, "inside the git folder @CO@/gd, "},
+      {"html", "@CO@/gd/info/attributes", "/", false, "inside the git folder @CO@/gd, "},
+      {"json", "@CO@/gd/x.json", "/", true, "inside the git folder @CO@/gd, "},
+      {"sarif", "@CO@/gd/x.json", "elsewhere", false, "inside the git folder @CO@/gd, "},
+      {"json", "vendor/bare/hooks/post-update", "co", false, "inside the git folder @CO@/vendor/bare, "},
       {"json", ".venv/bin/pytest", "co", false, "names an existing file"},
       {"html", "@CO@/.env", "elsewhere", false, "names an existing file"},
       {"sarif", ".env", "co", true, "names an existing file"},
@@ -136,13 +150,14 @@ TEST_F(TreeArtifacts, ACheckoutsConfigurationLeavesTheGitFolderAndTheUsersFilesA
     const std::string named = "error: configuration error: [output." + std::string(c.kind) + "] path \"" + path +
                               "\" from " + config.string() + (c.manifest ? "#metadata.vorlix" : "");
     EXPECT_NE(run.err.find(named), std::string::npos) << what << "\n" << run.err;
-    EXPECT_NE(run.err.find(c.reason), std::string::npos) << what << "\n" << run.err;
+    EXPECT_NE(run.err.find(replaced(c.reason, "@CO@", co().string())), std::string::npos) << what << "\n" << run.err;
     // Refused before anything is parsed.
     EXPECT_EQ(run.err.find("] analysed: "), std::string::npos) << what << "\n" << run.err;
     fs::remove(config);
     EXPECT_EQ(files_and_modes(co()), as_made) << what;
     EXPECT_EQ(files_and_modes(scratch_ / "wt"), wt_as_made) << what;
     EXPECT_FALSE(fs::exists(co() / ".git/hooks/fresh.json")) << what;
+    EXPECT_FALSE(fs::exists(co() / "gd/new")) << what;
   }
 }
 
@@ -192,8 +207,8 @@ TEST_F(TreeArtifacts, ASecondReportReplacesTheArtifactsOfTheFirst) {
 // this program (a Code Quality fingerprint of a language, the check name
 // and the place; a snapshot's version of this program; the scorecard of a
 // language of this program's). An empty Code Quality report tells no
-// writer: only an empty report takes its place. A report this program wrote
-// there is replaced.
+// writer, but holds nothing to lose: any report takes its place. A report
+// this program wrote there is replaced.
 TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
   const std::string other_cq =
       "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is assigned a value but never "
@@ -228,28 +243,30 @@ TEST_F(TreeArtifacts, AnotherToolsReportIsNotReplaced) {
     EXPECT_EQ(e2e::read(co() / c.file), c.text) << what;
   }
 
-  // An empty array gives way to an empty report, and to no other: the run
-  // that finds an issue ends before it writes anything.
+  // An empty array holds nothing to lose: the next report replaces it,
+  // whoever wrote it, with findings or without. A clean run's report, then
+  // one that finds something, as a gate meets them in a kept workspace.
   const std::string no_limit = "version = \"5.0\"\n[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
   const std::string limit = "version = \"5.0\"\n[plugins.base.rules.thresholds.file]\nsloc = 0\n"
                             "[output.codequality]\npath = \"gl-code-quality-report.json\"\n";
-  for (const std::string empty : {"[]\n", "[]"}) {
+  for (const std::string empty : {"[]\n", "[]", "  []\n\n"}) {
     e2e::write(co() / "gl-code-quality-report.json", empty);
-    e2e::write(co() / "vorlix.toml", limit);
-    const Outcome refused = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
-    EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_NE(refused.err.find("error: configuration error: [output.codequality] path \"gl-code-quality-report.json\" "
-                               "from " +
-                               (co() / "vorlix.toml").string() +
-                               " names an existing file that holds an empty array, which tells no Code Quality "
-                               "report of this program from another tool's, and this run's report is not empty"),
-              std::string::npos)
-        << refused.err;
-    EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), empty);
     e2e::write(co() / "vorlix.toml", no_limit);
-    const Outcome kept = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
-    EXPECT_EQ(kept.status, 0) << kept.err;
+    const Outcome clean = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(e2e::read(co() / "gl-code-quality-report.json"), "[]\n");
+    e2e::write(co() / "vorlix.toml", limit);
+    const Outcome found = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(e2e::read(co() / "gl-code-quality-report.json").find("\"fingerprint\": \"python:threshold.file.sloc:"),
+              std::string::npos)
+        << found.err;
+    // Another tool's empty report gives way too.
+    e2e::write(co() / "gl-code-quality-report.json", empty);
+    const Outcome over_other = run_in(co(), {"report", "--plugins", "python", "--output.codequality"});
+    EXPECT_EQ(over_other.status, 0) << over_other.err;
+    EXPECT_NE(e2e::read(co() / "gl-code-quality-report.json").find("\"check_name\": \"threshold.file.sloc\""),
+              std::string::npos);
   }
 
   // This program's own report, with an issue, is replaced by the next.

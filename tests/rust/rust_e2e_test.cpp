@@ -1590,8 +1590,9 @@ std::string outside_workspace(const Scratch& s, const std::vector<std::string>& 
 // with `--locked` and once, so it writes nothing there, and the lock file
 // there is not the run's to keep: one the user's cargo updates or makes
 // while the run's cargo works stays as the user wrote it. Without one,
-// cargo refuses to make it, which is told as its other errors are, and
-// nothing is made. From inside the tree, another folder and "/".
+// cargo refuses to make it: the run says that it is missing and how to
+// make it, and nothing is made. From inside the tree, another folder and
+// "/".
 TEST(RustE2e, TheLockOfAWorkspaceRootOutsideTheTreeIsTheUsers) {
   if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
   const struct {
@@ -1632,13 +1633,14 @@ TEST(RustE2e, TheLockOfAWorkspaceRootOutsideTheTreeIsTheUsers) {
         continue;
       }
       EXPECT_EQ(o.status, 1) << what << "\n" << o.err;
-      std::string reading = reading_command(s / "proj/Cargo.toml", (s / "bin/users-cargo").string());
-      reading.insert(reading.rfind(") >/dev/null"), " --locked");
-      EXPECT_EQ(occurrences(o.err, "Underlying cargo error: cargo metadata exited with exit status: 101: cargo's "
-                                   "message is not shown: its workspace's root may be " +
-                                       (s / "ws/Cargo.toml").string() +
-                                       ", outside the analysed tree, whose values cargo may quote; to read it, run: " +
-                                       reading + "\n"),
+      EXPECT_EQ(occurrences(o.err, "Underlying cargo error: cargo metadata exited with exit status: 101: the "
+                                   "workspace's lock file " +
+                                       lock.string() +
+                                       " is missing, and cargo would have to create it; this run may not write "
+                                       "it: it lies outside the analysed tree, where the analysis only reads. "
+                                       "Create it there (cd " +
+                                       (s / "ws").string() + " && cargo generate-lockfile), or analyse the "
+                                       "workspace from its root, " + (s / "ws").string() + "\n"),
                 1u)
           << what << "\n" << o.err;
       EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << what;
@@ -1735,6 +1737,103 @@ TEST(RustE2e, AWorkspaceRootAboveTheCrateIsKeptWithinItsCheckout) {
         users_cargo_env(s, {{"USER_LOCK", (s / "users.lock").string()}, {"LOCK", (s / "ws/Cargo.lock").string()}}));
     EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
     EXPECT_EQ(read(s / "ws/Cargo.lock"), c.kept ? before : read(s / "users.lock")) << c.name;
+  }
+}
+
+// One crate of a workspace checked out alone, its root above the checkout
+// without a lock file: cargo may only read there and refuses to make one.
+// The run says so itself, naming the missing lock file and the ways out,
+// from the crate's folder, another folder and "/"; nothing is made there.
+// Once the lock file is made as the run advises, the run succeeds.
+TEST(RustE2e, AMemberCheckedOutAloneNamesTheRootsMissingLock) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  Scratch s;
+  write(s / "ws/Cargo.toml", "[workspace]\nmembers = [\"m\"]\nresolver = \"2\"\n");
+  write(s / "ws/m/Cargo.toml", "[package]\nname = \"m\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+  write(s / "ws/m/src/lib.rs", "pub fn f() {}\n");
+  const auto init = process::run(process::Command{"git", {"init", "-q", (s / "ws/m").string()}, "/", {}});
+  ASSERT_TRUE(init.ok() && init->status.success());
+  const fs::path lock = s / "ws/Cargo.lock";
+  const std::string said = "the workspace's lock file " + lock.string() +
+                           " is missing, and cargo would have to create it; this run may not write it: it lies "
+                           "above the analysed tree's checkout, where the analysis only reads. Create it there (cd " +
+                           (s / "ws").string() + " && cargo generate-lockfile), or analyse the workspace from its "
+                           "root, " + (s / "ws").string() + "\n";
+  const RunFrom places[] = {{"inside the tree", s / "ws/m", "."},
+                            {"another folder", s.path(), (s / "ws/m").string()},
+                            {"/", "/", (s / "ws/m").string()}};
+  const auto run_from = [&](const RunFrom& from) {
+    return e2e::vorlix_after("ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+                             e2e::cat({"report", from.tree, "--plugins", "rust", "--output.json.path",
+                                       (s / "out.json").string(), "--output.html.path", (s / "out.html").string()},
+                                      e2e::kGitFacts),
+                             fake_cargo_env(s, {{"CARGO", std::nullopt}}));
+  };
+  for (const RunFrom& from : places) {
+    const Outcome o = run_from(from);
+    EXPECT_EQ(o.status, 1) << from.where << "\n" << o.err;
+    EXPECT_EQ(occurrences(o.err, said), 1u) << from.where << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << from.where;
+  }
+  const auto made = process::run(
+      process::Command{process::find_program("cargo")->string(), {"generate-lockfile", "--offline"}, s / "ws", {}});
+  ASSERT_TRUE(made.ok() && made->status.success());
+  const Outcome o = run_from(places[0]);
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// A lock file of the tree's that is a hard link of a file outside it is
+// only read: cargo runs with `--locked`, and neither cargo nor the putting
+// back writes it, so the outside file keeps its bytes and its change time,
+// whether the lock file is up to date (the run succeeds) or stale (the run
+// says why it may not write it). From the tree, another folder and "/".
+TEST(RustE2e, AHardLinkedLockFileIsOnlyRead) {
+  if (!process::find_program("cargo")) GTEST_SKIP() << "cargo is not on the search path";
+  for (const bool stale : {false, true}) {
+    Scratch s;
+    write(s / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    write(s / "proj/d/Cargo.toml", "[package]\nname = \"d\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+    write(s / "proj/d/src/lib.rs", "");
+    const auto made = process::run(
+        process::Command{process::find_program("cargo")->string(), {"generate-lockfile", "--offline"}, s.tree(), {}});
+    ASSERT_TRUE(made.ok() && made->status.success());
+    // A dependency the lock file does not list makes it stale.
+    if (stale) {
+      write(s / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\nedition = \"2021\"\n"
+                                   "[dependencies]\nd = { path = \"d\" }\n");
+    }
+    const fs::path outside = s / "outside/kept.lock";
+    fs::create_directories(outside.parent_path());
+    fs::create_hard_link(s / "proj/Cargo.lock", outside);
+    const std::string bytes = read(outside);
+    struct stat before {};
+    ASSERT_EQ(::stat(outside.c_str(), &before), 0);
+    for (const RunFrom& from : places_to_run_from(s)) {
+      const std::string what = std::string(stale ? "stale" : "up to date") + ", from " + from.where;
+      const Outcome o = e2e::vorlix_after(
+          "ulimit -v 2000000 && exec timeout 120 ", from.cwd,
+          e2e::cat({"report", from.tree, "--plugins", "rust", "--output.json.path", (s / "out.json").string(),
+                    "--output.html.path", (s / "out.html").string()},
+                   e2e::kGitFacts),
+          fake_cargo_env(s, {{"CARGO", std::nullopt}}));
+      EXPECT_EQ(o.status, stale ? 1 : 0) << what << "\n" << o.err;
+      if (stale) {
+        EXPECT_EQ(occurrences(o.err, "cargo would have to rewrite the workspace's lock file " +
+                                         (s / "proj/Cargo.lock").string() +
+                                         ", which does not match the workspace's manifests; this run may not write "
+                                         "it: it has 2 hard links"),
+                  1u)
+            << what << "\n" << o.err;
+      }
+      struct stat after {};
+      ASSERT_EQ(::stat(outside.c_str(), &after), 0) << what;
+      EXPECT_EQ(read(outside), bytes) << what;
+      EXPECT_EQ(after.st_nlink, 2u) << what;
+      EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec) << what;
+      EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << what;
+    }
   }
 }
 

@@ -47,6 +47,7 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
       locks.any() || read_only ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
   TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
   if (survey.outside) ran.scope.withhold(*survey.outside);
+  ran.scope.only_read(places.read_only);
   ran.scope.advise(process::shell_line(command));
   ran.run = run_cargo(label, manifest, ran.scope, command);
   // A lock file of the tree's that needs an update: cargo runs again

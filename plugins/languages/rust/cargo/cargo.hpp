@@ -12,8 +12,9 @@
 // 3. lock_owner.hpp: of the places where cargo may write the lock file,
 //    those that are the tree's are locked and kept below; where one is not
 //    (the tree's manifest names a root outside it, or a root lies above
-//    its checkout), cargo runs with `--locked` alone and nothing there is
-//    locked or kept;
+//    its checkout), or its lock file has other hard links, cargo runs with
+//    `--locked` alone and nothing there is locked or kept; should cargo
+//    refuse to write there, locked_refusal.hpp says why;
 // 4. lock_turn.hpp: the run waits for its turn at the tree's lock files,
 //    which another run on the same workspace may be keeping;
 // 5. lock_keep.hpp: the lock files there are held, cargo runs with

@@ -1,5 +1,7 @@
 #include "plugins/languages/rust/cargo/lock_owner.hpp"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <system_error>
 
@@ -36,13 +38,17 @@ LockPlaces lock_places(const fs::path& manifest, const fs::path& tree) {
     const std::optional<fs::path> leads = fileio::resolve_links(folder, "/");
     const bool kept = leads && (fileio::is_within(*leads, tree) ||
                                 (!site.named && (!top || fileio::is_within(*leads, *top))));
-    if (kept) {
+    struct stat st {};
+    if (kept && ::lstat(site.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      places.read_only.push_back({site.path, ReadOnlyLock::Why::hard_links, st.st_nlink});
+    } else if (kept) {
       places.kept.push_back(site.path);
     } else if (i == 0 || site.named || may_be_workspace_root(folder / "Cargo.toml")) {
       // The manifest's own folder is where cargo writes when it finds no
       // root above; a folder above is its root only when its manifest may
       // make it one.
-      places.read_only.push_back(site.path);
+      places.read_only.push_back(
+          {site.path, site.named || i == 0 ? ReadOnlyLock::Why::outside_tree : ReadOnlyLock::Why::above_checkout});
     }
   }
   return places;

@@ -30,20 +30,38 @@
 // (`package.workspace`) that leads outside the tree, by an absolute path,
 // through `..` or through a link; and a folder above the checkout that may
 // hold the workspace's root (its `Cargo.toml` has a key of `workspace`, or
-// cannot be read: cargo passes over any other). Nothing is locked there,
+// cannot be read: cargo passes over any other). So is a place of the tree's
+// whose lock file has other hard links: cargo rewrites the file in place,
+// and so would putting it back, so that its other names, wherever they lie,
+// would hold cargo's text while it runs (and after, should the run be
+// killed), and the file's change time would move. Nothing is locked there,
 // its lock file is neither kept nor put back, and cargo runs with
 // `--locked`, so that it writes nothing: where the lock file would change
-// or be made, cargo refuses, and its refusal is told as any of its errors.
+// or be made, cargo refuses, and the run says why it may not write it
+// (locked_refusal.hpp).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 namespace plugins::rust::cargo {
 
+// A place where cargo may only read the lock file, and why.
+struct ReadOnlyLock {
+  enum class Why : unsigned char {
+    outside_tree,    // the manifest names a root outside the analysed tree
+    above_checkout,  // a root above the analysed tree's checkout
+    hard_links,      // the tree's lock file, with other hard links
+  };
+  std::filesystem::path path;
+  Why why = Why::outside_tree;
+  std::uint64_t links = 0;  // the lock file's links, for `hard_links`
+};
+
 struct LockPlaces {
-  std::vector<std::filesystem::path> kept;       // locked, kept and put back
-  std::vector<std::filesystem::path> read_only;  // cargo runs with `--locked`
+  std::vector<std::filesystem::path> kept;  // locked, kept and put back
+  std::vector<ReadOnlyLock> read_only;      // cargo runs with `--locked`
 };
 
 // The places of `manifest` (lock_file_places) for the analysed tree `tree`

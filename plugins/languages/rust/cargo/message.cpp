@@ -10,6 +10,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo/command.hpp"
+#include "plugins/languages/rust/cargo/locked_refusal.hpp"
 #include "plugins/languages/rust/cargo/rustc_start.hpp"
 #include "plugins/languages/rust/cargo/said.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
@@ -198,6 +199,7 @@ bool CargoScope::inside(std::string_view path) const {
 std::string relay_cargo_error(std::string_view err, const CargoScope& scope) {
   std::string said = cargo_said(err);
   if (std::optional<std::string> rustc = rustc_not_started(said, scope.rustc())) return std::move(*rustc);
+  if (std::optional<std::string> refusal = locked_refusal(said, scope.read_only())) return std::move(*refusal);
   std::string why;
   if (std::optional<std::string> withheld = scope.withheld()) {
     why = std::move(*withheld);

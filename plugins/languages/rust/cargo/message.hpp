@@ -32,6 +32,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "plugins/languages/rust/cargo/lock_owner.hpp"
 
 namespace plugins::rust::cargo {
 
@@ -55,6 +58,11 @@ class CargoScope {
   // "cargo" offline.
   void advise(std::string command_line) { advice_ = std::move(command_line); }
   const std::string& advice() const { return advice_; }
+  // The places where cargo may only read the lock file (lock_owner.hpp):
+  // its refusal to write one there is told from what the run sees
+  // (locked_refusal.hpp), whatever else is withheld.
+  void only_read(std::vector<ReadOnlyLock> places) { read_only_ = std::move(places); }
+  const std::vector<ReadOnlyLock>& read_only() const { return read_only_; }
 
   // Whether `path` (absolute, or relative to "/", where cargo runs) leads
   // inside the tree with its links followed, whether or not anything is at
@@ -77,6 +85,7 @@ class CargoScope {
   std::optional<std::string> withheld_;
   std::string advice_;
   std::string rustc_;
+  std::vector<ReadOnlyLock> read_only_;
 };
 
 // The most paths a message is looked at for, and the most bytes they may
@@ -85,7 +94,9 @@ inline constexpr std::size_t kMaxCargoPaths = 256;
 inline constexpr std::size_t kMaxCargoPathBytes = 16 << 10;
 
 // `cargo_said(err)`, whole when it is about the tree alone or tells that the
-// compiler cargo was given could not start (rustc_start.hpp), else the notice
+// compiler cargo was given could not start (rustc_start.hpp); where it is
+// cargo's refusal to write a lock file the run may only read, why
+// (locked_refusal.hpp); else the notice
 // that shows none of it (see above): "cargo's message is not shown: it
 // concerns /w/o/Cargo.toml, outside the analysed tree; to read it, run: (cd
 // / && env -u RUSTC_WRAPPER -u RUSTC_WORKSPACE_WRAPPER

@@ -25,6 +25,22 @@ std::vector<std::string> owner_places_in(const fs::path& root, const std::vector
   return out;
 }
 
+// The same for read-only places, each with why: "outside", "above", or
+// "links N".
+std::vector<std::string> owner_places_in(const fs::path& root,
+                                         const std::vector<plugins::rust::cargo::ReadOnlyLock>& places) {
+  using Why = plugins::rust::cargo::ReadOnlyLock::Why;
+  std::vector<std::string> out;
+  for (const auto& place : places) {
+    for (std::string relative : owner_places_in(root, std::vector<fs::path>{place.path})) {
+      out.push_back(relative + (place.why == Why::outside_tree     ? " outside"
+                                : place.why == Why::above_checkout ? " above"
+                                                                   : " links " + std::to_string(place.links)));
+    }
+  }
+  return out;
+}
+
 // Which places are the tree's to lock and keep, and which cargo may only
 // read, for the analysed folder ws/m of a workspace ws, with the checkout's
 // `.git` at `git` (none: outside any git work tree).
@@ -38,25 +54,32 @@ TEST(RustLockOwner, ThePlacesOfTheTreeAndOfItsCheckout) {
     const char* git = nullptr;  // the folder of the checkout's .git
     std::vector<std::string> kept;
     std::vector<std::string> read_only;
+    const char* linked = nullptr;  // a lock file with a second hard link, in "other"
   } cases[] = {
       {"one crate of a workspace in its checkout", kMember, {}, "", {"ws/m/Cargo.lock", "ws/Cargo.lock"}, {}},
       {"one crate of a workspace outside any checkout", kMember, {}, nullptr, {"ws/m/Cargo.lock", "ws/Cargo.lock"},
        {}},
-      {"a crate that is a checkout of its own", kMember, {}, "ws/m", {"ws/m/Cargo.lock"}, {"ws/Cargo.lock"}},
+      {"a crate that is a checkout of its own", kMember, {}, "ws/m", {"ws/m/Cargo.lock"}, {"ws/Cargo.lock above"}},
       {"above its checkout, a manifest that makes no workspace", kMember, "[package]\nname = \"w\"\n", "ws/m",
        {"ws/m/Cargo.lock"}, {}},
       {"above its checkout, a manifest past the bounds", kMember, nullptr, "ws/m", {"ws/m/Cargo.lock"},
-       {"ws/Cargo.lock"}},
+       {"ws/Cargo.lock above"}},
       {"a root the manifest names outside the tree", "[package]\nname = \"m\"\nworkspace = \"../../other\"\n", {}, "",
-       {"ws/m/Cargo.lock"}, {"other/Cargo.lock"}},
+       {"ws/m/Cargo.lock"}, {"other/Cargo.lock outside"}},
       {"a root the manifest names above it, in its checkout", "[package]\nname = \"m\"\nworkspace = \"..\"\n", {}, "",
-       {"ws/m/Cargo.lock"}, {"ws/Cargo.lock"}},
+       {"ws/m/Cargo.lock"}, {"ws/Cargo.lock outside"}},
       {"a root the manifest names through a link outside", "[package]\nname = \"m\"\nworkspace = \"link\"\n", {}, "",
-       {"ws/m/Cargo.lock"}, {"ws/m/link/Cargo.lock"}},
+       {"ws/m/Cargo.lock"}, {"ws/m/link/Cargo.lock outside"}},
       {"a root the manifest names inside the tree", "[package]\nname = \"m\"\nworkspace = \"in/../root\"\n", {}, "",
        {"ws/m/Cargo.lock", "ws/m/root/Cargo.lock"}, {}},
       {"a root the manifest names through a link inside", "[package]\nname = \"m\"\nworkspace = \"inner\"\n", {},
        nullptr, {"ws/m/Cargo.lock", "ws/m/inner/Cargo.lock"}, {}},
+      // A lock file of the tree's with another name is only read, as one
+      // outside it: cargo, and the putting back, would write it in place.
+      {"the tree's lock file hard-linked", kMember, {}, "", {"ws/Cargo.lock"}, {"ws/m/Cargo.lock links 2"},
+       "ws/m/Cargo.lock"},
+      {"the workspace's lock file hard-linked", kMember, {}, "", {"ws/m/Cargo.lock"}, {"ws/Cargo.lock links 2"},
+       "ws/Cargo.lock"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +97,10 @@ TEST(RustLockOwner, ThePlacesOfTheTreeAndOfItsCheckout) {
     tree.dir("ws/m/real");
     fs::create_symlink(root / "other", root / "ws/m/link");
     fs::create_symlink("real", root / "ws/m/inner");
+    if (c.linked) {
+      tree.file(c.linked, "version = 4\n");
+      fs::create_hard_link(root / c.linked, root / "other/Cargo.lock");
+    }
     if (c.git) {
       const auto init = process::run(process::Command{"git", {"init", "-q", (root / c.git).string()}, root, {}});
       ASSERT_TRUE(init.ok() && init->status.success());
