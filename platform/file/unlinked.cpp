@@ -41,11 +41,15 @@ Descriptor folder_name_by_name(const fs::path& path) {
   return folder;
 }
 
-// Whether `path` is absolute and holds no "." or ".." name.
-bool plain_absolute(const fs::path& path) {
-  if (!path.is_absolute()) return false;
-  for (const fs::path& name : path.relative_path()) {
+// Whether `path` is absolute and holds no "." or ".." name: a look at its
+// text alone, which allocates nothing.
+bool plain_absolute(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  for (std::size_t at = 0; at != std::string_view::npos;) {
+    const std::size_t next = path.find('/', at + 1);
+    const std::string_view name = path.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
     if (name == "." || name == "..") return false;
+    at = next;
   }
   return true;
 }
@@ -89,13 +93,15 @@ error::Result<std::optional<std::string>> read_file_at(int folder, std::string_v
 }
 
 error::Result<std::optional<std::string>> read_unlinked_file(const fs::path& path, std::size_t max_bytes) {
-  if (!plain_absolute(path) || !path.has_filename()) return error::Error("not a plain absolute path");
-  const Descriptor folder = open_unlinked_folder(path.parent_path());
+  const std::string_view text = path.native();
+  const std::size_t slash = text.rfind('/');
+  if (!plain_absolute(text) || slash == text.size() - 1) return error::Error("not a plain absolute path");
+  const Descriptor folder = open_unlinked_folder(slash == 0 ? fs::path("/") : fs::path(text.substr(0, slash)));
   if (folder.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return unlinked_failure(errno);
   }
-  return read_file_at(folder.get(), path.filename().native(), max_bytes);
+  return read_file_at(folder.get(), text.substr(slash + 1), max_bytes);
 }
 
 }  // namespace fileio

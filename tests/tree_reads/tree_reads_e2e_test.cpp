@@ -15,10 +15,7 @@
 // so the gate judges it; an ignore file that is a named pipe is named in
 // the warning of what the walk cannot reach, and the run does not wait on it.
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -30,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/process.hpp"
+#include "tests/support/exchanger.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
@@ -40,32 +38,6 @@ namespace fs = std::filesystem;
 
 // The text only the outside files hold.
 constexpr const char* kOutsideMark = "outside_mark_7f3a";
-
-// A child process that exchanges the names `a` and `b` (RENAME_EXCHANGE:
-// both are always there, each swap atomic) until it is stopped.
-class Exchanger {
- public:
-  Exchanger(const fs::path& a, const fs::path& b) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      while (true) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
-    }
-  }
-  ~Exchanger() { stop(); }
-  Exchanger(const Exchanger&) = delete;
-  Exchanger& operator=(const Exchanger&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // Where a run starts: its working directory and how it names the tree.
 struct Start {
@@ -124,39 +96,34 @@ fs::path racing_tree(const e2e::Scratch& scratch) {
   return scratch / "tree";
 }
 
-TEST(SwappedTreeFile, TheConfigurationIsReadThroughTheFileJudged) {
-  e2e::Scratch scratch;
-  const fs::path tree = racing_tree(scratch);
-  e2e::write(tree / "vorlix.toml", "version = \"5.0\"\n");
-  fs::create_symlink(scratch / "outside/vorlix.toml", tree / "swap.toml");
-  Exchanger exchanger(tree / "vorlix.toml", tree / "swap.toml");
+// Runs `report` `runs` times while the tree's `name` and a link to the
+// outside file of that name are exchanged, and checks that no run read it.
+void race_swapped(const e2e::Scratch& scratch, const fs::path& tree, const std::string& name, int runs) {
+  fs::create_symlink(scratch / "outside" / name, tree / ("swap-" + name));
+  e2e::Exchanger exchanger(tree / name, tree / ("swap-" + name));
   ASSERT_TRUE(exchanger.started());
   const RunsSeen seen = race(starts_for(scratch, tree),
                              {"report", "TREE", "--plugins", "python", "--output.json.path", "-", "--output.html.path",
                               "/dev/null"},
-                             200, scratch / "outside");
+                             runs, scratch / "outside");
   exchanger.stop();
-  std::cout << "vorlix.toml swapped: " << seen.clean << " of 200 runs clean, " << seen.leaked << " leaked, "
+  std::cout << name << " swapped: " << seen.clean << " of " << runs << " runs clean, " << seen.leaked << " leaked, "
             << seen.other << " otherwise\n";
   EXPECT_EQ(seen.leaked, 0);
   EXPECT_EQ(seen.other, 0);
 }
 
+TEST(SwappedTreeFile, TheConfigurationIsReadThroughTheFileJudged) {
+  e2e::Scratch scratch;
+  const fs::path tree = racing_tree(scratch);
+  e2e::write(tree / "vorlix.toml", "version = \"5.0\"\n");
+  race_swapped(scratch, tree, "vorlix.toml", 200);
+}
+
 TEST(SwappedTreeFile, ASourceIsReadThroughTheFileJudged) {
   e2e::Scratch scratch;
   const fs::path tree = racing_tree(scratch);
-  fs::create_symlink(scratch / "outside/a.py", tree / "swap.py");
-  Exchanger exchanger(tree / "a.py", tree / "swap.py");
-  ASSERT_TRUE(exchanger.started());
-  const RunsSeen seen = race(starts_for(scratch, tree),
-                             {"report", "TREE", "--plugins", "python", "--output.json.path", "-", "--output.html.path",
-                              "/dev/null"},
-                             100, scratch / "outside");
-  exchanger.stop();
-  std::cout << "a.py swapped: " << seen.clean << " of 100 runs clean, " << seen.leaked << " leaked, " << seen.other
-            << " otherwise\n";
-  EXPECT_EQ(seen.leaked, 0);
-  EXPECT_EQ(seen.other, 0);
+  race_swapped(scratch, tree, "a.py", 100);
 }
 
 // Removes a tree whose paths pass PATH_MAX (rm walks it from held folders).
