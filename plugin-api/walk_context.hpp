@@ -59,10 +59,18 @@ class Unreached {
   // Notes an entry; one noted before keeps its first reason.
   void note(std::string_view path, std::string reason) { entries_.try_emplace(std::string(path), std::move(reason)); }
 
+  // Notes a file of the user's own that the walks read beside the tree's
+  // (the global git excludes file), which is no entry of the tree.
+  void note_users(std::string_view path, std::string reason) {
+    users_.try_emplace(std::string(path), std::move(reason));
+  }
+
   const std::map<std::string, std::string>& entries() const { return entries_; }
+  const std::map<std::string, std::string>& users_files() const { return users_; }
 
  private:
   std::map<std::string, std::string> entries_;
+  std::map<std::string, std::string> users_;
 };
 
 }  // namespace api

@@ -14,6 +14,7 @@
 #include "cli/config/table_keys.hpp"
 #include "cli/config/thresholds.hpp"
 #include "cli/config/tree_files.hpp"
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
@@ -82,15 +83,10 @@ struct Layers {
   std::vector<PathSource> files;
 };
 
-// What a manifest holds of the project's tables, read as cargo reads it,
-// as TOML 1.1 (manifest_tables.hpp).
-error::Result<toml::table> read_manifest(const std::filesystem::path& manifest) {
-  std::string text;
-  {
-    auto read = read_whole(manifest);
-    if (!read.ok()) return std::move(read).error();
-    text = quote_suffixed_thresholds(*read);
-  }
+// What a manifest's text holds of the project's tables, read as cargo reads
+// it, as TOML 1.1 (manifest_tables.hpp).
+error::Result<toml::table> manifest_from_text(const std::filesystem::path& manifest, std::string_view read) {
+  const std::string text = quote_suffixed_thresholds(read);
   auto parsed = parse_manifest_tables(text, kMaxConfigKeysAndValues);
   if (!parsed.ok()) return std::move(parsed).error().context("parsing " + text::shown_path(manifest));
   return parsed;
@@ -110,23 +106,52 @@ error::Result<std::optional<toml::table>> manifest_table(const toml::table& pars
 
 constexpr std::string_view kManifestTables = "its [workspace.metadata.vorlix] and [package.metadata.vorlix] tables";
 
-// Whether `file` is there to read: a file of the tree (its way enters the
-// checkout, `entry` the place where) only where it leads inside the
-// checkout (see tree_files.hpp); `refused` is set for one that does not.
-bool readable_here(const std::filesystem::path& file, const std::optional<std::filesystem::path>& entry,
-                   const std::filesystem::path& checkout, bool& refused) {
+// The text of `file`, when it is there to read: a file of the tree (its way
+// enters the checkout, `entry` the place where) only where it leads inside
+// the checkout (see tree_files.hpp), read through the descriptor judged
+// so, and `refused` set for one that does not; the user's own by its path.
+// None when nothing is there.
+//
+// `real` is set to the canonical path of the file read: that of the
+// descriptor read for a file of the tree (so that it names what was read,
+// whatever the path leads to by now), else the path's own.
+error::Result<std::optional<std::string>> text_if_here(const std::filesystem::path& file,
+                                                       const std::optional<std::filesystem::path>& entry,
+                                                       const std::filesystem::path& checkout, bool& refused,
+                                                       std::string& real) {
   refused = false;
-  if (!entry) return file_exists(file);
-  switch (judge_tree_file(checkout, *entry)) {
+  real = canonical_or_joined(file);
+  if (!entry) {
+    if (!file_exists(file)) return std::optional<std::string>();
+    auto text = read_whole(file);
+    if (!text.ok()) return std::move(text).error();
+    return std::optional<std::string>(std::move(*text));
+  }
+  fileio::Descriptor opened(-1);
+  switch (open_tree_file(checkout, *entry, opened)) {
     case TreeFile::absent:
-      return false;
-    case TreeFile::inside:
-      return true;
+      return std::optional<std::string>();
     case TreeFile::refused:
       refused = true;
-      return false;
+      return std::optional<std::string>();
+    case TreeFile::inside:
+      break;
   }
-  return false;
+  const std::string context = "reading " + text::shown_path(file);
+  if (opened.get() < 0) {
+    // No regular file: said for what it is (a named pipe, a folder).
+    const std::optional<error::Error> kind = fileio::kind_refusal(*entry);
+    return error::Error(kind ? kind->message() : std::string("not a regular file")).context(context);
+  }
+  auto text = fileio::read_opened(opened.get(), kMaxConfigBytes);
+  if (!text.ok()) return std::move(text).error().context(context);
+  std::error_code ec;
+  const std::filesystem::path held =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(opened.get()), ec);
+  // Without /proc: the folder the path names, and the file's own name.
+  real = !ec && held.is_absolute() ? held.string() : canonical_or_joined(file.parent_path()) + "/" +
+                                                         file.filename().string();
+  return std::optional<std::string>(std::move(*text));
 }
 
 // The source of a configuration file the loader reads, and whether it is
@@ -152,14 +177,17 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     const auto file = places[i] / kFileName;
     const std::optional<std::filesystem::path> entry = way_into(checkout, file, cwd);
     bool refused = false;
-    if (!readable_here(file, entry, checkout, refused)) {
+    std::string real;
+    auto text = text_if_here(file, entry, checkout, refused, real);
+    if (!text.ok()) return std::move(text).error();
+    if (!*text) {
       if (refused) return error::Error(refused_tree_file(file));
       continue;
     }
-    auto table = read_config_file(file);
+    auto table = config_from_text(file, **text);
     if (!table.ok()) return std::move(table).error();
     layers.tables.push_back(std::move(table).value());
-    layers.source = canonical_or_joined(file);
+    layers.source = std::move(real);
     layers.files.push_back(source_of(*layers.source, file, cwd, entry.has_value()));
     layers.files.back().discovered = true;
     return layers;
@@ -168,13 +196,16 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     const auto manifest = places[i] / kManifestName;
     const std::optional<std::filesystem::path> entry = way_into(checkout, manifest, cwd);
     bool refused = false;
-    if (!readable_here(manifest, entry, checkout, refused)) {
+    std::string real;
+    auto text = text_if_here(manifest, entry, checkout, refused, real);
+    if (text.ok() && !*text) {
       if (refused) {
         api::log_error("⚠ " + refused_tree_file(manifest) + "; " + std::string(kManifestTables) + " are not read");
       }
       continue;
     }
-    const auto parsed = read_manifest(manifest);
+    const auto parsed =
+        text.ok() ? manifest_from_text(manifest, **text) : error::Result<toml::table>(std::move(text).error());
     if (!parsed.ok()) {
       // What cargo makes of the manifest is the Rust analysis's business:
       // every other language goes on without the manifest's settings.
@@ -186,7 +217,7 @@ error::Result<Layers> discover(const std::filesystem::path& dir, const std::file
     if (!*table) continue;
     normalize_layer(**table);
     layers.tables.push_back(std::move(**table));
-    layers.source = canonical_or_joined(manifest) + "#metadata.vorlix";
+    layers.source = real + "#metadata.vorlix";
     layers.files.push_back(source_of(*layers.source, manifest, cwd, entry.has_value()));
     layers.files.back().discovered = true;
     return layers;
@@ -295,12 +326,16 @@ void normalize_layer(toml::table& layer) {
   }
 }
 
+error::Result<toml::table> config_from_text(const std::filesystem::path& path, std::string_view text) {
+  auto table = parse_file(path, text);
+  if (table.ok()) normalize_layer(*table);
+  return table;
+}
+
 error::Result<toml::table> read_config_file(const std::filesystem::path& path) {
   auto text = read_whole(path);
   if (!text.ok()) return std::move(text).error();
-  auto table = parse_file(path, *text);
-  if (table.ok()) normalize_layer(*table);
-  return table;
+  return config_from_text(path, *text);
 }
 
 error::Result<ProjectConfig> load_project_config(const std::filesystem::path& dir,
@@ -328,11 +363,14 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
     for (const std::string& file : files) {
       const std::optional<std::filesystem::path> entry = way_into(checkout, file, cwd);
       bool refused = false;
-      if (entry && !readable_here(file, entry, checkout, refused)) {
+      std::string real;
+      auto text = text_if_here(file, entry, checkout, refused, real);
+      if (!text.ok()) return std::move(text).error();
+      if (!*text) {
         if (refused) return error::Error(refused_tree_file(file));
         return error::Error(std::generic_category().message(ENOENT)).context("reading " + text::shown_path(file));
       }
-      auto table = read_config_file(file);
+      auto table = config_from_text(file, **text);
       if (!table.ok()) return std::move(table).error();
       layers.tables.push_back(std::move(table).value());
       layers.files.push_back(source_of(file, file, cwd, entry.has_value()));

@@ -83,6 +83,10 @@ error::Result<std::string> read_template(const std::filesystem::path& path);
 // (see `normalize_layer`).
 error::Result<toml::table> read_config_file(const std::filesystem::path& path);
 
+// The table of a configuration file's text, `path` naming it in errors, as
+// read_config_file makes it of the file's bytes.
+error::Result<toml::table> config_from_text(const std::filesystem::path& path, std::string_view text);
+
 // Makes a project layer uniform before it is merged: a top-level `plugins`
 // array becomes `[plugins] enabled`, and the other spellings of `tests` in
 // each language table's `ignore` section become `tests`.

@@ -1,6 +1,8 @@
 #include "cli/config/tree_files.hpp"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <deque>
 #include <system_error>
@@ -47,6 +49,29 @@ TreeFile judge_tree_file(const fs::path& tree, const fs::path& file) {
   fileio::LinkBudget budget(kTreeFileSteps);
   const fileio::Led led = fileio::follow_links(file, "/", budget);
   return led.system || led.through_proc ? TreeFile::refused : TreeFile::inside;
+}
+
+TreeFile open_tree_file(const fs::path& tree, const fs::path& file, fileio::Descriptor& opened) {
+  opened = fileio::Descriptor(-1);
+  const TreeFile judged = judge_tree_file(tree, file);
+  if (judged != TreeFile::inside) return judged;
+  switch (fileio::TreeRoot(tree).open(file, opened)) {
+    case fileio::Place::outside:
+      return TreeFile::refused;
+    case fileio::Place::nothing:
+      return TreeFile::absent;
+    case fileio::Place::other:
+      return TreeFile::inside;
+    case fileio::Place::regular_file:
+      break;
+  }
+  struct statfs where {};
+  if (::fstatfs(opened.get(), &where) != 0 || where.f_type == PROC_SUPER_MAGIC ||
+      fileio::system_file_system(static_cast<long>(where.f_type))) {
+    opened = fileio::Descriptor(-1);
+    return TreeFile::refused;
+  }
+  return TreeFile::inside;
 }
 
 fs::path checkout_of(const fs::path& tree) {

@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file/descriptor.hpp"
+
 namespace cli::config {
 
 enum class TreeFile : std::uint8_t {
@@ -35,6 +37,16 @@ enum class TreeFile : std::uint8_t {
 // Where the entry `file` of the folder `tree` (canonical) or of a folder
 // below it leads. Nothing is opened for reading.
 TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesystem::path& file);
+
+// As judge_tree_file, and where the entry is a regular file inside the tree,
+// that file opened for reading in `opened`, by a way beneath the tree that
+// follows no link out of it and is judged again on the descriptor (a file
+// of the system's own file systems is refused there too): what is read
+// from it is what was judged, whatever a second process swaps for a link
+// in the meantime. `opened` stays closed for `inside` where the entry is no
+// regular file (the reader says what it is).
+TreeFile open_tree_file(const std::filesystem::path& tree, const std::filesystem::path& file,
+                        fileio::Descriptor& opened);
 
 // The checkout that holds the analysed folder `tree` (canonical): the top of
 // the git work tree git finds for it (platform/git/discovery.hpp), and where

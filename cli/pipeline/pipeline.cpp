@@ -109,6 +109,7 @@ class RunWalks {
 
   void warn_unreached(const fs::path& input) const {
     if (std::optional<std::string> warning = unreached_warning(*unreached_, input)) api::log_info(*warning);
+    if (std::optional<std::string> warning = users_files_warning(*unreached_)) api::log_info(*warning);
   }
 
  private:

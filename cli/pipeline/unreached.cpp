@@ -1,5 +1,6 @@
 #include "cli/pipeline/unreached.hpp"
 
+#include <map>
 #include <string_view>
 
 #include "platform/text/escape.hpp"
@@ -13,12 +14,13 @@ namespace {
 // to be opened holds 4 KiB, and its end tells it from its neighbours.
 constexpr std::size_t kShownEndBytes = 120;
 
-// A path as the warning shows it: below `dir` when it lies there, its
+// A path as the warning shows it: below `dir` when it lies there (and `dir`
+// is not empty), its
 // bytes that are no UTF-8 written out, and, when long, its two ends around
 // "…", each cut at a character boundary.
 std::string shown_below(std::string_view path, std::string_view dir) {
   if (path == dir) return ".";
-  if (path.starts_with(dir) && (dir.ends_with('/') || path.substr(dir.size()).starts_with('/'))) {
+  if (!dir.empty() && path.starts_with(dir) && (dir.ends_with('/') || path.substr(dir.size()).starts_with('/'))) {
     path.remove_prefix(dir.size());
     if (path.starts_with('/')) path.remove_prefix(1);
   }
@@ -30,21 +32,40 @@ std::string shown_below(std::string_view path, std::string_view dir) {
 
 }  // namespace
 
+namespace {
+
+// The first kNamedUnreached of `entries`, each with its reason, and the
+// count of the others, after `line`.
+std::string named_entries(std::string line, const std::map<std::string, std::string>& entries, std::string_view dir) {
+  std::size_t named = 0;
+  for (const auto& [path, reason] : entries) {
+    if (named == kNamedUnreached) break;
+    if (named > 0) line += ", ";
+    line += shown_below(path, dir) + " (" + text::escape_controls(reason) + ")";
+    ++named;
+  }
+  if (entries.size() > named) line += ", and " + std::to_string(entries.size() - named) + " more";
+  return line;
+}
+
+}  // namespace
+
 std::optional<std::string> unreached_warning(const api::Unreached& unreached, const std::filesystem::path& dir) {
   const std::size_t count = unreached.entries().size();
   if (count == 0) return std::nullopt;
-  std::string line = "⚠ the walk cannot reach " + std::to_string(count) +
-                     (count == 1 ? " entry of the tree, which is left out: "
-                                 : " entries of the tree, which are left out: ");
-  std::size_t named = 0;
-  for (const auto& [path, reason] : unreached.entries()) {
-    if (named == kNamedUnreached) break;
-    if (named > 0) line += ", ";
-    line += shown_below(path, dir.native()) + " (" + text::escape_controls(reason) + ")";
-    ++named;
-  }
-  if (count > named) line += ", and " + std::to_string(count - named) + " more";
-  return line;
+  return named_entries("⚠ the walk cannot reach " + std::to_string(count) +
+                           (count == 1 ? " entry of the tree, which is left out: "
+                                       : " entries of the tree, which are left out: "),
+                       unreached.entries(), dir.native());
+}
+
+std::optional<std::string> users_files_warning(const api::Unreached& unreached) {
+  const std::size_t count = unreached.users_files().size();
+  if (count == 0) return std::nullopt;
+  return named_entries("⚠ the walk cannot read " + std::to_string(count) +
+                           (count == 1 ? " file of the user's own, not of the tree: "
+                                       : " files of the user's own, not of the tree: "),
+                       unreached.users_files(), "");
 }
 
 }  // namespace cli::pipeline

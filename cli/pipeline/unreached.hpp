@@ -10,7 +10,8 @@
 //   regular file), …, and 2 more
 //
 // on one line, the first kNamedUnreached by the bytes of their paths, each
-// with its reason, and the count of the others.
+// with its reason, and the count of the others. A file of the user's own
+// (the global git excludes file) is said in a line of its own.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +30,14 @@ inline constexpr std::size_t kNamedUnreached = 5;
 // analysed folder) are shown relative to it ("." for the folder itself),
 // others (the global excludes file) as they are.
 std::optional<std::string> unreached_warning(const api::Unreached& unreached, const std::filesystem::path& dir);
+
+// The warning of the files of the user's own that the walks could not read
+// (the global git excludes file of a user the run cannot read as), said
+// apart from the tree's entries; none when there is none:
+//
+//   ⚠ the walk cannot read 1 file of the user's own, not of the tree:
+//   /home/u/.config/git/ignore (cannot be read, so its rules do not apply:
+//   Permission denied)
+std::optional<std::string> users_files_warning(const api::Unreached& unreached);
 
 }  // namespace cli::pipeline

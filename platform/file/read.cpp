@@ -55,7 +55,14 @@ error::Result<std::optional<std::string>> read_regular_file(const std::filesyste
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return system_error(errno);
   }
-  if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+  auto text = read_opened(fd.get(), max_bytes);
+  if (!text.ok()) return std::move(text).error();
+  return std::optional<std::string>(std::move(*text));
+}
+
+error::Result<std::string> read_opened(int fd, std::size_t max_bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return system_error(errno);
   if (!S_ISREG(st.st_mode)) return refusal_of_kind(st.st_mode);
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max_bytes) return too_large(max_bytes);
@@ -68,7 +75,7 @@ error::Result<std::optional<std::string>> read_regular_file(const std::filesyste
   std::size_t used = 0;
   while (true) {
     if (used == text.size()) text.resize(used > cap / 2 ? cap : std::max<std::size_t>(2 * used, 4096));
-    const ssize_t got = ::read(fd.get(), text.data() + used, text.size() - used);
+    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -78,7 +85,7 @@ error::Result<std::optional<std::string>> read_regular_file(const std::filesyste
     if (used > max_bytes) return too_large(max_bytes);
   }
   text.resize(used);
-  return std::optional<std::string>(std::move(text));
+  return text;
 }
 
 }  // namespace fileio

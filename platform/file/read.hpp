@@ -46,6 +46,12 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
 
+// The whole content of the file open at `fd` (opened for reading, not
+// closed here), judged by that descriptor alone: an error as
+// read_regular_file gives when it is no regular file or holds more than
+// `max_bytes` bytes.
+error::Result<std::string> read_opened(int fd, std::size_t max_bytes = kNoLimit);
+
 // Why read_regular_file refuses an entry of the kind `mode` (st_mode), one
 // that is no regular file: "a named pipe, not a regular file", "Is a
 // directory".

@@ -53,6 +53,26 @@ Place place_by_canonical_path(const std::filesystem::path& root, const std::file
 
 }  // namespace detail
 
+namespace {
+
+// Where the kernel lacks openat2: the file at the canonical path, opened
+// and then judged by the canonical path of its descriptor.
+Place open_by_canonical_path(const fs::path& root, const fs::path& relative, int flags, Descriptor& file) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath((root / relative).c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return Place::nothing;
+  if (below(root, resolved.get()).empty()) return Place::outside;
+  Descriptor opened(::open(resolved.get(), flags | O_CLOEXEC | O_NOFOLLOW));
+  if (opened.get() < 0) return Place::nothing;
+  struct stat st {};
+  if (::fstat(opened.get(), &st) != 0) return Place::nothing;
+  const Place place = place_of(st);
+  if (place == Place::regular_file) file = std::move(opened);
+  return place;
+}
+
+}  // namespace
+
 TreeRoot::TreeRoot(const std::filesystem::path& root)
     : root_(without_trailing_separator(root)), fd_(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
 
@@ -60,7 +80,17 @@ TreeRoot::~TreeRoot() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Place TreeRoot::place(const std::filesystem::path& path) const {
+Place TreeRoot::place(const std::filesystem::path& path) const { return reach(path, O_PATH, nullptr); }
+
+Place TreeRoot::open(const std::filesystem::path& path, Descriptor& file) const {
+  file = Descriptor(-1);
+  // Looked at first without opening for reading (a device there is never
+  // opened), then opened by the same way and judged again.
+  if (const Place first = reach(path, O_PATH, nullptr); first != Place::regular_file) return first;
+  return reach(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &file);
+}
+
+Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* file) const {
   if (path.native().find('\0') != std::string::npos) return Place::nothing;
   const fs::path relative = below(root_, path);
   if (relative.empty()) return Place::outside;
@@ -68,7 +98,7 @@ Place TreeRoot::place(const std::filesystem::path& path) const {
   if (relative == ".") return Place::other;
 
   open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
+  how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   // A rename or a mount anywhere on the system while a ".." of the way is
   // taken makes the kernel give up (EAGAIN) rather than risk a way out: the
@@ -86,15 +116,18 @@ Place TreeRoot::place(const std::filesystem::path& path) const {
       case EAGAIN:
       case ENOSYS:
       case EPERM:  // a filter that forbids the call
-        return detail::place_by_canonical_path(root_, relative);
+        if (file == nullptr) return detail::place_by_canonical_path(root_, relative);
+        return open_by_canonical_path(root_, relative, flags, *file);
       default:
         return Place::nothing;
     }
   }
+  Descriptor opened(static_cast<int>(fd));
   struct stat st {};
-  const bool known = ::fstat(static_cast<int>(fd), &st) == 0;
-  ::close(static_cast<int>(fd));
-  return known ? place_of(st) : Place::nothing;
+  if (::fstat(opened.get(), &st) != 0) return Place::nothing;
+  const Place place = place_of(st);
+  if (file != nullptr && place == Place::regular_file) *file = std::move(opened);
+  return place;
 }
 
 }  // namespace fileio

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/file/descriptor.hpp"
+
 namespace fileio {
 
 enum class Place : std::uint8_t {
@@ -44,7 +46,17 @@ class TreeRoot {
   // root itself is `other`; a path holding a NUL byte leads to nothing.
   Place place(const std::filesystem::path& path) const;
 
+  // Where `path` leads, as `place` tells it, and where that is a regular
+  // file, the file opened for reading (O_NONBLOCK) in `file`, by the same
+  // way beneath the root: what is then read from `file` (read_opened, which
+  // judges it again) is what was judged to lie inside, whatever is swapped
+  // in the meantime. `file` is left closed for any other place.
+  Place open(const std::filesystem::path& path, Descriptor& file) const;
+
  private:
+  // `place` and `open`: `flags` are those of the open.
+  Place reach(const std::filesystem::path& path, int flags, Descriptor* file) const;
+
   std::filesystem::path root_;
   int fd_ = -1;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/file/placement.hpp"
 #include "platform/file/read.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -33,8 +32,6 @@ bool reachable_source(const Entry& entry, const Switches& switches) {
   if (entry.type == EntryType::other) {
     const std::optional<error::Error> refusal = fileio::kind_refusal(std::string(entry.path));
     why = refusal ? refusal->message() : "not a regular file";
-  } else if (entry.type == EntryType::file && fileio::path_too_long(entry.path)) {
-    why = kTooLong;
   } else {
     return entry.type == EntryType::file;
   }

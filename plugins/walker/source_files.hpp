@@ -26,9 +26,9 @@ bool listed_in(std::span<const std::string> list, std::string_view text);
 // `list`: a walk that prunes those folders never reaches it.
 bool below_listed_folder(std::string_view relative, std::span<const std::string> list);
 // Whether an entry named as a source (its extension is one sought) is one:
-// a regular file whose path the system can open. A named pipe, a socket or
-// a device so named, and a file whose path is longer than the system
-// allows, are noted where the switches say (`unreached`), with what they
+// a regular file (whatever the length of its path: it is read name by
+// name, platform/file/unlinked.hpp). A named pipe, a socket or a device so
+// named are noted where the switches say (`unreached`), with what they
 // are; a symbolic link or a folder is no source, without a word.
 bool reachable_source(const Entry& entry, const Switches& switches);
 

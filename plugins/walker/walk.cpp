@@ -1,11 +1,15 @@
 #include "plugins/walker/walk.hpp"
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
+#include "platform/file/unlinked.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
 #include "plugins/walker/tracked.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,10 +45,20 @@ struct Listing {
 };
 
 // Why a folder cannot be listed, from the error of opening or reading it.
-std::string unlisted(int err) {
-  if (err == ENAMETOOLONG) return std::string(kTooLong);
-  return std::string("cannot be listed: ") + std::strerror(err);
-}
+std::string unlisted(int err) { return std::string("cannot be listed: ") + std::strerror(err); }
+
+// How deep the walk holds every folder of its way open: deeper, one folder
+// in kHeldEvery, and a folder between two held ones is reached again name
+// by name from the one above it, so that a tree thousands of folders deep
+// needs no more descriptors than the system gives.
+constexpr size_t kHeldDepth = 256;
+constexpr size_t kHeldEvery = 64;
+
+bool held_at(size_t level) { return level < kHeldDepth || level % kHeldEvery == 0; }
+
+// The flags a folder of the walk is opened with: to be listed, and never
+// through a link.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Whether an error means the entry is no longer there: it went while the
 // walk ran, and there is nothing left to reach.
@@ -67,7 +81,17 @@ class Walker {
         open_repository(tree->dot_git, tree->top, 0);
       }
     }
-    directory(1, false);
+    // The root is opened by its path (a link to it is followed); every
+    // folder below it from the one above, name by name, no link followed,
+    // so the walk stays where it started and a path of any length is
+    // reached.
+    fileio::Descriptor root(::open(full_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) {
+      if (!vanished(errno)) note(folder(), unlisted(errno));
+      return;
+    }
+    starts_.push_back(full_.size());
+    directory(1, false, std::move(root));
   }
 
  private:
@@ -92,10 +116,29 @@ class Walker {
     return path;
   }
 
-  std::optional<IgnoreRules> load(const fs::path& file) {
-    auto text = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
+  // The rules of an ignore file out of the tree (a repository's exclude
+  // file, the user's global one), read by its path.
+  std::optional<IgnoreRules> load(const fs::path& file, bool users_own) {
+    return rules_of(fileio::read_regular_file(file, fileio::kMaxSourceBytes), file.native(), users_own);
+  }
+
+  // The rules of the ignore file `name` of the folder open at `folder`,
+  // whose path full_ holds.
+  std::optional<IgnoreRules> load_at(int open_folder, std::string_view name) {
+    return rules_of(fileio::read_file_at(open_folder, name, fileio::kMaxSourceBytes), full_ + std::string(name), false);
+  }
+
+  std::optional<IgnoreRules> rules_of(const error::Result<std::optional<std::string>>& text, std::string_view path,
+                                      bool users_own) {
     if (!text.ok()) {
-      note(file.native(), "cannot be read, so its rules do not apply: " + text.error().message());
+      std::string reason = "cannot be read, so its rules do not apply: " + text.error().message();
+      if (switches_.unreached) {
+        if (users_own) {
+          switches_.unreached->note_users(path, std::move(reason));
+        } else {
+          switches_.unreached->note(path, std::move(reason));
+        }
+      }
       return std::nullopt;
     }
     if (!*text) return std::nullopt;
@@ -104,18 +147,21 @@ class Walker {
 
   void open_repository(const fs::path& dot_git, const fs::path& top, size_t base) {
     Repository repo{gitignores_.size(), std::nullopt, base};
-    if (auto exclude = exclude_file(dot_git)) repo.exclude = load(*exclude);
+    if (auto exclude = exclude_file(dot_git)) repo.exclude = load(*exclude, false);
     repositories_.push_back(std::move(repo));
     if (!global_loaded_) {
       global_loaded_ = true;
-      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file);
+      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file, true);
     }
   }
 
-  bool read_listing(Listing& out) {
-    DIR* dir = ::opendir(full_.c_str());
+  // Lists the folder open at `folder` (left open).
+  bool read_listing(int open_folder, Listing& out) {
+    const int own = ::fcntl(open_folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
     if (!dir) {
-      if (!vanished(errno)) note(folder(), unlisted(errno));
+      if (own >= 0) ::close(own);
+      note(folder(), unlisted(errno));
       return false;
     }
     const int fd = ::dirfd(dir);
@@ -156,9 +202,9 @@ class Walker {
   // Walks the directory whose path full_ (and match_, unless empty) hold,
   // with a "/" at the end. `git_ignored`: git's rules leave the directory
   // out, and the walk is in it for the tracked files it holds alone.
-  void directory(size_t depth, bool git_ignored) {
+  void directory(size_t depth, bool git_ignored, fileio::Descriptor open_folder) {
     Listing listing;
-    if (!read_listing(listing)) return;
+    if (!read_listing(open_folder.get(), listing)) return;
 
     const Listing::Item* dot_git = nullptr;
     const Listing::Item* dot_gitignore = nullptr;
@@ -166,8 +212,12 @@ class Walker {
     for (const auto& item : listing.items) {
       const std::string_view name = listing.name(item);
       if (name == ".git") dot_git = &item;
-      else if (name == ".gitignore" && item.type == EntryType::file) dot_gitignore = &item;
-      else if (name == ".ignore" && item.type == EntryType::file) dot_ignore = &item;
+      // A link is passed over (git reads none); anything else that is no
+      // regular file, a named pipe say, is named as one that cannot be read.
+      else if (name == ".gitignore" && item.type != EntryType::symlink && item.type != EntryType::directory)
+        dot_gitignore = &item;
+      else if (name == ".ignore" && item.type != EntryType::symlink && item.type != EntryType::directory)
+        dot_ignore = &item;
     }
 
     const size_t repositories_before = repositories_.size();
@@ -180,12 +230,21 @@ class Walker {
       git_ignored = false;
     }
     if (switches_.ignore_files && dot_ignore) {
-      if (auto rules = load(full_ + ".ignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder.get(), ".ignore"); rules && !rules->empty())
         ignores_.push_back({std::move(*rules), match_.size()});
     }
     if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
-      if (auto rules = load(full_ + ".gitignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder.get(), ".gitignore"); rules && !rules->empty())
         gitignores_.push_back({std::move(*rules), match_.size()});
+    }
+    // Held for the folders below it, or reached again from one above.
+    const size_t level = depth - 1;
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
+    if (held_at(level)) {
+      held_.push_back(std::move(open_folder));
+    } else {
+      held_.emplace_back(-1);
+      open_folder = fileio::Descriptor(-1);
     }
 
     const size_t full_len = full_.size();
@@ -205,18 +264,49 @@ class Walker {
         const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
                           depth};
         if (on_entry_(entry) == Visit::enter && is_dir) {
-          full_ += '/';
-          match_ += '/';
-          directory(depth + 1, by_git);
+          if (fileio::Descriptor below = open_below(level, name); below.get() >= 0) {
+            full_ += '/';
+            match_ += '/';
+            starts_.resize(depth);
+            starts_.push_back(full_.size());
+            directory(depth + 1, by_git, std::move(below));
+          } else if (!vanished(errno) && errno != ELOOP) {
+            // ELOOP: made a link since it was listed, which the walk never
+            // follows.
+            note(full_, unlisted(errno));
+          }
         }
       }
       full_.resize(full_len);
       match_.resize(match_len);
     }
 
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
     repositories_.resize(repositories_before);
     gitignores_.resize(gitignores_before);
     ignores_.resize(ignores_before);
+  }
+
+  // The folder `name` of the folder at `level` (the root's is 0), opened to
+  // be listed; errno set when it cannot be. A folder not held is reached
+  // again name by name from the nearest one above that is, no link
+  // followed.
+  fileio::Descriptor open_below(size_t level, std::string_view name) {
+    const std::string own(name);
+    if (held_[level].get() >= 0) return fileio::Descriptor(::openat(held_[level].get(), own.c_str(), kFolderFlags));
+    size_t from = level;
+    while (held_[from].get() < 0) --from;
+    fileio::Descriptor at(-1);
+    int folder_fd = held_[from].get();
+    for (size_t l = from + 1; l <= level; ++l) {
+      // The name of the folder at level l, between its start and the "/"
+      // that ends it.
+      const std::string step = full_.substr(starts_[l - 1], starts_[l] - 1 - starts_[l - 1]);
+      at = fileio::Descriptor(::openat(folder_fd, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (at.get() < 0) return at;
+      folder_fd = at.get();
+    }
+    return fileio::Descriptor(::openat(folder_fd, own.c_str(), kFolderFlags));
   }
 
   // The current entry's path is at the end of match_ (and full_); `base`
@@ -264,6 +354,8 @@ class Walker {
   const UserDirs& dirs_;
   const EntryCallback& on_entry_;
 
+  std::vector<fileio::Descriptor> held_;  // the folders of the way, by level: held, or not (-1)
+  std::vector<size_t> starts_;            // where each level's path ends in full_, past its "/"
   std::string full_;   // the root as given, then the relative path
   size_t root_len_ = 0;
   std::string match_;  // the root's path below its enclosing work tree, then the relative path

@@ -32,11 +32,16 @@
 // only for a `.git` entry); entries named `.git` are never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
 // a symbolic link is not read (git refuses those too); patterns match
-// case-sensitively. A folder the walk would enter but cannot list (no
-// permission, a path longer than the system allows) and an ignore file it
-// cannot read are noted where the switches say (`unreached`) and passed
-// over; the walk goes on. Entries come in directory order, which the file
-// system decides: sort where order matters.
+// case-sensitively. The root is opened by its path, every folder below it
+// from the folder above, held open, name by name with no link followed
+// (one swapped for a link meanwhile is not entered), and the ignore files
+// are read from the folder that holds them the same way: the walk reaches
+// a path of any length. A folder the walk would enter but cannot list (no
+// permission) and an ignore file it cannot read (a named pipe so named, one
+// it may not read) are noted where the switches say (`unreached`) and
+// passed over; the walk goes on; the user's own global excludes file is
+// noted apart (Unreached::note_users). Entries come in directory order,
+// which the file system decides: sort where order matters.
 #pragma once
 
 #include "plugin-api/walk_context.hpp"
@@ -83,9 +88,5 @@ void walk(const std::filesystem::path& root, const Switches& switches, const Use
 
 // As above, with HOME and XDG_CONFIG_HOME from the environment.
 void walk(const std::filesystem::path& root, const Switches& switches, const EntryCallback& on_entry);
-
-// What a walk notes of a path longer than the system lets a file be opened
-// or a folder be listed by (fileio::path_too_long).
-inline constexpr std::string_view kTooLong = "its path is longer than the system allows";
 
 }  // namespace plugins::walker

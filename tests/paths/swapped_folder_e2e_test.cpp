@@ -9,9 +9,6 @@
 // for the test to mean anything) but bounded; nothing is timed. How many
 // runs wrote and how many were refused is printed, for the record.
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/exchanger.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 
@@ -39,34 +37,6 @@ std::map<std::string, std::string> entries_below(const fs::path& top) {
   }
   return entries;
 }
-
-// A child process that exchanges the folder `folder` and the link `link`
-// (RENAME_EXCHANGE: both names are always there, each swap atomic) until it
-// is killed when this goes.
-class Swapper {
- public:
-  Swapper(const fs::path& folder, const fs::path& link) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      while (true) ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-    }
-  }
-  ~Swapper() { stop(); }
-  Swapper(const Swapper&) = delete;
-  Swapper& operator=(const Swapper&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // Ends the loop, leaving the two names swapped or not.
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // What the runs came to.
 struct Tally {
@@ -86,7 +56,7 @@ fs::path swap_scene(const e2e::Scratch& scratch) {
 // Runs `report` `runs` times in `tree` while `swapper` runs, and checks
 // after each run that `outside` is as it was, and once the swapper is
 // stopped that no temporary file is left in the tree.
-Tally run_swapped(Swapper& swapper, const fs::path& tree, const fs::path& outside,
+Tally run_swapped(e2e::Exchanger& swapper, const fs::path& tree, const fs::path& outside,
                   const std::vector<std::string>& args, int runs, const std::vector<std::string>& named) {
   const auto as_made = entries_below(outside);
   Tally tally;
@@ -130,7 +100,7 @@ TEST(SwappedFolder, AnArtifactLandsWhereItsPathWasJudged) {
   fs::copy_file(tree / "out/r.json", outside / "r.json");
   fs::create_directory_symlink(outside, tree / "swap");
 
-  Swapper swapper(tree / "out", tree / "swap");
+  e2e::Exchanger swapper(tree / "out", tree / "swap");
   ASSERT_TRUE(swapper.started());
   const Tally tally = run_swapped(swapper, tree, outside, args, 150, {"out/r.json", "directory out"});
   std::cout << "artifact path swapped: " << tally.written << " of 150 runs written inside, " << tally.refused
@@ -154,7 +124,7 @@ TEST(SwappedFolder, TheDefaultReportFolderToo) {
   e2e::write(outside / "kept.txt", "the user's\n");
   fs::create_directory_symlink(outside, tree / "swap");
 
-  Swapper swapper(tree / ".vorlix", tree / "swap");
+  e2e::Exchanger swapper(tree / ".vorlix", tree / "swap");
   ASSERT_TRUE(swapper.started());
   const std::vector<std::string> args = {"report", ".", "--plugins", "python", "--output.html.path", "/dev/null"};
   const Tally tally = run_swapped(swapper, tree, outside, args, 50, {"\".vorlix\"", ".vorlix/", "directory .vorlix"});

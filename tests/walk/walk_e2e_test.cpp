@@ -4,8 +4,8 @@
 // gate by listing it in `.gitignore` and adding it with `git add -f`; an
 // untracked ignored file stays out, and so does a file the tree's `.ignore`
 // lists. What the walk cannot reach (a folder it cannot list, a named pipe
-// named like a source, a path longer than the system allows) is named in
-// one warning, however many walks met it.
+// named like a source) is named in one warning, however many walks met it;
+// a path longer than the system takes in one call is reached.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,10 +156,12 @@ TEST(WalkUnreached, APipeNamedLikeASourceIsNamedOnce) {
   }
 }
 
-// A folder deeper than the system lets a path be (its files unseen), and a
-// file whose own path passes that bound, are named, and the rest of the
-// tree is analysed; reading that file once failed the whole run.
-TEST(WalkUnreached, PathsLongerThanTheSystemAllowsAreNamed) {
+// A folder deeper than the system lets a path be opened by in one call, and
+// a file whose own path passes that bound, are walked and read from the
+// folders the walk holds: the file is analysed and gated, nothing is said
+// unreachable (reading that file once failed the whole run; later it was
+// left out, named).
+TEST(WalkUnreached, PathsLongerThanTheSystemTakesAreAnalysed) {
   e2e::Scratch scratch;
   e2e::write(scratch / "setup.py", "");
   e2e::write(scratch / "a.py", "import os\n");
@@ -172,19 +174,16 @@ TEST(WalkUnreached, PathsLongerThanTheSystemAllowsAreNamed) {
   ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
   const int file = ::openat(at, (name + ".py").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(file, 0);
-  ASSERT_EQ(::write(file, "y = 1\n", 6), 6);
+  const std::string code = lines_of_code(30);
+  ASSERT_EQ(::write(file, code.data(), code.size()), static_cast<ssize_t>(code.size()));
   ::close(file);
   ::close(at);
-  const Outcome ran = e2e::vorlix(scratch.path(), cat({"check", "."}, e2e::kGitFacts));
-  EXPECT_EQ(ran.status, 0) << ran.err;
-  const std::string head = "⚠ the walk cannot reach 2 entries of the tree, which are left out: ";
-  const std::size_t at_warning = ran.err.find(head);
-  ASSERT_NE(at_warning, std::string::npos) << ran.err;
-  const std::string line = ran.err.substr(at_warning, ran.err.find('\n', at_warning) - at_warning);
-  EXPECT_EQ(occurrences(line, "(its path is longer than the system allows)"), 2U) << line;
-  // Each shown by its two ends: the folder's, and the file's.
-  EXPECT_NE(line.find("ddd (its path"), std::string::npos) << line;
-  EXPECT_NE(line.find("ddd.py (its path"), std::string::npos) << line;
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"check", ".", "--threshold", "file.sloc=10"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_NE((ran.out + ran.err).find("ddd.py"), std::string::npos) << ran.out << ran.err;
+  EXPECT_EQ(ran.err.find("cannot reach"), std::string::npos) << ran.err;
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "deep").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
 }
 
 // Run as a user the folder refuses (scripts/test runs it as nobody): the

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ TEST(TreeFiles, OnlyEntriesThatLeadInsideTheTreeAreRead) {
     if (row.link != nullptr && *row.link != '\0') fs::create_symlink(row.link, file);
     if (row.link != nullptr && *row.link == '\0' && !fs::exists(file)) std::ofstream(file) << "x = 1\n";
     EXPECT_EQ(judge_tree_file(tree, file), row.judged) << row.name;
+    // Opened for reading where it is judged inside and a regular file: the
+    // descriptor read is the file judged.
+    fileio::Descriptor opened(-1);
+    EXPECT_EQ(open_tree_file(tree, file, opened), row.judged) << row.name;
+    const bool regular = row.judged == TreeFile::inside && std::string_view(row.name) != "sub";
+    EXPECT_EQ(opened.get() >= 0, regular) << row.name;
   }
   // An absolute link counts as leading out, even to a place inside.
   fs::remove(tree / "absolute_inside.toml");
@@ -48,6 +55,9 @@ TEST(TreeFiles, OnlyEntriesThatLeadInsideTheTreeAreRead) {
   // A tree that holds /proc: its files are the system's.
   EXPECT_EQ(judge_tree_file("/", "/proc/self/environ"), TreeFile::refused);
   EXPECT_EQ(judge_tree_file("/", "/etc/passwd"), TreeFile::inside);
+  fileio::Descriptor system(-1);
+  EXPECT_EQ(open_tree_file("/", "/proc/self/environ", system), TreeFile::refused);
+  EXPECT_LT(system.get(), 0);
 
   const std::string refusal = refused_tree_file(tree / "passwd.toml");
   EXPECT_EQ(refusal.rfind((tree / "passwd.toml").string() + " leads outside the analysed tree", 0), 0u) << refusal;

@@ -60,5 +60,17 @@ TEST(UnreachedWarning, ShowsEachPathSoItCanBeFound) {
   }
 }
 
+// The user's own files (the global excludes file, unreadable for the user
+// the run is made as) are said apart from the tree's entries, whole.
+TEST(UnreachedWarning, SaysTheUsersOwnFilesApart) {
+  api::Unreached unreached;
+  EXPECT_EQ(users_files_warning(unreached), std::nullopt);
+  unreached.note_users("/home/u/.config/git/ignore", "cannot be read, so its rules do not apply: Permission denied");
+  EXPECT_EQ(unreached_warning(unreached, "/home/u"), std::nullopt);
+  EXPECT_EQ(users_files_warning(unreached),
+            "⚠ the walk cannot read 1 file of the user's own, not of the tree: /home/u/.config/git/ignore (cannot be "
+            "read, so its rules do not apply: Permission denied)");
+}
+
 }  // namespace
 }  // namespace cli::pipeline

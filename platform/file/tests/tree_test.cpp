@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file/read.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,42 @@ TEST_F(TreeRootTest, AnUnreadableRootHoldsNothing) {
   const fileio::TreeRoot tree(base_ / "absent");
   EXPECT_EQ(tree.place(base_ / "absent/a.h"), Place::nothing);
   EXPECT_EQ(tree.place("/etc/passwd"), Place::outside);
+}
+
+// `open` places a path as `place` does and opens a regular file inside for
+// reading, by the same way: what is read is the file judged, also through
+// a link that stays inside; anything else is left closed, a named pipe
+// never opened.
+TEST_F(TreeRootTest, OpensTheRegularFileItPlaces) {
+  std::ofstream(root_ / "src/b.h") << "inside\n";
+  fs::create_symlink("b.h", root_ / "src/link.h");
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/out.h");
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  const fileio::TreeRoot tree(root_);
+  const struct {
+    const char* path;
+    Place place;
+    const char* text;  // what the descriptor reads, or nullptr: left closed
+  } cases[] = {
+      {"src/b.h", Place::regular_file, "inside\n"},
+      {"src/link.h", Place::regular_file, "inside\n"},
+      {"src/out.h", Place::outside, nullptr},
+      {"fifo", Place::other, nullptr},
+      {"src", Place::other, nullptr},
+      {"missing.h", Place::nothing, nullptr},
+  };
+  for (const auto& c : cases) {
+    fileio::Descriptor opened(-1);
+    EXPECT_EQ(tree.open(root_ / c.path, opened), c.place) << c.path;
+    if (c.text == nullptr) {
+      EXPECT_LT(opened.get(), 0) << c.path;
+      continue;
+    }
+    ASSERT_GE(opened.get(), 0) << c.path;
+    const auto text = fileio::read_opened(opened.get());
+    ASSERT_TRUE(text.ok()) << c.path;
+    EXPECT_EQ(*text, c.text) << c.path;
+  }
 }
 
 }  // namespace

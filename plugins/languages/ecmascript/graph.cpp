@@ -62,6 +62,9 @@ std::vector<std::string> kept_files(const std::filesystem::path& root, const std
 // One file read and parsed: its line count and imports.
 struct Scan {
   const std::string* path = nullptr;
+  // Where the file is read from, when not at `path`: below a source root
+  // that is a link inside the tree, the same file by its real folders.
+  std::string read_path;
   std::int64_t loc = 0;
   std::vector<imports::Import> found;
 };
@@ -77,7 +80,8 @@ error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path
                                  std::string_view lang, Scan& scan) {
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
   if (!parser) return std::move(parser).error();
-  const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(path, root, lang);
+  const std::string& from = scan.read_path.empty() ? path : scan.read_path;
+  const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(from, root, lang);
   if (read && !*read) return Scanned::left_out;
   if (!read || !text::is_valid_utf8(**read)) return Scanned::skipped;
   const std::string& text = **read;
@@ -119,6 +123,7 @@ class Builder {
       cfg::require_node_attribute("visibility");
       cfg::require_node_attribute("loc");
       graph_.nodes.push_back(shared::file_node(path, scan.loc, cfg::visibility_public()));
+      if (!scan.read_path.empty()) graph_.nodes.back().found_path = scan.read_path;
     }
     for (const imports::Import& one : scan.found) add_import(id, path, one);
   }
@@ -319,8 +324,16 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   scans.reserve(files.size());
   std::vector<std::string> skipped;
   std::vector<const std::string*> left_out;
+  // A source root that is a link inside the tree (judged by
+  // find_source_root): its files are named through it, and read by the real
+  // folders it leads to, with no link on their way.
+  std::error_code real_ec;
+  const std::filesystem::path real_source =
+      source_root == root ? source_root : std::filesystem::canonical(source_root, real_ec);
+  const bool linked = !real_ec && real_source != source_root;
   for (const std::string& file : files) {
     Scan scan;
+    if (linked) scan.read_path = real_source.native() + file.substr(source_root.native().size());
     error::Result<Scanned> scanned =
         shared::analysing(file, [&] { return scan_file(grammar_for, file, root, lang, scan); });
     if (!scanned) return std::move(scanned).error();

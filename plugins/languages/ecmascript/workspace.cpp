@@ -4,6 +4,7 @@
 
 #include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
+#include "platform/file/unlinked.hpp"
 #include "platform/json/comments.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
@@ -17,14 +18,20 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPackageManifest = "package.json";
 constexpr std::string_view kTypeScriptConfig = "tsconfig.json";
 
-// The object a manifest holds; none when it is no regular file, is larger
-// than a source file may be, or holds no JSON object.
-std::optional<jsonio::Value> read_manifest(const fs::path& file) {
-  const error::Result<std::optional<std::string>> bytes = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
-  if (!bytes || !*bytes) return std::nullopt;
-  error::Result<jsonio::Value> value = jsonio::parse(jsonio::without_comments(**bytes));
+// The object a manifest's text holds; none when it holds no JSON object.
+std::optional<jsonio::Value> manifest_object(std::string_view text) {
+  error::Result<jsonio::Value> value = jsonio::parse(jsonio::without_comments(text));
   if (!value || !value->is_object()) return std::nullopt;
   return std::move(*value);
+}
+
+// The object a manifest the walk listed holds; none when it is no regular
+// file (nor one reached with no link on its way), is larger than a source
+// file may be, or holds no JSON object.
+std::optional<jsonio::Value> read_manifest(const fs::path& file) {
+  const error::Result<std::optional<std::string>> bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
+  if (!bytes || !*bytes) return std::nullopt;
+  return manifest_object(**bytes);
 }
 
 // `compilerOptions.paths` of a tsconfig.json, or nothing.
@@ -193,9 +200,11 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
 }
 
 std::optional<std::vector<std::string>> mapped_paths(const fs::path& root, std::string_view key) {
-  const fs::path file = root / kTypeScriptConfig;
-  if (fileio::TreeRoot(root).place(file) != fileio::Place::regular_file) return std::nullopt;
-  const std::optional<jsonio::Value> config = read_manifest(file);
+  // Read through the descriptor judged to lie inside the tree.
+  fileio::Descriptor opened(-1);
+  if (fileio::TreeRoot(root).open(root / kTypeScriptConfig, opened) != fileio::Place::regular_file) return std::nullopt;
+  const error::Result<std::string> bytes = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
+  const std::optional<jsonio::Value> config = bytes ? manifest_object(*bytes) : std::nullopt;
   const jsonio::Value* paths = config ? paths_of(*config) : nullptr;
   if (paths == nullptr) return std::nullopt;
   const auto targets = paths->find(std::string(key));

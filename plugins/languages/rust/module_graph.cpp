@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file/read.hpp"
+#include "platform/file/unlinked.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -181,9 +182,13 @@ std::uint32_t line_count(std::string_view text) {
 
 // The text of a file that may be anything: only a regular file of at most
 // fileio::kMaxSourceBytes is read, and one with a NUL byte or invalid UTF-8
-// is refused.
-error::Result<std::string> read_module_file(const std::filesystem::path& path) {
-  auto read = fileio::read_regular_file(path, fileio::kMaxSourceBytes);
+// is refused. A file inside the tree is read by its canonical path with no
+// link followed on its way (platform/file/unlinked.hpp): one swapped for a
+// link since it was judged is refused, never read through.
+error::Result<std::string> read_module_file(const ModuleFile& located) {
+  const std::filesystem::path& path = located.read_path;
+  auto read = located.where == ModuleFile::Where::Inside ? fileio::read_unlinked_file(path, fileio::kMaxSourceBytes)
+                                                        : fileio::read_regular_file(path, fileio::kMaxSourceBytes);
   if (!read.ok()) return std::move(read).error();
   if (!*read) return error::Error("No such file or directory");
   std::string text = std::move(**read);
@@ -251,7 +256,7 @@ class TargetWalk {
     auto open = std::make_shared<OpenFile>();
     open->path = path;
     open->identity = located.identity;
-    auto text = read_module_file(located.read_path);
+    auto text = read_module_file(located);
     if (!text.ok()) {
       // A file too large to read, or a named pipe, is left out as other
       // languages leave one out; its module stays, without facts, like a

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/file/read.hpp"
+#include "platform/file/unlinked.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -18,7 +19,7 @@ error::Result<std::string> read_source(const std::filesystem::path& file) {
   auto failure = [&](std::string reason) {
     return error::Error("cannot read '" + text::shown_path(file) + "': " + std::move(reason));
   };
-  auto bytes = fileio::read_regular_file(file, fileio::kMaxSourceBytes);
+  auto bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
   if (!bytes.ok()) return failure(bytes.error().message());
   if (!*bytes) return failure(std::strerror(ENOENT));
   return std::move(**bytes);

@@ -13,7 +13,11 @@
 
 namespace plugins::shared {
 
-// The bytes of the regular file at `file`, or "cannot read '<path>': <reason>"
+// The bytes of the regular file at `file` (an absolute path a walk listed,
+// made of real folders: no symbolic link is followed on its way, so a file
+// or folder swapped for a link since the walk is refused, never read
+// through, and a path of any length reads; platform/file/unlinked.hpp),
+// or "cannot read '<path>': <reason>"
 // (the path shown with invalid UTF-8 replaced and control characters escaped,
 // the reason the operating system's text, "a named pipe, not a regular
 // file" and the like for a FIFO, a device or a socket, which is never read,

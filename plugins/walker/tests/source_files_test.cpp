@@ -281,13 +281,19 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     };
     EXPECT_EQ(walk("p"), (Paths{"a.py"})) << fifo;
     EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
-    // p's exclude file and the global file were refused and noted; q's
-    // `.git` names no repository; the in-tree ignore files are not regular
-    // entries and never opened at all.
+    // p's exclude file and the global file (the user's own, noted apart)
+    // were refused and noted; q's `.git` names no repository; the in-tree
+    // ignore files that are named pipes are named too, never opened, and
+    // those that are links passed over (git reads none).
     const std::string why = "cannot be read, so its rules do not apply: " +
                             std::string(fifo ? "a named pipe" : "a character device") + ", not a regular file";
-    EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{{(t / "p/.git/info/exclude").string(), why},
-                                                                       {(t / "xdg/git/ignore").string(), why}}))
+    std::map<std::string, std::string> tree_entries{{(t / "p/.git/info/exclude").string(), why}};
+    if (fifo) {
+      tree_entries.emplace((t / "p/.gitignore").string(), why);
+      tree_entries.emplace((t / "p/.ignore").string(), why);
+    }
+    EXPECT_EQ(unreached.entries(), tree_entries) << fifo;
+    EXPECT_EQ(unreached.users_files(), (std::map<std::string, std::string>{{(t / "xdg/git/ignore").string(), why}}))
         << fifo;
   }
 }
@@ -408,9 +414,10 @@ api::TrackedFiles tracked_below(const TempTree& t, const std::string& folder, Pa
 
 // What the walk cannot reach of what it seeks is noted with why: a folder
 // it cannot list (see UnreadableDirectoryIsSkippedAndReported), a named
-// pipe or a socket named like a source, a path longer than the system lets
-// be opened (a file's, or a folder's, whose files are not seen). A link,
-// or anything named otherwise, is passed over without a word.
+// pipe or a socket named like a source. A link, or anything named
+// otherwise, is passed over without a word. A path longer than the system
+// takes in one call (a file's, or a folder's) is reached from the folders
+// the walk holds, and its files are found.
 TEST_F(SourceFiles, WhatCannotBeReachedIsNoted) {
   tree.file("p/a.py");
   ASSERT_EQ(::mkfifo((tree / "p/pipe.py").c_str(), 0600), 0);
@@ -440,15 +447,23 @@ TEST_F(SourceFiles, WhatCannotBeReachedIsNoted) {
   ::close(at);
   ASSERT_GE((tree / deep / (name + ".py")).native().size(), std::size_t{PATH_MAX});
 
+  // A file in that folder, whose path passes PATH_MAX as well.
+  const int outer = ::open((tree / deep).c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(outer, 0);
+  const int inner = ::openat(outer, name.c_str(), O_RDONLY | O_DIRECTORY);
+  ::close(outer);
+  ASSERT_GE(inner, 0);
+  const int below = ::openat(inner, "x.py", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(below, 0);
+  ::close(below);
+  ::close(inner);
+
   const std::string long_file = deep.substr(2) + "/" + name + ".py";
-  const std::string long_folder = deep.substr(2) + "/" + name;
+  const std::string below_long_folder = deep.substr(2) + "/" + name + "/x.py";
   const Walked found = walk_noting(tree, "p");
-  EXPECT_EQ(found.files, (Paths{"a.py"}));
-  EXPECT_EQ(found.unreached, (std::map<std::string, std::string>{
-                                 {long_file, "its path is longer than the system allows"},
-                                 {long_folder, "its path is longer than the system allows"},
-                                 {"pipe.py", "a named pipe, not a regular file"},
-                                 {"sock.py", "a socket, not a regular file"}}));
+  EXPECT_EQ(found.files, (Paths{"a.py", long_file, below_long_folder}));
+  EXPECT_EQ(found.unreached, (std::map<std::string, std::string>{{"pipe.py", "a named pipe, not a regular file"},
+                                                                 {"sock.py", "a socket, not a regular file"}}));
 
   // The count of one walk over several languages notes them as well, and
   // counts none of them.
@@ -458,8 +473,63 @@ TEST_F(SourceFiles, WhatCannotBeReachedIsNoted) {
   const Paths py = {"py"};
   const std::vector<plugins::walker::CountedSet> sets = {{py, {}, {}, {}, {}}};
   const std::vector<plugins::walker::SetCount> counts = plugins::walker::count_files(tree / "p", switches, sets);
-  EXPECT_EQ(counts[0].total(), 1U);
-  EXPECT_EQ(unreached.entries().size(), 4U);
+  EXPECT_EQ(counts[0].total(), 3U);
+  EXPECT_EQ(unreached.entries().size(), 2U);
+}
+
+// A tree far deeper than the walk holds folders open for (600 levels, a
+// file and a folder beside each): every file is found, those below the
+// folders it reaches again name by name too.
+TEST_F(SourceFiles, AVeryDeepTreeIsWalkedWhole) {
+  std::string deep = "p";
+  Paths expected;
+  for (int level = 0; level < 600; ++level) {
+    deep += "/a";
+    if (level % 50 == 0 || level > 590) {
+      tree.file(deep + "/f.py");
+      tree.file(deep + "/b/g.py");
+      expected.push_back(deep.substr(2) + "/b/g.py");
+      expected.push_back(deep.substr(2) + "/f.py");
+    }
+  }
+  tree.file(deep + "/end.py");
+  expected.push_back(deep.substr(2) + "/end.py");
+  std::sort(expected.begin(), expected.end());
+  const Walked found = walk_noting(tree, "p");
+  EXPECT_EQ(found.files, expected);
+  EXPECT_TRUE(found.unreached.empty());
+}
+
+// An ignore file that is no regular file (a named pipe) is named, its rules
+// unapplied, and the walk never waits on it; one that is a link is passed
+// over in silence (git reads none). The user's global excludes file that
+// cannot be read is noted apart, as the user's own.
+TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
+  tree.dir("p/.git");
+  tree.file("p/pkg/a.py");
+  tree.file("p/pkg/big.py");
+  tree.file("p/linked/c.py");
+  tree.file("p/rules", "c.py\n");
+  tree.symlink("../rules", "p/linked/.gitignore");
+  ASSERT_EQ(::mkfifo((tree / "p/pkg/.gitignore").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((tree / "p/pkg/.ignore").c_str(), 0600), 0);
+  tree.dir("xdg/git");
+  ASSERT_EQ(::mkfifo((tree / "xdg/git/ignore").c_str(), 0600), 0);
+
+  api::Unreached unreached;
+  Switches switches = kAll;
+  switches.unreached = &unreached;
+  const UserDirs dirs{(tree / "home").string(), (tree / "xdg").string()};
+  const fs::path dir = tree / "p";
+  Paths files;
+  for (const std::string& s : plugins::walker::source_files(dir, {}, switches, Paths{"py"}, dirs))
+    files.push_back(s.substr(dir.string().size() + 1));
+  EXPECT_EQ(files, (Paths{"linked/c.py", "pkg/a.py", "pkg/big.py"}));
+  const std::string why = "cannot be read, so its rules do not apply: a named pipe, not a regular file";
+  EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{{(dir / "pkg/.gitignore").string(), why},
+                                                                     {(dir / "pkg/.ignore").string(), why}}));
+  EXPECT_EQ(unreached.users_files(),
+            (std::map<std::string, std::string>{{(tree / "xdg/git/ignore").string(), why}}));
 }
 
 // A file git tracks is walked whatever git's rules (a .gitignore, the

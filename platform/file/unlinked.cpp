@@ -1,0 +1,107 @@
+#include "platform/file/unlinked.hpp"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fileio {
+namespace {
+
+namespace fs = std::filesystem;
+
+error::Error unlinked_failure(int err) {
+  if (err == ELOOP) return error::Error("a symbolic link is on its way");
+  return error::Error(std::strerror(err));
+}
+
+// Each name of `path` below "/" opened from the folder before, no link
+// followed: the way for a path too long for one call, or a kernel without
+// openat2.
+Descriptor folder_name_by_name(const fs::path& path) {
+  Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const fs::path& name : path.relative_path()) {
+    if (folder.get() < 0) break;
+    if (name.empty()) continue;
+    const int next = ::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int err = errno;
+      struct stat st {};
+      const bool link = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      folder = Descriptor(-1);
+      errno = link ? ELOOP : err;
+      break;
+    }
+    folder = Descriptor(next);
+  }
+  return folder;
+}
+
+// Whether `path` is absolute and holds no "." or ".." name: a look at its
+// text alone, which allocates nothing.
+bool plain_absolute(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  for (std::size_t at = 0; at != std::string_view::npos;) {
+    const std::size_t next = path.find('/', at + 1);
+    const std::string_view name = path.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+    if (name == "." || name == "..") return false;
+    at = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+Descriptor open_unlinked_folder(const fs::path& path) {
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0) return Descriptor(static_cast<int>(fd));
+  // ENAMETOOLONG: a path longer than one call takes; ENOSYS, EPERM: no
+  // openat2 (or a filter that forbids it); EAGAIN: the kernel gave up.
+  if (errno == ENAMETOOLONG || errno == ENOSYS || errno == EPERM || errno == EAGAIN) {
+    return folder_name_by_name(path);
+  }
+  return Descriptor(-1);
+}
+
+error::Result<std::optional<std::string>> read_file_at(int folder, std::string_view name, std::size_t max_bytes) {
+  const std::string own(name);
+  // The kind is looked at before opening, as read_regular_file does (a
+  // device is never opened); what is read is judged on the descriptor.
+  struct stat st {};
+  if (::fstatat(folder, own.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return error::Error(std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode)) return error::Error(std::string(kLinkRefused));
+  if (!S_ISREG(st.st_mode)) return refusal_of_kind(st.st_mode);
+  const Descriptor fd(::openat(folder, own.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    if (errno == ELOOP) return error::Error(std::string(kLinkRefused));
+    return error::Error(std::strerror(errno));
+  }
+  auto text = read_opened(fd.get(), max_bytes);
+  if (!text.ok()) return std::move(text).error();
+  return std::optional<std::string>(std::move(*text));
+}
+
+error::Result<std::optional<std::string>> read_unlinked_file(const fs::path& path, std::size_t max_bytes) {
+  const std::string_view text = path.native();
+  const std::size_t slash = text.rfind('/');
+  if (!plain_absolute(text) || slash == text.size() - 1) return error::Error("not a plain absolute path");
+  const Descriptor folder = open_unlinked_folder(slash == 0 ? fs::path("/") : fs::path(text.substr(0, slash)));
+  if (folder.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return unlinked_failure(errno);
+  }
+  return read_file_at(folder.get(), text.substr(slash + 1), max_bytes);
+}
+
+}  // namespace fileio

@@ -1,0 +1,48 @@
+// Reading a file of a tree under analysis through the descriptor it is
+// judged by. A file is opened once, name by name, with no symbolic link
+// followed on the way or at its end: a second process that swaps the file,
+// or a folder on its way, for a link to another place between the walk that
+// listed it and its reading makes the read fail, never read the other
+// place. What is read is what the opened descriptor is: a regular file, or
+// the refusal of read.hpp. The names are taken from an open folder, so a
+// path of any length reads (PATH_MAX bounds one call, not the depth of a
+// tree): the paths git checks out below a deep checkout folder too.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.hpp"
+#include "platform/file/descriptor.hpp"
+#include "platform/file/read.hpp"
+
+namespace fileio {
+
+// The folder `path` (absolute, lexically normal) names, opened O_PATH with
+// no link followed anywhere on its way; a negative descriptor and errno set
+// (ELOOP where a name on the way is a link, ENOTDIR where one is no folder)
+// when it cannot be.
+Descriptor open_unlinked_folder(const std::filesystem::path& path);
+
+// The entry `name` (one name, no "/") of the open folder `folder`, read
+// whole when it is a regular file and no link, up to `max_bytes`: as
+// read_regular_file, but a symbolic link there is refused ("a symbolic
+// link, not a regular file") rather than followed. None when nothing is
+// there.
+error::Result<std::optional<std::string>> read_file_at(int folder, std::string_view name,
+                                                       std::size_t max_bytes = kNoLimit);
+
+// The regular file at the absolute `path`, read as read_file_at reads it,
+// with no link followed on its whole way from "/": for a file whose path is
+// made of real folders alone (one a walk listed below a canonical root).
+// A path that is not absolute, or holds "." or ".." names, is refused.
+error::Result<std::optional<std::string>> read_unlinked_file(const std::filesystem::path& path,
+                                                             std::size_t max_bytes = kNoLimit);
+
+// The reason read_file_at gives for a symbolic link.
+inline constexpr std::string_view kLinkRefused = "a symbolic link, not a regular file";
+
+}  // namespace fileio
