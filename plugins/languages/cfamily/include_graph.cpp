@@ -211,7 +211,7 @@ class Builder {
     for (const Held& one : headers) {
       if (other(one)) held_below_.insert(one.folder);
     }
-    if (held_.count(file, include.line)) {
+    if (held_.count_as_example(file, include.line)) {
       held_.describe("includes <" + text::escape_controls(include.text) + ">", {});
     }
   }

@@ -147,7 +147,7 @@ class Builder {
       shared::LostImports& lost = resolved.declaration                   ? lost_declaration_
                                   : resolved.lost == Resolved::Lost::alias ? lost_alias_
                                                                            : lost_relative_;
-      if (lost.count(path, one.line)) lost.describe("imports " + text::quoted(one.specifier));
+      if (lost.count_as_example(path, one.line)) lost.describe("imports " + text::quoted(one.specifier));
       return;
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
@@ -165,11 +165,11 @@ class Builder {
   // package it names, or maps the prefix it begins with.
   void count_held(std::string_view path, const imports::Import& one, std::string_view package) {
     if (workspace_.packages.contains(package)) {
-      if (held_packages_.count(path, one.line)) {
+      if (held_packages_.count_as_example(path, one.line)) {
         held_packages_.describe("imports " + text::quoted(one.specifier), package);
       }
     } else if (const Manifests::value_type* prefix = workspace_.prefix_of(one.specifier)) {
-      if (held_prefixes_.count(path, one.line)) {
+      if (held_prefixes_.count_as_example(path, one.line)) {
         held_prefixes_.describe("imports " + text::quoted(one.specifier), prefix->first);
       }
     }

@@ -185,7 +185,7 @@ class Builder {
     if (targets == nullptr) {
       const std::vector<std::string> files = files_on_disk(one.path);
       for (const std::string& target : files) add_edge(id, target, one.line);
-      if (files.empty() && lost_.count(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
+      if (files.empty() && lost_.count_as_example(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
       return;
     }
     for (const std::string& target : *targets) {

@@ -175,7 +175,7 @@ class Builder {
       } else if (!one.module.empty()) {
         if (std::optional<std::string> file = file_on_disk(importer, one)) {
           add_edge(id, std::move(*file), one.line);
-        } else if (lost_.count(path, one.line)) {
+        } else if (lost_.count_as_example(path, one.line)) {
           lost_.describe(statement(one));
         }
       }
@@ -221,7 +221,7 @@ class Builder {
 
   void add_external(const std::string& id, std::string_view path, const PythonImport& one) {
     const std::string_view package = std::string_view(one.module).substr(0, one.module.find('.'));
-    if (holds(package) && held_imports_.count(path, one.line)) {
+    if (holds(package) && held_imports_.count_as_example(path, one.line)) {
       held_imports_.describe("imports " + text::quoted(one.module), package);
     }
     std::string external = settings_.external_prefix + std::string(package);

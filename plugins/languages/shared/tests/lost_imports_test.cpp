@@ -31,7 +31,7 @@ TEST(LostImports, TheFirstByPathAndLineIsTheExample) {
     plugins::shared::LostImports lost;
     int described = 0;
     for (const Counted& one : c.counted) {
-      if (lost.count(one.file, one.line)) lost.describe("imports " + std::to_string(++described));
+      if (lost.count_as_example(one.file, one.line)) lost.describe("imports " + std::to_string(++described));
     }
     EXPECT_EQ(lost.size(), c.counted.size());
     EXPECT_EQ(shared_test::logged_while([&] { lost.warn("ts", "import lost", "imports lost", "/r", "!"); }),
@@ -45,10 +45,10 @@ TEST(LostImports, TheImportsOfAnIgnoredFileCountForNothing) {
   const std::vector<std::string> globs = {"old/**"};
   const plugins::shared::IgnoredFiles ignored(globs, "/r");
   plugins::shared::LostImports lost(ignored);
-  EXPECT_FALSE(lost.count("/r/old/a.ts", 1));
-  EXPECT_TRUE(lost.count("/r/b.ts", 5));
+  EXPECT_FALSE(lost.count_as_example("/r/old/a.ts", 1));
+  EXPECT_TRUE(lost.count_as_example("/r/b.ts", 5));
   lost.describe("imports 1");
-  EXPECT_FALSE(lost.count("/r/old/a.ts", 2));
+  EXPECT_FALSE(lost.count_as_example("/r/old/a.ts", 2));
   EXPECT_EQ(lost.size(), 1u);
   EXPECT_EQ(shared_test::logged_while([&] { lost.warn("ts", "import lost", "imports lost", "/r", ""); }),
             "⚠ ts: 1 import lost, e.g. b.ts:5 imports 1\n");
