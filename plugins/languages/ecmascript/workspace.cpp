@@ -6,6 +6,7 @@
 #include "platform/file/tree.hpp"
 #include "platform/json/comments.hpp"
 #include "platform/json/reader.hpp"
+#include "platform/text/folder.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -35,12 +36,6 @@ const jsonio::Value* paths_of(const jsonio::Value& config) {
   return paths != options->end() && paths->is_object() ? &*paths : nullptr;
 }
 
-// The folder of a relative path ("" at the root).
-std::string_view folder_of(std::string_view relative) {
-  const size_t slash = relative.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-}
-
 // Whether a `paths` key can hold no package name: a key with more than one
 // "*" is passed over, as one TypeScript refuses.
 bool maps_no_package(std::string_view key) {
@@ -52,7 +47,7 @@ bool maps_no_package(std::string_view key) {
 }
 
 void read_package(const fs::path& file, std::string_view relative, Workspace& workspace) {
-  const std::string_view folder = folder_of(relative);
+  const std::string_view folder = text::folder_of(relative);
   if (folder.empty()) return;
   const std::optional<jsonio::Value> manifest = read_manifest(file);
   if (!manifest) return;

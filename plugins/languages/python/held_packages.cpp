@@ -4,14 +4,10 @@
 #include <set>
 #include <string_view>
 
+#include "platform/text/folder.hpp"
+
 namespace plugins::python::structure {
 namespace {
-
-// The folder of a relative path ("" at the root).
-std::string_view folder_of(std::string_view file) {
-  const size_t slash = file.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
-}
 
 // The package below the first src folder on the way to `file`, not the
 // root's own: "core/src/acme/x.py" gives ("core/src", "acme").
@@ -35,13 +31,13 @@ void add_below_src(std::string_view file, HeldPackages& held) {
 HeldPackages held_packages(std::span<const std::string> files, std::string_view init_file) {
   std::set<std::string_view> packages;  // the folders that hold an init file
   for (const std::string& file : files) {
-    const std::string_view folder = folder_of(file);
+    const std::string_view folder = text::folder_of(file);
     if (!folder.empty() && std::string_view(file).substr(folder.size() + 1) == init_file) packages.insert(folder);
   }
   HeldPackages held;
   for (const std::string& file : files) add_below_src(file, held);
   for (const std::string_view package : packages) {
-    const std::string_view outer = folder_of(package);
+    const std::string_view outer = text::folder_of(package);
     if (outer.empty() || packages.contains(outer)) continue;
     held[std::string(package.substr(outer.size() + 1))].emplace_back(outer);
   }
