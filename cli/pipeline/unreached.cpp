@@ -1,8 +1,10 @@
 #include "cli/pipeline/unreached.hpp"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::pipeline {
@@ -36,15 +38,12 @@ std::optional<std::string> unreached_warning(const api::Unreached& unreached, co
   std::string line = "⚠ the walk cannot reach " + std::to_string(count) +
                      (count == 1 ? " entry of the tree, which is left out: "
                                  : " entries of the tree, which are left out: ");
-  std::size_t named = 0;
+  std::vector<std::string> named;
   for (const auto& [path, reason] : unreached.entries()) {
-    if (named == kNamedUnreached) break;
-    if (named > 0) line += ", ";
-    line += shown_below(path, dir.native()) + " (" + text::escape_controls(reason) + ")";
-    ++named;
+    if (named.size() == kNamedUnreached) break;
+    named.push_back(shown_below(path, dir.native()) + " (" + text::escape_controls(reason) + ")");
   }
-  if (count > named) line += ", and " + std::to_string(count - named) + " more";
-  return line;
+  return line + text::listed(named, count);
 }
 
 }  // namespace cli::pipeline
