@@ -55,8 +55,9 @@ TEST(LostImports, TheImportsOfAnIgnoredFileCountForNothing) {
 }
 
 // A path is matched as the analysis run matches its node: below the
-// analysed folder, and whole when it lies elsewhere; no glob, or one that
-// does not compile, matches nothing.
+// analysed folder, a node id made relative below its root, and whole when
+// it lies elsewhere, its bytes that are no UTF-8 repaired as in node ids;
+// no glob, or one that does not compile, matches nothing.
 TEST(IgnoredFiles, MatchesThePathBelowTheRoot) {
   const struct {
     std::vector<std::string> globs;
@@ -67,6 +68,13 @@ TEST(IgnoredFiles, MatchesThePathBelowTheRoot) {
       {{"src/gen/**"}, "/r/src/a.ts", false},
       {{"*.ts"}, "/r/src/a.ts", true},  // a star crosses "/"
       {{"/elsewhere/**"}, "/elsewhere/a.ts", true},
+      {{"src/gen/**"}, "/r//src/gen/a.ts", true},
+      {{"src/gen/**"}, "/rx/src/gen/a.ts", false},  // "/rx" is not below "/r"
+      {{"src/gen/**"}, "{target}/src/gen/a.ts", true},
+      {{"core/*"}, "{registry}//core/x.rs", true},
+      {{"?unclosed/a.rs"}, "{unclosed/a.rs", true},  // no "}": whole
+      {{"src/**"}, "src/a.ts", true},
+      {{"gen/\xEF\xBF\xBD.ts"}, "/r/gen/\xFF.ts", true},
       {{}, "/r/a.ts", false},
       {{"[unclosed"}, "/r/[unclosed", false},
   };
