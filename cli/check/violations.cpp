@@ -9,6 +9,7 @@
 #include "cli/config/file_metrics.hpp"
 #include "graph/checks/checks.hpp"
 #include "graph/nodepath.hpp"
+#include "platform/text/lists.hpp"
 
 namespace cli::check {
 
@@ -64,8 +65,8 @@ std::string cycle_message(const graph::CycleGroup& cycle) {
   const bool cut = shown < total;
   if (cycle.kind == "mutual") return "mutual cycle between " + join(cycle.nodes, shown, " ↔ ");
   if (cycle.kind == "chain") {
-    return "chain cycle among " + join(cycle.nodes, shown, ", ") +
-           (cut ? " and " + std::to_string(total - shown) + " more (" + std::to_string(total) + " nodes total)" : "");
+    return "chain cycle among " + text::listed(std::span(cycle.nodes).first(shown), total) +
+           (cut ? " (" + std::to_string(total) + " nodes total)" : "");
   }
   return "cycle: " + join(cycle.nodes, shown, " ↔ ") + (cut ? " (+" + std::to_string(total - shown) + " more)" : "");
 }

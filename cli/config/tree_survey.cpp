@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/glob/glob_set.hpp"
 #include "platform/text/affixes.hpp"
 #include "plugin-api/registry.hpp"
 #include "plugins/languages/shared/detect.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 #include "plugins/languages/shared/table.hpp"
 #include "plugins/walker/file_counts.hpp"
 
@@ -18,9 +18,9 @@ using plugins::shared::string_list;
 // counts beside them.
 struct SetLists {
   std::vector<std::string> extensions, skip_dirs, skip_suffixes, markers;
-  std::optional<globs::GlobSet> ignored;
-  // The language's own filter, asked with the path the walk joins, written
-  // into `path` after the analysed folder's text.
+  std::optional<plugins::shared::IgnoredFiles> ignored;
+  // The language's own filter and the ignore globs, asked with the path the
+  // walk joins, written into `path` after the analysed folder's text.
   api::FileFilter reads;
   std::string path;
   std::size_t folder = 0;  // the size of the analysed folder's text in `path`
@@ -37,12 +37,12 @@ struct SetLists {
 
  private:
   bool keeps(std::string_view relative) {
-    if (ignored && ignored->matches(relative)) return false;
-    if (reads) {
+    if (ignored || reads) {
       path.resize(folder);
       path.append(relative);
-      if (!reads(path)) return false;
     }
+    if (ignored && ignored->contains(path)) return false;
+    if (reads && !reads(path)) return false;
     if (text::ends_with_one_of(relative, declaration_suffixes)) ++declarations;
     return true;
   }
@@ -81,13 +81,6 @@ SetLists sources_of(const toml::table& lang) {
   return set;
 }
 
-std::optional<globs::GlobSet> ignore_globs(std::span<const std::string> paths) {
-  if (paths.empty()) return std::nullopt;
-  error::Result<globs::GlobSet> compiled = globs::GlobSet::compile(paths);
-  if (!compiled.ok()) return std::nullopt;
-  return std::move(*compiled);
-}
-
 }  // namespace
 
 std::vector<std::string> table_extensions(const toml::table& lang) {
@@ -119,7 +112,7 @@ TreeSurvey survey_tree(const PluginTables& tables, std::span<const LanguageToCou
     set.skip_dirs = string_list(table, "skip_dirs");
     set.skip_suffixes = string_list(table, "skip_suffixes");
     set.markers = string_list(table, "detect_markers");
-    set.ignored = ignore_globs(one.ignore_paths);
+    if (plugins::shared::IgnoredFiles ignored(one.ignore_paths, dir); !ignored.empty()) set.ignored = std::move(ignored);
     set.reads = one.reads;
     set.path = dir.native();
     if (!set.path.ends_with('/')) set.path += '/';

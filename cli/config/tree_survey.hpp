@@ -47,7 +47,8 @@ struct TreeSurvey {
 };
 
 // A language to count: its name, the project's ignore globs for it
-// (`[ignore] paths`), matched against the path below the analysed folder,
+// (`[ignore] paths`), matched as the run matches them
+// (plugins/languages/shared/ignored_files.hpp),
 // and which of the files its walk lists its graph reads (its plugin's
 // `graph_reads` with its walk options; all when empty).
 struct LanguageToCount {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "plugin-api/log.hpp"
 
 namespace cli::config {
@@ -39,16 +40,6 @@ std::string count_of(std::size_t n, std::string_view one, std::string_view many)
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// "a, b or c" (`last` joins the last two).
-std::string listed(std::span<const std::string> items, std::string_view last) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? last : ", ";
-    out += text::escape_controls(items[i]);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unmarked,
@@ -76,14 +67,15 @@ std::string unread_warning(const UnmarkedFiles& files, std::span<const std::stri
     per_extension += std::to_string(count) + " ." + text::escape_controls(extension);
   }
   std::string line = "⚠ " + lang + ": " + count_of(total, "file", "files") + " left out (" + per_extension + "): " +
-                     lang + " is detected by a " + listed(files.markers, " or ") + " in the analysed folder " +
+                     lang + " is detected by a " + text::listed_escaped(files.markers, files.markers.size(), " or ") + " in the analysed folder " +
                      text::shown_path(dir) + ", which holds none";
   const std::vector<std::string>& folders = files.marker_folders;
   if (folders.size() > kFoldersNamed) {
-    line += "; " + listed(std::span(folders).first(kFoldersNamed), ", ") + " and " +
-            count_of(folders.size() - kFoldersNamed, "more folder", "more folders") + " hold one";
+    line += "; " + text::listed_escaped(std::span(folders).first(kFoldersNamed), folders.size()) +
+            (folders.size() - kFoldersNamed == 1 ? " folder" : " folders") + " hold one";
   } else if (!folders.empty()) {
-    line += "; " + listed(folders, " and ") + (folders.size() == 1 ? " holds one" : " hold one");
+    line += "; " + text::listed_escaped(folders, folders.size(), " and ") +
+            (folders.size() == 1 ? " holds one" : " hold one");
   }
   const std::string marker = files.markers.empty() ? std::string() : text::escape_controls(files.markers.front());
   std::string folder_advice;

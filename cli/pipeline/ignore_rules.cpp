@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/glob/glob_set.hpp"
 #include "platform/json/reader.hpp"
 #include "plugins/languages/rust/cargo/cargo.hpp"
 #include "plugins/languages/rust/metadata.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 
 namespace cli::pipeline {
 
@@ -71,15 +71,6 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
 
 }  // namespace
 
-std::string_view ignore_match_path(std::string_view id) {
-  if (!id.starts_with('{')) return id;
-  const size_t close = id.find('}');
-  if (close == std::string_view::npos) return id;
-  id.remove_prefix(close + 1);
-  while (id.starts_with('/')) id.remove_prefix(1);
-  return id;
-}
-
 error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string_view label, const std::filesystem::path& dir,
                                                               bool warn) {
   return plugins::rust::cargo::run_cargo_on_tree(label, "cargo", governing_manifest(dir), dir, warn);
@@ -128,19 +119,15 @@ error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& d
 
 error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const config::IgnoreConfig& ignore,
                                               const std::filesystem::path& root) {
-  std::optional<globs::GlobSet> globs;
-  if (!ignore.paths.empty()) {
-    auto compiled = globs::GlobSet::compile(ignore.paths);
-    if (!compiled.ok()) return std::move(compiled).error();
-    globs = std::move(*compiled);
-  }
+  auto globs = plugins::shared::IgnoredFiles::compile(ignore.paths, root);
+  if (!globs.ok()) return std::move(globs).error();
   std::set<std::string> dev_only;
   if (ignore.dev_only_crates) {
     auto names = dev_only_crates(root);
     if (!names.ok()) return std::move(names).error();
     dev_only = std::move(*names);
   }
-  if (!globs && dev_only.empty()) return std::size_t{0};
+  if (globs->empty() && dev_only.empty()) return std::size_t{0};
 
   std::unordered_set<std::string> removed;
   for (const api::Node& node : graph.nodes) {
@@ -149,7 +136,7 @@ error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const confi
       const auto name = crate_name(node.id);
       drop = !dev_only.empty() && name && dev_only.contains(std::string(*name));
     } else {
-      drop = globs && globs->matches(ignore_match_path(node.id));
+      drop = globs->contains(node.id);
     }
     if (drop) removed.insert(node.id);
   }

@@ -6,8 +6,10 @@
 // plugins' source walks.
 //
 // A node's path for the globs is its id without a leading "{root}" prefix
-// and the slashes after it ("{target}/src/a.rs" is matched as "src/a.rs");
-// external nodes ("ext:name[@version]") are never glob-matched.
+// and the slashes after it ("{target}/src/a.rs" is matched as "src/a.rs"),
+// as plugins/languages/shared/ignored_files.hpp matches every path the
+// globs are asked about; external nodes ("ext:name[@version]") are never
+// glob-matched.
 //
 // `cargo metadata` runs on a tree that is being analysed, not trusted: it
 // is started from the root directory "/", offline, with the tree's manifest
@@ -49,9 +51,6 @@ namespace cli::pipeline {
 // graph is untouched and no process runs. On failure the graph is unchanged.
 error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const config::IgnoreConfig& ignore,
                                               const std::filesystem::path& root);
-
-// The path an ignore glob is matched against.
-std::string_view ignore_match_path(std::string_view id);
 
 // Runs `cargo metadata --format-version 1 --offline` for the manifest that
 // governs `dir` (as a timed step named `label`), as described above: how it

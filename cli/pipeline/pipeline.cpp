@@ -140,10 +140,12 @@ std::vector<config::LanguageToCount> languages_to_count(const config::PluginTabl
 }
 
 // One walk, when it is needed, counts the C and C++ sources that decide
-// whose `.h` headers are (given in `tables` then), and the files of the
-// languages detection will leave out for want of their markers.
-config::TreeSurvey survey_for_headers(config::PluginTables& tables, const AnalyzeArgs& args, const config::Config& cfg,
-                                      const fs::path& input, const api::WalkOptions& base_walk) {
+// whose `.h` headers are (settled in `tables` then), and the files of the
+// languages detection will leave out for want of their markers (in the
+// survey returned).
+config::TreeSurvey survey_and_settle_headers(config::PluginTables& tables, const AnalyzeArgs& args,
+                                             const config::Config& cfg, const fs::path& input,
+                                             const api::WalkOptions& base_walk) {
   const bool count_sources = may_run_cfamily(args.plugins, cfg.plugins.enabled) &&
                              config::headers_need_counting(tables, cfg.plugins.lang_tables);
   const bool detecting = args.plugins.empty() && cfg.plugins.enabled.empty();
@@ -177,7 +179,7 @@ error::Result<ChosenLanguages> choose_languages(const AnalyzeArgs& args, const c
   const config::Config& cfg = project.config;
   config::PluginTables tables = config::plugin_tables(cfg);
   config::give_project_extensions(tables, cfg.plugins.lang_tables);
-  const config::TreeSurvey survey = survey_for_headers(tables, args, cfg, input, base_walk);
+  const config::TreeSurvey survey = survey_and_settle_headers(tables, args, cfg, input, base_walk);
   ChosenLanguages chosen;
   chosen.names = config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
   chosen.tables = tables_of(chosen.names, tables);

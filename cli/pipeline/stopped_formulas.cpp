@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "plugin-api/log.hpp"
 
 namespace cli::pipeline {
@@ -14,17 +15,6 @@ constexpr std::size_t kNamedMetrics = 5;
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
-// "`a`, `b` and 3 more": the first names, then the count of the rest.
-std::string name_list(const std::vector<std::string>& names, std::size_t total) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() && total == names.size() ? " and " : ", ";
-    out += names[i];
-  }
-  if (total > names.size()) out += " and " + std::to_string(total - names.size()) + " more";
-  return out;
 }
 
 }  // namespace
@@ -45,7 +35,7 @@ void warn_stopped_by_iterations(std::string_view lang, const graph::registry::St
                 plural(total, "metric", "metrics") +
                 (total == 1 ? ", which has no value where it was stopped: "
                             : ", which have no value where they were stopped: ") +
-                name_list(named, total));
+                text::listed(named, total, " and "));
 }
 
 void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage& stopped) {
@@ -68,7 +58,7 @@ void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage
   std::string line = "⚠ formula evaluation stopped: the run's formulas took the " + std::to_string(steps.limit()) +
                      " steps of their budget";
   if (total > 0) {
-    line += ", so " + plural(total, "metric has", "metrics have") + " no further values: " + name_list(named, total);
+    line += ", so " + plural(total, "metric has", "metrics have") + " no further values: " + text::listed(named, total, " and ");
   }
   api::log_info(line);
 }

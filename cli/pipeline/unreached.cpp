@@ -2,8 +2,10 @@
 
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::pipeline {
@@ -37,15 +39,12 @@ namespace {
 // The first kNamedUnreached of `entries`, each with its reason, and the
 // count of the others, after `line`.
 std::string named_entries(std::string line, const std::map<std::string, std::string>& entries, std::string_view dir) {
-  std::size_t named = 0;
+  std::vector<std::string> named;
   for (const auto& [path, reason] : entries) {
-    if (named == kNamedUnreached) break;
-    if (named > 0) line += ", ";
-    line += shown_below(path, dir) + " (" + text::escape_controls(reason) + ")";
-    ++named;
+    if (named.size() == kNamedUnreached) break;
+    named.push_back(shown_below(path, dir) + " (" + text::escape_controls(reason) + ")");
   }
-  if (entries.size() > named) line += ", and " + std::to_string(entries.size() - named) + " more";
-  return line;
+  return line + text::listed(named, entries.size());
 }
 
 }  // namespace

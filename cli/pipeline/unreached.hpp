@@ -7,7 +7,7 @@
 //
 //   ⚠ the walk cannot reach 7 entries of the tree, which are left out:
 //   locked (cannot be listed: Permission denied), p.py (a named pipe, not a
-//   regular file), …, and 2 more
+//   regular file), … and 2 more
 //
 // on one line, the first kNamedUnreached by the bytes of their paths, each
 // with its reason, and the count of the others. A file of the user's own

@@ -107,113 +107,20 @@ class Follower {
   Follower(LinkBudget& budget, const fs::path& own) : budget_(budget), own_(own) {}
 
   Led run(int start, std::string at, std::deque<Pending> pending) {
-    if (start >= 0) {
-      folder_.borrow(start);
-    } else {
-      folder_.own(open_root());
-      at = "/";
+    begin(start, std::move(at));
+    pending_ = std::move(pending);
+    while (!pending_.empty()) {
+      if (!budget_.spend()) return stopped(Led::Stop::budget);
+      Pending next = std::move(pending_.front());
+      pending_.pop_front();
+      if (next.name.empty() || next.name == ".") continue;
+      if (next.name == "..") {
+        go_up();
+        continue;
+      }
+      if (const Led::Stop stop = take_name(std::move(next)); stop != Led::Stop::none) return stopped(stop);
     }
-    led_.at.clear();
-    bool found = true;         // whether something is at `at`
-    std::string last;          // the last name found, when it is no folder
-    struct stat what {};
-    if (folder_.get() < 0 || ::fstat(folder_.get(), &what) != 0) found = false;
-    int links = 0;
-    int retries = 0;
-    while (!pending.empty()) {
-      if (!budget_.spend()) return stopped(Led::Stop::budget, std::move(at));
-      Pending next = std::move(pending.front());
-      pending.pop_front();
-      std::string& name = next.name;
-      if (name.empty() || name == ".") continue;
-      if (name == "..") {
-        // `at` holds no link, so its parent is lexical.
-        const std::size_t slash = at.rfind('/');
-        at.resize(slash == 0 ? 1 : slash);
-        following_system_path_ = false;
-        if (!past_.empty()) {
-          past_.pop_back();
-          if (past_.empty()) blocked_ = 0;
-          found = past_.empty() && ::fstat(folder_.get(), &what) == 0;
-        } else {
-          const int up = ::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-          if (up >= 0) folder_.own(up);
-          found = up >= 0 && ::fstat(folder_.get(), &what) == 0;
-        }
-        last.clear();
-        continue;
-      }
-      const std::size_t before = at.size();
-      if (at.back() != '/') at += '/';
-      at += name;
-      note_path(at);
-      if (!past_.empty()) {
-        past_.push_back(std::move(name));
-        found = false;
-        continue;
-      }
-      struct stat st {};
-      if (::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        // Nothing there: a link's text that names it leads nowhere, and the
-        // system makes no folder through a link.
-        if (next.from_link) blocked_ = EEXIST;
-        past_.push_back(std::move(name));
-        found = false;
-        continue;
-      }
-      if (S_ISLNK(st.st_mode)) {
-        following_system_path_ = false;
-        if (!led_.first_link) led_.first_link = fs::path(at);
-        if (++links > kMaxLinks) return stopped(Led::Stop::loop, std::move(at));
-        const std::optional<std::string> target = link_text(folder_.get(), name.c_str());
-        if (!target || target->empty()) return stopped(Led::Stop::unreadable, std::move(at));
-        note_file_system(folder_.get(), at);
-        const fs::path followed(*target);
-        push_front_components(pending, followed, true);
-        if (followed.is_absolute()) {
-          folder_.own(open_root());
-          at = "/";
-        } else {
-          at.resize(before);
-        }
-        continue;
-      }
-      what = st;
-      found = true;
-      if (S_ISDIR(st.st_mode)) {
-        const int down = ::openat(folder_.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (down >= 0) {
-          folder_.own(down);
-          last.clear();
-          continue;
-        }
-        // Made a link or a file since it was looked at: looked at again, a
-        // few times.
-        if ((errno == ELOOP || errno == ENOTDIR) && ++retries <= kMaxRetries) {
-          at.resize(before);
-          pending.push_front(std::move(next));
-          continue;
-        }
-      }
-      // A file, or a folder that cannot be entered: nothing lies below it.
-      blocked_ = ENOTDIR;
-      past_.push_back(name);
-      last = std::move(name);
-    }
-    if (found) {
-      led_.what = what;
-      if (last.empty()) {
-        note_file_system(folder_.get(), at);
-      } else {
-        const int file = ::openat(folder_.get(), last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (file >= 0) {
-          note_file_system(file, at);
-          ::close(file);
-        }
-      }
-    }
-    led_.at = fs::path(std::move(at));
-    return std::move(led_);
+    return finish();
   }
 
   // After `run`: the last folder the walk reached, held open (none when it
@@ -233,9 +140,133 @@ class Follower {
   }
 
  private:
-  Led stopped(Led::Stop stop, std::string at) {
+  // Stands in the folder `start`, or in "/" when it is -1.
+  void begin(int start, std::string at) {
+    if (start >= 0) {
+      folder_.borrow(start);
+      at_ = std::move(at);
+    } else {
+      folder_.own(open_root());
+      at_ = "/";
+    }
+    led_.at.clear();
+    found_ = folder_.get() >= 0 && ::fstat(folder_.get(), &what_) == 0;
+  }
+
+  // A "..": `at_` holds no link, so its parent is lexical.
+  void go_up() {
+    const std::size_t slash = at_.rfind('/');
+    at_.resize(slash == 0 ? 1 : slash);
+    following_system_path_ = false;
+    if (!past_.empty()) {
+      past_.pop_back();
+      if (past_.empty()) blocked_ = 0;
+      found_ = past_.empty() && ::fstat(folder_.get(), &what_) == 0;
+    } else {
+      const int up = ::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (up >= 0) folder_.own(up);
+      found_ = up >= 0 && ::fstat(folder_.get(), &what_) == 0;
+    }
+    last_.clear();
+  }
+
+  // Takes the name `next` in the folder held: past the folder, missing, a
+  // link to follow, a folder to enter or a file.
+  Led::Stop take_name(Pending next) {
+    const std::size_t before = at_.size();
+    if (at_.back() != '/') at_ += '/';
+    at_ += next.name;
+    note_path(at_);
+    if (!past_.empty()) {
+      pass(std::move(next.name));
+      return Led::Stop::none;
+    }
+    struct stat st {};
+    if (::fstatat(folder_.get(), next.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Nothing there: a link's text that names it leads nowhere, and the
+      // system makes no folder through a link.
+      if (next.from_link) blocked_ = EEXIST;
+      pass(std::move(next.name));
+      return Led::Stop::none;
+    }
+    if (S_ISLNK(st.st_mode)) return follow_link(next.name, before);
+    settle(st, std::move(next), before);
+    return Led::Stop::none;
+  }
+
+  // A name past the folder held, where nothing is.
+  void pass(std::string name) {
+    past_.push_back(std::move(name));
+    found_ = false;
+  }
+
+  // The link `name`, whose path ends `at_` (`before` long without it): its
+  // text is taken in its place.
+  Led::Stop follow_link(const std::string& name, std::size_t before) {
+    following_system_path_ = false;
+    if (!led_.first_link) led_.first_link = fs::path(at_);
+    if (++links_ > kMaxLinks) return Led::Stop::loop;
+    const std::optional<std::string> target = link_text(folder_.get(), name.c_str());
+    if (!target || target->empty()) return Led::Stop::unreadable;
+    note_file_system(folder_.get(), at_);
+    const fs::path followed(*target);
+    push_front_components(pending_, followed, true);
+    if (followed.is_absolute()) {
+      folder_.own(open_root());
+      at_ = "/";
+    } else {
+      at_.resize(before);
+    }
+    return Led::Stop::none;
+  }
+
+  // Something that is no link, `st`: a folder is entered, anything else
+  // ends the way that exists.
+  void settle(const struct stat& st, Pending next, std::size_t before) {
+    what_ = st;
+    found_ = true;
+    if (S_ISDIR(st.st_mode)) {
+      const int down = ::openat(folder_.get(), next.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (down >= 0) {
+        folder_.own(down);
+        last_.clear();
+        return;
+      }
+      // Made a link or a file since it was looked at: looked at again, a
+      // few times.
+      if ((errno == ELOOP || errno == ENOTDIR) && ++retries_ <= kMaxRetries) {
+        at_.resize(before);
+        pending_.push_front(std::move(next));
+        return;
+      }
+    }
+    // A file, or a folder that cannot be entered: nothing lies below it.
+    blocked_ = ENOTDIR;
+    past_.push_back(next.name);
+    last_ = std::move(next.name);
+  }
+
+  // The end of the way: what is there, and the file system it lies on.
+  Led finish() {
+    if (found_) {
+      led_.what = what_;
+      if (last_.empty()) {
+        note_file_system(folder_.get(), at_);
+      } else {
+        const int file = ::openat(folder_.get(), last_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0) {
+          note_file_system(file, at_);
+          ::close(file);
+        }
+      }
+    }
+    led_.at = fs::path(std::move(at_));
+    return std::move(led_);
+  }
+
+  Led stopped(Led::Stop stop) {
     led_.stop = stop;
-    led_.at = fs::path(std::move(at));
+    led_.at = fs::path(std::move(at_));
     return std::move(led_);
   }
 
@@ -273,6 +304,13 @@ class Follower {
   bool following_system_path_ = false;
   Folder folder_;
   Led led_;
+  std::deque<Pending> pending_;  // the names still to take
+  std::string at_;               // the path taken so far, without links
+  bool found_ = true;            // whether something is at `at_`
+  struct stat what_ {};          // what, when something is
+  std::string last_;             // the last name found, when it is no folder
+  int links_ = 0;
+  int retries_ = 0;
   // The names of `at` past the folder held, none of them a folder there:
   // missing ones, or a file and what follows it.
   std::vector<std::string> past_;

@@ -9,10 +9,10 @@
 // where the path says so, a key below it) are kept, each with the table
 // header it stands under; what the reader wants is then parsed from that
 // text, which holds the same values for those paths. Values are skipped by
-// their lexical form (scanner.hpp: strings of the four kinds, arrays and
-// inline tables, nested up to 128 deep, across lines too, and scalars), not
-// checked: a document the parser rejects for what lies elsewhere may pass
-// here. A statement that cannot be lexed fails the whole document, naming
+// their lexical form, not checked: strings of the four kinds by
+// scanner.hpp's rule, arrays and inline tables (nested up to 128 deep,
+// across lines too) and scalars by this reader's own descent. A document
+// the parser rejects for what lies elsewhere may pass here. A statement that cannot be lexed fails the whole document, naming
 // its line.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/text/affixes.hpp"
+#include "platform/text/folder.hpp"
 #include "plugins/walker/source_files.hpp"
 
 namespace plugins::walker {
@@ -21,11 +22,6 @@ std::vector<bool> folders_to_test(std::span<const CountedSet> sets) {
     }
   }
   return test;
-}
-
-std::string_view folder_of(std::string_view relative) {
-  const size_t slash = relative.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ std::vector<SetCount> count_files(const std::filesystem::path& root, const Switc
         }
       }
       if (marks && listed_in(set.markers, entry.name) && kept(i, entry)) {
-        counts[i].marker_folders.emplace_back(folder_of(entry.relative));
+        counts[i].marker_folders.emplace_back(text::folder_of(entry.relative));
       }
     }
     return Visit::enter;

@@ -71,14 +71,6 @@ DevOnlyRun dev_only_run(const std::filesystem::path& dir,
   return DevOnlyRun{std::move(removed), std::move(g)};
 }
 
-TEST(IgnoreRules, MatchPath) {
-  EXPECT_EQ(ignore_match_path("{target}/src/a.rs"), "src/a.rs");
-  EXPECT_EQ(ignore_match_path("{std}//core/x.rs"), "core/x.rs");
-  EXPECT_EQ(ignore_match_path("src/a.rs"), "src/a.rs");
-  EXPECT_EQ(ignore_match_path("{unclosed/a.rs"), "{unclosed/a.rs");
-  EXPECT_EQ(ignore_match_path("{target}"), "");
-}
-
 TEST(IgnoreRules, Globs) {
   const struct {
     std::vector<std::string> paths;

@@ -32,7 +32,7 @@ TEST(UnreachedWarning, NamesFiveAndCountsTheRest) {
                                             {"/t/d", "x"},
                                             {"/t/a", "noted twice, kept once"}}),
                               "/t"),
-            "⚠ the walk cannot reach 7 entries of the tree, which are left out: a (x), b (x), c (x), d (x), e (x), "
+            "⚠ the walk cannot reach 7 entries of the tree, which are left out: a (x), b (x), c (x), d (x), e (x) "
             "and 2 more");
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/folder.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/cfamily/include_scan.hpp"
@@ -114,7 +115,7 @@ class Builder {
     node.attributes.emplace(cfg_.loc_attribute, count_lines(source));
     graph_.nodes.push_back(std::move(node));
 
-    const std::string_view dir = parent_of(file);
+    const std::string_view dir = text::folder_of(file);
     for (const Include& include : scan_includes(source, cfg_.include_directive)) {
       std::optional<std::string> target = include.angle ? resolve_angle(include.text) : resolve(dir, include.text);
       if (!target) {
@@ -143,11 +144,6 @@ class Builder {
   }
 
  private:
-  static std::string_view parent_of(std::string_view file) {
-    const size_t slash = file.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
-  }
-
   // The target text of a quoted include, or nothing for an external one:
   // beside the including file, then through the include folders as an
   // angle include (the root first), then by its file name. A joined path
@@ -211,7 +207,7 @@ class Builder {
     for (const Held& one : headers) {
       if (other(one)) held_below_.insert(one.folder);
     }
-    if (held_.count(file, include.line)) {
+    if (held_.count_as_example(file, include.line)) {
       held_.describe("includes <" + text::escape_controls(include.text) + ">", {});
     }
   }

@@ -156,7 +156,7 @@ class Builder {
       shared::LostImports& lost = resolved.declaration                   ? lost_declaration_
                                   : resolved.lost == Resolved::Lost::alias ? lost_alias_
                                                                            : lost_relative_;
-      if (lost.count(path, one.line)) lost.describe("imports " + text::quoted(one.specifier));
+      if (lost.count_as_example(path, one.line)) lost.describe("imports " + text::quoted(one.specifier));
       return;
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
@@ -187,7 +187,7 @@ class Builder {
     }
     if (unwalked != nullptr) {
       if (ignored_.contains(target)) return;
-      if (unwalked->count(path, one.line)) unwalked->describe("imports " + text::quoted(one.specifier), target);
+      if (unwalked->count_as_example(path, one.line)) unwalked->describe("imports " + text::quoted(one.specifier), target);
       if (noted_.insert(target).second) graph_.left_out.push_back(api::LeftOutFile{target, Why::warned});
       return;
     }

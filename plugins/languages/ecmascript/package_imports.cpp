@@ -29,16 +29,16 @@ void PackageImports::count(std::string_view file, std::uint32_t line, std::strin
     const std::optional<std::string>& below = relative(file);
     if (below && read_by_own_run(*below)) count_in(others_, file, line, specifier, package);
   } else if (const Manifests::value_type* prefix = workspace_.prefix_of(specifier)) {
-    if (prefixed_.count(file, line)) prefixed_.describe(import_text(specifier), prefix->first);
+    if (prefixed_.count_as_example(file, line)) prefixed_.describe(import_text(specifier), prefix->first);
   }
 }
 
 void PackageImports::count_in(Counted& kind, std::string_view file, std::uint32_t line, std::string_view specifier,
                               std::string_view package) {
-  if (kind.all.count(file, line)) kind.all.describe(import_text(specifier), package);
+  if (kind.all.count_as_example(file, line)) kind.all.describe(import_text(specifier), package);
   const std::optional<std::string>& below = relative(file);
   if (const std::optional<MappedName> name = below ? workspace_.name_of(*below, specifier) : std::nullopt) {
-    if (kind.mapped.count(file, line)) {
+    if (kind.mapped.count_as_example(file, line)) {
       kind.mapped.describe(import_text(specifier), name->key);
       kind.mapped_file.assign(name->file);
     }

@@ -7,6 +7,7 @@
 #include "platform/file/unlinked.hpp"
 #include "platform/json/comments.hpp"
 #include "platform/json/reader.hpp"
+#include "platform/text/folder.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -40,12 +41,6 @@ const jsonio::Value* paths_of(const jsonio::Value& config) {
   if (options == config.end() || !options->is_object()) return nullptr;
   const auto paths = options->find("paths");
   return paths != options->end() && paths->is_object() ? &*paths : nullptr;
-}
-
-// The folder of a relative path ("" at the root).
-std::string_view folder_of(std::string_view relative) {
-  const size_t slash = relative.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
 }
 
 // How many bases its `extends` lead to are read for a tsconfig.json's
@@ -104,7 +99,7 @@ PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& co
 }
 
 void read_package(const fs::path& file, std::string_view relative, Workspace& workspace) {
-  const std::string_view folder = folder_of(relative);
+  const std::string_view folder = text::folder_of(relative);
   if (!folder.empty()) workspace.package_folders.emplace_back(folder);
   const std::optional<jsonio::Value> manifest = read_manifest(file);
   if (!manifest) return;
@@ -120,7 +115,7 @@ void read_package(const fs::path& file, std::string_view relative, Workspace& wo
 void read_config(const fileio::TreeRoot& tree, const fs::path& file, std::string_view relative,
                  Workspace& workspace) {
   const std::optional<jsonio::Value> config = read_manifest(file);
-  PathsMapping& mapping = workspace.mappings[std::string(folder_of(relative))];
+  PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
   if (!config) return;
   int budget = kBasesRead;
   mapping = applied_paths(tree, *config, std::string(relative), budget);
@@ -153,7 +148,7 @@ const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) co
 std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_view specifier) const {
   std::string_view folder = file;
   while (!folder.empty()) {
-    folder = folder_of(folder);
+    folder = text::folder_of(folder);
     const auto mapping = mappings.find(folder);
     if (mapping == mappings.end()) continue;
     std::optional<MappedName> found;

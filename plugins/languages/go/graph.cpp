@@ -182,7 +182,7 @@ class Builder {
   void add_import(const std::string& id, std::string_view file, const GoImport& one) {
     if (!internal(one.path)) {
       if (!nested_.empty()) {
-        if (const std::string* module = nested_.module_of(one.path); module && held_.count(file, one.line))
+        if (const std::string* module = nested_.module_of(one.path); module && held_.count_as_example(file, one.line))
           held_.describe("imports " + text::quoted(one.path), *module);
       }
       add_external(id, one);
@@ -192,7 +192,7 @@ class Builder {
     if (targets == nullptr) {
       const std::vector<std::string> files = files_on_disk(one.path);
       for (const std::string& target : files) add_edge(id, target, one.line);
-      if (files.empty() && lost_.count(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
+      if (files.empty() && lost_.count_as_example(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
       return;
     }
     for (const std::string& target : *targets) {

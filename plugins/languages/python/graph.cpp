@@ -201,7 +201,7 @@ class Builder {
       } else if (!one.module.empty()) {
         if (std::optional<std::string> file = file_on_disk(importer, one)) {
           add_edge(id, std::move(*file), one.line);
-        } else if (lost_.count(path, one.line)) {
+        } else if (lost_.count_as_example(path, one.line)) {
           lost_.describe(statement(one));
         }
       }
@@ -263,7 +263,7 @@ class Builder {
   void count_held(std::string_view path, const imports::Importer& importer, const PythonImport& one) {
     imports::find_candidate(one.module, one.names, importer, [&](std::string_view candidate) {
       if (!held_.holds(candidate)) return false;
-      if (held_imports_.count(path, one.line)) held_imports_.describe("imports " + text::quoted(one.module), candidate);
+      if (held_imports_.count_as_example(path, one.line)) held_imports_.describe("imports " + text::quoted(one.module), candidate);
       return true;
     });
   }

@@ -6,14 +6,10 @@
 
 #include "plugins/languages/python/settings.hpp"
 
+#include "platform/text/folder.hpp"
+
 namespace plugins::python::structure {
 namespace {
-
-// The folder of a relative path ("" at the root).
-std::string_view folder_of(std::string_view file) {
-  const size_t slash = file.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : file.substr(0, slash);
-}
 
 // Each folder on the way to `file`, outermost first, but the root.
 template <class Visit>
@@ -29,7 +25,7 @@ std::vector<std::string> import_roots(std::span<const std::string> files, std::s
   const std::string& init_file = imports::config().package_init_file;
   std::set<std::string_view> packages;  // the folders that hold an init file
   for (const std::string& file : files) {
-    const std::string_view folder = folder_of(file);
+    const std::string_view folder = text::folder_of(file);
     if (!folder.empty() && std::string_view(file).substr(folder.size() + 1) == init_file) packages.insert(folder);
   }
   std::set<std::string, std::less<>> roots(markers.begin(), markers.end());

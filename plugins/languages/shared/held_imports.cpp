@@ -1,6 +1,9 @@
 #include "plugins/languages/shared/held_imports.hpp"
 
+#include <algorithm>
+
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 
 namespace plugins::shared {
 
@@ -10,13 +13,7 @@ void HeldImports::warn(std::string_view lang, std::string_view one, std::string_
 }
 
 std::string folder_list(std::span<const std::string> folders, std::size_t shown) {
-  std::string list;
-  for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
-    if (i != 0) list += ", ";
-    text::append_escaped(list, folders[i]);
-  }
-  if (folders.size() > shown) list += " and " + std::to_string(folders.size() - shown) + " more";
-  return list;
+  return text::listed_escaped(folders.first(std::min(shown, folders.size())), folders.size());
 }
 
 std::string quoted_list(std::span<const std::string> texts) {

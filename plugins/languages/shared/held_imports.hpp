@@ -34,10 +34,10 @@ class HeldImports {
   // must outlive the counts (their nodes never reach the graph).
   explicit HeldImports(const IgnoredFiles& ignored) : counted_(ignored) {}
 
-  // Counts one import of `file` (as listed, below the root) at `line`;
-  // true when it is now the example, whose text and key the caller then
-  // gives with `describe`.
-  bool count(std::string_view file, std::uint32_t line) { return counted_.count(file, line); }
+  // Counts one import of `file` (as listed, below the root) at `line` and
+  // takes it as the example when it comes first by path and line: true
+  // then, and the caller gives its text and key with `describe`.
+  bool count_as_example(std::string_view file, std::uint32_t line) { return counted_.count_as_example(file, line); }
   // The example's text as the warning shows it after its place
   // ("imports \"acme.util\""), and the key of what it names ("acme").
   void describe(std::string_view text, std::string_view key) {

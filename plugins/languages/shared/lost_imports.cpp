@@ -5,7 +5,7 @@
 
 namespace plugins::shared {
 
-bool LostImports::count(std::string_view file, std::uint32_t line) {
+bool LostImports::count_as_example(std::string_view file, std::uint32_t line) {
   if (ignored_ != nullptr && ignored_->contains(file)) return false;
   ++count_;
   if (count_ > 1 && (file > file_ || (file == file_ && line >= line_))) return false;

@@ -37,9 +37,10 @@ class LostImports {
   explicit LostImports(const IgnoredFiles& ignored) : ignored_(&ignored) {}
 
   // Counts one import of `file` (as listed, below the root) at `line`,
-  // unless the file is ignored; true when it is now the example, whose
-  // text the caller then gives with `describe`.
-  bool count(std::string_view file, std::uint32_t line);
+  // unless the file is ignored, and takes it as the example when it comes
+  // first by path and line: true then, and the caller gives its text with
+  // `describe`.
+  bool count_as_example(std::string_view file, std::uint32_t line);
   // The example's text as the warning shows it after its place
   // ("imports \"./missing\"").
   void describe(std::string_view text) { text_.assign(text); }

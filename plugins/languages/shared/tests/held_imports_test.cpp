@@ -20,7 +20,7 @@ TEST(HeldImports, TheExampleKeepsItsKey) {
     const char* key;
   } counted[] = {{"/r/b.py", 3, "b"}, {"/r/a.py", 9, "a9"}, {"/r/a.py", 2, "a2"}, {"/r/c.py", 1, "c"}};
   for (const auto& one : counted) {
-    if (held.count(one.file, one.line)) held.describe(std::string("imports ") + one.key, one.key);
+    if (held.count_as_example(one.file, one.line)) held.describe(std::string("imports ") + one.key, one.key);
   }
   EXPECT_EQ(held.size(), 4u);
   EXPECT_EQ(held.key(), "a2");

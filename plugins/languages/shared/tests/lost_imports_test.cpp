@@ -31,7 +31,7 @@ TEST(LostImports, TheFirstByPathAndLineIsTheExample) {
     plugins::shared::LostImports lost;
     int described = 0;
     for (const Counted& one : c.counted) {
-      if (lost.count(one.file, one.line)) lost.describe("imports " + std::to_string(++described));
+      if (lost.count_as_example(one.file, one.line)) lost.describe("imports " + std::to_string(++described));
     }
     EXPECT_EQ(lost.size(), c.counted.size());
     EXPECT_EQ(shared_test::logged_while([&] { lost.warn("ts", "import lost", "imports lost", "/r", "!"); }),
@@ -45,18 +45,19 @@ TEST(LostImports, TheImportsOfAnIgnoredFileCountForNothing) {
   const std::vector<std::string> globs = {"old/**"};
   const plugins::shared::IgnoredFiles ignored(globs, "/r");
   plugins::shared::LostImports lost(ignored);
-  EXPECT_FALSE(lost.count("/r/old/a.ts", 1));
-  EXPECT_TRUE(lost.count("/r/b.ts", 5));
+  EXPECT_FALSE(lost.count_as_example("/r/old/a.ts", 1));
+  EXPECT_TRUE(lost.count_as_example("/r/b.ts", 5));
   lost.describe("imports 1");
-  EXPECT_FALSE(lost.count("/r/old/a.ts", 2));
+  EXPECT_FALSE(lost.count_as_example("/r/old/a.ts", 2));
   EXPECT_EQ(lost.size(), 1u);
   EXPECT_EQ(shared_test::logged_while([&] { lost.warn("ts", "import lost", "imports lost", "/r", ""); }),
             "⚠ ts: 1 import lost, e.g. b.ts:5 imports 1\n");
 }
 
 // A path is matched as the analysis run matches its node: below the
-// analysed folder, and whole when it lies elsewhere; no glob, or one that
-// does not compile, matches nothing.
+// analysed folder, a node id made relative below its root, and whole when
+// it lies elsewhere, its bytes that are no UTF-8 repaired as in node ids;
+// no glob, or one that does not compile, matches nothing.
 TEST(IgnoredFiles, MatchesThePathBelowTheRoot) {
   const struct {
     std::vector<std::string> globs;
@@ -67,6 +68,13 @@ TEST(IgnoredFiles, MatchesThePathBelowTheRoot) {
       {{"src/gen/**"}, "/r/src/a.ts", false},
       {{"*.ts"}, "/r/src/a.ts", true},  // a star crosses "/"
       {{"/elsewhere/**"}, "/elsewhere/a.ts", true},
+      {{"src/gen/**"}, "/r//src/gen/a.ts", true},
+      {{"src/gen/**"}, "/rx/src/gen/a.ts", false},  // "/rx" is not below "/r"
+      {{"src/gen/**"}, "{target}/src/gen/a.ts", true},
+      {{"core/*"}, "{registry}//core/x.rs", true},
+      {{"?unclosed/a.rs"}, "{unclosed/a.rs", true},  // no "}": whole
+      {{"src/**"}, "src/a.ts", true},
+      {{"gen/\xEF\xBF\xBD.ts"}, "/r/gen/\xFF.ts", true},
       {{}, "/r/a.ts", false},
       {{"[unclosed"}, "/r/[unclosed", false},
   };
