@@ -106,10 +106,10 @@ bool takes_up(const fs::path& dot_git) {
   return is_folder(*common / "objects") && is_folder(*common / "refs");
 }
 
-std::optional<Repository> find_repository(const fs::path& dir) {
-  std::error_code ec;
-  const fs::path start = fs::canonical(dir, ec);
-  if (ec) return std::nullopt;
+namespace {
+
+// find_repository from `start`, a real path.
+std::optional<Repository> find_from(const fs::path& start) {
   struct stat st {};
   if (::stat(start.c_str(), &st) != 0) return std::nullopt;
   const dev_t device = st.st_dev;
@@ -127,11 +127,25 @@ std::optional<Repository> find_repository(const fs::path& dir) {
   }
 }
 
+}  // namespace
+
+std::optional<Repository> find_repository(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path start = fs::canonical(dir, ec);
+  if (ec) return std::nullopt;
+  return find_from(start);
+}
+
 std::optional<WorkTree> work_tree_of(const fs::path& dir) {
-  std::optional<Repository> found = find_repository(dir);
+  std::error_code ec;
+  const fs::path start = fs::canonical(dir, ec);
+  if (ec) return std::nullopt;
+  std::optional<Repository> found = find_from(start);
   if (!found || found->bare) return std::nullopt;
   fs::path top = found->path.parent_path();
-  return WorkTree{std::move(top), std::move(found->path)};
+  fs::path below = start.lexically_relative(top);
+  if (below == ".") below.clear();
+  return WorkTree{std::move(top), std::move(found->path), std::move(below)};
 }
 
 std::optional<fs::path> outermost_checkout(const fs::path& dir) {

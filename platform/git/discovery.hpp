@@ -52,6 +52,7 @@ std::optional<Repository> find_repository(const std::filesystem::path& dir);
 struct WorkTree {
   std::filesystem::path top;      // the folder that holds `dot_git` (a real path)
   std::filesystem::path dot_git;  // the `.git` entry git takes up
+  std::filesystem::path below;    // the folder asked about, below `top` (empty: `top` itself)
 };
 
 // The work tree git works in for `dir` (find_repository): none outside

@@ -197,6 +197,7 @@ TEST(CheckoutLayouts, EachReadingAgreesWithGit) {
       EXPECT_EQ(top.out, (scratch / layout.work_tree).string() + "\n") << top.err;
       ASSERT_TRUE(work_tree);
       EXPECT_EQ(work_tree->top, scratch / layout.work_tree);
+      EXPECT_EQ(work_tree->top / work_tree->below, analysed);
     }
     const std::optional<fs::path> outermost = gitio::outermost_checkout(analysed);
     if (layout.outermost == nullptr) {
