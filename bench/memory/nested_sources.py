@@ -51,6 +51,15 @@ def indented(line, leaf, head, tail, step=1):
 
 # language: (plugin, extension, {shape: text})
 def sources():
+    ecmascript = {
+        "calls": lambda: repeat("f(", "1", ")", "x = ", ";\n"),
+        "arrays": lambda: repeat("[", "1", "]", "x = ", ";\n"),
+        "objects": lambda: repeat("{a:", "1", "}", "x = ", ";\n"),
+        "parens": lambda: repeat("(", "1", ")", "x = ", ";\n"),
+        "unary": lambda: repeat("!", "1", "", "x = ", ";\n"),
+        "blocks": lambda: repeat("if(x){", "y();", "}", "", "\n"),
+        "functions": lambda: repeat("function f(){", "", "}", "", "\n"),
+    }
     return {
         "python": ("python", "py", {
             "calls": lambda: repeat("f(", "1", ")", "x = ", "\n"),
@@ -62,26 +71,8 @@ def sources():
             "blocks": lambda: indented("if x:", "pass", "x = 1\n", "", 1),
             "functions": lambda: indented("def f():", "pass", "", "", 1),
         }),
-        "javascript": ("js", "js", {
-            "calls": lambda: repeat("f(", "1", ")", "x = ", ";\n"),
-            "arrays": lambda: repeat("[", "1", "]", "x = ", ";\n"),
-            "objects": lambda: repeat("{a:", "1", "}", "x = ", ";\n"),
-            "parens": lambda: repeat("(", "1", ")", "x = ", ";\n"),
-            "unary": lambda: repeat("!", "1", "", "x = ", ";\n"),
-            "blocks": lambda: repeat("if(x){", "y();", "}", "", "\n"),
-            "functions": lambda: repeat("function f(){", "", "}", "", "\n"),
-            "arrows": lambda: repeat("()=>", "1", "", "x = ", ";\n"),
-        }),
-        "typescript": ("ts", "ts", {
-            "calls": lambda: repeat("f(", "1", ")", "x = ", ";\n"),
-            "arrays": lambda: repeat("[", "1", "]", "x = ", ";\n"),
-            "objects": lambda: repeat("{a:", "1", "}", "x = ", ";\n"),
-            "parens": lambda: repeat("(", "1", ")", "x = ", ";\n"),
-            "unary": lambda: repeat("!", "1", "", "x = ", ";\n"),
-            "blocks": lambda: repeat("if(x){", "y();", "}", "", "\n"),
-            "functions": lambda: repeat("function f(){", "", "}", "", "\n"),
-            "types": lambda: repeat("A<", "B", ">", "type T = ", ";\n"),
-        }),
+        "javascript": ("js", "js", dict(ecmascript, arrows=lambda: repeat("()=>", "1", "", "x = ", ";\n"))),
+        "typescript": ("ts", "ts", dict(ecmascript, types=lambda: repeat("A<", "B", ">", "type T = ", ";\n"))),
         "csharp": ("csharp", "cs", {
             "calls": lambda: repeat("f(", "1", ")", "class C { object M() { return ", "; } }\n"),
             "arrays": lambda: repeat("new[]{", "1", "}", "class C { object M() { return ", "; } }\n"),
