@@ -16,6 +16,7 @@
 #include "cli/config/tree_files.hpp"
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
+#include "platform/git/discovery.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -356,7 +357,7 @@ error::Result<ProjectConfig> load_project_config(const std::filesystem::path& di
   if (ec) tree.clear();
   // The files of the checkout that holds the analysed folder are the tree's,
   // whichever way they are named.
-  const std::filesystem::path checkout = checkout_of(tree);
+  const std::filesystem::path checkout = gitio::outermost_checkout(tree).value_or(tree);
   Layers layers;
   if (!files.empty()) {
     std::string source;

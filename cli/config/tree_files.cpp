@@ -9,7 +9,6 @@
 
 #include "platform/file/resolve.hpp"
 #include "platform/file/tree.hpp"
-#include "platform/git/discovery.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::config {
@@ -72,19 +71,6 @@ TreeFile open_tree_file(const fs::path& tree, const fs::path& file, fileio::Desc
     return TreeFile::refused;
   }
   return TreeFile::inside;
-}
-
-fs::path checkout_of(const fs::path& tree) {
-  fs::path top = tree;
-  for (fs::path from = tree; !from.empty();) {
-    const std::optional<fs::path> entry = gitio::repository_entry(from);
-    if (!entry) break;
-    top = entry->parent_path();
-    std::error_code ec;
-    if (!fs::is_regular_file(*entry, ec) || top == top.parent_path()) break;
-    from = top.parent_path();
-  }
-  return top;
 }
 
 std::optional<fs::path> way_into(const fs::path& checkout, const fs::path& file, const fs::path& cwd) {

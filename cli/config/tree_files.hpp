@@ -4,9 +4,13 @@
 // The analysed tree is often someone else's: a checkout that a CI job or a
 // reviewer runs the program on, whose every file a pull request may change.
 // A configuration file is the tree's when the way the system takes to open
-// it enters the checkout that holds the analysed folder (checkout_of): the
-// file lies there as its path is written, or a folder on its way or the file
-// itself is a link into it (a `vorlix.toml` of the tree or of the checkout
+// it enters the checkout that holds the analysed folder, read wide
+// (gitio::outermost_checkout: a submodule's superproject too, and the
+// analysed folder itself outside every work tree; wider is the stricter
+// here, where the cargo lock places read it narrower for the same reason,
+// plugins/languages/rust/cargo/lock_owner.hpp): the file lies there as its
+// path is written, or a folder on its way or the file itself is a link into
+// it (a `vorlix.toml` of the tree or of the checkout
 // around it, found or given with `--config ci/vorlix.toml`, also through a
 // link of the user's that leads there). The tree then has a say in what is
 // read, and the file is read only where it leads inside the checkout: one
@@ -47,16 +51,6 @@ TreeFile judge_tree_file(const std::filesystem::path& tree, const std::filesyste
 // regular file (the reader says what it is).
 TreeFile open_tree_file(const std::filesystem::path& tree, const std::filesystem::path& file,
                         fileio::Descriptor& opened);
-
-// The checkout that holds the analysed folder `tree` (canonical): the top of
-// the git work tree git finds for it (platform/git/discovery.hpp), and where
-// that work tree's `.git` is a file (a submodule's, a linked work tree's),
-// the work tree that holds it in turn; `tree` itself outside every work
-// tree, and empty for an empty `tree`. The wider reading (a submodule's
-// superproject too) is the stricter one here: more files are the tree's.
-// The cargo lock places read it narrower for the same reason
-// (plugins/languages/rust/cargo/lock_owner.hpp).
-std::filesystem::path checkout_of(const std::filesystem::path& tree);
 
 // Where the way to `file` first enters `checkout`, as the system takes it
 // name by name from the current directory `cwd` (a real path) or from "/",

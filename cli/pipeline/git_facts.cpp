@@ -12,6 +12,7 @@
 #include "cli/pipeline/step.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/git/discovery.hpp"
+#include "platform/git/dot_git.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
@@ -217,39 +218,17 @@ std::filesystem::path printed_path(const process::Output& printed) {
   return std::filesystem::path(text);
 }
 
-// The top of the checkout that holds `dir`, found as git finds it: the
-// nearest folder at or above `dir` whose ".git" git takes. That is a
-// ".git" file (that of a linked work tree or of a submodule: git uses it or
-// gives up), or a ".git" directory that git judged a repository, which is
-// then the repository git found (`git_dir`, as git printed it). A ".git"
-// directory git did not take (a stray one holding only HEAD, left by an
-// interrupted clone or an unpacked fixture) is passed over, as git passes
-// over it.
-std::optional<std::filesystem::path> checkout_top(const std::filesystem::path& dir,
-                                                  const std::filesystem::path& git_dir) {
-  std::error_code ec;
-  const std::filesystem::path repository = std::filesystem::canonical(git_dir, ec);
-  if (ec) return std::nullopt;
-  for (std::filesystem::path at = dir;; at = at.parent_path()) {
-    const std::filesystem::path dot_git = at / ".git";
-    const std::filesystem::file_status found = std::filesystem::status(dot_git, ec);
-    if (std::filesystem::is_regular_file(found)) return at;
-    if (std::filesystem::is_directory(found) && std::filesystem::canonical(dot_git, ec) == repository && !ec) {
-      return at;
-    }
-    if (at == at.parent_path()) return std::nullopt;
-  }
-}
-
 // Why `git status` would walk another folder than the work tree that holds
 // `dir`, or nothing when it would not. A checkout's configuration can move
 // its work tree anywhere (`core.worktree`): beside the tree, above it, to
 // "/" or "/etc"; the status would then walk that folder and count what it
-// holds. Git's work tree (`top_level`) must be the one that holds `dir`,
-// found as git finds it from the repository it found (`git_dir`). Only
-// where the caller's own environment names the repository or the work tree
-// (GIT_DIR, GIT_WORK_TREE, and then `git_dir` is not asked) is it enough
-// that the work tree holds `dir`.
+// holds. Git's work tree (`top_level`) and the repository it found
+// (`git_dir`) must be the work tree git works in for `dir` as
+// gitio::work_tree_of finds it (a `.git` git passes over, such as a stray
+// folder holding only HEAD, is passed over there too) and the git folder of
+// its `.git`. Only where the caller's own environment names the repository
+// or the work tree (GIT_DIR, GIT_WORK_TREE, and then `git_dir` is not
+// asked) is it enough that the work tree holds `dir`.
 std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, const process::Output& top_level,
                                              const std::optional<process::Output>& git_dir) {
   const std::filesystem::path printed = printed_path(top_level);
@@ -257,18 +236,24 @@ std::optional<std::string> foreign_work_tree(const std::filesystem::path& dir, c
   const std::filesystem::path top = std::filesystem::canonical(printed, ec);
   const std::filesystem::path inner = std::filesystem::weakly_canonical(dir, ec);
   bool fits = fileio::is_within(inner, top);
-  if (fits && git_dir) fits = checkout_top(inner, printed_path(*git_dir)) == top;
+  if (fits && git_dir) {
+    const std::optional<gitio::WorkTree> work_tree = gitio::work_tree_of(inner);
+    const std::filesystem::path repository = std::filesystem::canonical(printed_path(*git_dir), ec);
+    fits = work_tree && work_tree->top == top && !ec && gitio::git_folder(work_tree->dot_git) == repository;
+  }
   if (fits) return std::nullopt;
   return "git's work tree " + text::escape_controls(text::repair_utf8(printed.native())) +
          " is not the checkout that holds the analysed folder";
 }
 
 // The repository git was asked to use and could not: the one the caller's
-// GIT_DIR names, else the `.git` git takes up for `dir`; nothing for a
-// folder outside every repository.
+// GIT_DIR names, else the one git takes up for `dir`; nothing for a folder
+// outside every repository.
 std::optional<std::filesystem::path> unusable_repository(const std::filesystem::path& dir) {
   if (const char* named = std::getenv("GIT_DIR")) return std::filesystem::path(named);
-  return gitio::repository_entry(dir);
+  std::optional<gitio::Repository> found = gitio::find_repository(dir);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
 }
 
 // Whether git failed only because `dir` lies outside every repository: it

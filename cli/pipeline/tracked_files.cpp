@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 2> kListTracked = {"ls-files", "-z"};
 
 std::optional<api::TrackedFiles> tracked_files(const std::filesystem::path& dir,
                                                std::chrono::milliseconds time_limit) {
-  if (!gitio::repository_entry(dir)) return std::nullopt;
+  if (!gitio::work_tree_of(dir)) return std::nullopt;
   error::Result<std::string> listed = git_output(dir, kListTracked, time_limit);
   if (!listed.ok()) {
     api::log_info("⚠ git ls-files failed, so git's ignore rules leave out the files it tracks too: " +

@@ -6,9 +6,10 @@
 //
 // Git runs as for the git facts (git_facts.hpp: the same guards, a minute
 // at most, a timed step): `git ls-files -z` in the folder, which lists the
-// index's paths below it, relative to it. It runs only where the folder
-// lies in a repository git takes up (platform/git/discovery.hpp);
-// elsewhere nothing runs and nothing is said. Where git cannot answer (it
+// index's paths below it, relative to it. It runs only where git works in
+// a work tree for the folder (gitio::work_tree_of), the one whose rules the
+// walks apply; elsewhere (a bare repository included) nothing runs and
+// nothing is said. Where git cannot answer (it
 // is missing, refuses the folder, fails or runs out of time), one warning
 // gives git's reason, and git's rules leave out tracked files as well.
 #pragma once

@@ -29,10 +29,11 @@ inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 // No file written by hand comes near it (the largest hand-written sources
 // are a few MiB at most); a generated or minified one may, and parsing and
 // measuring cost memory in proportion to the source: 20 to 30 bytes per
-// byte of ordinary code, 65 for minified JavaScript and up to some 350 for
-// deeply nested code (brackets, parentheses or unary operators nested
-// thousands deep). A larger file is skipped rather than read: at this size
-// one file's parse stays under 1.5 GB, and ordinary code's near 125 MB.
+// byte of ordinary code, 65 for minified JavaScript and up to some 600 for
+// deeply nested code (calls, brackets, parentheses or unary operators
+// nested thousands deep; bench/memory/nested_sources.py). A larger file is
+// skipped rather than read: at this size one file's run stays near 2.5 GB
+// (3.7 GB with the functions level on), and ordinary code's near 125 MB.
 inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 
 // The whole content of the regular file at `path` (symbolic links followed);

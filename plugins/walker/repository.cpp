@@ -1,25 +1,15 @@
 #include "plugins/walker/repository.hpp"
 
-#include "plugins/walker/files.hpp"
+#include "platform/git/discovery.hpp"
 #include "platform/git/dot_git.hpp"
-
-#include <system_error>
 
 namespace plugins::walker {
 namespace fs = std::filesystem;
 
 std::optional<WorkTree> enclosing_work_tree(const fs::path& root) {
-  std::error_code ec;
-  const fs::path canonical = fs::canonical(root, ec);
-  if (ec || canonical == canonical.parent_path()) return std::nullopt;
-  std::string prefix;
-  fs::path child = canonical;
-  for (fs::path dir = canonical.parent_path();; dir = dir.parent_path()) {
-    prefix = child.filename().string() + "/" + prefix;
-    if (entry_exists(dir / ".git")) return WorkTree{dir, dir / ".git", prefix};
-    if (dir == dir.parent_path()) return std::nullopt;
-    child = dir;
-  }
+  std::optional<gitio::WorkTree> found = gitio::work_tree_of(root);
+  if (!found || found->below.empty()) return std::nullopt;
+  return WorkTree{std::move(found->top), std::move(found->dot_git), found->below.native() + "/"};
 }
 
 std::optional<fs::path> exclude_file(const fs::path& dot_git) {

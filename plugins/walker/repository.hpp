@@ -14,8 +14,10 @@ struct WorkTree {
   std::string prefix;             // the walked root below `top`, ending in "/"
 };
 
-// The work tree that holds `root` from above: its nearest strict ancestor
-// (after resolving `root` to a canonical path) that has a `.git` entry.
+// The work tree that holds `root` from above: the one git works in for it
+// (platform/git/discovery.hpp), where its top is above `root`. None where
+// git works in none, or in the one of `root`'s own `.git`, which the walk
+// meets as it meets any other.
 std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 
 // The repository's info/exclude file for a `.git` entry: in the common

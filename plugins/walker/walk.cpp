@@ -3,6 +3,7 @@
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/unlinked.hpp"
+#include "platform/git/discovery.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
 #include "plugins/walker/tracked.hpp"
@@ -223,7 +224,7 @@ class Walker {
     const size_t repositories_before = repositories_.size();
     const size_t gitignores_before = gitignores_.size();
     const size_t ignores_before = ignores_.size();
-    if (switches_.gitignore && dot_git) {
+    if (switches_.gitignore && dot_git && gitio::takes_up(full_ + ".git")) {
       open_repository(full_ + ".git", full_, match_.size());
       // A repository of its own (a tracked submodule): the rules above
       // stop here, and so does their leaving out.

@@ -7,11 +7,13 @@
 //    with everything below it;
 //  - ignore_files: `.ignore` files apply in the directory that holds them and
 //    below, everywhere;
-//  - gitignore: inside a git work tree (a `.git` entry in the directory, in a
-//    directory on the way down or in an ancestor of the root), `.gitignore`
-//    files, the repository's info/exclude file and the user's global
-//    excludes file apply. A directory with its own `.git` starts a new
-//    repository: the `.gitignore` files above it stop applying there.
+//  - gitignore: inside a git work tree (the one git works in for the root,
+//    platform/git/discovery.hpp, or one whose `.git` the walk meets on the
+//    way down), `.gitignore` files, the repository's info/exclude file and
+//    the user's global excludes file apply. A directory with a `.git` of its
+//    own that git takes up starts a new repository: the `.gitignore` files
+//    above it stop applying there. A `.git` git passes over (a stray folder
+//    holding only HEAD, an empty one) starts nothing.
 // Rules are decided in this order, the first that matches winning: the
 // `.ignore` files, deepest first; the `.gitignore` files of the current
 // repository, deepest first; its info/exclude; the global excludes file.

@@ -130,6 +130,53 @@ TEST(WalkTracked, WithoutGitsAnswerItsRulesLeaveOutTrackedFilesToo) {
   EXPECT_EQ(plain.err.find("git ls-files"), std::string::npos) << plain.err;
 }
 
+// A `.git` folder git does not take for a repository (one holding only
+// HEAD, left by an interrupted clone or unpacked with a fixture) starts no
+// work tree of its own: the checkout's rules still leave out the untracked
+// files they list there, as `git check-ignore` does: its `.gitignore` where
+// the checkout is analysed, from wherever the run starts, and its exclude
+// file also where the folder of the stray `.git` is (the `.gitignore` files
+// above an analysed folder never apply).
+TEST(WalkRepositories, AStrayGitFolderStopsNoRuleOfTheCheckout) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  fs::create_directories(co);
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / ".gitignore", "gen.py\n");
+  e2e::write(co / "proj/main.py", "import os\n");
+  git_walked(co, {"add", "."});
+  git_walked(co, {"commit", "-q", "-m", "first"});
+  e2e::write(co / ".git/info/exclude", "/proj/local.py\n");
+  e2e::write(co / "proj/.git/HEAD", "ref: refs/heads/main\n");
+  e2e::write(co / "proj/gen.py", "x = 1\n");
+  e2e::write(co / "proj/local.py", "x = 1\n");
+  const auto asked = process::run(process::Command{"git", {"check-ignore", "proj/gen.py", "proj/local.py"}, co, {}});
+  ASSERT_TRUE(asked.ok() && asked->out == "proj/gen.py\nproj/local.py\n") << "git leaves them out";
+
+  const struct {
+    const char* name;
+    fs::path cwd;
+    std::string analysed;
+    const char* kept;
+    std::vector<std::string> left_out;
+  } runs[] = {
+      {"the checkout", co, ".", "{target}/proj/main.py", {"gen.py", "local.py"}},
+      {"the checkout, from another folder", scratch.path(), "co", "{target}/proj/main.py", {"gen.py", "local.py"}},
+      {"the checkout, from /", "/", co.string(), "{target}/proj/main.py", {"gen.py", "local.py"}},
+      {"the folder of the stray .git", co / "proj", ".", "{target}/main.py", {"local.py"}},
+  };
+  for (const auto& run : runs) {
+    const Outcome ran = e2e::vorlix(
+        run.cwd, cat({"report", run.analysed, "--plugins", "python", "--output.json.path", "-"}, e2e::kGitFacts));
+    ASSERT_EQ(ran.status, 0) << run.name << "\n" << ran.err;
+    EXPECT_NE(ran.out.find(std::string("\"") + run.kept + "\""), std::string::npos) << run.name << "\n" << ran.out;
+    for (const std::string& file : run.left_out) {
+      EXPECT_EQ(ran.out.find(file), std::string::npos) << run.name << ": " << file << "\n" << ran.out;
+    }
+  }
+}
+
 // A tree with Python and Markdown (each walked by detection, by the survey
 // and by its language) holding a named pipe named like each: one warning
 // names both, and the run goes on.

@@ -65,45 +65,6 @@ TEST(TreeFiles, OnlyEntriesThatLeadInsideTheTreeAreRead) {
   fs::remove_all(root);
 }
 
-// A folder laid out as git's: HEAD, objects and refs.
-void make_repository_folder(const fs::path& folder) {
-  fs::create_directories(folder / "objects");
-  fs::create_directories(folder / "refs");
-  std::ofstream(folder / "HEAD") << "ref: refs/heads/main\n";
-}
-
-// The checkout that holds a folder is its git work tree's top, and the
-// superproject's of a submodule; outside every work tree, the folder.
-TEST(TreeFiles, TheCheckoutThatHoldsTheTree) {
-  const fs::path root = fs::canonical(fs::temp_directory_path()) / ("vorlix-checkout-of-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  make_repository_folder(root / "co/.git");
-  fs::create_directories(root / "co/src/deep");
-  make_repository_folder(root / "co/.git/modules/sub");
-  fs::create_directories(root / "co/sub/lib");
-  std::ofstream(root / "co/sub/.git") << "gitdir: ../.git/modules/sub\n";
-  // A stray git folder holding HEAD alone, which git passes over.
-  fs::create_directories(root / "co/src/stray/.git");
-  std::ofstream(root / "co/src/stray/.git/HEAD") << "ref: refs/heads/main\n";
-  make_repository_folder(root / "nested/.git");
-  make_repository_folder(root / "nested/inner/.git");
-  fs::create_directories(root / "plain/src");
-  const struct {
-    const char* tree;
-    const char* checkout;
-  } rows[] = {
-      {"co", "co"},
-      {"co/src/deep", "co"},
-      {"co/sub/lib", "co"},
-      {"co/src/stray", "co"},
-      {"nested/inner", "nested/inner"},
-      {"plain/src", "plain/src"},
-  };
-  for (const auto& row : rows) EXPECT_EQ(checkout_of(root / row.tree), root / row.checkout) << row.tree;
-  EXPECT_EQ(checkout_of({}), fs::path());
-  fs::remove_all(root);
-}
-
 // A file is the tree's when the way to it enters the checkout: as written,
 // through a link of the user's into it, or through a folder of the user's
 // that leads there; the tree's links are then followed only inside it.

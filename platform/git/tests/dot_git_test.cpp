@@ -267,16 +267,66 @@ TEST_F(DotGit, RepositoryEntryTakenUpByItsCommonFolder) {
     } else {
       write_bytes(w / ".git/commondir", c.commondir);
     }
-    const std::optional<fs::path> entry = gitio::repository_entry(w / "sub");
+    const std::optional<gitio::Repository> found = gitio::find_repository(w / "sub");
     if (c.taken) {
-      EXPECT_EQ(entry, w / ".git") << c.what;
+      ASSERT_TRUE(found) << c.what;
+      EXPECT_EQ(found->path, w / ".git") << c.what;
+      EXPECT_FALSE(found->bare) << c.what;
     } else {
-      EXPECT_FALSE(entry) << c.what << ": " << entry->string();
+      EXPECT_FALSE(found) << c.what << ": " << found->path.string();
     }
     const auto git = ask_git(w / "sub", root_);
     if (!git) continue;
     const bool passed_over = git->err.find("or any of the parent directories") != std::string::npos;
     EXPECT_EQ(!passed_over, c.taken) << c.what << ": " << git->err;
+  }
+}
+
+// A folder that is a repository itself, as a bare one is, ends the search
+// where git takes its HEAD: one that names a ref under refs/ (after "ref:"
+// and any blanks, or as a link) or begins with an object id; with any other
+// HEAD git passes over it, and so does the search, to the repository above.
+TEST_F(DotGit, BareRepositoryTakenUpByItsHead) {
+  const std::string id(40, 'a');
+  const struct {
+    const char* what;
+    std::string head;  // "@LINK@": a link to refs/heads/main
+    bool taken;
+  } cases[] = {
+      {"a branch", "ref: refs/heads/main\n", true},
+      {"blanks after ref:", "ref: \t refs/heads/main\n", true},
+      {"no blank after ref:", "ref:refs/heads/main", true},
+      {"an object id", id + "\n", true},
+      {"an object id and more", id + "junk", true},
+      {"a link to a branch", "@LINK@", true},
+      {"a ref outside refs/", "ref: heads/main\n", false},
+      {"an object id one digit short", id.substr(1) + "\n", false},
+      {"a digit that is no hex", id.substr(1) + "g\n", false},
+      {"garbage", "garbage\n", false},
+      {"empty", "", false},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const fs::path outer = root_ / ("case" + std::to_string(++number));
+    make_git_folder(outer / ".git");
+    const fs::path bare = outer / "bare.git";
+    fs::create_directories(bare / "objects");
+    fs::create_directories(bare / "refs/heads");
+    if (c.head == "@LINK@") {
+      fs::create_symlink("refs/heads/main", bare / "HEAD");
+    } else {
+      write_bytes(bare / "HEAD", c.head);
+    }
+    fs::create_directories(bare / "w");
+    const std::optional<gitio::Repository> found = gitio::find_repository(bare / "w");
+    ASSERT_TRUE(found) << c.what;
+    EXPECT_EQ(found->path, c.taken ? bare : outer / ".git") << c.what;
+    EXPECT_EQ(found->bare, c.taken) << c.what;
+    EXPECT_EQ(gitio::work_tree_of(bare / "w").has_value(), !c.taken) << c.what;
+    const auto git = ask_git(bare / "w", root_);
+    if (!git) continue;
+    ASSERT_TRUE(git->status.success()) << c.what << ": " << git->err;
+    EXPECT_EQ(git->out.substr(0, git->out.find('\n')), (c.taken ? bare : outer / ".git").string()) << c.what;
   }
 }
 

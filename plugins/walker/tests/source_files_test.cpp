@@ -97,7 +97,7 @@ TEST_F(SourceFiles, GitDirectoryIsNeverWalked) {
 }
 
 TEST_F(SourceFiles, RootIsWalkedWhateverItsNameOrTheRulesAboveIt) {
-  tree.dir("repo/.git");
+  tree.repository("repo");
   tree.file("repo/.gitignore", ".hidden/\nignored/\nbuild/\n");
   tree.file("repo/.hidden/a.py");
   tree.file("repo/ignored/b.py");
@@ -116,14 +116,14 @@ TEST_F(SourceFiles, GitRulesNeedAWorkTree) {
   // no .git anywhere: .gitignore has no effect, .ignore still does
   EXPECT_EQ(find("p"), (Paths{"gen.py", "main.py"}));
 
-  tree.dir("p/.git");
+  tree.repository("p");
   EXPECT_EQ(find("p"), (Paths{"main.py"}));
   EXPECT_EQ(find("p", {false, true, true}), (Paths{"gen.py", "main.py"}));
   EXPECT_EQ(find("p", {true, false, true}), (Paths{"local.py", "main.py"}));
 }
 
 TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
-  tree.dir("top/.git");
+  tree.repository("top");
   tree.file("top/.gitignore", "*.py\n");   // above the root: never applies
   tree.file("top/.ignore", "*.py\n");      // likewise
   tree.file("top/root/.gitignore", "gen.py\n");
@@ -141,6 +141,7 @@ TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
 }
 
 TEST_F(SourceFiles, RepositoryExcludeFileIsAnchoredAtTheTopOfTheWorkTree) {
+  tree.repository("top");
   tree.file("top/.git/info/exclude", "/root/gen/\nlocal_*.py\n");
   tree.file("top/root/gen/a.py");
   tree.file("top/root/local_x.py");
@@ -185,10 +186,11 @@ TEST_F(SourceFiles, ExcludeFileOfAGitFileReadAsGitReadsIt) {
 }
 
 TEST_F(SourceFiles, NestedRepositoryStopsTheOuterGitignoreButNotIgnoreFiles) {
-  tree.dir("outer/.git");
+  tree.repository("outer");
   tree.file("outer/.gitignore", "*.gen.py\n");
   tree.file("outer/.ignore", "*.tmp.py\n");
   tree.file("outer/x.gen.py");
+  tree.repository("outer/inner");
   tree.file("outer/inner/.git/info/exclude", "only_inner.py\n");
   tree.file("outer/inner/x.gen.py");
   tree.file("outer/inner/x.tmp.py");
@@ -198,7 +200,7 @@ TEST_F(SourceFiles, NestedRepositoryStopsTheOuterGitignoreButNotIgnoreFiles) {
 }
 
 TEST_F(SourceFiles, IgnoreFilesWinOverGitRules) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/.gitignore", "*.py\n!keep_git.py\n");
   tree.file("p/.ignore", "!*.py\nkeep_git.py\n");
   tree.file("p/a.py");
@@ -207,7 +209,7 @@ TEST_F(SourceFiles, IgnoreFilesWinOverGitRules) {
 }
 
 TEST_F(SourceFiles, DeeperFilesWinAndIgnoredDirectoriesStayClosed) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/.gitignore", "*.py\n!/src/\nvendor/\n");
   tree.file("p/src/.gitignore", "!*.py\n");
   tree.file("p/src/a.py");
@@ -218,7 +220,7 @@ TEST_F(SourceFiles, DeeperFilesWinAndIgnoredDirectoriesStayClosed) {
 }
 
 TEST_F(SourceFiles, GlobalExcludesFile) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/a.py");
   tree.file("p/b.py");
   tree.file("xdg/git/ignore", "a.py\n");
@@ -239,7 +241,7 @@ TEST_F(SourceFiles, SymbolicLinksAreNeitherFollowedNorCollected) {
 }
 
 TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/rules", "a.py\n");
   tree.symlink("rules", "p/.gitignore");
   tree.symlink("rules", "p/.ignore");
@@ -259,7 +261,7 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
       if (fifo) ASSERT_EQ(::mkfifo((t / rel).c_str(), 0600), 0) << rel;
       else fs::create_symlink("/dev/zero", t / rel);
     };
-    t.dir("p/.git/info");
+    t.repository("p");
     special("p/.git/info/exclude");
     special("xdg/git/ignore");
     special("p/.gitignore");
@@ -537,7 +539,7 @@ TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
 // out, where its untracked neighbours stay out; the `.ignore` files and the
 // hidden rule still apply to it.
 TEST_F(SourceFiles, TrackedFilesAreWalkedWhateverGitsRulesSay) {
-  tree.dir("p/.git/info");
+  tree.repository("p");
   tree.file("p/.git/info/exclude", "excluded.py\n");
   tree.file("xdg/git/ignore", "global.py\n");
   tree.file("p/.gitignore", "big.py\nother.py\nbuild/\n");
@@ -567,7 +569,7 @@ TEST_F(SourceFiles, TrackedFilesAreWalkedWhateverGitsRulesSay) {
 // tracked submodule that git's rules list is entered, and its own
 // repository's rules apply inside it.
 TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/.gitignore", "sub/\n");
   tree.file("p/src/.gitignore", "gen.py\n");
   tree.file("p/src/gen.py");
@@ -585,7 +587,7 @@ TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
 // out, once for all the walks that share them; a walk that meets no such
 // entry asks nothing.
 TEST_F(SourceFiles, TrackedFilesAreAskedForOnceAndOnlyWhenNeeded) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/.gitignore", "gen.py\n");
   tree.file("p/a.py");
   tree.file("p/.ignore", "local.py\n");

@@ -40,6 +40,13 @@ class TempTree {
     std::ofstream(path, std::ios::binary) << content;
   }
   void dir(const std::string& rel) const { std::filesystem::create_directories(root_ / rel); }
+  // A `.git` folder in `rel` laid out as git takes one up: HEAD, objects
+  // and refs.
+  void repository(const std::string& rel) const {
+    dir(rel + "/.git/objects");
+    dir(rel + "/.git/refs");
+    file(rel + "/.git/HEAD", "ref: refs/heads/main\n");
+  }
   void symlink(const std::string& target, const std::string& rel) const {
     const auto path = root_ / rel;
     std::filesystem::create_directories(path.parent_path());

@@ -166,7 +166,9 @@ TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
 // the import of no file is counted. Those of a file the project's ignore
 // globs take out count for nothing.
 TEST_F(PythonGraph, RelativeImportsOfFilesLeftOutAreEdgesToThem) {
-  tree.dir(".git");
+  tree.dir(".git/objects");
+  tree.dir(".git/refs");
+  tree.file(".git/HEAD", "ref: refs/heads/main\n");
   tree.file(".gitignore", "_version.py\n");
   tree.file("pkg/__init__.py", "from ._version import v\nfrom .tests import helpers\nfrom .gone import x\n");
   tree.file("pkg/_version.py");

@@ -7,21 +7,13 @@
 
 #include "platform/file/lexical.hpp"
 #include "platform/file/resolve.hpp"
+#include "platform/git/discovery.hpp"
 #include "plugins/languages/rust/cargo/lock_file.hpp"
-#include "plugins/walker/files.hpp"
-#include "plugins/walker/repository.hpp"
 
 namespace plugins::rust::cargo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The top of the git work tree that holds `tree`, or none.
-std::optional<fs::path> checkout_top(const fs::path& tree) {
-  if (walker::entry_exists(tree / ".git")) return tree;
-  if (std::optional<walker::WorkTree> work = walker::enclosing_work_tree(tree)) return work->top;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -29,7 +21,8 @@ LockPlaces lock_places(const fs::path& manifest, const fs::path& tree) {
   LockPlaces places;
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
-  const std::optional<fs::path> top = checkout_top(tree);
+  const std::optional<gitio::WorkTree> work_tree = gitio::work_tree_of(tree);
+  const std::optional<fs::path> top = work_tree ? std::optional<fs::path>(work_tree->top) : std::nullopt;
   const std::vector<LockFilePlace> sites = lock_file_sites(manifest);
   for (std::size_t i = 0; i < sites.size(); ++i) {
     const LockFilePlace& site = sites[i];

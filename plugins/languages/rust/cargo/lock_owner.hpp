@@ -14,17 +14,18 @@
 //   workspace's root (the manifest's own folder or one above it), within the
 //   same checkout: one crate of a workspace analysed.
 //
-// The checkout is the git work tree that holds the analysed folder: the
-// nearest folder at or above it that has a `.git` entry. A submodule is a
+// The checkout is the git work tree that holds the analysed folder, the one
+// git works in for it (gitio::work_tree_of: a `.git` git passes over, such
+// as a stray folder holding only HEAD, bounds nothing). A submodule is a
 // checkout of its own here, so the superproject's lock is only read: this
 // is the narrower reading, where a wider one would let the run rewrite a
 // file outside the tree (cli/config/tree_files.hpp reads it wider, for the
-// configuration files a tree may steer, where wider is the stricter). Outside any git
-// work tree no bound of a checkout is known, and every folder above the
-// analysed one counts as within it: cargo takes a root it finds there only
-// when that root claims the analysed package for a member (else it stops
-// and writes nothing), and nothing above the analysed folder is the tree's
-// to choose.
+// configuration files a tree may steer, where wider is the stricter:
+// gitio::outermost_checkout). Outside any git work tree no bound of a
+// checkout is known, and every folder above the analysed one counts as
+// within it: cargo takes a root it finds there only when that root claims
+// the analysed package for a member (else it stops and writes nothing), and
+// nothing above the analysed folder is the tree's to choose.
 //
 // Every other place is left alone: a workspace root the manifest names
 // (`package.workspace`) that leads outside the tree, by an absolute path,

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/git/discovery.hpp"
 #include "platform/process/process.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
-#include "plugins/walker/repository.hpp"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(RustLockOwner, ThePlacesOfTheTreeAndOfItsCheckout) {
     SCOPED_TRACE(c.name);
     shared_test::TempTree tree;
     // Within a git work tree, every folder has a checkout.
-    if (!c.git && plugins::walker::enclosing_work_tree(tree.root())) continue;
+    if (!c.git && gitio::work_tree_of(tree.root())) continue;
     const fs::path root = fs::canonical(tree.root());
     tree.file("ws/m/Cargo.toml", c.manifest);
     if (c.root) {
