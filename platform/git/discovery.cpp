@@ -1,5 +1,6 @@
 #include "platform/git/discovery.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/git/dot_git.hpp"
+#include "platform/git/layout.hpp"
 
 namespace gitio {
 
@@ -54,44 +57,14 @@ bool is_folder(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The most of a HEAD file git reads to judge it.
-constexpr std::size_t kHeadBytes = 255;
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Whether `head` is a HEAD git accepts in a repository: a link to a path
-// under refs/, or a file that begins with "ref:", blanks and a path under
-// refs/, or with an object id.
-bool valid_head(const fs::path& head) {
-  constexpr std::string_view kRefs = "refs/";
-  struct stat st {};
-  if (::lstat(head.c_str(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
-    std::error_code ec;
-    if (fs::read_symlink(head, ec).native().starts_with(kRefs) && !ec) return true;
-  }
-  const auto read = fileio::read_regular_file(head, kMaxGitFileBytes);
-  if (!read.ok() || !*read) return false;
-  std::string_view text = std::string_view(**read).substr(0, kHeadBytes);
-  if (text.starts_with("ref:")) {
-    text.remove_prefix(4);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                             text.front() == '\r')) {
-      text.remove_prefix(1);
-    }
-    return text.starts_with(kRefs);
-  }
-  constexpr std::size_t kShortestId = 40;
-  return text.size() >= kShortestId &&
-         std::all_of(text.begin(), text.begin() + kShortestId, [](char c) { return is_hex(c); });
-}
-
-// Whether the folder `dir` is a repository itself, as a bare one is: a HEAD
-// git accepts, and `objects` and `refs` in its common folder.
+// Whether the folder `dir` is a repository itself, as a bare one is: a git
+// folder by what it holds (layout.hpp); one whose common folder cannot be
+// told is none here.
 bool is_bare_repository(const fs::path& dir) {
-  if (!valid_head(dir / "HEAD")) return false;
-  const error::Result<fs::path> common = common_folder(dir);
-  return common.ok() && is_folder(*common / "objects") && is_folder(*common / "refs");
+  const fileio::Descriptor folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return false;
+  const error::Result<bool> git_folder = is_git_folder(folder.get());
+  return git_folder.ok() && *git_folder;
 }
 
 }  // namespace
