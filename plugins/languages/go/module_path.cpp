@@ -1,5 +1,7 @@
 #include "plugins/languages/go/module_path.hpp"
 
+#include "platform/file/descriptor.hpp"
+#include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
 #include "plugins/languages/shared/source.hpp"
 
@@ -51,10 +53,16 @@ std::optional<std::string> module_path(std::string_view manifest, std::string_vi
 std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
                                             std::string_view directive) {
   const std::filesystem::path manifest = root / file;
-  if (fileio::TreeRoot(root).place(manifest) != fileio::Place::regular_file) return std::nullopt;
-  const error::Result<std::optional<std::string>> text = shared::read_source_within_limit(manifest, root, "go");
-  if (!text || !*text) return std::nullopt;
-  return module_path(**text, directive);
+  // Opened by the way it was judged to take, links inside the tree followed,
+  // and read through that descriptor: a link swapped in since is not read.
+  fileio::Descriptor opened(-1);
+  if (fileio::TreeRoot(root).open(manifest, opened) != fileio::Place::regular_file) return std::nullopt;
+  const error::Result<std::string> text = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
+  if (!text) {
+    shared::warn_if_over_limit(manifest, root, "go");
+    return std::nullopt;
+  }
+  return module_path(*text, directive);
 }
 
 }  // namespace plugins::go::structure

@@ -507,7 +507,7 @@ TEST_F(SourceFiles, AVeryDeepTreeIsWalkedWhole) {
 // over in silence (git reads none). The user's global excludes file that
 // cannot be read is noted apart, as the user's own.
 TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
-  tree.dir("p/.git");
+  tree.repository("p");
   tree.file("p/pkg/a.py");
   tree.file("p/pkg/big.py");
   tree.file("p/linked/c.py");
