@@ -1,5 +1,11 @@
 #include "plugins/walker/repository.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/file/descriptor.hpp"
+#include "platform/file/read.hpp"
+#include "platform/file/unlinked.hpp"
 #include "platform/git/discovery.hpp"
 #include "platform/git/dot_git.hpp"
 
@@ -18,6 +24,21 @@ std::optional<fs::path> exclude_file(const fs::path& dot_git) {
   const error::Result<fs::path> common = gitio::common_folder(*git);
   if (!common.ok()) return std::nullopt;
   return *common / "info" / "exclude";
+}
+
+ExcludeText read_exclude_file(const fs::path& exclude) {
+  ExcludeText read{exclude, std::optional<std::string>()};
+  // The common folder is reached as git reaches it; its `info` folder and
+  // the file in it with no link followed.
+  const fileio::Descriptor info(
+      ::open(exclude.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (info.get() < 0) return read;
+  struct stat st {};
+  if (::fstatat(info.get(), "exclude", &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
+    return read;
+  }
+  read.text = fileio::read_file_at(info.get(), "exclude", fileio::kMaxSourceBytes);
+  return read;
 }
 
 }  // namespace plugins::walker

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/error/error.hpp"
+
 namespace plugins::walker {
 
 struct WorkTree {
@@ -26,5 +28,17 @@ std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 // the main repository's as its common folder). None when the entry makes no
 // git folder, or names a common folder that cannot be told.
 std::optional<std::filesystem::path> exclude_file(const std::filesystem::path& dot_git);
+
+// The text of the exclude file at `exclude` (as exclude_file gives it), with
+// no link followed at its `info` folder or its own name: a link there is
+// passed over, as the walk passes over a linked ignore file (nothing), and
+// what is read is judged on the descriptor it is read from; anything else
+// that is no regular file, a named pipe say, is never opened, and is an
+// error that says what it is ("a named pipe, not a regular file").
+struct ExcludeText {
+  std::filesystem::path path;
+  error::Result<std::optional<std::string>> text;
+};
+ExcludeText read_exclude_file(const std::filesystem::path& exclude);
 
 }  // namespace plugins::walker

@@ -117,8 +117,7 @@ class Walker {
     return path;
   }
 
-  // The rules of an ignore file out of the tree (a repository's exclude
-  // file, the user's global one), read by its path.
+  // The rules of the user's global ignore file, read by its path.
   std::optional<IgnoreRules> load(const fs::path& file, bool users_own) {
     return rules_of(fileio::read_regular_file(file, fileio::kMaxSourceBytes), file.native(), users_own);
   }
@@ -148,7 +147,10 @@ class Walker {
 
   void open_repository(const fs::path& dot_git, const fs::path& top, size_t base) {
     Repository repo{gitignores_.size(), std::nullopt, base};
-    if (auto exclude = exclude_file(dot_git)) repo.exclude = load(*exclude, false);
+    if (auto exclude = exclude_file(dot_git)) {
+      const ExcludeText read = read_exclude_file(*exclude);
+      repo.exclude = rules_of(read.text, read.path.native(), false);
+    }
     repositories_.push_back(std::move(repo));
     if (!global_loaded_) {
       global_loaded_ = true;

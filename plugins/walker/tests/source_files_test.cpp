@@ -249,10 +249,57 @@ TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
   EXPECT_EQ(find("p"), (Paths{"a.py"}));
 }
 
+// The repository's exclude file is read with no link followed at its
+// `info` folder or its own name: one that is a link, or lies in a linked
+// `info` folder, is passed over as a linked ignore file of the tree is.
+TEST_F(SourceFiles, TheExcludeFileIsReadWithNoLinkFollowed) {
+  const struct {
+    const char* name;
+    void (*make)(const TempTree& t);
+    Paths found;
+  } cases[] = {
+      {"a regular file", [](const TempTree& t) { t.file("p/.git/info/exclude", "a.py\n"); }, Paths{"b.py"}},
+      {"a link to a file of rules",
+       [](const TempTree& t) {
+         t.file("p/rules", "a.py\n");
+         t.symlink("../../rules", "p/.git/info/exclude");
+       },
+       Paths{"a.py", "b.py"}},
+      {"in an info folder that is a link",
+       [](const TempTree& t) {
+         t.file("p/held/exclude", "a.py\n");
+         t.symlink("../held", "p/.git/info");
+       },
+       Paths{"a.py", "b.py"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree t;
+    t.repository("p");
+    c.make(t);
+    t.file("p/a.py");
+    t.file("p/b.py");
+    api::Unreached unreached;
+    Switches switches = kAll;
+    switches.unreached = &unreached;
+    Paths out;
+    plugins::walker::walk(t / "p", switches, UserDirs{(t / "home").string(), (t / "xdg").string()},
+                          [&](const plugins::walker::Entry& e) {
+                            if (e.type == plugins::walker::EntryType::file && e.relative.ends_with(".py"))
+                              out.emplace_back(e.relative);
+                            return plugins::walker::Visit::enter;
+                          });
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, c.found);
+    EXPECT_TRUE(unreached.entries().empty());
+  }
+}
+
 // An ignore file, the repository's exclude file, the global excludes file
 // or the `.git` entry itself may be a FIFO (reading would block) or a link
 // to /dev/zero (reading would never end): each is skipped as an unreadable
-// file is, and noted; the walk finishes.
+// file is, and noted (but a link of the tree or of its git folder, which
+// is passed over); the walk finishes.
 TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
   for (const bool fifo : {true, false}) {
     TempTree t;
@@ -283,14 +330,16 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     };
     EXPECT_EQ(walk("p"), (Paths{"a.py"})) << fifo;
     EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
-    // p's exclude file and the global file (the user's own, noted apart)
-    // were refused and noted; q's `.git` names no repository; the in-tree
+    // The global file (the user's own, noted apart) was refused and noted;
+    // q's `.git` names no repository; the exclude file and the in-tree
     // ignore files that are named pipes are named too, never opened, and
-    // those that are links passed over (git reads none).
+    // those that are links passed over (git reads no linked ignore file of
+    // the tree).
     const std::string why = "cannot be read, so its rules do not apply: " +
                             std::string(fifo ? "a named pipe" : "a character device") + ", not a regular file";
-    std::map<std::string, std::string> tree_entries{{(t / "p/.git/info/exclude").string(), why}};
+    std::map<std::string, std::string> tree_entries;
     if (fifo) {
+      tree_entries.emplace((t / "p/.git/info/exclude").string(), why);
       tree_entries.emplace((t / "p/.gitignore").string(), why);
       tree_entries.emplace((t / "p/.ignore").string(), why);
     }

@@ -1,7 +1,10 @@
 #include "plugins/languages/rust/cargo/lock_keep.hpp"
 
+#include <fcntl.h>
+
 #include <cstring>
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
 
@@ -28,12 +31,19 @@ KeptLocks::KeptLocks(std::span<const fs::path> places) {
     // (lock_file.hpp).
     if (!S_ISREG(st.st_mode)) continue;
     any_ = true;
-    auto bytes = fileio::read_regular_file(place, kMaxKeptLockBytes);
-    if (!bytes.ok() || !*bytes) {
+    // Read from the file looked at, opened with no link followed at its
+    // name: one swapped for a link or another file meanwhile is not held.
+    const fileio::Descriptor file(::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    auto bytes = file.get() >= 0 && ::fstat(file.get(), &opened) == 0 && opened.st_dev == st.st_dev &&
+                         opened.st_ino == st.st_ino
+                     ? fileio::read_opened(file.get(), kMaxKeptLockBytes)
+                     : error::Result<std::string>(error::Error("changed meanwhile"));
+    if (!bytes.ok()) {
       all_held_ = false;
       continue;
     }
-    kept_.push_back(Kept{place, std::move(**bytes), st, true});
+    kept_.push_back(Kept{place, std::move(*bytes), st, true});
   }
   // Where one is not held, cargo never runs without `--locked`: only what
   // it makes where there was nothing is undone.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
@@ -111,16 +112,19 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
 
 std::span<const tomlio::KeyPath> naming_keys() { return kNamingKeys; }
 
-ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const tomlio::KeyPath> wanted,
-                               std::size_t most, std::size_t key_most) {
+namespace {
+
+// The keys of a manifest whose text `text` is, read as read_manifest reads
+// them; `size` tells the size of the file that could not be read, if it is
+// a regular file (nothing when it is not, or is not known).
+ManifestKeysRead manifest_keys(const error::Result<std::optional<std::string>>& text,
+                               const std::function<std::optional<std::uintmax_t>()>& size,
+                               std::span<const tomlio::KeyPath> wanted, std::size_t file_most, std::size_t key_most) {
   using Fault = ManifestKeysRead::Fault;
   ManifestKeysRead read;
-  const std::size_t file_most = std::min(fileio::kMaxSourceBytes, most);
-  const auto text = fileio::read_regular_file(manifest, file_most);
   if (!text.ok()) {
-    struct stat st {};
-    const bool larger = ::stat(manifest.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                        static_cast<std::uintmax_t>(st.st_size) > file_most;
+    const std::optional<std::uintmax_t> bytes = size();
+    const bool larger = bytes && *bytes > file_most;
     read.fault = !larger ? Fault::unreadable
                          : file_most < fileio::kMaxSourceBytes ? Fault::over_budget : Fault::too_large;
     read.why = text.error().message();
@@ -149,6 +153,62 @@ ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<
   return read;
 }
 
+// The size of the regular file `st` tells of, when it is one.
+std::optional<std::uintmax_t> regular_size(int status, const struct stat& st) {
+  if (status != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uintmax_t>(st.st_size);
+}
+
+}  // namespace
+
+ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const tomlio::KeyPath> wanted,
+                               std::size_t most, std::size_t key_most) {
+  const std::size_t file_most = std::min(fileio::kMaxSourceBytes, most);
+  return manifest_keys(
+      fileio::read_regular_file(manifest, file_most),
+      [&]() -> std::optional<std::uintmax_t> {
+        struct stat st {};
+        const int status = ::stat(manifest.c_str(), &st);
+        return regular_size(status, st);
+      },
+      wanted, file_most, key_most);
+}
+
+ManifestKeysRead read_manifest(const fileio::TreeRoot& tree, const std::filesystem::path& manifest,
+                               std::span<const tomlio::KeyPath> wanted, std::size_t most, std::size_t key_most) {
+  const std::size_t file_most = std::min(fileio::kMaxSourceBytes, most);
+  fileio::Descriptor file(-1);
+  error::Result<std::optional<std::string>> text = std::optional<std::string>();
+  switch (tree.open(manifest, file)) {
+    case fileio::Place::nothing:
+      break;
+    case fileio::Place::outside:
+      text = error::Error(std::string(kLeadsOutside));
+      break;
+    case fileio::Place::other:
+      // What it is, told from its metadata: nothing is opened for reading.
+      text = fileio::kind_refusal(manifest).value_or(error::Error("not a regular file"));
+      break;
+    case fileio::Place::regular_file: {
+      error::Result<std::string> opened = fileio::read_opened(file.get(), file_most);
+      if (opened.ok()) {
+        text = std::optional<std::string>(std::move(*opened));
+      } else {
+        text = std::move(opened).error();
+      }
+      break;
+    }
+  }
+  return manifest_keys(
+      text,
+      [&]() -> std::optional<std::uintmax_t> {
+        struct stat st {};
+        const int status = file.get() >= 0 ? ::fstat(file.get(), &st) : -1;
+        return regular_size(status, st);
+      },
+      wanted, file_most, key_most);
+}
+
 void ManifestRead::keep(const std::string& path) {
   kept_.insert(path);
   if (kept_.size() <= bytes_ / kFileCost) return;
@@ -158,7 +218,7 @@ void ManifestRead::keep(const std::string& path) {
 }
 
 void ManifestRead::read(
-    const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
+    const fileio::TreeRoot& tree, const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
     const std::function<void(const std::filesystem::path&, std::string)>& unknown) {
   const std::string past_budget = "the tree's manifests hold more than " + process::size_text(bytes_) +
                                   " in all, past which what they name is not known";
@@ -172,7 +232,7 @@ void ManifestRead::read(
       return;
     }
     left -= kFileCost;
-    const ManifestKeysRead read = read_manifest(manifest, kNamingKeys, left, keys_left);
+    const ManifestKeysRead read = read_manifest(tree, manifest, kNamingKeys, left, keys_left);
     switch (read.fault) {
       case ManifestKeysRead::Fault::over_budget:
         unknown(manifest, past_budget);

@@ -16,8 +16,10 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file/tree.hpp"
 #include "platform/toml/key_paths.hpp"
 #include "platform/toml/toml.hpp"
 
@@ -65,6 +67,17 @@ struct ManifestKeysRead {
 ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<const tomlio::KeyPath> wanted,
                                std::size_t most, std::size_t key_most);
 
+// A manifest of the tree `tree`, read as above but opened once beneath it
+// (TreeRoot::open: links followed only while they stay inside) and read
+// from the descriptor it was judged by: a manifest swapped for a link that
+// leads outside between the survey's look and this read is `unreadable`
+// (kLeadsOutside), never read.
+ManifestKeysRead read_manifest(const fileio::TreeRoot& tree, const std::filesystem::path& manifest,
+                               std::span<const tomlio::KeyPath> wanted, std::size_t most, std::size_t key_most);
+
+// Why a manifest of the tree that leads outside it is not read.
+inline constexpr std::string_view kLeadsOutside = "it leads outside the analysed tree";
+
 // The manifests kept to read, and their reading.
 class ManifestRead {
  public:
@@ -79,11 +92,13 @@ class ManifestRead {
   // many as the budget of bytes may take.
   void keep(const std::string& path);
 
-  // Reads the kept manifests in byte order and gives what each names to
+  // Reads the kept manifests in byte order, each opened beneath `tree` (the
+  // analysed tree, which holds them all), and gives what each names to
   // `named` (the manifest, its paths), until it answers false. A manifest
   // whose names are not known (it cannot be read or parsed, or lies past
   // the budget) is given to `unknown` with the reason.
-  void read(const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
+  void read(const fileio::TreeRoot& tree,
+            const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
             const std::function<void(const std::filesystem::path&, std::string)>& unknown);
 
   std::size_t parsed() const { return parsed_; }

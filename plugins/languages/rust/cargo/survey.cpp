@@ -16,6 +16,7 @@
 #include "platform/file/descriptor.hpp"
 #include "platform/file/lexical.hpp"
 #include "platform/file/resolve.hpp"
+#include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
@@ -58,6 +59,7 @@ class Survey {
       : manifest_(manifest),
         tree_(tree),
         bounds_(bounds),
+        root_(tree),
         reach_(tree, bounds.link_steps),
         read_(bounds.manifest_bytes, bounds.key_bytes),
         outside_(tree),
@@ -164,6 +166,7 @@ class Survey {
   // reached it by, not from where the manifest lies).
   void parse() {
     read_.read(
+        root_,
         [&](const fs::path& manifest, const std::vector<NamedPath>& paths) {
           named_.emplace(manifest.native(), paths);
           return true;
@@ -283,6 +286,7 @@ class Survey {
   const fs::path& manifest_;
   const fs::path& tree_;
   const SurveyBounds& bounds_;
+  fileio::TreeRoot root_;  // the tree, held for reading its manifests
   Reach reach_;
   ManifestRead read_;
   Outside outside_;

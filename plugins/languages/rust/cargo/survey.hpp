@@ -33,8 +33,10 @@
 // followed name by name within one budget for the whole survey
 // (`link_steps` names, reach.hpp): a tree whose links take more is refused,
 // naming the entry where the budget ran out. The tree's manifests (its
-// regular `Cargo.toml` files) are read within `manifest_bytes` in all
-// (manifest_read.hpp). A folder the walk cannot list is named in a warning:
+// regular `Cargo.toml` files, and those its links lead to inside it) are
+// read within `manifest_bytes` in all, each opened beneath the tree and
+// read from that descriptor, so that one swapped meanwhile for a link out
+// of the tree is not read (manifest_read.hpp). A folder the walk cannot list is named in a warning:
 // a manifest in it is not looked at.
 //
 // The paths the tree's member patterns reach, links followed, are counted
