@@ -18,18 +18,20 @@
 // counts (each may make a table), and every value, each element of an array
 // included.
 //
-// The check reads the text once, token by token (scanner.hpp), following
-// where the parser reads keys and values: a string, an array or an inline
-// table opens only where one starts, and no document is refused for the
-// dots inside a string or a comment.
+// The check follows the text's structure (structure.hpp), token by token,
+// where the parser reads keys and values: no document is refused for the
+// dots inside a string or a comment. The parser runs it together with the
+// Unicode guard, in one pass (document.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/error/error.hpp"
 #include "platform/toml/position.hpp"
+#include "platform/toml/structure.hpp"
 
 namespace tomlio {
 
@@ -44,5 +46,46 @@ inline constexpr std::size_t kNoKeysBound = SIZE_MAX;
 // With `origin`, the place is named in the text `text` was rewritten from.
 error::Result<void> check_keys(std::string_view text, std::size_t most_keys_and_values = kNoKeysBound,
                                const Origin* origin = nullptr);
+
+// That check, told each token a Structure of `text` reads.
+class KeyCheck {
+ public:
+  KeyCheck(std::string_view text, std::size_t most_keys_and_values, const Origin* origin)
+      : text_(text), most_(most_keys_and_values), origin_(origin) {}
+
+  // The token `structure` read last (Token::end at the text's end); false
+  // once the document is refused.
+  bool see(const Lexeme& lexeme, const Structure& structure) {
+    if (refused()) return false;
+    if (lexeme.token == Token::end) {
+      if (over_bound()) refusal_ = too_many();
+      return !refused();
+    }
+    // Only where a key or a value starts does anything change.
+    const std::size_t parts = structure.parts_begun();
+    if (parts == 0 && !structure.value_begun()) [[likely]]
+      return true;
+    return counted(lexeme, structure, parts);
+  }
+
+  bool refused() const { return refusal_.has_value(); }
+  // Why the document was refused.
+  const error::Error& refusal() const { return *refusal_; }
+
+ private:
+  bool counted(const Lexeme& lexeme, const Structure& structure, std::size_t parts);
+  void count(std::size_t at) {
+    if (keys_and_values_++ == most_) too_many_at_ = at;
+  }
+  bool over_bound() const { return keys_and_values_ > most_; }
+  error::Error too_many() const;
+
+  std::string_view text_;
+  std::size_t most_;
+  const Origin* origin_;
+  // The keys and values so far, and where the first past the bound starts.
+  std::size_t keys_and_values_ = 0, too_many_at_ = 0;
+  std::optional<error::Error> refusal_;
+};
 
 }  // namespace tomlio

@@ -20,8 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/error/error.hpp"
 #include "platform/toml/position.hpp"
+#include "platform/toml/structure.hpp"
 
 namespace tomlio {
 
@@ -30,5 +33,40 @@ namespace tomlio {
 // With `origin`, a refusal names the place in the text `text` was rewritten
 // from.
 error::Result<std::optional<std::string>> guard_unicode(std::string_view text, const Origin* origin = nullptr);
+
+// That check, told what a Structure of `text` reads: where strings open is
+// where it tells (elsewhere a quote belongs to a bare word, which the parser
+// reads on through, character by character). The parser runs it together
+// with the key check, in one pass (document.cpp).
+class UnicodeGuard {
+ public:
+  UnicodeGuard(std::string_view text, const Origin* origin) : text_(text), origin_(origin) {}
+
+  // An escape of the string that starts at `token_at`, its backslash at `at`.
+  void escape(std::size_t token_at, std::size_t at);
+  // A token read; false once the document is refused.
+  bool see(const Lexeme& lexeme) {
+    if (refused_) return false;
+    if (lexeme.token == Token::word) word(lexeme);
+    return !refused_;
+  }
+
+  bool refused() const { return refused_; }
+  // Why the document was refused, or the text to parse (nothing when it may
+  // go as it is).
+  error::Result<std::optional<std::string>> result() const;
+
+ private:
+  void word(const Lexeme& lexeme);
+  void refuse(std::size_t at, const char* why);
+  std::optional<std::string> rewritten() const;
+
+  std::string_view text_;
+  const Origin* origin_;
+  std::vector<std::size_t> rewrite_;  // offsets of characters to write as escapes
+  bool refused_ = false;
+  std::size_t refused_at_ = 0;
+  const char* refusal_ = nullptr;
+};
 
 }  // namespace tomlio
