@@ -63,8 +63,13 @@ class KeyCheck {
     }
     // Only where a key or a value starts does anything change.
     const std::size_t parts = structure.parts_begun();
-    if (parts == 0 && !structure.value_begun()) [[likely]]
+    const bool value = structure.value_begun();
+    if (parts == 0 && !value) return true;
+    // Most often one part, within both bounds.
+    if (parts == 1 && !value && keys_and_values_ < most_ && structure.key_depth() <= kMaxKeyDepth) {
+      ++keys_and_values_;
       return true;
+    }
     return counted(lexeme, structure, parts);
   }
 

@@ -1,20 +1,17 @@
 #include "platform/toml/newer_syntax.hpp"
 
 #include <cstddef>
-#include <vector>
 
 #include "platform/text/utf8.hpp"
 #include "platform/toml/scanner.hpp"
+#include "platform/toml/structure.hpp"
 
 namespace tomlio {
 
 namespace {
 
-// Past this many arrays and inline tables open, the rest of the text goes
-// as it is: the parser refuses values nested half as deep.
-constexpr std::size_t kMostOpen = 512;
-
-// What an inline table expects next.
+// What an inline table expects next, as the text's structure tells where
+// its keys and values start.
 enum class Slot : unsigned char {
   key,          // a key (after its brace or a comma)
   in_key,       // more of a key, or its "="
@@ -22,20 +19,10 @@ enum class Slot : unsigned char {
   after_value,  // a comma or its closing brace (more of a date or number too)
 };
 
-// An array or inline table open where the text is read.
-struct Nesting {
-  explicit Nesting(char opened) : bracket(opened) {}
-
-  char bracket;  // '[' an array (or a table header), '{' an inline table
-  Slot slot = Slot::key;
-  bool ended = false;  // after a value, whether a line break or comment came
-  // A comma after a value of the inline table, followed by nothing but
-  // blanks, line breaks and comments yet: its offset in the text as written
-  // and its offset in the text lowered.
-  bool comma = false;
-  std::size_t comma_written = 0;
-  std::size_t comma_lowered = 0;
-};
+Slot slot_of(const Structure& structure) {
+  if (structure.in_key()) return structure.key_parts() == 0 ? Slot::key : Slot::in_key;
+  return structure.value_may_start() ? Slot::value : Slot::after_value;
+}
 
 // A word, or a "\r" that begins no line break: the lowering passes over
 // either alike, as part of a key or a value, for the parser to judge.
@@ -43,16 +30,25 @@ bool is_word(Token token) { return token == Token::word || token == Token::carri
 
 class Lowering {
  public:
-  explicit Lowering(std::string_view text) : text_(text), scanner_(text), out_{std::string(), Origin(text)} {
+  explicit Lowering(std::string_view text) : text_(text), structure_(text), out_{std::string(), Origin(text)} {
     out_.text.reserve(text.size());
   }
 
   Lowered run() {
     const auto on_escape = [this](std::size_t at, const Escape& escape) { rewrite(at, escape); };
     while (!faulty_) {
-      const Lexeme lexeme = scanner_.next(on_escape);
+      // Where the token stands: only in an inline table is anything judged.
+      const bool in_table = structure_.innermost() == Token::open_brace;
+      const Slot slot = in_table ? slot_of(structure_) : Slot::key;
+      const Lexeme lexeme = structure_.next(on_escape);
       if (lexeme.token == Token::end) break;
-      step(lexeme);
+      if (lexeme.token == Token::string && lexeme.string.fault != nullptr) {
+        faulty_ = true;
+        break;
+      }
+      if (in_table) in_inline_table(slot, lexeme);
+      if (structure_.opened() == Token::open_brace) ++braces_;
+      if (structure_.closed() != Token::end) closed(lexeme);
     }
     copy_to(text_.size());
     // An inline table left open: its line breaks still count.
@@ -86,89 +82,43 @@ class Lowering {
     replace(at, escape.end, std::string_view(digits, sizeof digits));
   }
 
-  Nesting* top() { return open_.empty() ? nullptr : &open_.back(); }
-
-  // A value of the innermost inline table is complete.
-  void settle() {
-    if (Nesting* open = top(); open != nullptr && open->bracket == '{') {
-      open->slot = Slot::after_value;
-      open->ended = true;
-    }
-  }
-
-  void step(const Lexeme& lexeme) {
-    if ((lexeme.token == Token::string && lexeme.string.fault != nullptr) || open_.size() > kMostOpen) {
-      faulty_ = true;
-      return;
-    }
-    Nesting* open = top();
-    if (open != nullptr && open->bracket == '{') return in_inline_table(*open, lexeme);
-    switch (lexeme.token) {
-      case Token::open_bracket:
-        open_.push_back(Nesting('['));
-        return;
-      case Token::open_brace:
-        open_.push_back(Nesting('{'));
-        ++braces_;
-        return;
-      case Token::close_bracket:
-        if (open != nullptr) {
-          open_.pop_back();
-          settle();
-        }
-        return;
-      default:
-        return;
-    }
-  }
-
-  void in_inline_table(Nesting& open, const Lexeme& lexeme) {
+  // A token of an inline table, read where `slot` says.
+  void in_inline_table(Slot slot, const Lexeme& lexeme) {
     const Token token = lexeme.token;
     if (token == Token::blank) return;
-    switch (open.slot) {
+    switch (slot) {
       case Slot::key:
         if (token == Token::line_break) return hold_break(lexeme);
         if (token == Token::comment) return drop_comment(lexeme);
-        if (token == Token::close_brace) return close(lexeme);
+        if (token == Token::close_brace) return drop_last_comma();
         if (is_word(token) || token == Token::string || token == Token::dot) {
-          open.comma = false;
-          open.slot = Slot::in_key;
+          comma_ = false;
           return;
         }
         break;
       case Slot::in_key:
-        if (is_word(token) || token == Token::string || token == Token::dot) return;
-        if (token == Token::equals) {
-          open.slot = Slot::value;
-          return;
-        }
+        if (is_word(token) || token == Token::string || token == Token::dot || token == Token::equals) return;
         break;
       case Slot::value:
         if (is_word(token) || token == Token::string) {
-          open.slot = Slot::after_value;
-          open.ended = false;
+          ended_ = false;
           return;
         }
-        if (token == Token::open_bracket || token == Token::open_brace) {
-          open_.push_back(Nesting(token == Token::open_bracket ? '[' : '{'));
-          if (token == Token::open_brace) ++braces_;
-          return;
-        }
+        if (token == Token::open_bracket || token == Token::open_brace) return;
         break;
       case Slot::after_value:
         if (token == Token::line_break || token == Token::comment) {
           // Nothing of the value may follow.
-          open.ended = true;
+          ended_ = true;
           return token == Token::line_break ? hold_break(lexeme) : drop_comment(lexeme);
         }
-        if (token == Token::close_brace) return close(lexeme);
+        if (token == Token::close_brace) return;
         // A date's time after its blank, a number's fraction.
-        if ((is_word(token) || token == Token::dot) && !open.ended) return;
+        if ((is_word(token) || token == Token::dot) && !ended_) return;
         if (token == Token::comma) {
-          open.slot = Slot::key;
-          open.comma = true;
-          open.comma_written = lexeme.begin;
-          open.comma_lowered = out_.text.size() + (lexeme.begin - copied_);
+          comma_ = true;
+          comma_written_ = lexeme.begin;
+          comma_lowered_ = out_.text.size() + (lexeme.begin - copied_);
           return;
         }
         break;
@@ -202,18 +152,24 @@ class Lowering {
     ++held_breaks_;
   }
 
-  void close(const Lexeme& lexeme) {
-    Nesting& open = open_.back();
-    if (open.slot == Slot::key && open.comma) {
-      if (open.comma_written >= copied_) {
-        replace(open.comma_written, open.comma_written + 1, " ");
-      } else {
-        out_.text[open.comma_lowered] = ' ';
-      }
+  // The brace that closes an inline table where a key may start: the comma
+  // after its last value goes.
+  void drop_last_comma() {
+    if (!comma_) return;
+    if (comma_written_ >= copied_) {
+      replace(comma_written_, comma_written_ + 1, " ");
+    } else {
+      out_.text[comma_lowered_] = ' ';
     }
-    open_.pop_back();
+  }
+
+  // An array or an inline table closed: the value it is complete. After
+  // the outermost inline table, the line breaks taken out of it go back.
+  void closed(const Lexeme& lexeme) {
+    ended_ = true;
+    comma_ = false;
+    if (structure_.closed() != Token::open_brace) return;
     --braces_;
-    settle();
     if (braces_ == 0 && held_breaks_ > 0) {
       copy_to(lexeme.end);
       put_back_breaks();
@@ -221,14 +177,21 @@ class Lowering {
   }
 
   std::string_view text_;
-  Scanner scanner_;
+  Structure structure_;
   Lowered out_;
   std::size_t copied_ = 0;  // the text as written up to here has gone out
-  // The brackets and braces open where the text is read, innermost last.
-  std::vector<Nesting> open_;
-  std::size_t braces_ = 0;  // the inline tables among them
+  std::size_t braces_ = 0;  // the inline tables open
   // Line breaks taken out of the inline tables open, to put back after them.
   std::size_t held_breaks_ = 0;
+  // After a value of the innermost inline table, whether a line break or a
+  // comment came.
+  bool ended_ = false;
+  // A comma after a value of the innermost inline table, followed by nothing
+  // but blanks, line breaks and comments yet: its offset in the text as
+  // written and its offset in the text lowered.
+  bool comma_ = false;
+  std::size_t comma_written_ = 0;
+  std::size_t comma_lowered_ = 0;
   bool faulty_ = false;
 };
 

@@ -17,9 +17,10 @@
 // inside a key and its value, a comma with no value before it, a string
 // that does not end (one that runs into a line break in an inline table
 // included) stay as they are, and from the first such fault on the rest of
-// the text is copied as it is, for the parser to refuse. The text is read
-// once (tomlio's scanner, scanner.hpp), whatever it holds; `origin` places
-// the parser's errors in the text as written.
+// the text is copied as it is, for the parser to refuse; so is the text
+// after a value nested deeper than the parser reads. The text's structure is
+// followed once (structure.hpp), whatever it holds; `origin` places the
+// parser's errors in the text as written.
 #pragma once
 
 #include <string>

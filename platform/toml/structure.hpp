@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,12 +50,12 @@ class Structure {
   // whether a value starts at it; whether it opens a table header ("[" or
   // "[[") or closes one (its first "]"); and the array or inline table it
   // opens or closes (Token::open_bracket or Token::open_brace), if any.
-  std::size_t parts_begun() const { return parts_begun_; }
-  bool value_begun() const { return value_begun_; }
-  bool header_began() const { return header_began_; }
-  bool header_ended() const { return header_ended_; }
-  Token opened() const { return opened_; }
-  Token closed() const { return closed_; }
+  std::size_t parts_begun() const { return events_.parts_begun; }
+  bool value_begun() const { return events_.value_begun; }
+  bool header_began() const { return events_.header_began; }
+  bool header_ended() const { return events_.header_ended; }
+  Token opened() const { return events_.opened; }
+  Token closed() const { return events_.closed; }
 
   // Where the next token stands. Reading a key (or a table header's key):
   // its parts so far (after a dot, the next may start). Reading no key: a
@@ -95,13 +96,13 @@ class Structure {
   void start_key(std::size_t depth);
   void start_value(std::size_t depth);
   void line_break();
-  // Inlined into next(): it runs at every token.
+  // Inlined into next(): they run at every token.
   [[gnu::always_inline]] void step(Lexeme& lexeme, bool first);
   void inline_table_mark(Token token);
-  void add_part(std::size_t at);
+  [[gnu::always_inline]] void add_part(std::size_t at);
   void start_header(Lexeme& lexeme);
-  void key_token(Lexeme& lexeme, bool first);
-  void value_token(const Lexeme& lexeme);
+  [[gnu::always_inline]] void key_token(Lexeme& lexeme, bool first);
+  [[gnu::always_inline]] void value_token(const Lexeme& lexeme);
   void push(Token bracket);
 
   std::string_view text_;
@@ -117,17 +118,18 @@ class Structure {
   std::size_t value_depth_ = 0;
   bool value_start_ = false;
   // What the token last read began or ended.
-  std::size_t parts_begun_ = 0;
-  bool value_begun_ = false, header_began_ = false, header_ended_ = false;
-  Token opened_ = Token::end, closed_ = Token::end;
+  struct Events {
+    std::uint8_t parts_begun = 0;
+    bool value_begun = false, header_began = false, header_ended = false;
+    Token opened = Token::end, closed = Token::end;
+  };
+  Events events_;
   bool stopped_ = false;
 };
 
 template <class OnEscape>
 Lexeme Structure::next(OnEscape&& on_escape) {
-  parts_begun_ = 0;
-  value_begun_ = header_began_ = header_ended_ = false;
-  opened_ = closed_ = Token::end;
+  events_ = Events{};
   // One lexeme, returned on every way out.
   Lexeme lexeme = scanner_.next(on_escape, may_open_string() ? Quotes::open_strings : Quotes::in_words);
   switch (lexeme.token) {
@@ -143,8 +145,8 @@ Lexeme Structure::next(OnEscape&& on_escape) {
       step(lexeme, std::exchange(line_start_, false));
       if (stopped_) [[unlikely]] {
         // The text ends here.
-        opened_ = Token::end;
-        value_begun_ = false;
+        events_.opened = Token::end;
+        events_.value_begun = false;
         scanner_ = Scanner(text_.substr(0, lexeme.begin), lexeme.begin);
         lexeme = scanner_.next();
       }
@@ -186,7 +188,7 @@ inline void Structure::line_break() {
 
 // A token that is no blank, comment or line break.
 inline void Structure::step(Lexeme& lexeme, bool first) {
-  if (inside(Token::open_brace) && (lexeme.token == Token::comma || lexeme.token == Token::close_brace)) {
+  if ((lexeme.token == Token::comma || lexeme.token == Token::close_brace) && inside(Token::open_brace)) {
     inline_table_mark(lexeme.token);
     return;
   }
@@ -202,7 +204,7 @@ inline void Structure::inline_table_mark(Token token) {
     return;
   }
   open_.pop_back();
-  closed_ = Token::open_brace;
+  events_.closed = Token::open_brace;
   key_ = false;
   value_start_ = false;
 }
@@ -212,14 +214,14 @@ inline void Structure::inline_table_mark(Token token) {
 inline void Structure::add_part(std::size_t at) {
   if (parts_ == 0 && !header_) key_at_ = at;
   ++parts_;
-  ++parts_begun_;
+  ++events_.parts_begun;
 }
 
 // "[" or "[[" at a line's start: a table header, whose parts count from the
 // root.
 inline void Structure::start_header(Lexeme& lexeme) {
   header_ = true;
-  header_began_ = true;
+  events_.header_began = true;
   base_ = 0;
   parts_ = 0;
   part_start_ = true;
@@ -242,7 +244,7 @@ inline void Structure::key_token(Lexeme& lexeme, bool first) {
       if (header_) {
         // The rest of the line holds no key and no value.
         table_depth_ = parts_;
-        header_ended_ = true;
+        events_.header_ended = true;
         key_ = false;
         value_start_ = false;
         return;
@@ -258,9 +260,10 @@ inline void Structure::key_token(Lexeme& lexeme, bool first) {
   // A string may open after a bracket, a brace, a comma or an equals sign
   // too, as where a table header's part, an inline table's key or a value
   // starts: the parser refuses the key before it.
-  const Token token = lexeme.token;
-  part_start_ = token == Token::open_bracket || token == Token::open_brace || token == Token::comma ||
-                token == Token::equals;
+  constexpr unsigned kOpenParts = 1U << static_cast<unsigned>(Token::open_bracket) |
+                                  1U << static_cast<unsigned>(Token::open_brace) |
+                                  1U << static_cast<unsigned>(Token::comma) | 1U << static_cast<unsigned>(Token::equals);
+  part_start_ = (kOpenParts >> static_cast<unsigned>(lexeme.token)) & 1U;
 }
 
 inline void Structure::push(Token bracket) {
@@ -269,13 +272,13 @@ inline void Structure::push(Token bracket) {
     return;
   }
   open_.push_back({bracket, value_depth_});
-  opened_ = bracket;
+  events_.opened = bracket;
 }
 
 inline void Structure::value_token(const Lexeme& lexeme) {
   const Token token = lexeme.token;
   if (value_start_) {
-    value_begun_ = token != Token::close_bracket && token != Token::comma;
+    events_.value_begun = token != Token::close_bracket && token != Token::comma;
     if (token == Token::open_bracket) return push(token);
     if (token == Token::open_brace) {
       push(token);
@@ -286,7 +289,7 @@ inline void Structure::value_token(const Lexeme& lexeme) {
   if (inside(Token::open_bracket) && token == Token::comma) return start_value(open_.back().depth);
   if (inside(Token::open_bracket) && token == Token::close_bracket) {
     open_.pop_back();
-    closed_ = Token::open_bracket;
+    events_.closed = Token::open_bracket;
   }
   value_start_ = false;
 }

@@ -1,4 +1,5 @@
 #include "platform/toml/newer_syntax.hpp"
+#include "platform/toml/structure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,26 @@ TEST(NewerSyntax, LowersOnlyWhatTomlOneOneAdds) {
       {"x = { a =\n 1 }\n", "x = { a =\n 1 }\n"},
       {"x = { a = 1,, }\n", "x = { a = 1,, }\n"},
       {"x = { a # k\n = 1 }\n", "x = { a # k\n = 1 }\n"},
+      // A brace where no value starts opens no inline table.
+      {"{ a = 1,\n}\n", "{ a = 1,\n}\n"},
+      {"k { a = 1,\n}\n", "k { a = 1,\n}\n"},
+      {"[t]\n]{ a = 1,\n}\n", "[t]\n]{ a = 1,\n}\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(tomlio::lower_newer_syntax(row.text).text, row.lowered) << row.text;
+}
+
+// Inline tables are lowered as deep as the parser reads values; past that
+// the text goes as it is, for the parser to refuse.
+TEST(NewerSyntax, LowersAsDeepAsTheParserReads) {
+  for (const std::size_t open : {tomlio::kMostNested - 1, tomlio::kMostNested}) {
+    const std::string text = "a = " + std::string(open, '[') + "{ b = 1,\n}" + std::string(open, ']') + "\n";
+    const std::string lowered = tomlio::lower_newer_syntax(text).text;
+    if (open < tomlio::kMostNested) {
+      EXPECT_EQ(lowered, "a = " + std::string(open, '[') + "{ b = 1  }\n" + std::string(open, ']') + "\n");
+    } else {
+      EXPECT_EQ(lowered, text);
+    }
+  }
 }
 
 TEST(NewerSyntax, ManifestsParseAsTomlOneOne) {
