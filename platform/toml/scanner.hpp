@@ -12,6 +12,7 @@
 // repaired: the readers either refuse the text or leave it for the parser.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -69,7 +70,6 @@ inline Quote quote_at(std::string_view text, std::size_t at) {
 
 // A string read from its opening quote.
 struct StringSpan {
-  Quote quote = Quote::basic;
   std::size_t end = 0;  // past its closing quotes; where it stops when it does not end
   // The first fault in it and where it lies: "a string that does not end"
   // (a one-line string stops before its line's break, a multi-line one at
@@ -77,6 +77,7 @@ struct StringSpan {
   // with a faulty escape still ends where its quotes close it.
   const char* fault = nullptr;
   std::size_t fault_at = 0;
+  Quote quote = Quote::basic;
   bool ends = true;  // whether its closing quotes were found
 };
 
@@ -145,17 +146,34 @@ class Scanner {
 
  private:
   Lexeme simple(Token token, std::size_t length) {
-    const Lexeme lexeme{token, at_, at_ + length, {}};
     at_ += length;
-    return lexeme;
+    return Lexeme{token, at_ - length, at_, {}};
   }
-  Lexeme word(Quotes quotes);
+  // Inlined into next(): most tokens are words.
+  [[gnu::always_inline]] Lexeme word(Quotes quotes);
 
   std::string_view text_;
   std::size_t at_ = 0;
 };
 
-// Implementation of the templates.
+// Implementation of the templates, and of what they inline.
+
+inline Lexeme Scanner::word(Quotes quotes) {
+  // The bytes that end a word, and those that end one where quotes open no
+  // string.
+  static constexpr auto stops_of = [](std::string_view bytes) {
+    std::array<bool, 256> stops{};
+    for (const char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+  };
+  static constexpr std::array<bool, 256> kStringStops = stops_of(" \t\n\r#\"'[]{},=.");
+  static constexpr std::array<bool, 256> kWordStops = stops_of(" \t\n\r#[]{},=.");
+  const std::array<bool, 256>& stops = quotes == Quotes::in_words ? kWordStops : kStringStops;
+  std::size_t end = at_ + 1;
+  while (end < text_.size() && !stops[static_cast<unsigned char>(text_[end])]) ++end;
+  return simple(Token::word, end - at_);
+}
+
 
 template <class OnEscape>
 StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_escape) {

@@ -30,11 +30,13 @@ bool skipped_after_backslash(char c) { return c == ' ' || c == '\t' || c == '\r'
 
 }  // namespace
 
-void UnicodeGuard::refuse(std::size_t at, const char* why) {
-  if (refused_) return;
-  refused_ = true;
-  refused_at_ = at;
-  refusal_ = why;
+bool UnicodeGuard::refuse(std::size_t at, const char* why) {
+  if (!refused_) {
+    refused_ = true;
+    refused_at_ = at;
+    refusal_ = why;
+  }
+  return false;
 }
 
 // A backslash of a basic string. In a multi-line one, followed by a
@@ -45,17 +47,14 @@ void UnicodeGuard::refuse(std::size_t at, const char* why) {
 void UnicodeGuard::escape(std::size_t token_at, std::size_t at) {
   if (at + 1 >= text_.size() || quote_at(text_, token_at) != Quote::multiline_basic) return;
   const char next = text_[at + 1];
-  if (!ascii(next)) return refuse(at, "invalid escape sequence in a multi-line string");
+  if (!ascii(next)) {
+    refuse(at, "invalid escape sequence in a multi-line string");
+    return;
+  }
   if (!skipped_after_backslash(next)) return;
   std::size_t after = at + 2;
   while (after < text_.size() && skipped_after_backslash(text_[after])) ++after;
   if (after < text_.size() && !ascii(text_[after])) rewrite_.push_back(after);
-}
-
-void UnicodeGuard::word(const Lexeme& lexeme) {
-  for (std::size_t i = lexeme.begin; i < lexeme.end; ++i) {
-    if (!ascii(text_[i])) return refuse(i, "non-ASCII character outside a string or comment");
-  }
 }
 
 error::Result<std::optional<std::string>> UnicodeGuard::result() const {

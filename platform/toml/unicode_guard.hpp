@@ -47,8 +47,11 @@ class UnicodeGuard {
   // A token read; false once the document is refused.
   bool see(const Lexeme& lexeme) {
     if (refused_) return false;
-    if (lexeme.token == Token::word) word(lexeme);
-    return !refused_;
+    if (lexeme.token != Token::word) return true;
+    for (std::size_t i = lexeme.begin; i < lexeme.end; ++i) {
+      if (static_cast<unsigned char>(text_[i]) >= 0x80) return refuse(i, "non-ASCII character outside a string or comment");
+    }
+    return true;
   }
 
   bool refused() const { return refused_; }
@@ -57,8 +60,7 @@ class UnicodeGuard {
   error::Result<std::optional<std::string>> result() const;
 
  private:
-  void word(const Lexeme& lexeme);
-  void refuse(std::size_t at, const char* why);
+  bool refuse(std::size_t at, const char* why);
   std::optional<std::string> rewritten() const;
 
   std::string_view text_;
