@@ -1,7 +1,5 @@
 #include "platform/toml/scanner.hpp"
 
-#include <array>
-
 namespace tomlio {
 
 namespace {
@@ -82,21 +80,4 @@ StringSpan scan_string(std::string_view text, std::size_t at) {
 Lexeme Scanner::next(Quotes quotes) {
   return next([](std::size_t, const Escape&) {}, quotes);
 }
-
-Lexeme Scanner::word(Quotes quotes) {
-  // The bytes that end a word, and those that end one where quotes open no
-  // string.
-  static constexpr auto stops_of = [](std::string_view bytes) {
-    std::array<bool, 256> stops{};
-    for (const char c : bytes) stops[static_cast<unsigned char>(c)] = true;
-    return stops;
-  };
-  static constexpr std::array<bool, 256> kStringStops = stops_of(" \t\n\r#\"'[]{},=.");
-  static constexpr std::array<bool, 256> kWordStops = stops_of(" \t\n\r#[]{},=.");
-  const std::array<bool, 256>& stops = quotes == Quotes::in_words ? kWordStops : kStringStops;
-  std::size_t end = at_ + 1;
-  while (end < text_.size() && !stops[static_cast<unsigned char>(text_[end])]) ++end;
-  return simple(Token::word, end - at_);
-}
-
 }  // namespace tomlio
