@@ -1,6 +1,7 @@
 #include "platform/toml/key_paths.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/text/utf8.hpp"
@@ -9,6 +10,14 @@
 namespace tomlio {
 namespace {
 
+// The bytes of bare keys, as a table: the reader looks at every byte of
+// every key.
+constexpr std::array<bool, 256> kBareKeyBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0; c < 256; ++c) bytes[c] = is_bare_key_byte(static_cast<char>(c));
+  return bytes;
+}();
+
 // What the statement reader expects of the next token.
 enum class Expect : unsigned char {
   statement,      // a statement or a table header, after blank lines
@@ -16,10 +25,11 @@ enum class Expect : unsigned char {
   after_part,     // a dot, or what ends the key: "=", or a table header's "]"
   header_close,   // the second "]" of an array of tables' header
   value,          // a value, after blanks
-  scalar,         // more of a number, a boolean or a date
-  time,           // more of a date's time, after the blank before it
   list_item,      // an array's value or an inline table's key, or its end
   after_value,    // the end of a statement; in a list, a comma or its end
+  // Only these two do not pass over blanks.
+  scalar,         // more of a number, a boolean or a date
+  time,           // more of a date's time, after the blank before it
 };
 
 // The lexer: one pass over the text's tokens, statement by statement, the
@@ -31,7 +41,8 @@ class StatementLexer {
         headers_(options.headers), root_key_(options.root_key) {}
 
   StatementsRead run() {
-    // The parser passes over a byte-order mark; no key starts with one.
+    // A byte-order mark, which the structure passes over, starts no key:
+    // a text that starts with one is refused.
     if (byte_order_mark(s_) > 0) return {fail(0, "a key is expected")};
     Structure structure(s_);
     while (!done_) {
@@ -59,13 +70,14 @@ class StatementLexer {
   }
 
   // The token `structure` read last; false once the text is refused.
-  bool see(const Lexeme& t, const Structure& structure) {
+  [[gnu::always_inline]] bool see(const Lexeme& t, const Structure& structure) {
+    if (t.token == Token::blank && expect_ < Expect::scalar) return true;
     switch (expect_) {
       case Expect::statement: return statement(t, structure);
-      case Expect::key_part: return t.token == Token::blank || key_part(t);
+      case Expect::key_part: return key_part(t);
       case Expect::after_part: return after_part(t);
       case Expect::header_close: return header_end(t.end);
-      case Expect::value: return t.token == Token::blank || value(t, structure);
+      case Expect::value: return value(t, structure);
       case Expect::scalar:
       case Expect::time: return scalar(t, structure);
       case Expect::list_item: return list_item(t, structure);
@@ -74,11 +86,14 @@ class StatementLexer {
     return false;
   }
 
+  // The text from `begin` to `end`, both within it.
+  std::string_view slice(std::size_t begin, std::size_t end) const { return {s_.data() + begin, end - begin}; }
+
   static bool between_lines(Token token) {
     return token == Token::blank || token == Token::comment || token == Token::line_break;
   }
 
-  bool statement(const Lexeme& t, const Structure& structure) {
+  [[gnu::always_inline]] bool statement(const Lexeme& t, const Structure& structure) {
     if (between_lines(t.token)) return true;
     if (t.token == Token::end) {
       done_ = true;
@@ -108,17 +123,22 @@ class StatementLexer {
   }
 
   // One part of a dotted key: a bare key or a quoted one on one line.
-  bool key_part(const Lexeme& t) {
+  [[gnu::always_inline]] bool key_part(const Lexeme& t) {
     std::string_view key;
     if (t.token == Token::string) {
       if (is_multiline(t.string.quote)) return bad(t.begin, "a key is expected");
       if (t.string.fault != nullptr) return string_fault(t.string, "a quoted key that does not end");
       if (keyed()) key = quoted_key(t);
-    } else if (t.token == Token::word && is_bare_key_byte(s_[t.begin])) {
+    } else if (t.token == Token::word && kBareKeyBytes[static_cast<unsigned char>(s_[t.begin])]) {
+      // A word ends at the text's end or at a byte no bare key holds.
       std::size_t end = t.begin + 1;
-      while (end < t.end && is_bare_key_byte(s_[end])) ++end;
+      if (t.end < s_.size()) {
+        while (kBareKeyBytes[static_cast<unsigned char>(s_[end])]) ++end;
+      } else {
+        while (end < t.end && kBareKeyBytes[static_cast<unsigned char>(s_[end])]) ++end;
+      }
       if (end < t.end) return bad(end, unended_key());
-      key = s_.substr(t.begin, end - t.begin);
+      key = slice(t.begin, end);
     } else {
       return bad(t.begin, "a key is expected");
     }
@@ -147,7 +167,7 @@ class StatementLexer {
     return scratch_;
   }
 
-  bool after_part(const Lexeme& t) {
+  [[gnu::always_inline]] bool after_part(const Lexeme& t) {
     switch (t.token) {
       case Token::blank: return true;
       case Token::dot: expect_ = Expect::key_part; return true;
@@ -169,7 +189,7 @@ class StatementLexer {
   // A table header read up to `end`: the statements after it stand under it.
   bool header_end(std::size_t end) {
     table_ = place_;
-    header_text_ = s_.substr(start_, end - start_);
+    header_text_ = slice(start_, end);
     header_written_ = false;
     if (headers_ && table_.wanted != 0) write_header();
     header_ = false;
@@ -178,7 +198,7 @@ class StatementLexer {
   }
 
   // The start of a value: a string, an array, an inline table, or a scalar.
-  bool value(const Lexeme& t, const Structure& structure) {
+  [[gnu::always_inline]] bool value(const Lexeme& t, const Structure& structure) {
     switch (t.token) {
       case Token::string:
         if (t.string.fault != nullptr) return string_fault(t.string, "a string that does not end");
@@ -233,8 +253,8 @@ class StatementLexer {
 
   // A value read up to `end`: a statement's is kept when its key may lead to
   // a wanted path.
-  bool valued(std::size_t end) {
-    if (in_ == Token::end && place_.wanted != 0) keep(s_.substr(start_, end - start_));
+  [[gnu::always_inline]] bool valued(std::size_t end) {
+    if (in_ == Token::end && place_.wanted != 0) keep(slice(start_, end));
     expect_ = Expect::after_value;
     return true;
   }
@@ -259,7 +279,7 @@ class StatementLexer {
     return in_ == Token::open_bracket ? "an array that does not end" : "an inline table that does not end";
   }
 
-  bool after_value(const Lexeme& t, const Structure& structure) {
+  [[gnu::always_inline]] bool after_value(const Lexeme& t, const Structure& structure) {
     if (in_ == Token::end) return statement_end(t);
     switch (t.token) {
       case Token::blank:
@@ -278,7 +298,7 @@ class StatementLexer {
   }
 
   // The end of a statement: blanks, a comment, then a line break or the end.
-  bool statement_end(const Lexeme& t) {
+  [[gnu::always_inline]] bool statement_end(const Lexeme& t) {
     switch (t.token) {
       case Token::blank:
       case Token::comment: return true;
@@ -303,7 +323,7 @@ class StatementLexer {
   }
 
   // The next key of the statement's or header's path.
-  void take(std::string_view key) {
+  [[gnu::always_inline]] void take(std::string_view key) {
     if (place_.depth == 0 && !root_key_.empty() && key == root_key_) out_.has_root_key = true;
     for (std::size_t w = 0; place_.wanted != 0 && w < paths_.size(); ++w) {
       const std::uint32_t bit = std::uint32_t{1} << w;
