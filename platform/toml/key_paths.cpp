@@ -169,7 +169,6 @@ class StatementLexer {
 
   [[gnu::always_inline]] bool after_part(const Lexeme& t) {
     switch (t.token) {
-      case Token::blank: return true;
       case Token::dot: expect_ = Expect::key_part; return true;
       case Token::close_bracket:
         if (!header_) break;
@@ -210,8 +209,10 @@ class StatementLexer {
           expect_ = Expect::list_item;
           return true;
         }
-        if (structure.stopped()) return bad(t.begin, "values nested more than " + std::to_string(kMostNested) + " deep");
-        break;
+        if (structure.stopped()) {
+          return bad(t.begin, "values nested more than " + std::to_string(kMostNested) + " deep");
+        }
+        break;  // no value starts here for the structure: a byte of a scalar
       case Token::word:
       case Token::dot:
       case Token::equals: break;
