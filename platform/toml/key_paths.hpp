@@ -3,17 +3,20 @@
 //
 // A document may hold megabytes under keys its reader never looks at
 // (`a.b1.c.d = 1`, a key after another), and parsing it whole costs far
-// more than the reader's use of it. So its text is lexed once, statement by
-// statement, in time linear in its length, and only the statements whose
-// key paths may lead to a wanted one (a prefix of one, the path itself, or,
+// more than the reader's use of it. So its text is read once, token by
+// token, in time linear in its length, and only the statements whose key
+// paths may lead to a wanted one (a prefix of one, the path itself, or,
 // where the path says so, a key below it) are kept, each with the table
 // header it stands under; what the reader wants is then parsed from that
 // text, which holds the same values for those paths. Values are skipped by
-// their lexical form, not checked: strings of the four kinds by
-// scanner.hpp's rule, arrays and inline tables (nested up to 128 deep,
-// across lines too) and scalars by this reader's own descent. A document
-// the parser rejects for what lies elsewhere may pass here. A statement that cannot be lexed fails the whole document, naming
-// its line.
+// their lexical form, not checked: the one pass over the text's structure
+// (structure.hpp) tells where strings, arrays and inline tables open and
+// close, across lines too, and stops past kMostNested arrays and inline
+// tables open, as the parser does; this reader judges the order of keys,
+// values and the marks between them, and a scalar runs to a blank, a line's
+// end, a comment or the mark that ends a list. A document the parser
+// rejects for what lies elsewhere may pass here. A statement that cannot be
+// read fails the whole document, naming its line.
 #pragma once
 
 #include <cstddef>
@@ -90,9 +93,9 @@ struct KeptStatements {
 inline constexpr std::string_view kKeptOverBound = "the keys looked at exceed the bound of their bytes";
 
 // The statements of `text` that may lead to one of `paths` (the first 32);
-// fails when a statement cannot be lexed ("line 3: a string that does not
-// end") or when those kept would exceed the bound (kKeptOverBound), which
-// `over_bound` tells from the rest.
+// fails when a statement cannot be read ("line 3: a string that does not
+// end", "line 9: values nested more than 256 deep") or when those kept would
+// exceed the bound (kKeptOverBound), which `over_bound` tells from the rest.
 struct StatementsRead {
   error::Result<KeptStatements> kept;
   bool over_bound = false;

@@ -1,6 +1,5 @@
 #include "platform/toml/scanner.hpp"
 
-
 namespace tomlio {
 
 namespace {
@@ -81,5 +80,4 @@ StringSpan scan_string(std::string_view text, std::size_t at) {
 Lexeme Scanner::next(Quotes quotes) {
   return next([](std::size_t, const Escape&) {}, quotes);
 }
-
 }  // namespace tomlio

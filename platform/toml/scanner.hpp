@@ -22,7 +22,7 @@ namespace tomlio {
 inline bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A byte of a bare key: A-Z, a-z, 0-9, '_' and '-'.
-inline bool is_bare_key_byte(char c) {
+constexpr bool is_bare_key_byte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
@@ -85,6 +85,14 @@ inline bool is_multiline(Quote quote) { return quote == Quote::multiline_basic |
 // The length of the quotes that open and close a string.
 inline std::size_t quote_length(Quote quote) { return is_multiline(quote) ? 3 : 1; }
 
+// The bytes a string's reading stops at: quotes, a backslash, a line's
+// break.
+inline constexpr std::array<bool, 256> kStringMarks = [] {
+  std::array<bool, 256> marks{};
+  for (const unsigned char c : {'"', '\'', '\\', '\n', '\r'}) marks[c] = true;
+  return marks;
+}();
+
 // Reads the string that starts at `at` (a '"' or '\''), giving each escape
 // of a basic string to `on_escape(at, escape)`, in order.
 template <class OnEscape>
@@ -136,9 +144,10 @@ class Scanner {
 
   // The next token, each escape of a string given to `on_escape(at,
   // escape)`. With Quotes::in_words a quote opens no string: it is a byte
-  // of a word, which runs on through quotes.
+  // of a word, which runs on through quotes. Inlined into its callers: it
+  // runs at every token.
   template <class OnEscape>
-  Lexeme next(OnEscape&& on_escape, Quotes quotes = Quotes::open_strings);
+  [[gnu::always_inline]] Lexeme next(OnEscape&& on_escape, Quotes quotes = Quotes::open_strings);
   Lexeme next(Quotes quotes = Quotes::open_strings);
 
   std::size_t at() const { return at_; }
@@ -158,23 +167,6 @@ class Scanner {
 
 // Implementation of the templates, and of what they inline.
 
-inline Lexeme Scanner::word(Quotes quotes) {
-  // The bytes that end a word, and those that end one where quotes open no
-  // string.
-  static constexpr auto stops_of = [](std::string_view bytes) {
-    std::array<bool, 256> stops{};
-    for (const char c : bytes) stops[static_cast<unsigned char>(c)] = true;
-    return stops;
-  };
-  static constexpr std::array<bool, 256> kStringStops = stops_of(" \t\n\r#\"'[]{},=.");
-  static constexpr std::array<bool, 256> kWordStops = stops_of(" \t\n\r#[]{},=.");
-  const std::array<bool, 256>& stops = quotes == Quotes::in_words ? kWordStops : kStringStops;
-  std::size_t end = at_ + 1;
-  while (end < text_.size() && !stops[static_cast<unsigned char>(text_[end])]) ++end;
-  return simple(Token::word, end - at_);
-}
-
-
 template <class OnEscape>
 StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_escape) {
   const char q = text[at];
@@ -191,6 +183,10 @@ StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_esca
   std::size_t i = at + (multiline ? 3 : 1);
   const std::size_t n = text.size();
   while (i < n) {
+    // A run of bytes that neither quote, escape nor break a line is the
+    // string's, read at one byte's cost each.
+    while (i < n && !kStringMarks[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == n) break;
     const char c = text[i];
     if (basic && c == '\\') {
       const Escape escape = read_escape(text, i, multiline);
@@ -223,37 +219,64 @@ StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_esca
   return span;
 }
 
+inline Lexeme Scanner::word(Quotes quotes) {
+  // The bytes that end a word, and those that end one where quotes open no
+  // string.
+  static constexpr auto stops_of = [](std::string_view bytes) {
+    std::array<bool, 256> stops{};
+    for (const char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+  };
+  static constexpr std::array<bool, 256> kStringStops = stops_of(" \t\n\r#\"'[]{},=.");
+  static constexpr std::array<bool, 256> kWordStops = stops_of(" \t\n\r#[]{},=.");
+  const std::array<bool, 256>& stops = quotes == Quotes::in_words ? kWordStops : kStringStops;
+  std::size_t end = at_ + 1;
+  while (end < text_.size() && !stops[static_cast<unsigned char>(text_[end])]) ++end;
+  return simple(Token::word, end - at_);
+}
+
+// The token each byte starts: a word, but for the bytes that start others
+// (a line break for "\n" and, when "\n" follows it, for "\r").
+inline constexpr std::array<Token, 256> kLeadTokens = [] {
+  std::array<Token, 256> tokens{};
+  tokens.fill(Token::word);
+  tokens[' '] = tokens['\t'] = Token::blank;
+  tokens['#'] = Token::comment;
+  tokens['"'] = tokens['\''] = Token::string;
+  tokens['['] = Token::open_bracket;
+  tokens[']'] = Token::close_bracket;
+  tokens['{'] = Token::open_brace;
+  tokens['}'] = Token::close_brace;
+  tokens[','] = Token::comma;
+  tokens['='] = Token::equals;
+  tokens['.'] = Token::dot;
+  tokens['\r'] = Token::carriage_return;
+  tokens['\n'] = Token::line_break;
+  return tokens;
+}();
+
 template <class OnEscape>
-Lexeme Scanner::next(OnEscape&& on_escape, Quotes quotes) {
+inline Lexeme Scanner::next(OnEscape&& on_escape, Quotes quotes) {
   if (at_ >= text_.size()) return Lexeme{Token::end, at_, at_, {}};
-  const char c = text_[at_];
-  switch (c) {
-    case ' ':
-    case '\t': {
+  const Token lead = kLeadTokens[static_cast<unsigned char>(text_[at_])];
+  switch (lead) {
+    case Token::blank: {
       std::size_t end = at_ + 1;
       while (end < text_.size() && (text_[end] == ' ' || text_[end] == '\t')) ++end;
       return simple(Token::blank, end - at_);
     }
-    case '#':
+    case Token::comment:
       return simple(Token::comment, comment_end(text_, at_) - at_);
-    case '"':
-    case '\'': {
+    case Token::string: {
       if (quotes == Quotes::in_words) return word(quotes);
       Lexeme lexeme{Token::string, at_, 0, scan_string(text_, at_, on_escape)};
       lexeme.end = at_ = lexeme.string.end;
       return lexeme;
     }
-    case '[': return simple(Token::open_bracket, 1);
-    case ']': return simple(Token::close_bracket, 1);
-    case '{': return simple(Token::open_brace, 1);
-    case '}': return simple(Token::close_brace, 1);
-    case ',': return simple(Token::comma, 1);
-    case '=': return simple(Token::equals, 1);
-    case '.': return simple(Token::dot, 1);
-    case '\r':
+    case Token::carriage_return:
       return line_break_at(text_, at_) > 0 ? simple(Token::line_break, 2) : simple(Token::carriage_return, 1);
-    case '\n': return simple(Token::line_break, 1);
-    default: return word(quotes);
+    case Token::word: return word(quotes);
+    default: return simple(lead, 1);
   }
 }
 

@@ -38,10 +38,11 @@ class Structure {
 
   // The next token, each escape of a string given to `on_escape(at,
   // escape)`; Token::end at the text's end and past kMostNested values open.
-  // A table header's "[[" is one token.
+  // A table header's "[[" is one token. Inlined into its callers: they call
+  // it at every token.
   template <class OnEscape>
-  Lexeme next(OnEscape&& on_escape);
-  Lexeme next() {
+  [[gnu::always_inline]] Lexeme next(OnEscape&& on_escape);
+  [[gnu::always_inline]] Lexeme next() {
     return next([](std::size_t, const Escape&) {});
   }
 
@@ -96,13 +97,14 @@ class Structure {
   void start_key(std::size_t depth);
   void start_value(std::size_t depth);
   void line_break();
-  // Inlined into next(): they run at every token.
+  // Inlined into next(), with the steps of keys and values: they run at
+  // every token.
   [[gnu::always_inline]] void step(Lexeme& lexeme, bool first);
+  [[gnu::always_inline]] void key_token(Lexeme& lexeme, bool first);
+  [[gnu::always_inline]] void value_token(const Lexeme& lexeme);
   void inline_table_mark(Token token);
   [[gnu::always_inline]] void add_part(std::size_t at);
   void start_header(Lexeme& lexeme);
-  [[gnu::always_inline]] void key_token(Lexeme& lexeme, bool first);
-  [[gnu::always_inline]] void value_token(const Lexeme& lexeme);
   void push(Token bracket);
 
   std::string_view text_;
@@ -128,7 +130,7 @@ class Structure {
 };
 
 template <class OnEscape>
-Lexeme Structure::next(OnEscape&& on_escape) {
+inline Lexeme Structure::next(OnEscape&& on_escape) {
   events_ = Events{};
   // One lexeme, returned on every way out.
   Lexeme lexeme = scanner_.next(on_escape, may_open_string() ? Quotes::open_strings : Quotes::in_words);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/toml/document.hpp"
+#include "platform/toml/structure.hpp"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(TomlKeyPaths, FailsNamingTheLineOrTheBound) {
       {"x = 1\r\n[a]\r\ny = 'open\r\n", "line 3: a string that does not end"},
       {"\"\\uD800\" = 1\n", "line 1: an escape that is no character"},
       {std::string(200, '[') + "\n", "line 1: a key is expected"},
-      {"x = " + std::string(200, '[') + std::string(200, ']') + "\n", "line 1: values nested more than 128 deep"},
+      {"x = " + std::string(300, '[') + std::string(300, ']') + "\n", "line 1: values nested more than 256 deep"},
       {"[dependencies]\nx.path = \"" + std::string(100, 'p') + "\"\n",
        std::string(tomlio::kKeptOverBound)},
   };
@@ -102,6 +103,48 @@ TEST(TomlKeyPaths, FailsNamingTheLineOrTheBound) {
     EXPECT_EQ(read.kept.error().message(), c.message) << c.text;
     // The bound is told from the rest by its kind.
     EXPECT_EQ(read.over_bound, &c == &cases[std::size(cases) - 1]) << c.text;
+  }
+}
+
+// Values nested as deep as the parser reads them are read, whatever their
+// kind and however many lines they span; one more array or inline table
+// fails the document, naming the line it opens on.
+TEST(TomlKeyPaths, ReadsValuesAsDeepAsTheParserDoes) {
+  const auto nested = [](std::size_t depth, std::string_view open, std::string_view close) {
+    std::string value;
+    for (std::size_t i = 0; i < depth; ++i) value += open;
+    value += "1";
+    for (std::size_t i = 0; i < depth; ++i) value += close;
+    return value;
+  };
+  const std::string too_deep = "line 2: values nested more than " + std::to_string(tomlio::kMostNested) + " deep";
+  const struct {
+    const char* name;
+    std::size_t depth;
+    std::string_view open, close;
+    std::string message;  // empty when the value is read
+  } cases[] = {
+      {"arrays", tomlio::kMostNested, "[", "]", ""},
+      {"one array more", tomlio::kMostNested + 1, "[", "]", too_deep},
+      {"inline tables", tomlio::kMostNested, "{a = ", "}", ""},
+      {"one inline table more", tomlio::kMostNested + 1, "{a = ", "}", too_deep},
+      {"both kinds", tomlio::kMostNested / 2, "[{a = ", "}]", ""},
+      {"both kinds, one more", tomlio::kMostNested / 2 + 1, "[{a = ", "}]", too_deep},
+      {"arrays over lines", tomlio::kMostNested, "[\n", "\n]", ""},
+      {"one more over lines", tomlio::kMostNested + 1, "[\n", "\n]",
+       "line " + std::to_string(tomlio::kMostNested + 2) + ": values nested more than " +
+           std::to_string(tomlio::kMostNested) + " deep"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "[workspace]\nmembers = " + nested(c.depth, c.open, c.close) + "\n";
+    const auto kept = kept_toward_tested(text, 1 << 20).kept;
+    if (c.message.empty()) {
+      ASSERT_TRUE(kept.ok()) << c.name << ": " << kept.error().message();
+      EXPECT_EQ(kept->text, text) << c.name;
+    } else {
+      ASSERT_FALSE(kept.ok()) << c.name;
+      EXPECT_EQ(kept.error().message(), c.message) << c.name;
+    }
   }
 }
 
