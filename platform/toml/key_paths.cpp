@@ -10,7 +10,7 @@
 namespace tomlio {
 namespace {
 
-// The bytes of bare keys, as a table: the reader looks at every byte of
+// The bytes of bare keys, as a table: the readers look at every byte of
 // every key.
 constexpr std::array<bool, 256> kBareKeyBytes = [] {
   std::array<bool, 256> bytes{};
@@ -18,103 +18,74 @@ constexpr std::array<bool, 256> kBareKeyBytes = [] {
   return bytes;
 }();
 
-// What the statement reader expects of the next token.
+// What the list reader expects of the next token.
 enum class Expect : unsigned char {
-  statement,      // a statement or a table header, after blank lines
-  key_part,       // a part of a key: at its start, or after a dot
-  after_part,     // a dot, or what ends the key: "=", or a table header's "]"
-  header_close,   // the second "]" of an array of tables' header
-  value,          // a value, after blanks
-  list_item,      // an array's value or an inline table's key, or its end
-  after_value,    // the end of a statement; in a list, a comma or its end
+  key_part,     // a part of an inline table's key: at its start, or after a dot
+  after_part,   // a dot, or the key's "="
+  value,        // a value, after blanks
+  list_item,    // an array's value or an inline table's key, or its end
+  after_value,  // a comma or the end of the list
   // Only these two do not pass over blanks.
-  scalar,         // more of a number, a boolean or a date
-  time,           // more of a date's time, after the blank before it
+  scalar,  // more of a number, a boolean or a date
+  time,    // more of a date's time, after the blank before it
 };
 
-// The lexer: one pass over the text's tokens, statement by statement, the
-// arrays and inline tables they open and close told by its Structure.
-class StatementLexer {
+// An array or an inline table, read from its bracket or brace: the one
+// structural pass (structure.hpp) tells where it, and every array and
+// inline table in it, opens and closes; its keys and values are checked,
+// as the statement reader checks a statement's, and passed over.
+class ListReader {
  public:
-  StatementLexer(std::string_view text, std::span<const KeyPath> paths, const KeepOptions& options)
-      : s_(text), paths_(paths.subspan(0, std::min<std::size_t>(paths.size(), 32))), most_(options.most),
-        headers_(options.headers), root_key_(options.root_key) {}
+  // `structure` reads the list's text; it is read again from `at`.
+  ListReader(Structure& structure, std::string_view text, std::size_t at) : s_(text), structure_(structure) {
+    structure_.restart_at_value(at);
+  }
 
-  StatementsRead run() {
-    // A byte-order mark, which the structure passes over, starts no key:
-    // a text that starts with one is refused.
-    if (byte_order_mark(s_) > 0) return {fail(0, "a key is expected")};
-    Structure structure(s_);
-    while (!done_) {
-      Lexeme lexeme = structure.next();
-      if (lexeme.token == Token::end && structure.stopped()) [[unlikely]] {
+  // The list read: where it ends, or false with where the fault lies and
+  // why.
+  struct Read {
+    bool ok = true;
+    std::size_t at = 0;
+    std::string why;
+  };
+  Read run() {
+    while (true) {
+      Lexeme lexeme = structure_.next();
+      if (lexeme.token == Token::end && structure_.stopped()) [[unlikely]] {
         // The text ends at the bracket or brace that would open one more.
         lexeme.token = s_[lexeme.begin] == '[' ? Token::open_bracket : Token::open_brace;
         lexeme.end = lexeme.begin + 1;
       }
-      if (!see(lexeme, structure)) return {fail(fault_at_, why_)};
-      if (over_ && expect_ == Expect::statement) return {error::Error(std::string(kKeptOverBound)), true};
+      if (!see(lexeme)) return {false, fault_at_, std::move(why_)};
+      if (in_ == Token::end) return {true, lexeme.end, {}};
     }
-    return {std::move(out_)};
   }
 
  private:
-  error::Error fail(std::size_t at, std::string_view why) const {
-    const std::size_t line = 1 + std::count(s_.begin(), s_.begin() + std::min(at, s_.size()), '\n');
-    return error::Error("line " + std::to_string(line) + ": " + std::string(why));
-  }
   bool bad(std::size_t at, std::string why) {
     fault_at_ = at;
     why_ = std::move(why);
     return false;
   }
 
-  // The token `structure` read last; false once the text is refused.
-  [[gnu::always_inline]] bool see(const Lexeme& t, const Structure& structure) {
+  // The token the structure read last; false once the text is refused.
+  [[gnu::always_inline]] bool see(const Lexeme& t) {
     if (t.token == Token::blank && expect_ < Expect::scalar) return true;
     switch (expect_) {
-      case Expect::statement: return statement(t, structure);
       case Expect::key_part: return key_part(t);
       case Expect::after_part: return after_part(t);
-      case Expect::header_close: return header_end(t.end);
-      case Expect::value: return value(t, structure);
+      case Expect::value: return value(t);
       case Expect::scalar:
-      case Expect::time: return scalar(t, structure);
-      case Expect::list_item: return list_item(t, structure);
-      case Expect::after_value: return after_value(t, structure);
+      case Expect::time: return scalar(t);
+      case Expect::list_item: return list_item(t);
+      case Expect::after_value: return after_value(t);
     }
     return false;
   }
 
-  // The text from `begin` to `end`, both within it.
-  std::string_view slice(std::size_t begin, std::size_t end) const { return {s_.data() + begin, end - begin}; }
-
   static bool between_lines(Token token) {
     return token == Token::blank || token == Token::comment || token == Token::line_break;
   }
-
-  [[gnu::always_inline]] bool statement(const Lexeme& t, const Structure& structure) {
-    if (between_lines(t.token)) return true;
-    if (t.token == Token::end) {
-      done_ = true;
-      return true;
-    }
-    start_ = t.begin;
-    if (structure.header_began()) {
-      header_ = true;
-      header_array_ = t.end - t.begin == 2;
-      place_ = Place{all_wanted(), 0};
-      expect_ = Expect::key_part;
-      return true;
-    }
-    header_ = false;
-    place_ = table_;
-    return key_part(t);
-  }
-
-  // What refuses a key that something other than a dot follows: a table
-  // header's, or a statement's or inline table's.
-  const char* unended_key() const { return header_ ? "a table header that does not end" : "a key without \"=\""; }
 
   // A string's first fault, placed where it lies: `unended` when it does
   // not end.
@@ -123,93 +94,49 @@ class StatementLexer {
   }
 
   // One part of a dotted key: a bare key or a quoted one on one line.
-  [[gnu::always_inline]] bool key_part(const Lexeme& t) {
-    std::string_view key;
+  bool key_part(const Lexeme& t) {
     if (t.token == Token::string) {
       if (is_multiline(t.string.quote)) return bad(t.begin, "a key is expected");
       if (t.string.fault != nullptr) return string_fault(t.string, "a quoted key that does not end");
-      if (keyed()) key = quoted_key(t);
     } else if (t.token == Token::word && kBareKeyBytes[static_cast<unsigned char>(s_[t.begin])]) {
       // A word ends at the text's end or at a byte no bare key holds.
       std::size_t end = t.begin + 1;
-      if (t.end < s_.size()) {
-        while (kBareKeyBytes[static_cast<unsigned char>(s_[end])]) ++end;
-      } else {
-        while (end < t.end && kBareKeyBytes[static_cast<unsigned char>(s_[end])]) ++end;
-      }
-      if (end < t.end) return bad(end, unended_key());
-      key = slice(t.begin, end);
+      while (end < t.end && kBareKeyBytes[static_cast<unsigned char>(s_[end])]) ++end;
+      if (end < t.end) return bad(end, "a key without \"=\"");
     } else {
       return bad(t.begin, "a key is expected");
     }
-    if (keyed()) take(key);
     expect_ = Expect::after_part;
     return true;
   }
 
-  // Whether the key being read is a statement's or a table header's, whose
-  // path is followed; an inline table's keys are only checked.
-  bool keyed() const { return in_ == Token::end; }
-
-  // A quoted key's text, its escapes decoded (into `scratch_`).
-  std::string_view quoted_key(const Lexeme& t) {
-    const std::size_t first = t.begin + 1;
-    const std::string_view inside = s_.substr(first, t.end - 1 - first);
-    if (s_[t.begin] == '\'' || inside.find('\\') == std::string_view::npos) return inside;
-    scratch_.clear();
-    std::size_t from = first;
-    scan_string(s_, t.begin, [&](std::size_t at, const Escape& escape) {
-      scratch_.append(s_.substr(from, at - from));
-      if (escape.kind == Escape::Kind::character) ::text::append_utf8(scratch_, escape.code_point);
-      from = escape.end;
-    });
-    scratch_.append(s_.substr(from, t.end - 1 - from));
-    return scratch_;
-  }
-
-  [[gnu::always_inline]] bool after_part(const Lexeme& t) {
-    switch (t.token) {
-      case Token::dot: expect_ = Expect::key_part; return true;
-      case Token::close_bracket:
-        if (!header_) break;
-        if (!header_array_) return header_end(t.end);
-        if (t.end >= s_.size() || s_[t.end] != ']') break;
-        expect_ = Expect::header_close;
-        return true;
-      case Token::equals:
-        if (header_) break;
-        expect_ = Expect::value;
-        return true;
-      default: break;
+  bool after_part(const Lexeme& t) {
+    if (t.token == Token::dot) {
+      expect_ = Expect::key_part;
+      return true;
     }
-    return bad(t.begin, unended_key());
-  }
-
-  // A table header read up to `end`: the statements after it stand under it.
-  bool header_end(std::size_t end) {
-    table_ = place_;
-    header_text_ = slice(start_, end);
-    header_written_ = false;
-    if (headers_ && table_.wanted != 0) write_header();
-    header_ = false;
-    expect_ = Expect::after_value;
-    return true;
+    if (t.token == Token::equals) {
+      expect_ = Expect::value;
+      return true;
+    }
+    return bad(t.begin, "a key without \"=\"");
   }
 
   // The start of a value: a string, an array, an inline table, or a scalar.
-  [[gnu::always_inline]] bool value(const Lexeme& t, const Structure& structure) {
+  bool value(const Lexeme& t) {
     switch (t.token) {
       case Token::string:
         if (t.string.fault != nullptr) return string_fault(t.string, "a string that does not end");
-        return valued(t.end);
+        expect_ = Expect::after_value;
+        return true;
       case Token::open_bracket:
       case Token::open_brace:
-        if (structure.opened() != Token::end) {
-          in_ = structure.opened();
+        if (structure_.opened() != Token::end) {
+          in_ = structure_.opened();
           expect_ = Expect::list_item;
           return true;
         }
-        if (structure.stopped()) {
+        if (structure_.stopped()) {
           return bad(t.begin, "values nested more than " + std::to_string(kMostNested) + " deep");
         }
         break;  // no value starts here for the structure: a byte of a scalar
@@ -226,7 +153,7 @@ class StatementLexer {
   // A number, a boolean or a date and time: up to a blank, a line break, a
   // comment or the mark that ends a list; a date's time may follow it after
   // one blank.
-  bool scalar(const Lexeme& t, const Structure& structure) {
+  bool scalar(const Lexeme& t) {
     switch (t.token) {
       case Token::blank:
       case Token::line_break:
@@ -242,7 +169,8 @@ class StatementLexer {
       expect_ = Expect::time;
       return true;
     }
-    return valued(t.begin) && after_value(t, structure);
+    expect_ = Expect::after_value;
+    return after_value(t);
   }
 
   // Whether the scalar read up to `at`, a blank, is a date whose time
@@ -252,27 +180,21 @@ class StatementLexer {
     return date && s_[at] == ' ' && at + 1 < s_.size() && s_[at + 1] >= '0' && s_[at + 1] <= '9';
   }
 
-  // A value read up to `end`: a statement's is kept when its key may lead to
-  // a wanted path.
-  [[gnu::always_inline]] bool valued(std::size_t end) {
-    if (in_ == Token::end && place_.wanted != 0) keep(slice(start_, end));
+  // The array or inline table the token closed, if it is the innermost one:
+  // a value read.
+  bool closes(const Lexeme& t) {
+    (void)t;
+    if (structure_.closed() != in_) return false;
+    in_ = structure_.innermost();
     expect_ = Expect::after_value;
     return true;
   }
 
-  // The array or inline table the token closed, if it is the innermost one:
-  // a value read.
-  bool closes(const Lexeme& t, const Structure& structure) {
-    if (structure.closed() != in_) return false;
-    in_ = structure.innermost();
-    return valued(t.end);
-  }
-
-  bool list_item(const Lexeme& t, const Structure& structure) {
+  bool list_item(const Lexeme& t) {
     if (between_lines(t.token)) return true;
     if (t.token == Token::end) return bad(t.begin, unended_list());
-    if ((t.token == Token::close_bracket || t.token == Token::close_brace) && closes(t, structure)) return true;
-    if (in_ == Token::open_bracket) return value(t, structure);
+    if ((t.token == Token::close_bracket || t.token == Token::close_brace) && closes(t)) return true;
+    if (in_ == Token::open_bracket) return value(t);
     return key_part(t);
   }
 
@@ -280,8 +202,7 @@ class StatementLexer {
     return in_ == Token::open_bracket ? "an array that does not end" : "an inline table that does not end";
   }
 
-  [[gnu::always_inline]] bool after_value(const Lexeme& t, const Structure& structure) {
-    if (in_ == Token::end) return statement_end(t);
+  bool after_value(const Lexeme& t) {
     switch (t.token) {
       case Token::blank:
       case Token::comment:
@@ -290,7 +211,7 @@ class StatementLexer {
       case Token::comma: expect_ = Expect::list_item; return true;
       case Token::close_bracket:
       case Token::close_brace:
-        if (closes(t, structure)) return true;
+        if (closes(t)) return true;
         break;
       default: break;
     }
@@ -298,15 +219,117 @@ class StatementLexer {
                                                    : "an inline table whose values are not set apart by commas");
   }
 
-  // The end of a statement: blanks, a comment, then a line break or the end.
-  [[gnu::always_inline]] bool statement_end(const Lexeme& t) {
-    switch (t.token) {
-      case Token::blank:
-      case Token::comment: return true;
-      case Token::end: done_ = true; [[fallthrough]];
-      case Token::line_break: expect_ = Expect::statement; return true;
-      default: return bad(t.begin, "more follows a value on its line");
+  std::string_view s_;
+  Structure& structure_;
+  Expect expect_ = Expect::value;
+  // The innermost array or inline table open (Token::end before the list
+  // opens and after it closes), as the structure last told it.
+  Token in_ = Token::end;
+  std::size_t scalar_at_ = 0;  // where the scalar being read starts
+  std::size_t fault_at_ = 0;
+  std::string why_;
+};
+
+// The lexer: one pass over the text, statement by statement; the arrays and
+// inline tables of values are read by the list reader.
+class StatementLexer {
+ public:
+  StatementLexer(std::string_view text, std::span<const KeyPath> paths, const KeepOptions& options)
+      : s_(text), paths_(paths.subspan(0, std::min<std::size_t>(paths.size(), 32))), most_(options.most),
+        headers_(options.headers), root_key_(options.root_key), lists_(text) {}
+
+  StatementsRead run() {
+    while (true) {
+      skip_blank_lines();
+      if (at_end()) break;
+      const std::size_t start = i_;
+      if (s_[i_] == '[') {
+        if (!header()) return {fail()};
+      } else if (!statement(start)) {
+        return {fail()};
+      }
+      if (over_) return {error::Error(std::string(kKeptOverBound)), true};
     }
+    return {std::move(out_)};
+  }
+
+ private:
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek(std::size_t ahead = 0) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
+
+  error::Error fail() const {
+    std::size_t line = 1;
+    for (std::size_t k = 0; k < std::min(i_, s_.size()); ++k) line += s_[k] == '\n' ? 1 : 0;
+    return error::Error("line " + std::to_string(line) + ": " + (why_.empty() ? "cannot be read" : why_));
+  }
+  bool bad(std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+    return false;
+  }
+
+  void skip_spaces() {
+    while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  void skip_comment() {
+    if (peek() == '#') i_ = comment_end(s_, i_);
+  }
+  // Blanks, comments and line breaks.
+  void skip_blank_lines() {
+    while (!at_end()) {
+      skip_spaces();
+      skip_comment();
+      const std::size_t line_break = line_break_at(s_, i_);
+      if (line_break == 0) return;
+      i_ += line_break;
+    }
+  }
+  // The end of a statement: blanks, a comment, then a line break or the end.
+  bool end_of_statement() {
+    skip_spaces();
+    skip_comment();
+    if (at_end()) return true;
+    const std::size_t line_break = line_break_at(s_, i_);
+    if (line_break == 0) return bad("more follows a value on its line");
+    i_ += line_break;
+    return true;
+  }
+
+  // A string's first fault, placed where it lies: `unended` when it does
+  // not end.
+  bool string_fault(const StringSpan& span, const char* unended) {
+    i_ = span.fault_at;
+    return bad(!span.ends && span.fault_at == span.end ? unended : span.fault);
+  }
+
+  // One key of a dotted key, its text decoded (into `scratch_` when it is
+  // quoted).
+  bool key(std::string_view& out) {
+    const char c = peek();
+    if (c == '"' || c == '\'') {
+      scratch_.clear();
+      std::size_t from = i_ + 1;
+      const StringSpan span =
+          scan_string(s_, i_, [&](std::size_t at, const Escape& escape) {
+            scratch_.append(s_.substr(from, at - from));
+            if (escape.kind == Escape::Kind::character) ::text::append_utf8(scratch_, escape.code_point);
+            from = escape.end;
+          });
+      if (is_multiline(span.quote)) return bad("a key is expected");
+      if (span.fault != nullptr) return string_fault(span, "a quoted key that does not end");
+      i_ = span.end;
+      if (c == '\'') {
+        out = s_.substr(from, span.end - 1 - from);
+        return true;
+      }
+      scratch_.append(s_.substr(from, span.end - 1 - from));
+      out = scratch_;
+      return true;
+    }
+    const std::size_t begin = i_;
+    while (!at_end() && kBareKeyBytes[static_cast<unsigned char>(s_[i_])]) ++i_;
+    if (i_ == begin) return bad("a key is expected");
+    out = s_.substr(begin, i_ - begin);
+    return true;
   }
 
   // Where a key path stands among the wanted ones: which of them it may
@@ -323,15 +346,50 @@ class StatementLexer {
     return path.steps[depth].matches(key);
   }
 
-  // The next key of the statement's or header's path.
-  [[gnu::always_inline]] void take(std::string_view key) {
-    if (place_.depth == 0 && !root_key_.empty() && key == root_key_) out_.has_root_key = true;
-    for (std::size_t w = 0; place_.wanted != 0 && w < paths_.size(); ++w) {
-      const std::uint32_t bit = std::uint32_t{1} << w;
-      if ((place_.wanted & bit) == 0) continue;
-      if (!leads_to(paths_[w], place_.depth, key)) place_.wanted &= ~bit;
+  // A dotted key, each of its keys taken after `place`.
+  bool dotted_key(Place& place) {
+    while (true) {
+      skip_spaces();
+      std::string_view k;
+      if (!key(k)) return false;
+      if (place.depth == 0 && !root_key_.empty() && k == root_key_) out_.has_root_key = true;
+      for (std::size_t w = 0; place.wanted != 0 && w < paths_.size(); ++w) {
+        const std::uint32_t bit = std::uint32_t{1} << w;
+        if ((place.wanted & bit) == 0) continue;
+        if (!leads_to(paths_[w], place.depth, k)) place.wanted &= ~bit;
+      }
+      ++place.depth;
+      skip_spaces();
+      if (peek() != '.') return true;
+      ++i_;
     }
-    ++place_.depth;
+  }
+
+  // A table header, `[a.b]` or `[[a.b]]`.
+  bool header() {
+    const std::size_t start = i_;
+    const bool array = peek(1) == '[';
+    i_ += array ? 2 : 1;
+    table_ = Place{all_wanted(), 0};
+    if (!dotted_key(table_)) return false;
+    if (peek() != ']' || (array && peek(1) != ']')) return bad("a table header that does not end");
+    i_ += array ? 2 : 1;
+    header_ = s_.substr(start, i_ - start);
+    header_written_ = false;
+    if (headers_ && table_.wanted != 0) write_header();
+    return end_of_statement();
+  }
+
+  // A key and its value.
+  bool statement(std::size_t start) {
+    Place place = table_;
+    if (!dotted_key(place)) return false;
+    if (peek() != '=') return bad("a key without \"=\"");
+    ++i_;
+    skip_spaces();
+    if (!value()) return false;
+    if (place.wanted != 0) keep(s_.substr(start, i_ - start));
+    return end_of_statement();
   }
 
   std::uint32_t all_wanted() const {
@@ -345,10 +403,54 @@ class StatementLexer {
   }
 
   void write_header() {
-    if (header_written_ || header_text_.empty()) return;
-    out_.text.append(header_text_).push_back('\n');
+    if (header_written_ || header_.empty()) return;
+    out_.text.append(header_).push_back('\n');
     header_written_ = true;
     if (out_.text.size() > most_) over_ = true;
+  }
+
+  // Skips a value of any kind.
+  bool value() {
+    const char c = peek();
+    if (c == '"' || c == '\'') return string();
+    if (c == '[' || c == '{') return list();
+    return scalar();
+  }
+
+  bool string() {
+    const StringSpan span = scan_string(s_, i_);
+    if (span.fault != nullptr) return string_fault(span, "a string that does not end");
+    i_ = span.end;
+    return true;
+  }
+
+  bool list() {
+    ListReader::Read read = ListReader(lists_, s_, i_).run();
+    if (!read.ok) {
+      i_ = read.at;
+      return bad(std::move(read.why));
+    }
+    i_ = read.at;
+    return true;
+  }
+
+  // A number, a boolean or a date and time: up to a blank, a line break, a
+  // comment or the mark that ends a list; a date's time may follow it after
+  // one blank.
+  bool scalar() {
+    const std::size_t begin = i_;
+    const auto stops = [](char k) {
+      return k == ' ' || k == '\t' || k == '\n' || k == '\r' || k == '#' || k == ',' || k == ']' || k == '}';
+    };
+    while (!at_end() && !stops(s_[i_])) ++i_;
+    const std::string_view word = s_.substr(begin, i_ - begin);
+    if (word.empty()) return bad("a value is expected");
+    const bool date = word.size() == 10 && word[4] == '-' && word[7] == '-';
+    if (date && peek() == ' ' && peek(1) >= '0' && peek(1) <= '9') {
+      ++i_;
+      while (!at_end() && !stops(s_[i_])) ++i_;
+    }
+    return true;
   }
 
   std::string_view s_;
@@ -356,22 +458,13 @@ class StatementLexer {
   std::size_t most_;
   bool headers_;  // every header that may lead to a wanted key is kept
   std::string_view root_key_;
-  Expect expect_ = Expect::statement;
-  // The innermost array or inline table open (Token::end outside them), as
-  // the Structure last told it.
-  Token in_ = Token::end;
-  // The statement or header being read: where it starts, whether it is a
-  // header (of an array of tables), and where its path stands.
-  std::size_t start_ = 0;
-  bool header_ = false, header_array_ = false;
-  Place place_;
-  std::size_t scalar_at_ = 0;  // where the scalar being read starts
+  Structure lists_;  // reads the arrays and inline tables of values, one after another
+  std::size_t i_ = 0;
   Place table_{all_wanted(), 0};
   std::string scratch_;
-  std::string_view header_text_;
+  std::string_view header_;
   bool header_written_ = false;
-  bool over_ = false, done_ = false;
-  std::size_t fault_at_ = 0;
+  bool over_ = false;
   std::string why_;
   KeptStatements out_;
 };

@@ -3,18 +3,19 @@
 //
 // A document may hold megabytes under keys its reader never looks at
 // (`a.b1.c.d = 1`, a key after another), and parsing it whole costs far
-// more than the reader's use of it. So its text is read once, token by
-// token, in time linear in its length, and only the statements whose key
+// more than the reader's use of it. So its text is read once, statement by
+// statement, in time linear in its length, and only the statements whose key
 // paths may lead to a wanted one (a prefix of one, the path itself, or,
 // where the path says so, a key below it) are kept, each with the table
 // header it stands under; what the reader wants is then parsed from that
-// text, which holds the same values for those paths. Values are skipped by
-// their lexical form, not checked: the one pass over the text's structure
-// (structure.hpp) tells where strings, arrays and inline tables open and
-// close, across lines too, and stops past kMostNested arrays and inline
-// tables open, as the parser does; this reader judges the order of keys,
-// values and the marks between them, and a scalar runs to a blank, a line's
-// end, a comment or the mark that ends a list. A document the parser
+// text, which holds the same values for those paths. Keys are read byte by
+// byte and values skipped by their lexical form, not checked: a string by
+// scanner.hpp's rule; a scalar up to a blank, a line's end, a comment or the
+// mark that ends a list; an array or an inline table as the one pass over
+// the text's structure (structure.hpp) tells where it, and each value in
+// it, opens and closes, across lines too, up to kMostNested arrays and
+// inline tables open, as the parser reads them. This reader judges the
+// order of keys, values and the marks between them. A document the parser
 // rejects for what lies elsewhere may pass here. A statement that cannot be
 // read fails the whole document, naming its line.
 #pragma once

@@ -36,6 +36,19 @@ class Structure {
   // Reads `text` from its start, past a byte-order mark.
   explicit Structure(std::string_view text) : text_(text), scanner_(text, byte_order_mark(text)) {}
 
+  // Reads the text again from `at`, where a value starts (after a key's
+  // "="), for a reader that follows that value alone; what was read before
+  // is forgotten.
+  void restart_at_value(std::size_t at) {
+    scanner_ = Scanner(text_, at);
+    open_.clear();
+    table_depth_ = base_ = parts_ = key_at_ = value_depth_ = 0;
+    key_ = header_ = line_start_ = part_start_ = false;
+    value_start_ = true;
+    events_ = Events{};
+    stopped_ = false;
+  }
+
   // The next token, each escape of a string given to `on_escape(at,
   // escape)`; Token::end at the text's end and past kMostNested values open.
   // A table header's "[[" is one token. Inlined into its callers: they call
