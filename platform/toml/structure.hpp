@@ -4,8 +4,10 @@
 // through this one pass: the key check, the Unicode guard, the TOML 1.1
 // lowering and the statement reader.
 //
-// A string opens only where a part of a key or a value starts (elsewhere a
-// quote is a byte of the word it stands in); "[" or "[[" at a line's start
+// A string opens only where a value starts or a part of a key may start
+// (at a line's start, after a dot, and after a bracket, a brace, a comma,
+// an equals sign or, in an inline table, a line break): elsewhere a quote
+// is a byte of the word it stands in. "[" or "[[" at a line's start
 // outside any value opens a table header; an array or an inline table opens
 // only where a value starts. Line breaks and comments inside arrays and
 // inline tables are passed over, so an inline table over several lines (as
@@ -61,13 +63,10 @@ class Structure {
 
   // Of the token last read: how many parts of a key start at it (two at a
   // dot that no part stands before: an empty one and the one after it);
-  // whether a value starts at it; whether it opens a table header ("[" or
-  // "[[") or closes one (its first "]"); and the array or inline table it
-  // opens or closes (Token::open_bracket or Token::open_brace), if any.
+  // whether a value starts at it; and the array or inline table it opens
+  // or closes (Token::open_bracket or Token::open_brace), if any.
   std::size_t parts_begun() const { return events_.parts_begun; }
   bool value_begun() const { return events_.value_begun; }
-  bool header_began() const { return events_.header_began; }
-  bool header_ended() const { return events_.header_ended; }
   Token opened() const { return events_.opened; }
   Token closed() const { return events_.closed; }
 
@@ -75,12 +74,10 @@ class Structure {
   // its parts so far (after a dot, the next may start). Reading no key: a
   // value may start there, or the value before it is read.
   bool in_key() const { return key_; }
-  bool in_header() const { return key_ && header_; }
   std::size_t key_parts() const { return parts_; }
   bool value_may_start() const { return !key_ && value_start_; }
-  // The arrays and inline tables open, and the innermost one's bracket
-  // (Token::end at the root).
-  std::size_t open() const { return open_.size(); }
+  // The innermost array or inline table open: its bracket (Token::end at
+  // the root).
   Token innermost() const { return open_.empty() ? Token::end : open_.back().bracket; }
 
   // The depth of the key being read from the document's root, its parts so
@@ -135,7 +132,7 @@ class Structure {
   // What the token last read began or ended.
   struct Events {
     std::uint8_t parts_begun = 0;
-    bool value_begun = false, header_began = false, header_ended = false;
+    bool value_begun = false;
     Token opened = Token::end, closed = Token::end;
   };
   Events events_;
@@ -236,7 +233,6 @@ inline void Structure::add_part(std::size_t at) {
 // root.
 inline void Structure::start_header(Lexeme& lexeme) {
   header_ = true;
-  events_.header_began = true;
   base_ = 0;
   parts_ = 0;
   part_start_ = true;
@@ -259,7 +255,6 @@ inline void Structure::key_token(Lexeme& lexeme, bool first) {
       if (header_) {
         // The rest of the line holds no key and no value.
         table_depth_ = parts_;
-        events_.header_ended = true;
         key_ = false;
         value_start_ = false;
         return;

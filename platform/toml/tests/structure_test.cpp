@@ -50,17 +50,16 @@ TEST(TomlStructure, TellsWhereKeysAndValuesStart) {
 }
 
 // What each token that is no blank, comment or line break is and does:
-// "s" a string, "w" a word, "h[" and "h]" a table header's opening and
-// closing, "(a" "(t" an array or inline table opened, ")a" ")t" closed, "."
-// anything else.
+// "s" a string, "w" a word, "(a" "(t" an array or inline table opened, ")a"
+// ")t" closed, and any other token as it stands.
 std::string events_of(std::string_view text) {
   tomlio::Structure structure(text);
   std::string out;
   for (tomlio::Lexeme lexeme = structure.next(); lexeme.token != tomlio::Token::end; lexeme = structure.next()) {
     using tomlio::Token;
-    std::string event = lexeme.token == Token::string ? "s" : lexeme.token == Token::word ? "w" : ".";
-    if (structure.header_began()) event = "h" + std::string(text.substr(lexeme.begin, lexeme.end - lexeme.begin));
-    if (structure.header_ended()) event = "h]";
+    std::string event = lexeme.token == Token::string ? "s"
+                        : lexeme.token == Token::word ? "w"
+                                                      : std::string(text.substr(lexeme.begin, lexeme.end - lexeme.begin));
     if (structure.opened() != Token::end) event = structure.opened() == Token::open_bracket ? "(a" : "(t";
     if (structure.closed() != Token::end) event = structure.closed() == Token::open_bracket ? ")a" : ")t";
     if (lexeme.token == Token::blank || lexeme.token == Token::line_break || lexeme.token == Token::comment) continue;
@@ -74,19 +73,19 @@ TEST(TomlStructure, TellsWhatEachTokenOpensAndCloses) {
     std::string_view text;
     std::string_view events;
   } cases[] = {
-      {"[a.\"b\"]\nx = [1, {y = 'z'}]\n", "h[ w . s h] w . (a w . (t w . s )t )a"},
-      // "[[" is one token; the second "]" closes nothing.
-      {"[[t]]\n", "h[[ w h] ."},
+      {"[a.\"b\"]\nx = [1, {y = 'z'}]\n", "[ w . s ] w = (a w , (t w = s )t )a"},
+      // A table header's "[[" is one token; its "]]" two, closing nothing.
+      {"[[t]]\n", "[[ w ] ]"},
       // "[" opens a header only at a line's start outside any value.
-      {"a = [\n[1]]\n", "w . (a (a w )a )a"},
+      {"a = [\n[1]]\n", "w = (a (a w )a )a"},
       // A string opens where a part of a key may start: after a dot, a
       // bracket, a brace, a comma, an equals sign or, in an inline table, a
       // line break; a quote after a part is a byte of a word.
       {"a \"x\"\n", "w w"},
-      {"a{\"x\"\n", "w . s"},
-      {"a = {b\n\"c\" = 1}\n", "w . (t w s . w )t"},
+      {"a{\"x\"\n", "w { s"},
+      {"a = {b\n\"c\" = 1}\n", "w = (t w s = w )t"},
       // After a value, a quote is a byte of a word.
-      {"a = 1\"x\"\n", "w . w w"},
+      {"a = 1\"x\"\n", "w = w w"},
   };
   for (const auto& c : cases) EXPECT_EQ(events_of(c.text), c.events) << c.text;
 }
