@@ -18,30 +18,31 @@ constexpr std::array<bool, 256> kBareKeyBytes = [] {
   return bytes;
 }();
 
-// What the list reader expects of the next token.
+// What the value reader expects of the next token.
 enum class Expect : unsigned char {
   key_part,     // a part of an inline table's key: at its start, or after a dot
   after_part,   // a dot, or the key's "="
   value,        // a value, after blanks
   list_item,    // an array's value or an inline table's key, or its end
-  after_value,  // a comma or the end of the list
+  after_value,  // in a list, a comma or its end
   // Only these two do not pass over blanks.
   scalar,  // more of a number, a boolean or a date
   time,    // more of a date's time, after the blank before it
 };
 
-// An array or an inline table, read from its bracket or brace: the one
-// structural pass (structure.hpp) tells where it, and every array and
-// inline table in it, opens and closes; its keys and values are checked,
-// as the statement reader checks a statement's, and passed over.
-class ListReader {
+// A statement's value, read from where it starts: the one structural pass
+// (structure.hpp) tells where a string ends and where an array or inline
+// table, and every one in it, opens and closes; the keys and values of
+// arrays and inline tables are checked, as the statement reader checks a
+// statement's, and passed over.
+class ValueReader {
  public:
-  // `structure` reads the list's text; it is read again from `at`.
-  ListReader(Structure& structure, std::string_view text, std::size_t at) : s_(text), structure_(structure) {
+  // `structure` reads the value's text; it is read again from `at`.
+  ValueReader(Structure& structure, std::string_view text, std::size_t at) : s_(text), structure_(structure) {
     structure_.restart_at_value(at);
   }
 
-  // The list read: where it ends, or false with where the fault lies and
+  // The value read: where it ends, or false with where the fault lies and
   // why.
   struct Read {
     bool ok = true;
@@ -57,7 +58,7 @@ class ListReader {
         lexeme.end = lexeme.begin + 1;
       }
       if (!see(lexeme)) return {false, fault_at_, std::move(why_)};
-      if (in_ == Token::end) return {true, lexeme.end, {}};
+      if (in_ == Token::end && expect_ == Expect::after_value) return {true, value_end_, {}};
     }
   }
 
@@ -127,6 +128,7 @@ class ListReader {
     switch (t.token) {
       case Token::string:
         if (t.string.fault != nullptr) return string_fault(t.string, "a string that does not end");
+        value_end_ = t.end;
         expect_ = Expect::after_value;
         return true;
       case Token::open_bracket:
@@ -170,7 +172,10 @@ class ListReader {
       return true;
     }
     expect_ = Expect::after_value;
-    return after_value(t);
+    if (in_ != Token::end) return after_value(t);
+    // The statement's value: what ends it is the statement's.
+    value_end_ = t.begin;
+    return true;
   }
 
   // Whether the scalar read up to `at`, a blank, is a date whose time
@@ -183,9 +188,9 @@ class ListReader {
   // The array or inline table the token closed, if it is the innermost one:
   // a value read.
   bool closes(const Lexeme& t) {
-    (void)t;
     if (structure_.closed() != in_) return false;
     in_ = structure_.innermost();
+    value_end_ = t.end;
     expect_ = Expect::after_value;
     return true;
   }
@@ -226,17 +231,18 @@ class ListReader {
   // opens and after it closes), as the structure last told it.
   Token in_ = Token::end;
   std::size_t scalar_at_ = 0;  // where the scalar being read starts
+  std::size_t value_end_ = 0;  // where the value read last ends
   std::size_t fault_at_ = 0;
   std::string why_;
 };
 
-// The lexer: one pass over the text, statement by statement; the arrays and
-// inline tables of values are read by the list reader.
+// The lexer: one pass over the text, statement by statement; the values of
+// statements are read by the value reader.
 class StatementLexer {
  public:
   StatementLexer(std::string_view text, std::span<const KeyPath> paths, const KeepOptions& options)
       : s_(text), paths_(paths.subspan(0, std::min<std::size_t>(paths.size(), 32))), most_(options.most),
-        headers_(options.headers), root_key_(options.root_key), lists_(text) {}
+        headers_(options.headers), root_key_(options.root_key), values_(text) {}
 
   StatementsRead run() {
     while (true) {
@@ -409,47 +415,18 @@ class StatementLexer {
     if (out_.text.size() > most_) over_ = true;
   }
 
-  // Skips a value of any kind.
+  // Skips a value of any kind: a string by the scanner's rule, the rest as
+  // the value reader follows it.
   bool value() {
-    const char c = peek();
-    if (c == '"' || c == '\'') return string();
-    if (c == '[' || c == '{') return list();
-    return scalar();
-  }
-
-  bool string() {
-    const StringSpan span = scan_string(s_, i_);
-    if (span.fault != nullptr) return string_fault(span, "a string that does not end");
-    i_ = span.end;
-    return true;
-  }
-
-  bool list() {
-    ListReader::Read read = ListReader(lists_, s_, i_).run();
-    if (!read.ok) {
-      i_ = read.at;
-      return bad(std::move(read.why));
+    if (peek() == '"' || peek() == '\'') {
+      const StringSpan span = scan_string(s_, i_);
+      if (span.fault != nullptr) return string_fault(span, "a string that does not end");
+      i_ = span.end;
+      return true;
     }
+    ValueReader::Read read = ValueReader(values_, s_, i_).run();
     i_ = read.at;
-    return true;
-  }
-
-  // A number, a boolean or a date and time: up to a blank, a line break, a
-  // comment or the mark that ends a list; a date's time may follow it after
-  // one blank.
-  bool scalar() {
-    const std::size_t begin = i_;
-    const auto stops = [](char k) {
-      return k == ' ' || k == '\t' || k == '\n' || k == '\r' || k == '#' || k == ',' || k == ']' || k == '}';
-    };
-    while (!at_end() && !stops(s_[i_])) ++i_;
-    const std::string_view word = s_.substr(begin, i_ - begin);
-    if (word.empty()) return bad("a value is expected");
-    const bool date = word.size() == 10 && word[4] == '-' && word[7] == '-';
-    if (date && peek() == ' ' && peek(1) >= '0' && peek(1) <= '9') {
-      ++i_;
-      while (!at_end() && !stops(s_[i_])) ++i_;
-    }
+    if (!read.ok) return bad(std::move(read.why));
     return true;
   }
 
@@ -458,7 +435,7 @@ class StatementLexer {
   std::size_t most_;
   bool headers_;  // every header that may lead to a wanted key is kept
   std::string_view root_key_;
-  Structure lists_;  // reads the arrays and inline tables of values, one after another
+  Structure values_;  // reads the values of statements, one after another
   std::size_t i_ = 0;
   Place table_{all_wanted(), 0};
   std::string scratch_;

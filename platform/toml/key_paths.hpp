@@ -10,14 +10,14 @@
 // header it stands under; what the reader wants is then parsed from that
 // text, which holds the same values for those paths. Keys are read byte by
 // byte and values skipped by their lexical form, not checked: a string by
-// scanner.hpp's rule; a scalar up to a blank, a line's end, a comment or the
-// mark that ends a list; an array or an inline table as the one pass over
-// the text's structure (structure.hpp) tells where it, and each value in
-// it, opens and closes, across lines too, up to kMostNested arrays and
-// inline tables open, as the parser reads them. This reader judges the
-// order of keys, values and the marks between them. A document the parser
-// rejects for what lies elsewhere may pass here. A statement that cannot be
-// read fails the whole document, naming its line.
+// scanner.hpp's rule; any other value as the one pass over the text's
+// structure (structure.hpp) follows it from where it starts: a scalar up to
+// a blank, a line's end, a comment or the mark that ends a list, an array or
+// an inline table to where it closes, across lines too, up to kMostNested
+// arrays and inline tables open, as the parser reads them. This reader
+// judges the order of keys, values and the marks between them. A document
+// the parser rejects for what lies elsewhere may pass here. A statement that
+// cannot be read fails the whole document, naming its line.
 #pragma once
 
 #include <cstddef>
