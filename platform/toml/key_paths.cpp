@@ -18,6 +18,12 @@ constexpr std::array<bool, 256> kBareKeyBytes = [] {
   return bytes;
 }();
 
+// What a string's first fault is called: `unended` when the string does
+// not end, else its own.
+const char* string_fault_reason(const StringSpan& span, const char* unended) {
+  return !span.ends && span.fault_at == span.end ? unended : span.fault;
+}
+
 // What the value reader expects of the next token.
 enum class Expect : unsigned char {
   key_part,     // a part of an inline table's key: at its start, or after a dot
@@ -30,9 +36,10 @@ enum class Expect : unsigned char {
   time,    // more of a date's time, after the blank before it
 };
 
-// A statement's value, read from where it starts: the one structural pass
-// (structure.hpp) tells where a string ends and where an array or inline
-// table, and every one in it, opens and closes; the keys and values of
+// A statement's value (but a string, which the statement reader reads by
+// the scanner's rule), read from where it starts: the one structural pass
+// (structure.hpp) tells where a scalar ends and where an array or inline
+// table, and every value in it, opens and closes; the keys and values of
 // arrays and inline tables are checked, as the statement reader checks a
 // statement's, and passed over.
 class ValueReader {
@@ -88,10 +95,9 @@ class ValueReader {
     return token == Token::blank || token == Token::comment || token == Token::line_break;
   }
 
-  // A string's first fault, placed where it lies: `unended` when it does
-  // not end.
+  // A string's first fault, placed where it lies.
   bool string_fault(const StringSpan& span, const char* unended) {
-    return bad(span.fault_at, !span.ends && span.fault_at == span.end ? unended : span.fault);
+    return bad(span.fault_at, string_fault_reason(span, unended));
   }
 
   // One part of a dotted key: a bare key or a quoted one on one line.
@@ -300,11 +306,10 @@ class StatementLexer {
     return true;
   }
 
-  // A string's first fault, placed where it lies: `unended` when it does
-  // not end.
+  // A string's first fault, placed where it lies.
   bool string_fault(const StringSpan& span, const char* unended) {
     i_ = span.fault_at;
-    return bad(!span.ends && span.fault_at == span.end ? unended : span.fault);
+    return bad(string_fault_reason(span, unended));
   }
 
   // One key of a dotted key, its text decoded (into `scratch_` when it is
