@@ -200,11 +200,12 @@ StringSpan scan_string(std::string_view text, std::size_t at, OnEscape&& on_esca
         span.end = i + 1;
         return span;
       }
+      // Up to two quotes before the closing three belong to the string: a
+      // run is counted up to five, so that a long one costs no more.
       std::size_t run = 1;
-      while (i + run < n && text[i + run] == q) ++run;
+      while (run < 5 && i + run < n && text[i + run] == q) ++run;
       if (run >= 3) {
-        // Up to two quotes before the closing three belong to the string.
-        span.end = i + (run < 5 ? run : 5);
+        span.end = i + run;
         return span;
       }
       i += run;

@@ -22,6 +22,8 @@ TEST(TomlScanner, StringsEndWhereTomlEndsThem) {
       {"\"\"\"a\n\"b\"\"\n\"\"\"x", 13, tomlio::Quote::multiline_basic, nullptr},
       // Up to two quotes before the closing three belong to the string.
       {"'''a'''''x", 9, tomlio::Quote::multiline_literal, nullptr},
+      // A longer run ends the string after its fifth quote.
+      {"'''a''''''''x", 9, tomlio::Quote::multiline_literal, nullptr},
       {"\"\"\"a\"\"\"\"\"\"", 9, tomlio::Quote::multiline_basic, nullptr},
       {"\"\"\"\"\"\"", 6, tomlio::Quote::multiline_basic, nullptr},
       {"\"\" x", 2, tomlio::Quote::basic, nullptr},
