@@ -130,7 +130,7 @@ class ValueReader {
   }
 
   // The start of a value: a string, an array, an inline table, or a scalar.
-  bool value(const Lexeme& t) {
+  [[gnu::always_inline]] bool value(const Lexeme& t) {
     switch (t.token) {
       case Token::string:
         if (t.string.fault != nullptr) return string_fault(t.string, "a string that does not end");
@@ -161,7 +161,7 @@ class ValueReader {
   // A number, a boolean or a date and time: up to a blank, a line break, a
   // comment or the mark that ends a list; a date's time may follow it after
   // one blank.
-  bool scalar(const Lexeme& t) {
+  [[gnu::always_inline]] bool scalar(const Lexeme& t) {
     switch (t.token) {
       case Token::blank:
       case Token::line_break:
@@ -201,7 +201,7 @@ class ValueReader {
     return true;
   }
 
-  bool list_item(const Lexeme& t) {
+  [[gnu::always_inline]] bool list_item(const Lexeme& t) {
     if (between_lines(t.token)) return true;
     if (t.token == Token::end) return bad(t.begin, unended_list());
     if ((t.token == Token::close_bracket || t.token == Token::close_brace) && closes(t)) return true;
@@ -213,7 +213,7 @@ class ValueReader {
     return in_ == Token::open_bracket ? "an array that does not end" : "an inline table that does not end";
   }
 
-  bool after_value(const Lexeme& t) {
+  [[gnu::always_inline]] bool after_value(const Lexeme& t) {
     switch (t.token) {
       case Token::blank:
       case Token::comment:
