@@ -46,17 +46,13 @@ Adjacency predecessors(const Adjacency& succ) {
   return adj;
 }
 
-// The crate key of a member: its `crate` text, else its id before the first
-// "/src/"; none when neither exists.
+// The crate key of a member: its `crate` text, which the Rust plugin gives
+// every file of a crate; none for a file of any other language.
 std::optional<std::string_view> crate_key(const api::Node& node) {
   auto it = node.attributes.find("crate");
-  if (it != node.attributes.end()) {
-    if (const auto* s = std::get_if<std::string>(&it->second)) return std::string_view(*s);
-  }
-  const std::string_view id = node.id;
-  const size_t at = id.find("/src/");
-  if (at == std::string_view::npos) return std::nullopt;
-  return id.substr(0, at);
+  if (it == node.attributes.end()) return std::nullopt;
+  if (const auto* s = std::get_if<std::string>(&it->second)) return std::string_view(*s);
+  return std::nullopt;
 }
 
 // Whether a component is reported: a member without a crate key settles it

@@ -14,9 +14,10 @@ namespace graph::cycles {
 // Finds the cycles and sets the attribute `cycle` ("mutual" or "chain") on
 // their members, removing it from every other node; returns one group per
 // cycle, members in the order they were collected. A component whose
-// members all have a crate key (their `crate` text, else the part of their
-// id before "/src/") is reported only when the keys are equal; a member
-// without one makes the component count whatever the others hold.
+// members all have a crate key (their `crate` text: Rust files) is reported
+// only when the keys are equal; a member without one makes the component
+// count whatever the others hold. Folders play no part: files of any other
+// language are in a cycle wherever they lie, two `src` folders apart too.
 //
 // Both depth-first passes keep their own stacks, so a long dependency chain
 // cannot overflow the call stack; time is linear in nodes plus edges.
