@@ -65,7 +65,12 @@ std::vector<SetCount> count_files(const std::filesystem::path& root, const Switc
     }
     return Visit::enter;
   });
-  for (SetCount& count : counts) std::sort(count.marker_folders.begin(), count.marker_folders.end());
+  // A folder that holds two of a set's markers is one folder.
+  for (SetCount& count : counts) {
+    std::sort(count.marker_folders.begin(), count.marker_folders.end());
+    count.marker_folders.erase(std::unique(count.marker_folders.begin(), count.marker_folders.end()),
+                               count.marker_folders.end());
+  }
   return counts;
 }
 

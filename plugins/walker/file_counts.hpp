@@ -32,7 +32,7 @@ struct CountedSet {
 struct SetCount {
   std::vector<std::size_t> by_extension;  // files per entry of `extensions`, in its order
   // The folders holding a marker, below the root ("a/b"; "" for the root
-  // itself), sorted by their bytes.
+  // itself), sorted by their bytes, each once however many it holds.
   std::vector<std::string> marker_folders;
 
   std::size_t total() const;

@@ -1,6 +1,7 @@
 // The one walk before languages are chosen: C and C++ sources, and the
 // files of languages whose markers the analysed folder lacks.
 #include "cli/config/tree_survey.hpp"
+#include "cli/config/unread_languages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,39 @@ TEST(TreeSurvey, FilesAsTheLanguagesRunWouldReadThem) {
     EXPECT_EQ(survey.unmarked[0].counts, c.go) << c.tests;
     EXPECT_EQ(survey.unmarked[1].counts, c.python) << c.tests;
     EXPECT_EQ(survey.unmarked[2].counts, c.ts) << c.tests;  // below src alone
+  }
+}
+
+// The folders of the warning for a language left out are the folders that
+// hold its markers, each named once and counted once, however many markers
+// one of them holds.
+TEST(TreeSurvey, TheWarningNamesEachMarkerFolderOnce) {
+  struct Case {
+    Texts files;
+    std::string folders;
+  };
+  const Case cases[] = {
+      {{"python/pyproject.toml", "python/setup.py", "python/app.py"},
+       "; python holds one → run with `--plugins python`, or analyse python"},
+      {{"alpha/pyproject.toml", "alpha/setup.py", "beta/setup.cfg", "beta/setup.py", "gamma/setup.py",
+        "delta/pyproject.toml", "delta/setup.cfg", "epsilon/setup.py", "alpha/app.py"},
+       "; alpha, beta, delta and 2 more folders hold one → run with `--plugins python`, or analyse one of the "
+       "folders that hold a pyproject.toml"},
+      {{"a/setup.py", "a/setup.cfg", "b/setup.py", "a/app.py"},
+       "; a and b hold one → run with `--plugins python`, or analyse one of the folders that hold a pyproject.toml"},
+  };
+  for (const Case& c : cases) {
+    const cli::testing::TempTree tree("survey");
+    fill(tree, c.files);
+    const PluginTables tables = shipped_tables();
+    const TreeSurvey survey = survey_tree(tables, std::vector<LanguageToCount>{{"python", {}}}, false, tree.root(), {});
+    ASSERT_EQ(survey.unmarked.size(), 1U);
+    const std::vector<UnreadLanguage> unread = unread_languages(survey.unmarked, {}, tables);
+    const std::string warning = unread_warning(survey.unmarked[0], {}, unread, tables, tree.root());
+    const std::string opening = "which holds none";
+    const size_t after = warning.find(opening);
+    ASSERT_NE(after, std::string::npos) << warning;
+    EXPECT_EQ(warning.substr(after + opening.size()), c.folders) << warning;
   }
 }
 

@@ -69,6 +69,32 @@ TEST(FileCounts, SkipSuffixesAndMarkerFolders) {
   EXPECT_EQ(counts[0].marker_folders, (Words{"packages/a", "packages/b"}));
 }
 
+// A folder is noted once whatever number of the set's markers it holds.
+TEST(FileCounts, AFolderOfSeveralMarkersIsNotedOnce) {
+  struct Case {
+    const char* name;
+    Words files;
+    Words folders;
+  };
+  const Case cases[] = {
+      {"two markers in one folder", {"python/pyproject.toml", "python/setup.py"}, {"python"}},
+      {"three in the root and two below",
+       {"pyproject.toml", "setup.py", "setup.cfg", "alpha/setup.py", "alpha/setup.cfg"},
+       {"", "alpha"}},
+      {"five folders, some of two",
+       {"alpha/pyproject.toml", "alpha/setup.py", "beta/setup.cfg", "beta/setup.py", "gamma/setup.py",
+        "delta/pyproject.toml", "delta/setup.cfg", "epsilon/setup.py"},
+       {"alpha", "beta", "delta", "epsilon", "gamma"}},
+      {"one marker a folder", {"a/setup.py", "b/setup.cfg"}, {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    walker_test::TempTree tree;
+    for (const std::string& file : c.files) tree.file(file);
+    const auto counts = counts_below(tree, {{{"py"}, {}, {}, {"pyproject.toml", "setup.py", "setup.cfg"}}});
+    EXPECT_EQ(counts[0].marker_folders, c.folders) << c.name;
+  }
+}
+
 // A set's own filter sees each path below the root.
 TEST(FileCounts, KeepDecidesLast) {
   walker_test::TempTree tree;
