@@ -12,6 +12,7 @@
 #include "platform/json/writer.hpp"
 #include "platform/text/code_span.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/space.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -208,16 +209,11 @@ std::string rules_origin_text(std::span<const graph::Violation> shown, const con
       default: builtin = true; break;
     }
   }
-  std::vector<std::string_view> parts;
+  std::vector<std::string> parts;
   if (typed) parts.emplace_back("given on the command line");
-  if (file) parts.push_back(kFile);
+  if (file) parts.emplace_back(kFile);
   if (builtin) parts.emplace_back("built into vorlix");
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out.append(i + 1 == parts.size() ? " and " : ", ");
-    out.append(parts[i]);
-  }
-  return out;
+  return text::listed(parts, parts.size(), " and ");
 }
 
 // The violation's keys in the order of its fields (the record codec writes

@@ -18,6 +18,7 @@
 #include "platform/file/resolve.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
 #include "plugins/languages/rust/cargo/member_paths.hpp"
@@ -315,10 +316,16 @@ std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const Sur
   std::vector<std::string> lines;
   if (!survey.unlisted.empty()) {
     const auto& [folder, why] = survey.unlisted.front();
-    std::string line = "⚠ rust: the folder " + text::shown_path(folder) + " cannot be listed (" + why +
-                       "): a manifest or lock file of cargo's in it is not looked at before cargo runs";
-    if (survey.unlisted.size() > 1) line += "; and " + std::to_string(survey.unlisted.size() - 1) + " more such folders";
-    lines.push_back(std::move(line));
+    const std::size_t count = survey.unlisted.size();
+    if (count == 1) {
+      lines.push_back("⚠ rust: the folder " + text::shown_path(folder) + " cannot be listed (" + why +
+                      "): a manifest or lock file of cargo's in it is not looked at before cargo runs");
+    } else {
+      const std::string first[] = {text::shown_path(folder) + " (" + why + ")"};
+      lines.push_back("⚠ rust: the folders " + text::listed(first, count) +
+                      " cannot be listed: a manifest or lock file of cargo's in them is not looked at before cargo "
+                      "runs");
+    }
   }
   if (survey.bounded) {
     lines.push_back("⚠ rust: the tree holds more than " + std::to_string(bounds.entries) +

@@ -109,8 +109,9 @@ ManifestSurvey survey_manifests(const std::filesystem::path& manifest, const std
 
 // The warnings of a survey, one line each: "⚠ rust: the folder F cannot be
 // listed (Permission denied): a manifest or lock file of cargo's in it is
-// not looked at before cargo runs" (with "; and N more such folders" when
-// there are more), and "⚠ rust: the tree holds more than 2000000 entries
+// not looked at before cargo runs" ("the folders F (Permission denied) and
+// N more cannot be listed: … in them …" when there are more), and "⚠ rust:
+// the tree holds more than 2000000 entries
 // (or folders more than 256 deep): those past them are not looked at before
 // cargo runs".
 std::vector<std::string> survey_warnings(const ManifestSurvey& survey, const SurveyBounds& bounds = {});

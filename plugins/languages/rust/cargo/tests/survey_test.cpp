@@ -473,6 +473,34 @@ TEST(RustManifests, MemberPatternsReachAFewPathsInAll) {
   }
 }
 
+// The folders that could not be listed: the first by name, with why, and
+// the count of the others.
+TEST(RustManifests, FoldersThatCannotBeListedAreCounted) {
+  const std::pair<fs::path, std::string> a{"/w/a", "Permission denied"}, b{"/w/b", "Input/output error"},
+      c{"/w/c", "Permission denied"};
+  struct Case {
+    std::vector<std::pair<fs::path, std::string>> unlisted;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{a},
+       {"⚠ rust: the folder /w/a cannot be listed (Permission denied): a manifest or lock file of cargo's in it is "
+        "not looked at before cargo runs"}},
+      {{a, b},
+       {"⚠ rust: the folders /w/a (Permission denied) and 1 more cannot be listed: a manifest or lock file of "
+        "cargo's in them is not looked at before cargo runs"}},
+      {{a, b, c},
+       {"⚠ rust: the folders /w/a (Permission denied) and 2 more cannot be listed: a manifest or lock file of "
+        "cargo's in them is not looked at before cargo runs"}},
+  };
+  for (const Case& c : cases) {
+    plugins::rust::cargo::ManifestSurvey survey;
+    survey.unlisted = c.unlisted;
+    EXPECT_EQ(plugins::rust::cargo::survey_warnings(survey), c.warnings) << c.unlisted.size();
+  }
+}
+
 // A folder the walk cannot list (mode 0711, for a user other than its
 // owner's, here the unprivileged user the permission tests run as): a pipe
 // in it that a manifest names as a member is refused all the same, since
