@@ -15,6 +15,7 @@
 #include "cli/pipeline/ignore_rules.hpp"
 #include "cli/pipeline/projection.hpp"
 #include "cli/pipeline/stopped_formulas.hpp"
+#include "cli/pipeline/unread_kinds.hpp"
 #include "graph/builtin/specs.hpp"
 #include "graph/coupling/coupling.hpp"
 #include "graph/cycles/cycles.hpp"
@@ -227,9 +228,7 @@ class DroppedEdges {
         {"leads", "lead", " to a file left out for its suffix (a generated, configuration, minified or bundled file)"},
         {"leads", "lead", " to a file the ignore rules remove"},
         {"leads", "lead", " to a file of the other of JavaScript and TypeScript, whose graph is another"},
-        {"leads", "lead",
-         " to a file of a kind the language does not read (a stylesheet or an image a script imports, a header "
-         "the other C-family language holds, a .def file)"},
+        {"leads", "lead", " to a file of a kind the language does not read"},
         {"leads", "lead",
          " to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by git "
          "or outside the folder it reads; one that could not be read)"},
@@ -243,7 +242,11 @@ class DroppedEdges {
       const api::Edge& edge = *tally.example;
       const std::string_view* why = kWhy[cause];
       message += separator + std::to_string(tally.count) + " " + std::string(why[tally.count == 1 ? 0 : 1]) +
-                 std::string(why[2]) + ", e.g. " + shown_end(edge.source, input_dir) +
+                 std::string(why[2]);
+      if (const std::string_view kinds = unread_kinds(lang_); cause == kOtherKind && !kinds.empty()) {
+        message.append(" (").append(kinds).append(")");
+      }
+      message += ", e.g. " + shown_end(edge.source, input_dir) +
                  (edge.line ? ":" + std::to_string(*edge.line) : "") + " → " + shown_end(edge.target, input_dir);
       separator = "; ";
     }

@@ -155,8 +155,8 @@ TEST(Edges, AnImportOfAStylesheetJsonOrAnImageIsNoEdge) {
   ASSERT_EQ(verbose.status, 0) << verbose.err;
   EXPECT_EQ(verbose.err.find("⚠"), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.err.find("] ts: dropped 5 edges that end at no node of the graph: 5 lead to a file of a kind the "
-                             "language does not read (a stylesheet or an image a script imports, a header the other "
-                             "C-family language holds, a .def file), e.g. src/App.tsx:1 → src/index.scss\n"),
+                             "language does not read (a stylesheet, an image, a JSON file or a .svelte or .vue "
+                             "component a script imports), e.g. src/App.tsx:1 → src/index.scss\n"),
             std::string::npos)
       << verbose.err;
 }
@@ -238,8 +238,8 @@ TEST(Edges, DroppedEdgesAreCountedAtTheVerboseLevel) {
   const Outcome verbose = run(cwd.path(), cat(args, {"--output.mode", "verbose"}));
   ASSERT_EQ(verbose.status, 0) << verbose.err;
   const char* const kOtherKind =
-      "leads to a file of a kind the language does not read (a stylesheet or an image a script imports, a header "
-      "the other C-family language holds, a .def file)";
+      "leads to a file of a kind the language does not read (a header the other C-family language holds, a .def "
+      "file)";
   const char* const kNotHeld =
       "leads to a file the graph does not hold (one the walk leaves out: in a folder it skips, hidden, ignored by "
       "git or outside the folder it reads; one that could not be read)";

@@ -362,8 +362,7 @@ TEST_F(LanguageRunTest, AnEdgeThatEndsAtNoNodeIsDropped) {
   const toml::table table{{"extensions", toml::array{"c", "h"}}};
   ASSERT_TRUE(run("looselang", std::nullopt, table).ok());
   EXPECT_NE(log.find("] looselang: dropped 4 edges that end at no node of the graph: 1 leads to a file of a kind the "
-                     "language does not read (a stylesheet or an image a script imports, a header the other C-family "
-                     "language holds, a .def file), e.g. a.c:2 → "
+                     "language does not read, e.g. a.c:2 → "
                      "commands.def; 3 lead to a file the graph does not hold (one the walk leaves out: in a folder it "
                      "skips, hidden, ignored by git or outside the folder it reads; one that could not be read), "
                      "e.g. a.c:3 → bench/utils.h\n"),
@@ -411,16 +410,14 @@ TEST_F(LanguageRunTest, DroppedEdgesAreSaidWithTheCauseOfTheirEnd) {
        "src/a.test.ts; 1 leads to a file left out for its suffix (a generated, configuration, minified or bundled "
        "file), e.g. src/a.ts:3 → src/auth.gen.ts; 1 leads to a file of the other of JavaScript and TypeScript, "
        "whose graph is another, e.g. src/a.ts:6 → src/legacy.js; 1 leads to a file of a kind the language does "
-       "not read (a stylesheet or an image a script imports, a header the other C-family language holds, a .def "
-       "file), e.g. src/a.ts:7 → src/names.txt\n"},
+       "not read, e.g. src/a.ts:7 → src/names.txt\n"},
       {{"gen/**"},
        "] causelang: dropped 7 edges that end at no node of the graph: 1 touches a file left out above, e.g. "
        "src/a.ts:4 → src/slow.ts; 2 lead to a test file while test files are left out, e.g. src/a.ts:2 → "
        "src/a.test.ts; 1 leads to a file left out for its suffix (a generated, configuration, minified or bundled "
        "file), e.g. src/a.ts:3 → src/auth.gen.ts; 1 leads to a file the ignore rules remove, e.g. src/a.ts:5 → "
        "gen/c.ts; 1 leads to a file of the other of JavaScript and TypeScript, whose graph is another, e.g. "
-       "src/a.ts:6 → src/legacy.js; 1 leads to a file of a kind the language does not read (a stylesheet or an "
-       "image a script imports, a header the other C-family language holds, a .def file), e.g. src/a.ts:7 → "
+       "src/a.ts:6 → src/legacy.js; 1 leads to a file of a kind the language does not read, e.g. src/a.ts:7 → "
        "src/names.txt\n"},
   };
   for (const auto& c : cases) {
