@@ -83,16 +83,4 @@ std::optional<std::string> UnicodeGuard::rewritten() const {
   return out;
 }
 
-error::Result<std::optional<std::string>> guard_unicode(std::string_view text, const Origin* origin) {
-  Structure structure(text);
-  UnicodeGuard guard(text, origin);
-  std::size_t token_at = structure.at();
-  const auto on_escape = [&](std::size_t at, const Escape&) { guard.escape(token_at, at); };
-  while (true) {
-    token_at = structure.at();
-    const Lexeme lexeme = structure.next(on_escape);
-    if (!guard.see(lexeme) || lexeme.token == Token::end) return guard.result();
-  }
-}
-
 }  // namespace tomlio

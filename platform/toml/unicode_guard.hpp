@@ -28,13 +28,7 @@
 
 namespace tomlio {
 
-// Nothing when the text may go to the parser as it is, else the text to parse
-// instead; a refusal reads "<reason> at line L, column C".
-// With `origin`, a refusal names the place in the text `text` was rewritten
-// from.
-error::Result<std::optional<std::string>> guard_unicode(std::string_view text, const Origin* origin = nullptr);
-
-// That check, told what a Structure of `text` reads: where strings open is
+// The check, told what a Structure of `text` reads: where strings open is
 // where it tells (elsewhere a quote belongs to a bare word, which the parser
 // reads on through, character by character). The parser runs it together
 // with the key check, in one pass (document.cpp).
@@ -55,8 +49,9 @@ class UnicodeGuard {
   }
 
   bool refused() const { return refused_; }
-  // Why the document was refused, or the text to parse (nothing when it may
-  // go as it is).
+  // Why the document was refused ("<reason> at line L, column C", at the
+  // place in the text `text` was rewritten from when there is an `origin`),
+  // or the text to parse instead (nothing when it may go as it is).
   error::Result<std::optional<std::string>> result() const;
 
  private:
