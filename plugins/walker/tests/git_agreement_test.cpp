@@ -366,8 +366,8 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
     for (const fs::path& folder : folders) {
       if (walked == kFoldersASeed) break;
       int status = 0;
-      const std::string asked =
-          git(repo, user, {"check-ignore", "-q", "--no-index", "--", folder.lexically_relative(repo).string()}, &status);
+      const std::string asked = git(
+          repo, user, {"check-ignore", "-q", "--no-index", "--", folder.lexically_relative(repo).string()}, &status);
       if (status == 0) continue;
       ASSERT_EQ(status, 1) << asked;
       ++walked;
@@ -376,7 +376,8 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
       api::Tracked tracked([&] { return files; });
       Switches switches{true, false, false};
       switches.tracked = &tracked;
-      expect_walk_in(folder, sources_among_in(folder, listed_by_git_in(folder, {"--cached", "--others", "--exclude-standard"})),
+      expect_walk_in(folder,
+                     sources_among_in(folder, listed_by_git_in(folder, {"--cached", "--others", "--exclude-standard"})),
                      switches, seed, log);
       if (HasFatalFailure()) return;
     }
@@ -458,9 +459,11 @@ TEST_F(GitAgreement, RulesOfTheFoldersAboveApplyAsGitAppliesThem) {
   for (const std::string& path : sources_among(top_listing)) package_from_top.insert(path.substr(package.size()));
   EXPECT_EQ(package_from_top, in_package);
   std::vector<std::string> tracked_below;
-  for (const std::string& path : listed_by_git({"--", "packages/p"})) tracked_below.push_back(path.substr(package.size()));
+  for (const std::string& path : listed_by_git({"--", "packages/p"}))
+    tracked_below.push_back(path.substr(package.size()));
   EXPECT_EQ(walked(repo / "packages/p", tracked_below), in_package);
-  EXPECT_EQ(walked(repo, listed_by_git({})), sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})));
+  EXPECT_EQ(walked(repo, listed_by_git({})),
+            sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})));
 }
 
 }  // namespace
