@@ -11,6 +11,9 @@
 // - work_tree_of: the work tree git works in for a folder, the one whose
 //   ignore rules and tracked files apply there (a submodule, a linked work
 //   tree and a repository nested in another are work trees of their own);
+// - listing_work_tree: the work tree whose listing from its top holds a
+//   folder, the one whose ignore rules git applies to the folder's files
+//   there;
 // - outermost_checkout: the checkout a folder lies in, with each
 //   superproject around a submodule, for the question of which files a
 //   checkout's authors control.
@@ -31,6 +34,16 @@ namespace gitio {
 // git passes over one whose HEAD it cannot read, but a repository with a
 // damaged HEAD is better told as one than taken for no repository.
 bool takes_up(const std::filesystem::path& dot_git);
+
+// Whether git, listing the files of a work tree from above, leaves the
+// folder that holds the `.git` entry `dot_git` to a repository of its own:
+// where it takes the entry up (takes_up), but for a `.git` file that names
+// no git folder (garbage, "gitdir: " with no path, a path to no git folder
+// as layout.hpp tells one, a file larger than kMaxGitFileBytes), which git
+// passes over from above, listing the folder's files as its own, though it
+// gives up on it when run below it. A `.git` file that cannot be read is a
+// repository of its own from above too.
+bool nested_repository(const std::filesystem::path& dot_git);
 
 // What git takes up for a folder.
 struct Repository {
@@ -58,6 +71,15 @@ struct WorkTree {
 // The work tree git works in for `dir` (find_repository): none outside
 // every repository and in a bare one.
 std::optional<WorkTree> work_tree_of(const std::filesystem::path& dir);
+
+// The work tree whose listing, as git makes it from its top (`git ls-files`
+// there), holds `dir`: found as work_tree_of finds it, but a `.git` file
+// that names no git folder (nested_repository), at `dir` or above it, is
+// passed over where a work tree above holds it, as git listing that tree
+// passes it over; with none above, the nearest such file starts the work
+// tree, as git run there takes it up. None outside every repository and in
+// a bare one.
+std::optional<WorkTree> listing_work_tree(const std::filesystem::path& dir);
 
 // The checkout `dir` lies in, read wide: the top of the work tree git works
 // in for it, and where that work tree's `.git` is a file (a submodule's, a

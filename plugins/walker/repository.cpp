@@ -13,7 +13,7 @@ namespace plugins::walker {
 namespace fs = std::filesystem;
 
 std::optional<WorkTree> enclosing_work_tree(const fs::path& root) {
-  std::optional<gitio::WorkTree> found = gitio::work_tree_of(root);
+  std::optional<gitio::WorkTree> found = gitio::listing_work_tree(root);
   if (!found || found->below.empty()) return std::nullopt;
   return WorkTree{std::move(found->top), std::move(found->dot_git), found->below.native() + "/"};
 }

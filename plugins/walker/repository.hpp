@@ -16,10 +16,12 @@ struct WorkTree {
   std::string prefix;             // the walked root below `top`, ending in "/"
 };
 
-// The work tree that holds `root` from above: the one git works in for it
-// (platform/git/discovery.hpp), where its top is above `root`. None where
-// git works in none, or in the one of `root`'s own `.git`, which the walk
-// meets as it meets any other.
+// The work tree that holds `root` from above: the one whose listing from
+// its top holds it (gitio::listing_work_tree, platform/git/discovery.hpp:
+// a `.git` file that names no git folder is passed over, as git passes it
+// over from above), where its top is above `root`. None outside every work
+// tree, or where `root`'s own `.git` starts one, which the walk meets as it
+// meets any other.
 std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 
 // The repository's info/exclude file for a `.git` entry: in the common

@@ -80,6 +80,7 @@ class Walker {
       if (auto tree = enclosing_work_tree(full_)) {
         match_ = tree->prefix;
         open_repository(tree->dot_git, tree->top, 0);
+        read_rules_above(tree->top, tree->prefix);
       }
     }
     // The root is opened by its path (a link to it is followed); every
@@ -158,6 +159,39 @@ class Walker {
     }
   }
 
+  // The `.gitignore` files of the work tree's folders above the root, from
+  // its `top` down to the root's parent (`below`: the root below `top`,
+  // ending in "/"), outermost first, each applying from its own folder as
+  // git applies it. The top is opened by its real path with no link on its
+  // way, each folder below it from the one above, name by name, no link
+  // followed, and each file read from its folder as the walk reads its own;
+  // a folder that cannot be reached so (swapped for a link meanwhile) ends
+  // the reading there.
+  void read_rules_above(const fs::path& top, std::string_view below) {
+    std::string path = top.native();
+    if (path.empty() || path.back() != '/') path += '/';
+    const size_t top_len = path.size();
+    fileio::Descriptor at = fileio::open_unlinked_folder(top);
+    size_t base = 0;  // the folder's path below the top, in `below`
+    while (at.get() >= 0) {
+      struct stat st {};
+      if (::fstatat(at.get(), ".gitignore", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+          !S_ISDIR(st.st_mode)) {
+        path.resize(top_len);
+        path.append(below.substr(0, base)).append(".gitignore");
+        if (auto rules = rules_of(fileio::read_file_at(at.get(), ".gitignore", fileio::kMaxSourceBytes), path, false);
+            rules && !rules->empty()) {
+          gitignores_.push_back({std::move(*rules), base});
+        }
+      }
+      const size_t slash = below.find('/', base);
+      if (slash == std::string_view::npos || slash + 1 == below.size()) break;  // the next one is the root
+      const std::string step(below.substr(base, slash - base));
+      at = fileio::Descriptor(::openat(at.get(), step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      base = slash + 1;
+    }
+  }
+
   // Lists the folder open at `folder` (left open).
   bool read_listing(int open_folder, Listing& out) {
     const int own = ::fcntl(open_folder, F_DUPFD_CLOEXEC, 0);
@@ -226,7 +260,11 @@ class Walker {
     const size_t repositories_before = repositories_.size();
     const size_t gitignores_before = gitignores_.size();
     const size_t ignores_before = ignores_.size();
-    if (switches_.gitignore && dot_git && gitio::takes_up(full_ + ".git")) {
+    // Inside a repository, a `.git` starts one of its own where git, listing
+    // that repository, leaves the folder to it; outside every one, where git
+    // run there takes it up.
+    if (switches_.gitignore && dot_git &&
+        (repositories_.empty() ? gitio::takes_up(full_ + ".git") : gitio::nested_repository(full_ + ".git"))) {
       open_repository(full_ + ".git", full_, match_.size());
       // A repository of its own (a tracked submodule): the rules above
       // stop here, and so does their leaving out.
@@ -363,7 +401,7 @@ class Walker {
   size_t root_len_ = 0;
   std::string match_;  // the root's path below its enclosing work tree, then the relative path
   std::vector<Layer> ignores_;     // .ignore files, outermost first
-  std::vector<Layer> gitignores_;  // .gitignore files, outermost first
+  std::vector<Layer> gitignores_;  // .gitignore files, outermost first (those above the root first of all)
   std::vector<Repository> repositories_;  // innermost last
   std::optional<IgnoreRules> global_;
   bool global_loaded_ = false;

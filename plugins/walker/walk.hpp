@@ -7,13 +7,18 @@
 //    with everything below it;
 //  - ignore_files: `.ignore` files apply in the directory that holds them and
 //    below, everywhere;
-//  - gitignore: inside a git work tree (the one git works in for the root,
-//    platform/git/discovery.hpp, or one whose `.git` the walk meets on the
-//    way down), `.gitignore` files, the repository's info/exclude file and
-//    the user's global excludes file apply. A directory with a `.git` of its
-//    own that git takes up starts a new repository: the `.gitignore` files
-//    above it stop applying there. A `.git` git passes over (a stray folder
-//    holding only HEAD, an empty one) starts nothing.
+//  - gitignore: inside a git work tree (the one whose listing from its top
+//    holds the root, platform/git/discovery.hpp, or one whose `.git` the
+//    walk meets on the way down), `.gitignore` files, the repository's
+//    info/exclude file and the user's global excludes file apply; where the
+//    root lies below the top of its work tree, the `.gitignore` files of the
+//    folders from that top down to the root's parent apply to the root's
+//    entries as git applies them, each from its own folder. A directory with
+//    a `.git` of its own that git, listing the repository above, takes for
+//    a repository starts a new one: the `.gitignore` files above it stop
+//    applying there. A `.git` git passes over (a stray folder holding only
+//    HEAD, an empty one, and inside a repository a `.git` file that names
+//    no git folder) starts nothing.
 // Rules are decided in this order, the first that matches winning: the
 // `.ignore` files, deepest first; the `.gitignore` files of the current
 // repository, deepest first; its info/exclude; the global excludes file.
@@ -29,16 +34,20 @@
 // files alone. The `.ignore` files and the hidden rule apply to tracked
 // files as to any other.
 //
-// Always: the root itself is walked whatever its name or the rules say;
-// ignore files of the root's ancestors never apply (an ancestor is looked at
-// only for a `.git` entry); entries named `.git` are never visited; symbolic
+// Always: the root itself is walked whatever its name or the rules say
+// (though git lists no untracked file of a folder its rules leave out);
+// the `.ignore` files of the root's ancestors never apply, nor does any
+// ignore file above the top of its work tree; entries named `.git` are
+// never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
 // a symbolic link is not read (git refuses those too); patterns match
 // case-sensitively. The root is opened by its path, every folder below it
 // from the folder above, held open, name by name with no link followed
 // (one swapped for a link meanwhile is not entered), and the ignore files
-// are read from the folder that holds them the same way: the walk reaches
-// a path of any length. A folder the walk would enter but cannot list (no
+// are read from the folder that holds them the same way (the `.gitignore`
+// files above the root from the folders on the way down from the work
+// tree's top, reached so from its real path): the walk reaches a path of
+// any length. A folder the walk would enter but cannot list (no
 // permission) and an ignore file it cannot read (a named pipe so named, one
 // it may not read) are noted where the switches say (`unreached`) and
 // passed over; the walk goes on; the user's own global excludes file is

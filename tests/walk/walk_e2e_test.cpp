@@ -133,10 +133,9 @@ TEST(WalkTracked, WithoutGitsAnswerItsRulesLeaveOutTrackedFilesToo) {
 // A `.git` folder git does not take for a repository (one holding only
 // HEAD, left by an interrupted clone or unpacked with a fixture) starts no
 // work tree of its own: the checkout's rules still leave out the untracked
-// files they list there, as `git check-ignore` does: its `.gitignore` where
-// the checkout is analysed, from wherever the run starts, and its exclude
-// file also where the folder of the stray `.git` is (the `.gitignore` files
-// above an analysed folder never apply).
+// files they list there, as `git check-ignore` does: its `.gitignore` and
+// its exclude file, where the checkout is analysed, from wherever the run
+// starts, and where the folder of the stray `.git` is.
 TEST(WalkRepositories, AStrayGitFolderStopsNoRuleOfTheCheckout) {
   e2e::Scratch scratch;
   const fs::path co = scratch / "co";
@@ -164,7 +163,7 @@ TEST(WalkRepositories, AStrayGitFolderStopsNoRuleOfTheCheckout) {
       {"the checkout", co, ".", "{target}/proj/main.py", {"gen.py", "local.py"}},
       {"the checkout, from another folder", scratch.path(), "co", "{target}/proj/main.py", {"gen.py", "local.py"}},
       {"the checkout, from /", "/", co.string(), "{target}/proj/main.py", {"gen.py", "local.py"}},
-      {"the folder of the stray .git", co / "proj", ".", "{target}/main.py", {"local.py"}},
+      {"the folder of the stray .git", co / "proj", ".", "{target}/main.py", {"gen.py", "local.py"}},
   };
   for (const auto& run : runs) {
     const Outcome ran = e2e::vorlix(

@@ -330,4 +330,76 @@ TEST_F(DotGit, BareRepositoryTakenUpByItsHead) {
   }
 }
 
+
+// The paths `git ls-files --others` lists in `dir` (standard error apart),
+// with nothing above `ceiling` looked at; none when git is not on the
+// machine.
+std::optional<process::Output> others_listed(const fs::path& dir, const fs::path& ceiling) {
+  if (!process::find_program("git")) return std::nullopt;
+  process::Command command{"git", {"ls-files", "--others"}, dir, {}};
+  command.env = {{"GIT_DIR", std::nullopt},        {"GIT_WORK_TREE", std::nullopt},
+                 {"GIT_COMMON_DIR", std::nullopt}, {"GIT_CEILING_DIRECTORIES", ceiling.string()},
+                 {"GIT_CONFIG_NOSYSTEM", "1"},     {"GIT_CONFIG_GLOBAL", "/dev/null"},
+                 {"LC_ALL", "C"}};
+  auto run = process::run(command);
+  if (!run.ok()) {
+    ADD_FAILURE() << "git does not run: " << run.error().message();
+    return std::nullopt;
+  }
+  return std::move(*run);
+}
+
+// A `.git` file in a folder of a work tree, seen from above: git, listing
+// the outer work tree, leaves the folder to a repository of its own only
+// where the file names a git folder; one that names none (garbage, no path,
+// a path to nothing or to a folder that is no git folder, a file over git's
+// bound) it passes over, listing the folder's files as the outer tree's.
+// Run below it, git takes every one of them up (and gives up on all but
+// the first), so the work tree git works in there stays the inner folder,
+// and so does the listing's where no work tree above holds it.
+TEST_F(DotGit, GitFileSeenFromAboveNamesAGitFolderOrNothing) {
+  make_git_folder(root_ / "store/g");
+  fs::create_directories(root_ / "store/plain");
+  const struct {
+    const char* what;
+    std::string text;
+    bool nested;
+  } cases[] = {
+      {"a git folder", "gitdir: " + (root_ / "store/g").string() + "\n", true},
+      {"garbage", "garbage\n", false},
+      {"empty", "", false},
+      {"no path", "gitdir: \n", false},
+      {"a path to nothing", "gitdir: " + (root_ / "store/none").string() + "\n", false},
+      {"a folder that is no git folder", "gitdir: " + (root_ / "store/plain").string() + "\n", false},
+      {"over git's bound", "gitdir: " + (root_ / "store/g").string() + std::string(gitio::kMaxGitFileBytes, '\n'),
+       false},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const fs::path outer = root_ / ("case" + std::to_string(++number));
+    make_git_folder(outer / ".git");
+    write_bytes(outer / "mid/.git", c.text);
+    write_bytes(outer / "mid/sub/f.txt", "");
+    EXPECT_EQ(gitio::nested_repository(outer / "mid/.git"), c.nested) << c.what;
+    const std::optional<gitio::WorkTree> listing = gitio::listing_work_tree(outer / "mid/sub");
+    ASSERT_TRUE(listing) << c.what;
+    EXPECT_EQ(listing->top, c.nested ? outer / "mid" : outer) << c.what;
+    EXPECT_EQ(listing->top / listing->below, outer / "mid/sub") << c.what;
+    const std::optional<gitio::WorkTree> within = gitio::work_tree_of(outer / "mid/sub");
+    ASSERT_TRUE(within) << c.what;
+    EXPECT_EQ(within->top, outer / "mid") << c.what;
+    const fs::path alone = root_ / ("alone" + std::to_string(number));
+    write_bytes(alone / "mid/.git", c.text);
+    fs::create_directories(alone / "mid/sub");
+    const std::optional<gitio::WorkTree> alone_listing = gitio::listing_work_tree(alone / "mid/sub");
+    ASSERT_TRUE(alone_listing) << c.what;
+    EXPECT_EQ(alone_listing->top, alone / "mid") << c.what;
+
+    const auto git = others_listed(outer, root_);
+    if (!git) continue;
+    ASSERT_TRUE(git->status.success()) << c.what << ": " << git->err;
+    EXPECT_EQ(git->out.find("mid/sub/f.txt\n") == std::string::npos, c.nested) << c.what << ": " << git->out;
+  }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include "plugins/walker/file_counts.hpp"
 
+#include "plugins/walker/source_files.hpp"
 #include "plugins/walker/tests/temp_tree.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,32 @@ TEST(FileCounts, NoSetsNoWalk) {
   walker_test::TempTree tree;
   tree.file("a.c");
   EXPECT_TRUE(counts_below(tree, {}).empty());
+}
+
+// Below the top of a work tree, the `.gitignore` files above the counted
+// folder apply as they do to the walk of source files, and a file git
+// tracks is counted whatever they say: the survey counts what each
+// language's walk lists.
+TEST(FileCounts, RulesAboveTheFolderCountAsTheSourceWalkListsThem) {
+  walker_test::TempTree tree;
+  tree.repository("top");
+  tree.file("top/.gitignore", "*.gen.c\n/pkg/x.c\ngen/\n");
+  for (const char* file : {"a.c", "b.gen.c", "x.c", "sub/x.c", "gen/g.c", "tracked.gen.c"}) {
+    tree.file(std::string("top/pkg/") + file);
+  }
+  const std::filesystem::path folder = tree / "top/pkg";
+  api::Tracked tracked([&] {
+    return std::optional<api::TrackedFiles>(api::TrackedFiles{folder.string(), {"tracked.gen.c"}});
+  });
+  plugins::walker::Switches switches{true, true, true};
+  switches.tracked = &tracked;
+  const Words extensions = {"c"};
+  const std::vector<plugins::walker::CountedSet> sets = {{extensions, {}, {}, {}, {}}};
+  const auto counts = plugins::walker::count_files(folder, switches, sets);
+  const std::vector<std::string> listed = plugins::walker::source_files(folder, {}, switches, extensions);
+  EXPECT_EQ(listed,
+            (Words{folder.string() + "/a.c", folder.string() + "/sub/x.c", folder.string() + "/tracked.gen.c"}));
+  EXPECT_EQ(counts[0].by_extension, (Counts{listed.size()}));
 }
 
 }  // namespace

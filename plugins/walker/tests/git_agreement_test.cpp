@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -222,12 +224,16 @@ class GitAgreement : public ::testing::Test {
     return maker;
   }
 
-  // The paths `git ls-files -z ARGS…` lists, as they are.
+  // The paths `git ls-files -z ARGS…` lists, as they are, run in `dir` (the
+  // top of the work tree unless told).
   std::vector<std::string> listed_by_git(const std::vector<std::string>& args) const {
+    return listed_by_git_in(repo, args);
+  }
+  std::vector<std::string> listed_by_git_in(const fs::path& dir, const std::vector<std::string>& args) const {
     int status = 0;
     std::vector<std::string> all = {"ls-files", "-z"};
     all.insert(all.end(), args.begin(), args.end());
-    const std::string listed = git(repo, user, all, &status);
+    const std::string listed = git(dir, user, all, &status);
     EXPECT_EQ(status, 0) << listed;
     std::vector<std::string> paths;
     for (size_t start = 0; start < listed.size();) {
@@ -238,22 +244,31 @@ class GitAgreement : public ::testing::Test {
     return paths;
   }
 
-  // Of `paths`, the regular files the walk seeks.
+  // Of `paths` (below `dir`, the top unless told), the regular files the
+  // walk seeks.
   std::set<std::string> sources_among(const std::vector<std::string>& paths) const {
+    return sources_among_in(repo, paths);
+  }
+  static std::set<std::string> sources_among_in(const fs::path& dir, const std::vector<std::string>& paths) {
     std::set<std::string> out;
     for (const std::string& rel : paths) {
       struct stat st;
-      if (wanted(rel) && ::lstat((repo / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.insert(rel);
+      if (wanted(rel) && ::lstat((dir / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.insert(rel);
     }
     return out;
   }
 
-  // Fails, explaining each path, when the walker's list is not `expected`.
+  // Fails, explaining each path, when the walker's list of the top (or of
+  // `dir`, below it) is not `expected`.
   void expect_walk(const std::set<std::string>& expected, const Switches& switches, unsigned seed,
                    const std::ostringstream& log) const {
+    expect_walk_in(repo, expected, switches, seed, log);
+  }
+  void expect_walk_in(const fs::path& dir, const std::set<std::string>& expected, const Switches& switches,
+                      unsigned seed, const std::ostringstream& log) const {
     std::set<std::string> actual;
-    const std::string prefix = repo.string() + "/";
-    for (const std::string& p : plugins::walker::source_files(repo, {}, switches, kExtensions, user))
+    const std::string prefix = dir.string() + "/";
+    for (const std::string& p : plugins::walker::source_files(dir, {}, switches, kExtensions, user))
       actual.insert(p.substr(prefix.size()));
 
     std::set<std::string> missing, extra;
@@ -262,8 +277,8 @@ class GitAgreement : public ::testing::Test {
     std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
                         std::inserter(extra, extra.end()));
     ASSERT_TRUE(missing.empty() && extra.empty())
-        << "seed " << seed << "\nlisted by git only:\n" << explain(repo, user, missing)
-        << "listed by the walker only:\n" << explain(repo, user, extra) << "ignore files:\n" << log.str();
+        << "seed " << seed << " in " << dir.string() << "\nlisted by git only:\n" << explain(dir, user, missing)
+        << "listed by the walker only:\n" << explain(dir, user, extra) << "ignore files:\n" << log.str();
   }
 
   walker_test::TempTree tree;
@@ -313,6 +328,142 @@ TEST_F(GitAgreement, WalkerAlsoListsWhatGitTracksWhateverItsIgnoreRulesSay) {
     expect_walk(sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})), switches, seed, log);
     if (HasFatalFailure()) return;
   }
+}
+
+// From up to two folders below the top that git's rules do not leave out,
+// with some files added whatever the rules say, a walk given the files git
+// tracks there lists what `git ls-files --cached --others
+// --exclude-standard` lists there: the `.gitignore` files of the folders
+// above it apply as git applies them, each from its own folder. (In a
+// folder git's rules leave out, git lists no untracked file; the walk,
+// told to walk it, walks it.)
+TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
+  constexpr size_t kFoldersASeed = 2;
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds / 3; ++seed) {
+    std::ostringstream log;
+    TreeMaker maker = fill(seed, log);
+    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
+    std::vector<fs::path> folders;
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+      } else if (it->is_symlink()) {
+        continue;
+      } else if (it->is_directory()) {
+        folders.push_back(it->path());
+      } else if (it->is_regular_file() && maker.chance(25)) {
+        add.push_back(it->path().lexically_relative(repo).string());
+      }
+    }
+    if (add.size() > 4) {
+      int status = 0;
+      const std::string added = git(repo, user, add, &status);
+      ASSERT_EQ(status, 0) << added;
+    }
+    std::shuffle(folders.begin(), folders.end(), std::mt19937(seed));
+    size_t walked = 0;
+    // (No folder name holds a wildcard, which check-ignore would read.)
+    for (const fs::path& folder : folders) {
+      if (walked == kFoldersASeed) break;
+      int status = 0;
+      const std::string asked = git(
+          repo, user, {"check-ignore", "-q", "--no-index", "--", folder.lexically_relative(repo).string()}, &status);
+      if (status == 0) continue;
+      ASSERT_EQ(status, 1) << asked;
+      ++walked;
+      api::TrackedFiles files{folder.string(), listed_by_git_in(folder, {})};
+      std::sort(files.paths.begin(), files.paths.end());
+      api::Tracked tracked([&] { return files; });
+      Switches switches{true, false, false};
+      switches.tracked = &tracked;
+      expect_walk_in(folder,
+                     sources_among_in(folder, listed_by_git_in(folder, {"--cached", "--others", "--exclude-standard"})),
+                     switches, seed, log);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// A package of a repository whose top and middle folders hold ignore
+// files: a folder pattern and a glob of the top's file apply at every
+// depth, its anchored pattern from the top, a pattern with a "/" inside
+// from the folder of its own file; a negation in the lower file keeps a
+// file again, but not one whose folder the top's file leaves out; a file
+// git tracks stays whatever the rules say. The package, the folder above it
+// and the top each walk what git lists there. A `.git` file of garbage in
+// the middle folder, which git passes over from above (and gives up on
+// below it), stops none of the top's rules: the walks list what git lists
+// from the top.
+TEST_F(GitAgreement, RulesOfTheFoldersAboveApplyAsGitAppliesThem) {
+  const std::map<std::string, std::string> files = {
+      {".gitignore", "generated/\n*.gen.py\n/packages/p/x.py\n"},
+      {"top.py", ""},
+      {"packages/.gitignore", "!keep.gen.py\np/mid/m.py\n!p/generated/back.py\n"},
+      {"packages/p/a.py", ""},
+      {"packages/p/b.gen.py", ""},
+      {"packages/p/keep.gen.py", ""},
+      {"packages/p/x.py", ""},
+      {"packages/p/sub/x.py", ""},
+      {"packages/p/mid/m.py", ""},
+      {"packages/p/q/mid/m.py", ""},
+      {"packages/p/generated/g.py", ""},
+      {"packages/p/generated/back.py", ""},
+      {"packages/p/tracked.gen.py", ""},
+  };
+  for (const auto& [name, text] : files) {
+    fs::create_directories((repo / name).parent_path());
+    std::ofstream(repo / name) << text;
+  }
+  int status = 0;
+  const std::string added = git(repo, user, {"add", "-f", "top.py", "packages/p/tracked.gen.py"}, &status);
+  ASSERT_EQ(status, 0) << added;
+
+  // What the walk of `folder` lists, given the files git tracks there.
+  const auto walked = [&](const fs::path& folder, const std::vector<std::string>& tracked_paths) {
+    api::TrackedFiles tracked_files{folder.string(), tracked_paths};
+    std::sort(tracked_files.paths.begin(), tracked_files.paths.end());
+    api::Tracked tracked([&] { return tracked_files; });
+    Switches switches{true, false, false};
+    switches.tracked = &tracked;
+    std::set<std::string> out;
+    for (const std::string& path : plugins::walker::source_files(folder, {}, switches, kExtensions, user))
+      out.insert(path.substr(folder.string().size() + 1));
+    return out;
+  };
+  const std::set<std::string> in_package = {"a.py", "keep.gen.py", "q/mid/m.py", "sub/x.py", "tracked.gen.py"};
+  std::set<std::string> from_top = {"top.py"};
+  for (const std::string& file : in_package) from_top.insert("packages/p/" + file);
+  const struct {
+    const char* folder;
+    std::set<std::string> listed;
+  } analysed[] = {{"", from_top}, {"packages/p", in_package}};
+  for (const auto& a : analysed) {
+    const fs::path folder = *a.folder ? repo / a.folder : repo;
+    const std::set<std::string> by_git =
+        sources_among_in(folder, listed_by_git_in(folder, {"--cached", "--others", "--exclude-standard"}));
+    EXPECT_EQ(by_git, a.listed) << a.folder;
+    EXPECT_EQ(walked(folder, listed_by_git_in(folder, {})), by_git) << a.folder;
+  }
+  const fs::path middle = repo / "packages";
+  std::set<std::string> in_middle;
+  for (const std::string& file : in_package) in_middle.insert("p/" + file);
+  EXPECT_EQ(sources_among_in(middle, listed_by_git_in(middle, {"--cached", "--others", "--exclude-standard"})),
+            in_middle);
+  EXPECT_EQ(walked(middle, listed_by_git_in(middle, {})), in_middle);
+
+  std::ofstream(repo / "packages/.git") << "garbage\n";
+  const std::vector<std::string> top_listing =
+      listed_by_git({"--cached", "--others", "--exclude-standard", "--", "packages/p"});
+  const std::string package = "packages/p/";
+  std::set<std::string> package_from_top;
+  for (const std::string& path : sources_among(top_listing)) package_from_top.insert(path.substr(package.size()));
+  EXPECT_EQ(package_from_top, in_package);
+  std::vector<std::string> tracked_below;
+  for (const std::string& path : listed_by_git({"--", "packages/p"}))
+    tracked_below.push_back(path.substr(package.size()));
+  EXPECT_EQ(walked(repo / "packages/p", tracked_below), in_package);
+  EXPECT_EQ(walked(repo, listed_by_git({})),
+            sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})));
 }
 
 }  // namespace

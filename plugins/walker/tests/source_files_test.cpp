@@ -124,11 +124,12 @@ TEST_F(SourceFiles, GitRulesNeedAWorkTree) {
 
 TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
   tree.repository("top");
-  tree.file("top/.gitignore", "*.py\n");   // above the root: never applies
-  tree.file("top/.ignore", "*.py\n");      // likewise
+  tree.file("top/.gitignore", "up.py\n");  // above the root: applies as git applies it
+  tree.file("top/.ignore", "*.py\n");      // above the root: never applies
   tree.file("top/root/.gitignore", "gen.py\n");
   tree.file("top/root/gen.py");
   tree.file("top/root/main.py");
+  tree.file("top/root/up.py");
   EXPECT_EQ(find("top/root"), (Paths{"main.py"}));
 
   tree.file("plain/.gitignore", "a.py\n");  // not in a work tree
@@ -138,6 +139,28 @@ TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
   tree.file("plain/repo/a.py");
   tree.file("plain/repo/b.py");
   EXPECT_EQ(find("plain"), (Paths{"a.py", "repo/a.py"}));
+}
+
+// The `.gitignore` files above the root are read as the walk reads its
+// own, from the folders on the way down from the work tree's top: a link
+// is passed over, a named pipe is named and never opened; a file above the
+// top of the work tree never applies.
+TEST_F(SourceFiles, GitignoreFilesAboveTheRootAreReadAsTheWalksOwn) {
+  tree.file("outside/.gitignore", "*.py\n");
+  tree.repository("outside/top");
+  tree.file("held", "linked.py\n");
+  tree.symlink("../../held", "outside/top/.gitignore");
+  tree.file("outside/top/mid/root/a.py");
+  tree.file("outside/top/mid/root/linked.py");
+  ASSERT_EQ(::mkfifo((tree / "outside/top/mid/.gitignore").c_str(), 0600), 0);
+  api::Unreached unreached;
+  Switches switches = kAll;
+  switches.unreached = &unreached;
+  EXPECT_EQ(find("outside/top/mid/root", switches), (Paths{"a.py", "linked.py"}));
+  EXPECT_EQ(unreached.entries(),
+            (std::map<std::string, std::string>{
+                {(fs::canonical(tree / "outside/top/mid") / ".gitignore").string(),
+                 "cannot be read, so its rules do not apply: a named pipe, not a regular file"}}));
 }
 
 TEST_F(SourceFiles, RepositoryExcludeFileIsAnchoredAtTheTopOfTheWorkTree) {
@@ -623,6 +646,9 @@ TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
   tree.file("p/src/.gitignore", "gen.py\n");
   tree.file("p/src/gen.py");
   tree.file("p/src/other/gen.py");
+  tree.dir("p/.git/modules/sub/objects");
+  tree.dir("p/.git/modules/sub/refs");
+  tree.file("p/.git/modules/sub/HEAD", "ref: refs/heads/main\n");
   tree.file("p/sub/.git", "gitdir: ../.git/modules/sub\n");
   tree.file("p/sub/.gitignore", "local.py\n");
   tree.file("p/sub/lib.py");
