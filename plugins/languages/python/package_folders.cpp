@@ -122,14 +122,18 @@ class Folders {
 
 }  // namespace
 
+std::span<const tomlio::KeyPath> build_setting_keys() { return kBuildSettings; }
+
 std::vector<std::string> named_package_folders(std::string_view pyproject) {
   const tomlio::StatementsRead kept =
       tomlio::statements_toward(pyproject, kBuildSettings, {.most = kSettingsMost, .headers = true});
   if (!kept.kept.ok()) return {};
   const error::Result<toml::table> parsed = tomlio::parse(kept.kept->text);
   if (!parsed.ok()) return {};
-  const toml::table& doc = *parsed;
+  return named_package_folders(*parsed);
+}
 
+std::vector<std::string> named_package_folders(const toml::table& doc) {
   Folders folders;
   folders.add(setting(doc, {"tool", "maturin", "python-source"}));
   folders.add(setting(doc, {"tool", "setuptools", "package-dir", ""}));

@@ -18,17 +18,27 @@
 // folder; nothing is said of it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file/tree.hpp"
+#include "platform/toml/key_paths.hpp"
+#include "platform/toml/toml.hpp"
 
 namespace plugins::python::structure {
 
 // The folders the text of a pyproject.toml names, relative to its own
 // folder ("/" separated, no "." or empty component), sorted, each once.
+// Only the statements on the keys above are parsed (tomlio's key_paths.hpp).
 std::vector<std::string> named_package_folders(std::string_view pyproject);
+
+// The folders a parsed pyproject.toml names, as above.
+std::vector<std::string> named_package_folders(const toml::table& pyproject);
+
+// The key paths of the settings read.
+std::span<const tomlio::KeyPath> build_setting_keys();
 
 // The folders the pyproject.toml in `folder` (a path below `tree`'s root,
 // "" for the root itself) names, each joined onto `folder`. The file is read
