@@ -1,6 +1,7 @@
 #include "plugins/languages/python/package_folders.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -65,12 +66,15 @@ TEST(PackageFolders, EachBuildToolsSettingNamesItsFolder) {
 }
 
 // The pyproject.toml of a folder of the tree: its folders joined onto that
-// folder; read only where it is a regular file inside the tree.
+// folder; read only where it is a regular file inside the tree (not through
+// a link to outside it).
 TEST(PackageFolders, AFoldersPyprojectIsReadInsideTheTreeAlone) {
   const shared_test::TempTree tree;
   tree.file("pyproject.toml", "[tool.setuptools.packages.find]\nwhere = [\"lib\"]\n");
   tree.file("core/pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
   tree.dir("dir/pyproject.toml");
+  tree.dir("fifo");
+  ASSERT_EQ(::mkfifo((tree.root() / "fifo/pyproject.toml").c_str(), 0600), 0);
   tree.file("broken/pyproject.toml", "[tool.maturin\n");
   const shared_test::TempTree outside;
   outside.file("pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
@@ -80,7 +84,8 @@ TEST(PackageFolders, AFoldersPyprojectIsReadInsideTheTreeAlone) {
   const fileio::TreeRoot root(std::filesystem::canonical(tree.root()));
   EXPECT_EQ(plugins::python::structure::package_folders_of(root, ""), NamedFolders{"lib"});
   EXPECT_EQ(plugins::python::structure::package_folders_of(root, "core"), NamedFolders{"core/python"});
-  for (const char* folder : {"dir", "broken", "linked", "gone"}) {
+  // A named pipe is never opened to wait on a writer.
+  for (const char* folder : {"dir", "fifo", "broken", "linked", "gone"}) {
     EXPECT_EQ(plugins::python::structure::package_folders_of(root, folder), NamedFolders{}) << folder;
   }
 }
