@@ -1,6 +1,7 @@
 #include "plugins/languages/python/graph.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/python/held_packages.hpp"
@@ -331,8 +333,15 @@ class Builder {
 void warn_held(const shared::HeldImports& counted, const HeldModules& held, std::span<const std::string> own_folders,
                const std::filesystem::path& root) {
   if (counted.size() == 0) return;
-  const std::string from = own_folders.empty() ? "the analysed folder and its src"
-                                               : "the analysed folder, its src and " + shared::folder_list(own_folders);
+  std::vector<std::string> besides_src;
+  std::copy_if(own_folders.begin(), own_folders.end(), std::back_inserter(besides_src),
+               [](const std::string& folder) { return folder != "src"; });
+  const std::string from =
+      besides_src.empty()
+          ? "the analysed folder and its src"
+          : "the analysed folder, its src" + std::string(besides_src.size() == 1 ? " and " : ", ") +
+                text::listed_escaped(std::span(besides_src).first(std::min<size_t>(besides_src.size(), 3)),
+                                     besides_src.size(), " and ");
   counted.warn("python", "import becomes an external node though the tree holds its module",
                "imports become external nodes though the tree holds their module", root,
                text::quoted(counted.key()) + " lies in " + shared::folder_list(held.folders(counted.key())) +

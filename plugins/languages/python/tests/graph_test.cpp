@@ -184,6 +184,23 @@ TEST_F(PythonGraph, ImportsOfPackagesInFoldersBuildSettingsNameAreCounted) {
             "imports \"core_ext\"; \"core_ext\" lies in core-ext/python, and imports resolve from the analysed folder "
             "and its src alone: analyse each distribution from its own folder, where the imports of its own modules "
             "give edges\n");
+
+  // The folders the root's own settings name are where the graph resolves
+  // from, src among them: the warning names those besides src.
+  const struct {
+    const char* settings;
+    const char* from;
+  } own[] = {
+      {"[tool.maturin]\npython-source = \"lib\"\n", "the analysed folder, its src and lib alone"},
+      {"[tool.setuptools.packages.find]\nwhere = [\"src\", \"lib\", \"app\"]\n",
+       "the analysed folder, its src, app and lib alone"},
+      {"[tool.hatch.build.targets.wheel]\npackages = [\"src/app\"]\n", "the analysed folder and its src alone"},
+  };
+  for (const auto& c : own) {
+    tree.file("pyproject.toml", c.settings);
+    const std::string said = shared_test::logged_while([&] { EXPECT_TRUE(build()); });
+    EXPECT_NE(said.find(std::string("imports resolve from ") + c.from + ":"), std::string::npos) << said;
+  }
 }
 
 // A relative import of a file of the tree that the graph leaves out (a test
