@@ -98,6 +98,21 @@ TEST(OwnPackages, ImportsOfWhatTheTreeHoldsAreSaidOnce) {
        {"{target}/core/src/acme/core.py -> ext:acme", "{target}/core/src/acme/core.py -> ext:os",
         "{target}/core/src/acme/core.py -> {target}/core/src/acme/__init__.py", "{target}/scripts/run.py -> ext:acme",
         "{target}/scripts/run.py -> ext:sys"}},
+      // The folders the distributions' build settings name hold their
+      // packages (maturin's python-source, setuptools' package-dir); the
+      // root's own settings name lib, where its imports resolve.
+      {"build_settings",
+       "python",
+       "python",
+       {"⚠ python: 7 imports become external nodes though the tree holds their module, e.g. "
+        "core-ext/examples/validate.py:1 imports \"core_ext\"; \"core_ext\" lies in core-ext/python, and imports "
+        "resolve from the analysed folder, its src and lib alone: analyse each distribution from its own folder, "
+        "where the imports of its own modules give edges"},
+       {"{target}/core-ext/examples/validate.py -> ext:core_ext",
+        "{target}/core-ext/python/core_ext/__init__.py -> ext:core_ext",
+        "{target}/core-ext/python/core_ext/schema.py -> ext:json", "{target}/lib/app/models.py -> ext:core_ext",
+        "{target}/lib/app/models.py -> ext:toolkit", "{target}/lib/app/models.py -> {target}/lib/app/__init__.py",
+        "{target}/lib/app/models.py -> {target}/lib/app/settings.py", "{target}/tools/scripts/release.py -> ext:toolkit"}},
       {"workspace",
        "ts",
        "ts",
@@ -234,6 +249,33 @@ TEST(OwnPackages, TheWayOutResolvesTheImports) {
   EXPECT_EQ(file_edges(relative.snapshot, "ts"),
             (std::vector<std::string>{"{target}/src/index.ts -> ext:@acme/core",
                                       "{target}/src/index.ts -> {target}/src/label.ts"}));
+}
+
+// A distribution analysed from its own folder resolves its imports of the
+// packages its build settings keep in a folder of their own: its examples
+// and scripts, and the package's own absolute imports, give edges, from
+// whatever folder the program is run.
+TEST(OwnPackages, TheFolderBuildSettingsNameResolvesFromItsDistribution) {
+  const struct {
+    const char* distribution;
+    std::vector<std::string> edges;
+  } cases[] = {
+      {"build_settings/core-ext",
+       {"{target}/examples/validate.py -> {target}/python/core_ext/__init__.py",
+        "{target}/examples/validate.py -> {target}/python/core_ext/schema.py",
+        "{target}/python/core_ext/__init__.py -> {target}/python/core_ext/schema.py",
+        "{target}/python/core_ext/schema.py -> ext:json"}},
+      {"build_settings/tools", {"{target}/scripts/release.py -> {target}/source/toolkit/__init__.py"}},
+  };
+  Scratch elsewhere;
+  for (const auto& c : cases) {
+    const fs::path tree = kOwnFixtures / c.distribution;
+    for (const fs::path& cwd : {elsewhere.path(), tree, fs::path("/")}) {
+      const OwnRun run = report_own(cwd, tree, "python");
+      EXPECT_EQ(run.warnings, std::vector<std::string>{}) << c.distribution << " from " << cwd;
+      EXPECT_EQ(file_edges(run.snapshot, "python"), c.edges) << c.distribution << " from " << cwd;
+    }
+  }
 }
 
 }  // namespace

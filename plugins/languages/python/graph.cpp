@@ -1,6 +1,7 @@
 #include "plugins/languages/python/graph.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,11 +10,13 @@
 
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
 #include "plugins/languages/python/held_packages.hpp"
 #include "plugins/languages/python/import_scan.hpp"
 #include "plugins/languages/python/modules.hpp"
+#include "plugins/languages/python/package_folders.hpp"
 #include "plugins/languages/python/resolve.hpp"
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
@@ -67,37 +70,58 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
   return listed;
 }
 
-// The folders on the way to the files (paths below the root), but the root,
-// that hold a distribution's marker, as detection finds one.
-std::vector<std::string> marker_folders(std::span<const std::string> files, const std::filesystem::path& root) {
+// The folders below the root that distributions keep: those on the way to
+// the files (paths below the root), but the root, that hold a
+// distribution's marker, as detection finds one, and the folders the build
+// settings of each name.
+struct Distributions {
+  std::vector<std::string> markers;
+  std::vector<std::string> named;
+};
+
+Distributions distributions(std::span<const std::string> files, const fileio::TreeRoot& tree) {
   const std::vector<std::string>& markers = config().markers;
-  const fileio::TreeRoot tree(root);
   std::set<std::string_view> folders;
   for (const std::string_view file : files) {
     for (size_t slash = file.find('/'); slash != std::string_view::npos; slash = file.find('/', slash + 1)) {
       folders.insert(file.substr(0, slash));
     }
   }
-  std::vector<std::string> marked;
+  Distributions found;
   std::string path;
   for (const std::string_view folder : folders) {
     for (const std::string& marker : markers) {
       path.assign(folder).append("/").append(marker);
       const fileio::Place place = tree.place(path);
       if (place == fileio::Place::regular_file || place == fileio::Place::other) {
-        marked.emplace_back(folder);
+        found.markers.emplace_back(folder);
+        std::vector<std::string> named = package_folders_of(tree, folder);
+        found.named.insert(found.named.end(), std::make_move_iterator(named.begin()),
+                           std::make_move_iterator(named.end()));
         break;
       }
     }
   }
-  return marked;
+  return found;
 }
 
-// Packages kept below a top-level `src` directory that is not a package.
-bool has_src_layout(const std::filesystem::path& root) {
+// Where an absolute import that names no module from the root is looked up
+// once more, as dotted prefixes: "src." for a top-level `src` directory that
+// is not a package, then each folder the root's build settings name
+// (`own_folders`).
+std::vector<std::string> search_prefixes(const std::filesystem::path& root, std::span<const std::string> own_folders) {
+  std::vector<std::string> prefixes;
   std::error_code ec;
-  if (!std::filesystem::is_directory(root / "src", ec)) return false;
-  return !std::filesystem::exists(root / "src" / imports::config().package_init_file, ec);
+  if (std::filesystem::is_directory(root / "src", ec) &&
+      !std::filesystem::exists(root / "src" / imports::config().package_init_file, ec)) {
+    prefixes.emplace_back("src.");
+  }
+  for (const std::string& folder : own_folders) {
+    std::string prefix = folder + ".";
+    std::replace(prefix.begin(), prefix.end(), '/', '.');
+    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(std::move(prefix));
+  }
+  return prefixes;
 }
 
 std::string_view visibility(std::string_view module, const Settings& s) {
@@ -143,14 +167,15 @@ class Builder {
   // either; so is a relative import that names files too large alone (an
   // absolute one names an outside package, as when the module is missing).
   // `held` are the modules the tree keeps where imports are not resolved
-  // from.
+  // from; `prefixes` where an absolute import is looked up once more
+  // (search_prefixes).
   Builder(const ModuleIndex& index, const ModuleIndex& tests, const ModuleIndex& warned, const HeldModules& held,
-          bool src_layout, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
+          std::vector<std::string> prefixes, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
       : index_(index),
         tests_(tests),
         warned_(warned),
         held_(held),
-        src_layout_(src_layout),
+        prefixes_(std::move(prefixes)),
         tree_(root),
         settings_(config()),
         lost_(ignored),
@@ -192,8 +217,7 @@ class Builder {
                   const PythonImport& one) {
     std::vector<std::string_view> targets = imports::resolve(one.module, one.names, importer, index_);
     const bool absolute = !one.module.empty() && !one.module.starts_with('.');
-    if (targets.empty() && absolute && src_layout_)
-      targets = imports::resolve("src." + one.module, one.names, importer, index_);
+    if (targets.empty() && absolute) targets = resolve_below_prefixes(importer, one, index_);
     if (targets.empty()) targets = left_out_files(importer, one, absolute);
     if (targets.empty()) {
       if (absolute) {
@@ -212,13 +236,25 @@ class Builder {
     }
   }
 
+  // The files an absolute import names below the first prefix that gives
+  // any.
+  std::vector<std::string_view> resolve_below_prefixes(const imports::Importer& importer, const PythonImport& one,
+                                                       const ModuleIndex& index) const {
+    std::vector<std::string_view> found;
+    for (const std::string& prefix : prefixes_) {
+      found = imports::resolve(prefix + one.module, one.names, importer, index);
+      if (!found.empty()) break;
+    }
+    return found;
+  }
+
   // The files left out that an import names, as `resolve` finds them.
   std::vector<std::string_view> left_out_files(const imports::Importer& importer, const PythonImport& one,
                                                bool absolute) const {
     std::vector<std::string_view> found;
     if (!tests_.empty()) {
       found = imports::resolve(one.module, one.names, importer, tests_);
-      if (found.empty() && absolute && src_layout_) found = imports::resolve("src." + one.module, one.names, importer, tests_);
+      if (found.empty() && absolute) found = resolve_below_prefixes(importer, one, tests_);
     }
     if (found.empty() && !absolute && !warned_.empty()) found = imports::resolve(one.module, one.names, importer, warned_);
     return found;
@@ -280,7 +316,7 @@ class Builder {
   const ModuleIndex& tests_;
   const ModuleIndex& warned_;
   const HeldModules& held_;
-  const bool src_layout_;
+  const std::vector<std::string> prefixes_;
   const fileio::TreeRoot tree_;
   const Settings& settings_;
   api::FileGraph graph_;
@@ -292,14 +328,26 @@ class Builder {
 };
 
 // The imports of modules the tree keeps below another folder, with the
-// folders that hold the example's module and the way out.
-void warn_held(const shared::HeldImports& counted, const HeldModules& held, const std::filesystem::path& root) {
+// folders that hold the example's module, those the graph resolves from
+// (`own_folders`: the root's build settings name them) and the way out.
+void warn_held(const shared::HeldImports& counted, const HeldModules& held, std::span<const std::string> own_folders,
+               const std::filesystem::path& root) {
   if (counted.size() == 0) return;
+  std::vector<std::string> besides_src;
+  std::copy_if(own_folders.begin(), own_folders.end(), std::back_inserter(besides_src),
+               [](const std::string& folder) { return folder != "src"; });
+  const std::string from =
+      besides_src.empty()
+          ? "the analysed folder and its src"
+          : "the analysed folder, its src" + std::string(besides_src.size() == 1 ? " and " : ", ") +
+                text::listed_escaped(std::span(besides_src).first(std::min<size_t>(besides_src.size(), 3)),
+                                     besides_src.size(), " and ");
   counted.warn("python", "import becomes an external node though the tree holds its module",
                "imports become external nodes though the tree holds their module", root,
                text::quoted(counted.key()) + " lies in " + shared::folder_list(held.folders(counted.key())) +
-                   ", and imports resolve from the analysed folder and its src alone: analyse each distribution "
-                   "from its own folder, where the imports of its own modules give edges");
+                   ", and imports resolve from " + from +
+                   " alone: analyse each distribution from its own folder, where the imports of its own modules "
+                   "give edges");
 }
 
 }  // namespace
@@ -340,10 +388,13 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
       below_root.push_back(std::move(*relative));
     }
   }
-  const HeldModules held(below_root, marker_folders(below_root, root));
+  const fileio::TreeRoot tree(root);
+  const std::vector<std::string> own_folders = package_folders_of(tree, "");
+  const Distributions below = distributions(below_root, tree);
+  const HeldModules held(below_root, below.markers, below.named, own_folders);
 
   const shared::IgnoredFiles ignored(ignore_paths, root);
-  Builder builder(index, tests, warned, held, has_src_layout(root), root, ignored);
+  Builder builder(index, tests, warned, held, search_prefixes(root, own_folders), root, ignored);
   for (size_t i = 0; i < files.size(); ++i) {
     if (!scans[i].loc) continue;
     if (auto added = shared::analysing(files[i].path, [&] { builder.add_file(files[i], scans[i]); }); !added) {
@@ -352,7 +403,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   }
   builder.lost().warn("python", "relative import finds no module of the tree and gives no edge",
                       "relative imports find no module of the tree and give no edge", root, "");
-  warn_held(builder.held(), held, root);
+  warn_held(builder.held(), held, own_folders, root);
   api::FileGraph graph = std::move(builder).take();
   graph.left_out = std::move(left_out);
   return graph;

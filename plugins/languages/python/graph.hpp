@@ -26,7 +26,10 @@ namespace plugins::python::structure {
 // Each import is resolved against the project's modules (resolve.hpp). A
 // project whose root holds a `src` directory that is not itself a package
 // (no src/__init__.py) keeps its packages below src/: an absolute import
-// found nowhere else is looked up once more as "src." + the module. An
+// found nowhere else is looked up once more as "src." + the module, and
+// then below each folder the root's pyproject.toml names as holding its
+// packages (package_folders.hpp: "python." + the module for maturin's
+// `python-source = "python"`), the first that gives any file. An
 // absolute import that names no project file becomes the external node
 // "ext:" + its top-level package (attribute `external` true), one node per
 // package and one edge per import (one that another folder of the tree

@@ -19,9 +19,11 @@ void each_folder(std::string_view file, Visit visit) {
   }
 }
 
-// The import roots of the files: src folders that are no packages and the
-// folders of a marker, neither the analysed folder nor its own src.
-std::vector<std::string> import_roots(std::span<const std::string> files, std::span<const std::string> markers) {
+// The import roots of the files: src folders that are no packages, the
+// folders of a marker and those build settings name, neither the analysed
+// folder, nor its own src, nor one it resolves from.
+std::vector<std::string> import_roots(std::span<const std::string> files, std::span<const std::string> markers,
+                                      std::span<const std::string> named, std::span<const std::string> resolved) {
   const std::string& init_file = imports::config().package_init_file;
   std::set<std::string_view> packages;  // the folders that hold an init file
   for (const std::string& file : files) {
@@ -29,6 +31,7 @@ std::vector<std::string> import_roots(std::span<const std::string> files, std::s
     if (!folder.empty() && std::string_view(file).substr(folder.size() + 1) == init_file) packages.insert(folder);
   }
   std::set<std::string, std::less<>> roots(markers.begin(), markers.end());
+  roots.insert(named.begin(), named.end());
   for (const std::string& file : files) {
     each_folder(file, [&](std::string_view folder) {
       const size_t slash = folder.rfind('/');
@@ -39,13 +42,15 @@ std::vector<std::string> import_roots(std::span<const std::string> files, std::s
   }
   roots.erase("");
   roots.erase("src");
+  for (const std::string& folder : resolved) roots.erase(folder);
   return {roots.begin(), roots.end()};
 }
 
 }  // namespace
 
-HeldModules::HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders)
-    : roots_(import_roots(files, marker_folders)) {
+HeldModules::HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders,
+                         std::span<const std::string> named_folders, std::span<const std::string> resolved)
+    : roots_(import_roots(files, marker_folders, named_folders, resolved)) {
   if (roots_.empty()) return;
   for (const std::string& file : files) {
     each_folder(file, [&](std::string_view folder) {

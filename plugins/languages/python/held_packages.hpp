@@ -9,8 +9,11 @@
 // Imports start where a distribution puts its top-level packages: directly
 // in a `src` folder that is no package itself (holds no init file), or in a
 // folder that holds a distribution's marker (pyproject.toml, setup.py,
-// setup.cfg). Those folders below the analysed one, but for its own src,
-// are the tree's other import roots. A package further down is none of
+// setup.cfg), or in a folder a distribution's build settings name as the
+// one that holds its packages (package_folders.hpp: maturin's
+// `python-source = "python"`). Those folders below the analysed one, but
+// for its own src and the folders its own build settings name, are the
+// tree's other import roots. A package further down is none of
 // them, whatever the folders above it hold: in "x/src/acme/ext/django/",
 // "django" is part of the module "acme.ext.django", never a package of that
 // name. A module is held where a root holds a file that defines it, so an
@@ -35,8 +38,12 @@ class HeldModules {
   HeldModules() = default;
   // `files`: the graph's files by their paths below the analysed folder
   // ("/" separated); `marker_folders`: the folders below it (not itself)
-  // that hold a distribution's marker.
-  HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders);
+  // that hold a distribution's marker; `named_folders`: the folders below it
+  // that a distribution's build settings name; `resolved`: those the graph
+  // resolves imports from besides the analysed folder and its src, which are
+  // no other root.
+  HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders,
+              std::span<const std::string> named_folders = {}, std::span<const std::string> resolved = {});
 
   bool empty() const { return modules_.empty(); }
   // Whether a root holds a file of the dotted name `module`.

@@ -161,6 +161,48 @@ TEST_F(PythonGraph, ImportsOfPackagesKeptBelowOtherFoldersAreCounted) {
   EXPECT_EQ(shared_test::logged_while([&] { EXPECT_TRUE(build()); }), "");
 }
 
+// A distribution whose build settings name the folder of its packages
+// (maturin's python-source, setuptools' package-dir) keeps them there: its
+// imports from the root become external nodes, counted in the one warning,
+// which names that folder.
+TEST_F(PythonGraph, ImportsOfPackagesInFoldersBuildSettingsNameAreCounted) {
+  tree.file("pyproject.toml", "[project]\nname = \"monorepo\"\n");
+  tree.file("app/models.py", "import core_ext\nfrom core_ext.schema import S\nfrom toolkit import run\n");
+  tree.file("core-ext/pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
+  tree.file("core-ext/python/core_ext/__init__.py");
+  tree.file("core-ext/python/core_ext/schema.py");
+  tree.file("tools/pyproject.toml", "[tool.setuptools]\npackage-dir = {\"\" = \"source\"}\n");
+  tree.file("tools/source/toolkit.py");
+  const std::string log = shared_test::logged_while([&] {
+    const auto graph = build();
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(edges(*graph), (Lines{"app/models.py > ext:core_ext @1", "app/models.py > ext:core_ext @2",
+                                    "app/models.py > ext:toolkit @3"}));
+  });
+  EXPECT_EQ(log,
+            "⚠ python: 3 imports become external nodes though the tree holds their module, e.g. app/models.py:1 "
+            "imports \"core_ext\"; \"core_ext\" lies in core-ext/python, and imports resolve from the analysed folder "
+            "and its src alone: analyse each distribution from its own folder, where the imports of its own modules "
+            "give edges\n");
+
+  // The folders the root's own settings name are where the graph resolves
+  // from, src among them: the warning names those besides src.
+  const struct {
+    const char* settings;
+    const char* from;
+  } own[] = {
+      {"[tool.maturin]\npython-source = \"lib\"\n", "the analysed folder, its src and lib alone"},
+      {"[tool.setuptools.packages.find]\nwhere = [\"src\", \"lib\", \"app\"]\n",
+       "the analysed folder, its src, app and lib alone"},
+      {"[tool.hatch.build.targets.wheel]\npackages = [\"src/app\"]\n", "the analysed folder and its src alone"},
+  };
+  for (const auto& c : own) {
+    tree.file("pyproject.toml", c.settings);
+    const std::string said = shared_test::logged_while([&] { EXPECT_TRUE(build()); });
+    EXPECT_NE(said.find(std::string("imports resolve from ") + c.from + ":"), std::string::npos) << said;
+  }
+}
+
 // A relative import of a file of the tree that the graph leaves out (a test
 // file, a module git ignores) is an edge to it, which ends at no node: only
 // the import of no file is counted. Those of a file the project's ignore
@@ -209,6 +251,36 @@ TEST_F(PythonGraph, SourceLayoutKeepsTheProjectsOwnPackages) {
                                  "src/pkg/helpers.py > src/pkg/__init__.py @1",
                                  "tests/test_core.py > src/pkg/core.py @1",
                              }));
+}
+
+// A folder the root's build settings name holds the project's own
+// packages, as src does: an absolute import that names no module from the
+// top is looked up below it (after src), from the package's own files and
+// from the examples beside it.
+TEST_F(PythonGraph, FoldersTheBuildSettingsNameHoldTheProjectsOwnPackages) {
+  tree.file("pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
+  tree.file("python/core_ext/__init__.py", "from core_ext._types import Schema\n");
+  tree.file("python/core_ext/_types.py", "import core_ext\n");
+  tree.file("examples/demo.py", "import core_ext\nfrom core_ext import _types, gone\nimport requests\n");
+  tree.file("src/only_src.py");
+  tree.file("python/only_src.py");
+  tree.file("scripts/run.py", "import only_src\n");
+  EXPECT_EQ(edges_of(), (Lines{
+                            "examples/demo.py > python/core_ext/__init__.py @1",
+                            "examples/demo.py > python/core_ext/_types.py @2",
+                            "examples/demo.py > python/core_ext/__init__.py @2",
+                            "examples/demo.py > ext:requests @3",
+                            "python/core_ext/__init__.py > python/core_ext/_types.py @1",
+                            "python/core_ext/_types.py > python/core_ext/__init__.py @1",
+                            "scripts/run.py > src/only_src.py @1",
+                        }));
+
+  // setuptools' folders, each looked up in byte order; one that is not
+  // there, or a pyproject.toml that cannot be read, changes nothing.
+  tree.file("pyproject.toml", "[tool.setuptools.packages.find]\nwhere = [\"python\", \"absent\"]\n");
+  EXPECT_EQ(edges_of()[0], "examples/demo.py > python/core_ext/__init__.py @1");
+  tree.file("pyproject.toml", "[tool.setuptools.packages.find\nwhere = [\"python\"]\n");
+  EXPECT_EQ(edges_of()[0], "examples/demo.py > ext:core_ext @1");
 }
 
 TEST_F(PythonGraph, ASourceDirectoryThatIsAPackageIsNoSourceLayout) {

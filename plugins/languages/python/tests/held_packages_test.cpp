@@ -57,4 +57,25 @@ TEST(HeldModules, RootsAreSrcFoldersAndMarkedFoldersAlone) {
   EXPECT_TRUE(HeldModules(rootless, {}).empty());
 }
 
+// A folder a distribution's build settings name is a root beside its
+// marker's folder, but for one the analysed folder resolves from itself.
+TEST(HeldModules, FoldersBuildSettingsNameAreRoots) {
+  const std::vector<std::string> files = {"core-ext/python/core_ext/__init__.py", "core-ext/python/core_ext/_types.py",
+                                          "core-ext/examples/demo.py", "lib/app/__init__.py"};
+  const std::vector<std::string> markers = {"core-ext"};
+  const std::vector<std::string> named = {"core-ext/python"};
+  const HeldModules held(files, markers, named);
+  EXPECT_EQ(held.folders("core_ext._types"), HeldNames{"core-ext/python"});
+  EXPECT_EQ(held.folders("python.core_ext"), HeldNames{"core-ext"});
+  EXPECT_FALSE(held.holds("app"));
+  EXPECT_FALSE(HeldModules(files, markers).holds("core_ext"));
+
+  const std::vector<std::string> own = {"lib"};
+  const std::vector<std::string> named_and_own = {"core-ext/python", "lib"};
+  const HeldModules resolved(files, markers, named_and_own, own);
+  EXPECT_TRUE(resolved.holds("core_ext"));
+  EXPECT_FALSE(resolved.holds("app"));
+  EXPECT_TRUE(HeldModules(files, {}, own).holds("app"));
+}
+
 }  // namespace

@@ -1,0 +1,49 @@
+// The folders a distribution's build settings name as holding its top-level
+// packages, read from its pyproject.toml: imports of those packages start
+// there, as they do in a src folder.
+//
+// The settings read (a folder written "." names the distribution's own
+// folder, which is no further one):
+//   [tool.maturin] python-source = "python"
+//   [tool.setuptools] package-dir = {"" = "lib"}   (the root package's folder)
+//   [tool.setuptools.packages.find] where = ["lib"]
+//   [tool.hatch.build.targets.wheel] packages = ["lib/pkg"]   (the folder holding each)
+//   [tool.hatch.build.targets.wheel] sources = ["lib"]       (the prefixes taken off)
+//   [tool.hatch.build] packages, sources                     (as for the wheel)
+//   [tool.pdm.build] package-dir = "lib"   ([tool.pdm] package-dir before it)
+//   [tool.poetry] packages = [{ include = "pkg", from = "lib" }]
+// A folder is taken as written below the distribution's folder: one that is
+// absolute or climbs out of it ("..") is none, and a value of another type
+// names nothing. A pyproject.toml that cannot be read or parsed names no
+// folder; nothing is said of it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file/tree.hpp"
+#include "platform/toml/key_paths.hpp"
+#include "platform/toml/toml.hpp"
+
+namespace plugins::python::structure {
+
+// The folders the text of a pyproject.toml names, relative to its own
+// folder ("/" separated, no "." or empty component), sorted, each once.
+// Only the statements on the keys above are parsed (tomlio's key_paths.hpp).
+std::vector<std::string> named_package_folders(std::string_view pyproject);
+
+// The folders a parsed pyproject.toml names, as above.
+std::vector<std::string> named_package_folders(const toml::table& pyproject);
+
+// The key paths of the settings read.
+std::span<const tomlio::KeyPath> build_setting_keys();
+
+// The folders the pyproject.toml in `folder` (a path below `tree`'s root,
+// "" for the root itself) names, each joined onto `folder`. The file is read
+// only where it is a regular file inside the tree, within the size limit of
+// a source file.
+std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder);
+
+}  // namespace plugins::python::structure
