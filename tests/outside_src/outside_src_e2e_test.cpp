@@ -62,6 +62,12 @@ TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
     EXPECT_EQ(jsonio::Value::parse(o.out)["plugins"], jsonio::Value::parse("[\"cpp\"]"));
   }
 
+  // `--plugins ts` says the same, the language named.
+  const e2e::Outcome named =
+      e2e::vorlix(tree, e2e::cat({"check", ".", "--plugins", "ts,cpp"}, e2e::kGitFacts));
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(marked_lines(named.err), std::vector<std::string>{ts_warning}) << named.err;
+
   // The way in: the folder named, with the language named, reads the three
   // files and their imports, and has nothing to say.
   const e2e::Outcome way_in = e2e::vorlix(
