@@ -77,7 +77,12 @@ PassedOver passed_over(const std::filesystem::path& root, const std::filesystem:
     const auto at = std::find(options.walk_extensions.begin(), options.walk_extensions.end(), extension.value_or(""));
     if (at == options.walk_extensions.end()) continue;
     ++out.counts[static_cast<std::size_t>(at - options.walk_extensions.begin())];
-    if (text::ends_with_one_of(*relative, options.declaration_suffixes)) ++out.declarations;
+    // Declaration files are counted, but they alone name no example and no
+    // folder: they are the types of code written elsewhere.
+    if (text::ends_with_one_of(*relative, options.declaration_suffixes)) {
+      ++out.declarations;
+      continue;
+    }
     if (out.example.empty()) out.example = *relative;
     const std::string_view folder = text::folder_of(*relative);
     if (folder.empty()) continue;  // beside the source root: no folder's run reads it

@@ -28,10 +28,11 @@ namespace plugins::ecmascript::structure {
 struct PassedOver {
   std::vector<std::size_t> counts;  // per entry of the walk's extensions
   std::size_t declarations = 0;     // of them, declaration files
-  std::string example;              // the first by path, below the root
+  std::string example;              // the first by path but declarations, below the root
   // The folders to analyse, below the root, sorted: for the files below
-  // each folder of the root, the deepest folder that holds them all (its
-  // parent when it is a source folder, which a run of the parent reads).
+  // each folder of the root (declarations aside), the deepest folder that
+  // holds them all (its parent when it is a source folder, which a run of
+  // the parent reads).
   std::vector<std::string> folders;
   // Those of `folders` that hold none of the language's markers.
   std::vector<std::string> unmarked;
