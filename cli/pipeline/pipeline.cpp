@@ -240,8 +240,9 @@ struct LanguageTotals {
 // a language the user named in a run that passes all the same (a package of
 // a workspace gated with the languages of all of them holds no file of some).
 void say_skipped(const SkippedLanguage& skipped, bool verbose) {
-  const std::string line = "⚠ plugin '" + text::escape_controls(skipped.lang) + "' produced no nodes — skipping " +
-                           (skipped.all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)");
+  const std::string why =
+      skipped.all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)";
+  const std::string line = "⚠ plugin '" + text::escape_controls(skipped.lang) + "' produced no nodes — skipping " + why;
   if (verbose) {
     api::log_verbose(line);
   } else {

@@ -71,10 +71,9 @@ TEST_F(WorkspaceLoop, ACleanWorkspacePassesQuietly) {
   EXPECT_EQ(o.err.find("⚠"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find("error"), std::string::npos) << o.err;
   // Each of the five packages closes its run.
+  const std::string closing = "✓ vorlix check";
   std::size_t closed = 0;
-  for (std::size_t at = o.err.find("✓ vorlix check"); at != std::string::npos; at = o.err.find("✓ vorlix check", at + 1)) {
-    ++closed;
-  }
+  for (std::size_t at = o.err.find(closing); at != std::string::npos; at = o.err.find(closing, at + 1)) ++closed;
   EXPECT_EQ(closed, 5U) << o.err;
   // The two with nothing to analyse say so.
   for (const char* package : {"__typecheck__", "test-kit"}) {

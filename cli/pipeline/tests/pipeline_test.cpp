@@ -184,7 +184,9 @@ TEST_F(PipelineTest, ANamedLanguageWithNoNodesIsWarnedOfWhereTheRunFails) {
     SCOPED_TRACE(::testing::PrintToString(c.plugins) + (c.enabled ? c.enabled : "") +
                  (c.allow_empty ? " allow_empty" : ""));
     std::filesystem::remove(elsewhere / "vorlix.toml");
-    if (c.enabled) elsewhere.write("vorlix.toml", std::string("version = \"5.0\"\n[plugins]\nenabled = ") + c.enabled + "\n");
+    if (c.enabled) {
+      elsewhere.write("vorlix.toml", std::string("version = \"5.0\"\n[plugins]\nenabled = ") + c.enabled + "\n");
+    }
     args.plugins = c.plugins;
     args.allow_empty = c.allow_empty;
     for (const std::uint8_t verbosity : {api::kSummary, api::kVerbose}) {

@@ -123,15 +123,16 @@ std::optional<std::string> passed_over_warning(std::string_view lang, const Pass
   if (folders.empty()) {
     return line + " → no run of this folder reads them (no setting widens the walk)";
   }
+  const std::span<const std::string> named = std::span(folders).first(std::min(kPassedOverFolders, folders.size()));
   line += " → analyse " + (folders.size() == 1 ? text::escape_controls(folders.front())
-                                               : "each of " + text::listed_escaped(std::span(folders).first(
-                                                                                    std::min(kPassedOverFolders,
-                                                                                             folders.size())),
-                                                                                folders.size(), " and "));
+                                               : "each of " + text::listed_escaped(named, folders.size(), " and "));
   if (files.unmarked.empty()) return line;
-  const std::string marker = options.markers.empty() ? std::string("marker") : text::escape_controls(options.markers.front());
-  if (folders.size() == 1) return line + " with `--plugins " + name + "` (it holds no " + marker + ")";
-  return line + " (with `--plugins " + name + "` where a folder holds no " + marker + ")";
+  // A folder without the marker detects no language: it is named.
+  const std::string plugins = "`--plugins " + name + "`";
+  if (options.markers.empty()) return line + " with " + plugins;
+  const std::string marker = text::escape_controls(options.markers.front());
+  if (folders.size() == 1) return line + " with " + plugins + " (it holds no " + marker + ")";
+  return line + " (with " + plugins + " where a folder holds no " + marker + ")";
 }
 
 }  // namespace plugins::ecmascript::structure
