@@ -36,6 +36,9 @@ struct AnalyzeArgs {
   std::optional<std::string> git_commit;
   std::optional<std::uint32_t> git_dirty_files;
   std::optional<std::string> git_origin;
+  // --allow-empty: a folder where the languages chosen find nothing to
+  // analyse passes, with a notice, instead of failing.
+  bool allow_empty = false;
 
   friend bool operator==(const AnalyzeArgs&, const AnalyzeArgs&) = default;
 };

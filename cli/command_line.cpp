@@ -83,6 +83,7 @@ AnalyzeArgs read_analyze(const Reader& r) {
   a.git_commit = r.text("git_commit");
   if (auto n = r.number("git_dirty_files")) a.git_dirty_files = static_cast<std::uint32_t>(*n);
   a.git_origin = r.text("git_origin");
+  a.allow_empty = r.flag("allow_empty");
   return a;
 }
 

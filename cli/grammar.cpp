@@ -95,6 +95,8 @@ std::vector<ArgSpec> analyze_args() {
              "Override the dirty-file count (e.g. `--git.dirty-files=0` to ignore the untracked files a CI job creates before the analysis runs)"),
       option("git_origin", "git.origin", "URL", ValueKind::text, Repeat::once,
              "Override the remote origin URL used for source links (e.g. `--git.origin=\"$CI_PROJECT_URL\"`, avoiding a token-bearing clone URL)"),
+      flag("allow_empty", "allow-empty",
+           "Pass, with a notice, where none of the languages finds a file to analyse (a workspace package that holds only a `package.json`, or only tests), instead of failing. For a loop over the packages of a workspace. Only applies when the input is a directory"),
   };
 }
 

@@ -22,6 +22,7 @@
 #include "cli/version.hpp"
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 
@@ -170,6 +171,9 @@ config::PluginTables tables_of(std::span<const std::string> chosen, const config
 // tables, and those whose files the tree holds but the run leaves out.
 struct ChosenLanguages {
   std::vector<std::string> names;
+  // Whether the user named them (`--plugins`, else `[plugins] enabled`)
+  // rather than detection.
+  bool named = false;
   config::PluginTables tables;
   std::vector<config::UnreadLanguage> unread;
 };
@@ -182,6 +186,7 @@ error::Result<ChosenLanguages> choose_languages(const AnalyzeArgs& args, const c
   const config::TreeSurvey survey = survey_and_settle_headers(tables, args, cfg, input, base_walk);
   ChosenLanguages chosen;
   chosen.names = config::select_languages(args.plugins, cfg.plugins.enabled, tables, input, base_walk, project.source);
+  chosen.named = !args.plugins.empty() || !cfg.plugins.enabled.empty();
   chosen.tables = tables_of(chosen.names, tables);
   if (auto conflicts = config::check_extension_conflicts(chosen.names, chosen.tables); !conflicts.ok()) {
     return std::move(conflicts).error();
@@ -195,6 +200,12 @@ error::Result<ChosenLanguages> choose_languages(const AnalyzeArgs& args, const c
 struct FormulaBudget {
   cel::StepBudget steps{graph::registry::kRunFormulaSteps};
   StoppedByLanguage stopped;
+};
+
+// A language that produced no nodes, skipped.
+struct SkippedLanguage {
+  std::string lang;
+  bool all_ignored = false;  // the ignore rules left none of its files
 };
 
 // What the languages that produced nodes give the snapshot.
@@ -220,11 +231,23 @@ struct LanguageTotals {
   std::vector<graph::StageTime> timings;
   check::RulesByLanguage rules;
   std::map<std::string, std::size_t> test_files;
+  // The languages the user named that produced no nodes, said once the run
+  // knows whether it passes.
+  std::vector<SkippedLanguage> skipped_named;
 };
 
-void warn_no_nodes(std::string_view lang, const LanguageRun& run) {
-  api::log_info("⚠ plugin '" + text::escape_controls(lang) + "' produced no nodes — skipping " +
-                (run.all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)"));
+// The line of a language skipped: a warning, but at the verbose level for
+// a language the user named in a run that passes all the same (a package of
+// a workspace gated with the languages of all of them holds no file of some).
+void say_skipped(const SkippedLanguage& skipped, bool verbose) {
+  const std::string why =
+      skipped.all_ignored ? "(the ignore rules leave none of its files)" : "(no source files found?)";
+  const std::string line = "⚠ plugin '" + text::escape_controls(skipped.lang) + "' produced no nodes — skipping " + why;
+  if (verbose) {
+    api::log_verbose(line);
+  } else {
+    api::log_info(line);
+  }
 }
 
 // Runs each chosen language in turn; one that produced no nodes is skipped.
@@ -244,20 +267,27 @@ error::Result<LanguageTotals> run_languages(const ChosenLanguages& chosen, const
     if (!run->stopped_formulas.empty()) formulas.stopped.emplace_back(lang, std::move(run->stopped_formulas));
     if (run->has_internal_nodes) {
       totals.add(lang, *run, *settings);
+    } else if (chosen.named) {
+      totals.skipped_named.push_back({lang, run->all_ignored});
     } else {
-      warn_no_nodes(lang, *run);
+      say_skipped({lang, run->all_ignored}, false);
     }
   }
   return totals;
 }
 
-// Fails when the languages chosen all produced no nodes, or two of them
-// analysed one file.
+// Fails when the languages chosen all produced no nodes, but with
+// `allow_empty`, which says so in a notice; or when two of them analysed one
+// file.
 error::Result<void> check_languages_kept(const LanguageTotals& totals, std::span<const std::string> chosen,
-                                         const std::string& target) {
+                                         const std::string& target, bool allow_empty) {
   if (totals.languages.empty() && !chosen.empty()) {
-    return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
-                        " — no source files were analysed");
+    if (!allow_empty) {
+      return error::Error("all detected languages produced empty graphs in " + text::escape_controls(target) +
+                          " — no source files were analysed");
+    }
+    api::log_info("notice: " + text::listed_escaped(chosen, chosen.size(), " and ") + " produced no nodes in " +
+                  text::escape_controls(target) + "; nothing to analyse (`--allow-empty`)");
   }
   return check_one_language_per_file(totals.languages);
 }
@@ -348,9 +378,11 @@ error::Result<AnalysisResult> run_pipeline(const AnalyzeArgs& args, std::span<co
   FormulaBudget formulas;
   auto totals = run_languages(*chosen, cfg, *input, project->target, walks, formulas);
   if (!totals.ok()) return std::move(totals).error();
+  const bool passes = !totals->languages.empty() || args.allow_empty;
+  for (const SkippedLanguage& skipped : totals->skipped_named) say_skipped(skipped, passes);
   walks.warn_unreached(*input);
   warn_run_budget_spent(formulas.steps, formulas.stopped);
-  if (auto kept = check_languages_kept(*totals, chosen->names, project->target); !kept.ok()) {
+  if (auto kept = check_languages_kept(*totals, chosen->names, project->target, args.allow_empty); !kept.ok()) {
     return std::move(kept).error();
   }
   prune_roots(totals->roots, levels_of(totals->languages));

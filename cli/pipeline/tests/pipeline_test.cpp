@@ -148,8 +148,56 @@ TEST_F(PipelineTest, LanguagesInSelectionOrderPluginsSorted) {
   EXPECT_EQ(r->violations[0].rule, "cycle.mutual");
   EXPECT_EQ(r->violations[0].language, "pipz");
   EXPECT_EQ(s.git->origin, "https://example.com/r.git");
+  // pipb, named, is skipped with a line at the verbose level, the run
+  // passing.
+  EXPECT_EQ(log.find("⚠ plugin 'pipb'"), std::string::npos) << log;
+  api::set_verbosity(api::kVerbose);
+  ASSERT_TRUE(run().ok());
   EXPECT_NE(log.find("⚠ plugin 'pipb' produced no nodes — skipping (no source files found?)"), std::string::npos)
       << log;
+}
+
+// A language the user named that produces no nodes is skipped with a
+// warning where the run fails for it, and with a line at the verbose level
+// where the run passes: another language produced nodes, or `allow_empty`
+// lets a run with none pass, with a notice.
+TEST_F(PipelineTest, ANamedLanguageWithNoNodesIsWarnedOfWhereTheRunFails) {
+  p->a.graph.nodes = {pipeline_node(file("x.a"))};
+  const std::string skipped = "⚠ plugin 'pipb' produced no nodes — skipping (no source files found?)";
+  const std::string notice =
+      "notice: pipb produced no nodes in " + project.root().string() + "; nothing to analyse (`--allow-empty`)";
+  const struct {
+    std::vector<std::string> plugins;
+    const char* enabled;  // `[plugins] enabled` of a vorlix.toml in the working directory, when not null
+    bool allow_empty;
+    bool passes;
+    std::vector<std::string> languages;
+    bool warned;  // the skipped line at the summary level
+  } cases[] = {
+      {{"pipa", "pipb"}, nullptr, false, true, {"pipa"}, false},
+      {{}, "[\"pipb\", \"pipa\"]", false, true, {"pipa"}, false},
+      {{"pipb"}, nullptr, false, false, {}, true},
+      {{"pipb"}, nullptr, true, true, {}, false},
+      {{"pipa", "pipb"}, nullptr, true, true, {"pipa"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.plugins) + (c.enabled ? c.enabled : "") +
+                 (c.allow_empty ? " allow_empty" : ""));
+    std::filesystem::remove(elsewhere / "vorlix.toml");
+    if (c.enabled) {
+      elsewhere.write("vorlix.toml", std::string("version = \"5.0\"\n[plugins]\nenabled = ") + c.enabled + "\n");
+    }
+    args.plugins = c.plugins;
+    args.allow_empty = c.allow_empty;
+    for (const std::uint8_t verbosity : {api::kSummary, api::kVerbose}) {
+      api::set_verbosity(verbosity);
+      auto r = run();
+      ASSERT_EQ(r.ok(), c.passes) << (r.ok() ? "" : r.error().message());
+      EXPECT_EQ(log.find(skipped) != std::string::npos, c.warned || verbosity == api::kVerbose) << log;
+      EXPECT_EQ(log.find(notice) != std::string::npos, c.languages.empty() && c.passes) << log;
+      if (r.ok()) EXPECT_EQ(r->snapshot.plugins, c.languages);
+    }
+  }
 }
 
 TEST_F(PipelineTest, RunFailures) {

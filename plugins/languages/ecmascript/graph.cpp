@@ -14,6 +14,7 @@
 #include "plugins/languages/ecmascript/choice.hpp"
 #include "plugins/languages/ecmascript/imports.hpp"
 #include "plugins/languages/ecmascript/modules.hpp"
+#include "plugins/languages/ecmascript/outside_source.hpp"
 #include "plugins/languages/ecmascript/package_imports.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
@@ -318,6 +319,11 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const std::filesystem::path& source_root = source.path;
   std::vector<api::LeftOutFile> left_out_files;
   const std::vector<std::string> files = kept_files(root, source_root, options, lang, left_out_files);
+  if (files.empty() && left_out_files.empty() && source_root != root) {
+    const std::optional<std::string> warning =
+        passed_over_warning(lang, passed_over(root, source_root, options), options, root, source_root);
+    if (warning) api::log_info(*warning);
+  }
   // Every file is read and parsed before any import is resolved: one left
   // out on the way is then left out of the index too, as one never listed.
   std::vector<Scan> scans;

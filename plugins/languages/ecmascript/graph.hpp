@@ -25,6 +25,11 @@ struct Options {
   // The project's ignore globs: the imports of the files they match are
   // not counted among those that name no file.
   std::span<const std::string> ignore_paths = {};
+  // The language's markers (`detect_markers`) and the suffixes of its
+  // declaration files: what the warning of files passed over outside the
+  // source root reads (outside_source.hpp).
+  std::span<const std::string> markers = {};
+  std::span<const std::string> declaration_suffixes = {};
 };
 
 // The graph of the project at `root`. The source root (find_source_root) is
@@ -32,7 +37,10 @@ struct Options {
 // when `skip_tests` is set, are dropped; the rest are indexed by module key
 // and read one by one. A source root that leads out of the tree (a `src`
 // that is a symbolic link to a folder elsewhere) is not walked: the graph is
-// empty, and one warning names it.
+// empty, and one warning names it. A source root other than `root` that
+// holds no file of the language leaves the graph empty too: the files of
+// the language elsewhere in the tree are counted, in one warning that says
+// how to read them (outside_source.hpp).
 //
 // File node: id = the listed path as text, kind "file", name = its last
 // component, attributes `loc` (line feeds plus one) and `visibility`

@@ -15,10 +15,11 @@ class JavaScriptPlugin final : public ecmascript::EcmaScriptPlugin {
   error::Result<api::FileGraph> structure(const toml::table& lang, const std::filesystem::path& root,
                                           const api::WalkOptions& walk) const override {
     const std::vector<std::string> extensions = shared::string_list(lang, "extensions");
+    const std::vector<std::string> markers = shared::string_list(lang, shared::kMarkersKey);
     return ecmascript::structure::build_js(
         root, {.walk_extensions = extensions, .candidate_extensions = extensions, .skip_tests = walk.tests,
                .switches = shared::walker_switches(walk),
-               .ignore_paths = walk.paths});
+               .ignore_paths = walk.paths, .markers = markers});
   }
 
  protected:

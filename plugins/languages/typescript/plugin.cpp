@@ -1,5 +1,6 @@
 #include "plugins/languages/typescript/plugin.hpp"
 
+#include "plugins/config/layers.hpp"
 #include "plugins/languages/ecmascript/choice.hpp"
 #include "plugins/languages/ecmascript/graph.hpp"
 #include "plugins/languages/ecmascript/plugin.hpp"
@@ -17,10 +18,13 @@ class TypeScriptPlugin final : public ecmascript::EcmaScriptPlugin {
                                           const api::WalkOptions& walk) const override {
     const std::vector<std::string> extensions = shared::string_list(lang, "extensions");
     const std::vector<std::string> order = shared::string_list(lang, "resolution_order");
+    const std::vector<std::string> markers = shared::string_list(lang, shared::kMarkersKey);
+    const std::vector<std::string> declarations =
+        shared::string_list(config::builtin(chain()), "declaration_suffixes");
     return ecmascript::structure::build_ts(
         root, {.walk_extensions = extensions, .candidate_extensions = order, .skip_tests = walk.tests,
                .switches = shared::walker_switches(walk),
-               .ignore_paths = walk.paths});
+               .ignore_paths = walk.paths, .markers = markers, .declaration_suffixes = declarations});
   }
 
  protected:
