@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
 #include "cli/check/violations.hpp"
@@ -103,6 +104,7 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
+  gate.checkout_prefix = check::checkout_prefix(gate.tree);
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;
