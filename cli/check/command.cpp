@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/check/baseline.hpp"
 #include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
@@ -91,6 +92,9 @@ CommandResult run_check(Check options) {
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
     if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
+    if (auto warning = check::other_folder_warning(loaded->target, analysis->snapshot.target)) {
+      api::log_error(*warning);
+    }
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
   }
 

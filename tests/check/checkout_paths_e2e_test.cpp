@@ -3,7 +3,7 @@
 // Quality name each file from the top of the checkout, where GitHub and
 // GitLab look it up, so that two packages' files of the same name stay
 // apart. At the top of a checkout and outside every checkout they name it
-// as before.
+// as before. A baseline taken of another folder is said.
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -179,6 +179,46 @@ TEST_F(CheckoutPathsE2e, ReportNamesThemTheSameWay) {
   std::set<std::string> paths;
   for (const auto& issue : jsonio::Value::parse(quality)) paths.insert(issue["location"]["path"].get<std::string>());
   EXPECT_EQ(paths, (std::set<std::string>{"", "packages/p/pkg/a.py", "packages/p/pkg/big.py"}));
+}
+
+// A baseline is the past of the folder it analysed: the root's snapshot,
+// read in a package's gate, is said to be another folder's; the package's
+// own is not.
+TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
+  // The root's own tree holds nothing but `core`, whose cycle and files
+  // the root's snapshot names below `core/`.
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "core");
+  fs::copy(kGateFixture / "pyproject.toml", repo / "pyproject.toml");
+  fs::copy(kGateFixture / "vorlix.toml", repo / "vorlix.toml");
+  commit_all(repo);
+  const fs::path real_repo = fs::canonical(repo);
+  const auto snapshot_of = [&](const fs::path& cwd, const std::string& name) {
+    const fs::path out = scratch_ / name;
+    const e2e::Outcome run = e2e::vorlix(cwd, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                        "--output.json.path", out.string()},
+                                                       e2e::kGitFacts));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out.string();
+  };
+  const std::string root = snapshot_of(repo, "root.json");
+  const std::string core = snapshot_of(repo / "core", "core.json");
+  const std::string warning = "⚠ the baseline analysed '" + real_repo.string() + "', not '" +
+                              (real_repo / "core").string() +
+                              "': its violations are compared with this folder's as if they were its past; gate "
+                              "each folder against a baseline taken of that folder\n";
+
+  const e2e::Outcome other =
+      e2e::vorlix(repo / "core", e2e::cat({"check", ".", "--baseline", root, "--output.mode", "quiet"}, e2e::kGitFacts));
+  EXPECT_EQ(other.status, 1) << other.err;
+  EXPECT_NE(other.err.find(warning), std::string::npos) << other.err;
+
+  for (const fs::path& cwd : {repo / "core", fs::path("/")}) {
+    const e2e::Outcome own =
+        e2e::vorlix(cwd, e2e::cat({"check", (repo / "core").string(), "--baseline", core}, e2e::kGitFacts));
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << own.err;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Files named from the top of the git checkout that holds the analysed
 // folder: the folder's place found from the real folders, and the
 // annotations, SARIF and Code Quality that name a package's files from
-// that top.
+// that top; a baseline taken of another folder.
 #include "cli/check/checkout_prefix.hpp"
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/check/baseline.hpp"
 #include "cli/check/codequality.hpp"
 #include "cli/check/findings.hpp"
 #include "cli/check/sarif.hpp"
@@ -134,6 +135,17 @@ TEST(CheckoutPrefix, PackagesDoNotShareFingerprints) {
   EXPECT_EQ(cli::check::render_github({&placeless, 1}, {}, "packages/p"),
             "::error title=vorlix check.bad (files)::check `bad`: invalid\n");
   EXPECT_FALSE(cli::check::sarif::result_object(placeless, {}, "packages/p").contains("locations"));
+}
+
+TEST(BaselineFolder, ABaselineOfAnotherFolderIsSaid) {
+  EXPECT_EQ(cli::check::other_folder_warning("/work/repo/core", "/work/repo/core"), std::nullopt);
+  EXPECT_EQ(cli::check::other_folder_warning("", "/work/repo/core"), std::nullopt);
+  EXPECT_EQ(cli::check::other_folder_warning("/work/repo", "/work/repo/core"),
+            "⚠ the baseline analysed '/work/repo', not '/work/repo/core': its violations are compared with this "
+            "folder's as if they were its past; gate each folder against a baseline taken of that folder");
+  const auto escaped = cli::check::other_folder_warning("/work/a\x1b[2J", "/work/b");
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(escaped->find('\x1b'), std::string::npos) << *escaped;
 }
 
 }  // namespace
