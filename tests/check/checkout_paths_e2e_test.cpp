@@ -179,6 +179,13 @@ TEST_F(CheckoutPathsE2e, ReportNamesThemTheSameWay) {
   std::set<std::string> paths;
   for (const auto& issue : jsonio::Value::parse(quality)) paths.insert(issue["location"]["path"].get<std::string>());
   EXPECT_EQ(paths, (std::set<std::string>{"", "packages/p/pkg/a.py", "packages/p/pkg/big.py"}));
+
+  // A snapshot read back records no place in a checkout: `check` on it
+  // names the files from the analysed folder, as before.
+  const e2e::Outcome read_back = e2e::vorlix(
+      repo / "packages/p", {"check", (scratch_ / "s.json").string(), "--output-format", "github"});
+  EXPECT_EQ(read_back.status, 1) << read_back.err;
+  EXPECT_EQ(read_back.out, plain_.github);
 }
 
 // A baseline is the past of the folder it analysed: the root's snapshot,
