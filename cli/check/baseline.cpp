@@ -5,6 +5,8 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "platform/text/escape.hpp"
+
 namespace cli::check {
 namespace {
 
@@ -53,6 +55,14 @@ BaselineComparison compare_with_baseline(std::span<const graph::Violation> curre
   if (!out.new_violations.empty()) out.verdict = Verdict::degraded;
   else if (out.fixed > 0) out.verdict = Verdict::improved;
   return out;
+}
+
+std::optional<std::string> other_folder_warning(std::string_view baseline_target, std::string_view target) {
+  if (baseline_target.empty() || target.empty() || baseline_target == target) return std::nullopt;
+  return "⚠ the baseline analysed '" + text::escape_controls(baseline_target) + "', not '" +
+         text::escape_controls(target) +
+         "': its violations are compared with this folder's as if they were its past; gate each folder against a "
+         "baseline taken of that folder";
 }
 
 }  // namespace cli::check

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +33,14 @@ struct BaselineComparison {
 // was fixed, else neutral.
 BaselineComparison compare_with_baseline(std::span<const graph::Violation> current,
                                          std::span<const graph::Violation> baseline);
+
+// A violation's key names its file below the analysed folder, so a
+// baseline is the past of the folder it analysed alone: taken of another
+// (the repository's top, for a package's gate), it calls every violation
+// new whose file lies elsewhere there, and one of another file of the same
+// name old. The warning that says so, naming both folders
+// (`baseline_target`, the baseline snapshot's `target`; `target`, this
+// run's); none when they are the same, or one of them is not known.
+std::optional<std::string> other_folder_warning(std::string_view baseline_target, std::string_view target);
 
 }  // namespace cli::check

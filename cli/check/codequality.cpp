@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/text/escape.hpp"
@@ -29,9 +30,11 @@ std::string hex16(std::uint64_t value) {
 
 }  // namespace
 
-std::string fingerprint_of(const graph::Violation& v) { return v.language + ":" + v.rule + ":" + v.location; }
+std::string fingerprint_of(const graph::Violation& v, std::string_view prefix) {
+  return v.language + ":" + v.rule + ":" + location_from_top(v.location, prefix);
+}
 
-jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint) {
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix) {
   const auto relative = relative_location(v.location);
   jsonio::Value issue = jsonio::Value::object();
   issue["check_name"] = v.rule;
@@ -41,23 +44,23 @@ jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint) {
   issue["description"] = text::escape_controls(v.location.empty() ? v.message : v.location + ": " + v.message);
   issue["fingerprint"] = std::move(fingerprint);
   issue["location"]["lines"]["begin"] = static_cast<std::uint64_t>(v.line.value_or(1));
-  issue["location"]["path"] = relative ? std::string(*relative) : v.location;
+  issue["location"]["path"] = relative ? from_checkout_top(prefix, *relative) : v.location;
   issue["severity"] = "major";
   return issue;
 }
 
-std::string render(std::span<const graph::Violation> violations) {
+std::string render(std::span<const graph::Violation> violations, std::string_view prefix) {
   jsonio::Value issues = jsonio::Value::array();
   std::set<std::string> used;
   for (const graph::Violation& v : violations) {
-    std::string fingerprint = fingerprint_of(v);
+    std::string fingerprint = fingerprint_of(v, prefix);
     if (used.contains(fingerprint)) {
       const std::string hashed = fingerprint + ":" + hex16(fnv1a(v.message));
       fingerprint = hashed;
       for (unsigned n = 2; used.contains(fingerprint); ++n) fingerprint = hashed + ":" + std::to_string(n);
     }
     used.insert(fingerprint);
-    issues.push_back(issue_object(v, std::move(fingerprint)));
+    issues.push_back(issue_object(v, std::move(fingerprint), prefix));
   }
   return jsonio::write(issues, jsonio::Style::Pretty);
 }

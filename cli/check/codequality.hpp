@@ -9,18 +9,23 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "graph/violation.hpp"
 #include "platform/json/value.hpp"
 
 namespace cli::check::codequality {
 
-std::string render(std::span<const graph::Violation> violations);
+// `prefix`, the analysed folder's path below the top of its git work tree
+// (checkout_prefix.hpp), names each file from that top, in its `path` and
+// its fingerprint.
+std::string render(std::span<const graph::Violation> violations, std::string_view prefix = {});
 
 // One issue with the given fingerprint.
-jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint);
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix = {});
 
-// "{language}:{rule}:{location}".
-std::string fingerprint_of(const graph::Violation& v);
+// "{language}:{rule}:{location}", the location named from the top of the
+// work tree (location_from_top).
+std::string fingerprint_of(const graph::Violation& v, std::string_view prefix = {});
 
 }  // namespace cli::check::codequality

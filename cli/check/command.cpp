@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/check/baseline.hpp"
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
 #include "cli/check/violations.hpp"
@@ -90,6 +92,9 @@ CommandResult run_check(Check options) {
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
     if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
+    if (auto warning = check::other_folder_warning(loaded->target, analysis->snapshot.target)) {
+      api::log_error(*warning);
+    }
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
   }
 
@@ -103,6 +108,7 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
+  gate.checkout_prefix = check::checkout_prefix(gate.tree);
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/file_bytes.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/links.hpp"
@@ -374,13 +375,17 @@ bool names_file_as_is(std::string_view relative, const std::filesystem::path& tr
 
 }  // namespace
 
-std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree) {
+std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree,
+                          std::string_view prefix) {
+  // A prefix of bytes that are no UTF-8, or with a control, names the file
+  // of no annotation either.
+  const bool prefix_as_is = text::is_valid_utf8(prefix) && !steers_terminal(prefix);
   std::string out;
   for (const graph::Violation& v : shown) {
     out.append("::error ");
     const auto relative = relative_location(v.location);
-    if (relative && !steers_terminal(*relative) && names_file_as_is(*relative, tree)) {
-      out.append("file=").append(annotation_file(*relative));
+    if (relative && prefix_as_is && !steers_terminal(*relative) && names_file_as_is(*relative, tree)) {
+      out.append("file=").append(annotation_file(from_checkout_top(prefix, *relative)));
       out.append(",line=").append(std::to_string(v.line.value_or(1))).append(",");
     }
     out.append("title=").append(escape_annotation_property("vorlix " + v.rule + " (" + v.graph + ")"));

@@ -40,8 +40,10 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
 // that steers a terminal, none for one whose name in `tree` (the analysed
 // folder) is no UTF-8 and reads repaired, a file that does not exist, and
 // none for a path holding U+FFFD without the tree to tell (a snapshot read
-// back).
-std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree = {});
+// back). `prefix` (checkout_prefix.hpp) names each file from the top of the
+// git work tree that holds the tree.
+std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree = {},
+                          std::string_view prefix = {});
 
 // Without a verdict: the array of violations, keys in record order. With
 // one: {"verdict": …, "violations": […]}, keys in byte order throughout.

@@ -76,11 +76,11 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   outcome.count = count;
   switch (options.format) {
     case OutputFormat::human: outcome.output = render_human(shown, context); break;
-    case OutputFormat::github: outcome.output = render_github(shown, options.tree); break;
+    case OutputFormat::github: outcome.output = render_github(shown, options.tree, options.checkout_prefix); break;
     case OutputFormat::json: outcome.output = render_json(shown, verdict); break;
     case OutputFormat::prompt: outcome.output = render_prompt(shown, context); break;
-    case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree) + "\n"; break;
-    case OutputFormat::codequality: outcome.output = codequality::render(shown) + "\n"; break;
+    case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree, options.checkout_prefix) + "\n"; break;
+    case OutputFormat::codequality: outcome.output = codequality::render(shown, options.checkout_prefix) + "\n"; break;
   }
   if (options.format == OutputFormat::human && options.suggest_config) {
     outcome.output += suggested_config(snapshot.languages, rules);

@@ -41,6 +41,10 @@ struct GateOptions {
   // The analysed folder, by which the SARIF log names each file by its
   // bytes; none for a snapshot read back.
   std::filesystem::path tree;
+  // The tree's path below the top of its git work tree (checkout_prefix.hpp),
+  // by which the `github`, `sarif` and `codequality` findings name each file
+  // from that top; empty at the top, outside git and for a snapshot.
+  std::string checkout_prefix;
 };
 
 struct GateOutcome {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/file_bytes.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/links.hpp"
@@ -66,19 +67,20 @@ std::string uri_from_path(std::string_view path) {
   return out;
 }
 
-jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree) {
+jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree, std::string_view prefix) {
   jsonio::Value result = jsonio::Value::object();
   result["level"] = "error";
   if (const auto relative = relative_location(v.location)) {
     jsonio::Value physical = jsonio::Value::object();
-    physical["artifactLocation"]["uri"] = uri_from_path(file_bytes(tree, *relative));
+    physical["artifactLocation"]["uri"] = uri_from_path(from_checkout_top(prefix, file_bytes(tree, *relative)));
     physical["region"]["startLine"] = static_cast<std::uint64_t>(v.line.value_or(1));
     jsonio::Value location = jsonio::Value::object();
     location["physicalLocation"] = std::move(physical);
     result["locations"] = jsonio::Value::array({std::move(location)});
   }
   result["message"] = text_object(v.location.empty() ? v.message : v.location + ": " + v.message);
-  result["partialFingerprints"]["vorlixRuleLocation/v1"] = v.language + ":" + v.rule + ":" + v.location;
+  result["partialFingerprints"]["vorlixRuleLocation/v1"] =
+      v.language + ":" + v.rule + ":" + location_from_top(v.location, prefix);
   jsonio::Value properties = jsonio::Value::object();
   properties["graph"] = v.graph;
   properties["group"] = v.group;
@@ -108,14 +110,14 @@ jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
 }
 
 std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
-                      const std::filesystem::path& tree) {
+                      const std::filesystem::path& tree, std::string_view prefix) {
   jsonio::Value rules = jsonio::Value::array();
   std::set<std::string_view> seen;
   for (const graph::Violation& v : violations) {
     if (seen.insert(v.rule).second) rules.push_back(rule_object(v, specs));
   }
   jsonio::Value results = jsonio::Value::array();
-  for (const graph::Violation& v : violations) results.push_back(result_object(v, tree));
+  for (const graph::Violation& v : violations) results.push_back(result_object(v, tree, prefix));
 
   jsonio::Value driver = jsonio::Value::object();
   driver["informationUri"] = information_uri();

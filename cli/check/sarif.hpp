@@ -20,11 +20,14 @@ inline constexpr std::string_view kSchemaUri =
     "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
 // `tree`, the analysed folder (none for a snapshot read back), names each
-// result's file by its bytes (file_bytes.hpp).
+// result's file by its bytes (file_bytes.hpp); `prefix`, the folder's path
+// below the top of its git work tree (checkout_prefix.hpp), names it from
+// that top, in its `uri` and its fingerprint.
 std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
-                      const std::filesystem::path& tree = {});
+                      const std::filesystem::path& tree = {}, std::string_view prefix = {});
 
-jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree = {});
+jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree = {},
+                            std::string_view prefix = {});
 jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs);
 
 // A relative file path as a URI reference: every byte that a path segment

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/codequality.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/rule_docs.hpp"
@@ -220,13 +221,18 @@ error::Result<void> run_report(Report r) {
     };
     if (auto written = report::write_artifact(target("html"), page); !written.ok()) return written;
   }
+  // SARIF and Code Quality name each file from the top of the git work tree
+  // that holds the analysed folder, where code-scanning pages look it up.
+  const std::string checkout_prefix =
+      chosen.sarif || chosen.codequality ? check::checkout_prefix(analysis->path_roots.tree) : std::string();
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
-    const std::string text = check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree) + "\n";
+    const std::string text =
+        check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree, checkout_prefix) + "\n";
     if (auto written = report::write_artifact(target("sarif"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.codequality) {
-    const std::string text = check::codequality::render(analysis->violations) + "\n";
+    const std::string text = check::codequality::render(analysis->violations, checkout_prefix) + "\n";
     if (auto written = report::write_artifact(target("codequality"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.scorecard) {

@@ -222,10 +222,13 @@ TEST(Pipeline, DefaultArtifactAndReadingItBack) {
 }
 
 // The report page carries the snapshot: `check` on the page finds what it
-// finds on the directory, in the same words.
+// finds on the directory, in the same words. The directory is a copy
+// outside every git checkout: in one, its SARIF names each file from the
+// checkout's top, which a snapshot read back does not know.
 TEST(Pipeline, CheckReadsTheReportPage) {
   Scratch cwd;
-  const fs::path dir = kFixtures / "flat";
+  const fs::path dir = cwd / "flat";
+  fs::copy(kFixtures / "flat", dir, fs::copy_options::recursive);
   const Outcome written = vorlix(cwd.path(), cat({"report", dir.string(), "--output.html.path", "page.html"}, kGit));
   ASSERT_EQ(written.status, 0) << written.err;
   ASSERT_TRUE(fs::exists(cwd / "page.html")) << written.err;

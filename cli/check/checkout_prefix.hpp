@@ -1,0 +1,31 @@
+// Where the analysed folder lies in the git checkout that holds it. GitHub
+// and GitLab read a finding's file (an annotation's `file=`, SARIF's `uri`,
+// Code Quality's `path`) from the top of the repository, so a gate run in
+// a package's folder names its files from there: `packages/api/src/a.py`,
+// not `src/a.py`, which names no file of the repository.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cli::check {
+
+// The analysed folder's path below the top of the git work tree that holds
+// it (gitio::work_tree_of: both taken as real paths, links resolved),
+// written with "/" ("packages/api"). Empty at the top of the work tree,
+// outside every work tree and for no tree (a snapshot read back).
+std::string checkout_prefix(const std::filesystem::path& tree);
+
+// `relative`, a path below the analysed folder, named from the top of the
+// work tree: "{prefix}/{relative}"; `relative` itself for an empty prefix.
+std::string from_checkout_top(std::string_view prefix, std::string_view relative);
+
+// A violation's location as its fingerprint names it: a file of the
+// analysed folder ("{target}/src/a.py") named from the top of the work
+// tree as a run there names it ("{target}/packages/api/src/a.py"), so that
+// the same-named files of two packages never share one. Any other location
+// (none, another root's) and an empty prefix leave it as it is.
+std::string location_from_top(std::string_view location, std::string_view prefix);
+
+}  // namespace cli::check

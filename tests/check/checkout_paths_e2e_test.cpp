@@ -1,0 +1,231 @@
+// The gate in a package's folder of a git checkout, as CI runs it
+// (`cd packages/p && vorlix check .`): GitHub annotations, SARIF and Code
+// Quality name each file from the top of the checkout, where GitHub and
+// GitLab look it up, so that two packages' files of the same name stay
+// apart. At the top of a checkout and outside every checkout they name it
+// as before. A baseline taken of another folder is said.
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/check/tests/check_testing.hpp"
+#include "platform/json/value.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/git.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGateFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/check/fixtures/gate";
+
+// The gate fixture copied to `dir`.
+void copy_gate(const fs::path& dir) {
+  fs::create_directories(dir.parent_path());
+  fs::copy(kGateFixture, dir, fs::copy_options::recursive);
+}
+
+// Everything below `dir` committed to a new repository there.
+void commit_all(const fs::path& dir) {
+  e2e::git_in(dir, {"init", "-q"});
+  e2e::git_in(dir, {"add", "."});
+  e2e::git_in(dir, {"commit", "-q", "-m", "first"});
+}
+
+// What a code-scanning format prints for the gate fixture.
+struct FindingsTexts {
+  std::string github;
+  std::string sarif;
+  std::string codequality;
+};
+
+class CheckoutPathsE2e : public ::testing::Test {
+ protected:
+  // `check input --output-format F` from `cwd` for each of the three
+  // formats, each failing on the fixture's violations.
+  static FindingsTexts findings_of(const fs::path& cwd, const std::string& input) {
+    FindingsTexts texts;
+    for (auto [format, text] : {std::pair{"github", &texts.github}, std::pair{"sarif", &texts.sarif},
+                                std::pair{"codequality", &texts.codequality}}) {
+      const e2e::Outcome run =
+          e2e::vorlix(cwd, e2e::cat({"check", input, "--output-format", format}, e2e::kGitFacts));
+      EXPECT_EQ(run.status, 1) << format << " from " << cwd << ": " << run.err;
+      *text = run.out;
+    }
+    return texts;
+  }
+
+  // The texts of the fixture analysed outside every checkout, with each
+  // file a code-scanning page looks up named from `prefix` instead: the
+  // annotations' `file=`, SARIF's `uri` and fingerprints, Code Quality's
+  // `path` and fingerprints. Nothing else may differ.
+  FindingsTexts prefixed(const std::string& prefix) const {
+    const std::string p = prefix + "/";
+    return FindingsTexts{
+        std::regex_replace(plain_.github, std::regex("file=pkg/"), "file=" + p + "pkg/"),
+        std::regex_replace(
+            std::regex_replace(plain_.sarif, std::regex("(\"uri\": \")pkg/"), "$1" + p + "pkg/"),
+            std::regex("(\"vorlixRuleLocation/v1\": \"[^\"]*:\\{target\\}/)pkg/"), "$1" + p + "pkg/"),
+        std::regex_replace(
+            std::regex_replace(plain_.codequality, std::regex("(\"path\": \")pkg/"), "$1" + p + "pkg/"),
+            std::regex("(\"fingerprint\": \"[^\"]*:\\{target\\}/)pkg/"), "$1" + p + "pkg/"),
+    };
+  }
+
+  static void expect_texts(const FindingsTexts& got, const FindingsTexts& expected, const std::string& what) {
+    EXPECT_EQ(got.github, expected.github) << what;
+    EXPECT_EQ(got.sarif, expected.sarif) << what;
+    EXPECT_EQ(got.codequality, expected.codequality) << what;
+    EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), got.sarif);
+    EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), got.codequality);
+  }
+
+  void SetUp() override {
+    copy_gate(scratch_ / "plain");
+    plain_ = findings_of(scratch_ / "plain", ".");
+    ASSERT_NE(plain_.github.find("file=pkg/a.py,"), std::string::npos) << plain_.github;
+  }
+
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+  FindingsTexts plain_;
+};
+
+// At the top of a checkout the files are named as outside of one.
+TEST_F(CheckoutPathsE2e, AtTheTopNothingChanges) {
+  const fs::path top = scratch_ / "top";
+  copy_gate(top);
+  commit_all(top);
+  expect_texts(findings_of(top, "."), plain_, "the checkout's top, from there");
+  expect_texts(findings_of("/", top.string()), plain_, "the checkout's top, from /");
+}
+
+// In a package's folder, from wherever the run starts and by whichever way
+// the folder is reached, each file is named from the top of the checkout.
+TEST_F(CheckoutPathsE2e, APackageNamesItsFilesFromTheTop) {
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "packages/p");
+  copy_gate(repo / "packages/q");
+  commit_all(repo);
+  fs::create_directory_symlink(repo / "packages/p", scratch_ / "link-to-p");
+  const fs::path p = repo / "packages/p";
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } cases[] = {
+      {p, "."},
+      {scratch_, p.string()},
+      {"/", p.string()},
+      {repo, "packages/p"},
+      {p / "pkg", ".."},
+      {scratch_, (scratch_ / "link-to-p").string()},
+      {scratch_ / "link-to-p", "."},
+  };
+  const FindingsTexts expected = prefixed("packages/p");
+  for (const auto& c : cases) {
+    expect_texts(findings_of(c.cwd, c.input), expected, "check " + c.input + " from " + c.cwd.string());
+  }
+
+  // The same-named files of two packages keep fingerprints of their own.
+  const auto fingerprints = [](const std::string& codequality) {
+    std::set<std::string> out;
+    for (const auto& issue : jsonio::Value::parse(codequality)) {
+      if (!issue["location"]["path"].get<std::string>().empty()) out.insert(issue["fingerprint"].get<std::string>());
+    }
+    return out;
+  };
+  const std::set<std::string> of_p = fingerprints(findings_of(p, ".").codequality);
+  const std::set<std::string> of_q = fingerprints(findings_of(repo / "packages/q", ".").codequality);
+  ASSERT_EQ(of_p.size(), 3u);
+  for (const std::string& fingerprint : of_q) EXPECT_FALSE(of_p.contains(fingerprint)) << fingerprint;
+}
+
+// Outside every checkout the files are named from the analysed folder, as
+// they always were, also for a folder below it.
+TEST_F(CheckoutPathsE2e, OutsideACheckoutNothingChanges) {
+  copy_gate(scratch_ / "outside/packages/p");
+  expect_texts(findings_of(scratch_ / "outside/packages/p", "."), plain_, "a folder outside every checkout");
+  expect_texts(findings_of("/", (scratch_ / "outside/packages/p").string()), plain_, "the same from /");
+}
+
+// `report` writes its SARIF and Code Quality files with the same names.
+TEST_F(CheckoutPathsE2e, ReportNamesThemTheSameWay) {
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "packages/p");
+  commit_all(repo);
+  const e2e::Outcome run = e2e::vorlix(
+      repo, e2e::cat({"report", "packages/p", "--config", "output.html.enabled=false", "--output.json.path",
+                      (scratch_ / "s.json").string(), "--output.sarif.path", (scratch_ / "out.sarif").string(),
+                      "--output.codequality.path", (scratch_ / "cq.json").string()},
+                     e2e::kGitFacts));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string sarif = e2e::read(scratch_ / "out.sarif");
+  EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), sarif);
+  const jsonio::Value log = jsonio::Value::parse(sarif);
+  std::set<std::string> uris;
+  for (const auto& result : log["runs"][0]["results"]) {
+    if (result.contains("locations")) {
+      uris.insert(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(uris, (std::set<std::string>{"packages/p/pkg/a.py", "packages/p/pkg/big.py"}));
+  const std::string quality = e2e::read(scratch_ / "cq.json");
+  EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality);
+  std::set<std::string> paths;
+  for (const auto& issue : jsonio::Value::parse(quality)) paths.insert(issue["location"]["path"].get<std::string>());
+  EXPECT_EQ(paths, (std::set<std::string>{"", "packages/p/pkg/a.py", "packages/p/pkg/big.py"}));
+
+  // A snapshot read back records no place in a checkout: `check` on it
+  // names the files from the analysed folder, as before.
+  const e2e::Outcome read_back = e2e::vorlix(
+      repo / "packages/p", {"check", (scratch_ / "s.json").string(), "--output-format", "github"});
+  EXPECT_EQ(read_back.status, 1) << read_back.err;
+  EXPECT_EQ(read_back.out, plain_.github);
+}
+
+// A baseline is the past of the folder it analysed: the root's snapshot,
+// read in a package's gate, is said to be another folder's; the package's
+// own is not.
+TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
+  // The root's own tree holds nothing but `core`, whose cycle and files
+  // the root's snapshot names below `core/`.
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "core");
+  fs::copy(kGateFixture / "pyproject.toml", repo / "pyproject.toml");
+  fs::copy(kGateFixture / "vorlix.toml", repo / "vorlix.toml");
+  commit_all(repo);
+  const fs::path real_repo = fs::canonical(repo);
+  const auto snapshot_of = [&](const fs::path& cwd, const std::string& name) {
+    const fs::path out = scratch_ / name;
+    const e2e::Outcome run = e2e::vorlix(cwd, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                        "--output.json.path", out.string()},
+                                                       e2e::kGitFacts));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out.string();
+  };
+  const std::string root = snapshot_of(repo, "root.json");
+  const std::string core = snapshot_of(repo / "core", "core.json");
+  const std::string warning = "⚠ the baseline analysed '" + real_repo.string() + "', not '" +
+                              (real_repo / "core").string() +
+                              "': its violations are compared with this folder's as if they were its past; gate "
+                              "each folder against a baseline taken of that folder\n";
+
+  const e2e::Outcome other =
+      e2e::vorlix(repo / "core", e2e::cat({"check", ".", "--baseline", root, "--output.mode", "quiet"}, e2e::kGitFacts));
+  EXPECT_EQ(other.status, 1) << other.err;
+  EXPECT_NE(other.err.find(warning), std::string::npos) << other.err;
+
+  for (const fs::path& cwd : {repo / "core", fs::path("/")}) {
+    const e2e::Outcome own =
+        e2e::vorlix(cwd, e2e::cat({"check", (repo / "core").string(), "--baseline", core}, e2e::kGitFacts));
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << own.err;
+  }
+}
+
+}  // namespace
