@@ -42,14 +42,17 @@ Listed listed_by_git_above(const fs::path& dir, const std::vector<std::string>& 
 }
 
 // The files the Python run of `analysed` reports, relative to it, and what
-// it logged.
+// it logged (the page is written nowhere: a run from "/" would write it
+// there).
 struct Analysed {
   Listed files;
   std::string err;
 };
 Analysed analysed_above(const fs::path& cwd, const std::string& analysed) {
-  const e2e::Outcome ran = e2e::vorlix(
-      cwd, e2e::cat({"report", analysed, "--plugins", "python", "--output.json.path", "-"}, e2e::kGitFacts));
+  const e2e::Outcome ran =
+      e2e::vorlix(cwd, e2e::cat({"report", analysed, "--plugins", "python", "--output.json.path", "-",
+                                 "--output.html.path", "/dev/null"},
+                                e2e::kGitFacts));
   EXPECT_EQ(ran.status, 0) << ran.err;
   Analysed out{{}, ran.err};
   if (ran.status != 0) return out;

@@ -166,8 +166,10 @@ TEST(WalkRepositories, AStrayGitFolderStopsNoRuleOfTheCheckout) {
       {"the folder of the stray .git", co / "proj", ".", "{target}/main.py", {"gen.py", "local.py"}},
   };
   for (const auto& run : runs) {
-    const Outcome ran = e2e::vorlix(
-        run.cwd, cat({"report", run.analysed, "--plugins", "python", "--output.json.path", "-"}, e2e::kGitFacts));
+    // The page is written nowhere: a run from "/" would write it there.
+    const Outcome ran = e2e::vorlix(run.cwd, cat({"report", run.analysed, "--plugins", "python", "--output.json.path",
+                                                  "-", "--output.html.path", "/dev/null"},
+                                                 e2e::kGitFacts));
     ASSERT_EQ(ran.status, 0) << run.name << "\n" << ran.err;
     EXPECT_NE(ran.out.find(std::string("\"") + run.kept + "\""), std::string::npos) << run.name << "\n" << ran.out;
     for (const std::string& file : run.left_out) {
