@@ -79,6 +79,9 @@ struct WalkOptions {
   // it is passed over without a word).
   std::shared_ptr<Tracked> tracked = nullptr;
   std::shared_ptr<Unreached> unreached = nullptr;
+  // Where the plugins note the manifests they cannot read (none: they are
+  // passed over without a word).
+  std::shared_ptr<UnreadManifests> manifests = nullptr;
 
   friend bool operator==(const WalkOptions&, const WalkOptions&) = default;
 };

@@ -1,11 +1,14 @@
 // What every walk of one analysis run shares, beside its switches: the
 // files git tracks below the analysed folder, which git's ignore rules never
 // leave out, and where the walks note what they cannot reach, so that the
-// run names it once (in one warning) however many walks met it.
+// run names it once (in one warning) however many walks met it; and where
+// the plugins note the manifests of the tree they cannot read, so that the
+// run names each once however many plugin operations read it.
 //
-// The core makes both once per run (cli/pipeline/tracked_files.hpp,
-// unreached.hpp) and hands them to every walk through the walk options;
-// plugins only pass them on to the walker (plugins/walker/walk.hpp).
+// The core makes them once per run (cli/pipeline/tracked_files.hpp,
+// unreached.hpp, unread_manifests.hpp) and hands them to every walk through
+// the walk options; plugins pass the first two on to the walker
+// (plugins/walker/walk.hpp) and note in the third.
 #pragma once
 
 #include <functional>
@@ -71,6 +74,23 @@ class Unreached {
  private:
   std::map<std::string, std::string> entries_;
   std::map<std::string, std::string> users_;
+};
+
+// The manifests of the tree a run's plugins read and could not use (a
+// tsconfig.json cut off, a go.mod that declares no module), by path (as a
+// walk joined it: its root and the path below), each with what is wrong and
+// what of it does not apply, as shown after its path: " cannot be read: EOF
+// while parsing an object at line 2 column 13; its `compilerOptions.paths`
+// do not apply". The map orders them by their bytes.
+class UnreadManifests {
+ public:
+  // Notes a manifest; one noted before keeps its first fault.
+  void note(std::string_view path, std::string fault) { entries_.try_emplace(std::string(path), std::move(fault)); }
+
+  const std::map<std::string, std::string>& entries() const { return entries_; }
+
+ private:
+  std::map<std::string, std::string> entries_;
 };
 
 }  // namespace api

@@ -18,6 +18,7 @@
 #include "cli/pipeline/language_run.hpp"
 #include "cli/pipeline/stopped_formulas.hpp"
 #include "cli/pipeline/tracked_files.hpp"
+#include "cli/pipeline/unread_manifests.hpp"
 #include "cli/pipeline/unreached.hpp"
 #include "cli/version.hpp"
 #include "platform/file/read.hpp"
@@ -93,29 +94,34 @@ error::Result<CheckedProject> load_checked_project(const AnalyzeArgs& args, cons
 
 // What every walk of the run shares: the files git tracks, asked for once
 // when a walk first needs them, and what the walks cannot reach, named in
-// one warning once they are done.
+// one warning once they are done, with the manifests the plugins cannot
+// read.
 class RunWalks {
  public:
   explicit RunWalks(const fs::path& input)
       : tracked_(std::make_shared<api::Tracked>([input] { return tracked_files(input); })),
-        unreached_(std::make_shared<api::Unreached>()) {}
+        unreached_(std::make_shared<api::Unreached>()),
+        manifests_(std::make_shared<api::UnreadManifests>()) {}
 
   // The walk options of an `[ignore]` table.
   api::WalkOptions options(const config::IgnoreConfig& ignore) const {
     api::WalkOptions walk = config::walk_options(ignore);
     walk.tracked = tracked_;
     walk.unreached = unreached_;
+    walk.manifests = manifests_;
     return walk;
   }
 
   void warn_unreached(const fs::path& input) const {
     if (std::optional<std::string> warning = unreached_warning(*unreached_, input)) api::log_info(*warning);
     if (std::optional<std::string> warning = users_files_warning(*unreached_)) api::log_info(*warning);
+    for (const std::string& warning : unread_manifest_warnings(*manifests_, input)) api::log_info(warning);
   }
 
  private:
   std::shared_ptr<api::Tracked> tracked_;
   std::shared_ptr<api::Unreached> unreached_;
+  std::shared_ptr<api::UnreadManifests> manifests_;
 };
 
 // The walk options of `[plugins.base]`, which the choice of languages walks

@@ -16,11 +16,10 @@ namespace {
 // to be opened holds 4 KiB, and its end tells it from its neighbours.
 constexpr std::size_t kShownEndBytes = 120;
 
-// A path as the warning shows it: below `dir` when it lies there (and `dir`
-// is not empty), its
-// bytes that are no UTF-8 written out, and, when long, its two ends around
-// "…", each cut at a character boundary.
-std::string shown_below(std::string_view path, std::string_view dir) {
+}  // namespace
+
+// Each end of a long path is cut at a character boundary.
+std::string shown_entry(std::string_view path, std::string_view dir) {
   if (path == dir) return ".";
   if (!dir.empty() && path.starts_with(dir) && (dir.ends_with('/') || path.substr(dir.size()).starts_with('/'))) {
     path.remove_prefix(dir.size());
@@ -32,8 +31,6 @@ std::string shown_below(std::string_view path, std::string_view dir) {
   return text::shown_bytes(text::cut(path, kShownEndBytes)) + text::shown_bytes(path.substr(tail));
 }
 
-}  // namespace
-
 namespace {
 
 // The first kNamedUnreached of `entries`, each with its reason, and the
@@ -42,7 +39,7 @@ std::string named_entries(std::string line, const std::map<std::string, std::str
   std::vector<std::string> named;
   for (const auto& [path, reason] : entries) {
     if (named.size() == kNamedUnreached) break;
-    named.push_back(shown_below(path, dir) + " (" + text::escape_controls(reason) + ")");
+    named.push_back(shown_entry(path, dir) + " (" + text::escape_controls(reason) + ")");
   }
   return line + text::listed(named, entries.size());
 }

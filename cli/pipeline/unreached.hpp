@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plugin-api/walk_context.hpp"
 
@@ -25,6 +26,11 @@ namespace cli::pipeline {
 
 // How many entries the warning names.
 inline constexpr std::size_t kNamedUnreached = 5;
+
+// A path as a warning of the run shows it: below `dir` when it lies there
+// (and `dir` is not empty; "." for `dir` itself), its bytes that are no
+// UTF-8 written out, and, when long, its two ends around "…".
+std::string shown_entry(std::string_view path, std::string_view dir);
 
 // The warning, or none when everything was reached. Paths below `dir` (the
 // analysed folder) are shown relative to it ("." for the folder itself),

@@ -74,6 +74,9 @@ struct Switches {
   api::Tracked* tracked = nullptr;
   // Where what the walk cannot reach is noted (none: it is passed over).
   api::Unreached* unreached = nullptr;
+  // Where the readers of the tree's manifests note those they cannot read
+  // (none: passed over). The walk itself notes nothing there.
+  api::UnreadManifests* manifests = nullptr;
 };
 
 enum class EntryType : std::uint8_t { file, directory, symlink, other };

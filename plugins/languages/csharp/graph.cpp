@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/grammars/grammars.hpp"
@@ -167,6 +168,27 @@ std::string shown_paths(std::span<const std::string> paths, const std::filesyste
     out += text::escape_controls(relative ? *relative : text::repair_utf8(path));
   }
   return out;
+}
+
+// How many files of the unread-namespace warning it names.
+constexpr std::size_t kNamedUnread = 5;
+
+// The files the parse could not read a namespace declaration of, in one
+// warning: what they declare there is no namespace of the graph, and a
+// `using` of it makes an external node.
+void warn_unread_namespaces(std::span<const CSharpFileScan> scans, const std::filesystem::path& root) {
+  std::vector<std::string> named;
+  std::size_t count = 0;
+  for (const CSharpFileScan& scan : scans) {
+    if (scan.unread_namespaces == 0) continue;
+    if (count++ < kNamedUnread) {
+      named.push_back(shared::shown_below(scan.path, root) + " (line " + std::to_string(scan.unread_line) + ")");
+    }
+  }
+  if (count == 0) return;
+  api::log_info("⚠ csharp: " + std::to_string(count) +
+                " file(s) declare a namespace the parse cannot read, which no `using` finds: " +
+                text::listed(named, count));
 }
 
 // The id is the path repaired as UTF-8; the path it was found at is kept for
@@ -329,6 +351,7 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
     api::log_info("⚠ csharp: " + std::to_string(left_out.size()) +
                   " file(s) left out, they cannot be read or parsed: " + shown_paths(left_out, root));
   }
+  warn_unread_namespaces(scans, root);
   const std::uint32_t production = static_cast<std::uint32_t>(scans.size());
 
   const NamespaceTree namespaces(scans);

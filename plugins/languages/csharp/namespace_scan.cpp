@@ -1,9 +1,12 @@
 #include "plugins/languages/csharp/namespace_scan.hpp"
 
+#include <algorithm>
+
 #include "platform/text/utf8.hpp"
 #include "plugins/config/roles.hpp"
 #include "plugins/engine/nodes.hpp"
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/csharp/conditional_text.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/shared/source.hpp"
 
@@ -20,6 +23,7 @@ struct ScanKinds {
   config::KindSet alias_qualified_name;
   config::KindSet generic_name;
   config::KindSet static_keyword;
+  config::KindSet namespace_keyword;
   config::KindSet type_declaration;
   TSFieldId name_field = 0;
   TSFieldId qualifier_field = 0;
@@ -42,6 +46,7 @@ const ScanKinds& kinds() {
     k.alias_qualified_name = shared::named_kind(grammar, s.alias_qualified_name);
     k.generic_name = shared::named_kind(grammar, s.generic_name);
     k.static_keyword = config::resolve_names(grammar, config::NameSet{.named = {}, .anon = {s.static_keyword}});
+    k.namespace_keyword = config::resolve_names(grammar, config::NameSet{.named = {}, .anon = {s.namespace_keyword}});
     k.type_declaration = config::resolve_names(grammar, config::NameSet{.named = s.type_declarations, .anon = {}});
     k.name_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.name_field);
     k.qualifier_field = grammar == nullptr ? 0 : engine::field_id(grammar, s.qualifier_field);
@@ -171,6 +176,79 @@ std::uint32_t declare(TSNode declaration, std::string_view source, const ScanKin
   return static_cast<std::uint32_t>(namespaces.size());
 }
 
+// How a parse read a file's namespace declarations: the `namespace`
+// keywords it found outside every declaration, the row of the first of
+// them, and the row of the first declaration it read (none: none).
+struct NamespaceReading {
+  std::uint32_t lost = 0;
+  std::uint32_t first_lost_row = 0;
+  std::optional<std::uint32_t> first_declaration_row;
+};
+
+NamespaceReading namespace_reading(TSNode root, const ScanKinds& k) {
+  NamespaceReading reading;
+  shared::Cursor walk(root);
+  // The kinds of the nodes from the root down to the current one.
+  std::vector<TSSymbol> path{ts_node_symbol(root)};
+  if (!ts_tree_cursor_goto_first_child(walk.get())) return reading;
+  while (true) {
+    const TSNode current = ts_tree_cursor_current_node(walk.get());
+    const TSSymbol symbol = ts_node_symbol(current);
+    const bool declaration =
+        k.namespace_declaration.contains(symbol) || k.file_scoped_namespace_declaration.contains(symbol);
+    if (declaration && !reading.first_declaration_row) {
+      reading.first_declaration_row = ts_node_start_point(current).row;
+    }
+    if (k.namespace_keyword.contains(symbol) && !k.namespace_declaration.contains(path.back()) &&
+        !k.file_scoped_namespace_declaration.contains(path.back())) {
+      if (reading.lost++ == 0) reading.first_lost_row = ts_node_start_point(current).row;
+    }
+    if (ts_tree_cursor_goto_first_child(walk.get())) {
+      path.push_back(symbol);
+      continue;
+    }
+    while (!ts_tree_cursor_goto_next_sibling(walk.get())) {
+      if (path.size() == 1) return reading;
+      ts_tree_cursor_goto_parent(walk.get());
+      path.pop_back();
+    }
+  }
+}
+
+// The reading of the text with one branch of each conditional group, when
+// it loses fewer namespace declarations than `first`, the reading of the
+// text as written.
+bool read_chosen_branches(const shared::Parser& parser, std::string_view bytes, TSNode first_root,
+                          const NamespaceReading& first, const ScanKinds& k, CSharpFileScan& found) {
+  const std::optional<ChosenBranches> chosen = chosen_branches(bytes);
+  if (!chosen) return false;
+  const shared::Parser::Parse parsed = parser.parse(chosen->text);
+  if (!parsed.tree) return false;
+  const TSNode root = ts_tree_root_node(parsed.tree.get());
+  const NamespaceReading reading = namespace_reading(root, k);
+  if (reading.lost >= first.lost) return false;
+  scan(root, chosen->text, found.namespaces, found.usings, found.types);
+  found.unread_namespaces = reading.lost;
+  found.unread_line = reading.lost == 0 ? 0 : reading.first_lost_row + 1;
+  // The directives of the branches left out, at the top of the file.
+  std::vector<CSharpNamespace> namespaces;
+  std::vector<CSharpUsing> usings;
+  std::vector<CSharpType> types;
+  scan(first_root, bytes, namespaces, usings, types);
+  std::erase_if(usings, [&](const CSharpUsing& one) {
+    const std::uint32_t row = one.line - 1;
+    return one.scope != 0 || (reading.first_declaration_row && row >= *reading.first_declaration_row) ||
+           !std::binary_search(chosen->skipped_rows.begin(), chosen->skipped_rows.end(), row);
+  });
+  if (usings.empty()) return true;
+  std::vector<CSharpUsing> merged;
+  merged.reserve(found.usings.size() + usings.size());
+  std::merge(found.usings.begin(), found.usings.end(), usings.begin(), usings.end(), std::back_inserter(merged),
+             [](const CSharpUsing& a, const CSharpUsing& b) { return a.line < b.line; });
+  found.usings = std::move(merged);
+  return true;
+}
+
 }  // namespace
 
 std::string full_name(std::span<const CSharpNamespace> namespaces, std::uint32_t scope) {
@@ -245,7 +323,17 @@ std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::strin
   CSharpFileScan found;
   found.path = std::move(path);
   found.loc = shared::line_count(bytes);
-  scan(ts_tree_root_node(tree.get()), bytes, found.namespaces, found.usings, found.types);
+  const TSNode root = ts_tree_root_node(tree.get());
+  if (ts_node_has_error(root)) {
+    const ScanKinds& k = kinds();
+    const NamespaceReading reading = namespace_reading(root, k);
+    if (reading.lost != 0) {
+      if (read_chosen_branches(parser, bytes, root, reading, k, found)) return found;
+      found.unread_namespaces = reading.lost;
+      found.unread_line = reading.first_lost_row + 1;
+    }
+  }
+  scan(root, bytes, found.namespaces, found.usings, found.types);
   return found;
 }
 

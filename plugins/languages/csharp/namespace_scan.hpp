@@ -86,6 +86,11 @@ struct CSharpFileScan {
   std::vector<CSharpType> types;
   // Line-feed bytes plus one.
   std::int64_t loc = 1;
+  // The namespace declarations the parse could not read (each a `namespace`
+  // keyword it found outside every declaration), and the line of the first:
+  // no `using` finds what they declare.
+  std::uint32_t unread_namespaces = 0;
+  std::uint32_t unread_line = 0;
 };
 
 // Appends the namespaces declared, the `using` directives and the types
@@ -118,6 +123,14 @@ std::optional<CSharpFileScan> scan_file(const shared::Parser& parser, std::strin
 
 // As `scan_file`, over the file's bytes already read. When the parse yields
 // no tree, `*over_budget`, when given, tells whether it ran out of its budget.
+//
+// Where the parse loses a namespace declaration and the file holds
+// conditional directives, the text is read again as the compiler reads it
+// with no symbol defined but the file's own (conditional_text.hpp), and
+// that reading is kept when it loses fewer: the branches of a group that
+// split a declaration between them are read one at a time. The `using`
+// directives of the branches left out that stand before the first
+// namespace are kept too, as the first reading has them.
 std::optional<CSharpFileScan> scan_text(const shared::Parser& parser, std::string path, std::string_view bytes,
                                         bool* over_budget = nullptr);
 

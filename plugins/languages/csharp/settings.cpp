@@ -44,6 +44,7 @@ Settings read(const toml::table& table) {
   s.alias_qualified_name = required(kinds, "alias_qualified_name", "[structure] key");
   s.generic_name = required(kinds, "generic_name", "[structure] key");
   s.static_keyword = required(kinds, "static_keyword", "[structure] key");
+  s.namespace_keyword = required(kinds, "namespace_keyword", "[structure] key");
   if (const toml::table* structure = table["structure"].as_table()) {
     s.type_declarations = shared::string_list(*structure, "type_declarations");
   }

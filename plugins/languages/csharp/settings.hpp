@@ -48,6 +48,8 @@ struct Settings {
   std::vector<std::string> type_declarations;
   // An unnamed token: the keyword of `using static`.
   std::string static_keyword;
+  // An unnamed token: the keyword of a namespace declaration.
+  std::string namespace_keyword;
   // [fields].name: the field of a namespace's name, of a using alias and of
   // the last segment of a qualified name; [fields].qualifier: the segments
   // before it.

@@ -7,7 +7,10 @@
 #include "platform/file/unlinked.hpp"
 #include "platform/json/comments.hpp"
 #include "platform/json/reader.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/folder.hpp"
+#include "platform/text/lists.hpp"
+#include "plugin-api/walk_context.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -19,20 +22,33 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPackageManifest = "package.json";
 constexpr std::string_view kTypeScriptConfig = "tsconfig.json";
 
-// The object a manifest's text holds; none when it holds no JSON object.
-std::optional<jsonio::Value> manifest_object(std::string_view text) {
+// What of each manifest does not apply when it cannot be read.
+constexpr std::string_view kPackageUnread = "its package `name` does not apply";
+constexpr std::string_view kConfigUnread = "its `compilerOptions.paths` do not apply";
+
+// The object a manifest's text holds, or why it holds none.
+error::Result<jsonio::Value> manifest_object(std::string_view text) {
   error::Result<jsonio::Value> value = jsonio::parse(jsonio::without_comments(text));
-  if (!value || !value->is_object()) return std::nullopt;
+  if (!value) return std::move(value).error();
+  if (!value->is_object()) return error::Error("it holds no JSON object");
   return std::move(*value);
 }
 
 // The object a manifest the walk listed holds; none when it is no regular
 // file (nor one reached with no link on its way), is larger than a source
-// file may be, or holds no JSON object.
-std::optional<jsonio::Value> read_manifest(const fs::path& file) {
+// file may be, or holds no JSON object: then, unless it has vanished, it is
+// noted in `notes`, with `unread`, what of it does not apply.
+std::optional<jsonio::Value> read_manifest(const fs::path& file, std::string_view unread,
+                                           api::UnreadManifests* notes) {
   const error::Result<std::optional<std::string>> bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
-  if (!bytes || !*bytes) return std::nullopt;
-  return manifest_object(**bytes);
+  if (bytes && !*bytes) return std::nullopt;
+  error::Result<jsonio::Value> object = bytes ? manifest_object(**bytes) : error::Result<jsonio::Value>(bytes.error());
+  if (object) return std::move(*object);
+  if (notes != nullptr) {
+    notes->note(file.native(), " cannot be read: " + text::escape_controls(object.error().message()) + "; " +
+                                   std::string(unread));
+  }
+  return std::nullopt;
 }
 
 // `compilerOptions.paths` of a tsconfig.json, or nothing.
@@ -60,13 +76,32 @@ KeyHolds key_holds(std::string_view key) {
   return can_begin_package_name(prefix.substr(0, prefix.find('/'))) ? KeyHolds::names : KeyHolds::prefix;
 }
 
+// The reading of the bases a tsconfig.json's `extends` leads to: the files
+// on the way from the one read first (below the root), the bases left to
+// read, and where a base that cannot be read is noted.
+struct BaseReading {
+  const fileio::TreeRoot& tree;
+  int budget = kBasesRead;
+  std::vector<std::string> chain;
+  api::UnreadManifests* notes = nullptr;
+
+  // Notes that the file `relative` names in its `extends` a base that is
+  // not read, and why.
+  void note_base(std::string_view relative, std::string_view base, std::string_view why) const {
+    if (notes == nullptr) return;
+    notes->note((tree.path() / relative).native(), ": its `extends` names " + text::quoted(base) + ", " +
+                                                       std::string(why) +
+                                                       "; the `compilerOptions.paths` of that base do not apply");
+  }
+};
+
 // The mapping a tsconfig.json (`config`, the file `relative` below the
 // root) applies: its own `paths`, else those its `extends` lead to, the
-// last of them that has any; a base outside the tree, a package's, one
-// that is no regular file or cannot be parsed gives none, and so do those
-// past the `budget` of bases read.
-PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& config, std::string relative,
-                           int& budget) {
+// last of them that has any. A base named by a package gives none; one
+// outside the tree, one that is no regular file of it or cannot be parsed,
+// one that leads back to a file on the way, and those past the budget of
+// bases read give none either, and are noted.
+PathsMapping applied_paths(const jsonio::Value& config, std::string relative, BaseReading& reading) {
   if (const jsonio::Value* paths = paths_of(config)) {
     PathsMapping mapping{std::move(relative), {}};
     for (const auto& [key, targets] : paths->items()) {
@@ -83,25 +118,56 @@ PathsMapping applied_paths(const fileio::TreeRoot& tree, const jsonio::Value& co
       if (base.is_string()) bases.push_back(base.get<std::string>());
     }
   }
+  const fileio::TreeRoot& tree = reading.tree;
   for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
+    if (base->starts_with('/')) {
+      reading.note_base(relative, *base, "outside the analysed folder, which is not read");
+      continue;
+    }
     if (!base->starts_with("./") && !base->starts_with("../")) continue;
     fs::path file = (fs::path(relative).parent_path() / *base).lexically_normal();
     if (tree.place(file) != fileio::Place::regular_file && !base->ends_with(".json")) file += ".json";
-    if (budget == 0) return {};
-    if (tree.place(file) != fileio::Place::regular_file) continue;
-    --budget;
-    const std::optional<jsonio::Value> read = read_manifest(tree.path() / file);
+    if (reading.budget == 0) {
+      reading.note_base(relative, *base,
+                        "past the " + std::to_string(kBasesRead) + " bases read for one file, which is not read");
+      return {};
+    }
+    const fileio::Place place = tree.place(file);
+    if (place == fileio::Place::outside) {
+      reading.note_base(relative, *base, "outside the analysed folder, which is not read");
+      continue;
+    }
+    if (place != fileio::Place::regular_file) {
+      reading.note_base(relative, *base, "which is no file of the tree");
+      continue;
+    }
+    std::string base_relative = file.generic_string();
+    if (std::find(reading.chain.begin(), reading.chain.end(), base_relative) != reading.chain.end()) {
+      if (reading.notes != nullptr) {
+        std::vector<std::string> way = reading.chain;
+        way.push_back(base_relative);
+        for (std::string& step : way) step = text::escape_controls(step);
+        reading.note_base(relative, *base, "which leads back to a file on its way (" + text::listed(way, way.size()) +
+                                               "), as TypeScript refuses");
+      }
+      continue;
+    }
+    --reading.budget;
+    const std::optional<jsonio::Value> read = read_manifest(tree.path() / file, kConfigUnread, reading.notes);
     if (!read) continue;
-    PathsMapping mapping = applied_paths(tree, *read, file.generic_string(), budget);
+    reading.chain.push_back(base_relative);
+    PathsMapping mapping = applied_paths(*read, std::move(base_relative), reading);
+    reading.chain.pop_back();
     if (!mapping.file.empty()) return mapping;
   }
   return {};
 }
 
-void read_package(const fs::path& file, std::string_view relative, Workspace& workspace) {
+void read_package(const fs::path& file, std::string_view relative, Workspace& workspace,
+                  api::UnreadManifests* notes) {
   const std::string_view folder = text::folder_of(relative);
   if (!folder.empty()) workspace.package_folders.emplace_back(folder);
-  const std::optional<jsonio::Value> manifest = read_manifest(file);
+  const std::optional<jsonio::Value> manifest = read_manifest(file, kPackageUnread, notes);
   if (!manifest) return;
   const auto name = manifest->find("name");
   if (name == manifest->end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return;
@@ -113,12 +179,12 @@ void read_package(const fs::path& file, std::string_view relative, Workspace& wo
 }
 
 void read_config(const fileio::TreeRoot& tree, const fs::path& file, std::string_view relative,
-                 Workspace& workspace) {
-  const std::optional<jsonio::Value> config = read_manifest(file);
+                 Workspace& workspace, api::UnreadManifests* notes) {
+  const std::optional<jsonio::Value> config = read_manifest(file, kConfigUnread, notes);
   PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
   if (!config) return;
-  int budget = kBasesRead;
-  mapping = applied_paths(tree, *config, std::string(relative), budget);
+  BaseReading reading{tree, kBasesRead, {std::string(relative)}, notes};
+  mapping = applied_paths(*config, std::string(relative), reading);
   const jsonio::Value* paths = paths_of(*config);
   if (paths == nullptr) return;
   for (const auto& [key, targets] : paths->items()) {
@@ -182,9 +248,9 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
   Workspace workspace;
   for (const auto& [relative, path] : found) {
     if (relative.ends_with(kPackageManifest)) {
-      read_package(path, relative, workspace);
+      read_package(path, relative, workspace, switches.manifests);
     } else {
-      read_config(tree, path, relative, workspace);
+      read_config(tree, path, relative, workspace, switches.manifests);
     }
   }
   for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {
@@ -199,7 +265,7 @@ std::optional<std::vector<std::string>> mapped_paths(const fs::path& root, std::
   fileio::Descriptor opened(-1);
   if (fileio::TreeRoot(root).open(root / kTypeScriptConfig, opened) != fileio::Place::regular_file) return std::nullopt;
   const error::Result<std::string> bytes = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
-  const std::optional<jsonio::Value> config = bytes ? manifest_object(*bytes) : std::nullopt;
+  const error::Result<jsonio::Value> config = bytes ? manifest_object(*bytes) : bytes.error();
   const jsonio::Value* paths = config ? paths_of(*config) : nullptr;
   if (paths == nullptr) return std::nullopt;
   const auto targets = paths->find(std::string(key));

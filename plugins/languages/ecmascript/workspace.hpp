@@ -6,8 +6,10 @@
 // ["packages/*/src"], "~/*": ["./src/*"]). The graph reads neither: an
 // import by a package name, or under such a prefix, becomes an external
 // node. The manifests are read only to say so, each through a bounded read
-// of a regular file; one that cannot be read or parsed (JSON with the
-// comments and closing commas tsconfig.json allows) says nothing.
+// of a regular file (JSON with the comments and closing commas
+// tsconfig.json allows); one that cannot be read or parsed says nothing of
+// its packages or `paths`, and is noted where the walk's switches say
+// (`manifests`), with what of it does not apply.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +32,9 @@ using Manifests = std::map<std::string, std::vector<std::string>, std::less<>>;
 // the tree, a few files read at most); the keys of them a package name can fall
 // under ("@acme/*", "@acme/ui"), and the file below the root that holds
 // them. A key that is "*" alone, or has more than one "*", is none of them.
+// A base that is not read (outside the tree, no file of it, on a way that
+// leads back to a file before it, past the bases read) is noted, as a file
+// that cannot be parsed is; a package's base is not read, and says nothing.
 struct PathsMapping {
   std::string file;
   std::vector<std::string> keys;
@@ -78,7 +83,8 @@ struct Workspace {
 // The package.json and tsconfig.json files of `root` (canonical), as the
 // walk with `switches` finds them, the folders named in `skip_dirs`
 // (node_modules) pruned, and the test folders (`test_dirs`) too when
-// `skip_tests` is set.
+// `skip_tests` is set. Those that cannot be used are noted in
+// `switches.manifests`, when given.
 Workspace read_workspace(const std::filesystem::path& root, const walker::Switches& switches, bool skip_tests);
 
 // What the tsconfig.json of `root` maps the key `key` ("@/*") to under

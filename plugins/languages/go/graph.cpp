@@ -281,10 +281,15 @@ void warn_held(const shared::HeldImports& counted, const NestedModules& nested, 
 error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip_tests,
                                     const walker::Switches& switches, std::span<const std::string> ignore_paths) {
   const GoStructureConfig& s = config();
-  std::optional<std::string> module = read_module_path(root, s.module_file, s.module_directive);
+  std::string fault;
+  std::optional<std::string> module = read_module_path(root, s.module_file, s.module_directive, &fault);
   std::vector<api::LeftOutFile> left_out;
   const std::vector<std::string> files = list_files(root, skip_tests, switches, left_out);
   if (files.empty()) return api::FileGraph{};
+  if (!fault.empty() && switches.manifests != nullptr) {
+    switches.manifests->note((root / s.module_file).native(),
+                             fault + "; no import resolves into the module: each is an external node");
+  }
   PackageIndex index;
   PackageIndex left_out_packages;
   if (module) {

@@ -20,12 +20,20 @@ namespace plugins::go::structure {
 //   module "example.com/shop"         ->  example.com/shop
 std::optional<std::string> module_path(std::string_view manifest, std::string_view directive);
 
+// Why a manifest's text declares no module path: the line of a module
+// directive whose path is empty or whose quote is never closed, or that no
+// line is one.
+std::string module_fault(std::string_view manifest, std::string_view directive);
+
 // The module path of the manifest `file` (GoStructureConfig::module_file)
 // in the analysed directory `root` (canonical), or nothing when it cannot be
 // read or declares none. The manifest is read only when it is a regular file
 // inside the tree: a symbolic link that leads out of it is not followed. One
 // larger than a source file may be is not read either, with a warning.
+// When there is a manifest but no module path, `*fault`, when given, says
+// why (" declares no module path: …", " cannot be read: …", after the
+// manifest's path); it is left empty when there is no manifest at all.
 std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
-                                            std::string_view directive);
+                                            std::string_view directive, std::string* fault = nullptr);
 
 }  // namespace plugins::go::structure

@@ -12,7 +12,8 @@ walker::Switches walker_switches(const api::WalkOptions& walk) {
                           .ignore_files = walk.ignore_files,
                           .hidden = walk.hidden,
                           .tracked = walk.tracked.get(),
-                          .unreached = walk.unreached.get()};
+                          .unreached = walk.unreached.get(),
+                          .manifests = walk.manifests.get()};
 }
 
 bool detect_by_markers(const toml::table& lang, const std::filesystem::path& root) {

@@ -162,6 +162,150 @@ TEST(CSharpScan, NestedNamesAreKeptOnce) {
   EXPECT_EQ(full_name(namespaces, 0), "");
 }
 
+// What `scan_text` reads of a file: its namespaces, types and usings as
+// `scanned` shows them, and the namespace declarations it could not read.
+struct TextScanned {
+  Scanned found;
+  std::uint32_t unread = 0;
+  std::uint32_t unread_line = 0;
+};
+
+TextScanned text_scanned(std::string_view source) {
+  const std::optional<CSharpFileScan> scan = scan_text(parser(), "A.cs", source);
+  EXPECT_TRUE(scan);
+  TextScanned out;
+  if (!scan) return out;
+  for (std::uint32_t i = 1; i <= scan->namespaces.size(); ++i) {
+    out.found.namespaces.push_back(full_name(scan->namespaces, i));
+  }
+  for (const CSharpType& t : scan->types) out.found.types.push_back(t.name + " in " + full_name(scan->namespaces, t.scope));
+  for (const CSharpUsing& u : scan->usings) {
+    out.found.usings.push_back(std::to_string(u.line) + " " + u.target + " in " +
+                               (u.scope == 0 ? "-" : full_name(scan->namespaces, u.scope)));
+  }
+  out.unread = scan->unread_namespaces;
+  out.unread_line = scan->unread_line;
+  return out;
+}
+
+// Branches of `#if` groups that split a declaration between them: the
+// grammar, reading every branch at once, loses the namespace around them,
+// which one branch per group keeps.
+TEST(CSharpScan, BranchesThatSplitADeclarationKeepTheNamespace) {
+  struct Case {
+    const char* name;
+    const char* source;
+    Lines namespaces;
+    Lines types;
+    Lines usings;
+  };
+  const Case cases[] = {
+      {"a method's signature and its opening brace in each branch",
+       "using System;\n"
+       "#if ENABLE_SPAN_T && UNSAFE_BYTEBUFFER\n"
+       "using System.Buffers.Binary;\n"
+       "#endif\n"
+       "namespace Google.FlatBuffers\n"
+       "{\n"
+       "    public class ByteBuffer\n"
+       "    {\n"
+       "#if ENABLE_SPAN_T && UNSAFE_BYTEBUFFER\n"
+       "        public unsafe void PutSpan<T>(int offset, Span<T> x)\n"
+       "        {\n"
+       "#elif ENABLE_SPAN_T\n"
+       "        public void PutSpan<T>(int offset, Span<T> x)\n"
+       "        {\n"
+       "#else\n"
+       "        public void Put<T>(int offset, T[] x)\n"
+       "        {\n"
+       "#endif\n"
+       "            offset = 0;\n"
+       "        }\n"
+       "    }\n"
+       "}\n",
+       {"Google.FlatBuffers"},
+       {"ByteBuffer in Google.FlatBuffers"},
+       // The directive of the branch left out is read as the grammar
+       // reads every other.
+       {"1 System in -", "3 System.Buffers.Binary in -"}},
+      {"a class's head in each branch",
+       "namespace Acme.Core\n"
+       "{\n"
+       "#if NET8\n"
+       "    public sealed class Pool : Base, IDisposable\n"
+       "#else\n"
+       "    public sealed class Pool : Base\n"
+       "#endif\n"
+       "    {\n"
+       "#if NET8\n"
+       "        public void Put(Span<byte> x)\n"
+       "        {\n"
+       "#else\n"
+       "        public void Put(byte[] x)\n"
+       "        {\n"
+       "#endif\n"
+       "        }\n"
+       "    }\n"
+       "    class Other {}\n"
+       "}\n",
+       {"Acme.Core"},
+       {"Pool in Acme.Core", "Other in Acme.Core"},
+       {}},
+      {"a directive inside the namespace, in the branch kept and left out",
+       "namespace Acme.Core\n"
+       "{\n"
+       "#if !NET8\n"
+       "    using Acme.Old;\n"
+       "#else\n"
+       "    using Acme.New;\n"
+       "#endif\n"
+       "    class Pool\n"
+       "    {\n"
+       "#if NET8\n"
+       "        void Put(Span<byte> x)\n"
+       "        {\n"
+       "#else\n"
+       "        void Put(byte[] x)\n"
+       "        {\n"
+       "#endif\n"
+       "        }\n"
+       "    }\n"
+       "}\n",
+       {"Acme.Core"},
+       {"Pool in Acme.Core"},
+       {"4 Acme.Old in Acme.Core"}},
+  };
+  for (const Case& c : cases) {
+    const TextScanned scanned = text_scanned(c.source);
+    EXPECT_EQ(scanned.found.namespaces, c.namespaces) << c.name;
+    EXPECT_EQ(scanned.found.types, c.types) << c.name;
+    EXPECT_EQ(scanned.found.usings, c.usings) << c.name;
+    EXPECT_EQ(scanned.unread, 0u) << c.name;
+  }
+}
+
+// A namespace declaration the parse cannot read, whatever the branches,
+// is counted with the line of its keyword; one read is not.
+TEST(CSharpScan, UnreadNamespacesAreCounted) {
+  struct Case {
+    const char* source;
+    std::uint32_t unread;
+    std::uint32_t line;
+  };
+  const Case cases[] = {
+      {"using System;\nnamespace Acme.Broken\n{\n    class B { void F() { }\n    void G( { }\n}\n", 1, 2},
+      {"namespace A {}\n#if X\nnamespace Acme.Broken\n{\n    class B { void G( { } }\n}\n#endif\n", 0, 0},
+      {"#if X\n#endif\nnamespace Acme.Broken\n{\n    class B { void G( { }\n}\n", 1, 3},
+      // A syntax error that leaves the namespace whole.
+      {"namespace Acme.Fine\n{\n    class B { void F() { int[] a = {1, 2; } }\n}\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TextScanned scanned = text_scanned(c.source);
+    EXPECT_EQ(scanned.unread, c.unread) << c.source;
+    EXPECT_EQ(scanned.unread_line, c.line) << c.source;
+  }
+}
+
 TEST(CSharpScan, FileScan) {
   shared_test::TempTree tree;
   tree.file("A.cs", "namespace A;\r\nusing B;\n\n");

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file/read.hpp"
+#include "plugin-api/walk_context.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -86,6 +88,69 @@ TEST(Workspace, HostileManifestsSayNothing) {
 
   ASSERT_EQ(::mkfifo((tree.root() / "tsconfig.json").c_str(), 0644), 0);
   EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "@/*"), std::nullopt);
+}
+
+// With a place to note them, the manifests of the tree that cannot be used
+// are noted by path, each once, with what is wrong and what of it does not
+// apply: a file that cannot be parsed, or is too large, and a base an
+// `extends` names that is not read: outside the tree (by its path or by a
+// link), no file, on a way that leads back to itself, or past the bases
+// read for one file. A package's base is not read and says nothing, nor do
+// the manifests the walk does not list (a link, a pipe).
+TEST(Workspace, ManifestsThatCannotBeUsedAreNoted) {
+  shared_test::TempTree tree;
+  shared_test::TempTree outside;
+  outside.file("base.json", R"({"compilerOptions": {"paths": {"@out/*": ["./*"]}}})");
+  tree.file("package.json", R"({"name": )");
+  tree.file("packages/large/package.json", "{\"pad\": \"" + std::string(fileio::kMaxSourceBytes, 'x') + "\"}");
+  tree.dir("packages/link");
+  fs::create_symlink(outside.root() / "base.json", tree.root() / "packages/link/package.json");
+  tree.dir("packages/fifo");
+  ASSERT_EQ(::mkfifo((tree.root() / "packages/fifo/package.json").c_str(), 0644), 0);
+  tree.file("a/tsconfig.json", R"({"extends": ["@acme/tsconfig/base.json", "/etc/passwd"]})");
+  tree.file("b/tsconfig.json", R"({"extends": "./base.json"})");
+  fs::create_symlink(outside.root() / "base.json", tree.root() / "b/base.json");
+  tree.file("c/tsconfig.json", R"({"extends": "./none"})");
+  tree.file("d/tsconfig.json", R"({"extends": ["./tsconfig.json", "./tsconfig.json"]})");
+  tree.file("e/tsconfig.json", R"({"extends": "./base-0.json"})");
+  for (int i = 0; i < 20; ++i) {
+    tree.file("e/base-" + std::to_string(i) + ".json", "{\"extends\": \"./base-" + std::to_string(i + 1) + ".json\"}");
+  }
+  tree.file("f/tsconfig.json", R"({"extends": "./broken.json"})");
+  tree.file("f/broken.json", "{\"compilerOptions\":\n  {\"paths\": }}");
+  api::UnreadManifests notes;
+  plugins::walker::Switches switches;
+  switches.manifests = &notes;
+  plugins::ecmascript::read_workspace(tree.root(), switches, true);
+  std::map<std::string, std::string> noted;
+  for (const auto& [path, fault] : notes.entries()) noted[fs::path(path).lexically_relative(tree.root())] = fault;
+  const std::string paths = "; the `compilerOptions.paths` of that base do not apply";
+  EXPECT_EQ(noted, (std::map<std::string, std::string>{
+                       {"package.json",
+                        " cannot be read: EOF while parsing a value at line 1 column 10; its package `name` does "
+                        "not apply"},
+                       {"packages/large/package.json",
+                        " cannot be read: larger than " + std::to_string(fileio::kMaxSourceBytes) +
+                            " bytes; its package `name` does not apply"},
+                       {"a/tsconfig.json",
+                        ": its `extends` names \"/etc/passwd\", outside the analysed folder, which is not read" +
+                            paths},
+                       {"b/tsconfig.json",
+                        ": its `extends` names \"./base.json\", outside the analysed folder, which is not read" +
+                            paths},
+                       {"c/tsconfig.json", ": its `extends` names \"./none\", which is no file of the tree" + paths},
+                       {"d/tsconfig.json",
+                        ": its `extends` names \"./tsconfig.json\", which leads back to a file on its way "
+                        "(d/tsconfig.json, d/tsconfig.json), as TypeScript refuses" +
+                            paths},
+                       {"e/base-15.json",
+                        ": its `extends` names \"./base-16.json\", past the 16 bases read for one file, which is "
+                        "not read" +
+                            paths},
+                       {"f/broken.json",
+                        " cannot be read: expected value at line 2 column 13; its `compilerOptions.paths` do not "
+                        "apply"},
+                   }));
 }
 
 // The `paths` of the analysed folder's own tsconfig.json under one key:

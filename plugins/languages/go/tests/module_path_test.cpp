@@ -6,6 +6,7 @@
 
 namespace {
 
+using plugins::go::structure::module_fault;
 using plugins::go::structure::module_path;
 using plugins::go::structure::read_module_path;
 
@@ -59,6 +60,46 @@ TEST(GoModulePath, AManifestLinkedFromOutsideDeclaresNothing) {
   EXPECT_EQ(read_module_path(tree.root() / "linked", "go.mod", "module "), std::nullopt);
   EXPECT_EQ(read_module_path(tree.root() / "relative", "go.mod", "module "), std::nullopt);
   EXPECT_EQ(read_module_path(tree.root() / "proj", "go.mod", "module "), "shop/inner");
+}
+
+// A manifest that gives no module path says why: where a module line
+// holds none, or that no line is one; none is said where there is no
+// manifest, or one is read.
+TEST(GoModulePath, AManifestOfNoModuleSaysWhy) {
+  const struct {
+    const char* manifest;
+    const char* fault;
+  } cases[] = {
+      {"go 1.19\n", "no line declares one (\"module\" and a path)"},
+      {"\x7f" "ELF\x01\x02", "no line declares one (\"module\" and a path)"},
+      {"modules shop/app\n", "no line declares one (\"module\" and a path)"},
+      {"// shop\n\nmodule \"shop/app\n", "line 3: its module path is empty or its quote is never closed"},
+      {"module \"\"\nmodule shop/app\n", "line 1: its module path is empty or its quote is never closed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(module_fault(c.manifest, "module "), c.fault) << c.manifest;
+
+  shared_test::TempTree tree;
+  tree.file("ok/go.mod", "module shop/app\n");
+  tree.file("none/go.mod", "go 1.19\n");
+  tree.dir("dir/go.mod");
+  tree.file("outside/go.mod", "module secret/module\n");
+  tree.dir("linked");
+  std::filesystem::create_symlink(tree.root() / "outside/go.mod", tree.root() / "linked/go.mod");
+  const struct {
+    const char* folder;
+    const char* fault;
+  } reads[] = {
+      {"ok", ""},
+      {"absent", ""},
+      {"none", " declares no module path: no line declares one (\"module\" and a path)"},
+      {"dir", " cannot be read: it is no regular file"},
+      {"linked", " cannot be read: it leads outside the analysed folder, which is not read"},
+  };
+  for (const auto& r : reads) {
+    std::string fault;
+    (void)read_module_path(tree.root() / r.folder, "go.mod", "module ", &fault);
+    EXPECT_EQ(fault, r.fault) << r.folder;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// A manifest the run reads and cannot use is named in a warning, with what
+// is wrong and what of it does not apply, once a run, though both the
+// JavaScript and the TypeScript runs read the tree's tsconfig.json and
+// package.json files; the run still ends as it did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::cat;
+using e2e::Outcome;
+using e2e::Scratch;
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The lines of a run's log that hold "⚠", without their time stamps.
+std::vector<std::string> manifest_warnings(const std::string& log) {
+  std::vector<std::string> found;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = std::min(log.find('\n', start), log.size());
+    const std::string line = log.substr(start, end - start);
+    if (const size_t mark = line.find("⚠"); mark != std::string::npos) found.push_back(line.substr(mark));
+    start = end + 1;
+  }
+  return found;
+}
+
+Files with(Files files, const Files& more) {
+  files.insert(files.end(), more.begin(), more.end());
+  return files;
+}
+
+const std::string kPathsUnread = "its `compilerOptions.paths` do not apply";
+const std::string kBasePathsUnread = "the `compilerOptions.paths` of that base do not apply";
+const Files kScripts = {{"src/a.ts", "import { b } from './b';\n"},
+                        {"src/b.ts", "export const b = 1;\n"},
+                        {"src/c.js", "import { d } from './d.js';\n"},
+                        {"src/d.js", "export const d = 1;\n"}};
+
+TEST(Manifests, EachUnreadManifestIsNamedOnceFromAnyFolder) {
+  const struct {
+    const char* name;
+    Files files;
+    std::vector<std::string> warnings;
+    const char* plugins = "js,ts";
+  } cases[] = {
+      {"a tsconfig.json cut off mid-object",
+       with(kScripts, {{"tsconfig.json", "{\n  \"compilerOptions\": {\n    \"paths\": {"}}),
+       {"⚠ tsconfig.json cannot be read: EOF while parsing an object at line 3 column 15; " + kPathsUnread}},
+      {"a package.json holding the start of a member, in a folder below",
+       with(kScripts, {{"package.json", "{\"name\": \"app\"}"}, {"packages/ui/package.json", "{\"name\": "}}),
+       {"⚠ packages/ui/package.json cannot be read: EOF while parsing a value at line 1 column 10; its package "
+        "`name` does not apply"}},
+      {"a manifest in a folder whose name holds a control character",
+       with(kScripts, {{"pkg\x1b[31m/package.json", "{\"name\": 1"}}),
+       {"⚠ pkg\\x1b[31m/package.json cannot be read: EOF while parsing an object at line 1 column 11; its package "
+        "`name` does not apply"}},
+      {"a tsconfig.json holding no object",
+       with(kScripts, {{"tsconfig.json", "[\"paths\"]"}}),
+       {"⚠ tsconfig.json cannot be read: it holds no JSON object; " + kPathsUnread}},
+      {"an `extends` that leads back to the file",
+       with(kScripts, {{"tsconfig.json", "{\"extends\": \"./configs/base\"}"},
+                      {"configs/base.json", "{\"extends\": \"../tsconfig.json\"}"}}),
+       {"⚠ configs/base.json: its `extends` names \"../tsconfig.json\", which leads back to a file on its way "
+        "(tsconfig.json, configs/base.json, tsconfig.json), as TypeScript refuses; " + kBasePathsUnread}},
+      {"an `extends` naming a file outside the tree, absolute and relative",
+       with(kScripts, {{"tsconfig.json", "{\"extends\": [\"/etc/passwd\", \"../../../../../../../../etc/passwd\"]}"}}),
+       {"⚠ tsconfig.json: its `extends` names \"../../../../../../../../etc/passwd\", outside the analysed folder, "
+        "which is not read; " + kBasePathsUnread}},
+      {"an `extends` naming no file, a package's base not read",
+       with(kScripts, {{"tsconfig.json", "{\"extends\": [\"@tsconfig/node20/tsconfig.json\", \"./missing\"]}"}}),
+       {"⚠ tsconfig.json: its `extends` names \"./missing\", which is no file of the tree; " + kBasePathsUnread}},
+      {"a base that cannot be read",
+       with(kScripts, {{"tsconfig.json", "{\"extends\": \"./base.json\"}"}, {"base.json", "{\"compilerOptions\": }"}}),
+       {"⚠ base.json cannot be read: expected value at line 1 column 21; " + kPathsUnread}},
+      {"a go.mod of binary bytes",
+       {{"go.mod", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 module", 15)},
+        {"main.go", "package main\n\nimport \"shop/app/util\"\n\nfunc main() { util.Run() }\n"},
+        {"util/util.go", "package util\n\nfunc Run() {}\n"}},
+       {"⚠ go.mod declares no module path: no line declares one (\"module\" and a path); no import resolves into the "
+        "module: each is an external node"},
+       "go"},
+      {"a go.mod whose module path is never closed",
+       {{"go.mod", "// shop\n\nmodule \"shop/app\n\ngo 1.22\n"}, {"main.go", "package main\n\nfunc main() {}\n"}},
+       {"⚠ go.mod declares no module path: line 3: its module path is empty or its quote is never closed; no import "
+        "resolves into the module: each is an external node"},
+       "go"},
+  };
+  for (const auto& c : cases) {
+    const Scratch tree;
+    for (const auto& [path, text] : c.files) e2e::write(tree / path, text);
+    const Scratch elsewhere;
+    for (const fs::path& cwd : {tree.path(), elsewhere.path(), fs::path("/")}) {
+      const std::string input = cwd == tree.path() ? "." : tree.path().string();
+      const Outcome o = e2e::vorlix(cwd,
+                                    cat({"report", input, "--plugins", c.plugins, "--output.json.path", "-",
+                                         "--output.html.path", (elsewhere / "r.html").string()},
+                                        e2e::kGitFacts));
+      EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+      EXPECT_EQ(manifest_warnings(o.err), c.warnings) << c.name << " from " << cwd;
+      EXPECT_NE(o.err.find("✓ vorlix report"), std::string::npos) << c.name;
+    }
+  }
+}
+
+// A tree of many broken manifests names the first by their paths, one
+// line each, and counts the others in one line.
+TEST(Manifests, ManyUnreadManifestsAreCounted) {
+  const Scratch tree;
+  for (const auto& [path, text] : kScripts) e2e::write(tree / path, text);
+  for (char name = 'a'; name <= 'g'; ++name) {
+    e2e::write(tree / "packages" / std::string(1, name) / "package.json", "{");
+  }
+  const Outcome o = e2e::vorlix(tree.path(), cat({"report", ".", "--plugins", "ts", "--output.json.path", "-",
+                                                  "--output.html.path", (tree / "r.html").string()},
+                                                 e2e::kGitFacts));
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> warnings = manifest_warnings(o.err);
+  ASSERT_EQ(warnings.size(), 6u) << o.err;
+  EXPECT_EQ(warnings.front(),
+            "⚠ packages/a/package.json cannot be read: EOF while parsing an object at line 1 column 2; its package "
+            "`name` does not apply");
+  EXPECT_EQ(warnings.back(),
+            "⚠ 2 more manifest(s) cannot be read, and what they say does not apply: packages/f/package.json, "
+            "packages/g/package.json");
+}
+
+}  // namespace
