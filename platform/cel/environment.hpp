@@ -73,8 +73,9 @@ inline constexpr uint64_t kBudgetPatternMemory = uint64_t{128} << 20;
 // built per byte of its keys), a pattern that `matches` compiles as it runs
 // by the program RE2 builds and a match by that program times the text
 // (regex.hpp), a time zone named by text by the file it reads, a copy of
-// a list or map one more step per element, and a host function what it
-// says it takes (HostArgs::charge). The steps are counted, never timed, so
+// a list or map one more step per element, the values an evaluation
+// builds a step per four bytes of their blocks, and a host function what
+// it says it takes (HostArgs::charge). The steps are counted, never timed, so
 // a budget runs out at the same point on every run and every machine. An
 // evaluation that would pass the budget fails, and so does every
 // evaluation charged to it afterwards.

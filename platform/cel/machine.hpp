@@ -35,14 +35,17 @@ class Machine {
     steps_ -= n;
   }
   // Counts `bytes` the evaluation allocates, a step for each
-  // kBytesPerStep of them (touching new memory costs time as copying
-  // does), or stops it when they pass what its environment allows.
+  // kBytesPerStep of them, or stops it when they pass what its environment
+  // allows. Memory new to the process costs more than the copy that fills
+  // it (its pages are faulted in: 2 to 3 ns a byte, measured with
+  // bench_formula_budget and `vorlix check`), so that a list's slot of 16
+  // bytes takes four steps more than the one of the element it copies.
   void hold(uint64_t bytes) {
     if (bytes > memory_left_) throw MemorySpent{};
     memory_left_ -= bytes;
     charge(bytes / kBytesPerStep);
   }
-  static constexpr uint64_t kBytesPerStep = 8;
+  static constexpr uint64_t kBytesPerStep = 4;
 
  private:
   friend class cel::HostArgs;

@@ -78,7 +78,7 @@ TEST_F(MemoryBoundTest, WhatAnEvaluationBuildsIsBounded) {
   EXPECT_EQ(Environment().memory_limit(), kDefaultMemoryLimit);
 }
 
-// What is built is charged in steps as well, a step for each eight bytes,
+// What is built is charged in steps as well, a step for each four bytes,
 // on top of the step for each element or byte it reads; what is shared is
 // not.
 TEST_F(MemoryBoundTest, WhatIsBuiltIsChargedInSteps) {
@@ -91,9 +91,9 @@ TEST_F(MemoryBoundTest, WhatIsBuiltIsChargedInSteps) {
   };
   const uint64_t joined = steps("size(L + L)");
   const uint64_t shared = steps("size(L.map(a, L))");
-  EXPECT_GE(joined, 2'000u + 2'000u * sizeof(Value) / 8);
+  EXPECT_GE(joined, 2'000u + 2'000u * sizeof(Value) / 4);
   EXPECT_LT(shared, 1'000u * 20);  // the body of each iteration and a slot
-  EXPECT_GE(steps("size(text + text)"), 2'000u + 2'000u / 8);
+  EXPECT_GE(steps("size(text + text)"), 2'000u + 2'000u / 4);
   // Arithmetic builds nothing: its steps are those of its program.
   EXPECT_EQ(steps("1.0 + 2.0 * 3.0"), steps("1.0 + 2.0 * 4.0"));
   EXPECT_LT(steps("1.0 + 2.0 * 3.0"), 10u);
