@@ -13,6 +13,7 @@
 // the memory an evaluation may take or by its iterations.
 //
 //   bench_formula_budget [SHAPE…]     (a name or part of one)
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -53,8 +54,12 @@ long status_kb(std::string_view field) {
   return 0;
 }
 
-// Starts the peak of resident memory again from what the process holds.
+// Gives back to the system what the process freed (the level's build, the
+// shape before), so that a shape pays for memory new to the process as a
+// run does, and starts the peak of resident memory again from what it
+// holds.
 void reset_peak() {
+  malloc_trim(0);
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
@@ -82,14 +87,15 @@ std::string nested_texts(int levels) {
 }
 
 // `count` distinct literal patterns, each just under the program RE2 may
-// build: 1,500 make a predicate of 95 KB.
+// build, in a list (a chain of || would pass the parser's depth): 1,500
+// make a predicate of 95 KB.
 std::string literal_patterns(int count) {
-  std::string out;
+  std::string out = "[";
   for (int i = 0; i < count; ++i) {
-    if (i) out += " || ";
+    if (i) out += ", ";
     out += R"(name.matches(r"(\p{L}|\p{N}|\p{Greek}|\p{Han}){0,40}z)" + std::to_string(i) + "\")";
   }
-  return out;
+  return out + "].exists(m, m)";
 }
 
 // "[0, 1, …, n-1]"
