@@ -167,11 +167,11 @@ void threshold_violations(const api::Node& node, const config::ThresholdRules& t
 
 // Compiles the checks in name order; one that does not compile is at once a
 // violation without a place.
-std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConfig& rules,
+std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConfig& rules, cel::StepBudget& steps,
                                                          std::vector<graph::Violation>& out) {
   std::vector<graph::checks::CompiledCheck> compiled;
   for (const auto& [name, def] : rules.checks) {
-    auto result = graph::checks::compile_check(name, def, rules.defs);
+    auto result = graph::checks::compile_check(name, def, rules.defs, &steps);
     if (auto* check = std::get_if<graph::checks::CompiledCheck>(&result)) {
       compiled.push_back(std::move(*check));
       continue;
@@ -187,17 +187,21 @@ std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConf
   return compiled;
 }
 
-// The files a budget kept one check from judging: how many each budget
+// The files a budget or a bound kept one check from judging: how many each
 // stopped it on, and the first of each.
 struct Unjudged {
   size_t by_iterations = 0;
   size_t by_steps = 0;
+  size_t by_memory = 0;
   std::string first_by_iterations;
   std::string first_by_steps;
+  std::string first_by_memory;
 
   void note(cel::Stop why, const api::Node& node) {
-    size_t& count = why == cel::Stop::kIterations ? by_iterations : by_steps;
-    std::string& first = why == cel::Stop::kIterations ? first_by_iterations : first_by_steps;
+    size_t& count = why == cel::Stop::kIterations ? by_iterations : why == cel::Stop::kMemory ? by_memory : by_steps;
+    std::string& first = why == cel::Stop::kIterations ? first_by_iterations
+                         : why == cel::Stop::kMemory   ? first_by_memory
+                                                       : first_by_steps;
     if (count++ == 0) first = graph::nodepath::node_path(node);
   }
 };
@@ -235,25 +239,24 @@ void unjudged_violations(std::span<const graph::checks::CompiledCheck> checks, s
                          const cel::StepBudget& steps, std::vector<graph::Violation>& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const Unjudged& u = unjudged[i];
-    const size_t total = u.by_iterations + u.by_steps;
+    const size_t total = u.by_iterations + u.by_steps + u.by_memory;
     if (total == 0) continue;
-    const auto cause = [&](std::string budget, size_t count, const std::string& first) {
-      return budget + (u.by_iterations > 0 && u.by_steps > 0 ? " on " + std::to_string(count) : "") +
-             " (the first " + first + ")";
-    };
+    // With one cause, it "stopped it"; with more, each is counted.
+    const int causes = (u.by_iterations > 0) + (u.by_steps > 0) + (u.by_memory > 0);
     std::string message = "check `" + checks[i].id + "` was not judged on " + std::to_string(total) +
                           (total == 1 ? " file: " : " files: ");
-    if (u.by_iterations > 0) {
-      message += cause("the budget of " + std::to_string(cel::kDefaultIterationLimit) +
-                           " comprehension iterations an evaluation may take stopped it",
-                       u.by_iterations, u.first_by_iterations);
-    }
-    if (u.by_steps > 0) {
-      message += std::string(u.by_iterations > 0 ? ", " : "") +
-                 cause("the budget of " + std::to_string(steps.limit()) + " steps the check rules share" +
-                           (u.by_iterations > 0 ? "" : " stopped it"),
-                       u.by_steps, u.first_by_steps);
-    }
+    const auto cause = [&](const std::string& budget, std::string_view verb, size_t count, const std::string& first) {
+      if (count == 0) return;
+      if (message.back() != ' ') message += ", ";
+      message += budget + (causes > 1 ? " on " + std::to_string(count) : std::string(verb)) + " (the first " + first + ")";
+    };
+    cause("the budget of " + std::to_string(cel::kDefaultIterationLimit) +
+              " comprehension iterations an evaluation may take stopped it",
+          "", u.by_iterations, u.first_by_iterations);
+    cause("the budget of " + std::to_string(steps.limit()) + " steps the check rules share", " stopped it", u.by_steps,
+          u.first_by_steps);
+    cause("the bound of " + std::to_string(cel::kDefaultMemoryLimit) + " bytes of memory an evaluation may take",
+          " stopped it", u.by_memory, u.first_by_memory);
     graph::Violation v;
     v.rule = "check." + checks[i].id;
     v.group = checks[i].group.value_or("LNT");
@@ -306,7 +309,7 @@ std::vector<graph::Violation> build_violations(const std::map<std::string, graph
 
     std::vector<graph::Violation> found;
     cycle_violations(level, r.cycles, found);
-    const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, found);
+    const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, steps, found);
     std::optional<graph::checks::CheckEnv> env;
     if (!checks.empty()) env = graph::checks::CheckEnv::build(level);
     std::vector<Unjudged> unjudged(checks.size());

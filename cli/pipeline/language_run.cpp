@@ -117,7 +117,7 @@ void warn_unproductive_metrics(const config::LangConfig& settings, const api::At
   for (const auto& [key, def] : settings.metrics) {
     if (const auto stop = stopped.find(key); stop != stopped.end()) {
       const std::size_t evaluated = def.scope == graph::builtin::Scope::Graph ? 1 : internal;
-      if (stop->second.by_iterations + stop->second.by_steps >= evaluated) continue;
+      if (stop->second.by_iterations + stop->second.by_steps + stop->second.by_memory >= evaluated) continue;
     }
     bool produced = false;
     if (def.scope == graph::builtin::Scope::Graph) {
@@ -506,7 +506,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   std::optional<graph::registry::MetricRegistry> registry;
   api::AttributeSpecs project_specs;
   if (!settings.metrics.empty()) {
-    auto compiled = graph::registry::MetricRegistry::compile(settings.metrics);
+    auto compiled = graph::registry::MetricRegistry::compile(settings.metrics, &formula_steps);
     if (!compiled.ok()) return std::move(compiled).error().context("compiling [metrics] formulas");
     registry = std::move(*compiled);
     graph::registry::NodeMetricEvaluator evaluator(settings.metrics, *registry, budget);
@@ -529,6 +529,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
     }
   }
   warn_stopped_by_iterations(lang, run.stopped_formulas);
+  warn_stopped_by_memory(lang, run.stopped_formulas);
   warn_unproductive_metrics(settings, stats, graph.nodes, run.stopped_formulas);
 
   const size_t node_count = graph.nodes.size();

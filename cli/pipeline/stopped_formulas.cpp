@@ -17,25 +17,39 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-}  // namespace
-
-void warn_stopped_by_iterations(std::string_view lang, const graph::registry::StoppedFormulas& stopped) {
+// One warning for the metrics a bound of each value stopped: `bound` names
+// it, `count` reads how often it stopped a metric.
+void warn_stopped_by_value_bound(std::string_view lang, const graph::registry::StoppedFormulas& stopped,
+                                 std::size_t graph::registry::StoppedCount::*count, const std::string& bound) {
   std::vector<std::string> named;
   std::size_t total = 0;
-  for (const auto& [key, count] : stopped) {
-    if (count.by_iterations == 0) continue;
+  for (const auto& [key, counts] : stopped) {
+    const std::size_t nodes = counts.*count;
+    if (nodes == 0) continue;
     ++total;
     if (named.size() < kNamedMetrics) {
-      named.push_back("`" + text::escape_controls(key) + "` on " + plural(count.by_iterations, "node", "nodes"));
+      named.push_back("`" + text::escape_controls(key) + "` on " + plural(nodes, "node", "nodes"));
     }
   }
   if (total == 0) return;
-  api::log_info("⚠ " + text::escape_controls(lang) + ": the budget of " +
-                std::to_string(cel::kDefaultIterationLimit) + " comprehension iterations a value may take stopped " +
-                plural(total, "metric", "metrics") +
+  api::log_info("⚠ " + text::escape_controls(lang) + ": " + bound + " stopped " + plural(total, "metric", "metrics") +
                 (total == 1 ? ", which has no value where it was stopped: "
                             : ", which have no value where they were stopped: ") +
                 text::listed(named, total, " and "));
+}
+
+}  // namespace
+
+void warn_stopped_by_iterations(std::string_view lang, const graph::registry::StoppedFormulas& stopped) {
+  warn_stopped_by_value_bound(lang, stopped, &graph::registry::StoppedCount::by_iterations,
+                              "the budget of " + std::to_string(cel::kDefaultIterationLimit) +
+                                  " comprehension iterations a value may take");
+}
+
+void warn_stopped_by_memory(std::string_view lang, const graph::registry::StoppedFormulas& stopped) {
+  warn_stopped_by_value_bound(lang, stopped, &graph::registry::StoppedCount::by_memory,
+                              "the bound of " + std::to_string(cel::kDefaultMemoryLimit) +
+                                  " bytes of memory a value may take");
 }
 
 void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage& stopped) {

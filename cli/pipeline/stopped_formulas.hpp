@@ -17,6 +17,8 @@ namespace cli::pipeline {
 // the comprehension iterations a value may take on some node, the first five
 // named with the number of nodes, the rest counted.
 void warn_stopped_by_iterations(std::string_view lang, const graph::registry::StoppedFormulas& stopped);
+// Likewise for the memory the values of one evaluation may take.
+void warn_stopped_by_memory(std::string_view lang, const graph::registry::StoppedFormulas& stopped);
 
 // Language id → the formulas a budget stopped there, in the order the
 // languages ran.

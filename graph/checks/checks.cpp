@@ -109,7 +109,7 @@ std::string replace_word(std::string_view text, std::string_view word, std::stri
 std::string CheckError::text() const { return "check `" + id + "`: invalid `when` predicate: " + message; }
 
 std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const builtin::CheckDef& def,
-                                                      const Helpers& helpers) {
+                                                      const Helpers& helpers, cel::StepBudget* steps) {
   std::string text = def.when;
   if (!helpers.empty()) {
     const size_t passes = helpers.size() + 1;
@@ -129,7 +129,7 @@ std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const
   }
   CompiledCheck check;
   registry::register_math_functions(check.environment);
-  auto program = check.environment.compile(text);
+  auto program = check.environment.compile(text, steps);
   if (!program) return CheckError{std::string(id), program.error().message()};
   check.id = std::string(id);
   check.when = def.when;

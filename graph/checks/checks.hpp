@@ -80,9 +80,12 @@ struct CheckHit {
 // name order and replacing each whole-word mention by "(" body ")"; at most
 // one pass more than there are helpers), compiles the result and notes the
 // list variables it mentions. Helpers that keep expanding into each other,
-// or a text that does not parse, give a CheckError.
+// or a text that does not parse, give a CheckError. The literal patterns of
+// the predicate are compiled within `steps` when it is given (the budget
+// the rules share: cel::Environment::compile), so that a rule whose
+// patterns it cannot pay for is stopped by it when judged.
 std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const builtin::CheckDef& def,
-                                                      const Helpers& helpers);
+                                                      const Helpers& helpers, cel::StepBudget* steps = nullptr);
 
 // The `agg` results of one CheckEnv, computed once per (metric, reducer,
 // population).

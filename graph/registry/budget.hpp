@@ -1,8 +1,10 @@
 // The bounds of formula evaluation. Each value a formula computes may run at
-// most the CEL environment's comprehension iterations (ten million); all the
-// formulas of one run, every metric on every node of every language, the
-// catalogue's included, share one budget of evaluation steps besides. Both
-// are counts, never times, so a run stops at the same place on every machine
+// most the CEL environment's comprehension iterations (ten million) and
+// build values of at most its memory limit (256 MiB, counted as they are
+// built); all the formulas of one run, every metric on every node of every
+// language, the catalogue's included, share one budget of evaluation steps
+// besides, which their literal patterns' compiles take from too. All are
+// counts, never times, so a run stops at the same place on every machine
 // and its output stays the same. A formula a budget stops gives no value,
 // like one that fails, and is noted, so that the run can tell which metrics
 // lost values to which budget.
@@ -32,6 +34,7 @@ inline constexpr std::uint64_t kRunFormulaSteps = 1'000'000'000;
 struct StoppedCount {
   std::size_t by_iterations = 0;  // the per-value budget
   std::size_t by_steps = 0;       // the run's budget
+  std::size_t by_memory = 0;      // the memory a value's evaluation may take
 
   friend bool operator==(const StoppedCount&, const StoppedCount&) = default;
 };

@@ -86,7 +86,8 @@ Compiled<std::vector<std::string>> order_by_dependency(
   return err;
 }
 
-Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& defs, Scope scope) {
+Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& defs, Scope scope,
+                                    cel::StepBudget* steps) {
   std::vector<std::pair<std::string, const MetricDef*>> scoped;
   std::vector<std::string> keys;
   for (const auto& [key, def] : defs) {
@@ -99,7 +100,7 @@ Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& def
   ProgramList list;
   for (const std::string& key : std::get<std::vector<std::string>>(order)) {
     const MetricDef& def = defs.at(key);
-    auto program = env.compile(def.formula_cel);
+    auto program = env.compile(def.formula_cel, steps);
     if (!program) {
       RegistryError err;
       err.kind = RegistryError::Kind::Parse;
@@ -114,11 +115,11 @@ Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& def
 
 MetricRegistry::MetricRegistry() { register_math_functions(env_); }
 
-Compiled<MetricRegistry> MetricRegistry::try_compile(const MetricDefs& defs) {
+Compiled<MetricRegistry> MetricRegistry::try_compile(const MetricDefs& defs, cel::StepBudget* steps) {
   MetricRegistry reg;
-  auto node = compile_scope(reg.env_, defs, Scope::Node);
+  auto node = compile_scope(reg.env_, defs, Scope::Node, steps);
   if (auto* err = std::get_if<RegistryError>(&node)) return std::move(*err);
-  auto graph = compile_scope(reg.env_, defs, Scope::Graph);
+  auto graph = compile_scope(reg.env_, defs, Scope::Graph, steps);
   if (auto* err = std::get_if<RegistryError>(&graph)) return std::move(*err);
   reg.node_ = std::move(std::get<ProgramList>(node));
   reg.graph_ = std::move(std::get<ProgramList>(graph));
@@ -127,8 +128,8 @@ Compiled<MetricRegistry> MetricRegistry::try_compile(const MetricDefs& defs) {
   return reg;
 }
 
-error::Result<MetricRegistry> MetricRegistry::compile(const MetricDefs& defs) {
-  auto compiled = try_compile(defs);
+error::Result<MetricRegistry> MetricRegistry::compile(const MetricDefs& defs, cel::StepBudget* steps) {
+  auto compiled = try_compile(defs, steps);
   if (auto* err = std::get_if<RegistryError>(&compiled)) return err->to_error();
   return std::move(std::get<MetricRegistry>(compiled));
 }

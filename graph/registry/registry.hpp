@@ -68,10 +68,12 @@ class MetricRegistry {
   MetricRegistry();
 
   // Compiles the node scope, then the graph scope; the first failure is
-  // returned and the rest is not looked at.
-  static Compiled<MetricRegistry> try_compile(const MetricDefs& defs);
+  // returned and the rest is not looked at. The literal patterns of the
+  // formulas are compiled within `steps` when it is given (the run's
+  // budget: cel::Environment::compile).
+  static Compiled<MetricRegistry> try_compile(const MetricDefs& defs, cel::StepBudget* steps = nullptr);
   // The same, the failure as an error value with the RegistryError's text.
-  static error::Result<MetricRegistry> compile(const MetricDefs& defs);
+  static error::Result<MetricRegistry> compile(const MetricDefs& defs, cel::StepBudget* steps = nullptr);
 
   const ProgramList& node_programs() const { return node_; }
   const ProgramList& graph_programs() const { return graph_; }
@@ -103,7 +105,8 @@ class MetricRegistry {
 // Compiles the definitions of one scope, in evaluation order, in `env`.
 // A dependency cycle is reported before anything is compiled; of several
 // unparsable formulas the first in evaluation order is reported.
-Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& defs, Scope scope);
+Compiled<ProgramList> compile_scope(cel::Environment& env, const MetricDefs& defs, Scope scope,
+                                    cel::StepBudget* steps = nullptr);
 
 // The keys of one scope's definitions in evaluation order: waves of Kahn's
 // algorithm, each wave in ascending key order. `defs` holds the (key,

@@ -10,6 +10,7 @@
 // only when the function asks for them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,12 +40,15 @@ struct EnvState {
   std::map<std::string, uint32_t, std::less<>> function_slots;
   std::string container;
   uint64_t iteration_limit = kDefaultIterationLimit;
+  uint64_t memory_limit = kDefaultMemoryLimit;
 
   uint32_t declare(std::string_view name);
   uint32_t function_slot(std::string_view name);
-  // Compiled patterns of `matches` calls whose pattern is not a literal;
-  // `compiled` tells whether this call compiled it.
-  std::shared_ptr<const CompiledPattern> regex(std::string_view pattern, bool* compiled = nullptr) const;
+  // Compiled patterns of `matches` calls whose pattern is not a literal,
+  // at most 64 of them: the one kept for `pattern`, if
+  // any, and the keeping of one compiled.
+  std::shared_ptr<const CompiledPattern> find_regex(std::string_view pattern) const;
+  void keep_regex(std::string_view pattern, std::shared_ptr<const CompiledPattern> compiled) const;
 
  private:
   mutable std::mutex regex_mu_;
@@ -102,6 +106,41 @@ struct HostSite {
   uint32_t resume = 0;        // address after the blocks
 };
 
+// A literal pattern of `matches`, compiled once: by the compile of its
+// program, or by the first evaluation that needs it.
+struct PatternSlot {
+  std::string text;
+  std::atomic<const CompiledPattern*> ready{nullptr};  // set once
+  std::mutex mutex;                                    // over `held`
+  std::shared_ptr<const CompiledPattern> held;
+
+  // Keeps `compiled` unless another was kept first; the one kept.
+  const CompiledPattern* keep(std::shared_ptr<const CompiledPattern> compiled) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!held) {
+      held = std::move(compiled);
+      ready.store(held.get(), std::memory_order_release);
+    }
+    return held.get();
+  }
+};
+
+// What a compile or an evaluation takes from a step budget: steps, which it
+// may give back, and the memory of the patterns it compiles.
+struct BudgetAccess {
+  static uint64_t& steps_left(StepBudget& budget) { return budget.left_; }
+  static void spend(StepBudget& budget) {
+    budget.left_ = 0;
+    budget.spent_ = true;
+  }
+  // False, holding nothing, when `bytes` would pass what is left.
+  static bool hold_pattern(StepBudget& budget, uint64_t bytes) {
+    if (bytes > budget.pattern_memory_left_) return false;
+    budget.pattern_memory_left_ -= bytes;
+    return true;
+  }
+};
+
 struct LoopVars {
   uint32_t first = kNoLocal;   // element, or key/index with two variables
   uint32_t second = kNoLocal;  // value with two variables
@@ -114,7 +153,8 @@ struct Code {
   std::vector<Value> constants;
   std::vector<HostSite> hosts;
   std::vector<LoopVars> loops;
-  std::vector<CompiledPattern> regexes;  // the literal patterns of `matches`
+  // The literal patterns of `matches`, each in a block of its own.
+  std::vector<std::unique_ptr<PatternSlot>> regexes;
   uint32_t max_stack = 0;
   uint32_t max_locals = 0;
   uint32_t max_loops = 0;

@@ -322,8 +322,10 @@ class Compiler {
     out_.max_stack = std::max(out_.max_stack, static_cast<uint32_t>(depth_));
   }
 
+  // The slot of a literal pattern; Environment::compile compiles it.
   uint32_t compile_regex(std::string_view pattern) {
-    out_.regexes.push_back(compile_pattern(pattern));
+    out_.regexes.push_back(std::make_unique<PatternSlot>());
+    out_.regexes.back()->text = std::string(pattern);
     return static_cast<uint32_t>(out_.regexes.size() - 1);
   }
 
@@ -493,7 +495,7 @@ class Compiler {
 }  // namespace
 }  // namespace detail
 
-error::Result<Program> Environment::compile(std::string_view text) {
+error::Result<Program> Environment::compile(std::string_view text, StepBudget* budget) {
   auto ast = detail::parse(text);
   if (!ast) return std::move(ast).error();
   auto code = std::make_shared<detail::Code>();
@@ -501,9 +503,31 @@ error::Result<Program> Environment::compile(std::string_view text) {
   code->env = state_;
   detail::Compiler(*ast, *state_, *code).run();
   // A literal pattern too large to compile fails every evaluation alike: it
-  // is an error of the text, as a syntax error is.
-  for (const detail::CompiledPattern& pattern : code->regexes) {
-    if (pattern.too_large) return error::Error("regular expression of `matches`: " + pattern.error);
+  // is an error of the text, as a syntax error is. With a budget, each
+  // compile takes the most it may cost before it runs, and gives back the
+  // rest; once the budget cannot pay for one, it is spent and the patterns
+  // left wait for an evaluation (which the spent budget stops).
+  for (const std::unique_ptr<detail::PatternSlot>& slot : code->regexes) {
+    if (budget != nullptr && budget->spent()) break;
+    const uint64_t reserve = detail::pattern_compile_reserve(slot->text);
+    if (budget != nullptr) {
+      uint64_t& left = detail::BudgetAccess::steps_left(*budget);
+      if (reserve > left) {
+        detail::BudgetAccess::spend(*budget);
+        break;
+      }
+      left -= reserve;
+    }
+    auto compiled = std::make_shared<const detail::CompiledPattern>(detail::compile_pattern(slot->text));
+    if (budget != nullptr) {
+      detail::BudgetAccess::steps_left(*budget) += reserve - std::min(reserve, detail::pattern_compile_steps(*compiled, slot->text));
+      if (!detail::BudgetAccess::hold_pattern(*budget, detail::pattern_memory(*compiled, slot->text))) {
+        detail::BudgetAccess::spend(*budget);
+        break;
+      }
+    }
+    if (compiled->too_large) return error::Error("regular expression of `matches`: " + compiled->error);
+    slot->keep(std::move(compiled));
   }
   return Program(std::move(code));
 }

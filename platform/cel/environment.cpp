@@ -24,17 +24,18 @@ uint32_t EnvState::function_slot(std::string_view name) {
   return slot;
 }
 
-std::shared_ptr<const CompiledPattern> EnvState::regex(std::string_view pattern, bool* compiled) const {
+std::shared_ptr<const CompiledPattern> EnvState::find_regex(std::string_view pattern) const {
+  std::lock_guard<std::mutex> lock(regex_mu_);
+  auto it = regex_cache_.find(pattern);
+  return it == regex_cache_.end() ? nullptr : it->second;
+}
+
+void EnvState::keep_regex(std::string_view pattern, std::shared_ptr<const CompiledPattern> compiled) const {
   // Each pattern may hold up to kPatternMemory.
   constexpr size_t kMaxCached = 64;
   std::lock_guard<std::mutex> lock(regex_mu_);
-  auto it = regex_cache_.find(pattern);
-  if (compiled != nullptr) *compiled = it == regex_cache_.end();
-  if (it != regex_cache_.end()) return it->second;
-  auto re = std::make_shared<const CompiledPattern>(compile_pattern(pattern));
   if (regex_cache_.size() >= kMaxCached) regex_cache_.clear();
-  regex_cache_.emplace(std::string(pattern), re);
-  return re;
+  regex_cache_.insert_or_assign(std::string(pattern), std::move(compiled));
 }
 
 }  // namespace detail
@@ -65,6 +66,10 @@ void Environment::set_container(std::string_view container) {
 }
 
 void Environment::set_iteration_limit(uint64_t limit) { state_->iteration_limit = limit; }
+uint64_t Environment::iteration_limit() const { return state_->iteration_limit; }
+
+void Environment::set_memory_limit(uint64_t bytes) { state_->memory_limit = bytes; }
+uint64_t Environment::memory_limit() const { return state_->memory_limit; }
 
 Activation::Activation(const Environment& env)
     : env_(env.state_),

@@ -45,6 +45,7 @@ namespace detail {
 struct EnvState;
 struct Scratch;
 class Machine;
+struct BudgetAccess;
 }  // namespace detail
 
 class Program;
@@ -52,6 +53,15 @@ class Program;
 // The comprehension iterations an evaluation may run unless its environment
 // sets another limit.
 inline constexpr uint64_t kDefaultIterationLimit = 10'000'000;
+
+// The memory an evaluation may allocate for the values it builds (strings,
+// bytes, list and map blocks) unless its environment sets another limit:
+// what bounds the memory one evaluation holds, as the iteration limit
+// bounds its work.
+inline constexpr uint64_t kDefaultMemoryLimit = uint64_t{256} << 20;
+
+// The memory the patterns compiled for one step budget may hold together.
+inline constexpr uint64_t kBudgetPatternMemory = uint64_t{128} << 20;
 
 // Steps of evaluation that any number of evaluations share: what bounds the
 // work of a whole run of expressions, as the iteration limit bounds that of
@@ -62,14 +72,25 @@ inline constexpr uint64_t kDefaultIterationLimit = 10'000'000;
 // operands (a comparison also per element it reaches inside them, a map
 // built per byte of its keys), a pattern that `matches` compiles as it runs
 // by the program RE2 builds and a match by that program times the text
-// (regex.hpp), a time zone named by text by the file it reads, and a host
-// function what it says it takes (HostArgs::charge). The steps
-// are counted, never timed, so a budget runs out at the same point on every
-// run and every machine. An evaluation that would pass the budget fails, and
-// so does every evaluation charged to it afterwards.
+// (regex.hpp), a time zone named by text by the file it reads, a copy of
+// a list or map one more step per element, the values an evaluation
+// builds a step per four bytes of their blocks, and a host function what
+// it says it takes (HostArgs::charge). The steps are counted, never timed, so
+// a budget runs out at the same point on every run and every machine. An
+// evaluation that would pass the budget fails, and so does every
+// evaluation charged to it afterwards.
+//
+// A compile charged to a budget (Environment::compile) takes the steps of
+// the literal patterns it compiles from it as well, each taken at its
+// greatest before RE2 runs; once too few are left, the patterns still to
+// compile are left to the evaluations, which the spent budget stops. The
+// patterns compiled for a budget, by its compiles and its evaluations, may
+// hold `pattern_memory` bytes together: one that would pass them spends
+// the budget.
 class StepBudget {
  public:
-  explicit StepBudget(uint64_t steps) : limit_(steps), left_(steps) {}
+  explicit StepBudget(uint64_t steps, uint64_t pattern_memory = kBudgetPatternMemory)
+      : limit_(steps), left_(steps), pattern_memory_left_(pattern_memory) {}
 
   uint64_t limit() const { return limit_; }
   uint64_t used() const { return limit_ - left_; }
@@ -79,14 +100,17 @@ class StepBudget {
  private:
   friend class Program;
   friend class detail::Machine;
+  friend struct detail::BudgetAccess;
   uint64_t limit_;
   uint64_t left_;
+  uint64_t pattern_memory_left_;
   bool spent_ = false;
 };
 
 // Why an evaluation stopped before its end: it ran more comprehension
-// iterations than its environment allows, or its step budget ran out.
-enum class Stop : uint8_t { kNone, kIterations, kSteps };
+// iterations than its environment allows, its step budget ran out, or the
+// values it built passed the memory its environment allows.
+enum class Stop : uint8_t { kNone, kIterations, kSteps, kMemory };
 
 // A variable of an environment.
 struct Slot {
@@ -120,10 +144,20 @@ class Environment {
   // (default ten million); a guard against expressions that would run for
   // hours.
   void set_iteration_limit(uint64_t limit);
+  uint64_t iteration_limit() const;
+
+  // Most bytes the values one evaluation builds may take (default 256 MiB),
+  // counted as they are built, whether they are released before its end
+  // or not.
+  void set_memory_limit(uint64_t bytes);
+  uint64_t memory_limit() const;
 
   // Parses and resolves a text. Fails only on a syntax error (the message
-  // names the line and column) or an over-long or over-deep text.
-  error::Result<Program> compile(std::string_view text);
+  // names the line and column), an over-long or over-deep text, or a
+  // literal pattern of `matches` too large to compile. The literal patterns
+  // are compiled here; with a budget, only while it has the steps each may
+  // take (see StepBudget), the others when an evaluation first needs them.
+  error::Result<Program> compile(std::string_view text, StepBudget* budget = nullptr);
 
  private:
   friend class Activation;

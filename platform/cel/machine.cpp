@@ -62,6 +62,33 @@ constexpr uint64_t kZoneSteps = 10'000;
 
 bool holds_items(const Value& v) { return v.is_list() || v.is_map(); }
 
+// The bytes of the block `a + b` builds: two strings, bytes or lists
+// joined (0 when one of them is empty: the other is passed on).
+uint64_t joined_bytes(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return 0;
+  switch (a.kind()) {
+    case Kind::kString:
+    case Kind::kBytes:
+      if (a.text().empty() || b.text().empty()) return 0;
+      return sizeof(TextData) + a.text().size() + b.text().size();
+    case Kind::kList:
+      if (a.items().empty() || b.items().empty()) return 0;
+      return sizeof(ListData) + sizeof(Value) * (a.items().size() + b.items().size());
+    default: return 0;
+  }
+}
+
+// Whether `result` is a block built anew, not one of the arguments passed
+// on (dyn(x), an error of an argument).
+bool built_anew(const Value& result, std::span<const Value> args) {
+  const void* block = result.block();
+  if (block == nullptr) return false;
+  for (const Value& a : args) {
+    if (a.block() == block) return false;
+  }
+  return true;
+}
+
 bool is_false(const Value& v) { return v.is_bool() && !v.as_bool(); }
 bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
 
@@ -92,6 +119,7 @@ Machine::Machine(const Code& code, const Activation& act, Scratch& scratch, uint
       stack_(scratch.stack.data()),
       locals_(scratch.locals.data()),
       budget_(code.env->iteration_limit),
+      memory_left_(code.env->memory_limit),
       steps_(steps) {}
 
 Value Machine::unbound(uint32_t slot) const {
@@ -143,6 +171,7 @@ void Machine::run(uint32_t pc) {
             if (!r) throw StepsSpent{};
             left = std::move(*r);
           } else {
+            if (op == Op::kAdd) hold(joined_bytes(left, right));
             left = apply_binary(op, left, right);
           }
         }
@@ -189,6 +218,7 @@ void Machine::run(uint32_t pc) {
         if (error != nullptr) {
           result = *error;
         } else {
+          hold(sizeof(ListData) + sizeof(Value) * in.a);
           for (uint32_t i = 0; i < in.a; ++i) items.push_back(std::move(first[i]));
           result = Value::from_list(std::move(items));
         }
@@ -218,6 +248,7 @@ void Machine::run(uint32_t pc) {
             entries.emplace_back(std::move(first[2 * i]), std::move(first[2 * i + 1]));
           }
           result = Value::from_map(std::move(entries));
+          hold(result.block_bytes());  // no larger than its entries on the stack
         }
         while (sp_ > static_cast<uint32_t>(first - stack_)) pop();
         push(std::move(result));
@@ -246,11 +277,9 @@ void Machine::run(uint32_t pc) {
           if (b == Builtin::kMatches) {
             const CompiledPattern* pattern = nullptr;
             if (in.b != 0) {
-              pattern = &code_.regexes[in.b - 1];
+              pattern = literal_pattern(*code_.regexes[in.b - 1]);
             } else if (in.a == 2 && args[1].is_string()) {
-              bool compiled = false;
-              dynamic = code_.env->regex(args[1].text(), &compiled);
-              if (compiled) charge(pattern_compile_steps(*dynamic, args[1].text()));
+              dynamic = dynamic_pattern(args[1].text());
               pattern = dynamic.get();
             }
             if (pattern != nullptr) {
@@ -262,6 +291,7 @@ void Machine::run(uint32_t pc) {
             }
           }
           result = call_builtin(b, std::span<const Value>(args, in.a), regex, regex_error);
+          if (built_anew(result, std::span<const Value>(args, in.a))) hold(result.block_bytes());
         }
         while (sp_ > static_cast<uint32_t>(args - stack_)) pop();
         push(std::move(result));
@@ -355,8 +385,18 @@ void Machine::run(uint32_t pc) {
           pc = in.b;
           break;
         }
-        if (!accu.unique()) accu = Value::from_list(std::vector<Value>(accu.items().begin(), accu.items().end()));
-        accu.mutable_list()->items.push_back(std::move(v));
+        if (!accu.unique()) {
+          // A copy: a step and a slot for each item.
+          charge(accu.items().size());
+          hold(sizeof(ListData) + sizeof(Value) * accu.items().size());
+          accu = Value::from_list(std::vector<Value>(accu.items().begin(), accu.items().end()));
+        }
+        std::vector<Value>& items = accu.mutable_list()->items;
+        if (items.size() == items.capacity()) {
+          // The block grows: the slots of the larger one.
+          hold(sizeof(Value) * std::max<size_t>(1, 2 * items.capacity()));
+        }
+        items.push_back(std::move(v));
         ++pc;
         break;
       }
@@ -376,9 +416,19 @@ void Machine::run(uint32_t pc) {
           break;
         }
         if (!accu.unique()) {
+          // A copy: a step for each entry, and its block.
+          charge(accu.map_size());
+          hold(accu.block_bytes());
           Value copy = Value::from_map({});
           for (const auto& [k, e] : accu.map().entries) copy.mutable_map()->insert(k, e);
           accu = std::move(copy);
+        }
+        {
+          const auto& entries = accu.map().entries;
+          // The block grows: the larger entries, and the index beside them.
+          if (entries.size() == entries.capacity()) {
+            hold((sizeof(entries[0]) + 2 * sizeof(int32_t)) * std::max<size_t>(1, 2 * entries.capacity()));
+          }
         }
         if (!accu.mutable_map()->insert(key, std::move(v))) {
           accu = Value::error("Failed with repeated key " + debug_string(key));
@@ -423,6 +473,34 @@ void Machine::next_element(const Instr& in, uint32_t& pc) {
     if (vars.second != kNoLocal) locals_[vars.second] = entry.second;
   }
   ++pc;
+}
+
+std::shared_ptr<const CompiledPattern> Machine::compile_charged(std::string_view text) {
+  // The most the compile may cost is taken before RE2 runs, the rest given
+  // back once its program is known.
+  const uint64_t reserve = pattern_compile_reserve(text);
+  charge(reserve);
+  auto compiled = std::make_shared<const CompiledPattern>(compile_pattern(text));
+  steps_ += reserve - std::min(reserve, pattern_compile_steps(*compiled, text));
+  StepBudget* budget = act_.budget();
+  if (budget != nullptr && !BudgetAccess::hold_pattern(*budget, pattern_memory(*compiled, text))) {
+    throw StepsSpent{};
+  }
+  return compiled;
+}
+
+const CompiledPattern* Machine::literal_pattern(PatternSlot& slot) {
+  const CompiledPattern* ready = slot.ready.load(std::memory_order_acquire);
+  if (ready != nullptr) return ready;
+  return slot.keep(compile_charged(slot.text));
+}
+
+std::shared_ptr<const CompiledPattern> Machine::dynamic_pattern(std::string_view text) {
+  std::shared_ptr<const CompiledPattern> found = code_.env->find_regex(text);
+  if (found) return found;
+  found = compile_charged(text);
+  code_.env->keep_regex(text, found);
+  return found;
 }
 
 void Machine::call_host(const Instr& in) {
@@ -506,6 +584,13 @@ std::string_view HostArgs::function() const { return name_; }
 
 // --- evaluation ---------------------------------------------------------------
 
+namespace {
+std::string memory_stop_message(uint64_t limit) {
+  return "evaluation stopped: the values it built passed the " + std::to_string(limit) +
+         " bytes of memory an evaluation may take";
+}
+}  // namespace
+
 error::Result<Value> Program::evaluate(const Activation& act) const {
   act.stopped_ = Stop::kNone;
   if (!code_) return error::Error("empty program");
@@ -553,6 +638,9 @@ error::Result<Value> Program::evaluate(const Activation& act) const {
       budget->spent_ = true;
       failure = "evaluation stopped: its budget of " + std::to_string(budget->limit_) + " steps is spent";
     }
+  } catch (const detail::MemorySpent&) {
+    stop = Stop::kMemory;
+    failure = memory_stop_message(code.env->memory_limit);
   } catch (const std::bad_alloc&) {
     failure = "evaluation ran out of memory";
   } catch (const std::length_error&) {

@@ -15,6 +15,8 @@ namespace cel::detail {
 struct IterationLimit {};
 // Likewise when it would take more steps than its budget has left.
 struct StepsSpent {};
+// Likewise when the values it builds would pass its memory limit.
+struct MemorySpent {};
 
 class Machine {
  public:
@@ -32,6 +34,18 @@ class Machine {
     if (n > steps_) throw StepsSpent{};
     steps_ -= n;
   }
+  // Counts `bytes` the evaluation allocates, a step for each
+  // kBytesPerStep of them, or stops it when they pass what its environment
+  // allows. Memory new to the process costs more than the copy that fills
+  // it (its pages are faulted in: 2 to 3 ns a byte, measured with
+  // bench_formula_budget and `vorlix check`), so that a list's slot of 16
+  // bytes takes four steps more than the one of the element it copies.
+  void hold(uint64_t bytes) {
+    if (bytes > memory_left_) throw MemorySpent{};
+    memory_left_ -= bytes;
+    charge(bytes / kBytesPerStep);
+  }
+  static constexpr uint64_t kBytesPerStep = 4;
 
  private:
   friend class cel::HostArgs;
@@ -41,6 +55,11 @@ class Machine {
   void call_host(const Instr& in);
   void next_element(const Instr& in, uint32_t& pc);
   Value unbound(uint32_t slot) const;
+  // The compiled form of a pattern of `matches`, charged to this
+  // evaluation.
+  const CompiledPattern* literal_pattern(PatternSlot& slot);
+  std::shared_ptr<const CompiledPattern> dynamic_pattern(std::string_view text);
+  std::shared_ptr<const CompiledPattern> compile_charged(std::string_view text);
 
   const Code& code_;
   const Activation& act_;
@@ -49,6 +68,7 @@ class Machine {
   Value* locals_;
   uint32_t sp_ = 0;
   uint64_t budget_;
+  uint64_t memory_left_;
   uint64_t& steps_;
 };
 

@@ -99,8 +99,8 @@ Value concat(const Value& a, const Value& b) {
     if (x.empty()) return b;
     std::vector<Value> out;
     out.reserve(x.size() + y.size());
-    out.insert(out.end(), x.begin(), x.end());
-    out.insert(out.end(), y.begin(), y.end());
+    x.append_to(out);
+    y.append_to(out);
     return Value::from_list(std::move(out));
   }
   std::string out;

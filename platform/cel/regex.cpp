@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+
 namespace cel::detail {
 
 namespace {
@@ -15,6 +17,14 @@ constexpr uint64_t kCompileBaseSteps = 500;
 constexpr uint64_t kCompileStepsPerByte = 10;
 constexpr uint64_t kCompileStepsPerInstruction = 100;
 constexpr uint64_t kRefusalSteps = 5'000'000;
+// No program RE2 accepts within kPatternMemory has more instructions: each
+// takes at least eight bytes (the largest found has 67,105).
+constexpr uint64_t kMaxInstructions = static_cast<uint64_t>(kPatternMemory) / 8;
+// What RE2 keeps for a pattern beside its programs, measured on small
+// patterns after a first match: 1 to 2.5 KB; and for each instruction of
+// a program, about 8 bytes in each direction.
+constexpr uint64_t kPatternBaseBytes = 2'048;
+constexpr uint64_t kInstructionBytes = 16;
 
 }  // namespace
 
@@ -41,6 +51,16 @@ uint64_t pattern_compile_steps(const CompiledPattern& compiled, std::string_view
     steps += kRefusalSteps;
   }
   return steps;
+}
+
+uint64_t pattern_compile_reserve(std::string_view pattern) {
+  return kCompileBaseSteps + kCompileStepsPerByte * pattern.size() +
+         std::max(kRefusalSteps, 2 * kCompileStepsPerInstruction * kMaxInstructions);
+}
+
+uint64_t pattern_memory(const CompiledPattern& compiled, std::string_view pattern) {
+  const uint64_t instructions = compiled.re ? static_cast<uint64_t>(compiled.re->ProgramSize()) : 0;
+  return kPatternBaseBytes + 2 * pattern.size() + kInstructionBytes * instructions;
 }
 
 uint64_t pattern_match_steps(const re2::RE2& re, size_t text_bytes) {

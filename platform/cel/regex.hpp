@@ -38,6 +38,16 @@ CompiledPattern compile_pattern(std::string_view pattern);
 // refusal costs.
 uint64_t pattern_compile_steps(const CompiledPattern& compiled, std::string_view pattern);
 
+// The most steps compiling `pattern` may take, whatever it builds: what is
+// taken before a compile runs, the rest given back once its program is
+// known, so that no compile starts that the steps left cannot pay for.
+uint64_t pattern_compile_reserve(std::string_view pattern);
+
+// The memory a compiled pattern holds, about: its program in both
+// directions, its text and what RE2 keeps beside them (at least a
+// kilobyte, with the first states a match builds).
+uint64_t pattern_memory(const CompiledPattern& compiled, std::string_view pattern);
+
 // An upper bound of the steps a match of `re` against `text_bytes` bytes
 // takes: one per instruction of the program and byte of the text (what a
 // match that builds a new state at every byte, or runs without its cache of

@@ -140,6 +140,25 @@ void Value::destroy() {
   kind_ = Kind::kNull;
 }
 
+uint64_t Value::block_bytes() const {
+  switch (kind_) {
+    case Kind::kString:
+    case Kind::kBytes:
+    case Kind::kError: {
+      const auto* data = static_cast<const detail::TextData*>(v_.p);
+      return sizeof(detail::TextData) + data->text.capacity();
+    }
+    case Kind::kList:
+      return sizeof(detail::ListData) + sizeof(Value) * static_cast<const detail::ListData*>(v_.p)->items.capacity();
+    case Kind::kMap: {
+      const auto* data = static_cast<const detail::MapData*>(v_.p);
+      return sizeof(detail::MapData) + sizeof(data->entries[0]) * data->entries.capacity() +
+             sizeof(int32_t) * data->index.capacity();
+    }
+    default: return 0;
+  }
+}
+
 bool is_key_kind(Kind kind) {
   return kind == Kind::kBool || kind == Kind::kInt || kind == Kind::kUint ||
          kind == Kind::kString;

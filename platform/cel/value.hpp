@@ -200,6 +200,15 @@ class Value {
   // The value's runtime type.
   TypeId type() const { return type_of(kind_); }
 
+  // The heap block of a string, bytes, list, map or error (shared by its
+  // copies), nullptr for the other kinds: tells a value built anew from
+  // one passed on.
+  const void* block() const { return is_heap() ? v_.p : nullptr; }
+  // The bytes that block holds, its own and those of its text or of its
+  // item slots (not the blocks its items hold in turn): what building it
+  // allocated. 0 for the other kinds.
+  uint64_t block_bytes() const;
+
   // Internal: the unique owner of a list or map may grow it in place (not
   // a list that leaves out an item of its block).
   bool unique() const {
@@ -286,6 +295,14 @@ class ListItems {
     return iterator(skip_ == 0 ? skip + 1 : block_.data(), skip);
   }
   iterator end() const { return iterator(block_.data() + block_.size(), nullptr); }
+
+  // Copies the items to the end of `out`: the block's run, or two runs
+  // around the item left out, each copied as a span is.
+  void append_to(std::vector<Value>& out) const {
+    const size_t cut = skip_ < block_.size() ? skip_ : block_.size();
+    out.insert(out.end(), block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(cut));
+    if (cut < block_.size()) out.insert(out.end(), block_.begin() + static_cast<std::ptrdiff_t>(cut) + 1, block_.end());
+  }
 
  private:
   std::span<const Value> block_;

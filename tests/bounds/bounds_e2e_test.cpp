@@ -510,6 +510,61 @@ TEST_F(Bounds, CostlyPatternsSpendTheBudgetWithinAMinute) {
       << report.err;
 }
 
+// Lists of four joined from the one above, nested 14 deep in maps: 4^14
+// elements in the deepest, every one a whole value (4 GB), at a step each.
+std::string joined_lists_formula() {
+  std::string body = "size(v14)";
+  for (int k = 14; k > 1; --k) {
+    const std::string v = "v" + std::to_string(k - 1);
+    body = "[" + v + "+" + v + "+" + v + "+" + v + "].map(v" + std::to_string(k) + ", " + body + ")";
+  }
+  return "[[1,2,3,4]].map(v1, " + body + ").size()";
+}
+
+// What a formula builds is bounded where it is built: the joined lists, as a
+// metric and as a check rule of the tree's own configuration, end within a
+// minute of processor time and well under a gigabyte (or the run is
+// killed), told as stopped by the memory an evaluation may take. Literal
+// patterns are paid for before they compile: a hundred, each just under
+// the program RE2 may build, spend the budget while the rule and the
+// metric compile, and both are told as stopped by the budget.
+TEST_F(Bounds, WhatAFormulaBuildsAndCompilesIsBoundedWhereItIsBuilt) {
+  const fs::path tree = *this / "tree";
+  write(tree / "m.py", "x = 1\n");
+  const std::string limits = "ulimit -t 60; ulimit -v 1000000; ";
+  write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                              "[plugins.python.metrics.lists]\nformula_cel = 'double(" + joined_lists_formula() +
+                                  ")'\n"
+                              "[plugins.python.rules.checks.lists]\nwhen = '" + joined_lists_formula() +
+                                  " > 0'\nmessage = \"m\"\n");
+  const Outcome lists = vorlix({"check", tree.string(), "--output-format", "github"}, limits);
+  EXPECT_EQ(lists.status, 1) << lists.err;
+  EXPECT_NE(lists.err.find("⚠ python: the bound of 268435456 bytes of memory a value may take stopped 1 metric, "
+                           "which has no value where it was stopped: `lists` on 1 node\n"),
+            std::string::npos)
+      << lists.err;
+  EXPECT_EQ(lists.err.find("misspelled"), std::string::npos) << lists.err;
+  EXPECT_EQ(lists.out, "::error title=vorlix check.lists (files)::check `lists` was not judged on 1 file: the bound "
+                       "of 268435456 bytes of memory an evaluation may take stopped it (the first m.py)\n");
+
+  std::string patterns;
+  for (int i = 0; i < 100; ++i) {
+    if (i) patterns += " || ";
+    patterns += R"(name.matches(r"(\p{L}|\p{N}|\p{Greek}|\p{Han}){0,40}z)" + std::to_string(i) + "\")";
+  }
+  write(tree / "vorlix.toml", "version = \"5.0\"\n[plugins]\nenabled = [\"python\"]\n"
+                              "[plugins.python.metrics.patterns]\nformula_cel = '(" + patterns + ") ? 1.0 : 0.0'\n"
+                              "[plugins.python.rules.checks.patterns]\nwhen = '" + patterns + "'\nmessage = \"m\"\n");
+  const Outcome compiled = vorlix({"check", tree.string(), "--output-format", "github"}, limits);
+  EXPECT_EQ(compiled.status, 1) << compiled.err;
+  EXPECT_NE(compiled.err.find("⚠ formula evaluation stopped: the run's formulas took the 1000000000 steps of their "
+                              "budget, so 1 metric has no further values: `patterns` (python)"),
+            std::string::npos)
+      << compiled.err;
+  EXPECT_EQ(compiled.out, "::error title=vorlix check.patterns (files)::check `patterns` was not judged on 1 file: "
+                          "the budget of 1000000000 steps the check rules share stopped it (the first m.py)\n");
+}
+
 // Namespaces nested 100,000 deep cost memory in proportion to the source:
 // the run ends normally well inside a limit that the full name of every
 // level (5 GB in all) would pass many times over.

@@ -239,6 +239,28 @@ TEST(Violations, ACheckRuleTheBudgetStoppedIsAFinding) {
                          "steps the check rules share stopped it (the first m100.py)");
 }
 
+// A rule the memory an evaluation may take stopped on some files and the
+// budget on others names both, with how many files each stopped and the
+// first of them.
+TEST(Violations, ACheckRuleTheMemoryBoundStoppedNamesItBesideTheBudget) {
+  graph::LevelGraph g;
+  for (int i = 0; i < 3; ++i) g.nodes.push_back(node("{target}/m" + std::to_string(100 + i) + ".py"));
+  // Lists of four joined level on level: 4^14 elements in the deepest.
+  std::string lists = "size(v14)";
+  for (int k = 14; k > 1; --k) {
+    const std::string v = "v" + std::to_string(k - 1);
+    lists = "[" + v + "+" + v + "+" + v + "+" + v + "].map(v" + std::to_string(k) + ", " + lists + ")";
+  }
+  config::RulesConfig r;
+  r.checks = {{"lists", {"[[1,2,3,4]].map(v1, " + lists + ").size() > 0", "m", std::nullopt, std::nullopt,
+                         std::nullopt, std::nullopt}}};
+  const auto vs = build_violations(one_language(g), {{"python", r}}, 100'000'000);
+  EXPECT_EQ(messages(vs), (std::vector<std::string>{
+                              "check `lists` was not judged on 3 files: the budget of 100000000 steps the check rules "
+                              "share on 2 (the first m101.py), the bound of 268435456 bytes of memory an evaluation "
+                              "may take on 1 (the first m100.py)"}));
+}
+
 TEST(Violations, DropDisabledCycleKinds) {
   std::vector<graph::CycleGroup> cycles = {cycle("mutual", 2), cycle("chain", 3), cycle("other", 2)};
   std::vector<api::Node> nodes = {node("a", {{"cycle", std::string("chain")}}),

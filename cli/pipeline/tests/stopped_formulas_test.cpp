@@ -52,6 +52,27 @@ TEST(StoppedFormulaWarnings, ThePerValueBudgetNamesFiveMetricsAndCountsTheRest) 
   }
 }
 
+// The metrics the memory a value may take stopped: told apart from those
+// the iterations stopped, by the same rule.
+TEST(StoppedFormulaWarnings, TheMemoryBoundIsNamedApartFromTheIterations) {
+  const struct {
+    graph::registry::StoppedFormulas stopped;
+    std::string line;
+  } cases[] = {
+      {{{"lists", {0, 0, 3}}},
+       "⚠ python: the bound of 268435456 bytes of memory a value may take stopped 1 metric, which has no value "
+       "where it was stopped: `lists` on 3 nodes\n"},
+      {{{"a", {2, 0, 1}}, {"b", {4, 0, 0}}, {"c", {0, 7, 2}}},
+       "⚠ python: the bound of 268435456 bytes of memory a value may take stopped 2 metrics, which have no value "
+       "where they were stopped: `a` on 1 node and `c` on 2 nodes\n"},
+      {{{"b", {4, 3, 0}}}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(logged([&] { warn_stopped_by_memory("python", c.stopped); }), c.line);
+  }
+  EXPECT_EQ(logged([] { warn_stopped_by_iterations("python", {{"lists", {0, 0, 3}}}); }), "");
+}
+
 // One warning for the run's budget once spent, naming the metrics that lost
 // values to it across the languages, in the order they ran; while steps
 // are left, how many the formulas took, at the verbose level.
