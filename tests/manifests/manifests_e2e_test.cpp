@@ -93,6 +93,16 @@ TEST(Manifests, EachUnreadManifestIsNamedOnceFromAnyFolder) {
        {"⚠ go.mod declares no module path: line 3: its module path is empty or its quote is never closed; no import "
         "resolves into the module: each is an external node"},
        "go"},
+      {"a pyproject.toml whose build settings hold a string that does not end, and one cut off at a header",
+       {{"pyproject.toml", "[tool.maturin]\npython-source = \"py\n"},
+        {"core/pyproject.toml", "[project\n"},
+        {"core/py/pkg/__init__.py", "x = 1\n"},
+        {"app.py", "import pkg\n"}},
+       {"⚠ core/pyproject.toml cannot be read: line 1: a table header that does not end; the package folders its "
+        "build settings name do not apply",
+        "⚠ pyproject.toml cannot be read: line 2: a string that does not end; the package folders its build "
+        "settings name do not apply"},
+       "python"},
   };
   for (const auto& c : cases) {
     const Scratch tree;

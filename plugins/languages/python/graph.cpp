@@ -79,7 +79,8 @@ struct Distributions {
   std::vector<std::string> named;
 };
 
-Distributions distributions(std::span<const std::string> files, const fileio::TreeRoot& tree) {
+Distributions distributions(std::span<const std::string> files, const fileio::TreeRoot& tree,
+                            api::UnreadManifests* notes) {
   const std::vector<std::string>& markers = config().markers;
   std::set<std::string_view> folders;
   for (const std::string_view file : files) {
@@ -95,7 +96,7 @@ Distributions distributions(std::span<const std::string> files, const fileio::Tr
       const fileio::Place place = tree.place(path);
       if (place == fileio::Place::regular_file || place == fileio::Place::other) {
         found.markers.emplace_back(folder);
-        std::vector<std::string> named = package_folders_of(tree, folder);
+        std::vector<std::string> named = package_folders_of(tree, folder, notes);
         found.named.insert(found.named.end(), std::make_move_iterator(named.begin()),
                            std::make_move_iterator(named.end()));
         break;
@@ -389,8 +390,8 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
     }
   }
   const fileio::TreeRoot tree(root);
-  const std::vector<std::string> own_folders = package_folders_of(tree, "");
-  const Distributions below = distributions(below_root, tree);
+  const std::vector<std::string> own_folders = package_folders_of(tree, "", switches.manifests);
+  const Distributions below = distributions(below_root, tree, switches.manifests);
   const HeldModules held(below_root, below.markers, below.named, own_folders);
 
   const shared::IgnoredFiles ignored(ignore_paths, root);

@@ -6,6 +6,7 @@
 
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/folder.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/key_paths.hpp"
@@ -124,13 +125,18 @@ class Folders {
 
 std::span<const tomlio::KeyPath> build_setting_keys() { return kBuildSettings; }
 
-std::vector<std::string> named_package_folders(std::string_view pyproject) {
+error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject) {
   const tomlio::StatementsRead kept =
       tomlio::statements_toward(pyproject, kBuildSettings, {.most = kSettingsMost, .headers = true});
-  if (!kept.kept.ok()) return {};
+  if (!kept.kept.ok()) return kept.kept.error();
   const error::Result<toml::table> parsed = tomlio::parse(kept.kept->text);
-  if (!parsed.ok()) return {};
+  if (!parsed.ok()) return parsed.error();
   return named_package_folders(*parsed);
+}
+
+std::vector<std::string> named_package_folders(std::string_view pyproject) {
+  error::Result<std::vector<std::string>> folders = read_package_folders(pyproject);
+  return folders.ok() ? std::move(*folders) : std::vector<std::string>{};
 }
 
 std::vector<std::string> named_package_folders(const toml::table& doc) {
@@ -155,15 +161,25 @@ std::vector<std::string> named_package_folders(const toml::table& doc) {
   return std::move(folders).take();
 }
 
-std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder) {
+std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder,
+                                            api::UnreadManifests* notes) {
   std::string path(folder);
   if (!path.empty()) path += '/';
   path += "pyproject.toml";
+  const std::filesystem::path whole = tree.path() / path;
   fileio::Descriptor file(-1);
-  if (tree.open(tree.path() / path, file) != fileio::Place::regular_file) return {};
-  const error::Result<std::string> text = fileio::read_opened(file.get(), fileio::kMaxSourceBytes);
-  if (!text.ok()) return {};
-  std::vector<std::string> folders = named_package_folders(*text);
+  if (tree.open(whole, file) != fileio::Place::regular_file) return {};
+  error::Result<std::string> text = fileio::read_opened(file.get(), fileio::kMaxSourceBytes);
+  error::Result<std::vector<std::string>> read =
+      text.ok() ? read_package_folders(*text) : error::Result<std::vector<std::string>>(text.error());
+  if (!read.ok()) {
+    if (notes != nullptr) {
+      notes->note(whole.native(), " cannot be read: " + text::escape_controls(read.error().message()) +
+                                      "; the package folders its build settings name do not apply");
+    }
+    return {};
+  }
+  std::vector<std::string> folders = std::move(*read);
   if (!folder.empty()) {
     for (std::string& named : folders) named.insert(0, std::string(folder) + "/");
   }

@@ -15,7 +15,8 @@
 // A folder is taken as written below the distribution's folder: one that is
 // absolute or climbs out of it ("..") is none, and a value of another type
 // names nothing. A pyproject.toml that cannot be read or parsed names no
-// folder; nothing is said of it.
+// folder; where its reader is given a record of the tree's manifests, it is
+// noted there.
 #pragma once
 
 #include <span>
@@ -23,9 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error/error.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/toml/key_paths.hpp"
 #include "platform/toml/toml.hpp"
+#include "plugin-api/walk_context.hpp"
 
 namespace plugins::python::structure {
 
@@ -33,6 +36,10 @@ namespace plugins::python::structure {
 // folder ("/" separated, no "." or empty component), sorted, each once.
 // Only the statements on the keys above are parsed (tomlio's key_paths.hpp).
 std::vector<std::string> named_package_folders(std::string_view pyproject);
+
+// The same, or why the settings could not be read (the text's TOML fault
+// on the statements that lead to them, with its line).
+error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject);
 
 // The folders a parsed pyproject.toml names, as above.
 std::vector<std::string> named_package_folders(const toml::table& pyproject);
@@ -43,7 +50,9 @@ std::span<const tomlio::KeyPath> build_setting_keys();
 // The folders the pyproject.toml in `folder` (a path below `tree`'s root,
 // "" for the root itself) names, each joined onto `folder`. The file is read
 // only where it is a regular file inside the tree, within the size limit of
-// a source file.
-std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder);
+// a source file. One that cannot be read or parsed is noted in `notes`
+// (when given), with what of it does not apply.
+std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder,
+                                            api::UnreadManifests* notes = nullptr);
 
 }  // namespace plugins::python::structure
