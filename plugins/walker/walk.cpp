@@ -3,6 +3,7 @@
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/unlinked.hpp"
+#include "platform/file/way_down.hpp"
 #include "platform/git/discovery.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
@@ -48,19 +49,6 @@ struct Listing {
 // Why a folder cannot be listed, from the error of opening or reading it.
 std::string unlisted(int err) { return std::string("cannot be listed: ") + std::strerror(err); }
 
-// How deep the walk holds every folder of its way open: deeper, one folder
-// in kHeldEvery, and a folder between two held ones is reached again name
-// by name from the one above it, so that a tree thousands of folders deep
-// needs no more descriptors than the system gives.
-constexpr size_t kHeldDepth = 256;
-constexpr size_t kHeldEvery = 64;
-
-bool held_at(size_t level) { return level < kHeldDepth || level % kHeldEvery == 0; }
-
-// The flags a folder of the walk is opened with: to be listed, and never
-// through a link.
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // Whether an error means the entry is no longer there: it went while the
 // walk ran, and there is nothing left to reach.
 bool vanished(int err) { return err == ENOENT || err == ENOTDIR; }
@@ -91,8 +79,8 @@ class Walker {
       if (!vanished(errno)) note(folder(), unlisted(errno));
       return;
     }
-    starts_.push_back(full_.size());
-    directory(1, false, std::move(root));
+    way_ = fileio::WayDown(std::move(root));
+    directory(1, false);
   }
 
  private:
@@ -203,11 +191,14 @@ class Walker {
   }
 
   // Walks the directory whose path full_ (and match_, unless empty) hold,
-  // with a "/" at the end. `git_ignored`: git's rules leave the directory
-  // out, and the walk is in it for the tracked files it holds alone.
-  void directory(size_t depth, bool git_ignored, fileio::Descriptor open_folder) {
+  // with a "/" at the end, the deepest of way_, just opened. `git_ignored`:
+  // git's rules leave the directory out, and the walk is in it for the
+  // tracked files it holds alone.
+  void directory(size_t depth, bool git_ignored) {
+    const size_t level = depth - 1;
+    const int open_folder = way_.folder();
     Listing listing;
-    if (!read_listing(open_folder.get(), listing)) return;
+    if (!read_listing(open_folder, listing)) return;
 
     const Listing::Item* dot_git = nullptr;
     const Listing::Item* dot_gitignore = nullptr;
@@ -233,23 +224,13 @@ class Walker {
       git_ignored = false;
     }
     if (switches_.ignore_files && dot_ignore) {
-      if (auto rules = load_at(open_folder.get(), ".ignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder, ".ignore"); rules && !rules->empty())
         ignores_.push_back({std::move(*rules), match_.size()});
     }
     if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
-      if (auto rules = load_at(open_folder.get(), ".gitignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder, ".gitignore"); rules && !rules->empty())
         gitignores_.push_back({std::move(*rules), match_.size()});
     }
-    // Held for the folders below it, or reached again from one above.
-    const size_t level = depth - 1;
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
-    if (held_at(level)) {
-      held_.push_back(std::move(open_folder));
-    } else {
-      held_.emplace_back(-1);
-      open_folder = fileio::Descriptor(-1);
-    }
-
     const size_t full_len = full_.size();
     const size_t match_len = match_.size();
     for (const auto& item : listing.items) {
@@ -267,12 +248,14 @@ class Walker {
         const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
                           depth};
         if (on_entry_(entry) == Visit::enter && is_dir) {
-          if (fileio::Descriptor below = open_below(level, name); below.get() >= 0) {
+          // Entered from the folder it lies in, no link followed: the
+          // walk stays where it started and a path of any length is
+          // reached, each folder at the cost of one step.
+          way_.up_to(level);
+          if (way_.down(name, O_RDONLY)) {
             full_ += '/';
             match_ += '/';
-            starts_.resize(depth);
-            starts_.push_back(full_.size());
-            directory(depth + 1, by_git, std::move(below));
+            directory(depth + 1, by_git);
           } else if (!vanished(errno) && errno != ELOOP) {
             // ELOOP: made a link since it was listed, which the walk never
             // follows.
@@ -284,32 +267,10 @@ class Walker {
       match_.resize(match_len);
     }
 
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
+    way_.up_to(level);
     repositories_.resize(repositories_before);
     gitignores_.resize(gitignores_before);
     ignores_.resize(ignores_before);
-  }
-
-  // The folder `name` of the folder at `level` (the root's is 0), opened to
-  // be listed; errno set when it cannot be. A folder not held is reached
-  // again name by name from the nearest one above that is, no link
-  // followed.
-  fileio::Descriptor open_below(size_t level, std::string_view name) {
-    const std::string own(name);
-    if (held_[level].get() >= 0) return fileio::Descriptor(::openat(held_[level].get(), own.c_str(), kFolderFlags));
-    size_t from = level;
-    while (held_[from].get() < 0) --from;
-    fileio::Descriptor at(-1);
-    int folder_fd = held_[from].get();
-    for (size_t l = from + 1; l <= level; ++l) {
-      // The name of the folder at level l, between its start and the "/"
-      // that ends it.
-      const std::string step = full_.substr(starts_[l - 1], starts_[l] - 1 - starts_[l - 1]);
-      at = fileio::Descriptor(::openat(folder_fd, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (at.get() < 0) return at;
-      folder_fd = at.get();
-    }
-    return fileio::Descriptor(::openat(folder_fd, own.c_str(), kFolderFlags));
   }
 
   // The current entry's path is at the end of match_ (and full_); `base`
@@ -357,8 +318,7 @@ class Walker {
   const UserDirs& dirs_;
   const EntryCallback& on_entry_;
 
-  std::vector<fileio::Descriptor> held_;  // the folders of the way, by level: held, or not (-1)
-  std::vector<size_t> starts_;            // where each level's path ends in full_, past its "/"
+  fileio::WayDown way_{fileio::Descriptor(-1)};  // the folders from the root to the one walked
   std::string full_;   // the root as given, then the relative path
   size_t root_len_ = 0;
   std::string match_;  // the root's path below its enclosing work tree, then the relative path

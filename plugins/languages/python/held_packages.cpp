@@ -47,8 +47,15 @@ std::vector<std::string> import_roots(std::span<const std::string> files, std::s
 HeldModules::HeldModules(std::span<const std::string> files, std::span<const std::string> marker_folders)
     : roots_(import_roots(files, marker_folders)) {
   if (roots_.empty()) return;
+  // A folder can be a root only where its length is one's: the others are
+  // passed without comparing their text, so that a file deep below costs
+  // the length of its path, not that length for each folder on its way.
+  std::vector<size_t> lengths;
+  for (const std::string& root : roots_) lengths.push_back(root.size());
+  std::sort(lengths.begin(), lengths.end());
   for (const std::string& file : files) {
     each_folder(file, [&](std::string_view folder) {
+      if (!std::binary_search(lengths.begin(), lengths.end(), folder.size())) return;
       const auto root = std::lower_bound(roots_.begin(), roots_.end(), folder);
       if (root == roots_.end() || *root != folder) return;
       std::optional<std::string> module = dotted_name(file.substr(folder.size() + 1));
