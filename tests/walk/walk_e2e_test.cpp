@@ -288,6 +288,24 @@ TEST(WalkDepth, AFileBelowThirtyThousandFoldersIsAnalysed) {
   EXPECT_TRUE(removed.ok() && removed->status.success());
 }
 
+// A Go module whose go.mod lies 3,000 folders down, past the 4,095 bytes one
+// call of the system takes, is known as one near the top would be: the
+// import of its package from the top is named as held below (its go.mod
+// was once looked for by its whole path, which failed there, after a time
+// in the square of the depth).
+TEST(WalkDepth, AGoModuleBelowThreeThousandFoldersIsKnown) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "go.mod", "module ex.com/top\n\ngo 1.21\n");
+  e2e::write(scratch / "main.go", "package main\n\nimport \"ex.com/deep/d\"\n\nfunc main() { d.F() }\n");
+  make_nested(scratch.path(), 3'001,
+              {{3'000, "go.mod", "module ex.com/deep\n"}, {3'001, "p.go", "package d\n\nfunc F() {}\n"}});
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"report", ".", "--output.json.path", "-"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.err.find("\"ex.com/deep\" is the module of d/d/d/"), std::string::npos) << ran.err.substr(0, 2000);
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "d").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
+}
+
 // Run as a user the folder refuses (scripts/test runs it as nobody): the
 // folder, and so its files, is named, and the rest is analysed.
 TEST(WalkUnreached, AFolderThatCannotBeListedIsNamed) {
