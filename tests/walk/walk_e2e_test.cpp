@@ -306,6 +306,26 @@ TEST(WalkDepth, AGoModuleBelowThreeThousandFoldersIsKnown) {
   EXPECT_TRUE(removed.ok() && removed->status.success());
 }
 
+// A source over the size limit 2,100 folders down, past the 4,095 bytes one
+// call of the system takes, is left out with the warning that names it, as
+// one near the top is, and its neighbour analysed (it once failed the whole
+// run: its size was asked by its whole path, which failed there).
+TEST(WalkDepth, ADeepSourceOverTheSizeLimitIsLeftOutNamed) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  std::string big;
+  while (big.size() <= (std::size_t{4} << 20)) big += "x = 1\n";
+  make_nested(scratch.path(), 2'100, {{2'100, "big.py", big.c_str()}, {2'100, "small.py", "import os\n"}});
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"report", ".", "--output.json.path", "-"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.err.find("/d/big.py: " + std::to_string(big.size()) + " bytes, more than the 4194304 a source file may hold"),
+            std::string::npos)
+      << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.out.find("/d/small.py\""), std::string::npos);
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "d").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
+}
+
 // Run as a user the folder refuses (scripts/test runs it as nobody): the
 // folder, and so its files, is named, and the rest is analysed.
 TEST(WalkUnreached, AFolderThatCannotBeListedIsNamed) {
