@@ -6,8 +6,10 @@
 // cost the square of its depth).
 //
 // Every folder of the way down to kHeldDepth is held open; deeper, one in
-// kHeldEvery and the deepest, so that a way thousands of folders deep needs
-// no more descriptors than the system gives. A folder not held that the
+// kHeldEvery, one in 16 times as many past 16,384 folders and one in 256
+// times as many past 262,144, and the deepest, so that a way of any depth
+// holds fewer descriptors than the system gives a process by default
+// (1,024): some 600 at 100,000 folders, 800 at a million. A folder not held that the
 // way comes back up to is reached again name by name from the nearest one
 // above it that is held, no link followed (one swapped for a link meanwhile
 // is not reached).
@@ -54,7 +56,12 @@ class WayDown {
 
  private:
   // Whether the folder at `level` stays open while the way goes deeper.
-  static bool held_at(std::size_t level) { return level < kHeldDepth || level % kHeldEvery == 0; }
+  static bool held_at(std::size_t level) {
+    if (level < kHeldDepth) return true;
+    if (level < (std::size_t{1} << 14)) return level % kHeldEvery == 0;
+    if (level < (std::size_t{1} << 18)) return level % (kHeldEvery << 4) == 0;
+    return level % (kHeldEvery << 8) == 0;
+  }
 
   std::vector<Descriptor> held_;  // by level, the top's first: open, or -1
   std::string names_;             // the names of the way below the top, each with a "/" after it

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,7 +22,9 @@ class WayDownTree : public ::testing::Test {
     fs::create_directories(dir_ / "top");
     fs::create_directories(dir_ / "outside" / "x");
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  // rm takes a tree of any depth down (the library's removal holds a
+  // descriptor for each folder of the way).
+  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_.string() + "'").c_str()), 0); }
 
   fileio::WayDown way() const {
     return fileio::WayDown(fileio::Descriptor(::open((dir_ / "top").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
@@ -73,6 +76,25 @@ TEST_F(WayDownTree, ReachesEveryLevelOfADeepWayAgain) {
   way.up_to(0);
   EXPECT_TRUE(holds(way.folder(), "d"));
   EXPECT_FALSE(holds(way.folder(), "mark"));
+}
+
+// The descriptors open in this process.
+size_t open_descriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A way 40,000 folders deep holds fewer descriptors than a process is given
+// by default (1,024), with room to spare for the rest of the program.
+TEST_F(WayDownTree, HoldsABoundedNumberOfFoldersOpen) {
+  constexpr size_t kLevels = 40'000;
+  make_chain(dir_ / "top", kLevels);
+  const size_t before = open_descriptors();
+  fileio::WayDown way = this->way();
+  for (size_t i = 0; i < kLevels; ++i) ASSERT_TRUE(way.down("d", O_RDONLY)) << i;
+  EXPECT_TRUE(holds(way.folder(), "mark"));
+  EXPECT_LT(open_descriptors() - before, 600u);
 }
 
 // A link is never gone through: not as a step down, nor when a folder let
