@@ -1,7 +1,9 @@
 // Walk speed on a generated tree of 100,000 files (a git work tree with a
 // typical .gitignore at the top and one in every top-level directory), next
-// to a bare readdir walk of the same tree; and the cost of one ignore-glob
-// set lookup. Prints figures; the tree lives in a temporary directory.
+// to a bare readdir walk of the same tree; the cost of one ignore-glob set
+// lookup; and the walk of one file below 1,000 to 10,000 nested folders,
+// whose time per folder stays the same at every depth. Prints figures; the
+// trees live in a temporary directory.
 #include "platform/glob/glob_set.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -10,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +70,40 @@ size_t bare_walk(const std::string& dir) {
   ::closedir(d);
   for (const auto& s : subdirs) files += bare_walk(s);
   return files;
+}
+
+// `levels` folders named "d", each in the one before, below `root`, with
+// one source file in the deepest: made from the folder above, since the
+// path soon passes what the system takes in one call.
+bool make_nest(const fs::path& root, size_t levels) {
+  fs::create_directories(root);
+  int at = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; i < levels && at >= 0; ++i) {
+    if (::mkdirat(at, "d", 0755) != 0) break;
+    const int below = ::openat(at, "d", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    at = below;
+  }
+  if (at < 0) return false;
+  const int file = ::openat(at, "deep.py", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ::close(at);
+  if (file < 0) return false;
+  ::close(file);
+  return true;
+}
+
+// Removes a nest make_nest made, from the deepest folder up.
+void remove_nest(const fs::path& root, size_t levels) {
+  std::vector<int> way{::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  for (size_t i = 0; i < levels && way.back() >= 0; ++i) {
+    way.push_back(::openat(way.back(), "d", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (way.back() >= 0) ::unlinkat(way.back(), "deep.py", 0);
+  for (size_t i = way.size() - 1; i > 0; --i) {
+    if (way[i] >= 0) ::close(way[i]);
+    ::unlinkat(way[i - 1], "d", AT_REMOVEDIR);
+  }
+  ::close(way[0]);
 }
 
 template <class Fn>
@@ -124,6 +163,23 @@ int main() {
   });
   std::printf("%-40s %8.1f ms  %10.0f paths/s  (%zu hits)\n", "glob set of 5 patterns, 100,000 paths", glob * 1e3,
               paths.size() / glob, hits);
+
+  // One file below ever more folders: the walk's time per folder.
+  for (const size_t levels : {1000, 2000, 4000, 10000}) {
+    const fs::path nest = fs::path(base) / ("nest" + std::to_string(levels));
+    if (!make_nest(nest, levels)) {
+      std::printf("nest of %zu folders: cannot be made, skipped\n", levels);
+      continue;
+    }
+    size_t found = 0;
+    const double took = median_seconds(kRuns, [&] {
+      found = plugins::walker::source_files(nest, skip, {true, true, true}, py, dirs).size();
+    });
+    std::printf("%-40s %8.1f ms  %10.2f us/folder  (%zu found)\n",
+                ("source_files, " + std::to_string(levels) + " nested folders").c_str(), took * 1e3,
+                took * 1e6 / static_cast<double>(levels), found);
+    remove_nest(nest, levels);
+  }
 
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -104,4 +104,19 @@ error::Result<std::optional<std::string>> read_unlinked_file(const fs::path& pat
   return read_file_at(folder.get(), text.substr(slash + 1), max_bytes);
 }
 
+int stat_at_any_length(const fs::path& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) return 0;
+  if (errno != ENAMETOOLONG) return -1;
+  const std::string_view text = path.native();
+  const std::size_t slash = text.rfind('/');
+  if (!plain_absolute(text) || slash == 0 || slash == text.size() - 1) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const Descriptor folder = open_unlinked_folder(fs::path(text.substr(0, slash)));
+  if (folder.get() < 0) return -1;
+  const std::string name(text.substr(slash + 1));
+  return ::fstatat(folder.get(), name.c_str(), &st, 0);
+}
+
 }  // namespace fileio

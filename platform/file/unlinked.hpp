@@ -9,6 +9,8 @@
 // tree): the paths git checks out below a deep checkout folder too.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -41,6 +43,12 @@ error::Result<std::optional<std::string>> read_file_at(int folder, std::string_v
 // A path that is not absolute, or holds "." or ".." names, is refused.
 error::Result<std::optional<std::string>> read_unlinked_file(const std::filesystem::path& path,
                                                              std::size_t max_bytes = kNoLimit);
+
+// The metadata of the entry at the absolute `path`, as stat(2) gives it (a
+// link at its end followed); where the path is longer than one call takes,
+// its folder is reached name by name with no link followed and the entry
+// looked at from there. 0, or -1 with errno set.
+int stat_at_any_length(const std::filesystem::path& path, struct stat& st);
 
 // The reason read_file_at gives for a symbolic link.
 inline constexpr std::string_view kLinkRefused = "a symbolic link, not a regular file";

@@ -3,6 +3,7 @@
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/unlinked.hpp"
+#include "platform/file/way_down.hpp"
 #include "platform/git/discovery.hpp"
 #include "plugins/walker/ignore_file.hpp"
 #include "plugins/walker/repository.hpp"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace plugins::walker {
@@ -47,19 +49,6 @@ struct Listing {
 
 // Why a folder cannot be listed, from the error of opening or reading it.
 std::string unlisted(int err) { return std::string("cannot be listed: ") + std::strerror(err); }
-
-// How deep the walk holds every folder of its way open: deeper, one folder
-// in kHeldEvery, and a folder between two held ones is reached again name
-// by name from the one above it, so that a tree thousands of folders deep
-// needs no more descriptors than the system gives.
-constexpr size_t kHeldDepth = 256;
-constexpr size_t kHeldEvery = 64;
-
-bool held_at(size_t level) { return level < kHeldDepth || level % kHeldEvery == 0; }
-
-// The flags a folder of the walk is opened with: to be listed, and never
-// through a link.
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Whether an error means the entry is no longer there: it went while the
 // walk ran, and there is nothing left to reach.
@@ -92,8 +81,8 @@ class Walker {
       if (!vanished(errno)) note(folder(), unlisted(errno));
       return;
     }
-    starts_.push_back(full_.size());
-    directory(1, false, std::move(root));
+    way_ = fileio::WayDown(std::move(root));
+    walk_folders();
   }
 
  private:
@@ -192,56 +181,79 @@ class Walker {
     }
   }
 
-  // Lists the folder open at `folder` (left open).
+  // Lists the folder open at `open_folder`, a descriptor of its own not
+  // yet read from (left open).
   bool read_listing(int open_folder, Listing& out) {
-    const int own = ::fcntl(open_folder, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-      if (own >= 0) ::close(own);
-      note(folder(), unlisted(errno));
-      return false;
-    }
-    const int fd = ::dirfd(dir);
+    // Read from the walk's own descriptor of the folder, opened for this
+    // listing alone, with no copy of it and no stream: a walk of a deep
+    // tree makes as few calls a folder as it can.
+    alignas(8) char buffer[32768];
+    bool first = true;
     while (true) {
-      errno = 0;
-      const dirent* d = ::readdir(dir);
-      if (!d) {
-        if (errno != 0) note(folder(), unlisted(errno));
+      const ssize_t got = ::getdents64(open_folder, buffer, sizeof buffer);
+      if (got < 0) {
+        note(folder(), unlisted(errno));
+        if (first) return false;
         break;
       }
-      const std::string_view name(d->d_name);
-      if (name == "." || name == "..") continue;
-      EntryType type;
-      switch (d->d_type) {
-        case DT_REG: type = EntryType::file; break;
-        case DT_DIR: type = EntryType::directory; break;
-        case DT_LNK: type = EntryType::symlink; break;
-        case DT_UNKNOWN: {
-          struct stat st;
-          if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (!vanished(errno)) {
-              note(full_ + std::string(name), std::string("cannot be inspected: ") + std::strerror(errno));
+      first = false;
+      if (got == 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += d->d_reclen;
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..") continue;
+        EntryType type;
+        switch (d->d_type) {
+          case DT_REG: type = EntryType::file; break;
+          case DT_DIR: type = EntryType::directory; break;
+          case DT_LNK: type = EntryType::symlink; break;
+          case DT_UNKNOWN: {
+            struct stat st;
+            if (::fstatat(open_folder, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+              if (!vanished(errno)) {
+                note(full_ + std::string(name), std::string("cannot be inspected: ") + std::strerror(errno));
+              }
+              continue;
             }
-            continue;
+            type = type_of_mode(st.st_mode);
+            break;
           }
-          type = type_of_mode(st.st_mode);
-          break;
+          default: type = EntryType::other;
         }
-        default: type = EntryType::other;
+        out.items.push_back(
+            {static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(name.size()), type});
+        out.names += name;
       }
-      out.items.push_back({static_cast<std::uint32_t>(out.names.size()), static_cast<std::uint32_t>(name.size()), type});
-      out.names += name;
     }
-    ::closedir(dir);
     return true;
   }
 
-  // Walks the directory whose path full_ (and match_, unless empty) hold,
-  // with a "/" at the end. `git_ignored`: git's rules leave the directory
-  // out, and the walk is in it for the tracked files it holds alone.
-  void directory(size_t depth, bool git_ignored, fileio::Descriptor open_folder) {
+  // A folder the walk is in: its entries, the next one to judge, and what
+  // to put back when the walk leaves it.
+  struct Open {
     Listing listing;
-    if (!read_listing(open_folder.get(), listing)) return;
+    size_t next = 0;
+    size_t depth = 0;  // of its entries: 1 for the root's
+    bool git_ignored = false;
+    size_t full_len = 0;
+    size_t match_len = 0;
+    size_t repositories_before = 0;
+    size_t gitignores_before = 0;
+    size_t ignores_before = 0;
+  };
+
+  // Lists the directory whose path full_ (and match_, unless empty) hold,
+  // with a "/" at the end, the deepest of way_, just opened, and loads its
+  // ignore files; none when it cannot be listed. `git_ignored`: git's rules
+  // leave the directory out, and the walk is in it for the tracked files
+  // it holds alone.
+  std::optional<Open> directory(size_t depth, bool git_ignored) {
+    const int open_folder = way_.folder();
+    Open open;
+    open.depth = depth;
+    Listing& listing = open.listing;
+    if (!read_listing(open_folder, listing)) return std::nullopt;
 
     const Listing::Item* dot_git = nullptr;
     const Listing::Item* dot_gitignore = nullptr;
@@ -257,9 +269,9 @@ class Walker {
         dot_ignore = &item;
     }
 
-    const size_t repositories_before = repositories_.size();
-    const size_t gitignores_before = gitignores_.size();
-    const size_t ignores_before = ignores_.size();
+    open.repositories_before = repositories_.size();
+    open.gitignores_before = gitignores_.size();
+    open.ignores_before = ignores_.size();
     // Inside a repository, a `.git` starts one of its own where git, listing
     // that repository, leaves the folder to it; outside every one, where git
     // run there takes it up.
@@ -271,27 +283,41 @@ class Walker {
       git_ignored = false;
     }
     if (switches_.ignore_files && dot_ignore) {
-      if (auto rules = load_at(open_folder.get(), ".ignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder, ".ignore"); rules && !rules->empty())
         ignores_.push_back({std::move(*rules), match_.size()});
     }
     if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
-      if (auto rules = load_at(open_folder.get(), ".gitignore"); rules && !rules->empty())
+      if (auto rules = load_at(open_folder, ".gitignore"); rules && !rules->empty())
         gitignores_.push_back({std::move(*rules), match_.size()});
     }
-    // Held for the folders below it, or reached again from one above.
-    const size_t level = depth - 1;
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
-    if (held_at(level)) {
-      held_.push_back(std::move(open_folder));
-    } else {
-      held_.emplace_back(-1);
-      open_folder = fileio::Descriptor(-1);
-    }
+    open.git_ignored = git_ignored;
+    open.full_len = full_.size();
+    open.match_len = match_.size();
+    return open;
+  }
 
-    const size_t full_len = full_.size();
-    const size_t match_len = match_.size();
-    for (const auto& item : listing.items) {
-      const std::string_view name = listing.name(item);
+  // Walks the root and every folder below it that the rules and the
+  // callback let it enter. The folders the walk is in are kept on a stack
+  // of their own, not on the program's, so that a tree of any depth is
+  // walked.
+  void walk_folders() {
+    std::vector<Open> stack;
+    if (std::optional<Open> root = directory(1, false)) stack.push_back(std::move(*root));
+    while (!stack.empty()) {
+      Open& open = stack.back();
+      full_.resize(open.full_len);
+      match_.resize(open.match_len);
+      const size_t level = open.depth - 1;
+      if (open.next == open.listing.items.size()) {
+        way_.up_to(level);
+        repositories_.resize(open.repositories_before);
+        gitignores_.resize(open.gitignores_before);
+        ignores_.resize(open.ignores_before);
+        stack.pop_back();
+        continue;
+      }
+      const Listing::Item& item = open.listing.items[open.next++];
+      const std::string_view name = open.listing.name(item);
       if (name == ".git") continue;
       if (switches_.hidden && name.front() == '.') continue;
       full_ += name;
@@ -300,54 +326,26 @@ class Walker {
       const Verdict own = ignore_files_verdict(name, is_dir);
       // Where git's rules leave the entry out (or its folder already), it is
       // walked only when git tracks it (a folder: a file below it).
-      const bool by_git = git_ignored || (own == Verdict::none && git_ignores(name, is_dir));
-      if (own != Verdict::ignore && (!by_git || is_tracked(is_dir))) {
-        const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
-                          depth};
-        if (on_entry_(entry) == Visit::enter && is_dir) {
-          if (fileio::Descriptor below = open_below(level, name); below.get() >= 0) {
-            full_ += '/';
-            match_ += '/';
-            starts_.resize(depth);
-            starts_.push_back(full_.size());
-            directory(depth + 1, by_git, std::move(below));
-          } else if (!vanished(errno) && errno != ELOOP) {
-            // ELOOP: made a link since it was listed, which the walk never
-            // follows.
-            note(full_, unlisted(errno));
-          }
-        }
+      const bool by_git = open.git_ignored || (own == Verdict::none && git_ignores(name, is_dir));
+      if (own == Verdict::ignore || (by_git && !is_tracked(is_dir))) continue;
+      const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
+                        open.depth};
+      if (on_entry_(entry) != Visit::enter || !is_dir) continue;
+      // Entered from the folder it lies in, no link followed: the walk
+      // stays where it started and a path of any length is reached, each
+      // folder at the cost of one step.
+      way_.up_to(level);
+      if (way_.down(name, O_RDONLY)) {
+        full_ += '/';
+        match_ += '/';
+        // `open` is not used past this point: the stack may move.
+        if (std::optional<Open> below = directory(open.depth + 1, by_git)) stack.push_back(std::move(*below));
+      } else if (!vanished(errno) && errno != ELOOP) {
+        // ELOOP: made a link since it was listed, which the walk never
+        // follows.
+        note(full_, unlisted(errno));
       }
-      full_.resize(full_len);
-      match_.resize(match_len);
     }
-
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(std::min(level, held_.size())), held_.end());
-    repositories_.resize(repositories_before);
-    gitignores_.resize(gitignores_before);
-    ignores_.resize(ignores_before);
-  }
-
-  // The folder `name` of the folder at `level` (the root's is 0), opened to
-  // be listed; errno set when it cannot be. A folder not held is reached
-  // again name by name from the nearest one above that is, no link
-  // followed.
-  fileio::Descriptor open_below(size_t level, std::string_view name) {
-    const std::string own(name);
-    if (held_[level].get() >= 0) return fileio::Descriptor(::openat(held_[level].get(), own.c_str(), kFolderFlags));
-    size_t from = level;
-    while (held_[from].get() < 0) --from;
-    fileio::Descriptor at(-1);
-    int folder_fd = held_[from].get();
-    for (size_t l = from + 1; l <= level; ++l) {
-      // The name of the folder at level l, between its start and the "/"
-      // that ends it.
-      const std::string step = full_.substr(starts_[l - 1], starts_[l] - 1 - starts_[l - 1]);
-      at = fileio::Descriptor(::openat(folder_fd, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (at.get() < 0) return at;
-      folder_fd = at.get();
-    }
-    return fileio::Descriptor(::openat(folder_fd, own.c_str(), kFolderFlags));
   }
 
   // The current entry's path is at the end of match_ (and full_); `base`
@@ -395,8 +393,7 @@ class Walker {
   const UserDirs& dirs_;
   const EntryCallback& on_entry_;
 
-  std::vector<fileio::Descriptor> held_;  // the folders of the way, by level: held, or not (-1)
-  std::vector<size_t> starts_;            // where each level's path ends in full_, past its "/"
+  fileio::WayDown way_{fileio::Descriptor(-1)};  // the folders from the root to the one walked
   std::string full_;   // the root as given, then the relative path
   size_t root_len_ = 0;
   std::string match_;  // the root's path below its enclosing work tree, then the relative path

@@ -234,6 +234,99 @@ TEST(WalkUnreached, PathsLongerThanTheSystemTakesAreAnalysed) {
   EXPECT_TRUE(removed.ok() && removed->status.success());
 }
 
+// Makes `levels` folders named "d", each in the one before, below `top`,
+// each from the folder above it (the path soon passes what the system takes
+// in one call), and writes `files` (name and text) into the folder of each
+// depth they are given for.
+struct NestedFile {
+  size_t depth;
+  const char* name;
+  const char* text;
+};
+void make_nested(const fs::path& top, size_t levels, const std::vector<NestedFile>& files) {
+  int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(at, 0);
+  for (size_t depth = 1; depth <= levels; ++depth) {
+    ASSERT_EQ(::mkdirat(at, "d", 0755), 0) << depth;
+    const int below = ::openat(at, "d", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    ASSERT_GE(below, 0) << depth;
+    at = below;
+    for (const NestedFile& file : files) {
+      if (file.depth != depth) continue;
+      const int fd = ::openat(at, file.name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0) << file.name;
+      const std::string_view text(file.text);
+      ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(fd);
+    }
+  }
+  ::close(at);
+}
+
+// A tree 30,000 folders deep (a path of 60 KB, which a checkout can hold
+// untracked) is walked and read folder by folder, each at the cost of one
+// step: the file at its bottom is analysed (the walk once ran out of the
+// program's stack there, and took time in the square of the depth before),
+// and a distribution 3,000 folders down, past the 4,095 bytes one call of
+// the system takes, is known by its marker, as one near the top would be:
+// the import of its module from the top is named as held below.
+TEST(WalkDepth, AFileBelowThirtyThousandFoldersIsAnalysed) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  e2e::write(scratch / "a.py", "import deepmod\n");
+  make_nested(scratch.path(), 30'000,
+              {{3'000, "setup.py", ""}, {3'000, "deepmod.py", "X = 1\n"}, {30'000, "bottom.py", "import os\n"}});
+  std::string bottom;
+  for (int i = 0; i < 30'000; ++i) bottom += "d/";
+  bottom += "bottom.py";
+  const Outcome ran = e2e::vorlix("/", cat({"report", scratch.path().string(), "--output.json.path", "-"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.out.find("\"{target}/" + bottom + "\""), std::string::npos);
+  EXPECT_NE(ran.err.find("\"deepmod\" lies in d/d/d/"), std::string::npos) << ran.err.substr(0, 2000);
+  EXPECT_EQ(ran.err.find("cannot reach"), std::string::npos) << ran.err.substr(0, 2000);
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "d").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
+}
+
+// A Go module whose go.mod lies 3,000 folders down, past the 4,095 bytes one
+// call of the system takes, is known as one near the top would be: the
+// import of its package from the top is named as held below (its go.mod
+// was once looked for by its whole path, which failed there, after a time
+// in the square of the depth).
+TEST(WalkDepth, AGoModuleBelowThreeThousandFoldersIsKnown) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "go.mod", "module ex.com/top\n\ngo 1.21\n");
+  e2e::write(scratch / "main.go", "package main\n\nimport \"ex.com/deep/d\"\n\nfunc main() { d.F() }\n");
+  make_nested(scratch.path(), 3'001,
+              {{3'000, "go.mod", "module ex.com/deep\n"}, {3'001, "p.go", "package d\n\nfunc F() {}\n"}});
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"report", ".", "--output.json.path", "-"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.err.find("\"ex.com/deep\" is the module of d/d/d/"), std::string::npos) << ran.err.substr(0, 2000);
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "d").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
+}
+
+// A source over the size limit 2,100 folders down, past the 4,095 bytes one
+// call of the system takes, is left out with the warning that names it, as
+// one near the top is, and its neighbour analysed (it once failed the whole
+// run: its size was asked by its whole path, which failed there).
+TEST(WalkDepth, ADeepSourceOverTheSizeLimitIsLeftOutNamed) {
+  e2e::Scratch scratch;
+  e2e::write(scratch / "setup.py", "");
+  std::string big;
+  while (big.size() <= (std::size_t{4} << 20)) big += "x = 1\n";
+  make_nested(scratch.path(), 2'100, {{2'100, "big.py", big.c_str()}, {2'100, "small.py", "import os\n"}});
+  const Outcome ran = e2e::vorlix(scratch.path(), cat({"report", ".", "--output.json.path", "-"}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.err.find("/d/big.py: " + std::to_string(big.size()) + " bytes, more than the 4194304 a source file may hold"),
+            std::string::npos)
+      << ran.err.substr(0, 2000);
+  EXPECT_NE(ran.out.find("/d/small.py\""), std::string::npos);
+  auto removed = process::run(process::Command{"rm", {"-rf", (scratch / "d").string()}, "/", {}});
+  EXPECT_TRUE(removed.ok() && removed->status.success());
+}
+
 // Run as a user the folder refuses (scripts/test runs it as nobody): the
 // folder, and so its files, is named, and the rest is analysed.
 TEST(WalkUnreached, AFolderThatCannotBeListedIsNamed) {

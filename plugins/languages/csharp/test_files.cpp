@@ -1,11 +1,16 @@
 #include "plugins/languages/csharp/test_files.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/text/affixes.hpp"
+#include "platform/text/folder.hpp"
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -40,28 +45,50 @@ bool TestFiles::contains(std::string_view path) {
   if (csharp_is_test_path(path, root_path_)) return true;
   const std::string_view prefix = root_ == "/" ? std::string_view() : std::string_view(root_);
   if (!path.starts_with(prefix) || path.size() <= prefix.size() || path[prefix.size()] != '/') return false;
-  // The folders on the way, nearest first, up to the one below the root.
-  for (size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > prefix.size();
-       slash = path.rfind('/', slash - 1)) {
-    if (holds_test_project(std::string(path.substr(0, slash)))) return true;
+  const std::string_view folder = text::folder_of(path.substr(prefix.size() + 1));
+  if (folder.empty()) return false;
+  // The folders on the way are reached from the root down, each from the
+  // one above it, and listed once: the files of one folder come together
+  // (the walk sorts them), so a file deep below costs the length of its
+  // path, not that length for each folder on its way.
+  if (!way_) way_.emplace(fileio::Descriptor(::open(root_path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  const size_t levels = way_->common_levels(folder);
+  way_->up_to(levels);
+  holds_.resize(levels);
+  size_t at = 0;  // where the next name of `folder` starts
+  for (size_t level = 0; level < levels; ++level) {
+    const size_t slash = folder.find('/', at);
+    at = slash == std::string_view::npos ? folder.size() : slash + 1;
   }
-  return false;
+  while (at < folder.size()) {
+    const size_t slash = folder.find('/', at);
+    const size_t end = slash == std::string_view::npos ? folder.size() : slash;
+    if (!way_->down(folder.substr(at, end - at), O_RDONLY)) break;
+    holds_.push_back((!holds_.empty() && holds_.back()) || holds_test_project(way_->folder()));
+    at = end + 1;
+  }
+  // Past a folder the way cannot reach, nothing is known to hold tests.
+  return !holds_.empty() && holds_.back();
 }
 
-bool TestFiles::holds_test_project(const std::string& folder) {
-  const auto known = folders_.find(folder);
-  if (known != folders_.end()) return known->second;
+bool TestFiles::holds_test_project(int folder) {
   const structure::Settings& s = structure::config();
-  bool holds = false;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, ec);
-       !holds && !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (!test_project_file(it->path().filename().native(), s)) continue;
-    std::error_code type_ec;
-    holds = it->symlink_status(type_ec).type() == std::filesystem::file_type::regular;
+  alignas(8) char buffer[16384];
+  while (true) {
+    const ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += d->d_reclen;
+      if (!test_project_file(d->d_name, s)) continue;
+      if (d->d_type == DT_REG) return true;
+      struct stat st {};
+      if (d->d_type == DT_UNKNOWN && ::fstatat(folder, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(st.st_mode)) {
+        return true;
+      }
+    }
   }
-  folders_.emplace(folder, holds);
-  return holds;
 }
 
 bool csharp_is_test_path(std::string_view path, const std::filesystem::path& root) {

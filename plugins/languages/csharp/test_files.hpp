@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <optional>
+#include <vector>
+
+#include "platform/file/way_down.hpp"
 
 namespace plugins::csharp {
 
@@ -43,13 +46,16 @@ class TestFiles {
   bool contains(std::string_view path);
 
  private:
-  // Whether the folder at `folder` (a path below the root, as listed) holds
-  // a test project's file.
-  bool holds_test_project(const std::string& folder);
+  // Whether the folder open at `folder`, not yet read from, holds a test
+  // project's file.
+  static bool holds_test_project(int folder);
 
   std::string root_;  // as the walk joins paths onto it, with no trailing "/"
   std::filesystem::path root_path_;
-  std::unordered_map<std::string, bool> folders_;
+  // The folders of the last file asked about, from the root down, and
+  // whether each holds tests (it or one above it holds a test project).
+  std::optional<fileio::WayDown> way_;
+  std::vector<bool> holds_;
 };
 
 }  // namespace plugins::csharp

@@ -1,13 +1,37 @@
 #include "plugins/languages/go/nested_modules.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
+
+#include "platform/file/unlinked.hpp"
+#include "platform/file/way_down.hpp"
+#include "plugins/languages/shared/source.hpp"
 
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/go/module_path.hpp"
 
 namespace plugins::go::structure {
 namespace {
+
+// The module path the manifest at `path` (below `root`) declares, found in
+// the open `folder` as `st` tells: a regular file is read from that folder,
+// a link judged from the root as read_module_path judges it.
+std::optional<std::string> module_path_at(int folder, const struct stat& st, const std::filesystem::path& root,
+                                          std::string_view path, std::string_view directive) {
+  if (S_ISLNK(st.st_mode)) return read_module_path(root, path, directive);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const error::Result<std::optional<std::string>> text = fileio::read_file_at(folder, name, fileio::kMaxSourceBytes);
+  if (!text.ok()) {
+    shared::warn_if_over_limit(root / path, root, "go");
+    return std::nullopt;
+  }
+  if (!*text) return std::nullopt;
+  return module_path(**text, directive);
+}
 
 // The folder of a relative path ("" at the root).
 std::string_view folder_part(std::string_view relative) {
@@ -21,32 +45,50 @@ NestedModules::NestedModules(std::span<const std::string> files, const std::file
                              std::string_view manifest, std::string_view directive) {
   std::string prefix = root.native();
   if (!prefix.ends_with('/')) prefix += '/';
-  // Folder below the root (as listed) -> the module that holds it, if any.
-  std::unordered_map<std::string, std::optional<std::uint32_t>, TextHash, std::equal_to<>> owners;
-  std::vector<std::string_view> way;
+  // The folders on the way to each file are reached from the root down, each
+  // from the one above it: the files of one folder come together (they are
+  // sorted), so each folder is reached and its go.mod looked for once, and a
+  // file deep below costs the length of its path, not that length for each
+  // folder on its way.
+  fileio::WayDown way(fileio::Descriptor(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  if (way.folder() < 0) return;
+  const std::string manifest_name(manifest);
+  // By level of the way (the root's first child at 0): the module that holds
+  // the folder there, the nearest on its way that declares one.
+  std::vector<std::optional<std::uint32_t>> owners;
+  std::string manifest_path;
   for (const std::string& file : files) {
     if (!file.starts_with(prefix)) continue;
     const std::string_view folder = folder_part(std::string_view(file).substr(prefix.size()));
     if (folder.empty()) continue;
-    // The folders from this one up to the first one already known, then
-    // each of them given the module found.
-    std::optional<std::uint32_t> owner;
-    way.clear();
-    for (std::string_view at = folder; !at.empty(); at = folder_part(at)) {
-      if (const auto known = owners.find(at); known != owners.end()) {
-        owner = known->second;
-        break;
-      }
-      way.push_back(at);
-      std::string manifest_path(at);
-      manifest_path.append("/").append(manifest);
-      if (std::optional<std::string> path = read_module_path(root, manifest_path, directive)) {
-        owner = static_cast<std::uint32_t>(modules_.size());
-        modules_.push_back(Module{text::repair_utf8(at), std::move(*path)});
-        break;
-      }
+    const size_t levels = way.common_levels(folder);
+    way.up_to(levels);
+    owners.resize(levels);
+    size_t at = 0;  // where the next name of `folder` starts
+    for (size_t level = 0; level < levels; ++level) {
+      const size_t slash = folder.find('/', at);
+      at = slash == std::string_view::npos ? folder.size() : slash + 1;
     }
-    for (const std::string_view at : way) owners.emplace(at, owner);
+    while (at < folder.size()) {
+      const size_t slash = folder.find('/', at);
+      const size_t end = slash == std::string_view::npos ? folder.size() : slash;
+      if (!way.down(folder.substr(at, end - at), O_PATH)) break;
+      std::optional<std::uint32_t> owner = owners.empty() ? std::nullopt : owners.back();
+      struct stat st {};
+      if (::fstatat(way.folder(), manifest_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        const std::string_view here = folder.substr(0, end);
+        manifest_path.assign(here).append("/").append(manifest);
+        if (std::optional<std::string> path = module_path_at(way.folder(), st, root, manifest_path, directive)) {
+          owner = static_cast<std::uint32_t>(modules_.size());
+          modules_.push_back(Module{text::repair_utf8(here), std::move(*path)});
+        }
+      }
+      owners.push_back(owner);
+      at = end + 1;
+    }
+    // Past a folder the way cannot reach (gone, or a link since the walk),
+    // no go.mod is read: the nearest above it declares the module.
+    const std::optional<std::uint32_t> owner = owners.empty() ? std::nullopt : owners.back();
     if (!owner) continue;
     const Module& module = modules_[*owner];
     std::string package = module.path;

@@ -1,5 +1,8 @@
 #include "plugins/languages/python/graph.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "platform/file/tree.hpp"
+#include "platform/file/way_down.hpp"
+#include "platform/text/folder.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
@@ -70,6 +75,55 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
   return listed;
 }
 
+// The folders on the way to the files (paths below the root, sorted by
+// their bytes, so that the files of one folder come together), but the
+// root, that hold a distribution's marker, as detection finds one. Each
+// folder is reached once, from the one above it: a path opened from the
+// root for each folder would cost the square of a deep tree's depth.
+std::vector<std::string> marker_folders(std::span<const std::string> files, const std::filesystem::path& root) {
+  const std::vector<std::string>& markers = config().markers;
+  const fileio::TreeRoot tree(root);
+  fileio::WayDown way(fileio::Descriptor(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  if (way.folder() < 0) return {};
+  // Whether the deepest folder of the way, `folder` below the root, holds
+  // a marker: one that is a link is judged by where it leads inside the
+  // tree, as detection judges it.
+  std::string path;
+  const auto marked = [&](std::string_view folder) {
+    for (const std::string& marker : markers) {
+      struct stat st {};
+      if (::fstatat(way.folder(), marker.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!S_ISLNK(st.st_mode)) return true;
+      path.assign(folder).append("/").append(marker);
+      const fileio::Place place = tree.place(path);
+      if (place == fileio::Place::regular_file || place == fileio::Place::other) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> found;
+  for (const std::string_view file : files) {
+    const std::string_view folder = text::folder_of(file);
+    const std::size_t common = way.common_levels(folder);
+    way.up_to(common);
+    // Where the next name of `folder` starts, past the way's folders.
+    std::size_t at = 0;
+    for (std::size_t level = 0; level < common; ++level) {
+      const std::size_t slash = folder.find('/', at);
+      at = slash == std::string_view::npos ? folder.size() : slash + 1;
+    }
+    while (at < folder.size()) {
+      const std::size_t slash = folder.find('/', at);
+      const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
+      if (!way.down(folder.substr(at, end - at), O_PATH)) break;
+      if (marked(folder.substr(0, end))) found.emplace_back(folder.substr(0, end));
+      at = end + 1;
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
 // The folders below the root that distributions keep: those on the way to
 // the files (paths below the root), but the root, that hold a
 // distribution's marker, as detection finds one, and the folders the build
@@ -81,27 +135,10 @@ struct Distributions {
 
 Distributions distributions(std::span<const std::string> files, const fileio::TreeRoot& tree,
                             api::UnreadManifests* notes) {
-  const std::vector<std::string>& markers = config().markers;
-  std::set<std::string_view> folders;
-  for (const std::string_view file : files) {
-    for (size_t slash = file.find('/'); slash != std::string_view::npos; slash = file.find('/', slash + 1)) {
-      folders.insert(file.substr(0, slash));
-    }
-  }
-  Distributions found;
-  std::string path;
-  for (const std::string_view folder : folders) {
-    for (const std::string& marker : markers) {
-      path.assign(folder).append("/").append(marker);
-      const fileio::Place place = tree.place(path);
-      if (place == fileio::Place::regular_file || place == fileio::Place::other) {
-        found.markers.emplace_back(folder);
-        std::vector<std::string> named = package_folders_of(tree, folder, notes);
-        found.named.insert(found.named.end(), std::make_move_iterator(named.begin()),
-                           std::make_move_iterator(named.end()));
-        break;
-      }
-    }
+  Distributions found{marker_folders(files, tree.path()), {}};
+  for (const std::string& folder : found.markers) {
+    std::vector<std::string> named = package_folders_of(tree, folder, notes);
+    found.named.insert(found.named.end(), std::make_move_iterator(named.begin()), std::make_move_iterator(named.end()));
   }
   return found;
 }

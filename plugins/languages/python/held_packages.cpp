@@ -52,8 +52,15 @@ HeldModules::HeldModules(std::span<const std::string> files, std::span<const std
                          std::span<const std::string> named_folders, std::span<const std::string> resolved)
     : roots_(import_roots(files, marker_folders, named_folders, resolved)) {
   if (roots_.empty()) return;
+  // A folder can be a root only where its length is one's: the others are
+  // passed without comparing their text, so that a file deep below costs
+  // the length of its path, not that length for each folder on its way.
+  std::vector<size_t> lengths;
+  for (const std::string& root : roots_) lengths.push_back(root.size());
+  std::sort(lengths.begin(), lengths.end());
   for (const std::string& file : files) {
     each_folder(file, [&](std::string_view folder) {
+      if (!std::binary_search(lengths.begin(), lengths.end(), folder.size())) return;
       const auto root = std::lower_bound(roots_.begin(), roots_.end(), folder);
       if (root == roots_.end() || *root != folder) return;
       std::optional<std::string> module = dotted_name(file.substr(folder.size() + 1));

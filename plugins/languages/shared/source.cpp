@@ -63,7 +63,7 @@ void warn_skipped(const std::filesystem::path& file, const std::filesystem::path
 
 bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (fileio::stat_at_any_length(file, st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
     return false;
   }
@@ -76,7 +76,7 @@ bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
                         std::string_view reason) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  if (fileio::stat_at_any_length(file, st) != 0 || !S_ISFIFO(st.st_mode)) return false;
   warn_skipped(file, root, lang, reason);
   return true;
 }

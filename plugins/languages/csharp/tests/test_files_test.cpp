@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "plugins/languages/csharp/settings.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
@@ -106,6 +111,37 @@ TEST(CSharpTestFiles, AFolderHoldsTestsByItsProjectFile) {
   plugins::csharp::TestFiles tests(tree.root());
   for (const auto& c : cases) EXPECT_EQ(tests.contains(tree.path(c.relative)), c.test) << c.relative;
   EXPECT_FALSE(tests.contains("/elsewhere/src/UnitTests/Api.cs"));
+}
+
+// A test project's folder 2,100 folders down, past the 4,095 bytes one call
+// of the system takes, holds tests as one near the top does (its folder
+// was once listed by its whole path, which failed there).
+TEST(CSharpTestFiles, AFolderDeepBelowHoldsTestsByItsProjectFile) {
+  shared_test::TempTree tree;
+  constexpr int kLevels = 2'100;
+  std::vector<int> way{::open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  for (int i = 0; i < kLevels; ++i) {
+    ASSERT_EQ(::mkdirat(way.back(), "d", 0755), 0);
+    way.push_back(::openat(way.back(), "d", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(way.back(), 0);
+  }
+  const int project = ::openat(way[kLevels - 1], "Acme.Tests.csproj", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(project, 0);
+  ::close(project);
+  std::string above;  // the folder above the project's, below the root
+  for (int i = 0; i < kLevels - 2; ++i) above += "d/";
+  plugins::csharp::TestFiles tests(tree.root());
+  EXPECT_FALSE(tests.contains(tree.path(above + "Api.cs")));
+  EXPECT_TRUE(tests.contains(tree.path(above + "d/Api.cs")));
+  EXPECT_TRUE(tests.contains(tree.path(above + "d/d/Api.cs")));
+  // Taken down from the deepest folder up: the tree's own removal goes by
+  // paths, too long here.
+  ::unlinkat(way[kLevels - 1], "Acme.Tests.csproj", 0);
+  for (size_t i = way.size() - 1; i > 0; --i) {
+    ::close(way[i]);
+    ::unlinkat(way[i - 1], "d", AT_REMOVEDIR);
+  }
+  ::close(way[0]);
 }
 
 TEST(CSharpSettings, ShippedValues) {

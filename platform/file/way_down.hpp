@@ -1,0 +1,71 @@
+// A way down a tree from one open folder, a folder a step, each opened from
+// the one above it by its name with no symbolic link followed: what a walk
+// holds to reach the entries of the folder it is in, at any depth, in time
+// that grows with the steps taken alone (a path opened from the top each
+// time costs its whole length, so a tree thousands of folders deep would
+// cost the square of its depth).
+//
+// Every folder of the way down to kHeldDepth is held open; deeper, one in
+// kHeldEvery, one in 16 times as many past 16,384 folders and one in 256
+// times as many past 262,144, and the deepest, so that a way of any depth
+// holds fewer descriptors than the system gives a process by default
+// (1,024): some 600 at 100,000 folders, 800 at a million. A folder not held that the
+// way comes back up to is reached again name by name from the nearest one
+// above it that is held, no link followed (one swapped for a link meanwhile
+// is not reached).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file/descriptor.hpp"
+
+namespace fileio {
+
+class WayDown {
+ public:
+  static constexpr std::size_t kHeldDepth = 256;
+  static constexpr std::size_t kHeldEvery = 64;
+
+  // The way starts at `top` (level 0), which it owns.
+  explicit WayDown(Descriptor top);
+
+  // How many folders below the top the way goes.
+  std::size_t depth() const { return ends_.size(); }
+
+  // Goes down into the folder `name` (one name, no "/") of the deepest
+  // folder, opened with `flags` (O_DIRECTORY, O_NOFOLLOW and O_CLOEXEC
+  // added). False, with errno set and the way unchanged, when it cannot be
+  // (ENOTDIR: no folder, a link among them; ENOENT: gone).
+  bool down(std::string_view name, int flags);
+
+  // Goes back up to the folder `depth` folders below the top (no further
+  // than the top; nothing where the way is no deeper).
+  void up_to(std::size_t depth);
+
+  // The deepest folder of the way, reached again when it is not held; -1,
+  // with errno set, when it cannot be.
+  int folder();
+
+  // How many folders of the way, from the top down, `folder` (below the
+  // top, names joined by "/"; "" for the top) names first: where a way to
+  // it parts from this one.
+  std::size_t common_levels(std::string_view folder) const;
+
+ private:
+  // Whether the folder at `level` stays open while the way goes deeper.
+  static bool held_at(std::size_t level) {
+    if (level < kHeldDepth) return true;
+    if (level < (std::size_t{1} << 14)) return level % kHeldEvery == 0;
+    if (level < (std::size_t{1} << 18)) return level % (kHeldEvery << 4) == 0;
+    return level % (kHeldEvery << 8) == 0;
+  }
+
+  std::vector<Descriptor> held_;  // by level, the top's first: open, or -1
+  std::string names_;             // the names of the way below the top, each with a "/" after it
+  std::vector<std::size_t> ends_;  // where each level's name ends in names_ (past its "/"), the top's not kept
+};
+
+}  // namespace fileio
