@@ -280,7 +280,10 @@ TEST(WalkDepth, AFileBelowThirtyThousandFoldersIsAnalysed) {
   std::string bottom;
   for (int i = 0; i < 30'000; ++i) bottom += "d/";
   bottom += "bottom.py";
-  const Outcome ran = e2e::vorlix("/", cat({"report", scratch.path().string(), "--output.json.path", "-"}, e2e::kGitFacts));
+  // The page is written nowhere: a run from "/" would write it there.
+  const Outcome ran = e2e::vorlix("/", cat({"report", scratch.path().string(), "--output.json.path", "-",
+                                            "--output.html.path", "/dev/null"},
+                                           e2e::kGitFacts));
   EXPECT_EQ(ran.status, 0) << ran.err.substr(0, 2000);
   EXPECT_NE(ran.out.find("\"{target}/" + bottom + "\""), std::string::npos);
   EXPECT_NE(ran.err.find("\"deepmod\" lies in d/d/d/"), std::string::npos) << ran.err.substr(0, 2000);
