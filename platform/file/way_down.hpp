@@ -54,6 +54,31 @@ class WayDown {
   // it parts from this one.
   std::size_t common_levels(std::string_view folder) const;
 
+  // Takes the way to `folder` (below the top, names joined by "/"): back up
+  // to where it parts from this one, then down name by name, each folder
+  // opened with `flags`, calling `reached(end)` at each folder it goes down
+  // into, `end` the length of that folder's path in `folder`. Returns the
+  // levels it kept of the way before; it stops at a folder it cannot go
+  // down into (the way then ends above it).
+  template <class Reached>
+  std::size_t follow(std::string_view folder, int flags, Reached&& reached) {
+    const std::size_t levels = common_levels(folder);
+    up_to(levels);
+    std::size_t at = 0;  // where the next name of `folder` starts
+    for (std::size_t level = 0; level < levels; ++level) {
+      const std::size_t slash = folder.find('/', at);
+      at = slash == std::string_view::npos ? folder.size() : slash + 1;
+    }
+    while (at < folder.size()) {
+      const std::size_t slash = folder.find('/', at);
+      const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
+      if (!down(folder.substr(at, end - at), flags)) break;
+      reached(end);
+      at = end + 1;
+    }
+    return levels;
+  }
+
  private:
   // Whether the folder at `level` stays open while the way goes deeper.
   static bool held_at(std::size_t level) {

@@ -52,21 +52,10 @@ bool TestFiles::contains(std::string_view path) {
   // (the walk sorts them), so a file deep below costs the length of its
   // path, not that length for each folder on its way.
   if (!way_) way_.emplace(fileio::Descriptor(::open(root_path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
-  const size_t levels = way_->common_levels(folder);
-  way_->up_to(levels);
-  holds_.resize(levels);
-  size_t at = 0;  // where the next name of `folder` starts
-  for (size_t level = 0; level < levels; ++level) {
-    const size_t slash = folder.find('/', at);
-    at = slash == std::string_view::npos ? folder.size() : slash + 1;
-  }
-  while (at < folder.size()) {
-    const size_t slash = folder.find('/', at);
-    const size_t end = slash == std::string_view::npos ? folder.size() : slash;
-    if (!way_->down(folder.substr(at, end - at), O_RDONLY)) break;
+  holds_.resize(way_->common_levels(folder));
+  way_->follow(folder, O_RDONLY, [&](size_t) {
     holds_.push_back((!holds_.empty() && holds_.back()) || holds_test_project(way_->folder()));
-    at = end + 1;
-  }
+  });
   // Past a folder the way cannot reach, nothing is known to hold tests.
   return !holds_.empty() && holds_.back();
 }

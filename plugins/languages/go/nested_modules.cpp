@@ -61,18 +61,8 @@ NestedModules::NestedModules(std::span<const std::string> files, const std::file
     if (!file.starts_with(prefix)) continue;
     const std::string_view folder = folder_part(std::string_view(file).substr(prefix.size()));
     if (folder.empty()) continue;
-    const size_t levels = way.common_levels(folder);
-    way.up_to(levels);
-    owners.resize(levels);
-    size_t at = 0;  // where the next name of `folder` starts
-    for (size_t level = 0; level < levels; ++level) {
-      const size_t slash = folder.find('/', at);
-      at = slash == std::string_view::npos ? folder.size() : slash + 1;
-    }
-    while (at < folder.size()) {
-      const size_t slash = folder.find('/', at);
-      const size_t end = slash == std::string_view::npos ? folder.size() : slash;
-      if (!way.down(folder.substr(at, end - at), O_PATH)) break;
+    owners.resize(way.common_levels(folder));
+    way.follow(folder, O_PATH, [&](size_t end) {
       std::optional<std::uint32_t> owner = owners.empty() ? std::nullopt : owners.back();
       struct stat st {};
       if (::fstatat(way.folder(), manifest_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -84,8 +74,7 @@ NestedModules::NestedModules(std::span<const std::string> files, const std::file
         }
       }
       owners.push_back(owner);
-      at = end + 1;
-    }
+    });
     // Past a folder the way cannot reach (gone, or a link since the walk),
     // no go.mod is read: the nearest above it declares the module.
     const std::optional<std::uint32_t> owner = owners.empty() ? std::nullopt : owners.back();

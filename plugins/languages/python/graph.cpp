@@ -103,21 +103,9 @@ std::vector<std::string> marker_folders(std::span<const std::string> files, cons
   std::vector<std::string> found;
   for (const std::string_view file : files) {
     const std::string_view folder = text::folder_of(file);
-    const std::size_t common = way.common_levels(folder);
-    way.up_to(common);
-    // Where the next name of `folder` starts, past the way's folders.
-    std::size_t at = 0;
-    for (std::size_t level = 0; level < common; ++level) {
-      const std::size_t slash = folder.find('/', at);
-      at = slash == std::string_view::npos ? folder.size() : slash + 1;
-    }
-    while (at < folder.size()) {
-      const std::size_t slash = folder.find('/', at);
-      const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
-      if (!way.down(folder.substr(at, end - at), O_PATH)) break;
+    way.follow(folder, O_PATH, [&](std::size_t end) {
       if (marked(folder.substr(0, end))) found.emplace_back(folder.substr(0, end));
-      at = end + 1;
-    }
+    });
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
