@@ -11,6 +11,7 @@
 
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -21,17 +22,6 @@ using e2e::Outcome;
 using e2e::Scratch;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-// The lines of a run's log that hold "⚠", without their time stamps.
-std::vector<std::string> manifest_warnings(const std::string& log) {
-  std::vector<std::string> found;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = std::min(log.find('\n', start), log.size());
-    const std::string line = log.substr(start, end - start);
-    if (const size_t mark = line.find("⚠"); mark != std::string::npos) found.push_back(line.substr(mark));
-    start = end + 1;
-  }
-  return found;
-}
 
 Files with(Files files, const Files& more) {
   files.insert(files.end(), more.begin(), more.end());
@@ -115,7 +105,7 @@ TEST(Manifests, EachUnreadManifestIsNamedOnceFromAnyFolder) {
                                          "--output.html.path", (elsewhere / "r.html").string()},
                                         e2e::kGitFacts));
       EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
-      EXPECT_EQ(manifest_warnings(o.err), c.warnings) << c.name << " from " << cwd;
+      EXPECT_EQ(e2e::warning_lines(o.err), c.warnings) << c.name << " from " << cwd;
       EXPECT_NE(o.err.find("✓ vorlix report"), std::string::npos) << c.name;
     }
   }
@@ -133,7 +123,7 @@ TEST(Manifests, ManyUnreadManifestsAreCounted) {
                                                   "--output.html.path", (tree / "r.html").string()},
                                                  e2e::kGitFacts));
   EXPECT_EQ(o.status, 0) << o.err;
-  const std::vector<std::string> warnings = manifest_warnings(o.err);
+  const std::vector<std::string> warnings = e2e::warning_lines(o.err);
   ASSERT_EQ(warnings.size(), 6u) << o.err;
   EXPECT_EQ(warnings.front(),
             "⚠ packages/a/package.json cannot be read: EOF while parsing an object at line 1 column 2; its package "

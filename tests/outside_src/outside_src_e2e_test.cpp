@@ -12,6 +12,7 @@
 #include "platform/json/value.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -19,17 +20,6 @@ namespace fs = std::filesystem;
 
 const fs::path kOutsideSrcFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/outside_src/fixtures/native_with_ts";
 
-// The lines of a log that hold "⚠", from the mark on.
-std::vector<std::string> marked_lines(const std::string& log) {
-  std::vector<std::string> found;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = std::min(log.find('\n', start), log.size());
-    const std::string line = log.substr(start, end - start);
-    if (const size_t mark = line.find("⚠"); mark != std::string::npos) found.push_back(line.substr(mark));
-    start = end + 1;
-  }
-  return found;
-}
 
 TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
   e2e::Scratch scratch;
@@ -53,7 +43,7 @@ TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
                            (scratch / "r.html").string()},
                           e2e::kGitFacts));
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(marked_lines(o.err), (std::vector<std::string>{
+    EXPECT_EQ(e2e::warning_lines(o.err), (std::vector<std::string>{
                                        "⚠ plugin 'js' produced no nodes — skipping (no source files found?)",
                                        ts_warning,
                                        "⚠ plugin 'ts' produced no nodes — skipping (no source files found?)",
@@ -66,7 +56,7 @@ TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
   const e2e::Outcome named =
       e2e::vorlix(tree, e2e::cat({"check", ".", "--plugins", "ts,cpp"}, e2e::kGitFacts));
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(marked_lines(named.err), std::vector<std::string>{ts_warning}) << named.err;
+  EXPECT_EQ(e2e::warning_lines(named.err), std::vector<std::string>{ts_warning}) << named.err;
 
   // The way in: the folder named, with the language named, reads the three
   // files and their imports, and has nothing to say.
@@ -75,7 +65,7 @@ TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
                                   "--output.html.path", (scratch / "ts.html").string()},
                                  e2e::kGitFacts));
   ASSERT_EQ(way_in.status, 0) << way_in.err;
-  EXPECT_EQ(marked_lines(way_in.err), std::vector<std::string>{}) << way_in.err;
+  EXPECT_EQ(e2e::warning_lines(way_in.err), std::vector<std::string>{}) << way_in.err;
   const jsonio::Value files = jsonio::Value::parse(way_in.out)["languages"]["ts"]["graphs"]["files"];
   std::vector<std::string> ids;
   for (const jsonio::Value& node : files["nodes"]) ids.push_back(node["id"].get<std::string>());
