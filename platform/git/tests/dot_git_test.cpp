@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,10 @@ void make_git_folder(const fs::path& folder, bool head = true) {
 
 // What git says in `dir`, with nothing above `ceiling` looked at and
 // nothing of the caller's git settings; none when git is not on the machine.
-std::optional<process::Output> ask_git(const fs::path& dir, const fs::path& ceiling) {
+std::optional<process::Output> run_git_below(const fs::path& dir, const fs::path& ceiling,
+                                             std::vector<std::string> args) {
   if (!process::find_program("git")) return std::nullopt;
-  process::Command command{"git", {"rev-parse", "--git-dir", "--git-common-dir"}, dir, {}};
+  process::Command command{"git", std::move(args), dir, {}};
   command.env = {{"GIT_DIR", std::nullopt},           {"GIT_WORK_TREE", std::nullopt},
                  {"GIT_COMMON_DIR", std::nullopt},    {"GIT_CEILING_DIRECTORIES", ceiling.string()},
                  {"GIT_CONFIG_NOSYSTEM", "1"},        {"GIT_CONFIG_GLOBAL", "/dev/null"},
@@ -51,6 +53,10 @@ std::optional<process::Output> ask_git(const fs::path& dir, const fs::path& ceil
     return std::nullopt;
   }
   return std::move(*run);
+}
+
+std::optional<process::Output> ask_git(const fs::path& dir, const fs::path& ceiling) {
+  return run_git_below(dir, ceiling, {"rev-parse", "--git-dir", "--git-common-dir"});
 }
 
 // What `ask_git` prints for a git folder and its common folder (either may
@@ -335,18 +341,7 @@ TEST_F(DotGit, BareRepositoryTakenUpByItsHead) {
 // with nothing above `ceiling` looked at; none when git is not on the
 // machine.
 std::optional<process::Output> others_listed(const fs::path& dir, const fs::path& ceiling) {
-  if (!process::find_program("git")) return std::nullopt;
-  process::Command command{"git", {"ls-files", "--others"}, dir, {}};
-  command.env = {{"GIT_DIR", std::nullopt},        {"GIT_WORK_TREE", std::nullopt},
-                 {"GIT_COMMON_DIR", std::nullopt}, {"GIT_CEILING_DIRECTORIES", ceiling.string()},
-                 {"GIT_CONFIG_NOSYSTEM", "1"},     {"GIT_CONFIG_GLOBAL", "/dev/null"},
-                 {"LC_ALL", "C"}};
-  auto run = process::run(command);
-  if (!run.ok()) {
-    ADD_FAILURE() << "git does not run: " << run.error().message();
-    return std::nullopt;
-  }
-  return std::move(*run);
+  return run_git_below(dir, ceiling, {"ls-files", "--others"});
 }
 
 // A `.git` file in a folder of a work tree, seen from above: git, listing
