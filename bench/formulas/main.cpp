@@ -7,7 +7,7 @@
 // until its budget is spent or for 60 seconds of processor time, and the
 // line gives the steps charged, the processor time of the compile and of
 // the whole, the nanoseconds a step took, the seconds the whole budget
-// would take at that rate (the figure the README's sentence on the
+// would take at that rate (the figure the guide's sentence on the
 // costliest formulas states), the peak memory the shape added to the
 // process, and how the nodes ended: judged, or stopped by the budget, by
 // the memory an evaluation may take or by its iterations.

@@ -11,7 +11,7 @@ under /usr/bin/time -v and prints the peak resident set size of the run.
     bench/memory/nested_sources.py --out /tmp/nested --only python:calls
 
 The largest figure is the memory a run must be given for any file the size
-limit admits (see the README's Limits).
+limit admits (see the guide's Limits, docs/guide/limits-and-security.md).
 """
 
 import argparse

@@ -64,7 +64,7 @@ class ConfigReading : public ::testing::Test {
   const fs::path scratch_ = dir_.path();
 };
 
-// `--config plugins.cpp.extensions=…` as a user types it from the README's
+// `--config plugins.cpp.extensions=…` as a user types it from the guide's
 // TOML gives the list written; a single word is a list of one; a value that
 // is no list where a list is expected, or no TOML where TOML is written,
 // is refused naming the key.
@@ -210,7 +210,7 @@ TEST_F(ConfigReading, SettingsReadAsBuiltInAreWarnedOf) {
   EXPECT_EQ(files_of("csharp"), cs_files);
 }
 
-// The README's way to give `.h` files to C++ works on a tree that holds C
+// The guide's way to give `.h` files to C++ works on a tree that holds C
 // too: a list the project sets for one of C and C++ takes its extensions
 // from the other's built-in list. Lists it sets for both that claim one
 // extension are refused.

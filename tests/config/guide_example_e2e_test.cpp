@@ -1,7 +1,7 @@
-// The README's example of a project's own metric and check rule, taken from
-// README.md as it stands and run on a fixture tree: the configuration it
-// shows must hold, the metric must take the values the formula gives, and
-// `check` must print the finding the README shows.
+// The guide's example of a project's own metric and check rule, taken from
+// docs/guide/configuration.md as it stands and run on a fixture tree: the
+// configuration it shows must hold, the metric must take the values the
+// formula gives, and `check` must print the finding the guide shows.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,11 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kReadmeExampleHeading = "### Metrics and check rules of your own\n";
+constexpr const char* kGuidePage = "docs/guide/configuration.md";
+constexpr const char* kGuideExampleHeading = "## Metrics and check rules of your own\n";
 
 // The body of the first code block fenced as ````language` after `from` in
 // `text`, or "" when there is none.
-std::string readme_block(const std::string& text, std::size_t from, const std::string& language) {
+std::string guide_block(const std::string& text, std::size_t from, const std::string& language) {
   const std::string fence = "```" + language + "\n";
   const std::size_t open = text.find(fence, from);
   if (open == std::string::npos) return "";
@@ -30,25 +31,25 @@ std::string readme_block(const std::string& text, std::size_t from, const std::s
   return text.substr(body, close - body);
 }
 
-// The readme_example fixture, with the README's configuration as its
+// The guide_example fixture, with the guide's configuration as its
 // vorlix.toml.
-class ReadmeExample : public ::testing::Test {
+class GuideExample : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string readme = e2e::read(fs::path(VORLIX_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find(kReadmeExampleHeading);
-    ASSERT_NE(section, std::string::npos) << "README.md has no section " << kReadmeExampleHeading;
-    config_ = readme_block(readme, section, "toml");
-    shown_ = readme_block(readme, section, "text");
-    ASSERT_NE(config_, "") << "no TOML block under " << kReadmeExampleHeading;
-    ASSERT_NE(shown_, "") << "no block of output under " << kReadmeExampleHeading;
+    const std::string page = e2e::read(fs::path(VORLIX_SOURCE_DIR) / kGuidePage);
+    const std::size_t section = page.find(kGuideExampleHeading);
+    ASSERT_NE(section, std::string::npos) << kGuidePage << " has no section " << kGuideExampleHeading;
+    config_ = guide_block(page, section, "toml");
+    shown_ = guide_block(page, section, "text");
+    ASSERT_NE(config_, "") << "no TOML block under " << kGuideExampleHeading;
+    ASSERT_NE(shown_, "") << "no block of output under " << kGuideExampleHeading;
     // The example is the one a new user looks for: a metric from a formula
     // and a check rule, in the tables a project writes.
     ASSERT_NE(config_.find("[plugins.base.metrics."), std::string::npos) << config_;
     ASSERT_NE(config_.find("formula_cel = "), std::string::npos) << config_;
     ASSERT_NE(config_.find("[plugins.base.rules.checks."), std::string::npos) << config_;
 
-    fs::copy(fs::path(VORLIX_SOURCE_DIR) / "tests/config/fixtures/readme_example", tree_.path(),
+    fs::copy(fs::path(VORLIX_SOURCE_DIR) / "tests/config/fixtures/guide_example", tree_.path(),
              fs::copy_options::recursive);
     e2e::write(tree_ / "vorlix.toml", config_);
   }
@@ -59,7 +60,7 @@ class ReadmeExample : public ::testing::Test {
 };
 
 // The metric is the formula's value on each file, cut to three decimals.
-TEST_F(ReadmeExample, TheMetricTakesTheFormulasValue) {
+TEST_F(GuideExample, TheMetricTakesTheFormulasValue) {
   const e2e::Outcome run = e2e::vorlix(
       tree_.path(), e2e::cat({"report", "--output.json.path", "s.json", "--output.html.path", "/dev/null"},
                              e2e::kGitFacts));
@@ -94,11 +95,11 @@ TEST_F(ReadmeExample, TheMetricTakesTheFormulasValue) {
 }
 
 // `check` fails on the dense file alone and prints the finding as the
-// README shows it.
-TEST_F(ReadmeExample, CheckPrintsTheFindingTheReadmeShows) {
+// guide shows it.
+TEST_F(GuideExample, CheckPrintsTheFindingTheGuideShows) {
   const e2e::Outcome run = e2e::vorlix(tree_.path(), e2e::cat({"check"}, e2e::kGitFacts));
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.out.find(shown_), std::string::npos) << "README shows:\n" << shown_ << "check printed:\n" << run.out;
+  EXPECT_NE(run.out.find(shown_), std::string::npos) << "the guide shows:\n" << shown_ << "check printed:\n" << run.out;
   EXPECT_EQ(run.out.find("plain.py"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("error: 1 violation(s) found"), std::string::npos) << run.err;
 }
