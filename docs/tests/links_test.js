@@ -1,6 +1,6 @@
 // The links of the README and of the guide pages: every relative link leads
 // to a file of the repository and, where it names an anchor, to a heading of
-// that file; every guide page is linked from the README.
+// that file; every guide page is linked from the README, which stays short.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -108,6 +108,13 @@ test('every relative link of the README and of the guide leads to a file and a h
   const files = ['README.md', 'HACKING.md', ...guidePages.map((name) => `docs/guide/${name}`)];
   const faults = files.flatMap(brokenLinks);
   assert.deepEqual(faults, []);
+});
+
+// The README is what a newcomer reads in a few minutes; the reference
+// belongs in the guide.
+test('the README stays a short page', () => {
+  const lines = fs.readFileSync(path.join(root, 'README.md'), 'utf8').split('\n').length - 1;
+  assert.ok(lines <= 300, `README.md has ${lines} lines; move the reference into docs/guide/`);
 });
 
 test('the README links every guide page', () => {
