@@ -39,9 +39,9 @@ const fs::path kTestProjects = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtu
 // Acme.IntegrationTests.csproj, src/Samples Acme.Samples.csproj.
 const fs::path kProjectFiles = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/projectfiles";
 
-// A buffer library whose net/FlatBuffers/ByteBuffer.cs splits method
-// signatures and a class's head between `#if`, `#elif` and `#else`
-// branches, used by src/Monster.cs; src/Broken.cs, whose namespace
+// A library whose lib/Rings/Ring.cs splits a method's signature and a
+// class's head between `#if`, `#elif` and `#else` branches, around a
+// `#warning` and with symbols the file defines, used by src/Monster.cs; src/Broken.cs, whose namespace
 // declaration no branch makes readable, used by src/UsesBroken.cs.
 const fs::path kConditional = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/conditional";
 
@@ -195,13 +195,13 @@ TEST(CSharpE2e, ANamespaceAroundBranchesThatSplitDeclarationsIsRead) {
   const Outcome o = run_in_scratch({"report", kConditional.string(), "--output.json.path", "-"});
   ASSERT_EQ(o.status, 0) << o.err;
   const Level files = level_of(jsonio::Value::parse(o.out), "files");
-  const std::string buffer = "{target}/net/FlatBuffers/ByteBuffer.cs";
+  const std::string ring = "{target}/lib/Rings/Ring.cs";
   const Names edges = files.edges;
   // The library's namespace is read: its user's `using` reaches it.
-  EXPECT_NE(std::find(edges.begin(), edges.end(), "{target}/src/Monster.cs > " + buffer + " @2"), edges.end());
-  EXPECT_EQ(std::find(files.nodes.begin(), files.nodes.end(), "ext:Google.FlatBuffers"), files.nodes.end());
+  EXPECT_NE(std::find(edges.begin(), edges.end(), "{target}/src/Monster.cs > " + ring + " @2"), edges.end());
+  EXPECT_EQ(std::find(files.nodes.begin(), files.nodes.end(), "ext:Acme.Rings"), files.nodes.end());
   // The directive under `#if` before the namespace counts as the others do.
-  EXPECT_NE(std::find(edges.begin(), edges.end(), buffer + " > ext:System.Buffers.Binary @11"), edges.end());
+  EXPECT_NE(std::find(edges.begin(), edges.end(), ring + " > ext:System.Buffers.Binary @7"), edges.end());
   // The namespace no reading finds is named, and its users' directive
   // names an external.
   EXPECT_NE(o.err.find("⚠ csharp: 1 file(s) declare a namespace the parse cannot read, which no `using` finds: "

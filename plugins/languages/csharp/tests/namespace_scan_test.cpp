@@ -202,29 +202,29 @@ TEST(CSharpScan, BranchesThatSplitADeclarationKeepTheNamespace) {
   const Case cases[] = {
       {"a method's signature and its opening brace in each branch",
        "using System;\n"
-       "#if ENABLE_SPAN_T && UNSAFE_BYTEBUFFER\n"
+       "#if RING_SPANS && RING_POOLED\n"
        "using System.Buffers.Binary;\n"
        "#endif\n"
-       "namespace Google.FlatBuffers\n"
+       "namespace Acme.Rings\n"
        "{\n"
-       "    public class ByteBuffer\n"
+       "    public class Ring\n"
        "    {\n"
-       "#if ENABLE_SPAN_T && UNSAFE_BYTEBUFFER\n"
-       "        public unsafe void PutSpan<T>(int offset, Span<T> x)\n"
+       "#if RING_SPANS && RING_POOLED\n"
+       "        public unsafe void Put<T>(int at, Span<T> values)\n"
        "        {\n"
-       "#elif ENABLE_SPAN_T\n"
-       "        public void PutSpan<T>(int offset, Span<T> x)\n"
+       "#elif RING_SPANS\n"
+       "        public void Put<T>(int at, ReadOnlySpan<T> values)\n"
        "        {\n"
        "#else\n"
-       "        public void Put<T>(int offset, T[] x)\n"
+       "        public void Put<T>(int at, T[] values)\n"
        "        {\n"
        "#endif\n"
-       "            offset = 0;\n"
+       "            at = 0;\n"
        "        }\n"
        "    }\n"
        "}\n",
-       {"Google.FlatBuffers"},
-       {"ByteBuffer in Google.FlatBuffers"},
+       {"Acme.Rings"},
+       {"Ring in Acme.Rings"},
        // The directive of the branch left out is read as the grammar
        // reads every other.
        {"1 System in -", "3 System.Buffers.Binary in -"}},
