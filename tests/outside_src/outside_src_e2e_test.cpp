@@ -69,14 +69,14 @@ TEST(OutsideSrc, TypeScriptBesideASrcOfAnotherLanguageIsToldWithTheWayIn) {
   const jsonio::Value files = jsonio::Value::parse(way_in.out)["languages"]["ts"]["graphs"]["files"];
   std::vector<std::string> ids;
   for (const jsonio::Value& node : files["nodes"]) ids.push_back(node["id"].get<std::string>());
-  EXPECT_EQ(ids, (std::vector<std::string>{"{target}/builder.ts", "{target}/byte-buffer.ts",
-                                           "{target}/flexbuffers/reference.ts"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"{target}/builder.ts", "{target}/slot-buffer.ts",
+                                           "{target}/views/reference.ts"}));
   std::vector<std::string> edges;
   for (const jsonio::Value& edge : files["edges"]) {
     edges.push_back(edge["source"].get<std::string>() + " -> " + edge["target"].get<std::string>());
   }
-  EXPECT_EQ(edges, (std::vector<std::string>{"{target}/builder.ts -> {target}/byte-buffer.ts",
-                                             "{target}/flexbuffers/reference.ts -> {target}/byte-buffer.ts"}));
+  EXPECT_EQ(edges, (std::vector<std::string>{"{target}/builder.ts -> {target}/slot-buffer.ts",
+                                             "{target}/views/reference.ts -> {target}/slot-buffer.ts"}));
 }
 
 }  // namespace
