@@ -7,6 +7,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/lists.hpp"
 #include "plugin-api/log.hpp"
+#include "plugins/languages/shared/left_out_count.hpp"
 
 namespace cli::config {
 namespace {
@@ -27,17 +28,13 @@ std::set<std::string, std::less<>> claimed_extensions(std::span<const std::strin
 }
 
 // The files of a language that no chosen language reads, per extension.
-std::vector<std::pair<std::string_view, std::size_t>> unread_counts(
-    const UnmarkedFiles& files, const std::set<std::string, std::less<>>& claimed) {
-  std::vector<std::pair<std::string_view, std::size_t>> out;
+std::vector<plugins::shared::ExtensionCount> unread_counts(const UnmarkedFiles& files,
+                                                           const std::set<std::string, std::less<>>& claimed) {
+  std::vector<plugins::shared::ExtensionCount> out;
   for (std::size_t i = 0; i < files.extensions.size() && i < files.counts.size(); ++i) {
-    if (files.counts[i] > 0 && !claimed.contains(files.extensions[i])) out.emplace_back(files.extensions[i], files.counts[i]);
+    if (files.counts[i] > 0 && !claimed.contains(files.extensions[i])) out.push_back({files.extensions[i], files.counts[i]});
   }
   return out;
-}
-
-std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ std::vector<UnreadLanguage> unread_languages(std::span<const UnmarkedFiles> unma
   for (const UnmarkedFiles& files : unmarked) {
     if (std::find(chosen.begin(), chosen.end(), files.lang) != chosen.end()) continue;
     std::size_t total = 0;
-    for (const auto& [extension, count] : unread_counts(files, claimed)) total += count;
+    for (const plugins::shared::ExtensionCount& unread : unread_counts(files, claimed)) total += unread.count;
     if (total > files.declarations) out.push_back({files.lang, total, files.marker_required});
   }
   return out;
@@ -59,14 +56,8 @@ std::string unread_warning(const UnmarkedFiles& files, std::span<const std::stri
                            std::span<const UnreadLanguage> unread, const PluginTables& tables,
                            const std::filesystem::path& dir) {
   const std::string lang = text::escape_controls(files.lang);
-  std::size_t total = 0;
-  std::string per_extension;
-  for (const auto& [extension, count] : unread_counts(files, claimed_extensions(chosen, tables))) {
-    total += count;
-    if (!per_extension.empty()) per_extension += ", ";
-    per_extension += std::to_string(count) + " ." + text::escape_controls(extension);
-  }
-  std::string line = "⚠ " + lang + ": " + count_of(total, "file", "files") + " left out (" + per_extension + "): " +
+  std::string line = "⚠ " + lang + ": " +
+                     plugins::shared::files_left_out(unread_counts(files, claimed_extensions(chosen, tables))) + ": " +
                      lang + " is detected by a " + text::listed_escaped(files.markers, files.markers.size(), " or ") + " in the analysed folder " +
                      text::shown_path(dir) + ", which holds none";
   const std::vector<std::string>& folders = files.marker_folders;

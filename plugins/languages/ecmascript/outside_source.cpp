@@ -12,6 +12,7 @@
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/ecmascript/test_files.hpp"
 #include "plugins/languages/shared/ignored_files.hpp"
+#include "plugins/languages/shared/left_out_count.hpp"
 #include "plugins/languages/shared/paths.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -51,8 +52,6 @@ bool holds_marker(const fileio::TreeRoot& tree, const std::filesystem::path& roo
     return place == fileio::Place::regular_file || place == fileio::Place::other;
   });
 }
-
-std::string files_of(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
 
 }  // namespace
 
@@ -108,14 +107,12 @@ std::optional<std::string> passed_over_warning(std::string_view lang, const Pass
   const std::size_t total = files.total();
   if (total == 0 || total == files.declarations) return std::nullopt;
   const std::string name = text::escape_controls(lang);
-  std::string per_extension;
-  for (std::size_t i = 0; i < files.counts.size(); ++i) {
-    if (files.counts[i] == 0) continue;
-    if (!per_extension.empty()) per_extension += ", ";
-    per_extension += std::to_string(files.counts[i]) + " ." + text::escape_controls(options.walk_extensions[i]);
+  std::vector<shared::ExtensionCount> counts;
+  for (std::size_t i = 0; i < files.counts.size() && i < options.walk_extensions.size(); ++i) {
+    counts.push_back({options.walk_extensions[i], files.counts[i]});
   }
   const std::string source = shared::shown_below(source_root, root);
-  std::string line = "⚠ " + name + ": " + files_of(total) + " left out (" + per_extension + "), e.g. " +
+  std::string line = "⚠ " + name + ": " + shared::files_left_out(counts) + ", e.g. " +
                      text::escape_controls(files.example) + ": the analysed folder " + text::shown_path(root) +
                      " holds " + source + ", the one folder " + name + " reads there, and " + source +
                      " holds none of them";
