@@ -8,9 +8,9 @@
 
 #include "platform/file/unlinked.hpp"
 #include "platform/file/way_down.hpp"
-#include "plugins/languages/shared/source.hpp"
-
+#include "platform/text/folder.hpp"
 #include "platform/text/utf8.hpp"
+#include "plugins/languages/shared/source.hpp"
 #include "plugins/languages/go/module_path.hpp"
 
 namespace plugins::go::structure {
@@ -33,12 +33,6 @@ std::optional<std::string> module_path_at(int folder, const struct stat& st, con
   return module_path(**text, directive);
 }
 
-// The folder of a relative path ("" at the root).
-std::string_view folder_part(std::string_view relative) {
-  const size_t slash = relative.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-}
-
 }  // namespace
 
 NestedModules::NestedModules(std::span<const std::string> files, const std::filesystem::path& root,
@@ -59,7 +53,7 @@ NestedModules::NestedModules(std::span<const std::string> files, const std::file
   std::string manifest_path;
   for (const std::string& file : files) {
     if (!file.starts_with(prefix)) continue;
-    const std::string_view folder = folder_part(std::string_view(file).substr(prefix.size()));
+    const std::string_view folder = text::folder_of(std::string_view(file).substr(prefix.size()));
     if (folder.empty()) continue;
     owners.resize(way.common_levels(folder));
     way.follow(folder, O_PATH, [&](size_t end) {
