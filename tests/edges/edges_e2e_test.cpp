@@ -164,7 +164,9 @@ TEST(Edges, AnImportOfAStylesheetJsonOrAnImageIsNoEdge) {
 // Files of the tree that are no node of the language: a `.def` file a C
 // source includes, a header the C graph holds included from C++, a document
 // in a hidden folder the walk leaves out. None is the end of an edge, and
-// fan-out counts what is left.
+// fan-out counts what is left. The verbose level says what each language's
+// dropped edge leads to, C and C++ naming the kinds of file they leave to
+// the other.
 TEST(Edges, AFileThatIsNoNodeOfTheLanguageIsTheEndOfNoEdge) {
   const jsonio::Value snapshot = report(kEdgeFixtures / "loose", {"--plugins", "c,cpp,md"});
   EXPECT_EQ(edges_of(snapshot, "c"), (std::vector<std::string>{"{target}/src/commands.c -> {target}/src/server.h",
@@ -179,6 +181,25 @@ TEST(Edges, AFileThatIsNoNodeOfTheLanguageIsTheEndOfNoEdge) {
   }
   std::set<std::string> seen;
   EXPECT_EQ(loose_ends(snapshot, seen), std::vector<std::string>{});
+
+  Scratch cwd;
+  const Outcome verbose =
+      run(cwd.path(), {"report", (kEdgeFixtures / "loose").string(), "--plugins", "c,cpp,md", "--output.json.path",
+                       (cwd.path() / "r.json").string(), "--output.html.path", (cwd.path() / "r.html").string(),
+                       "--output.mode", "verbose"});
+  ASSERT_EQ(verbose.status, 0) << verbose.err;
+  for (const std::string_view line : {
+           "] c: dropped 1 edge that ends at no node of the graph: 1 leads to a file of a kind the language does not "
+           "read (a header the other C-family language holds, a .def file), e.g. src/commands.c:4 → "
+           "src/commands.def\n",
+           "] cpp: dropped 1 edge that ends at no node of the graph: 1 leads to a file of a kind the language does not "
+           "read (a header the other C-family language holds, a .def file), e.g. bench/bench.cpp:3 → bench/utils.h\n",
+           "] md: dropped 1 edge that ends at no node of the graph: 1 leads to a file the graph does not hold (one the "
+           "walk leaves out: in a folder it skips, hidden, ignored by git or outside the folder it reads; one that "
+           "could not be read), e.g. AGENTS.md → .claude/skills/review/SKILL.md\n",
+       }) {
+    EXPECT_NE(verbose.err.find(line), std::string::npos) << line << "\n" << verbose.err;
+  }
 }
 
 // The number of lines of a log that hold `word`.
