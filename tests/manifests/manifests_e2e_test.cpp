@@ -83,6 +83,19 @@ TEST(Manifests, EachUnreadManifestIsNamedOnceFromAnyFolder) {
        {"⚠ go.mod declares no module path: line 3: its module path is empty or its quote is never closed; no import "
         "resolves into the module: each is an external node"},
        "go"},
+      {"a go.mod whose module line holds bytes of no path and whose block is never closed",
+       {{"go.mod", std::string("module \0\377", 9) + "\n\nrequire (\n\texample.com/dep v1.0.0\n"},
+        {"main.go", "package main\n\nfunc main() {}\n"}},
+       {"⚠ go.mod declares no module path: line 1: its module path holds U+0000, which Go refuses; no import "
+        "resolves into the module: each is an external node"},
+       "go"},
+      {"a go.mod whose block is never closed",
+       {{"go.mod", "module shop/app\n\nrequire (\n\texample.com/dep v1.0.0\n"},
+        {"main.go", "package main\n\nimport \"shop/app/util\"\n\nfunc main() { util.Run() }\n"},
+        {"util/util.go", "package util\n\nfunc Run() {}\n"}},
+       {"⚠ go.mod cannot be read: line 3: the block \"require (\" is never closed, which Go refuses; no import "
+        "resolves into the module: each is an external node"},
+       "go"},
       {"a pyproject.toml whose build settings hold a string that does not end, and one cut off at a header",
        {{"pyproject.toml", "[tool.maturin]\npython-source = \"py\n"},
         {"core/pyproject.toml", "[project\n"},

@@ -1,0 +1,5 @@
+module shop/app v2
+module shop/web
+)
+require "x v1
+​
