@@ -3,6 +3,7 @@
 // JavaScript and the TypeScript runs read the tree's tsconfig.json and
 // package.json files; the run still ends as it did.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -117,6 +118,77 @@ TEST(Manifests, EachUnreadManifestIsNamedOnceFromAnyFolder) {
                                     cat({"report", input, "--plugins", c.plugins, "--output.json.path", "-",
                                          "--output.html.path", (elsewhere / "r.html").string()},
                                         e2e::kGitFacts));
+      EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
+      EXPECT_EQ(e2e::warning_lines(o.err), c.warnings) << c.name << " from " << cwd;
+      EXPECT_NE(o.err.find("✓ vorlix report"), std::string::npos) << c.name;
+    }
+  }
+}
+
+// The analysed folder's own manifests that are no regular files of the
+// tree (a named pipe, never opened, so that the run never waits on it; a
+// link that leads out of the tree, never followed) are named as those that
+// cannot be read, once, though the JavaScript and TypeScript runs both
+// read them, whether the languages are detected by them or named; so are
+// the folders a pyproject.toml names outside the analysed folder.
+TEST(Manifests, OwnManifestsThatAreNoFilesOfTheTreeAreNamedOnce) {
+  enum class Kind { pipe, link_out };
+  const std::string name_unread = "; its package `name` does not apply";
+  const std::string folders_unread = "; the package folders its build settings name do not apply";
+  const std::string no_file = " cannot be read: it is no regular file";
+  const std::string leads_out = " cannot be read: it leads outside the analysed folder, which is not read";
+  const Files python = {{"app.py", "import os\n"}, {"ok/pkg/__init__.py", "x = 1\n"}};
+  const struct {
+    const char* name;
+    Files files;
+    std::vector<std::pair<std::string, Kind>> entries;
+    std::vector<std::string> warnings;
+    const char* plugins;  // none: detected
+  } cases[] = {
+      {"package.json a named pipe, tsconfig.json a link out, detected",
+       kScripts,
+       {{"package.json", Kind::pipe}, {"tsconfig.json", Kind::link_out}},
+       {"⚠ package.json" + no_file + name_unread, "⚠ tsconfig.json" + leads_out + "; " + kPathsUnread},
+       nullptr},
+      {"package.json a link out, tsconfig.json a named pipe, named",
+       kScripts,
+       {{"package.json", Kind::link_out}, {"tsconfig.json", Kind::pipe}},
+       {"⚠ package.json" + leads_out + name_unread, "⚠ tsconfig.json" + no_file + "; " + kPathsUnread},
+       "js,ts"},
+      {"pyproject.toml a named pipe, detected", python, {{"pyproject.toml", Kind::pipe}},
+       {"⚠ pyproject.toml" + no_file + folders_unread}, nullptr},
+      {"pyproject.toml a link out, named", python, {{"pyproject.toml", Kind::link_out}},
+       {"⚠ pyproject.toml" + leads_out + folders_unread}, "python"},
+      {"a pyproject.toml naming folders outside the analysed folder",
+       with(python,
+            {{"pyproject.toml", "[tool.setuptools.packages.find]\nwhere = [\"..\", \"/etc\", \"lib\", \"ok\"]\n"}}),
+       {{"lib", Kind::link_out}},
+       {"⚠ pyproject.toml: its build settings name \"..\", \"/etc\" and \"lib\", outside the analysed folder, "
+        "which is not read; those package folders do not apply"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    const Scratch tree;
+    const Scratch outside;
+    e2e::write(outside / "package.json", "{\"name\": \"elsewhere\"}");
+    e2e::write(outside / "tsconfig.json", "{\"compilerOptions\": {\"paths\": {\"@x/*\": [\"./*\"]}}}");
+    e2e::write(outside / "pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
+    e2e::write(outside / "lib/pkg/__init__.py", "x = 1\n");
+    for (const auto& [path, text] : c.files) e2e::write(tree / path, text);
+    for (const auto& [path, kind] : c.entries) {
+      if (kind == Kind::pipe) {
+        ASSERT_EQ(::mkfifo((tree / path).c_str(), 0644), 0) << path;
+      } else {
+        fs::create_symlink(outside / path, tree / path);
+      }
+    }
+    const Scratch elsewhere;
+    for (const fs::path& cwd : {tree.path(), elsewhere.path(), fs::path("/")}) {
+      const std::string input = cwd == tree.path() ? "." : tree.path().string();
+      std::vector<std::string> args = {"report", input, "--output.json.path", "-", "--output.html.path",
+                                       (elsewhere / "r.html").string()};
+      if (c.plugins != nullptr) args.insert(args.end(), {"--plugins", c.plugins});
+      const Outcome o = e2e::vorlix(cwd, cat(args, e2e::kGitFacts));
       EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
       EXPECT_EQ(e2e::warning_lines(o.err), c.warnings) << c.name << " from " << cwd;
       EXPECT_NE(o.err.find("✓ vorlix report"), std::string::npos) << c.name;

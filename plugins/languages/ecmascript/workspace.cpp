@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/file/unlinked.hpp"
@@ -43,6 +44,34 @@ std::optional<jsonio::Value> read_manifest(const fs::path& file, std::string_vie
   const error::Result<std::optional<std::string>> bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
   if (bytes && !*bytes) return std::nullopt;
   error::Result<jsonio::Value> object = bytes ? manifest_object(**bytes) : error::Result<jsonio::Value>(bytes.error());
+  if (object) return std::move(*object);
+  if (notes != nullptr) {
+    notes->note(file.native(), " cannot be read: " + text::escape_controls(object.error().message()) + "; " +
+                                   std::string(unread));
+  }
+  return std::nullopt;
+}
+
+// The object a manifest of the analysed folder's own holds, read by the way
+// it leads inside the tree: a link that stays inside is followed (as the
+// tools that read it follow it), one that leads out is not, and what is no
+// regular file (a named pipe, a folder) is never opened. What is found
+// there but cannot be used is noted in `notes` as `read_manifest` notes it,
+// and `found` is set; it is left clear when nothing is there.
+std::optional<jsonio::Value> read_root_manifest(const fileio::TreeRoot& tree, std::string_view name,
+                                                std::string_view unread, api::UnreadManifests* notes, bool& found) {
+  const fs::path file = tree.path() / name;
+  fileio::Descriptor opened(-1);
+  const fileio::Place place = tree.open(file, opened);
+  found = place != fileio::Place::nothing;
+  if (!found) return std::nullopt;
+  error::Result<jsonio::Value> object = error::Error("it is no regular file");
+  if (place == fileio::Place::outside) {
+    object = error::Error("it leads outside the analysed folder, which is not read");
+  } else if (place == fileio::Place::regular_file) {
+    const error::Result<std::string> bytes = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
+    object = bytes ? manifest_object(*bytes) : error::Result<jsonio::Value>(bytes.error());
+  }
   if (object) return std::move(*object);
   if (notes != nullptr) {
     notes->note(file.native(), " cannot be read: " + text::escape_controls(object.error().message()) + "; " +
@@ -163,11 +192,11 @@ PathsMapping applied_paths(const jsonio::Value& config, std::string relative, Ba
   return {};
 }
 
-void read_package(const fs::path& file, std::string_view relative, Workspace& workspace,
-                  api::UnreadManifests* notes) {
+// What the package.json `relative` (below the root) says, read as
+// `manifest` (none when it cannot be).
+void read_package(const std::optional<jsonio::Value>& manifest, std::string_view relative, Workspace& workspace) {
   const std::string_view folder = text::folder_of(relative);
   if (!folder.empty()) workspace.package_folders.emplace_back(folder);
-  const std::optional<jsonio::Value> manifest = read_manifest(file, kPackageUnread, notes);
   if (!manifest) return;
   const auto name = manifest->find("name");
   if (name == manifest->end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return;
@@ -178,9 +207,10 @@ void read_package(const fs::path& file, std::string_view relative, Workspace& wo
   }
 }
 
-void read_config(const fileio::TreeRoot& tree, const fs::path& file, std::string_view relative,
+// What the tsconfig.json `relative` (below the root) maps, read as
+// `config` (none when it cannot be).
+void read_config(const fileio::TreeRoot& tree, const std::optional<jsonio::Value>& config, std::string_view relative,
                  Workspace& workspace, api::UnreadManifests* notes) {
-  const std::optional<jsonio::Value> config = read_manifest(file, kConfigUnread, notes);
   PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
   if (!config) return;
   BaseReading reading{tree, kBasesRead, {std::string(relative)}, notes};
@@ -231,26 +261,35 @@ std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_
 Workspace read_workspace(const fs::path& root, const walker::Switches& switches, bool skip_tests) {
   const std::vector<std::string>& skip_dirs = cfg::skip_lists().skip_dirs;
   const std::vector<std::string>& test_dirs = cfg::test_lists().test_dirs;
-  std::vector<std::pair<std::string, std::string>> found;  // (relative, path)
+  // (relative, path); no path for one of the analysed folder's own that
+  // is no regular file, read by the way it leads.
+  std::vector<std::pair<std::string, std::string>> found;
   walker::walk(root, switches, [&](const walker::Entry& entry) {
+    const bool manifest = entry.name == kPackageManifest || entry.name == kTypeScriptConfig;
+    if (manifest && entry.depth == 1 && entry.type != walker::EntryType::file) found.emplace_back(entry.name, "");
     if (entry.type == walker::EntryType::directory) {
       const bool pruned =
           walker::listed_in(skip_dirs, entry.name) || (skip_tests && walker::listed_in(test_dirs, entry.name));
       return pruned ? walker::Visit::prune : walker::Visit::enter;
     }
-    if (entry.type == walker::EntryType::file && (entry.name == kPackageManifest || entry.name == kTypeScriptConfig)) {
-      found.emplace_back(entry.relative, entry.path);
-    }
+    if (entry.type == walker::EntryType::file && manifest) found.emplace_back(entry.relative, entry.path);
     return walker::Visit::enter;
   });
   std::sort(found.begin(), found.end());
   const fileio::TreeRoot tree(root);
   Workspace workspace;
   for (const auto& [relative, path] : found) {
-    if (relative.ends_with(kPackageManifest)) {
-      read_package(path, relative, workspace, switches.manifests);
+    const bool package = relative.ends_with(kPackageManifest);
+    const std::string_view unread = package ? kPackageUnread : kConfigUnread;
+    bool there = true;
+    const std::optional<jsonio::Value> manifest =
+        path.empty() ? read_root_manifest(tree, relative, unread, switches.manifests, there)
+                     : read_manifest(path, unread, switches.manifests);
+    if (!there) continue;
+    if (package) {
+      read_package(manifest, relative, workspace);
     } else {
-      read_config(tree, path, relative, workspace, switches.manifests);
+      read_config(tree, manifest, relative, workspace, switches.manifests);
     }
   }
   for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {

@@ -9,7 +9,10 @@
 // of a regular file (JSON with the comments and closing commas
 // tsconfig.json allows); one that cannot be read or parsed says nothing of
 // its packages or `paths`, and is noted where the walk's switches say
-// (`manifests`), with what of it does not apply.
+// (`manifests`), with what of it does not apply. The analysed folder's own
+// two are read by the way they lead inside the tree, as its go.mod and
+// pyproject.toml are: one that is a link out of the tree, or no regular
+// file (a named pipe, never opened), is noted as one that cannot be read.
 #pragma once
 
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/folder.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/key_paths.hpp"
 
@@ -55,20 +56,31 @@ const toml::node* setting(const toml::table& doc, std::initializer_list<std::str
 }
 
 // A folder as written, below the distribution's folder: its components but
-// the empty ones and ".", or nothing for an absolute one or one with "..".
-std::optional<std::string> folder_below(std::string_view written) {
-  if (written.starts_with('/')) return std::nullopt;
+// the empty ones and ".", each ".." taken against the one before it; one
+// that is absolute or climbs above the distribution's folder is outside it.
+struct Written {
+  std::string folder;
+  bool outside = false;
+};
+
+Written folder_below(std::string_view written) {
+  if (written.starts_with('/')) return {{}, true};
   std::string folder;
   while (!written.empty()) {
     const size_t slash = written.find('/');
     const std::string_view part = written.substr(0, slash);
     written = slash == std::string_view::npos ? std::string_view() : written.substr(slash + 1);
     if (part.empty() || part == ".") continue;
-    if (part == "..") return std::nullopt;
+    if (part == "..") {
+      if (folder.empty()) return {{}, true};
+      const size_t last = folder.rfind('/');
+      folder.resize(last == std::string::npos ? 0 : last);
+      continue;
+    }
     if (!folder.empty()) folder += '/';
     folder += part;
   }
-  return folder;
+  return {std::move(folder), false};
 }
 
 class Folders {
@@ -76,17 +88,15 @@ class Folders {
   // A folder named as written.
   void add(const toml::node* written) {
     if (written == nullptr) return;
-    if (const auto* text = written->as_string()) {
-      if (std::optional<std::string> folder = folder_below(text->get())) folders_.push_back(std::move(*folder));
-    }
+    if (const auto* text = written->as_string()) keep(text->get(), folder_below(text->get()));
   }
   // The folder that holds a package named by its path.
   void add_holder(const toml::node* written) {
     if (written == nullptr) return;
     if (const auto* text = written->as_string()) {
-      if (std::optional<std::string> package = folder_below(text->get())) {
-        folders_.emplace_back(text::folder_of(*package));
-      }
+      Written package = folder_below(text->get());
+      package.folder = std::string(text::folder_of(package.folder));
+      keep(text->get(), std::move(package));
     }
   }
   // Each text of an array, as `add` or `add_holder` takes it.
@@ -103,35 +113,52 @@ class Folders {
       for (auto&& [prefix, replacement] : *rewrites) {
         const auto* text = replacement.as_string();
         if (text == nullptr || !text->get().empty()) continue;
-        if (std::optional<std::string> folder = folder_below(prefix.str())) folders_.push_back(std::move(*folder));
+        keep(prefix.str(), folder_below(prefix.str()));
       }
       return;
     }
     add_each(sources, false);
   }
 
-  std::vector<std::string> take() && {
-    std::erase(folders_, std::string());
-    std::sort(folders_.begin(), folders_.end());
-    folders_.erase(std::unique(folders_.begin(), folders_.end()), folders_.end());
-    return std::move(folders_);
+  BuildFolders take() && {
+    for (std::vector<std::string>* list : {&found_.inside, &found_.outside}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    std::erase(found_.inside, std::string());
+    return std::move(found_);
   }
 
  private:
-  std::vector<std::string> folders_;
+  // A folder as `folder_below` took it: one outside kept as written.
+  void keep(std::string_view written, Written folder) {
+    if (folder.outside) {
+      found_.outside.emplace_back(written);
+    } else {
+      found_.inside.push_back(std::move(folder.folder));
+    }
+  }
+
+  BuildFolders found_;
 };
 
 }  // namespace
 
 std::span<const tomlio::KeyPath> build_setting_keys() { return kBuildSettings; }
 
-error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject) {
+error::Result<BuildFolders> read_build_folders(std::string_view pyproject) {
   const tomlio::StatementsRead kept =
       tomlio::statements_toward(pyproject, kBuildSettings, {.most = kSettingsMost, .headers = true});
   if (!kept.kept.ok()) return kept.kept.error();
   const error::Result<toml::table> parsed = tomlio::parse(kept.kept->text);
   if (!parsed.ok()) return parsed.error();
-  return named_package_folders(*parsed);
+  return build_folders(*parsed);
+}
+
+error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject) {
+  error::Result<BuildFolders> folders = read_build_folders(pyproject);
+  if (!folders.ok()) return std::move(folders).error();
+  return std::move(folders->inside);
 }
 
 std::vector<std::string> named_package_folders(std::string_view pyproject) {
@@ -139,7 +166,9 @@ std::vector<std::string> named_package_folders(std::string_view pyproject) {
   return folders.ok() ? std::move(*folders) : std::vector<std::string>{};
 }
 
-std::vector<std::string> named_package_folders(const toml::table& doc) {
+std::vector<std::string> named_package_folders(const toml::table& doc) { return build_folders(doc).inside; }
+
+BuildFolders build_folders(const toml::table& doc) {
   Folders folders;
   folders.add(setting(doc, {"tool", "maturin", "python-source"}));
   folders.add(setting(doc, {"tool", "setuptools", "package-dir", ""}));
@@ -161,6 +190,31 @@ std::vector<std::string> named_package_folders(const toml::table& doc) {
   return std::move(folders).take();
 }
 
+namespace {
+
+// What of a pyproject.toml does not apply when it cannot be read.
+constexpr std::string_view kFoldersUnread = "; the package folders its build settings name do not apply";
+
+// How many of the folders a pyproject.toml names outside its own are shown.
+constexpr std::size_t kOutsideShown = 3;
+
+// Notes the folders the pyproject.toml `path` (below the root when
+// `folder` is not empty, else the analysed folder's own) names outside its
+// folder, as written.
+void note_outside(api::UnreadManifests& notes, const std::filesystem::path& path, std::string_view folder,
+                  std::vector<std::string> outside) {
+  const std::size_t count = outside.size();
+  outside.resize(std::min(count, kOutsideShown));
+  for (std::string& written : outside) written = text::quoted(written);
+  notes.note(path.native(), ": its build settings name " + text::listed(outside, count, " and ") +
+                                (folder.empty() ? ", outside the analysed folder, which is not read"
+                                                : ", outside the folder of its distribution") +
+                                (count == 1 ? "; that package folder does not apply"
+                                            : "; those package folders do not apply"));
+}
+
+}  // namespace
+
 std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder,
                                             api::UnreadManifests* notes) {
   std::string path(folder);
@@ -168,20 +222,41 @@ std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::s
   path += "pyproject.toml";
   const std::filesystem::path whole = tree.path() / path;
   fileio::Descriptor file(-1);
-  if (tree.open(whole, file) != fileio::Place::regular_file) return {};
-  error::Result<std::string> text = fileio::read_opened(file.get(), fileio::kMaxSourceBytes);
-  error::Result<std::vector<std::string>> read =
-      text.ok() ? read_package_folders(*text) : error::Result<std::vector<std::string>>(text.error());
-  if (!read.ok()) {
-    if (notes != nullptr) {
-      notes->note(whole.native(), " cannot be read: " + text::escape_controls(read.error().message()) +
-                                      "; the package folders its build settings name do not apply");
+  const fileio::Place place = tree.open(whole, file);
+  if (place != fileio::Place::regular_file) {
+    if (notes != nullptr && place == fileio::Place::outside) {
+      notes->note(whole.native(), " cannot be read: it leads outside the analysed folder, which is not read" +
+                                      std::string(kFoldersUnread));
+    } else if (notes != nullptr && place == fileio::Place::other) {
+      notes->note(whole.native(), " cannot be read: it is no regular file" + std::string(kFoldersUnread));
     }
     return {};
   }
-  std::vector<std::string> folders = std::move(*read);
-  if (!folder.empty()) {
-    for (std::string& named : folders) named.insert(0, std::string(folder) + "/");
+  error::Result<std::string> text = fileio::read_opened(file.get(), fileio::kMaxSourceBytes);
+  error::Result<BuildFolders> read =
+      text.ok() ? read_build_folders(*text) : error::Result<BuildFolders>(text.error());
+  if (!read.ok()) {
+    if (notes != nullptr) {
+      notes->note(whole.native(),
+                  " cannot be read: " + text::escape_controls(read.error().message()) + std::string(kFoldersUnread));
+    }
+    return {};
+  }
+  BuildFolders named = std::move(*read);
+  std::vector<std::string> folders;
+  folders.reserve(named.inside.size());
+  for (std::string& inside : named.inside) {
+    std::string joined = folder.empty() ? std::move(inside) : std::string(folder) + "/" + inside;
+    // A folder that is a link out of the tree holds nothing the walk reads.
+    if (tree.place(joined) == fileio::Place::outside) {
+      named.outside.push_back(folder.empty() ? std::move(joined) : std::move(inside));
+      continue;
+    }
+    folders.push_back(std::move(joined));
+  }
+  if (notes != nullptr && !named.outside.empty()) {
+    std::sort(named.outside.begin(), named.outside.end());
+    note_outside(*notes, whole, folder, std::move(named.outside));
   }
   return folders;
 }

@@ -12,11 +12,14 @@
 //   [tool.hatch.build] packages, sources                     (as for the wheel)
 //   [tool.pdm.build] package-dir = "lib"   ([tool.pdm] package-dir before it)
 //   [tool.poetry] packages = [{ include = "pkg", from = "lib" }]
-// A folder is taken as written below the distribution's folder: one that is
-// absolute or climbs out of it ("..") is none, and a value of another type
-// names nothing. A pyproject.toml that cannot be read or parsed names no
-// folder; where its reader is given a record of the tree's manifests, it is
-// noted there.
+// A folder is taken as written below the distribution's folder (".."
+// taken against the component before it): one that is absolute or climbs
+// out of it is none, and a value of another type names nothing. A
+// pyproject.toml that cannot be read or parsed (no regular file of the
+// tree, a link out of it, a text that is no TOML) names no folder; where
+// its reader is given a record of the tree's manifests, it is noted there,
+// and so are the folders it names outside its own, or that are links out
+// of the tree.
 #pragma once
 
 #include <span>
@@ -32,6 +35,14 @@
 
 namespace plugins::python::structure {
 
+// The folders a pyproject.toml's build settings name: those below its own
+// folder ("/" separated, no "." or empty component), and those outside it,
+// as written; each list sorted, each folder once.
+struct BuildFolders {
+  std::vector<std::string> inside;
+  std::vector<std::string> outside;
+};
+
 // The folders the text of a pyproject.toml names, relative to its own
 // folder ("/" separated, no "." or empty component), sorted, each once.
 // Only the statements on the keys above are parsed (tomlio's key_paths.hpp).
@@ -44,14 +55,25 @@ error::Result<std::vector<std::string>> read_package_folders(std::string_view py
 // The folders a parsed pyproject.toml names, as above.
 std::vector<std::string> named_package_folders(const toml::table& pyproject);
 
+// The folders a pyproject.toml's text or parsed document names, inside and
+// outside its folder, or why the text's settings could not be read.
+error::Result<BuildFolders> read_build_folders(std::string_view pyproject);
+BuildFolders build_folders(const toml::table& pyproject);
+
 // The key paths of the settings read.
 std::span<const tomlio::KeyPath> build_setting_keys();
 
 // The folders the pyproject.toml in `folder` (a path below `tree`'s root,
-// "" for the root itself) names, each joined onto `folder`. The file is read
-// only where it is a regular file inside the tree, within the size limit of
-// a source file. One that cannot be read or parsed is noted in `notes`
-// (when given), with what of it does not apply.
+// "" for the root itself) names, each joined onto `folder`, but those that
+// are links out of the tree. The file is read only where it is a regular
+// file inside the tree (a named pipe is never opened), within the size
+// limit of a source file. One that cannot be read or parsed (one that is no
+// regular file or leads out of the tree, as well) is noted in `notes` (when
+// given), with what of it does not apply; so, in one note, are the folders
+// it names outside its own folder, or links out of the tree:
+//   pyproject.toml: its build settings name "..", "/etc" and "lib", outside
+//   the analysed folder, which is not read; those package folders do not
+//   apply
 std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::string_view folder,
                                             api::UnreadManifests* notes = nullptr);
 

@@ -153,6 +153,64 @@ TEST(Workspace, ManifestsThatCannotBeUsedAreNoted) {
                    }));
 }
 
+// The analysed folder's own package.json and tsconfig.json are read by the
+// way they lead inside the tree: a link that stays inside is followed, one
+// that leads out is not, and what is no regular file (a named pipe, never
+// opened, or a folder) is not read; each that is there but not read is
+// noted once, with what of it does not apply. A link to nothing says
+// nothing, as no file.
+TEST(Workspace, TheAnalysedFoldersOwnManifestsAreReadByTheWayTheyLead) {
+  const std::string name_unread = "; its package `name` does not apply";
+  const std::string paths_unread = "; its `compilerOptions.paths` do not apply";
+  const std::string outside = " cannot be read: it leads outside the analysed folder, which is not read";
+  const std::string no_file = " cannot be read: it is no regular file";
+  enum class Kind { pipe, folder, link_out, link_in, dangling };
+  const struct {
+    const char* name;
+    Kind kind;
+    std::string own_name;
+    std::string root_key;  // the key the root's mapping holds
+    std::string noted;
+  } cases[] = {
+      {"package.json", Kind::pipe, "", "", no_file + name_unread},
+      {"package.json", Kind::folder, "", "", no_file + name_unread},
+      {"package.json", Kind::link_out, "", "", outside + name_unread},
+      {"package.json", Kind::link_in, "inner", "", ""},
+      {"package.json", Kind::dangling, "", "", ""},
+      {"tsconfig.json", Kind::pipe, "", "", no_file + paths_unread},
+      {"tsconfig.json", Kind::link_out, "", "", outside + paths_unread},
+      {"tsconfig.json", Kind::link_in, "", "@inner/*", ""},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    shared_test::TempTree elsewhere;
+    const std::string text = c.name == std::string("package.json")
+                                 ? R"({"name": "inner"})"
+                                 : R"({"compilerOptions": {"paths": {"@inner/*": ["./*"]}}})";
+    elsewhere.file(c.name, text);
+    tree.file(std::string("configs/") + c.name, text);
+    const fs::path at = tree.root() / c.name;
+    switch (c.kind) {
+      case Kind::pipe: ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); break;
+      case Kind::folder: tree.dir(c.name); break;
+      case Kind::link_out: fs::create_symlink(elsewhere.root() / c.name, at); break;
+      case Kind::link_in: fs::create_symlink(std::string("configs/") + c.name, at); break;
+      case Kind::dangling: fs::create_symlink("configs/none.json", at); break;
+    }
+    api::UnreadManifests notes;
+    plugins::walker::Switches switches;
+    switches.manifests = &notes;
+    const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(tree.root(), switches, true);
+    EXPECT_EQ(workspace.own_name, c.own_name) << c.name << " " << static_cast<int>(c.kind);
+    const auto root = workspace.mappings.find("");
+    const std::string key = root != workspace.mappings.end() && !root->second.keys.empty() ? root->second.keys[0] : "";
+    EXPECT_EQ(key, c.root_key) << c.name << " " << static_cast<int>(c.kind);
+    std::map<std::string, std::string> expected;
+    if (!c.noted.empty()) expected[at.native()] = c.noted;
+    EXPECT_EQ(notes.entries(), expected) << c.name << " " << static_cast<int>(c.kind);
+  }
+}
+
 // The `paths` of the analysed folder's own tsconfig.json under one key:
 // its texts; none without the file, the key, or a file of the tree (a link
 // that leads out of it).

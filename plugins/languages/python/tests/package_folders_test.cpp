@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin-api/walk_context.hpp"
 #include "plugins/languages/shared/tests/temp_tree.hpp"
 
 namespace {
@@ -49,6 +50,7 @@ TEST(PackageFolders, EachBuildToolsSettingNamesItsFolder) {
       {"[tool.maturin]\npython-source = \"../python\"\n", {}},
       {"[tool.maturin]\npython-source = \"/usr/lib/python3\"\n", {}},
       {"[tool.maturin]\npython-source = \"a/../../b\"\n", {}},
+      {"[tool.maturin]\npython-source = \"py/../lib/\"\n", {"lib"}},
       {"[tool.maturin]\npython-source = [\"python\"]\n", {}},
       {"[tool.setuptools.packages.find]\nwhere = \"lib\"\n", {}},
       {"[tool.poetry]\npackages = [\"lib\"]\n", {}},
@@ -88,6 +90,62 @@ TEST(PackageFolders, AFoldersPyprojectIsReadInsideTheTreeAlone) {
   for (const char* folder : {"dir", "fifo", "broken", "linked", "gone"}) {
     EXPECT_EQ(plugins::python::structure::package_folders_of(root, folder), NamedFolders{}) << folder;
   }
+}
+
+// With a place to note them, what a distribution's pyproject.toml cannot
+// give is noted once by its path: the file itself where it is no regular
+// file of the tree or leads out of it (a named pipe never opened), and,
+// in one note, the folders its build settings name outside its folder (by
+// an absolute path, by "..", or as a link out of the tree), which are
+// dropped; a few are named, the rest counted.
+TEST(PackageFolders, WhatAPyprojectCannotGiveIsNoted) {
+  const shared_test::TempTree tree;
+  const shared_test::TempTree outside;
+  outside.dir("lib");
+  outside.file("pyproject.toml", "[tool.maturin]\npython-source = \"python\"\n");
+  tree.file("pyproject.toml",
+            "[tool.setuptools.packages.find]\nwhere = [\"..\", \"/etc\", \"lib\", \"ok\", \"kept/..\"]\n");
+  std::filesystem::create_symlink(outside.root() / "lib", tree.root() / "lib");
+  tree.dir("ok");
+  tree.file("core/pyproject.toml", "[tool.maturin]\npython-source = \"../shared\"\n");
+  tree.file("many/pyproject.toml",
+            "[tool.setuptools.packages.find]\nwhere = [\"../a\", \"../b\", \"../c\", \"../d\", \"e\"]\n");
+  tree.dir("fifo");
+  ASSERT_EQ(::mkfifo((tree.root() / "fifo/pyproject.toml").c_str(), 0600), 0);
+  tree.dir("folder/pyproject.toml");
+  tree.dir("linked");
+  std::filesystem::create_symlink(outside.root() / "pyproject.toml", tree.root() / "linked/pyproject.toml");
+
+  const fileio::TreeRoot root(std::filesystem::canonical(tree.root()));
+  api::UnreadManifests notes;
+  const std::string folders_unread = "; the package folders its build settings name do not apply";
+  const struct {
+    const char* folder;
+    NamedFolders folders;
+    const char* manifest;
+    std::string noted;
+  } cases[] = {
+      {"", {"ok"}, "pyproject.toml",
+       ": its build settings name \"..\", \"/etc\" and \"lib\", outside the analysed folder, which is not read; "
+       "those package folders do not apply"},
+      {"core", {}, "core/pyproject.toml",
+       ": its build settings name \"../shared\", outside the folder of its distribution; that package folder does "
+       "not apply"},
+      {"many", {"many/e"}, "many/pyproject.toml",
+       ": its build settings name \"../a\", \"../b\", \"../c\" and 1 more, outside the folder of its distribution; "
+       "those package folders do not apply"},
+      {"fifo", {}, "fifo/pyproject.toml", " cannot be read: it is no regular file" + folders_unread},
+      {"folder", {}, "folder/pyproject.toml", " cannot be read: it is no regular file" + folders_unread},
+      {"linked", {}, "linked/pyproject.toml",
+       " cannot be read: it leads outside the analysed folder, which is not read" + folders_unread},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plugins::python::structure::package_folders_of(root, c.folder, &notes), c.folders) << c.folder;
+    const auto noted = notes.entries().find((root.path() / c.manifest).native());
+    ASSERT_NE(noted, notes.entries().end()) << c.manifest;
+    EXPECT_EQ(noted->second, c.noted) << c.manifest;
+  }
+  EXPECT_EQ(notes.entries().size(), std::size(cases));
 }
 
 }  // namespace
