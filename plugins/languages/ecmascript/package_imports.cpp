@@ -1,6 +1,10 @@
 #include "plugins/languages/ecmascript/package_imports.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "plugins/languages/ecmascript/modules.hpp"
 #include "plugins/languages/ecmascript/settings.hpp"
 #include "plugins/languages/shared/paths.hpp"
@@ -14,6 +18,10 @@ bool lies_below(std::string_view path, std::string_view folder) {
 }
 
 std::string import_text(std::string_view specifier) { return "imports " + text::quoted(specifier); }
+
+// How many `paths` keys the warning of a kind of package import names, each
+// with its count; the others are counted together.
+constexpr std::size_t kKeysNamed = 4;
 
 }  // namespace
 
@@ -38,10 +46,9 @@ void PackageImports::count_in(Counted& kind, std::string_view file, std::uint32_
   if (kind.all.count_as_example(file, line)) kind.all.describe(import_text(specifier), package);
   const std::optional<std::string>& below = relative(file);
   if (const std::optional<MappedName> name = below ? workspace_.name_of(*below, specifier) : std::nullopt) {
-    if (kind.mapped.count_as_example(file, line)) {
-      kind.mapped.describe(import_text(specifier), name->key);
-      kind.mapped_file.assign(name->file);
-    }
+    const std::size_t before = kind.mapped.size();
+    if (kind.mapped.count_as_example(file, line)) kind.mapped.describe(import_text(specifier), name->key);
+    if (kind.mapped.size() != before) ++kind.by_key[{name->file, name->key}];
   }
 }
 
@@ -69,7 +76,7 @@ bool PackageImports::read_by_own_run(std::string_view relative) {
   return walked->second && lies_below(relative, *walked->second);
 }
 
-std::string PackageImports::mapped_clause(const Counted& kind) const {
+std::string PackageImports::mapped_clause(const Counted& kind) {
   const std::size_t mapped = kind.mapped.size();
   if (mapped == 0) return {};
   const std::size_t all = kind.all.size();
@@ -79,8 +86,34 @@ std::string PackageImports::mapped_clause(const Counted& kind) const {
   } else {
     clause += std::to_string(mapped) + " of them " + (mapped == 1 ? "falls" : "fall");
   }
-  return clause + " under " + text::quoted(kind.mapped.key()) + " of the `paths` of " +
-         text::escape_controls(kind.mapped_file) + ", which are not read";
+  // The keys, most imports first, then by file and key.
+  std::vector<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> keys(kind.by_key.begin(),
+                                                                                          kind.by_key.end());
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (keys.size() == 1) {
+    return clause + " under " + text::quoted(keys.front().first.second) + " of the `paths` of " +
+           text::escape_controls(keys.front().first.first) + ", which are not read";
+  }
+  const bool one_file = std::all_of(keys.begin(), keys.end(),
+                                    [&](const auto& key) { return key.first.first == keys.front().first.first; });
+  std::vector<std::string> named;
+  std::size_t rest = mapped;
+  for (std::size_t at = 0; at < std::min(keys.size(), kKeysNamed); ++at) {
+    const auto& [place, count] = keys[at];
+    std::string item = text::quoted(place.second) + " (" + std::to_string(count) + ")";
+    if (!one_file) item += (at == 0 ? " of the `paths` of " : " of those of ") + text::escape_controls(place.first);
+    named.push_back(std::move(item));
+    rest -= count;
+  }
+  if (named.size() == keys.size()) {
+    clause += " under " + text::listed(named, keys.size(), " and ");
+  } else {
+    const std::size_t others = keys.size() - named.size();
+    clause += " under " + text::listed(named, named.size()) + " and " + std::to_string(others) +
+              (others == 1 ? " more key (" : " more keys (") + std::to_string(rest) + ")";
+  }
+  if (one_file) clause += " of the `paths` of " + text::escape_controls(keys.front().first.first);
+  return clause + ", which are not read";
 }
 
 void PackageImports::warn(std::string_view lang) const {

@@ -48,12 +48,13 @@ class PackageImports {
 
  private:
   // One kind of package import: those counted, and those of them a
-  // `paths` key maps, with the file of the example's key.
+  // `paths` key maps, with how many each key maps (by the file that holds
+  // the key, then the key; views of the workspace's texts).
   struct Counted {
     explicit Counted(const shared::IgnoredFiles& ignored) : all(ignored), mapped(ignored) {}
     shared::HeldImports all;
     shared::HeldImports mapped;
-    std::string mapped_file;
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> by_key;
   };
 
   // `file` below the root as text; none for one that does not lie below
@@ -66,8 +67,11 @@ class PackageImports {
   // the root, this run, for a file of none) reads it.
   bool read_by_own_run(std::string_view relative);
   // "; all 3 fall under \"@acme/*\" of the `paths` of tsconfig.json,
-  // which are not read", or nothing when none is mapped.
-  std::string mapped_clause(const Counted& kind) const;
+  // which are not read", or nothing when none is mapped; where several
+  // keys map them, each with its own count, most first: "; all 4 fall
+  // under \"@acme/*\" (3) and \"acme\" (1) of the `paths` of …", the keys
+  // past the first few counted together ("and 2 more keys (5)").
+  static std::string mapped_clause(const Counted& kind);
 
   const std::filesystem::path& root_;
   const Workspace& workspace_;

@@ -247,11 +247,13 @@ std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_
     folder = text::folder_of(folder);
     const auto mapping = mappings.find(folder);
     if (mapping == mappings.end()) continue;
+    // A key that is the specifier itself wins, as the compiler has it;
+    // else the one with the longest prefix.
     std::optional<MappedName> found;
     for (const std::string& key : mapping->second.keys) {
-      if (key_takes(key, specifier) && (!found || key.size() > found->key.size())) {
-        found = MappedName{key, mapping->second.file};
-      }
+      if (!key_takes(key, specifier)) continue;
+      if (!key.ends_with('*')) return MappedName{key, mapping->second.file};
+      if (!found || key.size() > found->key.size()) found = MappedName{key, mapping->second.file};
     }
     return found;
   }

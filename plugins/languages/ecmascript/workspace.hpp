@@ -78,15 +78,18 @@ struct Workspace {
   // when none does.
   const Manifests::value_type* prefix_of(std::string_view specifier) const;
   // The key a specifier imported by the file `file` (below the root) falls
-  // under, likewise, among the `paths` of the tsconfig.json nearest above
-  // the file, which the compiler reads for it; none when none does.
+  // under, among the `paths` of the tsconfig.json nearest above the file,
+  // which the compiler reads for it: as the compiler picks it, the key that
+  // is the specifier itself, else the longest that ends with "*" and
+  // holds it; none when none does.
   std::optional<MappedName> name_of(std::string_view file, std::string_view specifier) const;
 };
 
 // The package.json and tsconfig.json files of `root` (canonical), as the
 // walk with `switches` finds them, the folders named in `skip_dirs`
 // (node_modules) pruned, and the test folders (`test_dirs`) too when
-// `skip_tests` is set. Those that cannot be used are noted in
+// `skip_tests` is set; the root's own are read through a link that stays
+// inside the tree. Those that cannot be used are noted in
 // `switches.manifests`, when given.
 Workspace read_workspace(const std::filesystem::path& root, const walker::Switches& switches, bool skip_tests);
 

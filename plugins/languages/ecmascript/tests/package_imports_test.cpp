@@ -113,6 +113,68 @@ TEST(PackageImports, PathsAreNamedOnlyWhereTheyMapTheImport) {
   }
 }
 
+// Where several `paths` keys map the imports of a kind, each is named with
+// the count of those it maps, most first; keys of several tsconfig.json
+// files each with its file. A key that is the specifier itself maps it,
+// though a longer key that ends with "*" would hold it too.
+TEST(PackageImports, EachPathsKeyIsNamedWithItsOwnCount) {
+  const std::string head =
+      "⚠ ts: 4 imports become external nodes though the tree holds their package, e.g. packages/app/src/a.ts:1 "
+      "imports \"@acme/ui\"; \"@acme/ui\" is the package of packages/ui, and " +
+      std::string(kOthersTail);
+  const struct {
+    const char* name;
+    const char* root_config;
+    const char* app_config;  // packages/app/tsconfig.json, or none
+    std::string tail;
+  } cases[] = {
+      {"two keys of one file, two imports each",
+       R"({"compilerOptions": {"paths": {"acme": ["packages/core/src"], "@acme/*": ["packages/*/src"]}}})", nullptr,
+       "; all 4 fall under \"@acme/*\" (2) and \"acme\" (2) of the `paths` of tsconfig.json, which are not read"},
+      {"the key that is the specifier itself, beside a longer one",
+       R"({"compilerOptions": {"paths": {"acme*": ["x/*"], "acme": ["packages/core/src"], "@acme/*": ["p/*"]}}})",
+       nullptr,
+       "; all 4 fall under \"@acme/*\" (2) and \"acme\" (2) of the `paths` of tsconfig.json, which are not read"},
+      {"keys of two files",
+       R"({"compilerOptions": {"paths": {"@acme/*": ["packages/*/src"]}}})",
+       R"({"compilerOptions": {"paths": {"acme": ["../core/src"]}}})",
+       "; 2 of them fall under \"acme\" (1) of the `paths` of packages/app/tsconfig.json and \"@acme/*\" (1) of "
+       "those of tsconfig.json, which are not read"},
+  };
+  for (const auto& c : cases) {
+    shared_test::TempTree tree;
+    tree.file("packages/ui/package.json", R"({"name": "@acme/ui"})");
+    tree.file("packages/ui/src/index.ts", "import 'acme';\n");
+    tree.file("packages/core/package.json", R"({"name": "acme"})");
+    tree.file("packages/core/src/index.ts", "import '@acme/ui/label';\n");
+    tree.file("packages/app/package.json", R"({"name": "@acme/app"})");
+    tree.file("packages/app/src/a.ts", "import '@acme/ui';\nimport 'acme';\n");
+    tree.file("tsconfig.json", c.root_config);
+    if (c.app_config != nullptr) tree.file("packages/app/tsconfig.json", c.app_config);
+    EXPECT_EQ(package_run(tree.root(), true).warnings, head + c.tail + "\n") << c.name;
+  }
+}
+
+// Past the first four keys, the others are counted together.
+TEST(PackageImports, KeysPastTheFirstFewAreCountedTogether) {
+  shared_test::TempTree tree;
+  tree.file("packages/ui/package.json", R"({"name": "@acme/ui"})");
+  tree.file("packages/core/package.json", R"({"name": "acme"})");
+  tree.file("packages/app/package.json", R"({"name": "@acme/app"})");
+  tree.file("packages/app/src/a.ts",
+            "import '@acme/ui';\nimport '@acme/ui';\nimport '@acme/ui/label';\nimport '@acme/ui/label';\n"
+            "import '@acme/ui/label';\nimport 'acme';\nimport 'acme/x';\nimport 'acme/x';\nimport 'acme/x';\n"
+            "import 'acme/x';\nimport '@acme/app/x';\n");
+  tree.file("tsconfig.json", R"({"compilerOptions": {"paths": {"@acme/ui": ["a"], "@acme/ui/*": ["b/*"],
+                                 "@acme/*": ["c/*"], "acme": ["d"], "acme/*": ["e/*"]}}})");
+  EXPECT_EQ(package_run(tree.root(), true).warnings,
+            "⚠ ts: 11 imports become external nodes though the tree holds their package, e.g. "
+            "packages/app/src/a.ts:1 imports \"@acme/ui\"; \"@acme/ui\" is the package of packages/ui, and " +
+                std::string(kOthersTail) +
+                "; all 11 fall under \"acme/*\" (4), \"@acme/ui/*\" (3), \"@acme/ui\" (2), \"@acme/*\" (1) and 1 "
+                "more key (1) of the `paths` of tsconfig.json, which are not read\n");
+}
+
 // Analysed from its own folder, a package's imports of its own name are
 // external nodes as any package's, and counted: the name is the one its
 // package.json gives; one the analysed folder's tsconfig.json maps is

@@ -231,11 +231,12 @@ TEST(Workspace, TheAnalysedFoldersMappingOfAKey) {
 
 // A specifier falls under the longest key whose text before its "*" it
 // begins with, or under a key without "*" that it equals; prefixes and
-// names alike, each among its own keys.
+// names alike, each among its own keys. Of the names, one it equals wins,
+// as in the compiler.
 TEST(Workspace, TheKeyASpecifierFallsUnder) {
   plugins::ecmascript::Workspace workspace;
   workspace.prefixes = {{"~/*", {"a"}}, {"~/lib/*", {"b"}}, {"$lib", {"c"}}, {"#*", {"d"}}};
-  workspace.mappings[""] = {"tsconfig.json", {"@acme/*", "@acme/ui", "@acme/ui/*"}};
+  workspace.mappings[""] = {"tsconfig.json", {"@acme/*", "@acme/ui", "@acme/ui/*", "acme*", "acme"}};
   const struct {
     const char* specifier;
     const char* key;
@@ -243,6 +244,8 @@ TEST(Workspace, TheKeyASpecifierFallsUnder) {
       {"~/x", "~/*"},         {"~/lib/x", "~/lib/*"},     {"$lib", "$lib"},         {"$lib/x", nullptr},
       {"#x", "#*"},           {"~", nullptr},             {"react", nullptr},       {"@acme/core", "@acme/*"},
       {"@acme/ui", "@acme/ui"}, {"@acme/ui/label", "@acme/ui/*"}, {"@acme", nullptr},
+      // The key that is the specifier itself wins over a longer one.
+      {"acme", "acme"},         {"acme-x", "acme*"},
   };
   for (const auto& c : cases) {
     const Manifests::value_type* prefix = workspace.prefix_of(c.specifier);
