@@ -1,7 +1,10 @@
 // The Python plugin over a generated project: 40 packages of 50 modules, each
 // module ~120 lines with absolute, relative and external imports. Figures:
 // the import graph (`structure`), the file counts (`metrics`) and the
-// function units (`functions`), each for the whole project.
+// function units (`functions`), each for the whole project. And the import
+// graph of a project whose pyproject.toml names 8,000 folders as holding
+// its packages (`where`, 64 KB), with 150,000 imports of outside modules,
+// each of which is looked up below those folders too.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -80,6 +83,47 @@ const Project& project() {
   return p;
 }
 
+constexpr int kBuildRoots = 8000;
+constexpr int kRootsFiles = 1000;
+constexpr int kOutsideImports = 150;
+
+class RootsProject {
+ public:
+  RootsProject() {
+    std::string pattern = (fs::temp_directory_path() / "vorlix-bench-python-roots-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    std::string where;
+    for (int r = 0; r < kBuildRoots; ++r) {
+      where += (r == 0 ? "\"r" : ",\"r") + std::to_string(r) + "\"";
+      fs::create_directories(root_ / ("r" + std::to_string(r)));
+    }
+    std::ofstream(root_ / "pyproject.toml") << "[tool.setuptools.packages.find]\nwhere=[" << where << "]\n";
+    const char* outside[] = {"os", "json", "numpy.linalg", "requests", "yaml", "click", "django.db", "flask"};
+    fs::create_directories(root_ / "app");
+    std::ofstream(root_ / "app" / "__init__.py");
+    for (int f = 0; f < kRootsFiles; ++f) {
+      std::ofstream file(root_ / "app" / ("m" + std::to_string(f) + ".py"));
+      for (int i = 0; i < kOutsideImports; ++i) {
+        const std::string module = outside[i % std::size(outside)];
+        if (i % 2 == 0) {
+          file << "import " << module << "\n";
+        } else {
+          file << "from " << module << " import name" << i << "\n";
+        }
+      }
+    }
+  }
+  ~RootsProject() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
 const api::LanguagePlugin& python() { return plugins::python::plugin(); }
 
 std::vector<api::Node> file_nodes() {
@@ -101,6 +145,19 @@ void BM_Structure(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPackages * (kModules + 1));
 }
 BENCHMARK(BM_Structure)->Unit(benchmark::kMillisecond);
+
+void BM_StructureManyBuildRoots(benchmark::State& state) {
+  static const RootsProject roots;
+  const toml::table lang = python().config();
+  for (auto _ : state) {
+    const auto graph = python().structure(lang, roots.root(), api::WalkOptions{});
+    if (!graph) state.SkipWithError(graph.error().message().c_str());
+    benchmark::DoNotOptimize(graph->edges.size());
+  }
+  state.counters["roots"] = kBuildRoots;
+  state.SetItemsProcessed(state.iterations() * kRootsFiles * kOutsideImports);
+}
+BENCHMARK(BM_StructureManyBuildRoots)->Unit(benchmark::kMillisecond);
 
 void BM_Metrics(benchmark::State& state) {
   const std::vector<api::Node> nodes = file_nodes();

@@ -22,6 +22,7 @@
 #include "plugins/languages/python/import_scan.hpp"
 #include "plugins/languages/python/modules.hpp"
 #include "plugins/languages/python/package_folders.hpp"
+#include "plugins/languages/python/prefixed_index.hpp"
 #include "plugins/languages/python/resolve.hpp"
 #include "plugins/languages/python/settings.hpp"
 #include "plugins/languages/python/test_files.hpp"
@@ -137,15 +138,17 @@ Distributions distributions(std::span<const std::string> files, const fileio::Tr
 // (`own_folders`).
 std::vector<std::string> search_prefixes(const std::filesystem::path& root, std::span<const std::string> own_folders) {
   std::vector<std::string> prefixes;
+  std::set<std::string, std::less<>> taken;
   std::error_code ec;
   if (std::filesystem::is_directory(root / "src", ec) &&
       !std::filesystem::exists(root / "src" / imports::config().package_init_file, ec)) {
     prefixes.emplace_back("src.");
+    taken.emplace("src.");
   }
   for (const std::string& folder : own_folders) {
     std::string prefix = folder + ".";
     std::replace(prefix.begin(), prefix.end(), '/', '.');
-    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(std::move(prefix));
+    if (taken.insert(prefix).second) prefixes.push_back(std::move(prefix));
   }
   return prefixes;
 }
@@ -196,12 +199,13 @@ class Builder {
   // from; `prefixes` where an absolute import is looked up once more
   // (search_prefixes).
   Builder(const ModuleIndex& index, const ModuleIndex& tests, const ModuleIndex& warned, const HeldModules& held,
-          std::vector<std::string> prefixes, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
+          std::span<const std::string> prefixes, const std::filesystem::path& root, const shared::IgnoredFiles& ignored)
       : index_(index),
         tests_(tests),
         warned_(warned),
         held_(held),
-        prefixes_(std::move(prefixes)),
+        prefixed_(index, prefixes),
+        prefixed_tests_(tests, prefixes),
         tree_(root),
         settings_(config()),
         lost_(ignored),
@@ -243,7 +247,7 @@ class Builder {
                   const PythonImport& one) {
     std::vector<std::string_view> targets = imports::resolve(one.module, one.names, importer, index_);
     const bool absolute = !one.module.empty() && !one.module.starts_with('.');
-    if (targets.empty() && absolute) targets = resolve_below_prefixes(importer, one, index_);
+    if (targets.empty() && absolute) targets = prefixed_.resolve(one.module, one.names, importer);
     if (targets.empty()) targets = left_out_files(importer, one, absolute);
     if (targets.empty()) {
       if (absolute) {
@@ -262,25 +266,13 @@ class Builder {
     }
   }
 
-  // The files an absolute import names below the first prefix that gives
-  // any.
-  std::vector<std::string_view> resolve_below_prefixes(const imports::Importer& importer, const PythonImport& one,
-                                                       const ModuleIndex& index) const {
-    std::vector<std::string_view> found;
-    for (const std::string& prefix : prefixes_) {
-      found = imports::resolve(prefix + one.module, one.names, importer, index);
-      if (!found.empty()) break;
-    }
-    return found;
-  }
-
   // The files left out that an import names, as `resolve` finds them.
   std::vector<std::string_view> left_out_files(const imports::Importer& importer, const PythonImport& one,
                                                bool absolute) const {
     std::vector<std::string_view> found;
     if (!tests_.empty()) {
       found = imports::resolve(one.module, one.names, importer, tests_);
-      if (found.empty() && absolute) found = resolve_below_prefixes(importer, one, tests_);
+      if (found.empty() && absolute) found = prefixed_tests_.resolve(one.module, one.names, importer);
     }
     if (found.empty() && !absolute && !warned_.empty()) found = imports::resolve(one.module, one.names, importer, warned_);
     return found;
@@ -342,7 +334,10 @@ class Builder {
   const ModuleIndex& tests_;
   const ModuleIndex& warned_;
   const HeldModules& held_;
-  const std::vector<std::string> prefixes_;
+  // The index and the test files, below the prefixes where an absolute
+  // import is looked up once more (search_prefixes).
+  const imports::PrefixedIndex prefixed_;
+  const imports::PrefixedIndex prefixed_tests_;
   const fileio::TreeRoot tree_;
   const Settings& settings_;
   api::FileGraph graph_;
