@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace structure = plugins::python::structure;
   const std::string_view text = fuzz::as_text(data, size);
-  const std::vector<std::string> named = structure::named_package_folders(text);
+  const auto named_read = structure::read_build_folders(text);
+  const std::vector<std::string> named = named_read.ok() ? named_read->inside : std::vector<std::string>{};
   for (const std::string& folder : named) {
     if (folder.empty() || folder.starts_with('/') || folder.ends_with('/')) std::abort();
     for (size_t start = 0; start <= folder.size();) {
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!kept.ok()) return 0;
   const auto read = tomlio::parse(kept->text);
   if (!read.ok()) std::abort();
-  if (structure::named_package_folders(*read) != structure::named_package_folders(*whole)) std::abort();
-  if (kept->text.size() <= (std::size_t{64} << 10) && named != structure::named_package_folders(*whole)) std::abort();
+  const std::vector<std::string> whole_named = structure::build_folders(*whole).inside;
+  if (structure::build_folders(*read).inside != whole_named) std::abort();
+  if (kept->text.size() <= (std::size_t{64} << 10) && named != whole_named) std::abort();
   return 0;
 }

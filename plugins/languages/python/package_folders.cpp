@@ -155,19 +155,6 @@ error::Result<BuildFolders> read_build_folders(std::string_view pyproject) {
   return build_folders(*parsed);
 }
 
-error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject) {
-  error::Result<BuildFolders> folders = read_build_folders(pyproject);
-  if (!folders.ok()) return std::move(folders).error();
-  return std::move(folders->inside);
-}
-
-std::vector<std::string> named_package_folders(std::string_view pyproject) {
-  error::Result<std::vector<std::string>> folders = read_package_folders(pyproject);
-  return folders.ok() ? std::move(*folders) : std::vector<std::string>{};
-}
-
-std::vector<std::string> named_package_folders(const toml::table& doc) { return build_folders(doc).inside; }
-
 BuildFolders build_folders(const toml::table& doc) {
   Folders folders;
   folders.add(setting(doc, {"tool", "maturin", "python-source"}));

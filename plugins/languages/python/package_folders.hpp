@@ -43,21 +43,13 @@ struct BuildFolders {
   std::vector<std::string> outside;
 };
 
-// The folders the text of a pyproject.toml names, relative to its own
-// folder ("/" separated, no "." or empty component), sorted, each once.
-// Only the statements on the keys above are parsed (tomlio's key_paths.hpp).
-std::vector<std::string> named_package_folders(std::string_view pyproject);
-
-// The same, or why the settings could not be read (the text's TOML fault
-// on the statements that lead to them, with its line).
-error::Result<std::vector<std::string>> read_package_folders(std::string_view pyproject);
+// The folders a pyproject.toml's text names, inside and outside its
+// folder, or why its settings could not be read (the text's TOML fault on
+// the statements that lead to them, with its line). Only the statements on
+// the keys above are parsed (tomlio's key_paths.hpp).
+error::Result<BuildFolders> read_build_folders(std::string_view pyproject);
 
 // The folders a parsed pyproject.toml names, as above.
-std::vector<std::string> named_package_folders(const toml::table& pyproject);
-
-// The folders a pyproject.toml's text or parsed document names, inside and
-// outside its folder, or why the text's settings could not be read.
-error::Result<BuildFolders> read_build_folders(std::string_view pyproject);
 BuildFolders build_folders(const toml::table& pyproject);
 
 // The key paths of the settings read.

@@ -12,8 +12,14 @@
 
 namespace {
 
-using plugins::python::structure::named_package_folders;
 using NamedFolders = std::vector<std::string>;
+
+// The folders a pyproject.toml's text names inside its own; none where its
+// settings cannot be read.
+NamedFolders inside_folders(std::string_view pyproject) {
+  const auto read = plugins::python::structure::read_build_folders(pyproject);
+  return read.ok() ? read->inside : NamedFolders{};
+}
 
 // Each build tool's way of naming the folder that holds the packages, as
 // users' pyproject.toml files write it, and what names no folder.
@@ -64,7 +70,7 @@ TEST(PackageFolders, EachBuildToolsSettingNamesItsFolder) {
       {"[tool.maturin]\npython-source = python\n", {}},
       {"[project]\nname = \"a\"\nname = \"b\"\n[tool.maturin]\npython-source = \"python\"\n", {"python"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(named_package_folders(c.pyproject), c.folders) << c.pyproject;
+  for (const auto& c : cases) EXPECT_EQ(inside_folders(c.pyproject), c.folders) << c.pyproject;
 }
 
 // The pyproject.toml of a folder of the tree: its folders joined onto that
