@@ -7,7 +7,7 @@ namespace cli::check {
 
 std::string checkout_prefix(const std::filesystem::path& tree) {
   if (tree.empty()) return {};
-  const std::optional<gitio::WorkTree> work_tree = gitio::work_tree_of(tree);
+  const std::optional<gitio::WorkTree> work_tree = gitio::listing_work_tree(tree);
   if (!work_tree) return {};
   std::string prefix;
   for (const std::filesystem::path& name : work_tree->below) {

@@ -3,6 +3,12 @@
 // Code Quality's `path`) from the top of the repository, so a gate run in
 // a package's folder names its files from there: `packages/api/src/a.py`,
 // not `src/a.py`, which names no file of the repository.
+//
+// The checkout is the one the walk reads (gitio::listing_work_tree): the
+// work tree whose listing from its top holds the folder, where a `.git`
+// file that names no git folder is passed over as git listing that tree
+// passes it over. So the files a run reads, the files git tracks among
+// them and the names its findings give them come from one checkout.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +18,9 @@
 namespace cli::check {
 
 // The analysed folder's path below the top of the git work tree that holds
-// it (gitio::work_tree_of: both taken as real paths, links resolved),
-// written with "/" ("packages/api"). Empty at the top of the work tree,
-// outside every work tree and for no tree (a snapshot read back).
+// it (gitio::listing_work_tree: both taken as real paths, links resolved),
+// written with "/" ("packages/api"), its bytes as they are. Empty at the
+// top of the work tree, outside every work tree and for no tree.
 std::string checkout_prefix(const std::filesystem::path& tree);
 
 // `relative`, a path below the analysed folder, named from the top of the

@@ -424,8 +424,8 @@ std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<c
 }
 
 error::Result<std::string> git_output(const std::filesystem::path& dir, std::span<const std::string_view> args,
-                                      std::chrono::milliseconds time_limit) {
-  GitRun run = git(dir, time_limit, args);
+                                      std::chrono::milliseconds time_limit, std::span<const std::string_view> unnamed) {
+  GitRun run = git(dir, time_limit, args, {}, unnamed);
   if (run.succeeded()) return std::move(run.result->out);
   if (run.timed_out) return error::Error("timed out after " + process::time_limit_text(time_limit));
   if (!run.result.ok()) return error::Error("cannot start git: " + run.result.error().message());

@@ -90,9 +90,11 @@ std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<c
 // commands, as a timed step: its standard output as it is (no repair, no
 // trim), or an error that gives why it failed (the first line git wrote on
 // its standard error, how it ended, "timed out after 60 s", or why it did
-// not start).
+// not start). `unnamed` follows `args` unnamed in the step line (a path
+// of the tree, which may hold anything).
 error::Result<std::string> git_output(const std::filesystem::path& dir, std::span<const std::string_view> args,
-                                      std::chrono::milliseconds time_limit = kGitTimeLimit);
+                                      std::chrono::milliseconds time_limit = kGitTimeLimit,
+                                      std::span<const std::string_view> unnamed = {});
 
 // The origin as a snapshot stores it: without credentials
 // (strip_url_credentials); an empty text is no origin.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/git/discovery.hpp"
 #include "plugin-api/log.hpp"
@@ -17,8 +19,19 @@ constexpr std::array<std::string_view, 2> kListTracked = {"ls-files", "-z"};
 
 std::optional<api::TrackedFiles> tracked_files(const std::filesystem::path& dir,
                                                std::chrono::milliseconds time_limit) {
-  if (!gitio::work_tree_of(dir)) return std::nullopt;
-  error::Result<std::string> listed = git_output(dir, kListTracked, time_limit);
+  const std::optional<gitio::WorkTree> work_tree = gitio::listing_work_tree(dir);
+  if (!work_tree) return std::nullopt;
+  // From the top, the index's paths below the folder, whatever its name
+  // holds (a pattern git reads literally), relative to the top.
+  std::string below;
+  std::string pathspec;
+  std::vector<std::string_view> folder;
+  if (!work_tree->below.empty()) {
+    below = work_tree->below.native() + "/";
+    pathspec = ":(literal)" + below;
+    folder = {"--", pathspec};
+  }
+  error::Result<std::string> listed = git_output(work_tree->top, kListTracked, time_limit, folder);
   if (!listed.ok()) {
     api::log_info("⚠ git ls-files failed, so git's ignore rules leave out the files it tracks too: " +
                   listed.error().message());
@@ -28,7 +41,8 @@ std::optional<api::TrackedFiles> tracked_files(const std::filesystem::path& dir,
   std::string_view rest = *listed;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\0');
-    if (end != 0) files.paths.emplace_back(rest.substr(0, end));
+    const std::string_view path = rest.substr(0, end);
+    if (path.size() > below.size() && path.starts_with(below)) files.paths.emplace_back(path.substr(below.size()));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }

@@ -5,13 +5,16 @@
 // when one first meets an entry git's rules leave out (api::Tracked).
 //
 // Git runs as for the git facts (git_facts.hpp: the same guards, a minute
-// at most, a timed step): `git ls-files -z` in the folder, which lists the
-// index's paths below it, relative to it. It runs only where git works in
-// a work tree for the folder (gitio::work_tree_of), the one whose rules the
-// walks apply; elsewhere (a bare repository included) nothing runs and
-// nothing is said. Where git cannot answer (it
-// is missing, refuses the folder, fails or runs out of time), one warning
-// gives git's reason, and git's rules leave out tracked files as well.
+// at most, a timed step): `git ls-files -z` at the top of the work tree the
+// walks read (gitio::listing_work_tree), for the folder's path below it,
+// which lists the index's paths below the folder. So git is asked where it
+// answers for that work tree: a `.git` file of garbage between the top and
+// the folder, which git listing the work tree passes over as the walks do,
+// makes git give up when run below it. Outside every work tree (a bare
+// repository included) nothing runs and nothing is said. Where git cannot
+// answer (it is missing, refuses the folder, fails or runs out of time),
+// one warning gives git's reason, and git's rules leave out tracked files
+// as well.
 #pragma once
 
 #include <chrono>

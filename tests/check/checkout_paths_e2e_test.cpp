@@ -14,9 +14,11 @@
 
 #include "cli/check/tests/check_testing.hpp"
 #include "platform/json/value.hpp"
+#include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/git.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -143,6 +145,42 @@ TEST_F(CheckoutPathsE2e, APackageNamesItsFilesFromTheTop) {
   const std::set<std::string> of_q = fingerprints(findings_of(repo / "packages/q", ".").codequality);
   ASSERT_EQ(of_p.size(), 3u);
   for (const std::string& fingerprint : of_q) EXPECT_FALSE(of_p.contains(fingerprint)) << fingerprint;
+}
+
+// Below a `.git` file of garbage, which git listing the checkout passes
+// over and git run below it gives up on, the package's findings name their
+// files from the top of the checkout the walk reads, and a file git tracks
+// though a rule of the top's `.gitignore` matches it is gated with the
+// others, as git lists it from the top: the findings are those of the same
+// checkout without the garbage, from wherever the run starts.
+TEST_F(CheckoutPathsE2e, BelowAGarbageGitFileTheWalksCheckoutNamesTheFiles) {
+  const fs::path repo = scratch_ / "repo";
+  const fs::path server = repo / "packages/server";
+  copy_gate(server);
+  e2e::write(repo / ".gitignore", "generated/\n");
+  e2e::write(server / "pkg/generated/big.py", e2e::read(kGateFixture / "pkg/big.py"));
+  commit_all(repo);
+  e2e::git_in(repo, {"add", "-f", "packages/server/pkg/generated/big.py"});
+  e2e::git_in(repo, {"commit", "-q", "-m", "generated"});
+  const process::Command listing{"git", {"ls-files", "--", "packages/server/pkg/generated"}, repo, {}};
+  const auto listed = process::run(listing);
+  ASSERT_TRUE(listed.ok() && listed->status.success());
+  ASSERT_EQ(listed->out, "packages/server/pkg/generated/big.py\n");
+
+  const FindingsTexts without_garbage = findings_of(server, ".");
+  for (const char* file : {"file=packages/server/pkg/a.py,", "file=packages/server/pkg/generated/big.py,"}) {
+    ASSERT_NE(without_garbage.github.find(file), std::string::npos) << without_garbage.github;
+  }
+  e2e::write(repo / "packages/.git", "garbage\n");
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } cases[] = {{server, "."}, {scratch_, server.string()}, {"/", server.string()}};
+  for (const auto& c : cases) {
+    expect_texts(findings_of(c.cwd, c.input), without_garbage, "check " + c.input + " from " + c.cwd.string());
+    const e2e::Outcome quiet = e2e::vorlix(c.cwd, e2e::cat({"check", c.input, "--output-format", "github"}, e2e::kGitFacts));
+    EXPECT_EQ(e2e::warning_lines(quiet.err), std::vector<std::string>()) << quiet.err;
+  }
 }
 
 // Outside every checkout the files are named from the analysed folder, as

@@ -114,8 +114,9 @@ TEST(WalkRulesAbove, AFolderOfACheckoutAnalysesWhatGitListsThere) {
 
   // A `.git` file of garbage in the middle folder: git, listing the
   // checkout, passes it over, and so does the walk, from the top and from
-  // the package. Run in the package, git gives up on it and cannot tell
-  // the files it tracks, which the one warning says.
+  // the package. Run in the package, git gives up on it: the files it
+  // tracks are asked of git at the top, where it answers, so the package
+  // analyses what git lists of it there, from wherever it is started.
   e2e::write(co / "packages/.git", "garbage\n");
   Listed package_from_top;
   for (const std::string& path : listed_by_git_above(co, {"--", "packages/p"})) {
@@ -123,12 +124,12 @@ TEST(WalkRulesAbove, AFolderOfACheckoutAnalysesWhatGitListsThere) {
   }
   ASSERT_EQ(package_from_top, in_package);
   EXPECT_EQ(analysed_above(co, ".").files, from_top);
-  const Analysed below = analysed_above("/", package.string());
-  Listed untracked = in_package;
-  untracked.erase("tracked.gen.py");
-  EXPECT_EQ(below.files, untracked);
-  EXPECT_EQ(e2e::warning_lines(below.err).size(), 1U) << below.err;
-  EXPECT_NE(below.err.find("⚠ git ls-files failed"), std::string::npos) << below.err;
+  for (const auto& run : runs) {
+    if (&run.listed != &in_package) continue;
+    const Analysed below = analysed_above(run.cwd, run.analysed);
+    EXPECT_EQ(below.files, package_from_top) << run.name;
+    EXPECT_EQ(e2e::warning_lines(below.err), std::vector<std::string>()) << run.name << "\n" << below.err;
+  }
 }
 
 }  // namespace

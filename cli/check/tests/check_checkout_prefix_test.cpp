@@ -38,6 +38,10 @@ TEST(CheckoutPrefix, ThePlaceBelowTheTopOfTheRealFolders) {
   fs::create_directories(tree / "repo/packages/api/src");
   fs::create_directories(tree / "repo/odd name,%:");
   fs::create_directories(tree / "outside/pkg");
+  // A `.git` file of garbage between the top and a folder, which git
+  // listing the checkout passes over.
+  fs::create_directories(tree / "repo/libs/core");
+  std::ofstream(tree / "repo/libs/.git") << "garbage\n";
   // A link from outside to a package, and one inside that leads out.
   fs::create_directory_symlink(tree / "repo/packages/api", tree / "link-to-api");
   fs::create_directory_symlink(tree / "outside", tree / "repo/link-out");
@@ -52,6 +56,7 @@ TEST(CheckoutPrefix, ThePlaceBelowTheTopOfTheRealFolders) {
       {tree / "link-to-api", "packages/api"},
       {tree / "repo/link-out/pkg", ""},
       {tree / "repo/odd name,%:", "odd name,%:"},
+      {tree / "repo/libs/core", "libs/core"},
       {tree / "outside/pkg", ""},
       {tree / "missing", ""},
       {fs::path(), ""},

@@ -66,6 +66,26 @@ TEST(TrackedFiles, ListsTheIndexBelowTheFolder) {
   EXPECT_EQ(below->paths, (std::vector<std::string>{"b.py", "sp ace\n.py", "x.gen.py"}));
 }
 
+// Below a `.git` file of garbage, where git run in the folder gives up,
+// git is asked at the top of the checkout, which lists the folder's files
+// as its own, as the walk reads them: the same list, and nothing said.
+TEST(TrackedFiles, BelowAGarbageGitFileGitIsAskedAtTheTop) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("tracked");
+  tracked_checkout(tree);
+  tree.write("src/.git", "garbage\n");
+  tree.write("build/.git", "gitdir: \n");
+  for (const auto& [folder, paths] : {std::pair<std::string, std::vector<std::string>>{"src", {"b.py", "sp ace\n.py", "x.gen.py"}},
+                                      {"build", {"c.py"}}}) {
+    auto [files, log] = ask_tracked(tree / folder);
+    ASSERT_TRUE(files.has_value()) << folder << "\n" << log;
+    EXPECT_EQ(files->folder, (tree / folder).string());
+    EXPECT_EQ(files->paths, paths) << folder;
+    EXPECT_NE(log.find("↳ git ls-files -z — "), std::string::npos) << log;
+    EXPECT_EQ(log.find("⚠"), std::string::npos) << log;
+  }
+}
+
 // Outside every repository git is not asked, and nothing is said.
 TEST(TrackedFiles, OutsideEveryRepositoryNothingRuns) {
   TempTree tree("tracked");
