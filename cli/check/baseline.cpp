@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "cli/check/focus.hpp"
 #include "platform/text/escape.hpp"
 
 namespace cli::check {
@@ -57,8 +58,41 @@ BaselineComparison compare_with_baseline(std::span<const graph::Violation> curre
   return out;
 }
 
-std::optional<std::string> other_folder_warning(std::string_view baseline_target, std::string_view target) {
+namespace {
+
+// The files of a snapshot's "files" levels, as paths below its folder.
+std::unordered_set<std::string_view> folder_files(const graph::Snapshot& snapshot) {
+  std::unordered_set<std::string_view> files;
+  for (const auto& [id, language] : snapshot.languages) {
+    const auto level = language.graphs.find("files");
+    if (level == language.graphs.end()) continue;
+    for (const api::Node& node : level->second.nodes) {
+      if (const std::optional<std::string_view> relative = relative_location(node.id)) files.insert(*relative);
+    }
+  }
+  return files;
+}
+
+// Whether the files of two runs are one folder's (see baseline.hpp); none
+// when either holds no file.
+std::optional<bool> one_folders_files(const graph::Snapshot& baseline, const graph::Snapshot& current) {
+  const std::unordered_set<std::string_view> before = folder_files(baseline);
+  const std::unordered_set<std::string_view> now = folder_files(current);
+  if (before.empty() || now.empty()) return std::nullopt;
+  const auto& fewer = before.size() <= now.size() ? before : now;
+  const auto& more = before.size() <= now.size() ? now : before;
+  std::size_t shared = 0;
+  for (std::string_view path : fewer) shared += more.contains(path) ? 1 : 0;
+  return static_cast<double>(shared) >= kSharedFilesShare * static_cast<double>(fewer.size());
+}
+
+}  // namespace
+
+std::optional<std::string> other_folder_warning(const graph::Snapshot& baseline, const graph::Snapshot& current) {
+  const std::string_view baseline_target = baseline.target;
+  const std::string_view target = current.target;
   if (baseline_target.empty() || target.empty() || baseline_target == target) return std::nullopt;
+  if (one_folders_files(baseline, current).value_or(false)) return std::nullopt;
   return "⚠ the baseline analysed '" + text::escape_controls(baseline_target) + "', not '" +
          text::escape_controls(target) +
          "': its violations are compared with this folder's as if they were its past; gate each folder against a "

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 
 namespace cli::check {
@@ -38,9 +39,28 @@ BaselineComparison compare_with_baseline(std::span<const graph::Violation> curre
 // baseline is the past of the folder it analysed alone: taken of another
 // (the repository's top, for a package's gate), it calls every violation
 // new whose file lies elsewhere there, and one of another file of the same
-// name old. The warning that says so, naming both folders
-// (`baseline_target`, the baseline snapshot's `target`; `target`, this
-// run's); none when they are the same, or one of them is not known.
-std::optional<std::string> other_folder_warning(std::string_view baseline_target, std::string_view target);
+// name old. Whether the baseline is this folder's past is judged by what it
+// holds, not by where it was taken: the same folder of another clone (a CI
+// job's build folder, a developer's checkout) holds the same files below
+// it, but for those that came and went between the two runs; another
+// folder names them otherwise (the root's snapshot as
+// "packages/api/src/a.py", the package's own as "src/a.py").
+//
+// The files each run holds are the nodes of its "files" levels below its
+// folder, of every language. The baseline is this folder's past when at
+// least half the files of the run that holds fewer (kSharedFilesShare) are
+// files of the other by the same path: a folder that grew or shrank since
+// keeps most of its smaller self, while another folder's paths, which lack
+// or carry the folder between them, meet only by chance ("src/index.ts" of
+// two packages). Two runs of one folder (the same `target`) are always one
+// folder's, and where either holds no file, nothing can be judged by what
+// they hold: the folders are then compared by their paths, as before.
+inline constexpr double kSharedFilesShare = 0.5;
+
+// The warning that says the baseline is another folder's, naming both
+// folders (the baseline snapshot's `target` and this run's); none when the
+// baseline is this folder's past (see above), or one of the folders is not
+// known.
+std::optional<std::string> other_folder_warning(const graph::Snapshot& baseline, const graph::Snapshot& current);
 
 }  // namespace cli::check

@@ -92,7 +92,7 @@ CommandResult run_check(Check options) {
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
     if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
-    if (auto warning = check::other_folder_warning(loaded->target, analysis->snapshot.target)) {
+    if (auto warning = check::other_folder_warning(*loaded, analysis->snapshot)) {
       api::log_error(*warning);
     }
     baseline = baseline_violations(std::move(*loaded), analysis->rules);

@@ -3,7 +3,8 @@
 // Quality name each file from the top of the checkout, where GitHub and
 // GitLab look it up, so that two packages' files of the same name stay
 // apart. At the top of a checkout and outside every checkout they name it
-// as before. A baseline taken of another folder is said.
+// as before. A baseline taken of another folder is said, one of the same
+// folder taken in a clone elsewhere is not.
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -228,7 +229,7 @@ TEST_F(CheckoutPathsE2e, ReportNamesThemTheSameWay) {
 
 // A baseline is the past of the folder it analysed: the root's snapshot,
 // read in a package's gate, is said to be another folder's; the package's
-// own is not.
+// own is not, nor the same package's taken in a clone at another place.
 TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
   // The root's own tree holds nothing but `core`, whose cycle and files
   // the root's snapshot names below `core/`.
@@ -253,16 +254,29 @@ TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
                               "': its violations are compared with this folder's as if they were its past; gate "
                               "each folder against a baseline taken of that folder\n";
 
-  const e2e::Outcome other =
-      e2e::vorlix(repo / "core", e2e::cat({"check", ".", "--baseline", root, "--output.mode", "quiet"}, e2e::kGitFacts));
-  EXPECT_EQ(other.status, 1) << other.err;
-  EXPECT_NE(other.err.find(warning), std::string::npos) << other.err;
+  // The same folder of a clone elsewhere, where a file came since: its
+  // baseline holds the same files below the folder but for that one.
+  e2e::git_in(scratch_, {"clone", "-q", repo.string(), "clone"});
+  e2e::write(scratch_ / "clone/core/pkg/extra.py", "VALUE = 1\n");
+  const std::string clone_core = snapshot_of(scratch_ / "clone/core", "clone-core.json");
 
-  for (const fs::path& cwd : {repo / "core", fs::path("/")}) {
-    const e2e::Outcome own =
-        e2e::vorlix(cwd, e2e::cat({"check", (repo / "core").string(), "--baseline", core}, e2e::kGitFacts));
-    EXPECT_EQ(own.status, 0) << own.err;
-    EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << own.err;
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } places[] = {{repo / "core", "."}, {scratch_, (repo / "core").string()}, {"/", (repo / "core").string()}};
+  for (const auto& place : places) {
+    const std::string where = "check " + place.input + " from " + place.cwd.string();
+    const e2e::Outcome other = e2e::vorlix(
+        place.cwd, e2e::cat({"check", place.input, "--baseline", root, "--output.mode", "quiet"}, e2e::kGitFacts));
+    EXPECT_EQ(other.status, 1) << where << "\n" << other.err;
+    EXPECT_NE(other.err.find(warning), std::string::npos) << where << "\n" << other.err;
+
+    for (const std::string& baseline : {core, clone_core}) {
+      const e2e::Outcome own =
+          e2e::vorlix(place.cwd, e2e::cat({"check", place.input, "--baseline", baseline}, e2e::kGitFacts));
+      EXPECT_EQ(own.status, 0) << where << " against " << baseline << "\n" << own.err;
+      EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << where << "\n" << own.err;
+    }
   }
 }
 

@@ -142,13 +142,76 @@ TEST(CheckoutPrefix, PackagesDoNotShareFingerprints) {
   EXPECT_FALSE(cli::check::sarif::result_object(placeless, {}, "packages/p").contains("locations"));
 }
 
+// A snapshot of `target` whose "files" level holds `files` (paths below
+// it) and an external node.
+graph::Snapshot folder_snapshot(std::string target, const std::vector<std::string>& files) {
+  graph::LevelGraph level;
+  for (const std::string& file : files) level.nodes.push_back(check_testing::file_node("{target}/" + file));
+  level.nodes.push_back(check_testing::file_node("ext:os", {}, "external"));
+  graph::Snapshot snapshot;
+  snapshot.target = std::move(target);
+  if (!files.empty()) snapshot.languages.emplace("python", check_testing::language_with(std::move(level)));
+  return snapshot;
+}
+
+// Whether a baseline is this folder's past is judged by the files it holds
+// below its folder, wherever it was taken; where neither can tell, by
+// the folders' paths.
 TEST(BaselineFolder, ABaselineOfAnotherFolderIsSaid) {
-  EXPECT_EQ(cli::check::other_folder_warning("/work/repo/core", "/work/repo/core"), std::nullopt);
-  EXPECT_EQ(cli::check::other_folder_warning("", "/work/repo/core"), std::nullopt);
-  EXPECT_EQ(cli::check::other_folder_warning("/work/repo", "/work/repo/core"),
+  const std::vector<std::string> package = {"src/a.py", "src/b.py", "src/c.py", "src/d.py", "tests/t.py"};
+  // The same package a few commits on: one file gone, two new.
+  const std::vector<std::string> package_later = {"src/a.py", "src/b.py", "src/c.py", "src/e.py", "src/f.py",
+                                                  "tests/t.py"};
+  // The same package grown far past what it was, and one that lost most of
+  // its files since.
+  std::vector<std::string> package_grown = package;
+  for (int i = 0; i < 40; ++i) package_grown.push_back("src/new" + std::to_string(i) + ".py");
+  const std::vector<std::string> package_shrunk = {"src/a.py", "src/z.py"};
+  // The repository's top: this package, another and a file of its own.
+  std::vector<std::string> root = {"setup.py", "src/a.py"};
+  for (const std::string& file : package) root.push_back("packages/p/" + file);
+  for (const std::string& file : package) root.push_back("packages/q/" + file);
+  // A sibling package sharing two common names.
+  const std::vector<std::string> sibling = {"src/a.py", "src/b.py", "src/x.py", "src/y.py", "src/z.py"};
+  const std::vector<std::string> below = {"a.py", "b.py", "c.py", "d.py"};
+
+  const std::string here = "/ci/build/repo/packages/p";
+  const struct {
+    const char* what;
+    std::string baseline_target;
+    std::vector<std::string> baseline_files;
+    std::vector<std::string> files;  // this run's, of `here`
+    bool said;
+  } cases[] = {
+      {"this folder, here", here, package, package, false},
+      {"this folder of another clone", "/home/dev/clone/packages/p", package, package, false},
+      {"this folder of another clone, commits apart", "/home/dev/clone/packages/p", package, package_later, false},
+      {"this folder before it grew", "/home/dev/clone/packages/p", package, package_grown, false},
+      {"this folder before it shrank", "/home/dev/clone/packages/p", package, package_shrunk, false},
+      {"this folder here, though it holds other files now", here, package, sibling, false},
+      {"the repository's top", "/home/dev/clone", root, package, true},
+      {"the repository's top, here", "/ci/build/repo", root, package, true},
+      {"a package's, given to the top", "/home/dev/clone/packages/p", package, root, true},
+      {"a sibling package", "/home/dev/clone/packages/q", sibling, package, true},
+      {"a folder below this one", "/home/dev/clone/packages/p/src", below, package, true},
+      // Nothing to judge by what they hold: by the folders' paths.
+      {"an empty baseline of another folder", "/home/dev/clone", {}, package, true},
+      {"an empty baseline of this folder", here, {}, package, false},
+      {"an empty run", "/home/dev/clone/packages/p", package, {}, true},
+      {"a baseline that names no folder", "", package, sibling, false},
+  };
+  for (const auto& c : cases) {
+    const auto warning = cli::check::other_folder_warning(folder_snapshot(c.baseline_target, c.baseline_files),
+                                                          folder_snapshot(here, c.files));
+    EXPECT_EQ(warning.has_value(), c.said) << c.what;
+  }
+
+  EXPECT_EQ(cli::check::other_folder_warning(folder_snapshot("/work/repo", root),
+                                             folder_snapshot("/work/repo/core", package)),
             "⚠ the baseline analysed '/work/repo', not '/work/repo/core': its violations are compared with this "
             "folder's as if they were its past; gate each folder against a baseline taken of that folder");
-  const auto escaped = cli::check::other_folder_warning("/work/a\x1b[2J", "/work/b");
+  const auto escaped =
+      cli::check::other_folder_warning(folder_snapshot("/work/a\x1b[2J", root), folder_snapshot("/work/b", package));
   ASSERT_TRUE(escaped);
   EXPECT_EQ(escaped->find('\x1b'), std::string::npos) << *escaped;
 }
