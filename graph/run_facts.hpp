@@ -13,6 +13,11 @@ struct GitInfo {
   std::string commit;                 // abbreviated commit id
   std::uint32_t dirty_files = 0;      // files with uncommitted changes
   std::optional<std::string> origin;  // the remote named origin, when there is one
+  // Where the analysed folder stands in its checkout: its path below the
+  // top, "/"-joined ("packages/api"), by which a file of the snapshot is
+  // named on the git host. Empty at the top, outside every checkout and in
+  // a snapshot that does not record it.
+  std::string prefix = {};
 
   friend bool operator==(const GitInfo&, const GitInfo&) = default;
 };

@@ -140,6 +140,7 @@ const jsonio::RecordTable<GitInfo>& record_table(std::type_identity<GitInfo>) {
                      field<&GitInfo::commit>("commit"),
                      field<&GitInfo::dirty_files>("dirty_files"),
                      field<&GitInfo::origin, When::Present>("origin", Presence::OptionalDefaulted),
+                     field<&GitInfo::prefix, When::NotEmpty>("prefix", Presence::Defaulted),
                  });
   return table;
 }

@@ -17,6 +17,11 @@ std::string checkout_prefix(const std::filesystem::path& tree) {
   return prefix;
 }
 
+std::string checkout_prefix(const std::filesystem::path& tree, const graph::Snapshot& snapshot) {
+  if (!tree.empty()) return checkout_prefix(tree);
+  return snapshot.git ? snapshot.git->prefix : std::string();
+}
+
 std::string from_checkout_top(std::string_view prefix, std::string_view relative) {
   std::string out;
   out.reserve(prefix.size() + 1 + relative.size());

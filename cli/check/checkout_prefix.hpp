@@ -1,8 +1,9 @@
 // Where the analysed folder lies in the git checkout that holds it. GitHub
 // and GitLab read a finding's file (an annotation's `file=`, SARIF's `uri`,
-// Code Quality's `path`) from the top of the repository, so a gate run in
-// a package's folder names its files from there: `packages/api/src/a.py`,
-// not `src/a.py`, which names no file of the repository.
+// Code Quality's `path`) from the top of the repository, and so does a
+// link to a file on the git host, so a gate run in a package's folder
+// names its files from there: `packages/api/src/a.py`, not `src/a.py`,
+// which names no file of the repository.
 //
 // The checkout is the one the walk reads (gitio::listing_work_tree): the
 // work tree whose listing from its top holds the folder, where a `.git`
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "graph/snapshot.hpp"
+
 namespace cli::check {
 
 // The analysed folder's path below the top of the git work tree that holds
@@ -22,6 +25,12 @@ namespace cli::check {
 // written with "/" ("packages/api"), its bytes as they are. Empty at the
 // top of the work tree, outside every work tree and for no tree.
 std::string checkout_prefix(const std::filesystem::path& tree);
+
+// The prefix by which an analysis names its files from the top: found from
+// the analysed folder `tree`, or, for a snapshot read back (no tree), the
+// one the snapshot recorded (GitInfo::prefix; empty where it records none,
+// as a snapshot of an older build does not).
+std::string checkout_prefix(const std::filesystem::path& tree, const graph::Snapshot& snapshot);
 
 // `relative`, a path below the analysed folder, named from the top of the
 // work tree: "{prefix}/{relative}"; `relative` itself for an empty prefix.

@@ -108,7 +108,7 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
-  gate.checkout_prefix = check::checkout_prefix(gate.tree);
+  gate.checkout_prefix = check::checkout_prefix(gate.tree, analysis->snapshot);
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;

@@ -43,7 +43,8 @@ struct GateOptions {
   std::filesystem::path tree;
   // The tree's path below the top of its git work tree (checkout_prefix.hpp),
   // by which the `github`, `sarif` and `codequality` findings name each file
-  // from that top; empty at the top, outside git and for a snapshot.
+  // from that top; empty at the top and outside git; for a snapshot, the
+  // one it recorded, if any.
   std::string checkout_prefix;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/pipeline/step.hpp"
 #include "platform/file/resolve.hpp"
 #include "platform/git/discovery.hpp"
@@ -413,6 +414,8 @@ std::optional<std::string> origin_fact(const std::filesystem::path& dir, std::ch
 
 }  // namespace
 
+std::string stored_prefix(const std::filesystem::path& dir) { return text::repair_utf8(check::checkout_prefix(dir)); }
+
 std::optional<std::string> stored_origin(const std::optional<std::string>& origin) {
   if (!origin || origin->empty()) return std::nullopt;
   return strip_url_credentials(*origin);
@@ -436,7 +439,7 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
                                               std::chrono::milliseconds time_limit) {
   if (overrides.branch && overrides.commit && overrides.dirty_files) {
     return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files,
-                          stored_origin(overrides.origin)};
+                          stored_origin(overrides.origin), stored_prefix(dir)};
   }
   std::optional<std::string> branch = overrides.branch ? overrides.branch : repository_fact(dir, kBranch, time_limit);
   if (!branch) return std::nullopt;
@@ -445,7 +448,7 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
   const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
   std::optional<std::string> origin =
       stored_origin(overrides.origin ? overrides.origin : origin_fact(dir, time_limit));
-  return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin)};
+  return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin), stored_prefix(dir)};
 }
 
 }  // namespace cli::pipeline

@@ -37,6 +37,11 @@
 // after 60 s", "git status skipped, …: listing the checkout's filter drivers
 // timed out after 60 s").
 //
+// The facts also say where the analysed folder stands in its checkout
+// (GitInfo::prefix): its path below the top of the work tree the walk reads
+// (cli/check/checkout_prefix.hpp), found from the folders themselves, with
+// no git command, so also where the other facts come from the command line.
+//
 // An origin written as a URL loses its credentials before it is stored:
 // "https://user:token@host/repo.git" is kept as "https://host/repo.git",
 // also when it comes from `--git.origin`. The scp-like form
@@ -95,6 +100,11 @@ std::optional<std::string> run_git(const std::filesystem::path& dir, std::span<c
 error::Result<std::string> git_output(const std::filesystem::path& dir, std::span<const std::string_view> args,
                                       std::chrono::milliseconds time_limit = kGitTimeLimit,
                                       std::span<const std::string_view> unnamed = {});
+
+// The analysed folder's place in its checkout as a snapshot stores it:
+// checkout_prefix, its bytes that are no UTF-8 repaired, as every path of
+// the snapshot is.
+std::string stored_prefix(const std::filesystem::path& dir);
 
 // The origin as a snapshot stores it: without credentials
 // (strip_url_credentials); an empty text is no origin.

@@ -222,9 +222,11 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(target("html"), page); !written.ok()) return written;
   }
   // SARIF and Code Quality name each file from the top of the git work tree
-  // that holds the analysed folder, where code-scanning pages look it up.
-  const std::string checkout_prefix =
-      chosen.sarif || chosen.codequality ? check::checkout_prefix(analysis->path_roots.tree) : std::string();
+  // that holds the analysed folder, where code-scanning pages look it up
+  // (for a snapshot read back, from where it recorded it stood).
+  const std::string checkout_prefix = chosen.sarif || chosen.codequality
+                                          ? check::checkout_prefix(analysis->path_roots.tree, snapshot)
+                                          : std::string();
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
     const std::string text =

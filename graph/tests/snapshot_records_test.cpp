@@ -36,8 +36,21 @@ TEST(GitInfoJson, FormsDefaultsAndMessages) {
   EXPECT_EQ(empty_origin.origin, "");
   EXPECT_EQ(compact(empty_origin), R"({"branch":"b","commit":"c","dirty_files":4294967295,"origin":""})");
 
-  expect_refused<GitInfo>(R"(["main","abc"])", "invalid length 2, expected struct GitInfo with 4 elements");
-  expect_too_long<GitInfo>(R"(["main","abc",0,null,1])", 5);
+  // Where the analysed folder stands in its checkout: written only below
+  // the top; a snapshot that does not record it reads as one at the top.
+  const GitInfo package{"main", "abc", 0, "git@h:o/r.git", "packages/api"};
+  EXPECT_EQ(expect_read<GitInfo>(
+                R"({"branch":"main","commit":"abc","dirty_files":0,"origin":"git@h:o/r.git","prefix":"packages/api"})"),
+            package);
+  EXPECT_EQ(expect_read<GitInfo>(R"(["main","abc",0,"git@h:o/r.git","packages/api"])"), package);
+  EXPECT_EQ(compact(package),
+            R"({"branch":"main","commit":"abc","dirty_files":0,"origin":"git@h:o/r.git","prefix":"packages/api"})");
+  EXPECT_EQ(expect_read<GitInfo>(R"({"branch":"main","commit":"abc","dirty_files":0,"prefix":""})"), main);
+  expect_refused<GitInfo>(R"({"branch":"main","commit":"abc","dirty_files":0,"prefix":null})",
+                          "invalid type: unit value, expected a string");
+
+  expect_refused<GitInfo>(R"(["main","abc"])", "invalid length 2, expected struct GitInfo with 5 elements");
+  expect_too_long<GitInfo>(R"(["main","abc",0,null,"p",1])", 6);
   expect_refused<GitInfo>(R"({"Branch":"main","commit":"abc","dirty_files":0})", "missing field `branch`");
   expect_refused<GitInfo>(R"({"branch":"main"})", "missing field `commit`");
   expect_refused<GitInfo>(R"({"branch":"m","commit":"c","dirty_files":-1})", "invalid value: integer `-1`, expected u32");

@@ -219,12 +219,21 @@ TEST_F(CheckoutPathsE2e, ReportNamesThemTheSameWay) {
   for (const auto& issue : jsonio::Value::parse(quality)) paths.insert(issue["location"]["path"].get<std::string>());
   EXPECT_EQ(paths, (std::set<std::string>{"", "packages/p/pkg/a.py", "packages/p/pkg/big.py"}));
 
-  // A snapshot read back records no place in a checkout: `check` on it
-  // names the files from the analysed folder, as before.
+  // A snapshot read back names the files from where it recorded its
+  // folder stood in its checkout, wherever it is read; one that records no
+  // place (as an older build's) names them from the analysed folder.
   const e2e::Outcome read_back = e2e::vorlix(
       repo / "packages/p", {"check", (scratch_ / "s.json").string(), "--output-format", "github"});
   EXPECT_EQ(read_back.status, 1) << read_back.err;
-  EXPECT_EQ(read_back.out, plain_.github);
+  EXPECT_EQ(read_back.out, prefixed("packages/p").github);
+  jsonio::Value placeless = jsonio::Value::parse(e2e::read(scratch_ / "s.json"));
+  ASSERT_EQ(placeless["git"]["prefix"], "packages/p");
+  placeless["git"].erase("prefix");
+  e2e::write(scratch_ / "placeless.json", placeless.dump(2));
+  const e2e::Outcome older = e2e::vorlix(
+      repo / "packages/p", {"check", (scratch_ / "placeless.json").string(), "--output-format", "github"});
+  EXPECT_EQ(older.status, 1) << older.err;
+  EXPECT_EQ(older.out, plain_.github);
 }
 
 // A baseline is the past of the folder it analysed: the root's snapshot,

@@ -60,6 +60,9 @@ jsonio::Value expectation(const jsonio::Value& snapshot, const fs::path& fixture
   for (const char* key : {"plugins", "git", "roots", "config_file", "schema_version"}) {
     if (snapshot.contains(key)) out[key] = snapshot[key];
   }
+  // Where the fixture stands in the checkout of this repository, if it is
+  // one: a fact of the clone, not of the fixture.
+  if (out.contains("git")) out["git"].erase("prefix");
   Value timings = Value::array();
   for (const Value& t : snapshot["timings"]) timings.push_back(Value{{"stage", t["stage"]}, {"detail", t["detail"]}});
   out["timings"] = timings;

@@ -32,12 +32,19 @@ function sideGit() {
   return h && h.git && typeof h.git === 'object' ? h.git : {};
 }
 
+// A file of the analysed folder is named from the top of the repository:
+// below the folder's place in its checkout when the snapshot records one
+// (`git.prefix`, "packages/api"), else from the folder itself, as a
+// snapshot taken at the top, or one that does not record its place, names
+// it.
 function nodeSourceUrl(node, level, line) {
   if (!node || isExternalNode(node, level)) return null;
   var rel = relPath(node.id);
   if (!rel) return null;
   var git = sideGit(), base = gitWebBase(git.origin);
   if (!base) return null;
+  var prefix = typeof git.prefix === 'string' ? git.prefix.replace(/^\/+|\/+$/g, '') : '';
+  if (prefix && /^\{target\}\//.test(String(node.id))) rel = prefix + '/' + rel;
   return gitSourceUrl(base, git.commit || git.branch || 'HEAD', rel, line);
 }
 

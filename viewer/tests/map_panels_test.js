@@ -73,6 +73,26 @@ test('a node links to its source at the commit, branch or HEAD', () => {
   assert.deepStrictEqual(url(undefined), [null, null]);
 });
 
+test('a file of a package\'s folder links from the top of the repository', () => {
+  const nodes = [file('{target}/a b/c#.py'), file('{lib}/x.py')];
+  const urls = (prefix) => {
+    const git = {commit: 'c1', origin: 'https://github.com/acme/mono.git'};
+    if (prefix !== undefined) git.prefix = prefix;
+    const c = page(snap(nodes, [], {git}));
+    return [0, 1].map((i) => c.run(`nodeSourceUrl(activeGraph("files").nodes[${i}], "files")`));
+  };
+  const base = 'https://github.com/acme/mono/blob/c1/';
+  const cases = [
+    [undefined, [base + 'a%20b/c%23.py', base + 'x.py']],
+    ['', [base + 'a%20b/c%23.py', base + 'x.py']],
+    ['packages/p', [base + 'packages/p/a%20b/c%23.py', base + 'x.py']],
+    ['packages/p/', [base + 'packages/p/a%20b/c%23.py', base + 'x.py']],
+    ['odd dir#/p', [base + 'odd%20dir%23/p/a%20b/c%23.py', base + 'x.py']],
+    [42, [base + 'a%20b/c%23.py', base + 'x.py']],
+  ];
+  for (const [prefix, want] of cases) assert.deepStrictEqual(urls(prefix), want, String(prefix));
+});
+
 test('absolute paths and the line of a neighbour', () => {
   const c = page(snap([file('{target}/a.py'), file('{target}/b.py'), file('{target}/c.py')],
     [['{target}/b.py', '{target}/a.py', 'contains', 9], ['{target}/b.py', '{target}/a.py', 'uses', 4], ['{target}/c.py', '{target}/a.py', 'contains', 7],

@@ -91,6 +91,34 @@ TEST(GitFacts, FromACheckout) {
   EXPECT_EQ(log2.find("git status"), std::string::npos) << log2;
 }
 
+// Where the analysed folder stands in its checkout is found from the
+// folders themselves, whether the other facts come from git or from the
+// command line: empty at the top and outside every checkout.
+TEST(GitFacts, ThePlaceInTheCheckout) {
+  if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
+  TempTree tree("git");
+  make_checkout(tree);
+  tree.write("packages/api/x.txt", "x\n");
+  TempTree outside("git-outside");
+  const GitOverrides given{.branch = "main", .commit = "abc", .dirty_files = 0};
+  const struct {
+    std::filesystem::path dir;
+    GitOverrides overrides;
+    std::string prefix;
+  } cases[] = {
+      {tree.root(), {}, ""},
+      {tree / "packages/api", {}, "packages/api"},
+      {tree / "packages/api", given, "packages/api"},
+      {tree / "packages/../packages/api/", given, "packages/api"},
+      {outside.root(), given, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<graph::GitInfo> info = collect_git_info(c.dir, c.overrides);
+    ASSERT_TRUE(info.has_value()) << c.dir;
+    EXPECT_EQ(info->prefix, c.prefix) << c.dir;
+  }
+}
+
 // Credentials in an origin URL are never stored, whichever road it comes by.
 TEST(GitFacts, OriginWithoutCredentials) {
   if (!process::find_program("git")) GTEST_SKIP() << "git is not on the search path";
