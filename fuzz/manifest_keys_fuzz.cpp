@@ -1,14 +1,16 @@
 // The statements of a `Cargo.toml` the survey before cargo parses, and the
 // tables the configuration loader reads of it: the input is a manifest.
 // What the survey keeps must parse wherever the whole manifest does, and
-// name the same paths; what the loader reads must hold the same vorlix
-// tables as the whole manifest.
+// name the same paths and give the same facts for the check of cargo's
+// answer; what the loader reads must hold the same vorlix tables as the
+// whole manifest.
 #include <cstdlib>
 
 #include "cli/config/manifest_tables.hpp"
 #include "fuzz/harness.hpp"
 #include "platform/toml/document.hpp"
 #include "platform/toml/key_paths.hpp"
+#include "plugins/languages/rust/cargo/manifest_facts.hpp"
 #include "plugins/languages/rust/cargo/manifest_read.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (expected->is_table() && *expected->as_table() != *got->as_table()) std::abort();
     }
   }
-  const auto keys =
-      tomlio::statements_toward(text, plugins::rust::cargo::naming_keys(), {.most = 1 << 20, .root_key = "workspace"})
-          .kept;
+  const auto keys = tomlio::statements_toward(text, plugins::rust::cargo::survey_keys(),
+                                              {.most = 1 << 20, .headers = true, .root_key = "workspace"})
+                        .kept;
   const auto whole = tomlio::parse(text);
   if (!keys.ok() || !whole.ok()) return 0;
   const auto kept = tomlio::parse(keys->text);
@@ -39,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got[k].path != expected[k].path || got[k].read != expected[k].read || got[k].base != expected[k].base) {
       std::abort();
     }
+  }
+  if (plugins::rust::cargo::manifest_facts(*kept, keys->has_root_key) !=
+      plugins::rust::cargo::manifest_facts(*whole, whole->contains("workspace"))) {
+    std::abort();
   }
   if (keys->has_root_key != whole->contains("workspace")) std::abort();
   return 0;

@@ -64,8 +64,14 @@ error::Result<std::set<std::string>> dev_only_crates(const std::filesystem::path
     if (said.empty()) return error::Error(std::move(failed));
     return error::Error(said).context(std::move(failed));
   }
-  auto metadata = jsonio::parse(run->out);
-  if (!metadata.ok()) return std::move(metadata).error().context("cargo metadata produced invalid JSON");
+  auto doc = jsonio::parse(run->out);
+  if (!doc.ok()) return std::move(doc).error().context("cargo metadata produced invalid JSON");
+  auto metadata = plugins::rust::read_cargo_metadata(*doc);
+  if (!metadata.ok()) return std::move(metadata).error();
+  // An answer about manifests other than those the run read is not taken.
+  if (std::optional<error::Error> refused = plugins::rust::cargo::judge_answer(*metadata, tree_run->read)) {
+    return std::move(*refused);
+  }
   return dev_only_crate_names(*metadata);
 }
 
@@ -79,14 +85,18 @@ error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {
   auto metadata = plugins::rust::read_cargo_metadata(doc);
   if (!metadata.ok()) return std::move(metadata).error();
-  if (!metadata->resolve) return error::Error("resolve.nodes array");
+  return dev_only_crate_names(*metadata);
+}
+
+error::Result<std::set<std::string>> dev_only_crate_names(const plugins::rust::CargoMetadata& metadata) {
+  if (!metadata.resolve) return error::Error("resolve.nodes array");
 
   std::map<std::string, std::string> names;  // package id → name
-  for (const auto& p : metadata->packages) names.insert_or_assign(p.id, p.name);
+  for (const auto& p : metadata.packages) names.insert_or_assign(p.id, p.name);
 
   // Package id → the packages it depends on through a normal or build edge.
   std::map<std::string, std::vector<std::string>> normal_deps;
-  for (const auto& n : *metadata->resolve) {
+  for (const auto& n : *metadata.resolve) {
     if (!n.deps_listed) continue;
     auto& out = normal_deps[n.id];
     for (const auto& d : n.deps) {
@@ -96,7 +106,7 @@ error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& d
 
   std::set<std::string> reached;
   std::deque<std::string> queue;
-  for (const auto& m : metadata->workspace_members) {
+  for (const auto& m : metadata.workspace_members) {
     if (reached.insert(m).second) queue.push_back(m);
   }
   while (!queue.empty()) {

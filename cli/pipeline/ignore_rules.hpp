@@ -28,7 +28,10 @@
 // and without the values it quotes unless it is about files of the tree
 // alone (plugins/languages/rust/cargo/message.hpp); a run that a limit
 // stopped, or that could not start for want of a temporary folder, fails
-// with the error that says so (CargoRun::stopped).
+// with the error that says so (CargoRun::stopped). Its answer is judged as
+// the graph's run judges it (plugins/languages/rust/cargo/answer.hpp): one
+// about packages the tree's manifests, as the run read them, do not
+// make is not taken, and the run fails with the error that says so.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +46,7 @@
 #include "platform/process/process.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugins/languages/rust/cargo/cargo.hpp"
+#include "plugins/languages/rust/metadata.hpp"
 
 namespace cli::pipeline {
 
@@ -62,5 +66,6 @@ error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string
 // The names of the packages of a `cargo metadata` document that no
 // workspace member reaches through normal or build dependencies.
 error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& metadata);
+error::Result<std::set<std::string>> dev_only_crate_names(const plugins::rust::CargoMetadata& metadata);
 
 }  // namespace cli::pipeline

@@ -100,8 +100,10 @@ TEST(CyclesE2e, RustFilesMakeACycleWithinOneCrateAlone) {
   e2e::Scratch scratch;
   const fs::path tree = scratch / "ws";
   write(tree / "Cargo.toml", "[workspace]\nmembers = [\"a\", \"b\"]\n");
-  for (const char* name : {"a", "b"}) {
-    write(tree / name / "Cargo.toml", std::string("[package]\nname = \"") + name + "\"\nversion = \"0.1.0\"\n");
+  for (const auto& [name, other] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+    write(tree / name / "Cargo.toml", std::string("[package]\nname = \"") + name +
+                                          "\"\nversion = \"0.1.0\"\n[dependencies]\n" + other + " = { path = \"../" +
+                                          other + "\" }\n");
   }
   write(tree / "a/src/lib.rs", "mod m;\nmod n;\nuse b::g;\npub fn f() { g(); }\n");
   write(tree / "a/src/m.rs", "use crate::n::k;\npub fn h() { k(); }\n");

@@ -49,15 +49,17 @@ class Scratch {
   fs::path tree() const { return dir_ / "proj"; }
   fs::path operator/(std::string_view rel) const { return dir_ / rel; }
 
-  // The workspace description: one package "p" whose targets are (name,
+  // The workspace description: one package, "p" by the tree's manifest
+  // unless `name` and `manifest` say otherwise, whose targets are (name,
   // kind, root file) triples; @ROOT@ stands for the tree.
-  void describe(const std::vector<std::array<std::string, 3>>& targets) const {
+  void describe(const std::vector<std::array<std::string, 3>>& targets, const std::string& name = "p",
+                const std::string& manifest = "@ROOT@/Cargo.toml") const {
     jsonio::Value list = jsonio::Value::array();
-    for (const auto& [name, kind, src] : targets) {
-      list.push_back({{"name", name}, {"kind", {kind}}, {"src_path", src}});
+    for (const auto& [target, kind, src] : targets) {
+      list.push_back({{"name", target}, {"kind", {kind}}, {"src_path", src}});
     }
-    const jsonio::Value package = {{"id", "path+file://@ROOT@#p@0.1.0"}, {"name", "p"},
-                                   {"version", "0.1.0"},                 {"manifest_path", "@ROOT@/Cargo.toml"},
+    const jsonio::Value package = {{"id", "path+file://@ROOT@#p@0.1.0"}, {"name", name},
+                                   {"version", "0.1.0"},                 {"manifest_path", manifest},
                                    {"targets", list}};
     const jsonio::Value doc = {
         {"packages", {package}},
@@ -146,6 +148,8 @@ TEST(RustE2e, FilesOutsideTheTreeLeaveNoTrace) {
                                    "pub mod linked;\n"
                                    "pub fn f() {}\n");
   fs::create_symlink(s / "outside/secret.rs", s / "proj/src/linked.rs");
+  write(s / "proj/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n[[bin]]\nname = \"tool\"\npath = \"" +
+                                   (s / "outside/secret.rs").string() + "\"\n");
   s.describe({{"p", "lib", "@ROOT@/src/lib.rs"}, {"tool", "bin", (s / "outside/secret.rs").string()}});
 
   const Outcome written = report(s);
@@ -176,6 +180,80 @@ TEST(RustE2e, FilesOutsideTheTreeLeaveNoTrace) {
   EXPECT_EQ(check.status, 1) << check.err;
   EXPECT_NE(check.out.find("lib.rs"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("secret"), std::string::npos) << check.out;
+}
+
+// cargo's answer about another manifest than the tree's, as cargo gives it
+// when the tree's manifest is swapped for a link to another while cargo
+// runs (the fake answers so here): a package of another name, a target the
+// manifest does not give, a package by a manifest the tree does not hold.
+// Each is refused with the error that says which package and what of it,
+// from the tree, from another folder and from "/": no artifact is written,
+// nothing `check` prints names it, and the error quotes none of the
+// answer's names. The answer that agrees is taken.
+TEST(RustE2e, CargosAnswerAboutAnotherManifestIsRefused) {
+  const struct {
+    const char* name;
+    std::string package;
+    std::string manifest;
+    std::array<std::string, 3> target;
+    std::string refused;  // after "is not taken: ", "@" standing for the tree; "" where it is taken
+  } cases[] = {
+      {"an answer that agrees", "p", "@ROOT@/Cargo.toml", {"p", "lib", "@ROOT@/src/lib.rs"}, ""},
+      {"another package", "outsidepkg", "@ROOT@/Cargo.toml", {"p", "lib", "@ROOT@/src/lib.rs"},
+       "it gives the package of @/Cargo.toml another name than its manifest gives, as this run read it"},
+      {"another target", "p", "@ROOT@/Cargo.toml", {"outsidelib", "lib", "@ROOT@/src/lib.rs"},
+       "it gives the package of @/Cargo.toml a library target its manifest does not give, as this run read it"},
+      {"another manifest", "p", "@ROOT@/sub/Cargo.toml", {"p", "lib", "@ROOT@/src/lib.rs"},
+       "it describes a package by the manifest @/sub/Cargo.toml, which this run could not read"},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    write(s / "proj/src/lib.rs", "pub fn f() {}\n");
+    s.describe({c.target}, c.package, c.manifest);
+    std::string refused = c.refused;
+    for (std::size_t at; (at = refused.find("@/")) != std::string::npos;) refused.replace(at, 1, s.tree().string());
+    const struct {
+      const char* name;
+      fs::path cwd;
+      std::string given;
+    } places[] = {{"the tree", s.tree(), "."}, {"another folder", s.path(), s.tree().string()}, {"/", "/", s.tree().string()}};
+    for (const auto& from : places) {
+      SCOPED_TRACE(std::string(c.name) + ", from " + from.name);
+      for (const char* artifact : {"out.json", "out.html", "out.sarif", "out.cq.json"}) fs::remove(s / artifact);
+      const Outcome written = e2e::vorlix_after(
+          "exec timeout 120 ", from.cwd,
+          e2e::cat({"report", from.given, "--plugins", "rust", "--output.json.path", (s / "out.json").string(),
+                    "--output.html.path", (s / "out.html").string(), "--output.sarif.path", (s / "out.sarif").string(),
+                    "--output.codequality.path", (s / "out.cq.json").string()},
+                   e2e::kGitFacts),
+          fake_cargo_env(s));
+      const Outcome checked = e2e::vorlix_after(
+          "exec timeout 120 ", from.cwd,
+          e2e::cat({"check", from.given, "--plugins", "rust", "--threshold", "file.loc=0"}, e2e::kGitFacts),
+          fake_cargo_env(s));
+      if (refused.empty()) {
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(file_nodes(s / "out.json"), std::vector<std::string>{"{target}/src/lib.rs"});
+        EXPECT_EQ(checked.status, 1) << checked.err;
+        EXPECT_NE(checked.out.find("lib.rs"), std::string::npos) << checked.out;
+        continue;
+      }
+      for (const Outcome* o : {&written, &checked}) {
+        EXPECT_EQ(o->status, 1) << o->err;
+        EXPECT_EQ(occurrences(o->err, "error: plugin 'rust' failed: cargo metadata's answer for " +
+                                          (s / "proj/Cargo.toml").string() + " is not taken: " + refused +
+                                          "; a manifest of the tree may have changed, or been swapped for a link, "
+                                          "while cargo ran\n"),
+                  1u)
+            << o->err;
+        EXPECT_EQ(occurrences(o->err + o->out, "outside"), 0u) << o->err;
+      }
+      EXPECT_EQ(checked.out, "");
+      for (const char* artifact : {"out.json", "out.html", "out.sarif", "out.cq.json"}) {
+        EXPECT_FALSE(fs::exists(s / artifact)) << artifact;
+      }
+    }
+  }
 }
 
 // `#[path]` back to the file itself, spelled two ways: two circular

@@ -326,6 +326,54 @@ TEST(IgnoreRules, DevOnlyCratesRelayNoValueOfAFileOutsideTheTree) {
   }
 }
 
+// The dev-only run judges cargo's answer as the graph's run does: one about
+// a package the tree's manifest does not make (as cargo gives it when the
+// manifest is swapped for a link to another while it runs) is refused,
+// naming the package's manifest, and the graph stays as it was; one that
+// agrees is taken.
+TEST(IgnoreRules, DevOnlyCratesTakeNoAnswerAboutAnotherManifest) {
+  const struct {
+    const char* name;
+    const char* package;  // as cargo's answer names the tree's
+    const char* refused;  // after the manifest's path; "" where the answer is taken
+  } cases[] = {
+      {"an answer that agrees", "w", ""},
+      {"another package", "outsidepkg", " another name than its manifest gives, as this run read it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::testing::TempTree tree("devonlyanswer");
+    tree.write("ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\n[dev-dependencies]\ngen = \"1\"\n");
+    const std::string member = "path+file://" + (tree / "ws").string() + "#w@0.1.0";
+    const std::string gen = "registry+https://example.org/index#gen@1.0.0";
+    const auto answer = tree.write(
+        "answer.json", "{\"packages\": [{\"id\": \"" + member + "\", \"name\": \"" + c.package +
+                           "\", \"version\": \"0.1.0\", \"manifest_path\": \"" + (tree / "ws/Cargo.toml").string() +
+                           "\", \"targets\": []}, {\"id\": \"" + gen +
+                           "\", \"name\": \"gen\", \"version\": \"1.0.0\", \"manifest_path\": \"/registry/gen/Cargo.toml\", "
+                           "\"targets\": []}], \"workspace_members\": [\"" + member + "\"], \"resolve\": {\"nodes\": [{\"id\": \"" +
+                           member + "\", \"deps\": [{\"name\": \"gen\", \"pkg\": \"" + gen +
+                           "\", \"dep_kinds\": [{\"kind\": \"dev\"}]}]}, {\"id\": \"" + gen + "\", \"deps\": []}]}}\n");
+    const auto cargo = tree.write("bin/cargo", "#!/bin/sh\ncat '" + answer.string() + "'\n");
+    std::filesystem::permissions(cargo, std::filesystem::perms::owner_all);
+    auto [removed, g] = dev_only_run(tree / "ws", {{"PATH", (tree / "bin").string() + ":/usr/bin:/bin"}});
+    if (*c.refused == '\0') {
+      ASSERT_TRUE(removed.ok()) << removed.error().message();
+      EXPECT_EQ(*removed, 1u);
+      EXPECT_EQ(ids(g), (std::vector<std::string>{"{target}/src/main.rs", "{target}/src/gen/a.rs", "{std}/core/lib.rs",
+                                                  "{target}/src/lib.rs"}));
+      continue;
+    }
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error().message(), "cargo metadata's answer for " + (tree / "ws/Cargo.toml").string() +
+                                             " is not taken: it gives the package of " +
+                                             (tree / "ws/Cargo.toml").string() + c.refused +
+                                             "; a manifest of the tree may have changed, or been swapped for a link, "
+                                             "while cargo ran");
+    EXPECT_EQ(g, sample());
+  }
+}
+
 // A real workspace whose own cargo configuration names a compiler wrapper
 // and a toolchain that does not exist: the dev-only crate is found and
 // removed, and nothing the tree names is run.

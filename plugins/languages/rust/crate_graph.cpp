@@ -91,6 +91,8 @@ error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path&
     }
     return cargo_metadata_error(manifest.string(), metadata.error().message(), warm);
   }
+  // An answer about manifests other than those the run read is not taken.
+  if (std::optional<error::Error> refused = cargo::judge_answer(*metadata, tree_run->read)) return std::move(*refused);
   crate_graph(*metadata, graph);
   return metadata;
 }

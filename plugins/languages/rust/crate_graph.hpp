@@ -25,7 +25,11 @@ namespace plugins::rust {
 // no `Cargo.toml` ("… the analysed folder R holds no Cargo.toml; …"), when
 // it would write the workspace's lock file through a symbolic link or onto
 // anything but a regular file (cargo/lock_file.hpp), or when it may read a
-// manifest that never ends (cargo/survey.hpp): the error names it.
+// manifest that never ends (cargo/survey.hpp): the error names it. An
+// answer that does not agree with the tree's manifests as the run read them
+// (a package, a version, a target, a dependency or a member they do not
+// give: cargo/answer.hpp) is not taken: the error says which package and
+// what of it.
 error::Result<CargoMetadata> cargo_metadata_offline(const std::filesystem::path& root, RustGraph& graph);
 
 // The error of a failed run: with `warm` (a command that warms cargo's

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct CargoMetadata {
   std::vector<CargoPackage> packages;
   std::vector<std::string> workspace_members;
   std::optional<std::vector<CargoNode>> resolve;  // `resolve.nodes`
+  // Members whose manifests the check of cargo's answer found leading
+  // outside the analysed tree (cargo/answer.hpp): the module walk leaves
+  // them out, wherever their paths lead when it looks.
+  std::set<std::string> outside_members;
 };
 
 // Reads a decoded `cargo metadata` document. Fails with "packages array" or

@@ -479,8 +479,10 @@ error::Result<void> build(const CargoMetadata& metadata, bool skip_tests, RustGr
     // link): one warning for the package rather than one for each of its
     // targets. Its name and the paths of its targets come from that
     // manifest, so the warning names the manifest's path alone, and only
-    // where that lies in the tree.
-    if (boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
+    // where that lies in the tree. One the check of cargo's answer found
+    // outside stays out, wherever its path leads by now.
+    if (metadata.outside_members.contains(package.id) ||
+        boundary.locate(package.manifest_path).where == ModuleFile::Where::Outside) {
       if (boundary.contains(std::filesystem::path(package.manifest_path).lexically_normal())) {
         warn_module(package.manifest_path, boundary.root(),
                     "workspace member left out: its manifest resolves outside the analysed tree");

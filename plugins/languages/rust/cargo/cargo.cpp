@@ -27,7 +27,8 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
   std::error_code ec;
   fs::path canonical = fs::canonical(tree, ec);
   if (ec) canonical = fs::absolute(tree, ec).lexically_normal();
-  const ManifestSurvey survey = survey_manifests(fileio::lexically_absolute(manifest, fs::current_path(ec)), canonical);
+  const fs::path here = fs::current_path(ec);
+  ManifestSurvey survey = survey_manifests(fileio::lexically_absolute(manifest, here), canonical);
   if (warn) {
     for (const std::string& line : survey_warnings(survey)) api::log_info(line);
   }
@@ -45,7 +46,9 @@ error::Result<TreeCargoRun> run_cargo_on_tree(std::string_view label, std::strin
   process::Command command = cargo_metadata_command(
       program, manifest,
       locks.any() || read_only ? std::span<const std::string_view>(kLocked) : std::span<const std::string_view>(kOffline));
-  TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt}};
+  TreeCargoRun ran{CargoScope(tree, manifest), CargoRun{error::Error("cargo was not started"), std::nullopt},
+                   ReadManifests{fileio::lexically_absolute(tree, here), canonical,
+                                 fileio::lexically_absolute(manifest, here), std::move(survey.facts), survey.above}};
   if (survey.outside) ran.scope.withhold(*survey.outside);
   ran.scope.only_read(places.read_only);
   ran.scope.advise(process::shell_line(command));

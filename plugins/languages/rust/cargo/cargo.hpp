@@ -28,24 +28,30 @@
 //    time, memory and output, in a process group that ends with it; stop.hpp
 //    tells which limit stopped it;
 // 8. message.hpp: what cargo said is shown only as the survey and the paths
-//    it names allow (said.hpp drops the source lines it quotes).
+//    it names allow (said.hpp drops the source lines it quotes);
+// 9. answer.hpp: what cargo answers is taken only where it agrees with the
+//    tree's manifests as the run read them (the caller judges it with
+//    `read`, the survey's reading, once it has decoded the answer).
 #pragma once
 
 #include <filesystem>
 #include <string_view>
 
 #include "platform/error/error.hpp"
+#include "plugins/languages/rust/cargo/answer.hpp"
 #include "plugins/languages/rust/cargo/message.hpp"
 #include "plugins/languages/rust/cargo/run.hpp"
 
 namespace plugins::rust::cargo {
 
 // A run of `cargo metadata --offline` by `program` (command.hpp's command)
-// for `manifest`, on behalf of the analysed tree `tree`, and what may be
-// shown of what cargo said (`scope`).
+// for `manifest`, on behalf of the analysed tree `tree`, what may be shown
+// of what cargo said (`scope`), and the tree's manifests as the run read
+// them before cargo ran, which its answer is judged by (`read`).
 struct TreeCargoRun {
   CargoScope scope;
   CargoRun run;
+  ReadManifests read;
 };
 
 // Runs cargo behind the guards above, with `label` as its step: the error

@@ -112,6 +112,16 @@ std::vector<NamedPath> named_paths(const toml::table& doc) {
 
 std::span<const tomlio::KeyPath> naming_keys() { return kNamingKeys; }
 
+std::span<const tomlio::KeyPath> survey_keys() {
+  static const std::vector<tomlio::KeyPath> keys = [] {
+    std::vector<tomlio::KeyPath> all(std::begin(kNamingKeys), std::end(kNamingKeys));
+    const std::span<const tomlio::KeyPath> facts = fact_keys();
+    all.insert(all.end(), facts.begin(), facts.end());
+    return all;
+  }();
+  return keys;
+}
+
 namespace {
 
 // The keys of a manifest whose text `text` is, read as read_manifest reads
@@ -135,7 +145,10 @@ ManifestKeysRead manifest_keys(const error::Result<std::optional<std::string>>& 
     return read;
   }
   read.bytes = (*text)->size();
-  tomlio::StatementsRead keys = tomlio::statements_toward(**text, wanted, {.most = key_most, .root_key = "workspace"});
+  // Every header kept, so that a dependency's table or a `[[bin]]` with
+  // nothing read below it is still there.
+  tomlio::StatementsRead keys =
+      tomlio::statements_toward(**text, wanted, {.most = key_most, .headers = true, .root_key = "workspace"});
   if (!keys.kept.ok()) {
     read.fault = keys.over_bound ? Fault::keys_too_large : Fault::unparsed;
     read.why = keys.kept.error().message();
@@ -232,7 +245,7 @@ void ManifestRead::read(
       return;
     }
     left -= kFileCost;
-    const ManifestKeysRead read = read_manifest(tree, manifest, kNamingKeys, left, keys_left);
+    const ManifestKeysRead read = read_manifest(tree, manifest, survey_keys(), left, keys_left);
     switch (read.fault) {
       case ManifestKeysRead::Fault::over_budget:
         unknown(manifest, past_budget);
@@ -258,6 +271,7 @@ void ManifestRead::read(
     left -= read.bytes;
     keys_left -= read.key_bytes;
     ++parsed_;
+    facts_.insert_or_assign(name, manifest_facts(read.table, read.workspace));
     if (!named(manifest, named_paths(read.table))) return;
   }
 }

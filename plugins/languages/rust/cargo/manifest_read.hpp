@@ -2,16 +2,18 @@
 // budget of bytes for all of them, and for what they name: a dependency's
 // `path` (or `base`) in any dependency table (at the top, in `[workspace]`
 // and in each `[target.…]`), in `[patch]` and `[replace]`,
-// `package.workspace`, and the members and `exclude` of `[workspace]`. Only
-// the statements that may hold those keys are parsed (tomlio's
-// key_paths.hpp),
-// within a second budget of bytes for all of them, sized to what real
-// manifests hold there.
+// `package.workspace`, and the members and `exclude` of `[workspace]`; and
+// what cargo's answer is judged by (manifest_facts.hpp: the package's name
+// and version, its targets, its dependencies' names). Only the statements
+// that may hold those keys are parsed (tomlio's key_paths.hpp), within a
+// second budget of bytes for all of them, sized to what real manifests hold
+// there.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/file/tree.hpp"
+#include "plugins/languages/rust/cargo/manifest_facts.hpp"
 #include "platform/toml/key_paths.hpp"
 #include "platform/toml/toml.hpp"
 
@@ -43,6 +46,9 @@ std::vector<NamedPath> named_paths(const toml::table& doc);
 
 // The key paths `named_paths` reads.
 std::span<const tomlio::KeyPath> naming_keys();
+
+// The key paths the survey reads: those and the facts' (manifest_facts.hpp).
+std::span<const tomlio::KeyPath> survey_keys();
 
 // One manifest's statements that may lead to `wanted`, read as the survey
 // reads every manifest: its file within `most` bytes (and the size limit of
@@ -93,15 +99,17 @@ class ManifestRead {
   void keep(const std::string& path);
 
   // Reads the kept manifests in byte order, each opened beneath `tree` (the
-  // analysed tree, which holds them all), and gives what each names to
-  // `named` (the manifest, its paths), until it answers false. A manifest
-  // whose names are not known (it cannot be read or parsed, or lies past
-  // the budget) is given to `unknown` with the reason.
+  // analysed tree, which holds them all), keeps its facts, and gives what
+  // each names to `named` (the manifest, its paths), until it answers
+  // false. A manifest whose names are not known (it cannot be read or
+  // parsed, or lies past the budget) is given to `unknown` with the reason.
   void read(const fileio::TreeRoot& tree,
             const std::function<bool(const std::filesystem::path&, const std::vector<NamedPath>&)>& named,
             const std::function<void(const std::filesystem::path&, std::string)>& unknown);
 
   std::size_t parsed() const { return parsed_; }
+  // The facts of the manifests read, by their paths.
+  std::map<std::string, ManifestFacts> take_facts() { return std::move(facts_); }
 
  private:
   std::size_t bytes_;
@@ -109,6 +117,7 @@ class ManifestRead {
   std::set<std::string> kept_;          // in byte order
   std::optional<std::string> unkept_;   // the first manifest past the budget
   std::size_t parsed_ = 0;
+  std::map<std::string, ManifestFacts> facts_;
 };
 
 }  // namespace plugins::rust::cargo

@@ -81,6 +81,7 @@ class Survey {
       const fs::path manifest = folder / kManifestName;
       struct stat st {};
       if (::lstat(manifest.c_str(), &st) == 0) {
+        above_ = true;
         outside_.above(manifest);
         if (!reach_.judge(manifest, reach_.follow(manifest))) return false;
       }
@@ -268,6 +269,8 @@ class Survey {
     survey.entries = entries_;
     survey.bounded = bounded_;
     survey.manifests = read_.parsed();
+    survey.facts = read_.take_facts();
+    survey.above = above_;
     std::sort(unlisted_.begin(), unlisted_.end());
     survey.unlisted = unlisted_;
     survey.refusal = reach_.refusal(manifest_, bounds_.link_steps);
@@ -303,6 +306,7 @@ class Survey {
   std::vector<std::pair<fs::path, std::string>> unlisted_;
   std::size_t entries_ = 0;
   bool bounded_ = false;
+  bool above_ = false;  // a `Cargo.toml` above the tree
   bool full_ = false;  // the entries' bound is reached
 };
 

@@ -36,8 +36,10 @@
 // regular `Cargo.toml` files, and those its links lead to inside it) are
 // read within `manifest_bytes` in all, each opened beneath the tree and
 // read from that descriptor, so that one swapped meanwhile for a link out
-// of the tree is not read (manifest_read.hpp). A folder the walk cannot list is named in a warning:
-// a manifest in it is not looked at.
+// of the tree is not read (manifest_read.hpp); what each says of its package
+// is kept, for the judgement of cargo's answer (answer.hpp). A folder the
+// walk cannot list is named in a warning: a manifest in it is not looked
+// at.
 //
 // The paths the tree's member patterns reach, links followed, are counted
 // as cargo's expansion would look at them (member_paths.hpp), within
@@ -51,12 +53,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/error/error.hpp"
+#include "plugins/languages/rust/cargo/manifest_facts.hpp"
 
 namespace plugins::rust::cargo {
 
@@ -100,6 +104,11 @@ struct ManifestSurvey {
   std::size_t entries = 0;   // folder entries looked at
   bool bounded = false;      // whether a bound of entries or depth stopped the walk
   std::size_t manifests = 0; // manifests parsed
+  // What each manifest of the tree the survey read says (manifest_facts.hpp),
+  // by the path it was read by: the tree's canonical path and the names
+  // below it, the last one `Cargo.toml`.
+  std::map<std::string, ManifestFacts> facts;
+  bool above = false;  // whether a folder above the tree holds a `Cargo.toml`
 };
 
 // Surveys `tree` (an absolute, canonical folder) for a run of cargo on
