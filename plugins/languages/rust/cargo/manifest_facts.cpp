@@ -123,11 +123,14 @@ void paths_of(const toml::table* table, std::vector<std::string>& paths, bool& b
 
 ManifestFacts manifest_facts(const toml::table& doc, bool workspace_key) {
   ManifestFacts facts;
-  const toml::table* package = doc.get_as<toml::table>("package");
-  if (package == nullptr) package = doc.get_as<toml::table>("project");
   // A package table of none of the keys read names no package cargo takes.
-  const auto read_here = [&](std::string_view key) { return package->contains(key); };
-  if (package != nullptr && std::any_of(std::begin(kPackageKeys), std::end(kPackageKeys), read_here)) {
+  const auto of_keys_read = [](const toml::table* table) {
+    return table != nullptr && std::any_of(std::begin(kPackageKeys), std::end(kPackageKeys),
+                                           [&](std::string_view key) { return table->contains(key); });
+  };
+  const toml::table* package = doc.get_as<toml::table>("package");
+  if (!of_keys_read(package)) package = doc.get_as<toml::table>("project");
+  if (of_keys_read(package)) {
     ManifestFacts::Package& p = facts.package.emplace();
     p.name = string_at(*package, "name");
     p.version_written = package->contains("version");
