@@ -167,10 +167,13 @@ class Judge {
   }
 
   // The manifest `path` of the tree, read now as the survey reads one:
-  // opened beneath the tree, within what is left of the survey's budgets.
+  // opened beneath the tree, all such readings within budgets the size of
+  // the survey's.
   const ManifestFacts* read_now(const fs::path& path) {
     if (const auto it = late_.find(path.native()); it != late_.end()) return it->second ? &*it->second : nullptr;
     std::optional<ManifestFacts>& facts = late_[path.native()];
+    if (bytes_left_ < ManifestRead::kFileCost) return nullptr;
+    bytes_left_ -= ManifestRead::kFileCost;
     if (!tree_) tree_.emplace(read_.canonical);
     const ManifestKeysRead read = read_manifest(*tree_, path, survey_keys(), bytes_left_, key_bytes_left_);
     if (read.fault != ManifestKeysRead::Fault::none) return nullptr;
