@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -912,6 +913,9 @@ TEST(Pipeline, RustWorkspaceWithFakeCargo) {
   const fs::path rust_fixtures = fs::path(VORLIX_SOURCE_DIR) / "plugins/languages/rust/tests/fixtures";
   Scratch tree;
   fs::copy(rust_fixtures / "workspace", tree.path(), fs::copy_options::recursive);
+  // The fake answer resolves `rand` from the registry for the app: the copy's
+  // manifest names it, as the one cargo read would.
+  std::ofstream(tree / "app/Cargo.toml", std::ios::app) << "rand = \"0.8\"\n";
   Scratch cwd;
   const auto run = [&](bool cold) {
     return e2e::vorlix(cwd.path(),

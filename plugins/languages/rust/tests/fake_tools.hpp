@@ -64,6 +64,11 @@ struct FakeWorkspace {
 
   FakeWorkspace() {
     std::filesystem::copy(fixtures() / "workspace", root, std::filesystem::copy_options::recursive);
+    // The fake answer resolves `rand` from the registry for the app, as
+    // cargo would once it is fetched: the copy's manifest names it. The
+    // fixture names no registry package, so that a real cargo, offline,
+    // reads it with an empty cache.
+    std::ofstream(root / "app/Cargo.toml", std::ios::app) << "rand = \"0.8\"\n";
     env.set("CARGO", (fixtures() / "bin/cargo").string())
         .set("PATH", (fixtures() / "bin").string() + ":/usr/bin:/bin")
         .set("FAKE_LOG", log.string())
