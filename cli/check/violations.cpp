@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "cli/check/attribute_names.hpp"
 #include "cli/config/file_metrics.hpp"
 #include "graph/checks/checks.hpp"
 #include "graph/nodepath.hpp"
@@ -206,10 +207,21 @@ struct Unjudged {
   }
 };
 
-// `unjudged` holds one entry per check, in the order of `checks`.
+// How one check fared over the files of a run, by its id, whatever the
+// languages it was judged in.
+struct Tally {
+  size_t judged = 0;  // files it gave true or false on
+  size_t failed = 0;  // files it failed on
+  std::string first_file;
+  std::string first_failure;
+};
+using Tallies = std::map<std::string, Tally, std::less<>>;
+
+// `unjudged` and `tallies` hold one entry per check, in the order of
+// `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
-                      std::vector<graph::Violation>& out) {
+                      std::span<Tally* const> tallies, std::vector<graph::Violation>& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -217,6 +229,16 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
       unjudged[i].note(outcome.stopped, node);
       continue;
     }
+    if (outcome.lacking) continue;
+    Tally& tally = *tallies[i];
+    if (outcome.failure) {
+      if (tally.failed++ == 0) {
+        tally.first_file = graph::nodepath::node_path(node);
+        tally.first_failure = std::move(*outcome.failure);
+      }
+      continue;
+    }
+    ++tally.judged;
     std::optional<graph::checks::CheckHit>& hit = outcome.hit;
     if (!hit) continue;
     graph::Violation v;
@@ -297,7 +319,13 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 
 std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
                                                const RulesByLanguage& rules, std::uint64_t check_steps) {
+  return judge_rules(languages, rules, check_steps).violations;
+}
+
+Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
+                      std::uint64_t check_steps) {
   std::vector<graph::Violation> result;
+  Tallies tallies;
   const config::RulesConfig no_rules;
   cel::StepBudget steps(check_steps);
   for (const auto& [lang, snapshot] : languages) {
@@ -311,22 +339,37 @@ std::vector<graph::Violation> build_violations(const std::map<std::string, graph
     cycle_violations(level, r.cycles, found);
     const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, steps, found);
     std::optional<graph::checks::CheckEnv> env;
-    if (!checks.empty()) env = graph::checks::CheckEnv::build(level);
+    if (!checks.empty()) {
+      env = graph::checks::CheckEnv::build(level);
+      // A value of a name another language writes is one these files lack.
+      for (const std::string& name : program_attribute_names()) {
+        if (!env->attribute_names.contains(name)) env->attribute_names.insert(name);
+      }
+    }
     std::vector<Unjudged> unjudged(checks.size());
+    std::vector<Tally*> tally_of;
+    tally_of.reserve(checks.size());
+    for (const auto& check : checks) tally_of.push_back(&tallies[check.id]);
 
     std::map<std::string, MetricFacts> facts;
     for (const auto& [metric, limit] : r.thresholds.file) facts.emplace(metric, metric_facts(metric, level.node_attributes));
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
-      if (env) check_violations(node, checks, *env, steps, unjudged, found);
+      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, found);
     }
     unjudged_violations(checks, unjudged, steps, found);
 
     for (graph::Violation& v : found) v.language = lang;
     result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
-  return result;
+  CheckNotes notes;
+  for (auto& [id, tally] : tallies) {
+    if (tally.failed > 0 && tally.judged == 0) {
+      notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure)});
+    }
+  }
+  return Judgement{std::move(result), std::move(notes)};
 }
 
 }  // namespace cli::check

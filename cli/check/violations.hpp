@@ -7,6 +7,7 @@
 // "SIZ" or "CPL"); "check.<name>" (the check's group, else "LNT").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,12 +29,44 @@ using RulesByLanguage = std::map<std::string, config::RulesConfig>;
 void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vector<api::Node>& nodes,
                                const config::CycleRules& rules);
 
+// A check rule that judged no file of a run: its predicate failed on some
+// (an evaluation error, or a value of another type than bool) and gave
+// true or false on none. A file that lacks a value the predicate reads, of
+// a name the level knows, tells nothing either way: the rule does not hold
+// there, as on a file without the attribute it compares.
+struct FailingRule {
+  std::string id;
+  // The files it failed on, and the first of them with what it failed with
+  // there.
+  std::size_t files = 0;
+  std::string first_file;
+  std::string first_failure;
+
+  friend bool operator==(const FailingRule&, const FailingRule&) = default;
+};
+
+// What the judging of a run's check rules tells beside its violations, a
+// rule by its id whatever the languages it was judged in, ids in order.
+struct CheckNotes {
+  std::vector<FailingRule> failing;
+};
+
+struct Judgement {
+  std::vector<graph::Violation> violations;
+  CheckNotes notes;
+};
+
 // The violations of every language's "files" level, languages in id order;
 // within one: cycles (list order), check rules that do not compile (name
 // order), then per node its threshold and check violations, then one for
 // each check rule a budget kept from judging some files (name order). The
 // check rules of all languages share one budget of `check_steps`. A
 // language without rules is judged by empty ones. Never fails.
+Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
+                      std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
+
+// judge_rules without its notes: for a judgement nobody is told of (a
+// baseline's).
 std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
                                                const RulesByLanguage& rules,
                                                std::uint64_t check_steps = graph::checks::kCheckRuleSteps);

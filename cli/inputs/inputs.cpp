@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/check/note_warnings.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
 #include "graph/snapshot_json.hpp"
@@ -159,7 +160,9 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
       check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, rules.at(lang).cycles);
     }
   }
-  std::vector<graph::Violation> violations = check::build_violations(judged ? *judged : snapshot->languages, rules);
+  check::Judgement judgement = check::judge_rules(judged ? *judged : snapshot->languages, rules);
+  check::warn_check_notes(judgement.notes);
+  std::vector<graph::Violation> violations = std::move(judgement.violations);
   return AnalysisResult{std::move(*snapshot),
                         std::move(violations),
                         project->config.output,

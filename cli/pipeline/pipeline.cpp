@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "cli/app.hpp"
+#include "cli/check/note_warnings.hpp"
 #include "cli/config/languages.hpp"
 #include "cli/config/load.hpp"
 #include "cli/config/shared_headers.hpp"
@@ -311,7 +312,9 @@ std::vector<const graph::LevelGraph*> levels_of(const std::map<std::string, grap
 AnalysisResult assemble_result(const AnalyzeArgs& args, CheckedProject& project, ChosenLanguages& chosen,
                                LanguageTotals& totals, std::string command, const fs::path& workspace,
                                const fs::path& input) {
-  std::vector<graph::Violation> violations = check::build_violations(totals.languages, totals.rules);
+  check::Judgement judged = check::judge_rules(totals.languages, totals.rules);
+  check::warn_check_notes(judged.notes);
+  std::vector<graph::Violation> violations = std::move(judged.violations);
   std::optional<graph::GitInfo> git = collect_git_info(
       input, GitOverrides{args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin});
   std::sort(totals.plugins.begin(), totals.plugins.end());

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "graph/checks/text.hpp"
+#include "graph/cycles/cycles.hpp"
 #include "graph/nodepath.hpp"
 #include "graph/registry/math.hpp"
 #include "graph/registry/words.hpp"
@@ -163,6 +164,9 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
       env.siblings[nodepath::split_node_path(path).dir].push_back(path);
       values.push_back(stats::numeric_values(node.attributes));
       for (const auto& [name, v] : values.back()) names.insert(name);
+      for (const auto& [name, v] : node.attributes) {
+        if (!env.attribute_names.contains(name)) env.attribute_names.emplace(name);
+      }
     }
     path_of.insert_or_assign(node.id, std::move(path));
   }
@@ -194,6 +198,8 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
   for (auto& [id, list] : env.deps) sort_unique(list);
   for (auto& [id, list] : env.rdeps) sort_unique(list);
   env.agg_memo = std::make_shared<AggMemo>();
+  for (const auto& [name, spec] : node_attributes) env.attribute_names.emplace(name);
+  env.attribute_names.emplace(cycles::kCycleAttribute);
   return env;
 }
 
@@ -262,7 +268,21 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   }
 
   auto result = check.program.evaluate(act);
-  if (!result || !result->is_bool() || !result->as_bool()) return CheckOutcome{std::nullopt, act.stopped()};
+  if (!result) {
+    if (act.stopped() != cel::Stop::kNone) return CheckOutcome{std::nullopt, act.stopped(), std::nullopt};
+    std::string words = result.error().message();
+    // A name the level knows that this node has no value of: no hit.
+    if (const auto unbound = cel::unbound_variable(words);
+        unbound && env.attribute_names.contains(*unbound)) {
+      return CheckOutcome{std::nullopt, cel::Stop::kNone, std::nullopt, true};
+    }
+    return CheckOutcome{std::nullopt, cel::Stop::kNone, std::move(words)};
+  }
+  if (!result->is_bool()) {
+    return CheckOutcome{std::nullopt, cel::Stop::kNone,
+                        "it gives a value of type " + std::string(cel::kind_name(result->kind())) + ", not a bool"};
+  }
+  if (!result->as_bool()) return CheckOutcome{};
   CheckHit hit;
   hit.id = check.id;
   hit.message = render_check_text(check.message, node);
@@ -270,7 +290,7 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   if (check.why) hit.why = render_check_text(*check.why, node);
   if (check.fix) hit.fix = render_check_text(*check.fix, node);
   hit.title = check.title;
-  return CheckOutcome{std::move(hit), cel::Stop::kNone};
+  return CheckOutcome{std::move(hit), cel::Stop::kNone, std::nullopt};
 }
 
 }  // namespace graph::checks

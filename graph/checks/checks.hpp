@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,13 @@ struct CheckEnv {
   std::unordered_map<std::string, cel::Value> sibling_lists;
   std::shared_ptr<const stats::Populations> populations;
   std::shared_ptr<AggMemo> agg_memo;
+  // The names a node of the level may hold a value of: the level's node
+  // attribute specifications, every attribute of an internal node, and the
+  // cycle a node is in (a caller that knows more names, those of other
+  // languages, adds them). A predicate that reads one a node lacks does not
+  // hold there (a count of 0 is stored as no value); one that reads any
+  // other name is misspelled.
+  std::set<std::string, std::less<>> attribute_names;
 
   // Built once per level graph; cannot fail. The omit floor of a metric's
   // population is the `omit_at` of its node attribute specification.
@@ -151,10 +159,19 @@ std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Nod
 inline constexpr std::uint64_t kCheckRuleSteps = 1'000'000'000;
 
 // A check on a node: its hit, if any, or what stopped it before it could
-// tell (cel::Stop::kNone when it ran to its end).
+// tell (cel::Stop::kNone when it ran to its end), or why it ran to its end
+// without telling.
 struct CheckOutcome {
   std::optional<CheckHit> hit;
   cel::Stop stopped = cel::Stop::kNone;
+  // Set when the predicate gave no boolean for another cause than a value
+  // the node lacks of a name the level knows: the evaluation error, or the
+  // type of the value it gave instead. A rule that fails on every node it
+  // tells nothing of judges nothing.
+  std::optional<std::string> failure;
+  // No hit, and nothing told either: the node lacks a value the predicate
+  // reads of a name the level knows (a count of 0 is stored as none).
+  bool lacking = false;
 };
 
 // check_context with the steps taken from `steps` (none: no budget but the

@@ -69,7 +69,7 @@ bool same_crate(const std::vector<api::Node>& nodes, const std::vector<uint32_t>
   return !differ;
 }
 
-const std::string kCycle = "cycle";
+const std::string kCycle(kCycleAttribute);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // make a "mutual" cycle, three or more a "chain".
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "graph/coupling/coupling.hpp"
@@ -10,6 +11,9 @@
 #include "plugin-api/plugin.hpp"
 
 namespace graph::cycles {
+
+// The attribute that names the kind of cycle a node is in.
+inline constexpr std::string_view kCycleAttribute = "cycle";
 
 // Finds the cycles and sets the attribute `cycle` ("mutual" or "chain") on
 // their members, removing it from every other node; returns one group per

@@ -123,7 +123,7 @@ Machine::Machine(const Code& code, const Activation& act, Scratch& scratch, uint
       steps_(steps) {}
 
 Value Machine::unbound(uint32_t slot) const {
-  return Value::error("unbound variable '" + code_.env->variables[slot] + "'");
+  return Value::error(std::string(kUnboundVariableWords) + code_.env->variables[slot] + "'");
 }
 
 void Machine::run(uint32_t pc) {
@@ -672,5 +672,11 @@ const std::vector<std::string>& Program::functions() const {
   return code_ ? code_->functions : kNoNames;
 }
 std::string_view Program::source() const { return code_ ? std::string_view(code_->source) : ""; }
+
+std::optional<std::string_view> unbound_variable(std::string_view error) {
+  const std::string_view words = detail::kUnboundVariableWords;
+  if (!error.starts_with(words) || !error.ends_with('\'') || error.size() <= words.size()) return std::nullopt;
+  return error.substr(words.size(), error.size() - words.size() - 1);
+}
 
 }  // namespace cel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/cel/code.hpp"
 #include "platform/cel/environment.hpp"
@@ -17,6 +18,10 @@ struct IterationLimit {};
 struct StepsSpent {};
 // Likewise when the values it builds would pass its memory limit.
 struct MemorySpent {};
+
+// How an error names a variable read unbound: these words, the name and
+// "'" (cel::unbound_variable reads it back).
+inline constexpr std::string_view kUnboundVariableWords = "unbound variable '";
 
 class Machine {
  public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,10 @@ class Program {
   explicit Program(std::shared_ptr<const detail::Code> code) : code_(std::move(code)) {}
   std::shared_ptr<const detail::Code> code_;
 };
+
+// The variable an evaluation error says was read unbound, when `error` is
+// that error ("unbound variable 'x'" names x): for a caller that tells a
+// value its activation lacks from any other failure.
+std::optional<std::string_view> unbound_variable(std::string_view error);
 
 }  // namespace cel

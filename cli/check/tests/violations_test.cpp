@@ -286,5 +286,57 @@ TEST(Violations, CycleRuleGroup) {
   EXPECT_EQ(cycle_rule_group("threshold.file.nothing"), "?");
 }
 
+graph::builtin::CheckDef rule_when(std::string when, std::string message = "{path}") {
+  return graph::builtin::CheckDef{std::move(when), std::move(message), std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt};
+}
+
+// A check rule that fails on every file it tells anything of judges no
+// file of the run: it is noted, by its id whatever the languages, with the
+// first file it failed on and its words. One that gives true or false on
+// some file, in any language, is not; nor is one that only reads a value
+// the files lack of a name some language writes, nor one that ran on no
+// file.
+TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
+  graph::LevelGraph python;
+  python.nodes = {node("{target}/app/7.py", {{"sloc", std::int64_t{9}}, {"only_here", std::int64_t{1}}}),
+                  node("{target}/app/main.py", {{"sloc", std::int64_t{3}}}), node("ext:os", {}, "external")};
+  graph::LevelGraph go;
+  go.nodes = {node("{target}/cmd/run.go", {{"sloc", std::int64_t{4}}})};
+  graph::LevelGraph externals;
+  externals.nodes = {node("ext:serde", {}, "external")};
+  std::map<std::string, graph::LanguageSnapshot> languages = one_language(python);
+  languages.merge(one_language(go, "go"));
+  languages.merge(one_language(externals, "rust"));
+
+  config::RulesConfig r;
+  r.checks = {{"typo_fn", rule_when("nosuchfn(1) == 1")},
+              {"typo_name", rule_when("slco > 10")},
+              {"number", rule_when("sloc + 1")},
+              {"text", rule_when("sloc > 'a'")},
+              {"pattern", rule_when("path.matches('(')")},
+              {"some_stems", rule_when("int(stem) > 5")},    // judged on app/7.py alone
+              {"one_language", rule_when("only_here > 0")},  // unknown in go, judged in python
+              {"measured", rule_when("closures > 3")},    // a count no file here holds
+              {"no_cycles", rule_when("cycle == 'mutual'")},  // no file is in a cycle
+              {"broken", rule_when("sloc >")}};
+  const Judgement judged = judge_rules(languages, {{"python", r}, {"go", r}, {"rust", r}});
+
+  std::vector<std::string> failing;
+  for (const FailingRule& f : judged.notes.failing) {
+    failing.push_back(f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure);
+  }
+  EXPECT_EQ(failing, (std::vector<std::string>{
+                         "number 3 cmd/run.go: it gives a value of type int, not a bool",
+                         "pattern 3 cmd/run.go: invalid regular expression \"(\": missing ): (",
+                         "text 3 cmd/run.go: no matching overload for '_>_' applied to (int, string)",
+                         "typo_fn 3 cmd/run.go: unbound function 'nosuchfn'",
+                         "typo_name 3 cmd/run.go: unbound variable 'slco'",
+                     }));
+  // The findings are those build_violations gives.
+  const RulesByLanguage same = {{"python", r}, {"go", r}, {"rust", r}};
+  EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, same)));
+}
+
 }  // namespace
 }  // namespace cli::check

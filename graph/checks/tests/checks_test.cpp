@@ -238,6 +238,48 @@ TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
   }
 }
 
+// A predicate that gives no boolean on a node says why, apart from one
+// that reads a value the node lacks of a name the level knows (an
+// attribute of some node, a specification of the level, the cycle a node
+// is in), which is no hit and no failure: a count of 0 is stored as none.
+TEST_F(CheckLevel, AFailureIsToldFromAValueTheNodeLacks) {
+  LevelGraph level = level_;
+  level.node_attributes["tloc"] = api::AttributeSpec{};
+  const CheckEnv env = CheckEnv::build(level);
+  // Per internal node (a.rs, b.rs, c.rs, README): "hit", "no" (false),
+  // "lacks", or the words of its failure.
+  const struct {
+    std::string when;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"fan_in > 10", {"hit", "lacks", "lacks", "lacks"}},
+      {"tloc > 10", {"lacks", "lacks", "lacks", "lacks"}},
+      {"mi > 41.0", {"hit", "no", "lacks", "lacks"}},
+      {"cycle == 'chain'", {"no", "lacks", "lacks", "lacks"}},
+      {"slco > 10", std::vector<std::string>(4, "unbound variable 'slco'")},
+      {"nosuchfn(1) == 1", std::vector<std::string>(4, "unbound function 'nosuchfn'")},
+      {"sloc + 1",
+       {"it gives a value of type int, not a bool", "it gives a value of type int, not a bool",
+        "it gives a value of type int, not a bool", "lacks"}},
+      {"path.matches('(')", std::vector<std::string>(4, "invalid regular expression \"(\": missing ): (")},
+  };
+  for (const auto& c : cases) {
+    auto compiled = compile_check("c", check_def(c.when), {});
+    ASSERT_TRUE(std::holds_alternative<CompiledCheck>(compiled)) << c.when;
+    std::vector<std::string> got;
+    for (const api::Node& n : level.nodes) {
+      if (n.kind == "external") continue;
+      const CheckOutcome outcome = judge_node(std::get<CompiledCheck>(compiled), n, env, nullptr);
+      EXPECT_EQ(outcome.stopped, cel::Stop::kNone) << c.when;
+      got.push_back(outcome.failure ? *outcome.failure
+                    : outcome.lacking ? "lacks"
+                    : outcome.hit     ? "hit"
+                                      : "no");
+    }
+    EXPECT_EQ(got, c.want) << c.when;
+  }
+}
+
 // The host functions of a check take steps for the work they do: each
 // path depends_on searches with its bytes, the text file_exists hashes,
 // agg's look-up by its texts and, once, the values it reduces.

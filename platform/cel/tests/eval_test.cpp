@@ -3,7 +3,9 @@
 // language at large.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cel/cel.hpp"
@@ -115,6 +117,31 @@ TEST_F(EvalTest, LogicAbsorbsErrorsTheCelWay) {
       {"1 / 0 == 0 || true", "true"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
+}
+
+// A caller tells a value its activation lacks from any other failure by
+// the error alone.
+TEST_F(EvalTest, AnUnboundVariableIsToldFromOtherErrors) {
+  const struct {
+    std::string_view text;
+    std::optional<std::string_view> unbound;
+  } cases[] = {
+      {"missing > 1", "missing"},
+      {"i > 1 && missing", "missing"},
+      {"missing.inner == 1", "missing"},
+      {"unknown_fn(1)", std::nullopt},
+      {"i > 's'", std::nullopt},
+      {"1 / 0 == 0", std::nullopt},
+      {"'x'.matches('(')", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto program = env_.compile(c.text);
+    ASSERT_TRUE(program.ok()) << c.text;
+    auto result = program->evaluate(act_);
+    ASSERT_FALSE(result.ok()) << c.text;
+    EXPECT_EQ(unbound_variable(result.error().message()), c.unbound) << c.text << ": " << result.error().message();
+  }
+  EXPECT_EQ(unbound_variable("unbound function 'f'"), std::nullopt);
 }
 
 TEST_F(EvalTest, StringsListsAndMacros) {

@@ -1,0 +1,21 @@
+// What a run says of its check rules beside their findings
+// (violations.hpp: CheckNotes): a rule that judged no file. Said once a
+// run, by the run that judged the rules, never by the judging of a
+// baseline.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/check/violations.hpp"
+
+namespace cli::check {
+
+// The warnings, each a line of the log: one for each rule that judged no
+// file.
+std::vector<std::string> check_note_warnings(const CheckNotes& notes);
+
+// Logs them at the summary level.
+void warn_check_notes(const CheckNotes& notes);
+
+}  // namespace cli::check

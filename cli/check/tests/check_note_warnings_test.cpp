@@ -1,0 +1,39 @@
+#include "cli/check/note_warnings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cli::check {
+namespace {
+
+// The warnings name each rule that judged no file, with the first file it
+// failed on and its words, escaped and cut short.
+TEST(CheckNoteWarnings, Texts) {
+  CheckNotes notes;
+  notes.failing = {
+      {"typo", 1, "src/a.c", "unbound function 'nosuchfn'"},
+      {"odd", 44, "lib/new\nline.c", "no matching overload for '_>_' applied to (int, string) \"\x1b[2J\""},
+      {"pattern", 2, "b.c", "invalid regular expression \"" + std::string(300, '(') + "\""},
+  };
+  const std::vector<std::string> lines = check_note_warnings(notes);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "⚠ check `typo` judged no file: its `when` failed on 1 file and gave true or false on none (the first "
+            "src/a.c: unbound function 'nosuchfn'); the gate checks nothing by this rule until its predicate is "
+            "mended");
+  EXPECT_EQ(lines[1],
+            "⚠ check `odd` judged no file: its `when` failed on 44 files and gave true or false on none (the first "
+            "lib/new\\nline.c: no matching overload for '_>_' applied to (int, string) \"\\x1b[2J\"); the "
+            "gate checks nothing by this rule until its predicate is mended");
+  EXPECT_NE(lines[2].find(": invalid regular expression \"" + std::string(170, '(')), std::string::npos)
+      << lines[2];
+  EXPECT_EQ(lines[2].find(std::string(200, '(')), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("(…); the gate checks nothing"), std::string::npos) << lines[2];
+
+  EXPECT_TRUE(check_note_warnings(CheckNotes{}).empty());
+}
+
+}  // namespace
+}  // namespace cli::check

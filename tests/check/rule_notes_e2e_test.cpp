@@ -1,0 +1,79 @@
+// What `check` and `report` say of the check rules themselves: a rule
+// whose predicate fails on every file it tells anything of is named in a
+// warning, once a run, wherever the run starts and whatever it reads (the
+// tree, a snapshot, a baseline beside it).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.hpp"
+#include "tests/support/program.hpp"
+#include "tests/support/text.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kNotesFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/check/fixtures/notes";
+
+// The warnings of the fixture's rules that judge no file, in id order.
+const std::vector<std::string> kNotesWarnings = {
+    "⚠ check `compared_to_text` judged no file: its `when` failed on 4 files and gave true or false on none (the "
+    "first app/cli.py: no matching overload for '_>_' applied to (int, string)); the gate checks nothing by this "
+    "rule until its predicate is mended",
+    "⚠ check `misspelled` judged no file: its `when` failed on 5 files and gave true or false on none (the first "
+    "app/__init__.py: unbound variable 'slco'); the gate checks nothing by this rule until its predicate is mended",
+    "⚠ check `no_such_function` judged no file: its `when` failed on 5 files and gave true or false on none (the "
+    "first app/__init__.py: unbound function 'nosuchfn'); the gate checks nothing by this rule until its predicate "
+    "is mended",
+};
+
+class RuleNotesE2e : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::copy(kNotesFixture, project_, fs::copy_options::recursive); }
+
+  // The program run from `cwd` with `args` and the fixed git facts.
+  static e2e::Outcome run_from(const fs::path& cwd, std::vector<std::string> args) {
+    return e2e::vorlix(cwd, e2e::cat(std::move(args), e2e::kGitFacts));
+  }
+
+  e2e::Scratch dir_;
+  const fs::path scratch_ = dir_.path();
+  const fs::path project_ = scratch_ / "notes";
+};
+
+// From the tree, from another folder and from the root, `check` and
+// `report` name each rule that judges no file once, and neither the rule
+// that fails on one file and is judged on another nor the one that reads
+// a value no file has.
+TEST_F(RuleNotesE2e, ARuleThatJudgesNoFileIsNamedOnce) {
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } places[] = {{project_, "."}, {scratch_, project_.string()}, {"/", project_.string()}};
+  for (const auto& place : places) {
+    const e2e::Outcome check = run_from(place.cwd, {"check", place.input});
+    EXPECT_EQ(check.status, 0) << place.cwd << "\n" << check.err;
+    EXPECT_EQ(check.out, "✓ vorlix check: no violations in notes (python plugin).\n") << place.cwd;
+    EXPECT_EQ(e2e::warning_lines(check.err), kNotesWarnings) << place.cwd << "\n" << check.err;
+
+    const e2e::Outcome report =
+        run_from(place.cwd, {"report", place.input, "--output.json.path", (scratch_ / "now.json").string(),
+                             "--config", "output.html.enabled=false"});
+    EXPECT_EQ(report.status, 0) << place.cwd << "\n" << report.err;
+    EXPECT_EQ(e2e::warning_lines(report.err), kNotesWarnings) << place.cwd << "\n" << report.err;
+  }
+
+  // A snapshot read back is judged by the rules again, and told of again;
+  // the baseline judged beside it is not.
+  const e2e::Outcome snapshot = run_from(project_, {"check", (scratch_ / "now.json").string()});
+  EXPECT_EQ(snapshot.status, 0) << snapshot.err;
+  EXPECT_EQ(e2e::warning_lines(snapshot.err), kNotesWarnings) << snapshot.err;
+  const e2e::Outcome baseline = run_from(project_, {"check", ".", "--baseline", (scratch_ / "now.json").string()});
+  EXPECT_EQ(baseline.status, 0) << baseline.err;
+  EXPECT_EQ(e2e::warning_lines(baseline.err), kNotesWarnings) << baseline.err;
+}
+
+}  // namespace
