@@ -111,6 +111,7 @@ CommandResult run_check(Check options) {
   gate.checkout_prefix = check::checkout_prefix(gate.tree, analysis->snapshot);
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
+  for (const std::string& warning : outcome.warnings) api::log_info(warning);
   if (auto written = write_findings(outcome.output); !written.ok()) return written;
   if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
   return error::Result<void>();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <set>
+#include <utility>
 
 #include "cli/check/baseline.hpp"
 #include "cli/check/codequality.hpp"
@@ -9,6 +11,9 @@
 #include "cli/check/focus.hpp"
 #include "cli/check/rule_docs.hpp"
 #include "cli/check/sarif.hpp"
+#include "graph/checks/text.hpp"
+#include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::check {
@@ -36,6 +41,40 @@ std::string plugin_text(std::span<const std::string> plugins) {
   }
   return out;
 }
+
+namespace {
+
+// How many rules whose documentation was cut the warning names before it
+// counts the rest.
+constexpr std::size_t kNamedCutDocs = 5;
+
+// The warning of the rules whose findings, as `human` and `prompt` print
+// them, show a title, why or fix of the rule's documentation cut at the
+// bound of a finding's texts; none when no such text was cut.
+std::optional<std::string> cut_docs_warning(std::span<const graph::Violation> shown, const RuleSpecs& specs) {
+  std::set<std::pair<std::string_view, std::string_view>> seen;
+  std::vector<std::string> rules;
+  for (const graph::Violation& v : shown) {
+    if (!seen.emplace(v.rule, v.language).second) continue;
+    const std::optional<RuleDoc> doc = rule_doc(v.rule, v.language, specs);
+    if (!doc || !doc->cut) continue;
+    const std::string rule = "`" + text::escape_controls(v.rule) + "`";
+    if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
+  }
+  if (rules.empty()) return std::nullopt;
+  const std::string bound = std::to_string(graph::checks::kRenderedTextLimit);
+  if (rules.size() == 1) {
+    return "⚠ rule " + rules.front() + " shows a title, why or fix past " + bound +
+           " bytes from the specification of what it measures, cut there in each finding (it ends in \"…\")";
+  }
+  const std::size_t total = rules.size();
+  rules.resize(std::min(total, kNamedCutDocs));
+  return "⚠ " + std::to_string(total) + " rules show a title, why or fix past " + bound +
+         " bytes from the specification of what they measure, cut there in each finding (it ends in \"…\"): " +
+         text::listed(rules, total, " and ");
+}
+
+}  // namespace
 
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
@@ -81,6 +120,9 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
     case OutputFormat::prompt: outcome.output = render_prompt(shown, context); break;
     case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree, options.checkout_prefix) + "\n"; break;
     case OutputFormat::codequality: outcome.output = codequality::render(shown, options.checkout_prefix) + "\n"; break;
+  }
+  if (options.format == OutputFormat::human || options.format == OutputFormat::prompt) {
+    if (auto warning = cut_docs_warning(shown, specs)) outcome.warnings.push_back(std::move(*warning));
   }
   if (options.format == OutputFormat::human && options.suggest_config) {
     outcome.output += suggested_config(snapshot.languages, rules);

@@ -54,6 +54,9 @@ struct GateOutcome {
   // "N violation(s) found" / "N new violation(s) vs baseline" when the gate
   // fails.
   std::optional<std::string> failure;
+  // What the run says on its log of what it printed: the rules whose
+  // findings show a text of their documentation cut at its bound.
+  std::vector<std::string> warnings;
 };
 
 // `current` are the snapshot's violations in build order; `baseline`, when

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "graph/checks/text.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 
@@ -13,6 +15,9 @@ namespace {
 // How much of an evaluation error a warning shows: its words, not a
 // pattern or a value of a megabyte it may quote.
 constexpr std::size_t kShownFailure = 200;
+// How many rules whose texts were cut the warning names before it counts
+// the rest.
+constexpr std::size_t kNamedRules = 5;
 
 std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -26,11 +31,31 @@ std::string failing_warning(const FailingRule& rule) {
          "); the gate checks nothing by this rule until its predicate is mended";
 }
 
+std::string cut_warning(const std::vector<CutRule>& rules) {
+  std::size_t findings = 0;
+  std::vector<std::string> named;
+  for (const CutRule& rule : rules) {
+    findings += rule.findings;
+    if (named.size() < kNamedRules) {
+      named.push_back("`" + text::escape_controls(rule.id) + "` (" + std::to_string(rule.findings) + ")");
+    }
+  }
+  const std::string bound = std::to_string(graph::checks::kRenderedTextLimit);
+  const std::string what = rules.size() == 1 ? "check `" + text::escape_controls(rules.front().id) + "`"
+                                             : std::to_string(rules.size()) + " check rules";
+  std::string line = "⚠ " + count_of(findings, "finding", "findings") + " of " + what +
+                     " had a message, why or fix that renders past " + bound +
+                     " bytes, cut there (each ends in \"…\")";
+  if (rules.size() > 1) line += ": " + text::listed(named, rules.size(), " and ");
+  return line;
+}
+
 }  // namespace
 
 std::vector<std::string> check_note_warnings(const CheckNotes& notes) {
   std::vector<std::string> lines;
   for (const FailingRule& rule : notes.failing) lines.push_back(failing_warning(rule));
+  if (!notes.cut.empty()) lines.push_back(cut_warning(notes.cut));
   return lines;
 }
 

@@ -1,7 +1,7 @@
 // What a run says of its check rules beside their findings
-// (violations.hpp: CheckNotes): a rule that judged no file. Said once a
-// run, by the run that judged the rules, never by the judging of a
-// baseline.
+// (violations.hpp: CheckNotes): a rule that judged no file, and the texts
+// cut at their bound. Said once a run, by the run that judged the rules,
+// never by the judging of a baseline.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace cli::check {
 
 // The warnings, each a line of the log: one for each rule that judged no
-// file.
+// file, then one for the rules whose findings had a text cut.
 std::vector<std::string> check_note_warnings(const CheckNotes& notes);
 
 // Logs them at the summary level.

@@ -1,6 +1,7 @@
 #include "cli/check/rule_docs.hpp"
 
 #include "graph/builtin/specs.hpp"
+#include "graph/checks/text.hpp"
 
 namespace cli::check {
 namespace {
@@ -37,6 +38,14 @@ const Spec* find_spec(const std::map<std::string, Spec>& own, const std::map<std
   return nullptr;
 }
 
+// The doc with each text cut at the bound of a finding's texts.
+RuleDoc bounded(RuleDoc doc) {
+  for (std::optional<std::string>* text : {&doc.title, &doc.why, &doc.fix}) {
+    if (*text && graph::checks::bound_text(**text)) doc.cut = true;
+  }
+  return doc;
+}
+
 }  // namespace
 
 RuleSpecs collect_rule_specs(const std::map<std::string, graph::LanguageSnapshot>& languages) {
@@ -60,7 +69,7 @@ std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language
     const api::CycleKindSpec* spec =
         find_spec(own.cycle_kinds, specs.cycle_kinds, std::string(rule.substr(kCycle.size())));
     if (spec == nullptr) return std::nullopt;
-    return RuleDoc{spec->label, plain(spec->description), plain_with_lang(spec->remediation, language)};
+    return bounded(RuleDoc{spec->label, plain(spec->description), plain_with_lang(spec->remediation, language)});
   }
   const std::size_t dot = rule.rfind('.');
   const std::string key(dot == std::string_view::npos ? rule : rule.substr(dot + 1));
@@ -76,7 +85,7 @@ std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language
     doc.fix = "Run `vorlix report --plugins " + std::string(language) + " --prompt " + key +
               "` to generate an AI fix-prompt.";
   }
-  return doc;
+  return bounded(std::move(doc));
 }
 
 }  // namespace cli::check

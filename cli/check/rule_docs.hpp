@@ -36,6 +36,9 @@ struct RuleDoc {
   std::optional<std::string> title;
   std::optional<std::string> why;
   std::optional<std::string> fix;
+  // Whether a text was cut at the bound of a finding's texts
+  // (graph/checks/text.hpp): a finding repeats them.
+  bool cut = false;
 
   friend bool operator==(const RuleDoc&, const RuleDoc&) = default;
 };
@@ -49,7 +52,8 @@ RuleSpecs collect_rule_specs(const std::map<std::string, graph::LanguageSnapshot
 // from its cycle-kind spec, any other rule from the metric spec named by the
 // last dot-separated segment of the id; the language's own spec, else the
 // one of every language; nothing when there is no spec. The texts are
-// plain: the page's "<br>" line breaks are line feeds.
+// plain: the page's "<br>" line breaks are line feeds, and each is cut at
+// the bound of a finding's texts.
 std::optional<RuleDoc> rule_doc(std::string_view rule, std::string_view language, const RuleSpecs& specs);
 
 }  // namespace cli::check

@@ -212,6 +212,7 @@ struct Unjudged {
 struct Tally {
   size_t judged = 0;  // files it gave true or false on
   size_t failed = 0;  // files it failed on
+  size_t cut = 0;     // findings with a text cut
   std::string first_file;
   std::string first_failure;
 };
@@ -241,6 +242,7 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     ++tally.judged;
     std::optional<graph::checks::CheckHit>& hit = outcome.hit;
     if (!hit) continue;
+    if (hit->cut) ++tally.cut;
     graph::Violation v;
     v.rule = "check." + check.id;
     v.group = std::move(hit->group);
@@ -368,6 +370,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     if (tally.failed > 0 && tally.judged == 0) {
       notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure)});
     }
+    if (tally.cut > 0) notes.cut.push_back({id, tally.cut});
   }
   return Judgement{std::move(result), std::move(notes)};
 }

@@ -45,10 +45,20 @@ struct FailingRule {
   friend bool operator==(const FailingRule&, const FailingRule&) = default;
 };
 
+// A check rule whose findings had a text cut at its bound
+// (graph/checks/text.hpp), and how many.
+struct CutRule {
+  std::string id;
+  std::size_t findings = 0;
+
+  friend bool operator==(const CutRule&, const CutRule&) = default;
+};
+
 // What the judging of a run's check rules tells beside its violations, a
 // rule by its id whatever the languages it was judged in, ids in order.
 struct CheckNotes {
   std::vector<FailingRule> failing;
+  std::vector<CutRule> cut;
 };
 
 struct Judgement {

@@ -285,10 +285,15 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   if (!result->as_bool()) return CheckOutcome{};
   CheckHit hit;
   hit.id = check.id;
-  hit.message = render_check_text(check.message, node);
+  const auto render = [&](const std::string& text) {
+    RenderedText rendered = render_check_text(text, node);
+    hit.cut = hit.cut || rendered.cut;
+    return std::move(rendered.text);
+  };
+  hit.message = render(check.message);
   hit.group = check.group.value_or("LNT");
-  if (check.why) hit.why = render_check_text(*check.why, node);
-  if (check.fix) hit.fix = render_check_text(*check.fix, node);
+  if (check.why) hit.why = render(*check.why);
+  if (check.fix) hit.fix = render(*check.fix);
   hit.title = check.title;
   return CheckOutcome{std::move(hit), cel::Stop::kNone, std::nullopt};
 }

@@ -73,6 +73,8 @@ struct CheckHit {
   std::optional<std::string> why;    // rendered
   std::optional<std::string> fix;    // rendered
   std::optional<std::string> title;  // as written
+  // Whether a rendered text was cut at its bound (text.hpp).
+  bool cut = false;
 
   friend bool operator==(const CheckHit&, const CheckHit&) = default;
 };

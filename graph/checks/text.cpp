@@ -1,5 +1,6 @@
 #include "graph/checks/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,9 @@
 
 namespace graph::checks {
 namespace {
+
+// What a cut text ends with.
+constexpr std::string_view kCutMark = "…";
 
 std::string format_float(double v) {
   if (std::isnan(v)) return "NaN";
@@ -25,11 +29,38 @@ std::string format_value(const api::AttrValue& value) {
   return std::get<std::string>(value);
 }
 
+bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// `s` cut to `end` bytes, moved back to the start of the character there.
+std::string_view up_to_character(std::string_view s, std::size_t end) {
+  if (end >= s.size()) return s;
+  while (end > 0 && continues_character(s[end])) --end;
+  return s.substr(0, end);
+}
+
+// Ends a text that was cut: at most `limit` bytes, "…" included, the cut
+// at a character boundary.
+void end_cut(std::string& out, std::size_t limit) {
+  out.resize(up_to_character(out, std::min(out.size(), limit - kCutMark.size())).size());
+  out += kCutMark;
+}
+
 }  // namespace
 
-std::string render_check_text(std::string_view text, const api::Node& node) {
-  std::string out;
-  out.reserve(text.size());
+RenderedText render_check_text(std::string_view text, const api::Node& node, std::size_t limit) {
+  limit = std::max(limit, kCutMark.size());
+  const std::string_view read = up_to_character(text, limit);
+  RenderedText rendered;
+  rendered.cut = read.size() < text.size();
+  std::string& out = rendered.text;
+  out.reserve(std::min(read.size(), limit) + 1);
+  // Appends a piece, no more of it than takes the text one byte past the
+  // limit; false once it is there.
+  const auto put = [&](std::string_view piece) {
+    const std::size_t room = limit + 1 - out.size();
+    out.append(piece.substr(0, room));
+    return piece.size() < room;
+  };
   // The node's path and its parts, worked out on first use.
   std::optional<std::string> path;
   std::optional<nodepath::PathParts> parts;
@@ -41,33 +72,53 @@ std::string render_check_text(std::string_view text, const api::Node& node) {
     if (!parts) parts = nodepath::split_node_path(the_path());
     return *parts;
   };
-  size_t at = 0;
-  while (true) {
-    const size_t open = text.find('{', at);
+  std::size_t at = 0;
+  // Where the text read ends: all of it, but where the template was cut
+  // after a "{" it did not close, the part from the last such "{", which
+  // may begin a placeholder the cut split.
+  std::size_t end = read.size();
+  bool room = true;
+  while (room) {
+    const std::size_t open = read.find('{', at);
     if (open == std::string_view::npos) break;
-    const size_t close = text.find('}', open + 1);
-    if (close == std::string_view::npos) break;
-    out.append(text.substr(at, open - at));
-    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const std::size_t close = read.find('}', open + 1);
+    if (close == std::string_view::npos) {
+      if (rendered.cut) end = read.rfind('{');
+      break;
+    }
+    if (!put(read.substr(at, open - at))) {
+      room = false;
+      break;
+    }
+    const std::string_view name = read.substr(open + 1, close - open - 1);
     if (name == "path") {
-      out += the_path();
+      room = put(the_path());
     } else if (name == "name") {
-      out += the_parts().name;
+      room = put(the_parts().name);
     } else if (name == "stem") {
-      out += the_parts().stem;
+      room = put(the_parts().stem);
     } else if (name == "ext") {
-      out += the_parts().ext;
+      room = put(the_parts().ext);
     } else if (name == "dir") {
-      out += the_parts().dir;
-    } else if (auto it = node.attributes.find(std::string(name)); it != node.attributes.end()) {
-      out += format_value(it->second);
+      room = put(the_parts().dir);
+    } else if (auto it = node.attributes.find(name); it != node.attributes.end()) {
+      room = put(format_value(it->second));
     } else {
-      out.append(text.substr(open, close - open + 1));
+      room = put(read.substr(open, close - open + 1));
     }
     at = close + 1;
   }
-  out.append(text.substr(at));
-  return out;
+  if (room) room = put(read.substr(at, end - at));
+  if (!room) rendered.cut = true;
+  if (rendered.cut) end_cut(out, limit);
+  return rendered;
+}
+
+bool bound_text(std::string& text, std::size_t limit) {
+  limit = std::max(limit, kCutMark.size());
+  if (text.size() <= limit) return false;
+  end_cut(text, limit);
+  return true;
 }
 
 }  // namespace graph::checks

@@ -1,13 +1,16 @@
 // What `check` and `report` say of the check rules themselves: a rule
 // whose predicate fails on every file it tells anything of is named in a
 // warning, once a run, wherever the run starts and whatever it reads (the
-// tree, a snapshot, a baseline beside it).
+// tree, a snapshot, a baseline beside it); and the texts of a finding are
+// bounded, with the cut said once, in every format that carries them.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/json/value.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/text.hpp"
@@ -74,6 +77,40 @@ TEST_F(RuleNotesE2e, ARuleThatJudgesNoFileIsNamedOnce) {
   const e2e::Outcome baseline = run_from(project_, {"check", ".", "--baseline", (scratch_ / "now.json").string()});
   EXPECT_EQ(baseline.status, 0) << baseline.err;
   EXPECT_EQ(e2e::warning_lines(baseline.err), kNotesWarnings) << baseline.err;
+}
+
+// A message, why and fix of 200,000 placeholders each (1.2 MB a text)
+// make a finding of at most 8 KiB a text in every format of `check` and in
+// the SARIF log and Code Quality report of `report`, and the cut is said
+// once.
+TEST_F(RuleNotesE2e, TextsOfAMegabyteAreCut) {
+  std::string loud;
+  for (int i = 0; i < 200'000; ++i) loud += "{path}";
+  e2e::write(project_ / "vorlix.toml", "version = \"5.0\"\n\n[plugins.base.rules.checks.loud]\nwhen = \"true\"\n"
+                                       "message = \"" + loud + "\"\nwhy = \"" + loud + "\"\nfix = \"" + loud + "\"\n");
+  const std::string cut =
+      "⚠ 5 findings of check `loud` had a message, why or fix that renders past 8192 bytes, cut there (each ends in "
+      "\"…\")";
+  // Five findings of three texts each, and what the format adds.
+  constexpr std::size_t kBound = 5 * 3 * 8192 + 16384;
+  for (const std::string format : {"human", "json", "github", "sarif", "codequality", "prompt"}) {
+    const e2e::Outcome run = run_from(scratch_, {"check", project_.string(), "--output-format", format});
+    EXPECT_EQ(run.status, 1) << format << "\n" << run.err;
+    EXPECT_LT(run.out.size(), kBound) << format;
+    EXPECT_GT(e2e::occurrences(run.out, "app/main.py"), 500u) << format;
+    EXPECT_EQ(e2e::warning_lines(run.err), std::vector<std::string>{cut}) << format << "\n" << run.err;
+  }
+  const jsonio::Value findings =
+      jsonio::Value::parse(run_from(scratch_, {"check", project_.string(), "--output-format", "json"}).out);
+  for (const auto& finding : findings) EXPECT_TRUE(finding["message"].get<std::string>().ends_with("…"));
+
+  const e2e::Outcome report =
+      run_from("/", {"report", project_.string(), "--output.sarif.path", (scratch_ / "out.sarif").string(),
+                     "--output.codequality.path", (scratch_ / "cq.json").string()});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(e2e::warning_lines(report.err), std::vector<std::string>{cut}) << report.err;
+  EXPECT_LT(fs::file_size(scratch_ / "out.sarif"), kBound);
+  EXPECT_LT(fs::file_size(scratch_ / "cq.json"), kBound);
 }
 
 }  // namespace

@@ -125,6 +125,29 @@ TEST(Gate, FailureCountsEveryViolationWhateverTheTop) {
   EXPECT_EQ(clean.output, "✓ vorlix check: no violations in proj (python plugin).\n");
 }
 
+// A rule whose findings show a text of its documentation cut at the bound
+// is named once in the gate's warnings, in the formats that print such
+// texts for each finding.
+TEST(Gate, DocumentationCutInTheFindingsIsSaidOnce) {
+  graph::Snapshot snapshot = sample_snapshot();
+  snapshot.languages.at("python").graphs.at("files").node_attributes["sloc"].description = std::string(10'000, 'x');
+  const std::vector<graph::Violation> vs = {violation("threshold.file.sloc", "SIZ", "{target}/a.py", 2),
+                                            violation("threshold.file.sloc", "SIZ", "{target}/b.py", 2),
+                                            violation("cycle.mutual", "CYC", "{target}/a.py", 2)};
+  const std::string warning =
+      "⚠ rule `threshold.file.sloc` shows a title, why or fix past 8192 bytes from the specification of what it "
+      "measures, cut there in each finding (it ends in \"…\")";
+  using cli::OutputFormat;
+  for (const auto format : {OutputFormat::human, OutputFormat::prompt, OutputFormat::json, OutputFormat::sarif}) {
+    GateOptions options;
+    options.format = format;
+    const auto outcome = run_gate(snapshot, {}, vs, std::nullopt, options);
+    const bool per_finding = format == OutputFormat::human || format == OutputFormat::prompt;
+    EXPECT_EQ(outcome.warnings, per_finding ? std::vector<std::string>{warning} : std::vector<std::string>{});
+    EXPECT_LT(outcome.output.size(), 3 * 8192u + 4096u);
+  }
+}
+
 TEST(Gate, RelativeModeAgainstABaseline) {
   const auto snapshot = sample_snapshot();
   const auto a = violation("cycle.mutual", "CYC", "{target}/a.py", 2);

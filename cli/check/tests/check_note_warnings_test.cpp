@@ -9,7 +9,8 @@ namespace cli::check {
 namespace {
 
 // The warnings name each rule that judged no file, with the first file it
-// failed on and its words, escaped and cut short.
+// failed on and its words, escaped and cut short; the rules whose texts
+// were cut share one line.
 TEST(CheckNoteWarnings, Texts) {
   CheckNotes notes;
   notes.failing = {
@@ -32,6 +33,23 @@ TEST(CheckNoteWarnings, Texts) {
   EXPECT_EQ(lines[2].find(std::string(200, '(')), std::string::npos) << lines[2];
   EXPECT_NE(lines[2].find("(…); the gate checks nothing"), std::string::npos) << lines[2];
 
+  const struct {
+    std::vector<CutRule> cut;
+    std::string line;
+  } cut_cases[] = {
+      {{{"loud", 1}},
+       "⚠ 1 finding of check `loud` had a message, why or fix that renders past 8192 bytes, cut there (each ends in "
+       "\"…\")"},
+      {{{"loud", 44}, {"louder", 3}},
+       "⚠ 47 findings of 2 check rules had a message, why or fix that renders past 8192 bytes, cut there (each ends "
+       "in \"…\"): `loud` (44) and `louder` (3)"},
+      {{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}, {"f", 2}, {"g", 1}},
+       "⚠ 8 findings of 7 check rules had a message, why or fix that renders past 8192 bytes, cut there (each ends "
+       "in \"…\"): `a` (1), `b` (1), `c` (1), `d` (1), `e` (1) and 2 more"},
+  };
+  for (const auto& c : cut_cases) {
+    EXPECT_EQ(check_note_warnings(CheckNotes{{}, c.cut}), std::vector<std::string>{c.line});
+  }
   EXPECT_TRUE(check_note_warnings(CheckNotes{}).empty());
 }
 

@@ -5,6 +5,7 @@
 #include "cli/check/links.hpp"
 #include "cli/check/rule_docs.hpp"
 #include "cli/check/tests/check_testing.hpp"
+#include "graph/checks/text.hpp"
 #include "plugins/config/layers.hpp"
 
 namespace {
@@ -52,6 +53,32 @@ TEST(RuleDocs, TheTextsArePlain) {
   EXPECT_EQ(rule_doc("threshold.file.cyclomatic", "go", specs),
             (RuleDoc{std::nullopt, "Paths.\nEach `if`.", "Split go.\nThen check."}));
   EXPECT_EQ(rule_doc("cycle.mutual", "go", specs), (RuleDoc{"Mutual", "A.\nB.", "Run go.\nAgain."}));
+}
+
+// A finding repeats its rule's texts: each is cut at the bound of a
+// finding's texts, ending in "…", and the doc says it was.
+TEST(RuleDocs, TextsPastTheBoundOfAFindingAreCut) {
+  cli::check::RuleSpecs specs;
+  api::AttributeSpec long_spec;
+  long_spec.label = "Long";
+  long_spec.description = std::string(20'000, 'd');
+  long_spec.remediation = "Short.";
+  specs.metrics["long"] = long_spec;
+  api::AttributeSpec short_spec;
+  short_spec.description = "Short.";
+  specs.metrics["short"] = short_spec;
+  specs.cycle_kinds["chain"] = {std::string(9'000, 't'), "Why.", "Fix."};
+
+  const auto long_doc = rule_doc("threshold.file.long", "go", specs);
+  ASSERT_TRUE(long_doc && long_doc->why);
+  EXPECT_TRUE(long_doc->cut);
+  EXPECT_LE(long_doc->why->size(), graph::checks::kRenderedTextLimit);
+  EXPECT_TRUE(long_doc->why->ends_with(std::string(100, 'd') + "…"));
+  EXPECT_EQ(long_doc->fix, "Short.");
+  const auto chain = rule_doc("cycle.chain", "go", specs);
+  EXPECT_TRUE(chain->cut);
+  EXPECT_TRUE(chain->title->ends_with("t…"));
+  EXPECT_FALSE(rule_doc("threshold.file.short", "go", specs)->cut);
 }
 
 TEST(RuleDocs, CycleAndMetricRules) {

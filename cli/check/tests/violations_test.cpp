@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli/config/file_metrics.hpp"
+#include "graph/checks/text.hpp"
 
 namespace cli::check {
 namespace {
@@ -333,9 +334,34 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
                          "typo_fn 3 cmd/run.go: unbound function 'nosuchfn'",
                          "typo_name 3 cmd/run.go: unbound variable 'slco'",
                      }));
+  EXPECT_TRUE(judged.notes.cut.empty());
   // The findings are those build_violations gives.
   const RulesByLanguage same = {{"python", r}, {"go", r}, {"rust", r}};
   EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, same)));
+}
+
+// A text past its bound is cut in every finding, and the rule is noted
+// with how many of its findings had one cut.
+TEST(Violations, ARuleWhoseTextsAreCutIsNoted) {
+  graph::LevelGraph g;
+  for (int i = 0; i < 3; ++i) g.nodes.push_back(node("{target}/m" + std::to_string(i) + ".py"));
+  std::string loud;
+  for (int i = 0; i < 100'000; ++i) loud += "{path}";
+  config::RulesConfig r;
+  graph::builtin::CheckDef why_only = rule_when("path == 'm1.py'", "short");
+  why_only.why = loud;
+  r.checks = {{"loud", rule_when("true", loud)}, {"quiet", rule_when("true", "{path}")}, {"why_only", why_only}};
+  const Judgement judged = judge_rules(one_language(g), {{"python", r}});
+  ASSERT_EQ(judged.violations.size(), 7u);
+  for (const graph::Violation& v : judged.violations) {
+    EXPECT_LE(v.message.size(), graph::checks::kRenderedTextLimit) << v.rule;
+    if (v.why) EXPECT_LE(v.why->size(), graph::checks::kRenderedTextLimit) << v.rule;
+  }
+  // The template is read up to the bound, 1365 placeholders and "{p".
+  EXPECT_EQ(judged.violations[0].message.size(), 1365 * 5 + std::string_view("…").size());
+  EXPECT_TRUE(judged.violations[0].message.ends_with("m0.pym0.py…"));
+  EXPECT_EQ(judged.notes.cut, (std::vector<CutRule>{{"loud", 3}, {"why_only", 1}}));
+  EXPECT_TRUE(judged.notes.failing.empty());
 }
 
 }  // namespace
