@@ -1,9 +1,13 @@
 #include "cli/check/violations.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <limits>
+#include <optional>
+#include <set>
+#include <string_view>
 #include <unordered_set>
 
 #include "cli/check/attribute_names.hpp"
@@ -218,11 +222,58 @@ struct Tally {
 };
 using Tallies = std::map<std::string, Tally, std::less<>>;
 
+// Whether a predicate that failed on a file, beyond what its level's
+// CheckEnv knows (graph::checks::lacks_value), failed for want of a value
+// the file lacks of a name some file holds: an attribute a level of the run
+// declares, one a file of the run holds (a text or a flag), or one any
+// language writes (`headings` of a Markdown document on a C file). Asked of
+// failures alone, each name once a run, so that rules that fail nowhere
+// cost nothing.
+class LackedNames {
+ public:
+  LackedNames(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules)
+      : languages_(languages) {
+    const bool any_checks =
+        std::any_of(rules.begin(), rules.end(), [](const auto& entry) { return !entry.second.checks.empty(); });
+    if (!any_checks) return;
+    for (const auto& [lang, snapshot] : languages) {
+      const auto level = snapshot.graphs.find("files");
+      if (level == snapshot.graphs.end()) continue;
+      for (const auto& [name, spec] : level->second.node_attributes) run_names_.insert(name);
+    }
+  }
+
+  bool lacked(const error::Error& failure) {
+    const std::optional<std::string_view> name = cel::unbound_variable(failure.cause());
+    if (!name) return false;
+    if (run_names_.contains(*name)) return true;
+    auto held = held_.find(*name);
+    if (held == held_.end()) held = held_.emplace(std::string(*name), held_by_a_file(*name)).first;
+    return held->second || program_attribute_names().contains(*name);
+  }
+
+ private:
+  bool held_by_a_file(std::string_view name) const {
+    for (const auto& [lang, snapshot] : languages_) {
+      const auto level = snapshot.graphs.find("files");
+      if (level == snapshot.graphs.end()) continue;
+      for (const api::Node& node : level->second.nodes) {
+        if (node.kind != "external" && node.attributes.contains(name)) return true;
+      }
+    }
+    return false;
+  }
+
+  const std::map<std::string, graph::LanguageSnapshot>& languages_;
+  std::set<std::string_view> run_names_;
+  std::map<std::string, bool, std::less<>> held_;
+};
+
 // `unjudged` and `tallies` hold one entry per check, in the order of
 // `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
-                      std::span<Tally* const> tallies, std::vector<graph::Violation>& out) {
+                      std::span<Tally* const> tallies, LackedNames& lacked, std::vector<graph::Violation>& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -230,12 +281,16 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
       unjudged[i].note(outcome.stopped, node);
       continue;
     }
-    if (outcome.lacking) continue;
     Tally& tally = *tallies[i];
     if (outcome.failure) {
+      // Once a rule is judged somewhere, how it fails elsewhere is told of
+      // nowhere: its failures are looked at no more.
+      if (tally.judged > 0 || graph::checks::lacks_value(*outcome.failure, env) || lacked.lacked(*outcome.failure)) {
+        continue;
+      }
       if (tally.failed++ == 0) {
         tally.first_file = graph::nodepath::node_path(node);
-        tally.first_failure = std::move(*outcome.failure);
+        tally.first_failure = outcome.failure->message();
       }
       continue;
     }
@@ -328,6 +383,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
                       std::uint64_t check_steps) {
   std::vector<graph::Violation> result;
   Tallies tallies;
+  LackedNames lacked(languages, rules);
   const config::RulesConfig no_rules;
   cel::StepBudget steps(check_steps);
   for (const auto& [lang, snapshot] : languages) {
@@ -341,13 +397,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     cycle_violations(level, r.cycles, found);
     const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, steps, found);
     std::optional<graph::checks::CheckEnv> env;
-    if (!checks.empty()) {
-      env = graph::checks::CheckEnv::build(level);
-      // A value of a name another language writes is one these files lack.
-      for (const std::string& name : program_attribute_names()) {
-        if (!env->attribute_names.contains(name)) env->attribute_names.insert(name);
-      }
-    }
+    if (!checks.empty()) env = graph::checks::CheckEnv::build(level);
     std::vector<Unjudged> unjudged(checks.size());
     std::vector<Tally*> tally_of;
     tally_of.reserve(checks.size());
@@ -358,7 +408,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
-      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, found);
+      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, lacked, found);
     }
     unjudged_violations(checks, unjudged, steps, found);
 

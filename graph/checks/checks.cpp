@@ -164,9 +164,6 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
       env.siblings[nodepath::split_node_path(path).dir].push_back(path);
       values.push_back(stats::numeric_values(node.attributes));
       for (const auto& [name, v] : values.back()) names.insert(name);
-      for (const auto& [name, v] : node.attributes) {
-        if (!env.attribute_names.contains(name)) env.attribute_names.emplace(name);
-      }
     }
     path_of.insert_or_assign(node.id, std::move(path));
   }
@@ -198,9 +195,15 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
   for (auto& [id, list] : env.deps) sort_unique(list);
   for (auto& [id, list] : env.rdeps) sort_unique(list);
   env.agg_memo = std::make_shared<AggMemo>();
+  env.attribute_names.insert(names.begin(), names.end());
   for (const auto& [name, spec] : node_attributes) env.attribute_names.emplace(name);
   env.attribute_names.emplace(cycles::kCycleAttribute);
   return env;
+}
+
+bool lacks_value(const error::Error& failure, const CheckEnv& env) {
+  const std::optional<std::string_view> unbound = cel::unbound_variable(failure.cause());
+  return unbound && env.attribute_names.contains(*unbound);
 }
 
 std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env) {
@@ -270,17 +273,12 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   auto result = check.program.evaluate(act);
   if (!result) {
     if (act.stopped() != cel::Stop::kNone) return CheckOutcome{std::nullopt, act.stopped(), std::nullopt};
-    std::string words = result.error().message();
-    // A name the level knows that this node has no value of: no hit.
-    if (const auto unbound = cel::unbound_variable(words);
-        unbound && env.attribute_names.contains(*unbound)) {
-      return CheckOutcome{std::nullopt, cel::Stop::kNone, std::nullopt, true};
-    }
-    return CheckOutcome{std::nullopt, cel::Stop::kNone, std::move(words)};
+    return CheckOutcome{std::nullopt, cel::Stop::kNone, std::move(result).error()};
   }
   if (!result->is_bool()) {
     return CheckOutcome{std::nullopt, cel::Stop::kNone,
-                        "it gives a value of type " + std::string(cel::kind_name(result->kind())) + ", not a bool"};
+                        error::Error("it gives a value of type " + std::string(cel::kind_name(result->kind())) +
+                                     ", not a bool")};
   }
   if (!result->as_bool()) return CheckOutcome{};
   CheckHit hit;

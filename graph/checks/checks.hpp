@@ -27,6 +27,7 @@
 #include "graph/registry/registry.hpp"
 #include "graph/stats/aggregate.hpp"
 #include "platform/cel/cel.hpp"
+#include "platform/error/error.hpp"
 #include "plugin-api/node.hpp"
 
 namespace graph::checks {
@@ -131,11 +132,11 @@ struct CheckEnv {
   std::shared_ptr<const stats::Populations> populations;
   std::shared_ptr<AggMemo> agg_memo;
   // The names a node of the level may hold a value of: the level's node
-  // attribute specifications, every attribute of an internal node, and the
-  // cycle a node is in (a caller that knows more names, those of other
-  // languages, adds them). A predicate that reads one a node lacks does not
-  // hold there (a count of 0 is stored as no value); one that reads any
-  // other name is misspelled.
+  // attribute specifications, every numeric attribute of an internal node,
+  // and the cycle a node is in. A predicate that reads one a node lacks
+  // does not hold there (a count of 0 is stored as no value); one that
+  // reads any other name fails (a caller that knows more names, a text a
+  // node holds, those of other languages, tells such a failure apart).
   std::set<std::string, std::less<>> attribute_names;
 
   // Built once per level graph; cannot fail. The omit floor of a metric's
@@ -166,15 +167,17 @@ inline constexpr std::uint64_t kCheckRuleSteps = 1'000'000'000;
 struct CheckOutcome {
   std::optional<CheckHit> hit;
   cel::Stop stopped = cel::Stop::kNone;
-  // Set when the predicate gave no boolean for another cause than a value
-  // the node lacks of a name the level knows: the evaluation error, or the
-  // type of the value it gave instead. A rule that fails on every node it
-  // tells nothing of judges nothing.
-  std::optional<std::string> failure;
-  // No hit, and nothing told either: the node lacks a value the predicate
-  // reads of a name the level knows (a count of 0 is stored as none).
-  bool lacking = false;
+  // Set when the predicate ran to its end and gave no boolean: the
+  // evaluation error, or the type of the value it gave instead (a node that
+  // lacks a value the predicate reads among them: lacks_value tells it).
+  std::optional<error::Error> failure;
 };
+
+// Whether a failure is the want of a value the node lacks, of a name the
+// level knows (a count of 0 is stored as none): no hit, and nothing told of
+// the rule either. Any other failure, on every node a rule tells anything
+// of, is a rule that judges nothing.
+bool lacks_value(const error::Error& failure, const CheckEnv& env);
 
 // check_context with the steps taken from `steps` (none: no budget but the
 // iteration limit of each evaluation), telling a check a budget stopped

@@ -300,7 +300,8 @@ graph::builtin::CheckDef rule_when(std::string when, std::string message = "{pat
 // file.
 TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
   graph::LevelGraph python;
-  python.nodes = {node("{target}/app/7.py", {{"sloc", std::int64_t{9}}, {"only_here", std::int64_t{1}}}),
+  python.nodes = {node("{target}/app/7.py", {{"sloc", std::int64_t{9}}, {"only_here", std::int64_t{1}},
+                                             {"owner", std::string("team")}}),
                   node("{target}/app/main.py", {{"sloc", std::int64_t{3}}}), node("ext:os", {}, "external")};
   graph::LevelGraph go;
   go.nodes = {node("{target}/cmd/run.go", {{"sloc", std::int64_t{4}}})};
@@ -319,6 +320,7 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
               {"some_stems", rule_when("int(stem) > 5")},    // judged on app/7.py alone
               {"one_language", rule_when("only_here > 0")},  // unknown in go, judged in python
               {"measured", rule_when("closures > 3")},    // a count no file here holds
+              {"held_text", rule_when("owner == 'team' && nosuchfn(1)")},  // app/7.py alone holds `owner`
               {"no_cycles", rule_when("cycle == 'mutual'")},  // no file is in a cycle
               {"broken", rule_when("sloc >")}};
   const Judgement judged = judge_rules(languages, {{"python", r}, {"go", r}, {"rust", r}});
@@ -328,6 +330,7 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
     failing.push_back(f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure);
   }
   EXPECT_EQ(failing, (std::vector<std::string>{
+                         "held_text 1 app/7.py: unbound function 'nosuchfn'",
                          "number 3 cmd/run.go: it gives a value of type int, not a bool",
                          "pattern 3 cmd/run.go: invalid regular expression \"(\": missing ): (",
                          "text 3 cmd/run.go: no matching overload for '_>_' applied to (int, string)",

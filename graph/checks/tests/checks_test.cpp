@@ -238,10 +238,10 @@ TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
   }
 }
 
-// A predicate that gives no boolean on a node says why, apart from one
-// that reads a value the node lacks of a name the level knows (an
-// attribute of some node, a specification of the level, the cycle a node
-// is in), which is no hit and no failure: a count of 0 is stored as none.
+// A predicate that gives no boolean on a node says why, and the want of a
+// value the node lacks of a name the level knows (an attribute of some
+// node, a specification of the level, the cycle a node is in) is told from
+// any other failure: a count of 0 is stored as none.
 TEST_F(CheckLevel, AFailureIsToldFromAValueTheNodeLacks) {
   LevelGraph level = level_;
   level.node_attributes["tloc"] = api::AttributeSpec{};
@@ -271,10 +271,9 @@ TEST_F(CheckLevel, AFailureIsToldFromAValueTheNodeLacks) {
       if (n.kind == "external") continue;
       const CheckOutcome outcome = judge_node(std::get<CompiledCheck>(compiled), n, env, nullptr);
       EXPECT_EQ(outcome.stopped, cel::Stop::kNone) << c.when;
-      got.push_back(outcome.failure ? *outcome.failure
-                    : outcome.lacking ? "lacks"
-                    : outcome.hit     ? "hit"
-                                      : "no");
+      got.push_back(!outcome.failure                     ? std::string(outcome.hit ? "hit" : "no")
+                    : lacks_value(*outcome.failure, env) ? std::string("lacks")
+                                                         : outcome.failure->message());
     }
     EXPECT_EQ(got, c.want) << c.when;
   }
