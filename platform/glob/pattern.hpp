@@ -33,6 +33,7 @@
 #pragma once
 
 #include "platform/error/error.hpp"
+#include "platform/glob/ops.hpp"
 
 #include <cstdint>
 #include <string>
@@ -40,8 +41,6 @@
 #include <vector>
 
 namespace globs {
-
-enum class Flavor { glob, gitignore };
 
 class Pattern {
  public:
@@ -53,28 +52,17 @@ class Pattern {
   // The pattern as written.
   const std::string& text() const { return text_; }
 
-  // One step of the compiled automaton; public only for the compiler.
-  enum class OpKind : std::uint8_t { literal, any, set, star, fork, jump };
-  struct Op {
-    OpKind kind;
-    // literal: the character; set: index into sets_; star: 1 when it may
-    // cross "/" in the gitignore flavour; fork/jump: the target state.
-    std::uint32_t arg;
-  };
-  struct Range {
-    std::uint32_t lo, hi;
-  };
-  struct CharSet {
-    bool negated = false;
-    std::vector<Range> ranges;
-  };
+  // The steps of the compiled automaton (ops.hpp).
+  using OpKind = globs::OpKind;
+  using Op = globs::Op;
+  using Range = globs::CharRange;
+  using CharSet = globs::CharSet;
 
  private:
   enum class Shape : std::uint8_t { exact, suffix, prefix, general };
 
   bool run(std::string_view path) const;
   bool run_small(std::string_view path) const;
-  bool in_set(const CharSet& set, std::uint32_t c) const;
   void choose_shape();
   void find_required_text();
   void close_states();

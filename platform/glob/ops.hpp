@@ -1,0 +1,58 @@
+// The steps a wildcard pattern compiles to, shared by the matcher of one
+// pattern (pattern.hpp) and the matcher of many (ranked_set.hpp).
+//
+// A pattern becomes a list of ops, each a state of an automaton that reads
+// one character at a time: a literal, any character, a character class or a
+// star read one character and move on (a star stays where it is, and may be
+// left without reading); a fork leaps to the next op and to its target
+// without reading, a jump to its target. Every fork and jump points forward.
+// The pattern matches a text when reading all of it can reach the end of the
+// list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace globs {
+
+enum class Flavor { glob, gitignore };
+
+enum class OpKind : std::uint8_t { literal, any, set, star, fork, jump };
+
+struct Op {
+  OpKind kind;
+  // literal: the character; set: index into the classes; star: 1 when it
+  // may cross "/" in the gitignore flavour; fork/jump: the target op.
+  std::uint32_t arg;
+};
+
+struct CharRange {
+  std::uint32_t lo, hi;
+};
+
+struct CharSet {
+  bool negated = false;
+  std::vector<CharRange> ranges;
+};
+
+// Characters that start no valid UTF-8 sequence stand for themselves above
+// the code-point range, so they never equal a decoded character.
+inline constexpr std::uint32_t kRawByte = 0x110000;
+
+// Reads the character at s[i] and advances i past it: a UTF-8 sequence when
+// `utf8`, else one byte.
+std::uint32_t next_char(std::string_view s, size_t& i, bool utf8);
+
+// Whether the class holds `c`; `/` is never in a class where wildcards stop
+// at it.
+bool in_set(const CharSet& set, std::uint32_t c, bool slash_stops);
+
+// Appends the ops of `text` to `ops` (targets counted from the start of
+// `ops`) and its character classes to `sets` (indices counted likewise).
+// Empty on success; else what is wrong with the pattern, and `ops` and
+// `sets` are as they were.
+std::string compile_ops(std::string_view text, Flavor flavor, std::vector<Op>& ops, std::vector<CharSet>& sets);
+
+}  // namespace globs
