@@ -1,0 +1,156 @@
+#include "platform/glob/ranked_set.hpp"
+
+#include "platform/glob/pattern.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using globs::RankedSet;
+
+struct Ranked {
+  std::string pattern;
+  bool directories_only;
+};
+
+RankedSet build_set(const std::vector<Ranked>& patterns, std::size_t cache_bytes = 0) {
+  RankedSet::Builder builder;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    builder.add(patterns[i].pattern, static_cast<std::uint32_t>(i), patterns[i].directories_only);
+  }
+  return std::move(builder).build(cache_bytes);
+}
+
+TEST(RankedSet, TheHighestRankAmongTheMatchesWins) {
+  const RankedSet set = build_set({{"*.log", false},   // 0
+                                   {"keep.log", false},  // 1
+                                   {"build", true},      // 2
+                                   {"b*", false},        // 3
+                                   {"*.log", false},     // 4: identical to 0, ranked higher
+                                   {"a/**/z", false}});  // 5
+  struct Case {
+    const char* text;
+    bool directory;
+    std::int32_t best;
+  };
+  const Case cases[] = {
+      {"x.log", false, 4},   {"keep.log", false, 4}, {"build", true, 3},  {"build", false, 3},
+      {"built", false, 3},   {"a/z", false, 5},      {"a/b/c/z", true, 5}, {"a/z/x", false, RankedSet::kNone},
+      {"x.lo", false, RankedSet::kNone},            {"", false, RankedSet::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(set.best_match(c.text, c.directory), c.best) << c.text;
+  EXPECT_EQ(set.size(), 6u);
+}
+
+TEST(RankedSet, PatternsForDirectoriesOnlyCountForDirectories) {
+  const RankedSet set = build_set({{"x*", false}, {"x", true}});
+  EXPECT_EQ(set.best_match("x", true), 1);
+  EXPECT_EQ(set.best_match("x", false), 0);
+}
+
+TEST(RankedSet, AnEmptySetMatchesNothing) {
+  const RankedSet set = RankedSet::Builder().build();
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.best_match("", false), RankedSet::kNone);
+  EXPECT_TRUE(set.dead(set.advance(set.start(), "a/b")));
+}
+
+TEST(RankedSet, MalformedPatternsAreLeftOut) {
+  RankedSet::Builder builder;
+  EXPECT_FALSE(builder.add("a[b", 0, false));
+  EXPECT_FALSE(builder.add("a\\", 1, false));
+  EXPECT_TRUE(builder.add("a*", 2, false));
+  const RankedSet set = std::move(builder).build();
+  EXPECT_EQ(set.size(), 1u);
+  EXPECT_EQ(set.best_match("a[b", false), 2);
+}
+
+TEST(RankedSet, StatesCarryAReadingOnAndGoStaleWhenTheCacheIsEmptied) {
+  // A cache too small for more than the start: every new step empties it.
+  const RankedSet set = build_set({{"a/*/c", false}, {"a/**/d?", false}, {"*", false}}, 1);
+  RankedSet::State a = set.advance(set.start(), "a/");
+  ASSERT_TRUE(set.current(a));
+  EXPECT_FALSE(set.dead(a));
+  EXPECT_EQ(set.best_after(a, "d1", false), 1);  // empties the cache
+  EXPECT_FALSE(set.current(a));
+  a = set.advance(set.start(), "a/");
+  EXPECT_EQ(set.best_after(set.advance(a, "b/"), "c", false), 0);
+  EXPECT_TRUE(set.dead(set.advance(set.start(), "b/")));
+  EXPECT_LE(set.cached_bytes(), 4096u);
+}
+
+// Random patterns and paths: the set must name, for every path, the highest
+// rank among the patterns that match it one by one (Pattern, which the
+// walker's rules used alone before), through trie sharing, identical
+// patterns, classes of bytes and a cache emptied again and again.
+std::string random_pattern(std::mt19937& rng) {
+  static const char* atoms[] = {"a",  "b",  "/",     "*",    "**",  "**/", "?",     "[!a]", "[a-b]",
+                                "\\*", "c", "[[:alpha:]]", "\\[", "ab", "/**", "[^/]", "x",   "é"};
+  std::string out;
+  const int n = 1 + static_cast<int>(rng() % 6);
+  for (int i = 0; i < n; ++i) out += atoms[rng() % std::size(atoms)];
+  return out;
+}
+
+std::string random_path(std::mt19937& rng) {
+  static const char* pieces[] = {"a", "b", "/", "c", "ab", "*", "[", "x", "\xc3\xa9", "\xff"};
+  std::string out;
+  const int n = static_cast<int>(rng() % 8);
+  for (int i = 0; i < n; ++i) out += pieces[rng() % std::size(pieces)];
+  return out;
+}
+
+TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Ranked> patterns;
+    std::vector<globs::Pattern> alone;
+    const int count = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < count; ++i) {
+      Ranked r{random_pattern(rng), rng() % 4 == 0};
+      if (rng() % 5 == 0 && !patterns.empty()) r.pattern = patterns[rng() % patterns.size()].pattern;
+      auto compiled = globs::Pattern::compile(r.pattern, globs::Flavor::gitignore);
+      ASSERT_TRUE(compiled.ok()) << r.pattern;
+      patterns.push_back(r);
+      alone.push_back(std::move(compiled).value());
+    }
+    const RankedSet roomy = build_set(patterns);
+    const RankedSet tight = build_set(patterns, 256);
+    for (int k = 0; k < 40; ++k) {
+      const std::string path = random_path(rng);
+      for (const bool directory : {false, true}) {
+        std::int32_t expected = RankedSet::kNone;
+        for (size_t i = 0; i < patterns.size(); ++i) {
+          if ((directory || !patterns[i].directories_only) && alone[i].matches(path))
+            expected = static_cast<std::int32_t>(i);
+        }
+        std::string list;
+        for (const Ranked& r : patterns) list += "'" + r.pattern + (r.directories_only ? "'(dirs) " : "' ");
+        EXPECT_EQ(roomy.best_match(path, directory), expected) << list << "path '" << path << "'";
+        EXPECT_EQ(tight.best_match(path, directory), expected) << list << "path '" << path << "'";
+        // Read in two parts through a carried state, made again where stale.
+        const size_t cut = path.empty() ? 0 : rng() % path.size();
+        RankedSet::State half = tight.advance(tight.start(), path.substr(0, cut));
+        EXPECT_EQ(tight.best_after(half, path.substr(cut), directory), expected) << list << "path '" << path << "'";
+      }
+    }
+  }
+}
+
+TEST(RankedSet, ManyPatternsOfManyStarsThatDifferAtTheirEnd) {
+  // Three hundred patterns that share all but their end, as a deep nest of
+  // ignore files may hold in every folder.
+  RankedSet::Builder builder;
+  for (std::uint32_t j = 0; j < 300; ++j) builder.add("*a*a*a*a*a*a*a*a*b7_" + std::to_string(j), j, false);
+  const RankedSet set = std::move(builder).build();
+  EXPECT_EQ(set.best_match("xaaaaaaaaab7_299", false), 299);
+  EXPECT_EQ(set.best_match("aaaaaaaab7_2", false), 2);
+  EXPECT_EQ(set.best_match("aaaaaaab7_2", false), RankedSet::kNone);
+  EXPECT_EQ(set.best_match("m12.py", false), RankedSet::kNone);
+}
+
+}  // namespace
