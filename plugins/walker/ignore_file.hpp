@@ -11,10 +11,22 @@
 //  - wildcards follow globs::Flavor::gitignore; a pattern that does not
 //    compile never matches;
 //  - the last rule that matches decides.
+//
+// The rules are matched together, not one by one: those that match a name
+// (no "/") in one automaton read over the entry's name, the anchored ones in
+// another read over its path, whose reading of the folders above is carried
+// down the walk (`Position`), so that an entry costs the bytes of its name
+// whatever the number of rules (see globs::RankedSet). A pattern that starts
+// with "**/" and has no other "/" matches a name at every depth, and is read
+// with the names. The rules of a long file are matched in tiers, the last
+// 4,096 rules first, then the 8,192 before them, and so on: where the last
+// rules match most names (as a rule of many wildcards does), the tiers
+// before are never read.
 #pragma once
 
-#include "platform/glob/pattern.hpp"
+#include "platform/glob/ranked_set.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,23 +37,53 @@ enum class Verdict : std::uint8_t { none, ignore, keep };
 
 class IgnoreRules {
  public:
+  static constexpr size_t kMostTiers = 10;
+
   static IgnoreRules parse(std::string_view text);
 
+  // Where the anchored rules stand after the path of a folder below the
+  // directory the rules apply to: a state of each tier's automaton. Made
+  // stale (`current`) when a tier's cache is emptied: read the folder's path
+  // again (`after`).
+  struct Position {
+    std::array<globs::RankedSet::State, kMostTiers> tiers{};
+  };
+
+  // At the directory the rules apply to.
+  Position start() const { return after(""); }
+  // After `folders` below it, each followed by "/" ("a/b/").
+  Position after(std::string_view folders) const;
+  // In the folder `name` of the folder at `at`.
+  Position below(const Position& at, std::string_view name) const;
+  bool current(const Position& at) const;
+  // Whether an anchored rule may still match below `at`.
+  bool reaches_below(const Position& at) const;
+  bool same(const Position& a, const Position& b) const;
+  bool anchored() const { return anchored_; }
+
+  // The entry `name` of the folder at `at` (current; none where the rules
+  // hold no anchored rule). `none` when no rule matches.
+  Verdict check(const Position* at, std::string_view name, bool is_dir) const;
+
   // `path` is relative to the directory the rules apply to, `name` its last
-  // component. `none` when no rule matches.
+  // component.
   Verdict check(std::string_view path, std::string_view name, bool is_dir) const;
 
-  bool empty() const { return rules_.empty(); }
-  size_t size() const { return rules_.size(); }
+  bool empty() const { return rules_ == 0; }
+  size_t size() const { return rules_; }
 
  private:
-  struct Rule {
-    globs::Pattern pattern;
-    bool negated;
-    bool dir_only;
-    bool anchored;
+  struct Tier {
+    globs::RankedSet names;  // the rules without "/", read over the entry's name
+    globs::RankedSet paths;  // the anchored rules, read over its path
   };
-  std::vector<Rule> rules_;
+
+  Verdict verdict(std::int32_t rank) const;
+
+  std::vector<Tier> tiers_;    // the last rules first
+  std::vector<bool> negated_;  // by rank: the rules in the file's order
+  size_t rules_ = 0;           // those that compile
+  bool anchored_ = false;
 };
 
 }  // namespace plugins::walker

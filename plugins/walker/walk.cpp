@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -68,7 +69,7 @@ class Walker {
     if (switches_.gitignore) {
       if (auto tree = enclosing_work_tree(full_)) {
         match_ = tree->prefix;
-        open_repository(tree->dot_git, tree->top, 0);
+        open_repository(tree->dot_git, tree->top, 0, 0);
         read_rules_above(tree->top, tree->prefix);
       }
     }
@@ -86,14 +87,32 @@ class Walker {
   }
 
  private:
+  // Where an ignore file's anchored rules stand in a folder of the walk.
+  struct Stand {
+    size_t level;  // the folder's: 0 for the root
+    IgnoreRules::Position at;
+  };
+  // An ignore file's rules as they apply from one folder down.
   struct Layer {
-    IgnoreRules rules;
+    std::shared_ptr<const IgnoreRules> rules;
     size_t base;  // where paths relative to the file's directory start in match_
+    // Where its anchored rules stand, from the folder the walk met it in
+    // down to the folder it is in, one for each folder where that changed
+    // (the deepest last; deeper ones of folders left are dropped when next
+    // asked); empty when the file has none.
+    std::vector<Stand> way;
   };
   struct Repository {
     size_t first_layer;  // its .gitignore files are gitignores_[first_layer..]
-    std::optional<IgnoreRules> exclude;
+    std::optional<Layer> exclude;
+    std::optional<Layer> global;
     size_t base;  // its top in match_
+  };
+  // The folder whose entries the walk judges: its level (0 for the root)
+  // and where its path ends in match_.
+  struct Here {
+    size_t level;
+    size_t folder_end;
   };
 
   void note(std::string_view path, std::string reason) {
@@ -135,17 +154,31 @@ class Walker {
     return IgnoreRules::parse(**text);
   }
 
-  void open_repository(const fs::path& dot_git, const fs::path& top, size_t base) {
-    Repository repo{gitignores_.size(), std::nullopt, base};
+  // The rules of one ignore file, met in the folder at `level`, applying
+  // from `base` in match_ (which holds the path of that folder).
+  Layer layer(std::shared_ptr<const IgnoreRules> rules, size_t base, size_t level) const {
+    Layer out{std::move(rules), base, {}};
+    if (out.rules->anchored()) out.way.push_back({level, out.rules->after(std::string_view(match_).substr(base))});
+    return out;
+  }
+  Layer layer(IgnoreRules&& rules, size_t base, size_t level) const {
+    return layer(std::make_shared<const IgnoreRules>(std::move(rules)), base, level);
+  }
+
+  void open_repository(const fs::path& dot_git, const fs::path& top, size_t base, size_t level) {
+    Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base};
     if (auto exclude = exclude_file(dot_git)) {
       const ExcludeText read = read_exclude_file(*exclude);
-      repo.exclude = rules_of(read.text, read.path.native(), false);
+      if (auto rules = rules_of(read.text, read.path.native(), false)) repo.exclude = layer(std::move(*rules), base, level);
     }
-    repositories_.push_back(std::move(repo));
     if (!global_loaded_) {
       global_loaded_ = true;
-      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file, true);
+      if (auto file = global_excludes_file(dirs_, top)) {
+        if (auto rules = load(*file, true)) global_ = std::make_shared<const IgnoreRules>(std::move(*rules));
+      }
     }
+    if (global_) repo.global = layer(global_, base, level);
+    repositories_.push_back(std::move(repo));
   }
 
   // The `.gitignore` files of the work tree's folders above the root, from
@@ -170,7 +203,7 @@ class Walker {
         path.append(below.substr(0, base)).append(".gitignore");
         if (auto rules = rules_of(fileio::read_file_at(at.get(), ".gitignore", fileio::kMaxSourceBytes), path, false);
             rules && !rules->empty()) {
-          gitignores_.push_back({std::move(*rules), base});
+          gitignores_.push_back(layer(std::move(*rules), base, 0));
         }
       }
       const size_t slash = below.find('/', base);
@@ -277,18 +310,18 @@ class Walker {
     // run there takes it up.
     if (switches_.gitignore && dot_git &&
         (repositories_.empty() ? gitio::takes_up(full_ + ".git") : gitio::nested_repository(full_ + ".git"))) {
-      open_repository(full_ + ".git", full_, match_.size());
+      open_repository(full_ + ".git", full_, match_.size(), depth - 1);
       // A repository of its own (a tracked submodule): the rules above
       // stop here, and so does their leaving out.
       git_ignored = false;
     }
     if (switches_.ignore_files && dot_ignore) {
       if (auto rules = load_at(open_folder, ".ignore"); rules && !rules->empty())
-        ignores_.push_back({std::move(*rules), match_.size()});
+        ignores_.push_back(layer(std::move(*rules), match_.size(), depth - 1));
     }
     if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
       if (auto rules = load_at(open_folder, ".gitignore"); rules && !rules->empty())
-        gitignores_.push_back({std::move(*rules), match_.size()});
+        gitignores_.push_back(layer(std::move(*rules), match_.size(), depth - 1));
     }
     open.git_ignored = git_ignored;
     open.full_len = full_.size();
@@ -323,10 +356,11 @@ class Walker {
       full_ += name;
       match_ += name;
       const bool is_dir = item.type == EntryType::directory;
-      const Verdict own = ignore_files_verdict(name, is_dir);
+      const Here here{level, open.match_len};
+      const Verdict own = ignore_files_verdict(here, name, is_dir);
       // Where git's rules leave the entry out (or its folder already), it is
       // walked only when git tracks it (a folder: a file below it).
-      const bool by_git = open.git_ignored || (own == Verdict::none && git_ignores(name, is_dir));
+      const bool by_git = open.git_ignored || (own == Verdict::none && git_ignores(here, name, is_dir));
       if (own == Verdict::ignore || (by_git && !is_tracked(is_dir))) continue;
       const Entry entry{full_, std::string_view(full_.data() + root_len_, full_.size() - root_len_), name, item.type,
                         open.depth};
@@ -338,6 +372,7 @@ class Walker {
       if (way_.down(name, O_RDONLY)) {
         full_ += '/';
         match_ += '/';
+        descend(here, name);
         // `open` is not used past this point: the stack may move.
         if (std::optional<Open> below = directory(open.depth + 1, by_git)) stack.push_back(std::move(*below));
       } else if (!vanished(errno) && errno != ELOOP) {
@@ -348,17 +383,46 @@ class Walker {
     }
   }
 
-  // The current entry's path is at the end of match_ (and full_); `base`
-  // is never past its end.
-  Verdict decide(const IgnoreRules& rules, size_t base, std::string_view name, bool is_dir) const {
-    return rules.check(std::string_view(match_.data() + base, match_.size() - base), name, is_dir);
+  // Where `layer`'s anchored rules stand in the folder `here`; read again
+  // from the file's folder where the rules' cache was emptied meanwhile.
+  const IgnoreRules::Position& stand(Layer& layer, Here here) {
+    std::vector<Stand>& way = layer.way;
+    while (way.size() > 1 && way.back().level > here.level) way.pop_back();
+    Stand& at = way.back();
+    if (!layer.rules->current(at.at)) {
+      at.at = layer.rules->after(std::string_view(match_.data() + layer.base, here.folder_end - layer.base));
+    }
+    return at.at;
+  }
+
+  // Carries where the anchored rules stand from the folder `here` into its
+  // folder `name`.
+  void descend(Here here, std::string_view name) {
+    auto follow = [&](Layer& layer) {
+      if (layer.way.empty()) return;
+      const IgnoreRules::Position& at = stand(layer, here);
+      if (!layer.rules->reaches_below(at)) return;
+      IgnoreRules::Position next = layer.rules->below(at, name);
+      if (!layer.rules->same(next, at)) layer.way.push_back({here.level + 1, next});
+    };
+    for (Layer& l : ignores_) follow(l);
+    for (Layer& l : gitignores_) follow(l);
+    for (Repository& repo : repositories_) {
+      if (repo.exclude) follow(*repo.exclude);
+      if (repo.global) follow(*repo.global);
+    }
+  }
+
+  // What `layer` says of the current entry, `name` of the folder `here`.
+  Verdict decide(Layer& layer, Here here, std::string_view name, bool is_dir) {
+    return layer.rules->check(layer.way.empty() ? nullptr : &stand(layer, here), name, is_dir);
   }
 
   // What the `.ignore` files say of the current entry, the deepest first.
-  Verdict ignore_files_verdict(std::string_view name, bool is_dir) const {
+  Verdict ignore_files_verdict(Here here, std::string_view name, bool is_dir) {
     if (!switches_.ignore_files) return Verdict::none;
     for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
-      if (const Verdict v = decide(it->rules, it->base, name, is_dir); v != Verdict::none) return v;
+      if (const Verdict v = decide(*it, here, name, is_dir); v != Verdict::none) return v;
     }
     return Verdict::none;
   }
@@ -371,19 +435,18 @@ class Walker {
   }
 
   // Whether git's rules leave the current entry out.
-  bool git_ignores(std::string_view name, bool is_dir) const {
-    auto decide = [&](const IgnoreRules& rules, size_t base) { return this->decide(rules, base, name, is_dir); };
+  bool git_ignores(Here here, std::string_view name, bool is_dir) {
+    auto decide = [&](Layer& layer) { return this->decide(layer, here, name, is_dir); };
     if (switches_.gitignore && !repositories_.empty()) {
-      const Repository& repo = repositories_.back();
+      Repository& repo = repositories_.back();
       for (size_t i = gitignores_.size(); i-- > repo.first_layer;) {
-        if (const Verdict v = decide(gitignores_[i].rules, gitignores_[i].base); v != Verdict::none)
-          return v == Verdict::ignore;
+        if (const Verdict v = decide(gitignores_[i]); v != Verdict::none) return v == Verdict::ignore;
       }
       if (repo.exclude) {
-        if (const Verdict v = decide(*repo.exclude, repo.base); v != Verdict::none) return v == Verdict::ignore;
+        if (const Verdict v = decide(*repo.exclude); v != Verdict::none) return v == Verdict::ignore;
       }
-      if (global_) {
-        if (const Verdict v = decide(*global_, repo.base); v != Verdict::none) return v == Verdict::ignore;
+      if (repo.global) {
+        if (const Verdict v = decide(*repo.global); v != Verdict::none) return v == Verdict::ignore;
       }
     }
     return false;
@@ -400,7 +463,7 @@ class Walker {
   std::vector<Layer> ignores_;     // .ignore files, outermost first
   std::vector<Layer> gitignores_;  // .gitignore files, outermost first (those above the root first of all)
   std::vector<Repository> repositories_;  // innermost last
-  std::optional<IgnoreRules> global_;
+  std::shared_ptr<const IgnoreRules> global_;  // read at the first repository
   bool global_loaded_ = false;
 };
 

@@ -384,6 +384,103 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
   }
 }
 
+// Ignore files of hundreds of rules each (negations, rules for folders
+// only, anchored rules, `**` at the start, in the middle and at the end,
+// classes, escapes, and runs of `?` after a star, whose readings are many)
+// over a tree four folders deep of many folder names: the rules' automata
+// fill their caches and empty them on the way, and the walk still lists
+// what git lists. The same files named `.ignore`, in no repository, leave
+// out the same files.
+class LargeRuleSets {
+ public:
+  explicit LargeRuleSets(unsigned seed) : rng_(seed) {}
+
+  void fill(const fs::path& dir, int depth, std::ostringstream& log) {
+    if (depth == 0 || pick(100) < 30) {
+      std::string text;
+      const int lines = depth == 0 ? 400 : 40;
+      for (int i = 0; i < lines; ++i) text += line() + "\n";
+      std::ofstream(dir / ".gitignore") << text;
+      log << "--- " << dir.string() << "/.gitignore (" << lines << " lines)\n";
+    }
+    for (int i = 0; i < 3; ++i) std::ofstream(dir / (word() + kExts[pick(std::size(kExts))])) << "x";
+    if (depth == 4) return;
+    const int folders = depth == 0 ? 6 : 4;
+    for (int i = 0; i < folders; ++i) {
+      const fs::path sub = dir / word();
+      if (fs::exists(sub)) continue;
+      fs::create_directory(sub);
+      fill(sub, depth + 1, log);
+    }
+  }
+
+ private:
+  unsigned pick(size_t n) { return static_cast<unsigned>(rng_() % n); }
+
+  // Names of a few letters, so that the rules' stars and `?` runs meet
+  // many of them.
+  std::string word() {
+    std::string out;
+    const int length = 3 + static_cast<int>(pick(7));
+    for (int i = 0; i < length; ++i) out += "abx"[pick(3)];
+    return out;
+  }
+
+  std::string component() {
+    static const char* kParts[] = {"*", "a", "b", "x", "?", "[ab]", "[!a]", "\\a", "*a???", "a*b", "??", "[[:alpha:]]"};
+    std::string out;
+    const int parts = 1 + static_cast<int>(pick(4));
+    for (int i = 0; i < parts; ++i) out += kParts[pick(std::size(kParts))];
+    return out;
+  }
+
+  std::string line() {
+    std::string body = component();
+    const int more = static_cast<int>(pick(4));
+    for (int i = 0; i < more; ++i) body += pick(4) == 0 ? "/**/" : "/" + component();
+    switch (pick(6)) {
+      case 0: body = "**/" + body; break;
+      case 1: body = "/" + body; break;
+      case 2: body += "/**"; break;
+      default: break;
+    }
+    if (pick(4) == 0) body += "/";
+    if (pick(3) == 0) body = "!" + body;
+    return body;
+  }
+
+  static constexpr const char* kExts[] = {".py", ".c", ".txt"};
+  std::mt19937 rng_;
+};
+
+TEST_F(GitAgreement, LargeRuleSetsOverManyFolders) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.path().filename() != ".git") fs::remove_all(entry.path());
+    std::ostringstream log;
+    LargeRuleSets(seed).fill(repo, 0, log);
+    const std::set<std::string> by_git = sources_among(listed_by_git({"--others", "--exclude-standard"}));
+    expect_walk(by_git, Switches{true, false, false}, seed, log);
+    if (HasFatalFailure()) return;
+
+    const fs::path copy = tree / "copy";
+    fs::remove_all(copy);
+    fs::create_directory(copy);
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const fs::path rel = it->path().lexically_relative(repo);
+      const fs::path to = rel.filename() == ".gitignore" ? copy / rel.parent_path() / ".ignore" : copy / rel;
+      if (it->is_directory()) fs::create_directory(to);
+      else fs::copy_file(it->path(), to);
+    }
+    expect_walk_in(copy, by_git, Switches{false, true, false}, seed, log);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A package of a repository whose top and middle folders hold ignore
 // files: a folder pattern and a glob of the top's file apply at every
 // depth, its anchored pattern from the top, a pattern with a "/" inside

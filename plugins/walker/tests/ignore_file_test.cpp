@@ -18,6 +18,17 @@ struct Case {
 
 std::string_view name_of(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
+// What the rules say of `path`, read as the walk reads it: the folders one
+// by one from the rules' own, then the name.
+Verdict walked(const IgnoreRules& rules, std::string_view path, bool is_dir) {
+  IgnoreRules::Position at = rules.start();
+  for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+    at = rules.below(at, path.substr(0, slash));
+    path.remove_prefix(slash + 1);
+  }
+  return rules.check(&at, path, is_dir);
+}
+
 TEST(IgnoreRules, ReadsLinesTheWayGitDoes) {
   const Verdict I = Verdict::ignore, K = Verdict::keep, N = Verdict::none;
   const Case cases[] = {
@@ -63,11 +74,51 @@ TEST(IgnoreRules, ReadsLinesTheWayGitDoes) {
       {"/d/?x**/a\n", "d/yxz/w/a", false, N},
       // case matters
       {"*.LOG\n", "x.log", false, N},
+      // "**/" before a name: the name at every depth, as the name alone
+      {"**/x.log\n", "x.log", false, I},
+      {"**/x.log\n", "a/b/x.log", false, I},
+      {"/**/b\n", "a/b", true, I},
+      {"**/b/\n", "a/b", false, N},
+      {"**/a/b\n", "x/a/b", false, I},
+      {"**/a/b\n", "x/b", false, N},
+      // rules of names and anchored rules keep their order
+      {"a/x\n!x\n", "a/x", false, K},
+      {"!x\na/x\n", "a/x", false, I},
+      {"a/**\n!*.py\n", "a/b/c.py", false, K},
+      {"!*.py\na/**\n", "a/b/c.py", false, I},
   };
   for (const Case& c : cases) {
     const auto rules = IgnoreRules::parse(c.rules);
     EXPECT_EQ(rules.check(c.path, name_of(c.path), c.is_dir), c.expected)
         << "rules '" << c.rules << "' path '" << c.path << "'";
+    EXPECT_EQ(walked(rules, c.path, c.is_dir), c.expected) << "rules '" << c.rules << "' path '" << c.path << "'";
+  }
+}
+
+// A file of more rules than one tier holds (the last rules are read first,
+// those before them in tiers of their own): the last matching rule still
+// decides, wherever the two lie.
+TEST(IgnoreRules, TheLastRuleDecidesAcrossTiers) {
+  std::string text = "!a*\n/d/x\nkeep.log\n";
+  for (int i = 0; i < 20000; ++i) text += "filler" + std::to_string(i) + "\n";
+  text += "a1\n!d/*\n*.log\n";
+  const auto rules = IgnoreRules::parse(text);
+  EXPECT_EQ(rules.size(), 20006u);
+  const struct {
+    const char* path;
+    Verdict expected;
+  } cases[] = {
+      {"a1", Verdict::ignore},           // a rule near the end
+      {"a2", Verdict::keep},             // the first rule
+      {"d/x", Verdict::keep},            // anchored: the last rule but one over the second
+      {"keep.log", Verdict::ignore},     // the last rule over the third
+      {"filler10000", Verdict::ignore},  // a rule in the middle
+      {"filler7", Verdict::ignore},      // a rule near the start
+      {"other", Verdict::none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules.check(c.path, name_of(c.path), false), c.expected) << c.path;
+    EXPECT_EQ(walked(rules, c.path, false), c.expected) << c.path;
   }
 }
 
