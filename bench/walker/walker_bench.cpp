@@ -1,9 +1,12 @@
 // Walk speed on a generated tree of 100,000 files (a git work tree with a
 // typical .gitignore at the top and one in every top-level directory), next
 // to a bare readdir walk of the same tree; the cost of one ignore-glob set
-// lookup; and the walk of one file below 1,000 to 10,000 nested folders,
-// whose time per folder stays the same at every depth. Prints figures; the
-// trees live in a temporary directory.
+// lookup; the walk of one file below 1,000 to 10,000 nested folders, whose
+// time per folder stays the same at every depth; and the walk of 1,000 to
+// 6,000 nested folders that each hold a source file and a .ignore of 300
+// patterns of many stars, whose time grows with the bytes of the paths the
+// walk hands out (about depth * depth / 2), not with the patterns above each
+// file. Prints figures; the trees live in a temporary directory.
 #include "platform/glob/glob_set.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -72,24 +75,41 @@ size_t bare_walk(const std::string& dir) {
   return files;
 }
 
+bool write_at(int folder, const char* name, const std::string& text) {
+  const int file = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  const bool ok = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(file);
+  return ok;
+}
+
+// The .ignore of folder `level` of a nest of ignore files: patterns of many
+// stars that no name of the nest matches, distinct in every folder.
+std::string nest_ignore(size_t level, size_t patterns) {
+  std::string text;
+  for (size_t j = 0; j < patterns; ++j)
+    text += "*a*a*a*a*a*a*a*a*b" + std::to_string(level) + "_" + std::to_string(j) + "\n";
+  return text;
+}
+
 // `levels` folders named "d", each in the one before, below `root`, with
-// one source file in the deepest: made from the folder above, since the
-// path soon passes what the system takes in one call.
-bool make_nest(const fs::path& root, size_t levels) {
+// one source file in the deepest; with `ignores`, a source file and a
+// .ignore of that many patterns in every folder. Made from the folder
+// above, since the path soon passes what the system takes in one call.
+bool make_nest(const fs::path& root, size_t levels, size_t ignores = 0) {
   fs::create_directories(root);
   int at = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t i = 0; i < levels && at >= 0; ++i) {
+    if (ignores && (!write_at(at, "m.py", "x = 1\n") || !write_at(at, ".ignore", nest_ignore(i, ignores)))) break;
     if (::mkdirat(at, "d", 0755) != 0) break;
     const int below = ::openat(at, "d", O_PATH | O_DIRECTORY | O_CLOEXEC);
     ::close(at);
     at = below;
   }
   if (at < 0) return false;
-  const int file = ::openat(at, "deep.py", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const bool ok = write_at(at, "deep.py", "");
   ::close(at);
-  if (file < 0) return false;
-  ::close(file);
-  return true;
+  return ok;
 }
 
 // Removes a nest make_nest made, from the deepest folder up.
@@ -101,6 +121,8 @@ void remove_nest(const fs::path& root, size_t levels) {
   if (way.back() >= 0) ::unlinkat(way.back(), "deep.py", 0);
   for (size_t i = way.size() - 1; i > 0; --i) {
     if (way[i] >= 0) ::close(way[i]);
+    ::unlinkat(way[i - 1], "m.py", 0);
+    ::unlinkat(way[i - 1], ".ignore", 0);
     ::unlinkat(way[i - 1], "d", AT_REMOVEDIR);
   }
   ::close(way[0]);
@@ -120,7 +142,24 @@ double median_seconds(int runs, Fn&& fn) {
 
 }  // namespace
 
-int main() {
+// Optional argument: the depths of the nests of ignore files, comma
+// separated (1000,2000,4000,6000 unless given).
+int main(int argc, char** argv) {
+  std::vector<size_t> ignore_levels = {1000, 2000, 4000, 6000};
+  if (argc > 1) {
+    ignore_levels.clear();
+    std::string list = argv[1];
+    for (size_t start = 0; start < list.size();) {
+      const size_t comma = std::min(list.find(',', start), list.size());
+      const size_t levels = std::strtoul(list.substr(start, comma - start).c_str(), nullptr, 10);
+      if (levels == 0) {
+        std::fprintf(stderr, "usage: bench_walker [DEPTH,DEPTH...]\n");
+        return 2;
+      }
+      ignore_levels.push_back(levels);
+      start = comma + 1;
+    }
+  }
   std::string base = (fs::temp_directory_path() / "vorlix-bench-walker-XXXXXX").string();
   if (!::mkdtemp(base.data())) return 1;
   const fs::path root = fs::path(base) / "tree";
@@ -178,6 +217,29 @@ int main() {
     std::printf("%-40s %8.1f ms  %10.2f us/folder  (%zu found)\n",
                 ("source_files, " + std::to_string(levels) + " nested folders").c_str(), took * 1e3,
                 took * 1e6 / static_cast<double>(levels), found);
+    remove_nest(nest, levels);
+  }
+
+  // A source file and a .ignore of 300 patterns in every folder: each file
+  // is judged by every .ignore above it, at the cost of its name's bytes;
+  // the time per byte of the paths handed out stays about the same.
+  constexpr size_t kPatterns = 300;
+  for (const size_t levels : ignore_levels) {
+    const fs::path nest = fs::path(base) / ("ignores" + std::to_string(levels));
+    if (!make_nest(nest, levels, kPatterns)) {
+      std::printf("nest of %zu folders with .ignore files: cannot be made, skipped\n", levels);
+      remove_nest(nest, levels);
+      continue;
+    }
+    double path_bytes = 0;  // "d/" a level, then the file's name
+    for (size_t i = 0; i < levels; ++i) path_bytes += 2.0 * static_cast<double>(i) + 4;
+    size_t found = 0;
+    const double took = median_seconds(3, [&] {
+      found = plugins::walker::source_files(nest, skip, {true, true, true}, py, dirs).size();
+    });
+    std::printf("%-40s %8.1f ms  %10.2f ns/path byte  (%zu found)\n",
+                ("source_files, " + std::to_string(levels) + " folders, .ignore in each").c_str(), took * 1e3,
+                took * 1e9 / path_bytes, found);
     remove_nest(nest, levels);
   }
 

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Processor time and peak memory of `vorlix` on trees of costly ignore files.
+
+Writes three trees under --out and runs `vorlix report` and `vorlix check` on
+each three ways (from the tree, from another folder with the tree as
+argument, from `/`) under /usr/bin/time, printing the processor time (user +
+system) and the peak resident set size of every run:
+
+  nest   LEVELS nested folders (2,000 unless --levels), each holding one .py
+         file and a .ignore of 300 distinct patterns of many stars and one
+         literal tail, `*a*a*a*a*a*a*a*a*b<level>_<j>`;
+  wide   one .ignore of 4 MiB (349,509 patterns `*z<8 digits>*`) beside
+         2,000 .py files;
+  bare   one .ignore of 4 MiB of patterns with no literal at all (random
+         runs of `?`, `*` and character classes) beside 2,000 .py files of
+         random names: the costliest kind of rules, whose readings of a
+         name are many and seldom alike.
+
+    bench/walker/hostile_ignores.py --out /tmp/hostile --vorlix build/cli/vorlix
+    bench/walker/hostile_ignores.py --out /tmp/hostile --only nest --levels 1000
+
+With --plugins python the runs analyse the .py files too (the trees hold no
+marker of a Python project, and the runs otherwise only walk them).
+
+--depths 1000,2000,4000,6000 instead times `vorlix report` on nests of those
+depths (a .py file and a .ignore of --patterns patterns in every folder), to
+show how the time grows with the bytes of the paths: a nest of depth D holds
+about D * D / 2 path bytes.
+
+The nests are made and removed folder by folder from the folder above, since
+their paths soon pass what the system takes in one call.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+NEST_PATTERNS = 300
+WIDE_FILES = 2000
+WIDE_BYTES = 4 * 1024 * 1024
+
+
+def nest_ignore(level, patterns):
+    return "".join(f"*a*a*a*a*a*a*a*a*b{level}_{j}\n" for j in range(patterns))
+
+
+def make_nest(root, levels, patterns):
+    """LEVELS folders named d, each in the one before, each with a .py file
+    and a .ignore; returns the number of folders made."""
+    os.makedirs(root)
+    at = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    made = 0
+    try:
+        for level in range(levels):
+            for name, text in ((f"m{level}.py", "x = 1\n"), (".ignore", nest_ignore(level, patterns))):
+                fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=at)
+                os.write(fd, text.encode())
+                os.close(fd)
+            if level + 1 == levels:
+                break
+            os.mkdir("d", dir_fd=at)
+            below = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=at)
+            os.close(at)
+            at = below
+            made += 1
+    finally:
+        os.close(at)
+    return made + 1
+
+
+def remove_nest(root):
+    """Removes a nest from its deepest folder up, each from the one above."""
+    way = [os.open(root, os.O_RDONLY | os.O_DIRECTORY)]
+    while True:
+        try:
+            way.append(os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=way[-1]))
+        except FileNotFoundError:
+            break
+    for i in range(len(way) - 1, -1, -1):
+        for name in os.listdir(way[i]):
+            if name != "d":
+                os.unlink(name, dir_fd=way[i])
+        os.close(way[i])
+        if i > 0:
+            os.rmdir("d", dir_fd=way[i - 1])
+    shutil.rmtree(root)
+
+
+def make_wide(root):
+    os.makedirs(root)
+    lines = []
+    size = 0
+    i = 1
+    while True:
+        line = f"*z{i:08d}*\n"
+        if size + len(line) > WIDE_BYTES:
+            break
+        lines.append(line)
+        size += len(line)
+        i += 1
+    with open(os.path.join(root, ".ignore"), "w") as f:
+        f.write("".join(lines))
+    for k in range(WIDE_FILES):
+        with open(os.path.join(root, f"file_{k}.py"), "w") as f:
+            f.write("x = 1\n")
+    return len(lines)
+
+
+def make_bare(root):
+    rng = random.Random(7)
+    tokens = ["?", "*", "[ab]", "[!a]", "[a-f]", "[[:digit:]]", "[!x]", "[0-9a]", "[c-e]", "[!.]"]
+    os.makedirs(root)
+    lines = []
+    size = 0
+    while True:
+        line = "".join(rng.choice(tokens) for _ in range(rng.randint(2, 8))) + "\n"
+        if size + len(line) > WIDE_BYTES:
+            break
+        lines.append(line)
+        size += len(line)
+    with open(os.path.join(root, ".ignore"), "w") as f:
+        f.write("".join(lines))
+    letters = "abcdefghijklmnopqrstuvwxyz0123456789_"
+    for k in range(WIDE_FILES):
+        name = "".join(rng.choice(letters) for _ in range(rng.randint(4, 16)))
+        with open(os.path.join(root, f"{name}_{k}.py"), "w") as f:
+            f.write("x = 1\n")
+    return len(lines)
+
+
+def timed(argv, cwd):
+    """(exit status, processor seconds, peak MiB) of one run."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as out:
+        cmd = ["/usr/bin/time", "-f", "%U %S %M", "-o", out.name] + argv
+        run = subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        fields = out.read().split()
+    user, system, kib = float(fields[-3]), float(fields[-2]), int(fields[-1])
+    return run.returncode, user + system, kib / 1024.0, run.stderr.decode(errors="replace")
+
+
+def run_three_ways(vorlix, tree, scratch, label, extra):
+    vorlix = os.path.abspath(vorlix)
+    elsewhere = os.path.join(scratch, "elsewhere")
+    os.makedirs(elsewhere, exist_ok=True)
+    for command in ("report", "check"):
+        for where, cwd, arg in (("in the tree", tree, "."), ("from another folder", elsewhere, tree),
+                                ("from /", "/", tree)):
+            argv = [vorlix, command, arg] + extra
+            if command == "report":
+                argv += ["--output.json.path", os.path.join(scratch, "out.json"),
+                         "--output.html.path", os.path.join(scratch, "out.html")]
+            status, cpu, mib, err = timed(argv, cwd)
+            print(f"{label:6} {command:7} {where:20} {cpu:8.2f} s  {mib:8.1f} MiB  exit {status}", flush=True)
+            if status not in (0, 1):
+                print("   " + err.strip().replace("\n", "\n   ")[:2000], flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--out", required=True, help="scratch folder (made, and emptied at the end)")
+    ap.add_argument("--vorlix", required=True)
+    ap.add_argument("--only", choices=("nest", "wide", "bare"))
+    ap.add_argument("--plugins", help="passed on to vorlix (--plugins)")
+    ap.add_argument("--levels", type=int, default=2000)
+    ap.add_argument("--patterns", type=int, default=NEST_PATTERNS)
+    ap.add_argument("--depths", help="comma-separated nest depths to time `vorlix report` on")
+    ap.add_argument("--keep", action="store_true", help="leave the trees in place")
+    args = ap.parse_args()
+
+    os.makedirs(args.out, exist_ok=True)
+    extra = ["--plugins", args.plugins] if args.plugins else []
+    if args.depths:
+        for depth in (int(d) for d in args.depths.split(",")):
+            tree = os.path.join(args.out, f"nest{depth}")
+            make_nest(tree, depth, args.patterns)
+            path_bytes = sum(len("d/") * level + len(f"m{level}.py") for level in range(depth))
+            status, cpu, mib, _ = timed(
+                [os.path.abspath(args.vorlix), "report", tree, "--output.json.path", os.path.join(args.out, "out.json"),
+                 "--output.html.path", os.path.join(args.out, "out.html")] + extra, args.out)
+            print(f"depth {depth:6}  {path_bytes / 1e6:7.1f} MB of paths  {cpu:8.2f} s  "
+                  f"{cpu * 1e9 / path_bytes:7.1f} ns/path byte  {mib:8.1f} MiB  exit {status}", flush=True)
+            if not args.keep:
+                remove_nest(tree)
+        return 0
+
+    if args.only in (None, "nest"):
+        tree = os.path.join(args.out, "nest")
+        if not os.path.exists(tree):
+            make_nest(tree, args.levels, args.patterns)
+        run_three_ways(args.vorlix, tree, args.out, "nest", extra)
+        if not args.keep:
+            remove_nest(tree)
+    for label, make in (("wide", make_wide), ("bare", make_bare)):
+        if args.only not in (None, label):
+            continue
+        tree = os.path.join(args.out, label)
+        if not os.path.exists(tree):
+            make(tree)
+        run_three_ways(args.vorlix, tree, args.out, label, extra)
+        if not args.keep:
+            shutil.rmtree(tree)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
