@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool is_dir : {false, true}) {
       const plugins::walker::Verdict whole = rules.check(path, name, is_dir);
       if (!rules.current(at)) at = rules.after(folders);  // the rules' cache was emptied meanwhile
-      if (rules.check(&at, name, is_dir) != whole) std::abort();
+      if (rules.check(&at, path, name, is_dir) != whole) std::abort();
     }
   }
   return 0;

@@ -42,7 +42,8 @@ std::uint32_t RankedSet::Builder::add_node(Kind kind, bool crosses, std::uint32_
 void RankedSet::Builder::reserve(std::size_t bytes) {
   // A byte of a pattern makes at most one node; reserved memory is not
   // touched until nodes are made.
-  set_.nodes_.reserve(bytes);
+  if (bytes == 0) return;
+  set_.nodes_.reserve(bytes + 1);
   edges_.reserve(bytes);
   // Room for a node every four bytes without growing the table, which
   // costs a move of every slot.
@@ -52,9 +53,26 @@ void RankedSet::Builder::reserve(std::size_t bytes) {
   }
 }
 
-// The start is no node's child: node 0 marks a free slot, and a table of
-// slots is taken zeroed from the system, untouched until used.
+// The start is no node's child: node 0 marks a free slot. The first few
+// children are looked for one by one; then in a table of open addressing,
+// taken zeroed from the system and untouched until used.
 std::uint32_t& RankedSet::Builder::child(std::uint64_t key) {
+  constexpr size_t kFewChildren = 32;
+  if (child_slots_ == 0) {
+    for (Child& c : few_children_) {
+      if (c.key == key) return c.node;
+    }
+    if (few_children_.size() < kFewChildren) {
+      few_children_.push_back({key, 0});
+      return few_children_.back().node;
+    }
+    for (const Child& c : few_children_) slot(c.key) = c.node;
+    few_children_ = {};
+  }
+  return slot(key);
+}
+
+std::uint32_t& RankedSet::Builder::slot(std::uint64_t key) {
   if (4 * (children_ + 1) > 3 * child_slots_) {
     const size_t size = std::max<size_t>(64, 2 * child_slots_);
     Zeroed<Child> table(size);
@@ -72,12 +90,12 @@ std::uint32_t& RankedSet::Builder::child(std::uint64_t key) {
   const size_t mask = child_slots_ - 1;
   size_t i = hash_key(key) & mask;
   while (children_table_.at(i).node != 0 && children_table_.at(i).key != key) i = (i + 1) & mask;
-  Child& slot = children_table_.at(i);
-  if (slot.node == 0) {
-    slot.key = key;
+  Child& found = children_table_.at(i);
+  if (found.node == 0) {
+    found.key = key;
     ++children_;
   }
-  return slot.node;
+  return found.node;
 }
 
 void RankedSet::Builder::rank(std::uint32_t node, std::uint32_t rank, bool directories_only) {

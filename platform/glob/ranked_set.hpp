@@ -187,11 +187,14 @@ class RankedSet::Builder {
 
   std::uint32_t add_node(Kind kind, bool crosses, std::uint32_t arg);
   std::uint32_t& child(std::uint64_t key);
+  std::uint32_t& slot(std::uint64_t key);
   void rank(std::uint32_t node, std::uint32_t rank, bool directories_only);
 
   RankedSet set_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges_;  // (from, to)
-  // Open addressing: (node, op) -> the node after it.
+  // (node, op) -> the node after it: the first few in a list, then in a
+  // table of open addressing.
+  std::vector<Child> few_children_;
   Zeroed<Child> children_table_;
   std::size_t child_slots_ = 0;
   std::size_t children_ = 0;

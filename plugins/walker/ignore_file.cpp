@@ -8,6 +8,9 @@
 namespace plugins::walker {
 namespace {
 
+// Up to this many rules of names in a tier are matched one by one.
+constexpr size_t kMostSingles = 16;
+
 // Drops trailing spaces unless a backslash escapes them.
 std::string_view trim_trailing_spaces(std::string_view line) {
   size_t end = line.size();
@@ -60,21 +63,46 @@ IgnoreRules IgnoreRules::parse(std::string_view text) {
 
   // The rank of a rule is its place among the lines; the tiers take them
   // from the last.
+  auto plain = [](std::string_view pattern) { return pattern.find_first_of("*?[\\") == std::string_view::npos; };
   size_t end = lines.size();
-  for (size_t tier = 0, size = 4096; end > 0; ++tier, size *= 2) {
-    const size_t begin = tier + 1 == kMostTiers || size >= end ? 0 : end - size;
-    size_t bytes = 0;
-    for (size_t i = begin; i < end; ++i) bytes += lines[i].pattern.size();
-    globs::RankedSet::Builder names, paths;
-    names.reserve(bytes);
+  for (size_t made = 0, size = 4096; end > 0; ++made, size *= 2) {
+    const size_t begin = made + 1 == kMostTiers || size >= end ? 0 : end - size;
+    size_t names_bytes = 0, paths_bytes = 0, of_names = 0, of_texts = 0;
     for (size_t i = begin; i < end; ++i) {
-      const Line& l = lines[i];
-      if ((l.anchored ? paths : names).add(l.pattern, static_cast<std::uint32_t>(i), l.dir_only)) {
-        ++out.rules_;
-        out.anchored_ |= l.anchored;
-      }
+      (lines[i].anchored ? paths_bytes : names_bytes) += lines[i].pattern.size();
+      of_names += !lines[i].anchored;
+      of_texts += lines[i].anchored && plain(lines[i].pattern);
     }
-    out.tiers_.push_back({std::move(names).build(), std::move(paths).build()});
+    const bool single_names = of_names <= kMostSingles, single_texts = of_texts <= kMostSingles;
+    Tier tier;
+    globs::RankedSet::Builder names, paths;
+    if (!single_names) names.reserve(names_bytes);
+    paths.reserve(paths_bytes);
+    tier.singles.reserve(single_names ? of_names : 0);
+    tier.texts.reserve(single_texts ? of_texts : 0);
+    // From the last rule, so that the rules matched alone stand the last
+    // first; the automata take their rules in any order.
+    for (size_t i = end; i-- > begin;) {
+      const Line& l = lines[i];
+      const auto rank = static_cast<std::uint32_t>(i);
+      bool added = true;
+      if (l.anchored && single_texts && plain(l.pattern)) {
+        tier.texts.push_back({std::string(l.pattern), static_cast<std::int32_t>(rank), l.dir_only});
+      } else if (l.anchored) {
+        added = paths.add(l.pattern, rank, l.dir_only);
+        out.anchored_ |= added;
+      } else if (!single_names) {
+        added = names.add(l.pattern, rank, l.dir_only);
+      } else if (auto pattern = globs::Pattern::compile(l.pattern, globs::Flavor::gitignore)) {
+        tier.singles.push_back({std::move(pattern).value(), static_cast<std::int32_t>(rank), l.dir_only});
+      } else {
+        added = false;
+      }
+      out.rules_ += added;
+    }
+    tier.names = std::move(names).build();
+    tier.paths = std::move(paths).build();
+    out.tiers_.push_back(std::move(tier));
     end = begin;
   }
   return out;
@@ -116,15 +144,32 @@ bool IgnoreRules::same(const Position& a, const Position& b) const {
   return true;
 }
 
+// The highest rank among the tier's rules matched alone (the last first, so
+// the first that matches), and the rules of names in the automaton.
+std::int32_t IgnoreRules::best_single(const Tier& tier, std::string_view path, std::string_view name, bool is_dir) {
+  std::int32_t rank = globs::RankedSet::kNone;
+  for (const Text& text : tier.texts) {
+    if ((is_dir || !text.dir_only) && path == text.path) {
+      rank = text.rank;
+      break;
+    }
+  }
+  for (const Single& single : tier.singles) {
+    if (single.rank < rank) break;
+    if ((is_dir || !single.dir_only) && single.pattern.matches(name)) return single.rank;
+  }
+  return std::max(rank, tier.names.best_match(name, is_dir));
+}
+
 Verdict IgnoreRules::verdict(std::int32_t rank) const {
   if (rank == globs::RankedSet::kNone) return Verdict::none;
   return negated_[static_cast<size_t>(rank)] ? Verdict::keep : Verdict::ignore;
 }
 
-Verdict IgnoreRules::check(const Position* at, std::string_view name, bool is_dir) const {
+Verdict IgnoreRules::check(const Position* at, std::string_view path, std::string_view name, bool is_dir) const {
   for (size_t t = 0; t < tiers_.size(); ++t) {
     const Tier& tier = tiers_[t];
-    std::int32_t rank = tier.names.best_match(name, is_dir);
+    std::int32_t rank = best_single(tier, path, name, is_dir);
     if (at) rank = std::max(rank, tier.paths.best_after(at->tiers[t], name, is_dir));
     if (rank != globs::RankedSet::kNone) return verdict(rank);
   }
@@ -133,7 +178,7 @@ Verdict IgnoreRules::check(const Position* at, std::string_view name, bool is_di
 
 Verdict IgnoreRules::check(std::string_view path, std::string_view name, bool is_dir) const {
   for (const Tier& tier : tiers_) {
-    const std::int32_t rank = std::max(tier.names.best_match(name, is_dir), tier.paths.best_match(path, is_dir));
+    const std::int32_t rank = std::max(best_single(tier, path, name, is_dir), tier.paths.best_match(path, is_dir));
     if (rank != globs::RankedSet::kNone) return verdict(rank);
   }
   return Verdict::none;

@@ -21,13 +21,18 @@
 // with the names. The rules of a long file are matched in tiers, the last
 // 4,096 rules first, then the 8,192 before them, and so on: where the last
 // rules match most names (as a rule of many wildcards does), the tiers
-// before are never read.
+// before are never read. Where a tier holds few rules of names (most files
+// do), they are matched one by one from the last, and so are few anchored
+// rules of plain text ("/Cargo.lock", "docs/_build"), by comparing the path:
+// that costs less than making the automata's states.
 #pragma once
 
+#include "platform/glob/pattern.hpp"
 #include "platform/glob/ranked_set.hpp"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,14 +46,17 @@ class IgnoreRules {
 
   static IgnoreRules parse(std::string_view text);
 
-  // Where the anchored rules stand after the path of a folder below the
-  // directory the rules apply to: a state of each tier's automaton. Made
-  // stale (`current`) when a tier's cache is emptied: read the folder's path
-  // again (`after`).
+  // Where the anchored rules read over the path stand after the path of a
+  // folder below the directory the rules apply to: a state of each tier's
+  // automaton. Made stale (`current`) when a tier's cache is emptied: read
+  // the folder's path again (`after`).
   struct Position {
     std::array<globs::RankedSet::State, kMostTiers> tiers{};
   };
 
+  // Whether the rules hold anchored rules read over the path, whose
+  // Position the walk carries down.
+  bool anchored() const { return anchored_; }
   // At the directory the rules apply to.
   Position start() const { return after(""); }
   // After `folders` below it, each followed by "/" ("a/b/").
@@ -59,25 +67,39 @@ class IgnoreRules {
   // Whether an anchored rule may still match below `at`.
   bool reaches_below(const Position& at) const;
   bool same(const Position& a, const Position& b) const;
-  bool anchored() const { return anchored_; }
 
-  // The entry `name` of the folder at `at` (current; none where the rules
-  // hold no anchored rule). `none` when no rule matches.
-  Verdict check(const Position* at, std::string_view name, bool is_dir) const;
+  // The entry `name` at `path` below the directory the rules apply to,
+  // whose folder is at `at` (current; none where the rules are not
+  // anchored()). `none` when no rule matches.
+  Verdict check(const Position* at, std::string_view path, std::string_view name, bool is_dir) const;
 
-  // `path` is relative to the directory the rules apply to, `name` its last
-  // component.
+  // As above, the path read whole.
   Verdict check(std::string_view path, std::string_view name, bool is_dir) const;
 
   bool empty() const { return rules_ == 0; }
   size_t size() const { return rules_; }
 
  private:
+  // A rule matched alone: a pattern of names, or the plain text of an
+  // anchored rule.
+  struct Single {
+    globs::Pattern pattern;
+    std::int32_t rank;
+    bool dir_only;
+  };
+  struct Text {
+    std::string path;
+    std::int32_t rank;
+    bool dir_only;
+  };
   struct Tier {
-    globs::RankedSet names;  // the rules without "/", read over the entry's name
-    globs::RankedSet paths;  // the anchored rules, read over its path
+    globs::RankedSet names;       // the rules without "/", read over the entry's name
+    std::vector<Single> singles;  // or those rules, where they are few, the last first
+    globs::RankedSet paths;       // the anchored rules, read over its path
+    std::vector<Text> texts;      // but few of plain text, the last first
   };
 
+  static std::int32_t best_single(const Tier& tier, std::string_view path, std::string_view name, bool is_dir);
   Verdict verdict(std::int32_t rank) const;
 
   std::vector<Tier> tiers_;    // the last rules first

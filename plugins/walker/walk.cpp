@@ -169,12 +169,14 @@ class Walker {
     Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base};
     if (auto exclude = exclude_file(dot_git)) {
       const ExcludeText read = read_exclude_file(*exclude);
-      if (auto rules = rules_of(read.text, read.path.native(), false)) repo.exclude = layer(std::move(*rules), base, level);
+      if (auto rules = rules_of(read.text, read.path.native(), false); rules && !rules->empty())
+        repo.exclude = layer(std::move(*rules), base, level);
     }
     if (!global_loaded_) {
       global_loaded_ = true;
       if (auto file = global_excludes_file(dirs_, top)) {
-        if (auto rules = load(*file, true)) global_ = std::make_shared<const IgnoreRules>(std::move(*rules));
+        if (auto rules = load(*file, true); rules && !rules->empty())
+          global_ = std::make_shared<const IgnoreRules>(std::move(*rules));
       }
     }
     if (global_) repo.global = layer(global_, base, level);
@@ -415,7 +417,8 @@ class Walker {
 
   // What `layer` says of the current entry, `name` of the folder `here`.
   Verdict decide(Layer& layer, Here here, std::string_view name, bool is_dir) {
-    return layer.rules->check(layer.way.empty() ? nullptr : &stand(layer, here), name, is_dir);
+    const IgnoreRules::Position* at = layer.way.empty() ? nullptr : &stand(layer, here);
+    return layer.rules->check(at, std::string_view(match_).substr(layer.base), name, is_dir);
   }
 
   // What the `.ignore` files say of the current entry, the deepest first.

@@ -22,11 +22,12 @@ std::string_view name_of(std::string_view path) { return path.substr(path.rfind(
 // by one from the rules' own, then the name.
 Verdict walked(const IgnoreRules& rules, std::string_view path, bool is_dir) {
   IgnoreRules::Position at = rules.start();
-  for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
-    at = rules.below(at, path.substr(0, slash));
-    path.remove_prefix(slash + 1);
+  std::string_view name = path;
+  for (size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/')) {
+    at = rules.below(at, name.substr(0, slash));
+    name.remove_prefix(slash + 1);
   }
-  return rules.check(&at, path, is_dir);
+  return rules.check(rules.anchored() ? &at : nullptr, path, name, is_dir);
 }
 
 TEST(IgnoreRules, ReadsLinesTheWayGitDoes) {
@@ -87,11 +88,20 @@ TEST(IgnoreRules, ReadsLinesTheWayGitDoes) {
       {"a/**\n!*.py\n", "a/b/c.py", false, K},
       {"!*.py\na/**\n", "a/b/c.py", false, I},
   };
+  // A few rules are matched one by one, many through the automata: each
+  // case is read both ways, the second with rules after its own that match
+  // nothing (names and plain anchored paths).
+  std::string fillers;
+  for (int i = 0; i < 40; ++i) fillers += "zz-filler-" + std::to_string(i) + "\n/zz/anchored-" + std::to_string(i) + "\n";
   for (const Case& c : cases) {
-    const auto rules = IgnoreRules::parse(c.rules);
-    EXPECT_EQ(rules.check(c.path, name_of(c.path), c.is_dir), c.expected)
-        << "rules '" << c.rules << "' path '" << c.path << "'";
-    EXPECT_EQ(walked(rules, c.path, c.is_dir), c.expected) << "rules '" << c.rules << "' path '" << c.path << "'";
+    for (const bool many : {false, true}) {
+      const std::string text = many ? std::string(c.rules) + "\n" + fillers : std::string(c.rules);
+      const auto rules = IgnoreRules::parse(text);
+      EXPECT_EQ(rules.check(c.path, name_of(c.path), c.is_dir), c.expected)
+          << "rules '" << c.rules << "' path '" << c.path << "' many " << many;
+      EXPECT_EQ(walked(rules, c.path, c.is_dir), c.expected)
+          << "rules '" << c.rules << "' path '" << c.path << "' many " << many;
+    }
   }
 }
 
