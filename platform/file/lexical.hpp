@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace fileio {
 
@@ -20,5 +22,12 @@ std::filesystem::path lexically_absolute(const std::filesystem::path& path, cons
 // does not lie within `root`. "/a/b/c" below "/a" is "b/c".
 std::optional<std::filesystem::path> relative_within(const std::filesystem::path& path,
                                                      const std::filesystem::path& root);
+
+// The text std::filesystem makes of `base / path` made lexically normal
+// ("/a/b" and "../c" give "/a/c", "a/b" and "." give "a/b/"), worked out
+// on the text alone: a path of many names costs its bytes, with no path
+// object made for each name as std::filesystem makes (a path thousands of
+// folders deep would cost as many allocations each time).
+std::string lexically_joined(std::string_view base, std::string_view path);
 
 }  // namespace fileio

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,32 @@ TEST(LexicallyAbsolute, WorksOutDotsAndSeparatorsFromTheText) {
   for (const auto& c : cases) {
     EXPECT_EQ(fileio::lexically_absolute(c.path, c.base).native(), c.normal.native()) << c.path << " from " << c.base;
   }
+}
+
+// The text of a path joined onto another and made lexically normal is the
+// one std::filesystem makes, for every path of up to five names and
+// separators (names, ".", "..", runs of "/") from every base.
+TEST(LexicallyJoined, GivesTheTextTheFileSystemLibraryGives) {
+  const std::vector<std::string> pieces = {"a", "bc", ".", "..", "/", "//"};
+  std::vector<std::string> paths = {""};
+  for (size_t length = 0, from = 0; length < 5; ++length) {
+    const size_t to = paths.size();
+    for (size_t i = from; i < to; ++i) {
+      for (const std::string& piece : pieces) paths.push_back(paths[i] + piece);
+    }
+    from = to;
+  }
+  const std::vector<std::string> bases = {"", "/", "/r", "/r/", "r/s", "..", "/r/..", "r/./"};
+  size_t compared = 0;
+  for (const std::string& base : bases) {
+    for (const std::string& path : paths) {
+      const fs::path joined = base.empty() ? fs::path(path) : fs::path(base) / path;
+      ASSERT_EQ(fileio::lexically_joined(base, path), joined.lexically_normal().native())
+          << "'" << path << "' from '" << base << "'";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 60'000u);
 }
 
 TEST(RelativeWithin, ThePartBelowTheRootComponentByComponent) {
