@@ -45,11 +45,11 @@ Descriptor folder_name_by_name(const fs::path& path) {
 // text alone, which allocates nothing.
 bool plain_absolute(std::string_view path) {
   if (!path.starts_with('/')) return false;
-  for (std::size_t at = 0; at != std::string_view::npos;) {
-    const std::size_t next = path.find('/', at + 1);
-    const std::string_view name = path.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
-    if (name == "." || name == "..") return false;
-    at = next;
+  // Only a name that begins with "." can be one: each is looked at.
+  for (std::size_t at = path.find("/."); at != std::string_view::npos; at = path.find("/.", at + 1)) {
+    const std::string_view rest = path.substr(at + 2);
+    if (rest.empty() || rest.front() == '/') return false;
+    if (rest.front() == '.' && (rest.size() == 1 || rest[1] == '/')) return false;
   }
   return true;
 }
@@ -102,6 +102,81 @@ error::Result<std::optional<std::string>> read_unlinked_file(const fs::path& pat
     return unlinked_failure(errno);
   }
   return read_file_at(folder.get(), text.substr(slash + 1), max_bytes);
+}
+
+UnlinkedReader::UnlinkedReader() : way_(Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC))) {}
+
+int UnlinkedReader::folder(std::string_view folder) {
+  if (!plain_absolute(folder)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return reach(folder);
+}
+
+int UnlinkedReader::reach(std::string_view folder) {
+  std::string_view below = folder.substr(1);
+  while (below.ends_with('/')) below.remove_suffix(1);
+  std::size_t at = 0;  // where the next name of `below` starts
+  const std::size_t levels = way_.common_levels(below);
+  way_.up_to(levels);
+  for (std::size_t level = 0; level < levels; ++level) {
+    const std::size_t slash = below.find('/', at);
+    at = slash == std::string_view::npos ? below.size() : slash + 1;
+  }
+  while (at < below.size()) {
+    const std::size_t slash = below.find('/', at);
+    const std::size_t end = slash == std::string_view::npos ? below.size() : slash;
+    const std::string_view name = below.substr(at, end - at);
+    if (name.empty()) {
+      // "a//b": no name between; the way goes on to the next one.
+      at = end + 1;
+      continue;
+    }
+    if (!way_.down(name, O_PATH)) {
+      const int err = errno;
+      const int here = way_.folder();
+      struct stat st {};
+      const bool link = here >= 0 && ::fstatat(here, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode);
+      errno = link ? ELOOP : err;
+      return -1;
+    }
+    at = end + 1;
+  }
+  return way_.folder();
+}
+
+error::Result<std::optional<std::string>> UnlinkedReader::read(std::string_view path, std::size_t max_bytes) {
+  const std::size_t slash = path.rfind('/');
+  if (!plain_absolute(path) || slash == path.size() - 1) return error::Error("not a plain absolute path");
+  const int at = reach(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+  if (at < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return unlinked_failure(errno);
+  }
+  return read_file_at(at, path.substr(slash + 1), max_bytes);
+}
+
+int UnlinkedReader::stat(std::string_view path, struct stat& st) {
+  const std::size_t slash = path.rfind('/');
+  if (plain_absolute(path) && slash != path.size() - 1) {
+    const int at = reach(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+    if (at >= 0 && ::fstatat(at, std::string(path.substr(slash + 1)).c_str(), &st, 0) == 0) return 0;
+  }
+  // A link on the way, or nothing there: as the path itself is looked at.
+  return stat_at_any_length(fs::path(path), st);
+}
+
+int UnlinkedReader::lstat(std::string_view path, struct stat& st) {
+  const std::size_t slash = path.rfind('/');
+  if (!plain_absolute(path) || slash == path.size() - 1) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int at = reach(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+  if (at < 0) return -1;
+  return ::fstatat(at, std::string(path.substr(slash + 1)).c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
 int stat_at_any_length(const fs::path& path, struct stat& st) {

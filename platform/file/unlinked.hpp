@@ -20,6 +20,7 @@
 #include "platform/error/error.hpp"
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
+#include "platform/file/way_down.hpp"
 
 namespace fileio {
 
@@ -49,6 +50,51 @@ error::Result<std::optional<std::string>> read_unlinked_file(const std::filesyst
 // its folder is reached name by name with no link followed and the entry
 // looked at from there. 0, or -1 with errno set.
 int stat_at_any_length(const std::filesystem::path& path, struct stat& st);
+
+// Many files read as read_unlinked_file reads them, each from the folder
+// that holds it, reached from the folder that held the one read before: a
+// way down from "/" is kept (way_down.hpp), so that the files of a tree
+// read in the order of their paths cost the folders the way goes up and
+// down between them, not the whole depth of each (a file in every folder
+// of a nest thousands deep would cost the square of its depth, opened from
+// "/" each time). No link is followed on the way: a folder is entered by
+// its name from the one above it, and one swapped for a link meanwhile is
+// not entered; one the way holds already is not left for what its path
+// names now, so a file is read from the folder that was there (never from
+// where a link swapped in leads). It holds the descriptors of one way.
+class UnlinkedReader {
+ public:
+  UnlinkedReader();
+  UnlinkedReader(const UnlinkedReader&) = delete;
+  UnlinkedReader& operator=(const UnlinkedReader&) = delete;
+
+  // The regular file at the absolute `path`, as read_unlinked_file gives it.
+  error::Result<std::optional<std::string>> read(std::string_view path, std::size_t max_bytes = kNoLimit);
+
+  // The metadata of the entry at the absolute `path`, a link at its end
+  // followed, as stat_at_any_length gives it: looked at from its folder
+  // where that is reached with no link on the way, else as
+  // stat_at_any_length looks. 0, or -1 with errno set.
+  int stat(std::string_view path, struct stat& st);
+
+  // The metadata of the entry at the absolute `path` itself (a link there
+  // is not followed), looked at from its folder reached with no link on
+  // the way. 0, or -1 with errno set (ELOOP where a name on the way is a
+  // link, ENOENT where nothing is there).
+  int lstat(std::string_view path, struct stat& st);
+
+  // The folder `folder` (absolute, with no "." or ".." name), reached with
+  // no link followed and held until the reader goes elsewhere; -1, with
+  // errno set, when it cannot be (ELOOP where a name on the way is a link,
+  // ENOTDIR where one is no folder, EINVAL for a path that is not plain).
+  int folder(std::string_view folder);
+
+ private:
+  // `folder`, plain and absolute, as `folder` reaches it.
+  int reach(std::string_view folder);
+
+  WayDown way_;
+};
 
 // The reason read_file_at gives for a symbolic link.
 inline constexpr std::string_view kLinkRefused = "a symbolic link, not a regular file";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -43,35 +44,44 @@ int WayDown::folder() {
   if (held_[deepest].get() >= 0) return held_[deepest].get();
   std::size_t from = deepest;
   while (held_[from].get() < 0) --from;  // the top is always held
-  int at = held_[from].get();
-  Descriptor step(-1);
+  // The last kHeldEvery folders reached again are held until the way goes
+  // up past them: a way that comes back up a folder at a time (the files
+  // of a nest read deepest first) then reaches each at the cost of about
+  // one step (kHeldEvery apart from each other as held ones are, to a
+  // depth of 16,384).
   for (std::size_t level = from + 1; level <= deepest; ++level) {
     // The name of the folder at `level`, between the "/" of the one above
     // and its own, which is made its end for the call.
     const std::size_t start = level == 1 ? 0 : ends_[level - 2];
     const std::size_t end = ends_[level - 1] - 1;
     names_[end] = '\0';
-    step = Descriptor(::openat(at, names_.c_str() + start, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    held_[level] = Descriptor(
+        ::openat(held_[level - 1].get(), names_.c_str() + start, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     names_[end] = '/';
-    if (step.get() < 0) return -1;
-    at = step.get();
+    if (held_[level].get() < 0) return -1;
+    if (const std::size_t above = level - 1; above > from && deepest - above >= kHeldEvery) {
+      held_[above] = Descriptor(-1);
+    }
   }
-  held_[deepest] = std::move(step);
   return held_[deepest].get();
 }
 
 std::size_t WayDown::common_levels(std::string_view folder) const {
-  std::size_t levels = 0;
-  std::size_t start = 0;  // the levels above are named alike up to here
-  for (const std::size_t end : ends_) {
-    // The way's folder at this level is names_[0, end - 1): `folder` names
-    // it when it ends there or goes on past a "/", its last name alike.
-    const std::size_t length = end - 1;
-    if (folder.size() < length || (folder.size() > length && folder[length] != '/')) break;
-    if (folder.substr(start, length - start) != std::string_view(names_).substr(start, length - start)) break;
-    ++levels;
-    start = end;
+  // The bytes `folder` and the way's names share, compared in one go: the
+  // way's folder at a level is names_[0, end - 1) for its end, which
+  // `folder` names when it shares those bytes and ends there or goes on
+  // past a "/" (as names_ does).
+  const std::size_t held = names_.empty() ? 0 : names_.size() - 1;
+  std::size_t same = std::min(folder.size(), held);
+  if (folder.compare(0, same, names_, 0, same) != 0) {
+    same = static_cast<std::size_t>(
+        std::mismatch(folder.begin(), folder.begin() + static_cast<std::ptrdiff_t>(same), names_.begin()).first -
+        folder.begin());
   }
+  // The levels whose folder lies within the bytes shared; the deepest of
+  // them only where `folder` parts from the way at a "/" or ends there.
+  std::size_t levels = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), same + 1) - ends_.begin());
+  if (levels > 0 && ends_[levels - 1] - 1 == same && folder.size() != same && folder[same] != '/') --levels;
   return levels;
 }
 

@@ -12,7 +12,9 @@
 // (1,024): some 600 at 100,000 folders, 800 at a million. A folder not held that the
 // way comes back up to is reached again name by name from the nearest one
 // above it that is held, no link followed (one swapped for a link meanwhile
-// is not reached).
+// is not reached), and the last kHeldEvery it passes are held until the way
+// goes up past them, so that a way that comes back up a folder at a time
+// costs about one step a folder.
 #pragma once
 
 #include <cstddef>

@@ -66,25 +66,88 @@ TEST_F(UnlinkedRead, ReadsTheFileItselfAndNothingALinkLeadsTo) {
        nullptr, "a named pipe, not a regular file"},
       {"the file gone", [](const fs::path& d) { fs::remove(d / "tree/src/a.py"); }, nullptr, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    c.change(dir_);
-    const auto read = fileio::read_unlinked_file(dir_ / "tree/src/a.py");
-    if (c.error) {
-      ASSERT_FALSE(read.ok());
-      EXPECT_EQ(read.error().message(), c.error);
-    } else {
-      ASSERT_TRUE(read.ok()) << read.error().message();
-      if (c.text) {
-        ASSERT_TRUE(read->has_value());
-        EXPECT_EQ(**read, c.text);
+  // Read once by its path, and by a reader that holds the folders on the
+  // way to a file read before (the tree's other.txt), as every file after
+  // the first of a list is read.
+  for (const bool held : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", by a reader" : ", by its path"));
+      TearDown();
+      SetUp();
+      std::ofstream(dir_ / "tree/other.txt") << "other\n";
+      fileio::UnlinkedReader reader;
+      if (held) {
+        ASSERT_TRUE(reader.read((dir_ / "tree/other.txt").native()).ok());
+      }
+      c.change(dir_);
+      const auto read = held ? reader.read((dir_ / "tree/src/a.py").native())
+                             : fileio::read_unlinked_file(dir_ / "tree/src/a.py");
+      if (c.error) {
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().message(), c.error);
       } else {
-        EXPECT_FALSE(read->has_value());
+        ASSERT_TRUE(read.ok()) << read.error().message();
+        if (c.text) {
+          ASSERT_TRUE(read->has_value());
+          EXPECT_EQ(**read, c.text);
+        } else {
+          EXPECT_FALSE(read->has_value());
+        }
       }
     }
   }
+}
+
+// A folder the reader holds that is swapped for a link to another place
+// since: the file is read from the folder the reader went down into, never
+// from where the link leads.
+TEST_F(UnlinkedRead, AReaderNeverLeavesAHeldFolderForALinkSwappedIn) {
+  fileio::UnlinkedReader reader;
+  std::ofstream(dir_ / "tree/src/b.py") << "b = 1\n";
+  const auto before = reader.read((dir_ / "tree/src/b.py").native());
+  ASSERT_TRUE(before.ok() && before->has_value());
+  fs::rename(dir_ / "tree/src", dir_ / "tree/moved");
+  fs::create_symlink(dir_ / "outside", dir_ / "tree/src");
+  const auto read = reader.read((dir_ / "tree/src/a.py").native());
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  ASSERT_TRUE(read->has_value());
+  EXPECT_EQ(**read, "import inside\n");
+  // A reader that did not hold it refuses the link.
+  fileio::UnlinkedReader fresh;
+  const auto refused = fresh.read((dir_ / "tree/src/a.py").native());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "a symbolic link is on its way");
+}
+
+// What a reader's looks at an entry give, beside the system's own.
+TEST_F(UnlinkedRead, AReaderLooksAtEntriesAsTheSystemDoes) {
+  fs::create_symlink(dir_ / "outside/a.py", dir_ / "tree/src/link.py");
+  fs::create_symlink(dir_ / "outside", dir_ / "tree/linked");
+  fileio::UnlinkedReader reader;
+  struct stat st {};
+  // The entry itself: a link is seen as one; one on the way is refused.
+  ASSERT_EQ(reader.lstat((dir_ / "tree/src/a.py").native(), st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  ASSERT_EQ(reader.lstat((dir_ / "tree/src/link.py").native(), st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(reader.lstat((dir_ / "tree/linked/a.py").native(), st), -1);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(reader.lstat((dir_ / "tree/src/none.py").native(), st), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(reader.lstat((dir_ / "tree/src/../src/a.py").native(), st), -1);
+  EXPECT_EQ(errno, EINVAL);
+  // Followed as stat(2) follows it, on the way too.
+  for (const char* name : {"tree/src/a.py", "tree/src/link.py", "tree/linked/a.py"}) {
+    SCOPED_TRACE(name);
+    struct stat own {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &own), 0);
+    ASSERT_EQ(reader.stat((dir_ / name).native(), st), 0);
+    EXPECT_EQ(st.st_ino, own.st_ino);
+  }
+  EXPECT_EQ(reader.stat((dir_ / "tree/src/none.py").native(), st), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(reader.read("tree/src/a.py").ok());
+  EXPECT_FALSE(reader.read((dir_ / "tree/src/../src/a.py").native()).ok());
 }
 
 TEST_F(UnlinkedRead, RefusesAPathThatIsNotPlain) {
@@ -119,6 +182,14 @@ TEST_F(UnlinkedRead, ReadsAFileBelowAPathLongerThanTheSystemTakes) {
   ASSERT_TRUE(read.ok()) << read.error().message();
   ASSERT_TRUE(read->has_value());
   EXPECT_EQ(**read, "x = 1\n");
+  fileio::UnlinkedReader reader;
+  const auto held = reader.read((deep / "deep.py").native());
+  ASSERT_TRUE(held.ok()) << held.error().message();
+  ASSERT_TRUE(held->has_value());
+  EXPECT_EQ(**held, "x = 1\n");
+  struct stat st {};
+  ASSERT_EQ(reader.stat((deep / "deep.py").native(), st), 0);
+  EXPECT_EQ(st.st_size, 6);
   // Removed from a held folder too: fs::remove_all takes paths.
   ASSERT_EQ(std::system(("rm -rf " + (dir_ / "tree").string()).c_str()), 0);
 }

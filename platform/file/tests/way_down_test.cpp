@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,27 @@ TEST_F(WayDownTree, HoldsABoundedNumberOfFoldersOpen) {
   for (size_t i = 0; i < kLevels; ++i) ASSERT_TRUE(way.down("d", O_RDONLY)) << i;
   EXPECT_TRUE(holds(way.folder(), "mark"));
   EXPECT_LT(open_descriptors() - before, 600u);
+}
+
+// Back up a way 3,000 folders deep a folder at a time, as the files of a
+// nest are read deepest first: each folder is the one its names lead to,
+// and those reached again on the way up are held within a bound (the
+// folders held going down, some 300, and kHeldEvery more).
+TEST_F(WayDownTree, ComesBackUpADeepWayAFolderAtATime) {
+  constexpr size_t kLevels = 3'000;
+  make_chain(dir_ / "top", kLevels);
+  const size_t before = open_descriptors();
+  fileio::WayDown way = this->way();
+  for (size_t i = 0; i < kLevels; ++i) ASSERT_TRUE(way.down("d", O_PATH)) << i;
+  size_t most = 0;
+  for (size_t level = kLevels; level-- > 0;) {
+    way.up_to(level);
+    ASSERT_GE(way.folder(), 0) << level;
+    ASSERT_TRUE(holds(way.folder(), "d")) << level;
+    ASSERT_FALSE(holds(way.folder(), "mark")) << level;
+    if (level % 97 == 0) most = std::max(most, open_descriptors() - before);
+  }
+  EXPECT_LT(most, 300u + fileio::WayDown::kHeldEvery + 10);
 }
 
 // A link is never gone through: not as a step down, nor when a folder let

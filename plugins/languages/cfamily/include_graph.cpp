@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/file/lexical.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/folder.hpp"
@@ -100,7 +101,7 @@ class Builder {
   }
 
   void add_file(const std::string& file) {
-    error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root_, lang_);
+    error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(reader_, file, root_, lang_);
     if (bytes && !*bytes) return;  // grown too large since it was listed, and said so
     if (!bytes || !text::is_valid_utf8(**bytes)) {
       skipped_.push_back(file);
@@ -152,13 +153,15 @@ class Builder {
   // still asked, as for any path that names no file.
   std::optional<std::string> resolve(std::string_view dir, std::string_view text) {
     if (!dir.empty()) {
-      const fs::path joined = (fs::path(dir) / text).lexically_normal();
-      const std::optional<std::string> relative = shared::relative_text(joined.native(), root_);
+      // Worked out on the text: a file deep below costs the bytes of its
+      // path, not a path object for each folder on its way.
+      const std::string joined = fileio::lexically_joined(dir, text);
+      const std::optional<std::string> relative = shared::relative_text(joined, root_);
       if (relative) {
         if (const auto hit = by_path_.find(*relative); hit != by_path_.end()) return text::repair_utf8(hit->second);
       }
       if (tree_.place(joined) == fileio::Place::regular_file && !(relative && too_large_.contains(*relative))) {
-        return text::repair_utf8(joined.native());
+        return text::repair_utf8(joined);
       }
     }
     if (std::optional<std::string> found = resolve_angle(text)) return found;
@@ -257,6 +260,7 @@ class Builder {
 
   const fs::path& root_;
   const fileio::TreeRoot tree_;
+  fileio::UnlinkedReader reader_;  // the files, read one after the other
   const CFamilyConfig& cfg_;
   const std::string_view lang_;
   const shared::IgnoredFiles& ignored_;

@@ -217,9 +217,9 @@ api::Node external_node(std::string id, std::string_view name, const Settings& s
 // namespace alone, which no alias or `using static` wants, is not parsed:
 // its text gives the name. One that cannot be read or parsed is passed
 // over: it is no file of the graph.
-std::optional<CSharpFileScan> test_scan(const shared::Parser& parser, const std::string& file,
-                                        const WantedSegments& wanted) {
-  const error::Result<std::string> bytes = shared::read_source(file);
+std::optional<CSharpFileScan> test_scan(const shared::Parser& parser, fileio::UnlinkedReader& reader,
+                                        const std::string& file, const WantedSegments& wanted) {
+  const error::Result<std::string> bytes = shared::read_source(reader, file);
   if (!bytes) return std::nullopt;
   if (const std::optional<std::vector<std::string_view>> names = plain_declarations(*bytes)) {
     bool last = false;
@@ -245,9 +245,10 @@ error::Result<void> scan_tests(std::span<const std::string> tests, const WantedS
                                std::vector<CSharpFileScan>& scans) {
   const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
   if (!parser) return {};
+  fileio::UnlinkedReader reader;
   for (const std::string& file : tests) {
     error::Result<std::optional<CSharpFileScan>> scanned =
-        shared::analysing(file, [&] { return test_scan(*parser, file, wanted); });
+        shared::analysing(file, [&] { return test_scan(*parser, reader, file, wanted); });
     if (!scanned) return std::move(scanned).error();
     if (*scanned) {
       (*scanned)->usings.clear();
@@ -329,8 +330,10 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   std::vector<std::string> left_out;
   {
     const error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammars::by_name("c_sharp"));
+    fileio::UnlinkedReader reader;
     for (std::string& file : files) {
-      const error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "csharp");
+      const error::Result<std::optional<std::string>> bytes =
+          shared::read_source_within_limit(reader, file, root, "csharp");
       if (bytes && !*bytes) continue;  // too large, and said so
       bool over_budget = false;
       error::Result<std::optional<CSharpFileScan>> scanned = shared::analysing(file, [&] {

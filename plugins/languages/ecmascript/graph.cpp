@@ -44,6 +44,7 @@ std::vector<std::string> kept_files(const std::filesystem::path& root, const std
                                     std::vector<api::LeftOutFile>& left_out) {
   std::vector<std::string> files = shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
                                                         options.walk_extensions);
+  fileio::UnlinkedReader reader;
   std::erase_if(files, [&](const std::string& file) {
     using Why = api::LeftOutFile::Why;
     std::optional<Why> why;
@@ -51,7 +52,7 @@ std::vector<std::string> kept_files(const std::filesystem::path& root, const std
       why = Why::skip_suffix;
     } else if (options.skip_tests && ecmascript_is_test_path(file, source_root)) {
       why = Why::test_file;
-    } else if (shared::warn_if_over_limit(file, root, lang)) {
+    } else if (shared::warn_if_over_limit(reader, file, root, lang)) {
       why = Why::warned;
     }
     if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
@@ -77,12 +78,12 @@ enum class Scanned : std::uint8_t { yes, skipped, left_out };
 // was listed or its parse ran out of its budget, which is said at once.
 // A parser of its own for each file: one kept from file to file parses more
 // slowly.
-error::Result<Scanned> scan_file(GrammarFor grammar_for, const std::string& path, const std::filesystem::path& root,
-                                 std::string_view lang, Scan& scan) {
+error::Result<Scanned> scan_file(GrammarFor grammar_for, fileio::UnlinkedReader& reader, const std::string& path,
+                                 const std::filesystem::path& root, std::string_view lang, Scan& scan) {
   error::Result<shared::Parser> parser = shared::Parser::for_grammar(grammar_for(path));
   if (!parser) return std::move(parser).error();
   const std::string& from = scan.read_path.empty() ? path : scan.read_path;
-  const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(from, root, lang);
+  const error::Result<std::optional<std::string>> read = shared::read_source_within_limit(reader, from, root, lang);
   if (read && !*read) return Scanned::left_out;
   if (!read || !text::is_valid_utf8(**read)) return Scanned::skipped;
   const std::string& text = **read;
@@ -337,17 +338,20 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const std::filesystem::path real_source =
       source_root == root ? source_root : std::filesystem::canonical(source_root, real_ec);
   const bool linked = !real_ec && real_source != source_root;
-  for (const std::string& file : files) {
-    Scan scan;
-    if (linked) scan.read_path = real_source.native() + file.substr(source_root.native().size());
-    error::Result<Scanned> scanned =
-        shared::analysing(file, [&] { return scan_file(grammar_for, file, root, lang, scan); });
-    if (!scanned) return std::move(scanned).error();
-    if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
-    if (*scanned == Scanned::skipped) skipped.push_back(file);
-    if (*scanned == Scanned::left_out) {
-      left_out.push_back(&file);
-      left_out_files.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+  {
+    fileio::UnlinkedReader reader;  // its folders held for the reading alone
+    for (const std::string& file : files) {
+      Scan scan;
+      if (linked) scan.read_path = real_source.native() + file.substr(source_root.native().size());
+      error::Result<Scanned> scanned =
+          shared::analysing(file, [&] { return scan_file(grammar_for, reader, file, root, lang, scan); });
+      if (!scanned) return std::move(scanned).error();
+      if (*scanned == Scanned::yes) scans.push_back(std::move(scan));
+      if (*scanned == Scanned::skipped) skipped.push_back(file);
+      if (*scanned == Scanned::left_out) {
+        left_out.push_back(&file);
+        left_out_files.push_back(api::LeftOutFile{text::repair_utf8(file), api::LeftOutFile::Why::warned});
+      }
     }
   }
   if (!skipped.empty()) api::log_info(skipped_warning(lang, skipped, root));

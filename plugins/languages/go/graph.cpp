@@ -42,12 +42,13 @@ std::vector<std::string> list_files(const std::filesystem::path& root, bool skip
                                     const walker::Switches& switches, std::vector<api::LeftOutFile>& left_out) {
   const GoStructureConfig& s = config();
   std::vector<std::string> files = shared::graph_source_files(root, s.skip_dirs, switches, s.extensions);
+  fileio::UnlinkedReader reader;
   std::erase_if(files, [&](const std::string& file) {
     using Why = api::LeftOutFile::Why;
     std::optional<Why> why;
     if (skip_tests && go_is_test_path(file, root)) {
       why = Why::test_file;
-    } else if (shared::warn_if_over_limit(file, root, "go")) {
+    } else if (shared::warn_if_over_limit(reader, file, root, "go")) {
       why = Why::warned;
     }
     if (why) left_out.push_back(api::LeftOutFile{text::repair_utf8(file), *why});
@@ -95,8 +96,9 @@ PackageIndex left_out_index(const std::vector<api::LeftOutFile>& left_out, const
 
 // The text of a Go file; nothing, after a warning, for one larger than a
 // source file may be.
-error::Result<std::optional<std::string>> read_text(const std::string& file, const std::filesystem::path& root) {
-  error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(file, root, "go");
+error::Result<std::optional<std::string>> read_text(fileio::UnlinkedReader& reader, const std::string& file,
+                                                   const std::filesystem::path& root) {
+  error::Result<std::optional<std::string>> bytes = shared::read_source_within_limit(reader, file, root, "go");
   if (bytes && *bytes && !text::is_valid_utf8(**bytes))
     return error::Error("cannot read '" + text::shown_path(file) + "': stream did not contain valid UTF-8");
   return bytes;
@@ -123,7 +125,7 @@ class Builder {
         held_(ignored) {}
 
   error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
-    error::Result<std::optional<std::string>> read = read_text(file, root_);
+    error::Result<std::optional<std::string>> read = read_text(reader_, file, root_);
     if (!read) return std::move(read).error();
     if (!*read) return {};
     const std::string& text = **read;
@@ -262,6 +264,7 @@ class Builder {
   shared::LostImports lost_;
   shared::HeldImports held_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
+  fileio::UnlinkedReader reader_;  // the files, read one after the other
   bool file_checked_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/folder.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugin-api/log.hpp"
 #include "plugins/languages/md/links.hpp"
@@ -53,10 +54,11 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, const wal
   const LinkIndex index(root, documents, ids, too_large, config);
 
   std::vector<std::string_view> targets;
+  fileio::UnlinkedReader reader;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     error::Result<void> added = shared::analysing(documents[i], [&] {
-      const std::filesystem::path path(documents[i]);
-      error::Result<std::optional<std::string>> text = shared::read_source_within_limit(path, root, "md");
+      const std::string& path = documents[i];
+      error::Result<std::optional<std::string>> text = shared::read_source_within_limit(reader, path, root, "md");
       if (!text) {
         shared::warn_skipped(path, root, "md", shared::read_failure_reason(text.error().message(), path));
         return;
@@ -68,7 +70,9 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, const wal
       }
       targets.clear();
       const Counts counts = scan(**text, config, targets);
-      const std::filesystem::path dir = path.parent_path();
+      // The folder that holds it, as text ("/" for one at the top).
+      const std::string_view folder = text::folder_of(path);
+      const std::string_view dir = folder.empty() && path.starts_with('/') ? std::string_view("/") : folder;
       std::int64_t broken = 0;
       for (const std::string_view target : targets) {
         Resolved link = index.resolve(target, dir, ids[i]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file/lexical.hpp"
 #include "platform/text/affixes.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/languages/md/escapes.hpp"
@@ -12,8 +13,8 @@ namespace plugins::md::structure {
 namespace {
 
 // The text of a relative path as the index keys hold it.
-std::string key_text(const std::filesystem::path& path) {
-  std::string key = text::repair_utf8(path.native());
+std::string key_text(std::string_view path) {
+  std::string key = text::repair_utf8(path);
   std::replace(key.begin(), key.end(), '\\', '/');
   return key;
 }
@@ -42,7 +43,7 @@ bool LinkIndex::is_document_target(std::string_view target) const {
   return text::ends_with_one_of(target, dotted_extensions_);
 }
 
-Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const {
+Resolved LinkIndex::resolve(std::string_view target, std::string_view dir, std::string_view id) const {
   if (target.find(config_.url_scheme) != std::string_view::npos || target.starts_with(config_.mailto_prefix)) return {};
   const std::optional<std::string> decoded = percent_decoded(target);
   if (!decoded) return lead(target, dir, id).link;
@@ -55,9 +56,10 @@ Resolved LinkIndex::resolve(std::string_view target, const std::filesystem::path
   return std::move(link.link);
 }
 
-LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::path& dir, std::string_view id) const {
-  const std::filesystem::path written(path);
-  const std::filesystem::path joined = (written.is_absolute() ? written : dir / written).lexically_normal();
+LinkIndex::Lead LinkIndex::lead(std::string_view path, std::string_view dir, std::string_view id) const {
+  // Worked out on the text: a document deep below costs the bytes of its
+  // path, not a path object for each folder on its way.
+  const std::string joined = fileio::lexically_joined(dir, path);
   if (!is_document_target(path)) {
     const fileio::Place place = tree_.place(joined);
     const bool found = place == fileio::Place::regular_file;
@@ -65,10 +67,10 @@ LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::pa
   }
 
   const std::string* document = nullptr;
-  const std::optional<std::string> below_root = shared::relative_text(joined.native(), root_);
+  const std::optional<std::string> below_root = shared::relative_text(joined, root_);
   if (below_root) document = find(*below_root);
   if (document == nullptr) {
-    const std::string written_key = key_text(written.lexically_normal());
+    const std::string written_key = key_text(fileio::lexically_joined({}, path));
     document = find(written_key);
     // A document left out for its size: as a file that is no document.
     if (document == nullptr && ((below_root && too_large_.contains(*below_root)) || too_large_.contains(written_key))) {
@@ -83,7 +85,7 @@ LinkIndex::Lead LinkIndex::lead(std::string_view path, const std::filesystem::pa
       case fileio::Place::outside:
         return {};
       case fileio::Place::regular_file:
-        link = text::repair_utf8(joined.native());
+        link = text::repair_utf8(joined);
         break;
       case fileio::Place::nothing:
       case fileio::Place::other:

@@ -69,8 +69,8 @@ class LinkIndex {
             const MarkdownConfig& config);
 
   // Resolves `target`, written in the document with the id `id` that lies in
-  // the directory `dir`.
-  Resolved resolve(std::string_view target, const std::filesystem::path& dir, std::string_view id) const;
+  // the directory `dir` (absolute).
+  Resolved resolve(std::string_view target, std::string_view dir, std::string_view id) const;
 
  private:
   struct Hash {
@@ -84,7 +84,7 @@ class LinkIndex {
     Resolved link;
     bool found = false;
   };
-  Lead lead(std::string_view path, const std::filesystem::path& dir, std::string_view id) const;
+  Lead lead(std::string_view path, std::string_view dir, std::string_view id) const;
 
   const std::string* find(std::string_view key) const;
   bool is_document_target(std::string_view target) const;

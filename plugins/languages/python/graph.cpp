@@ -53,6 +53,7 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
                                  ModuleIndex& tests, ModuleIndex& warned, std::vector<api::LeftOutFile>& left_out) {
   const Settings& s = config();
   std::vector<Listed> listed;
+  fileio::UnlinkedReader reader;
   for (std::string& file : shared::graph_source_files(root, s.skip_dirs, switches, s.extensions)) {
     std::optional<std::string> module = file_to_module_path(root, file);
     if (skip_tests && py_is_test_path(file, root)) {
@@ -65,7 +66,7 @@ std::vector<Listed> list_modules(const std::filesystem::path& root, bool skip_te
     // A file too large to read is left out here, as one never listed: no
     // import then resolves to it (an absolute one names an external
     // package, as for a missing module).
-    if (shared::warn_if_over_limit(file, root, "python")) {
+    if (shared::warn_if_over_limit(reader, file, root, "python")) {
       std::string id = text::repair_utf8(file);
       warned.insert_or_assign(std::move(*module), id);
       left_out.push_back(api::LeftOutFile{std::move(id), api::LeftOutFile::Why::warned});
@@ -169,8 +170,9 @@ struct Scan {
   std::vector<PythonImport> found;
 };
 
-error::Result<Scan> scan_file(const shared::Parser& parser, const Listed& file, const std::filesystem::path& root) {
-  error::Result<std::optional<std::string>> read = shared::read_source_within_limit(file.path, root, "python");
+error::Result<Scan> scan_file(const shared::Parser& parser, fileio::UnlinkedReader& reader, const Listed& file,
+                              const std::filesystem::path& root) {
+  error::Result<std::optional<std::string>> read = shared::read_source_within_limit(reader, file.path, root, "python");
   if (!read) return std::move(read).error();
   Scan scan;
   if (!*read) return scan;
@@ -386,10 +388,13 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
   // out on the way is then left out of the index too, as one never listed.
   std::vector<Scan> scans;
   scans.reserve(files.size());
-  for (const Listed& file : files) {
-    error::Result<Scan> scan = shared::analysing(file.path, [&] { return scan_file(*parser, file, root); });
-    if (!scan) return std::move(scan).error();
-    scans.push_back(std::move(*scan));
+  {
+    fileio::UnlinkedReader reader;  // its folders held for the reading alone
+    for (const Listed& file : files) {
+      error::Result<Scan> scan = shared::analysing(file.path, [&] { return scan_file(*parser, reader, file, root); });
+      if (!scan) return std::move(scan).error();
+      scans.push_back(std::move(*scan));
+    }
   }
   // The index rule of module_index(), over the names already computed.
   ModuleIndex index;

@@ -21,10 +21,11 @@ void set_file_path(api::Node& file, std::string_view path) {
 
 error::Result<void> for_each_source(std::span<const api::Node> nodes,
                                     const std::function<void(const api::Node&, std::string_view)>& visit) {
+  fileio::UnlinkedReader reader;
   for (const api::Node& node : nodes) {
     if (node.kind != "file") continue;
     const std::string_view path = source_path(node);
-    const error::Result<std::string> bytes = read_source(path);
+    const error::Result<std::string> bytes = read_source(reader, path);
     if (!bytes) continue;
     if (auto done = analysing(path, [&] { visit(node, *bytes); }); !done) return done;
   }

@@ -26,7 +26,8 @@ std::string_view source_path(const api::Node& file);
 void set_file_path(api::Node& file, std::string_view path);
 
 // Calls `visit(file_node, bytes)` for every readable node of kind "file", in
-// order, each read from its `source_path`. The bytes live until `visit`
+// order, each read from its `source_path` (through one reader, from the
+// folder held nearest: source.hpp). The bytes live until `visit`
 // returns. An exception `visit` throws stops the walk with an error that
 // names the file (guard.hpp).
 error::Result<void> for_each_source(std::span<const api::Node> nodes,

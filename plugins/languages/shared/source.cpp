@@ -15,14 +15,26 @@
 
 namespace plugins::shared {
 
-error::Result<std::string> read_source(const std::filesystem::path& file) {
+namespace {
+
+// The bytes `bytes` read of `file`, or why not.
+error::Result<std::string> source_of(error::Result<std::optional<std::string>> bytes, std::string_view file) {
   auto failure = [&](std::string reason) {
-    return error::Error("cannot read '" + text::shown_path(file) + "': " + std::move(reason));
+    return error::Error("cannot read '" + text::shown_path(std::filesystem::path(file)) + "': " + std::move(reason));
   };
-  auto bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
   if (!bytes.ok()) return failure(bytes.error().message());
   if (!*bytes) return failure(std::strerror(ENOENT));
   return std::move(**bytes);
+}
+
+}  // namespace
+
+error::Result<std::string> read_source(const std::filesystem::path& file) {
+  return source_of(fileio::read_unlinked_file(file, fileio::kMaxSourceBytes), file.native());
+}
+
+error::Result<std::string> read_source(fileio::UnlinkedReader& reader, std::string_view file) {
+  return source_of(reader.read(file, fileio::kMaxSourceBytes), file);
 }
 
 std::string read_failure_reason(std::string_view message, const std::filesystem::path& file) {
@@ -37,6 +49,16 @@ error::Result<std::optional<std::string>> read_source_within_limit(const std::fi
   error::Result<std::string> bytes = read_source(file);
   if (bytes) return std::optional<std::string>(std::move(*bytes));
   if (!warn_if_over_limit(file, root, lang)) return std::move(bytes).error();
+  return std::optional<std::string>();
+}
+
+error::Result<std::optional<std::string>> read_source_within_limit(fileio::UnlinkedReader& reader,
+                                                                   std::string_view file,
+                                                                   const std::filesystem::path& root,
+                                                                   std::string_view lang) {
+  error::Result<std::string> bytes = read_source(reader, file);
+  if (bytes) return std::optional<std::string>(std::move(*bytes));
+  if (!warn_if_over_limit(reader, file, root, lang)) return std::move(bytes).error();
   return std::optional<std::string>();
 }
 
@@ -61,16 +83,34 @@ void warn_skipped(const std::filesystem::path& file, const std::filesystem::path
   warn_file(file, root, lang, "skipped", text::escape_controls(why));
 }
 
-bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
-  struct stat st {};
-  if (fileio::stat_at_any_length(file, st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
+namespace {
+
+// Whether the entry whose metadata a look that gave `looked` found is a
+// regular file over the size limit; if so, after the warning that names it.
+bool over_limit(int looked, const struct stat& st, std::string_view file, const std::filesystem::path& root,
+                std::string_view lang) {
+  if (looked != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) <= fileio::kMaxSourceBytes) {
     return false;
   }
-  warn_left_out(file, root, lang,
+  warn_left_out(std::filesystem::path(file), root, lang,
                 std::to_string(st.st_size) + " bytes, more than the " + std::to_string(fileio::kMaxSourceBytes) +
                   " a source file may hold");
   return true;
+}
+
+}  // namespace
+
+bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang) {
+  struct stat st {};
+  const int looked = fileio::stat_at_any_length(file, st);
+  return over_limit(looked, st, file.native(), root, lang);
+}
+
+bool warn_if_over_limit(fileio::UnlinkedReader& reader, std::string_view file, const std::filesystem::path& root,
+                        std::string_view lang) {
+  struct stat st {};
+  const int looked = reader.stat(file, st);
+  return over_limit(looked, st, file, root, lang);
 }
 
 bool warn_if_named_pipe(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang,
@@ -90,8 +130,9 @@ std::vector<std::string> take_out_over_limit(std::vector<std::string>& files, co
                                              std::string_view lang) {
   std::vector<std::string> over;
   std::size_t kept = 0;
+  fileio::UnlinkedReader reader;
   for (std::string& file : files) {
-    if (warn_if_over_limit(file, root, lang)) {
+    if (warn_if_over_limit(reader, file, root, lang)) {
       over.push_back(std::move(file));
     } else {
       if (&files[kept] != &file) files[kept] = std::move(file);

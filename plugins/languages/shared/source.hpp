@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error/error.hpp"
+#include "platform/file/unlinked.hpp"
 
 namespace plugins::shared {
 
@@ -25,6 +26,13 @@ namespace plugins::shared {
 // A missing file and a directory are failures like any other.
 error::Result<std::string> read_source(const std::filesystem::path& file);
 
+// As above, through `reader`: each file read from the folder that holds
+// it, reached from where the reader read the one before, so that the files
+// of a list read in order cost the folders between them, not the depth of
+// each (a file in every folder of a deep nest would cost the square of its
+// depth). An analysis that reads many files reads them all through one.
+error::Result<std::string> read_source(fileio::UnlinkedReader& reader, std::string_view file);
+
 // The reason a read of `file` by `read_source` failed, without the words
 // that name the file: "Permission denied" of
 // "cannot read '<path>': Permission denied".
@@ -38,12 +46,18 @@ std::string read_failure_reason(std::string_view message, const std::filesystem:
 error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
                                                                    const std::filesystem::path& root,
                                                                    std::string_view lang);
+error::Result<std::optional<std::string>> read_source_within_limit(fileio::UnlinkedReader& reader,
+                                                                   std::string_view file,
+                                                                   const std::filesystem::path& root,
+                                                                   std::string_view lang);
 
 // After a read of `file` failed: whether it failed for the size, that is,
 // the file is (now) a regular file over `fileio::kMaxSourceBytes`. If so, the
 // warning of `read_source_within_limit` is logged, and the caller leaves the
 // file out and goes on; if not, nothing is logged.
 bool warn_if_over_limit(const std::filesystem::path& file, const std::filesystem::path& root, std::string_view lang);
+bool warn_if_over_limit(fileio::UnlinkedReader& reader, std::string_view file, const std::filesystem::path& root,
+                        std::string_view lang);
 
 // After a read of `file` failed with `reason`: whether it failed because the
 // file is a named pipe, which a language that reaches its files through
@@ -75,7 +89,8 @@ void warn_over_budget(const std::filesystem::path& file, std::size_t bytes, cons
 
 // Takes out of `files` (paths as a walk lists them, below `root`) every
 // regular file over `fileio::kMaxSourceBytes`, each after the warning of
-// `read_source_within_limit`, and returns them in list order. The language's
+// `read_source_within_limit`, and returns them in list order (each looked
+// at through one reader). The language's
 // analysis then treats such a file as it treats one it never listed (one
 // that is missing, or of another language), before any import or link is
 // resolved: no edge leads to a file that gets no node. A file that grows
