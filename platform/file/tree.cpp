@@ -113,6 +113,8 @@ Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* 
     switch (errno) {
       case EXDEV:
         return Place::outside;
+      case ENAMETOOLONG:
+        return reach_long(relative, flags, file);
       case EAGAIN:
       case ENOSYS:
       case EPERM:  // a filter that forbids the call
@@ -127,6 +129,25 @@ Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* 
   if (::fstat(opened.get(), &st) != 0) return Place::nothing;
   const Place place = place_of(st);
   if (file != nullptr && place == Place::regular_file) *file = std::move(opened);
+  return place;
+}
+
+Place TreeRoot::reach_long(const std::filesystem::path& relative, int flags, Descriptor* file) const {
+  std::string path = root_.native();
+  if (!path.ends_with('/')) path += '/';
+  path += relative.native();
+  const std::size_t slash = path.rfind('/');
+  if (!long_paths_) long_paths_ = std::make_unique<UnlinkedReader>();
+  const int folder = long_paths_->folder(std::string_view(path).substr(0, slash));
+  if (folder < 0) return Place::nothing;
+  const std::string name = path.substr(slash + 1);
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return Place::nothing;
+  if (file == nullptr || !S_ISREG(st.st_mode)) return place_of(st);
+  Descriptor opened(::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
+  if (opened.get() < 0 || ::fstat(opened.get(), &st) != 0) return Place::nothing;
+  const Place place = place_of(st);
+  if (place == Place::regular_file) *file = std::move(opened);
   return place;
 }
 

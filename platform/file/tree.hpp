@@ -16,12 +16,20 @@
 // is compared with the root instead: a link to outside then counts as
 // outside only when its target exists, and an absolute link into the root
 // is followed.
+//
+// A path longer than the kernel takes in one call (PATH_MAX) is reached
+// from the folders held on the way to the one reached before (unlinked.hpp:
+// a tree whose every folder asks this costs the bytes of its paths), with
+// no link followed: one that has a link on its way or at its end leads to
+// nothing.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "platform/file/descriptor.hpp"
+#include "platform/file/unlinked.hpp"
 
 namespace fileio {
 
@@ -56,9 +64,13 @@ class TreeRoot {
  private:
   // `place` and `open`: `flags` are those of the open.
   Place reach(const std::filesystem::path& path, int flags, Descriptor* file) const;
+  // `reach` of a path below the root longer than one call takes.
+  Place reach_long(const std::filesystem::path& relative, int flags, Descriptor* file) const;
 
   std::filesystem::path root_;
   int fd_ = -1;
+  // The folders held for the long paths, made at the first one.
+  mutable std::unique_ptr<UnlinkedReader> long_paths_;
 };
 
 namespace detail {

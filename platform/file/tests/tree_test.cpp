@@ -4,10 +4,12 @@
 
 #include "platform/file/read.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -174,6 +176,67 @@ TEST_F(TreeRootTest, OpensTheRegularFileItPlaces) {
     ASSERT_TRUE(text.ok()) << c.path;
     EXPECT_EQ(*text, c.text) << c.path;
   }
+}
+
+// A path longer than the kernel takes in one call: 21 folders of 200
+// bytes below the root hold a file, a folder, a named pipe and links. What
+// lies there is placed and opened as nearer the root (it once led to
+// nothing); a link on its way or at its end leads to nothing.
+TEST_F(TreeRootTest, PlacesAPathLongerThanOneCallTakes) {
+  const std::string name(200, 'd');
+  std::string deep;  // below the root
+  int at = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(at, 0);
+  for (int i = 0; i < 21; ++i) {
+    ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+    const int next = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    ASSERT_GE(next, 0);
+    at = next;
+    deep += name + "/";
+  }
+  const int file = ::openat(at, "a.h", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "deep\n", 5), 5);
+  ::close(file);
+  ASSERT_EQ(::mkdirat(at, "sub", 0755), 0);
+  ASSERT_EQ(::mkfifoat(at, "fifo", 0600), 0);
+  ASSERT_EQ(::symlinkat("a.h", at, "link.h"), 0);
+  ASSERT_EQ(::symlinkat((base_ / "outside").c_str(), at, "out"), 0);
+  ::close(at);
+  ASSERT_GT((root_ / deep).native().size(), 4096u);
+  const fileio::TreeRoot tree(root_);
+  const struct {
+    std::string path;
+    Place place;
+    const char* text;  // what `open` reads, or nullptr: left closed
+  } cases[] = {
+      {deep + "a.h", Place::regular_file, "deep\n"},
+      {deep + "sub", Place::other, nullptr},
+      {deep + "fifo", Place::other, nullptr},
+      {deep + "missing.h", Place::nothing, nullptr},
+      {deep + "missing/a.h", Place::nothing, nullptr},
+      {deep + "link.h", Place::nothing, nullptr},
+      {deep + "out/secret.h", Place::nothing, nullptr},
+      {deep + "../../" + deep + "a.h", Place::nothing, nullptr},
+      {deep + "sub/../a.h", Place::regular_file, "deep\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(deep.size()));
+    EXPECT_EQ(tree.place(root_ / c.path), c.place);
+    fileio::Descriptor opened(-1);
+    EXPECT_EQ(tree.open(c.path, opened), c.place);
+    if (c.text == nullptr) {
+      EXPECT_LT(opened.get(), 0);
+      continue;
+    }
+    ASSERT_GE(opened.get(), 0);
+    const auto text = fileio::read_opened(opened.get());
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, c.text);
+  }
+  // Removed from a held folder: the paths are too long for fs::remove_all.
+  ASSERT_EQ(std::system(("rm -rf '" + root_.string() + "'").c_str()), 0);
 }
 
 }  // namespace
