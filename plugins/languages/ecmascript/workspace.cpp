@@ -1,6 +1,11 @@
 #include "plugins/languages/ecmascript/workspace.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <unordered_map>
 
 #include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
@@ -39,17 +44,25 @@ error::Result<jsonio::Value> manifest_object(std::string_view text) {
 // file (nor one reached with no link on its way), is larger than a source
 // file may be, or holds no JSON object: then, unless it has vanished, it is
 // noted in `notes`, with `unread`, what of it does not apply.
-std::optional<jsonio::Value> read_manifest(const fs::path& file, std::string_view unread,
-                                           api::UnreadManifests* notes) {
-  const error::Result<std::optional<std::string>> bytes = fileio::read_unlinked_file(file, fileio::kMaxSourceBytes);
-  if (bytes && !*bytes) return std::nullopt;
+struct Manifest {
+  std::optional<jsonio::Value> object;
+  std::string fault;  // what is noted of it: empty where it holds an object or has vanished
+};
+
+Manifest manifest_at(fileio::UnlinkedReader& reader, std::string_view file, std::string_view unread) {
+  const error::Result<std::optional<std::string>> bytes = reader.read(file, fileio::kMaxSourceBytes);
+  if (bytes && !*bytes) return {};
   error::Result<jsonio::Value> object = bytes ? manifest_object(**bytes) : error::Result<jsonio::Value>(bytes.error());
-  if (object) return std::move(*object);
-  if (notes != nullptr) {
-    notes->note(file.native(), " cannot be read: " + text::escape_controls(object.error().message()) + "; " +
-                                   std::string(unread));
-  }
-  return std::nullopt;
+  if (object) return Manifest{std::move(*object), {}};
+  return Manifest{std::nullopt, " cannot be read: " + text::escape_controls(object.error().message()) + "; " +
+                                    std::string(unread)};
+}
+
+std::optional<jsonio::Value> read_manifest(fileio::UnlinkedReader& reader, std::string_view file,
+                                           std::string_view unread, api::UnreadManifests* notes) {
+  Manifest manifest = manifest_at(reader, file, unread);
+  if (!manifest.fault.empty() && notes != nullptr) notes->note(file, std::move(manifest.fault));
+  return std::move(manifest.object);
 }
 
 // The object a manifest of the analysed folder's own holds, read by the way
@@ -105,87 +118,271 @@ KeyHolds key_holds(std::string_view key) {
   return can_begin_package_name(prefix.substr(0, prefix.find('/'))) ? KeyHolds::names : KeyHolds::prefix;
 }
 
+// `relative` (a path below the root) joined onto the root's path `root`.
+std::string below_root(std::string_view root, std::string_view relative) {
+  std::string path(root);
+  if (!path.ends_with('/')) path += '/';
+  path += relative;
+  return path;
+}
+
+// Whether `name` is one name of a path: neither empty, "." nor "..".
+bool plain_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+// The path `base` names from the folder `folder` (a path below the root,
+// made of plain names; "" for the root itself), lexically normal as
+// std::filesystem makes it ("." dropped, ".." taking off the name before
+// it, left in front where none is), for a `base` that is "./" or "../"
+// repeated and then plain names: written with the text alone, without
+// making each name a path of its own. Nothing for any other `base`.
+std::optional<std::string> joined_plainly(std::string_view folder, std::string_view base) {
+  if (base.starts_with("./")) base.remove_prefix(2);
+  std::size_t ups = 0;
+  while (base.starts_with("../")) {
+    base.remove_prefix(3);
+    ++ups;
+  }
+  for (std::size_t at = 0; at <= base.size();) {
+    const std::size_t slash = std::min(base.find('/', at), base.size());
+    if (!plain_name(base.substr(at, slash - at))) return std::nullopt;
+    at = slash + 1;
+  }
+  std::string out;
+  for (; ups > 0 && !folder.empty(); --ups) folder = text::folder_of(folder);
+  for (; ups > 0; --ups) out += "../";
+  out += folder;
+  if (!folder.empty()) out += '/';
+  out += base;
+  return out;
+}
+
+// The tsconfig.json files a workspace's reading meets, each read, parsed
+// and looked for once, however many files extend it: in a chain of bases,
+// each extending the one in the folder above, every file would otherwise
+// be read again for each file below it.
+class ConfigFiles {
+ public:
+  // One file, by its path below the root.
+  struct Config;
+
+  // A base one file's `extends` names.
+  struct Base {
+    enum class Kind : std::uint8_t { absolute, not_relative, inside };
+    std::string written;
+    Kind kind = Kind::inside;
+    std::string relative;  // the file it names, below the root (with ".json" added where the name alone is none)
+    fileio::Place place = fileio::Place::nothing;
+    Config* config = nullptr;  // once read
+  };
+
+  struct Config {
+    enum class State : std::uint8_t { unread, vanished, unreadable, read };
+    std::string relative;
+    State state = State::unread;
+    std::string fault;  // what is noted of one that cannot be read
+    bool has_paths = false;
+    std::vector<std::string> name_keys;    // the `paths` keys that can hold package names
+    std::vector<std::string> prefix_keys;  // those that cannot
+    bool has_extends = false;
+    std::vector<std::string> extends;  // in the order written
+    bool bases_known = false;
+    std::vector<Base> bases;  // resolved, in the order written
+  };
+
+  ConfigFiles(const fileio::TreeRoot& tree, fileio::UnlinkedReader& reader, api::UnreadManifests* notes)
+      : tree_(tree), reader_(reader), notes_(notes) {}
+
+  const fileio::TreeRoot& tree() const { return tree_; }
+  api::UnreadManifests* notes() const { return notes_; }
+
+  // The file `relative` below the root, read at `path` the first time it
+  // is asked for; a file that cannot be read is noted each time, as a
+  // reading of it again would note it.
+  Config& read(std::string_view relative, std::string_view path) {
+    auto [at, fresh] = configs_.try_emplace(std::string(relative));
+    Config& config = at->second;
+    if (fresh) {
+      config.relative = at->first;
+      load(config, path);
+    }
+    if (config.state == Config::State::unreadable && notes_ != nullptr) notes_->note(path, config.fault);
+    return config;
+  }
+
+  // The analysed folder's own file `relative`, read by the way it leads
+  // inside the tree as `object` (none where it cannot be, which is noted
+  // already). It is kept apart from the files read with no link followed:
+  // a base that names it is read as any other base.
+  Config& adopt(std::string_view relative, const std::optional<jsonio::Value>& object) {
+    Config& config = own_.emplace_back();
+    config.relative = relative;
+    if (object) {
+      fill(config, *object);
+    } else {
+      config.state = Config::State::unreadable;
+    }
+    return config;
+  }
+
+  // The bases of `config` (read), resolved the first time they are asked
+  // for.
+  std::vector<Base>& bases(Config& config) {
+    if (!config.bases_known) {
+      config.bases_known = true;
+      for (const std::string& written : config.extends) config.bases.push_back(resolved(config, written));
+    }
+    return config.bases;
+  }
+
+ private:
+  void load(Config& config, std::string_view path) {
+    Manifest manifest = manifest_at(reader_, path, kConfigUnread);
+    if (!manifest.object) {
+      config.state = manifest.fault.empty() ? Config::State::vanished : Config::State::unreadable;
+      config.fault = std::move(manifest.fault);
+      return;
+    }
+    fill(config, *manifest.object);
+  }
+
+  // `config` as the object `value` its file holds gives it.
+  static void fill(Config& config, const jsonio::Value& value) {
+    config.state = Config::State::read;
+    if (const jsonio::Value* paths = paths_of(value)) {
+      config.has_paths = true;
+      for (const auto& [key, targets] : paths->items()) {
+        if (key_holds(key) == KeyHolds::names) config.name_keys.push_back(key);
+        if (key_holds(key) == KeyHolds::prefix) config.prefix_keys.push_back(key);
+      }
+    }
+    const auto extends = value.find("extends");
+    if (extends == value.end()) return;
+    config.has_extends = true;
+    if (extends->is_string()) config.extends.push_back(extends->get<std::string>());
+    if (extends->is_array()) {
+      for (const jsonio::Value& base : *extends) {
+        if (base.is_string()) config.extends.push_back(base.get<std::string>());
+      }
+    }
+  }
+
+  Base resolved(const Config& config, const std::string& written) {
+    Base base{written, Base::Kind::inside, {}, fileio::Place::nothing, nullptr};
+    if (written.starts_with('/')) {
+      base.kind = Base::Kind::absolute;
+      return base;
+    }
+    if (!written.starts_with("./") && !written.starts_with("../")) {
+      base.kind = Base::Kind::not_relative;
+      return base;
+    }
+    const std::string_view folder = text::folder_of(config.relative);
+    std::optional<std::string> plain = joined_plainly(folder, written);
+    base.relative = plain ? std::move(*plain) : (fs::path(folder) / written).lexically_normal().generic_string();
+    base.place = place(base.relative);
+    if (base.place != fileio::Place::regular_file && !written.ends_with(".json")) {
+      base.relative += ".json";
+      base.place = place(base.relative);
+    }
+    return base;
+  }
+
+  // Where the path `relative` below the root leads, as TreeRoot::place
+  // tells it: looked at from its folder, held near the one looked at
+  // before, where no link is on the way or at its end (a path of any
+  // length), else by the tree.
+  fileio::Place place(const std::string& relative) {
+    if (!relative.starts_with("../") && relative != "..") {
+      struct stat st {};
+      const std::string path = below_root(tree_.path().native(), relative);
+      if (reader_.lstat(path, st) == 0) {
+        if (S_ISREG(st.st_mode)) return fileio::Place::regular_file;
+        if (!S_ISLNK(st.st_mode)) return fileio::Place::other;
+      } else if (errno == ENOENT || errno == ENOTDIR) {
+        return fileio::Place::nothing;
+      }
+    }
+    return tree_.place(relative);
+  }
+
+  const fileio::TreeRoot& tree_;
+  fileio::UnlinkedReader& reader_;
+  api::UnreadManifests* notes_;
+  std::unordered_map<std::string, Config> configs_;
+  std::deque<Config> own_;  // the analysed folder's own, read by the way they lead
+};
+
 // The reading of the bases a tsconfig.json's `extends` leads to: the files
 // on the way from the one read first (below the root), the bases left to
 // read, and where a base that cannot be read is noted.
 struct BaseReading {
-  const fileio::TreeRoot& tree;
+  ConfigFiles& files;
   int budget = kBasesRead;
-  std::vector<std::string> chain;
-  api::UnreadManifests* notes = nullptr;
+  std::vector<const std::string*> chain;
 
   // Notes that the file `relative` names in its `extends` a base that is
   // not read, and why.
   void note_base(std::string_view relative, std::string_view base, std::string_view why) const {
-    if (notes == nullptr) return;
-    notes->note((tree.path() / relative).native(), ": its `extends` names " + text::quoted(base) + ", " +
-                                                       std::string(why) +
-                                                       "; the `compilerOptions.paths` of that base do not apply");
+    if (files.notes() == nullptr) return;
+    files.notes()->note(below_root(files.tree().path().native(), relative),
+                        ": its `extends` names " + text::quoted(base) + ", " + std::string(why) +
+                            "; the `compilerOptions.paths` of that base do not apply");
   }
 };
 
-// The mapping a tsconfig.json (`config`, the file `relative` below the
-// root) applies: its own `paths`, else those its `extends` lead to, the
-// last of them that has any. A base named by a package gives none; one
-// outside the tree, one that is no regular file of it or cannot be parsed,
-// one that leads back to a file on the way, and those past the budget of
-// bases read give none either, and are noted.
-PathsMapping applied_paths(const jsonio::Value& config, std::string relative, BaseReading& reading) {
-  if (const jsonio::Value* paths = paths_of(config)) {
-    PathsMapping mapping{std::move(relative), {}};
-    for (const auto& [key, targets] : paths->items()) {
-      if (key_holds(key) == KeyHolds::names) mapping.keys.push_back(key);
-    }
-    return mapping;
-  }
-  const auto extends = config.find("extends");
-  if (extends == config.end()) return {};
-  std::vector<std::string> bases;
-  if (extends->is_string()) bases.push_back(extends->get<std::string>());
-  if (extends->is_array()) {
-    for (const jsonio::Value& base : *extends) {
-      if (base.is_string()) bases.push_back(base.get<std::string>());
-    }
-  }
-  const fileio::TreeRoot& tree = reading.tree;
+// The mapping a tsconfig.json (`config`, read) applies: its own `paths`,
+// else those its `extends` lead to, the last of them that has any. A base
+// named by a package gives none; one outside the tree, one that is no
+// regular file of it or cannot be parsed, one that leads back to a file on
+// the way, and those past the budget of bases read give none either, and
+// are noted.
+PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
+  if (config.has_paths) return PathsMapping{config.relative, config.name_keys};
+  if (!config.has_extends) return {};
+  std::vector<ConfigFiles::Base>& bases = reading.files.bases(config);
   for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
-    if (base->starts_with('/')) {
-      reading.note_base(relative, *base, "outside the analysed folder, which is not read");
+    using Kind = ConfigFiles::Base::Kind;
+    if (base->kind == Kind::absolute) {
+      reading.note_base(config.relative, base->written, "outside the analysed folder, which is not read");
       continue;
     }
-    if (!base->starts_with("./") && !base->starts_with("../")) continue;
-    fs::path file = (fs::path(relative).parent_path() / *base).lexically_normal();
-    if (tree.place(file) != fileio::Place::regular_file && !base->ends_with(".json")) file += ".json";
+    if (base->kind == Kind::not_relative) continue;
     if (reading.budget == 0) {
-      reading.note_base(relative, *base,
+      reading.note_base(config.relative, base->written,
                         "past the " + std::to_string(kBasesRead) + " bases read for one file, which is not read");
       return {};
     }
-    const fileio::Place place = tree.place(file);
-    if (place == fileio::Place::outside) {
-      reading.note_base(relative, *base, "outside the analysed folder, which is not read");
+    if (base->place == fileio::Place::outside) {
+      reading.note_base(config.relative, base->written, "outside the analysed folder, which is not read");
       continue;
     }
-    if (place != fileio::Place::regular_file) {
-      reading.note_base(relative, *base, "which is no file of the tree");
+    if (base->place != fileio::Place::regular_file) {
+      reading.note_base(config.relative, base->written, "which is no file of the tree");
       continue;
     }
-    std::string base_relative = file.generic_string();
-    if (std::find(reading.chain.begin(), reading.chain.end(), base_relative) != reading.chain.end()) {
-      if (reading.notes != nullptr) {
-        std::vector<std::string> way = reading.chain;
-        way.push_back(base_relative);
-        for (std::string& step : way) step = text::escape_controls(step);
-        reading.note_base(relative, *base, "which leads back to a file on its way (" + text::listed(way, way.size()) +
-                                               "), as TypeScript refuses");
+    if (std::any_of(reading.chain.begin(), reading.chain.end(),
+                    [&](const std::string* step) { return *step == base->relative; })) {
+      if (reading.files.notes() != nullptr) {
+        std::vector<std::string> way;
+        for (const std::string* step : reading.chain) way.push_back(text::escape_controls(*step));
+        way.push_back(text::escape_controls(base->relative));
+        reading.note_base(config.relative, base->written,
+                          "which leads back to a file on its way (" + text::listed(way, way.size()) +
+                              "), as TypeScript refuses");
       }
       continue;
     }
     --reading.budget;
-    const std::optional<jsonio::Value> read = read_manifest(tree.path() / file, kConfigUnread, reading.notes);
-    if (!read) continue;
-    reading.chain.push_back(base_relative);
-    PathsMapping mapping = applied_paths(*read, std::move(base_relative), reading);
+    if (base->config == nullptr) {
+      base->config =
+          &reading.files.read(base->relative, below_root(reading.files.tree().path().native(), base->relative));
+    } else if (base->config->state == ConfigFiles::Config::State::unreadable && reading.files.notes() != nullptr) {
+      reading.files.notes()->note(below_root(reading.files.tree().path().native(), base->relative),
+                                  base->config->fault);
+    }
+    if (base->config->state != ConfigFiles::Config::State::read) continue;
+    reading.chain.push_back(&base->relative);
+    PathsMapping mapping = applied_paths(*base->config, reading);
     reading.chain.pop_back();
     if (!mapping.file.empty()) return mapping;
   }
@@ -207,19 +404,14 @@ void read_package(const std::optional<jsonio::Value>& manifest, std::string_view
   }
 }
 
-// What the tsconfig.json `relative` (below the root) maps, read as
-// `config` (none when it cannot be).
-void read_config(const fileio::TreeRoot& tree, const std::optional<jsonio::Value>& config, std::string_view relative,
-                 Workspace& workspace, api::UnreadManifests* notes) {
+// What the tsconfig.json `config` (read as far as it can be) maps.
+void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& workspace) {
+  const std::string& relative = config.relative;
   PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
-  if (!config) return;
-  BaseReading reading{tree, kBasesRead, {std::string(relative)}, notes};
-  mapping = applied_paths(*config, std::string(relative), reading);
-  const jsonio::Value* paths = paths_of(*config);
-  if (paths == nullptr) return;
-  for (const auto& [key, targets] : paths->items()) {
-    if (key_holds(key) == KeyHolds::prefix) workspace.prefixes[key].emplace_back(relative);
-  }
+  if (config.state != ConfigFiles::Config::State::read) return;
+  BaseReading reading{files, kBasesRead, {&config.relative}};
+  mapping = applied_paths(config, reading);
+  for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
 }
 
 // Whether a `paths` key holds a specifier: a key that ends with "*" every
@@ -279,19 +471,25 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
   });
   std::sort(found.begin(), found.end());
   const fileio::TreeRoot tree(root);
+  fileio::UnlinkedReader reader;
+  ConfigFiles configs(tree, reader, switches.manifests);
   Workspace workspace;
   for (const auto& [relative, path] : found) {
     const bool package = relative.ends_with(kPackageManifest);
-    const std::string_view unread = package ? kPackageUnread : kConfigUnread;
-    bool there = true;
-    const std::optional<jsonio::Value> manifest =
-        path.empty() ? read_root_manifest(tree, relative, unread, switches.manifests, there)
-                     : read_manifest(path, unread, switches.manifests);
-    if (!there) continue;
-    if (package) {
-      read_package(manifest, relative, workspace);
+    if (path.empty()) {
+      bool there = true;
+      const std::optional<jsonio::Value> manifest = read_root_manifest(
+          tree, relative, package ? kPackageUnread : kConfigUnread, switches.manifests, there);
+      if (!there) continue;
+      if (package) {
+        read_package(manifest, relative, workspace);
+      } else {
+        read_config(configs, configs.adopt(relative, manifest), workspace);
+      }
+    } else if (package) {
+      read_package(read_manifest(reader, path, kPackageUnread, switches.manifests), relative, workspace);
     } else {
-      read_config(tree, manifest, relative, workspace, switches.manifests);
+      read_config(configs, configs.read(relative, path), workspace);
     }
   }
   for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {

@@ -1,7 +1,9 @@
 #include "plugins/languages/ecmascript/workspace.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -306,6 +308,73 @@ TEST(Workspace, TheMappingOfTheNearestConfig) {
               c.found == nullptr ? "none" : c.found)
         << c.file << " " << c.specifier;
   }
+}
+
+// Each of 2,100 folders, one in the other, holds a tsconfig.json that
+// extends its parent's, and the top one maps a prefix: the files near the
+// top apply that mapping, those further down than the bases read for one
+// file are noted as past them, each once, and the bases deeper than the
+// 4,095 bytes one call of the system takes are read as any other (they
+// were once looked for by their whole path, which failed there, and noted
+// as no file of the tree).
+TEST(Workspace, AChainOfBasesFarBelowTheTree) {
+  shared_test::TempTree tree;
+  constexpr int kLevels = 2'100;
+  const std::string config = R"({"extends": "../tsconfig.json"})";
+  tree.file("tsconfig.json", R"({"compilerOptions": {"paths": {"@top/*": ["./*"]}}})");
+  std::vector<int> way{::open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  for (int i = 0; i < kLevels; ++i) {
+    ASSERT_EQ(::mkdirat(way.back(), "d", 0755), 0);
+    way.push_back(::openat(way.back(), "d", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(way.back(), 0);
+    const int file = ::openat(way.back(), "tsconfig.json", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, config.data(), config.size()), static_cast<ssize_t>(config.size()));
+    ::close(file);
+  }
+  api::UnreadManifests notes;
+  plugins::walker::Switches switches;
+  switches.manifests = &notes;
+  const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(tree.root(), switches, true);
+  // The folder `levels` down, below the root.
+  const auto folder = [](int levels) {
+    std::string path;
+    for (int i = 0; i < levels; ++i) path += i == 0 ? "d" : "/d";
+    return path;
+  };
+  const auto name_of = [&](int levels) {
+    const std::optional<plugins::ecmascript::MappedName> name =
+        workspace.name_of(folder(levels) + "/x.ts", "@top/y");
+    return name ? std::string(name->key) + " in " + std::string(name->file) : "none";
+  };
+  EXPECT_EQ(name_of(1), "@top/* in tsconfig.json");
+  EXPECT_EQ(name_of(16), "@top/* in tsconfig.json");
+  EXPECT_EQ(name_of(17), "none");
+  EXPECT_EQ(name_of(kLevels), "none");
+  ASSERT_EQ(workspace.mappings.size(), static_cast<size_t>(kLevels) + 1);
+  // Every file below the first 16 names the base 16 folders up as past the
+  // bases read, from the file 16 folders up from it.
+  const std::string past =
+      ": its `extends` names \"../tsconfig.json\", past the 16 bases read for one file, which is not read; the "
+      "`compilerOptions.paths` of that base do not apply";
+  std::map<std::string, std::string> expected;
+  for (int levels = 1; levels + 16 <= kLevels; ++levels) {
+    expected[tree.path(folder(levels) + "/tsconfig.json")] = past;
+  }
+  EXPECT_EQ(notes.entries().size(), expected.size());
+  for (const auto& [path, fault] : notes.entries()) {
+    const auto found = expected.find(path);
+    ASSERT_TRUE(found != expected.end()) << path.size() << " bytes: " << fault;
+    EXPECT_EQ(fault, found->second) << path.size() << " bytes";
+  }
+  // Taken down from the deepest folder up: the tree's own removal goes by
+  // paths, too long here.
+  for (size_t i = way.size() - 1; i > 0; --i) {
+    ::unlinkat(way[i], "tsconfig.json", 0);
+    ::close(way[i]);
+    ::unlinkat(way[i - 1], "d", AT_REMOVEDIR);
+  }
+  ::close(way[0]);
 }
 
 TEST(Workspace, WhatCanBeginAPackageName) {
