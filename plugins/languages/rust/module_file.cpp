@@ -1,5 +1,8 @@
 #include "plugins/languages/rust/module_file.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -11,6 +14,29 @@ TreeBoundary::TreeBoundary(const std::filesystem::path& root) {
   std::error_code ec;
   root_ = std::filesystem::canonical(root, ec);
   if (ec) root_ = std::filesystem::absolute(root, ec).lexically_normal();
+  below_ = root_.native();
+  if (!below_.ends_with('/')) below_ += '/';
+}
+
+std::optional<bool> TreeBoundary::exists_inside(const std::filesystem::path& path) const {
+  const std::string_view text = path.native();
+  if (!text.starts_with(below_) || text.size() == below_.size() || text.ends_with('/') ||
+      text.find("//") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (reader_.lstat(text, st) == 0) {
+    if (S_ISLNK(st.st_mode)) return std::nullopt;
+    return true;
+  }
+  // Nothing there, with no link on the way to where the way ends.
+  if (errno == ENOENT) return false;
+  return std::nullopt;
+}
+
+error::Result<std::optional<std::string>> TreeBoundary::read_inside(const std::filesystem::path& path,
+                                                                    std::size_t max_bytes) const {
+  return reader_.read(path.native(), max_bytes);
 }
 
 bool TreeBoundary::contains(const std::filesystem::path& canonical) const {
@@ -38,6 +64,12 @@ std::optional<std::filesystem::path> where_it_leads(const std::filesystem::path&
 }  // namespace
 
 ModuleFile TreeBoundary::locate(const std::filesystem::path& path) const {
+  // A path written plainly, with no link on its way or at its end, is its
+  // own canonical path.
+  if (const std::optional<bool> exists = exists_inside(path)) {
+    if (*exists) return ModuleFile{ModuleFile::Where::Inside, path, path.string()};
+    return ModuleFile{ModuleFile::Where::Unknown, path, path.string()};
+  }
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   if (ec) {
@@ -55,6 +87,7 @@ ModuleFile TreeBoundary::locate(const std::filesystem::path& path) const {
 }
 
 bool TreeBoundary::leads_outside(const std::filesystem::path& path) const {
+  if (exists_inside(path)) return false;
   const std::optional<std::filesystem::path> leads = where_it_leads(path);
   return leads && !contains(*leads);
 }

@@ -9,7 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/error/error.hpp"
+#include "platform/file/unlinked.hpp"
 
 namespace plugins::rust {
 
@@ -42,9 +46,25 @@ class TreeBoundary {
   bool leads_outside(const std::filesystem::path& path) const;
   // Whether a canonical path is the root or below it.
   bool contains(const std::filesystem::path& canonical) const;
+  // Whether `path` names an entry, where that is told from the folders
+  // held on the way to the path looked at before: a path written plainly
+  // below the root (absolute, no "." or ".." name, no empty one) with no
+  // link on its way or at its end is its own canonical path, and lies
+  // inside. Nothing for any other, which is judged by its canonical path.
+  // A module walk goes from a file to the files beside and below it, so
+  // that a module deep below costs the bytes of its path, not its depth.
+  std::optional<bool> exists_inside(const std::filesystem::path& path) const;
+  // The regular file at the canonical `path` inside the root, read as
+  // fileio::read_unlinked_file reads it, from the folders held.
+  error::Result<std::optional<std::string>> read_inside(const std::filesystem::path& path,
+                                                        std::size_t max_bytes) const;
 
  private:
   std::filesystem::path root_;
+  std::string below_;  // the root's text with a "/" after it, which a path inside begins with
+  // The folders held from one look to the next: looking is no change of
+  // the boundary.
+  mutable fileio::UnlinkedReader reader_;
 };
 
 }  // namespace plugins::rust

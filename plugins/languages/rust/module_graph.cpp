@@ -87,6 +87,7 @@ std::string_view target_kind_label(const CargoTarget& target) {
 }
 
 bool module_file_at(const std::filesystem::path& candidate, const TreeBoundary& boundary) {
+  if (const std::optional<bool> exists = boundary.exists_inside(candidate)) return *exists;
   if (boundary.leads_outside(candidate)) return true;
   std::error_code ec;
   return std::filesystem::exists(candidate, ec);
@@ -185,9 +186,9 @@ std::uint32_t line_count(std::string_view text) {
 // is refused. A file inside the tree is read by its canonical path with no
 // link followed on its way (platform/file/unlinked.hpp): one swapped for a
 // link since it was judged is refused, never read through.
-error::Result<std::string> read_module_file(const ModuleFile& located) {
+error::Result<std::string> read_module_file(const ModuleFile& located, const TreeBoundary& boundary) {
   const std::filesystem::path& path = located.read_path;
-  auto read = located.where == ModuleFile::Where::Inside ? fileio::read_unlinked_file(path, fileio::kMaxSourceBytes)
+  auto read = located.where == ModuleFile::Where::Inside ? boundary.read_inside(path, fileio::kMaxSourceBytes)
                                                         : fileio::read_regular_file(path, fileio::kMaxSourceBytes);
   if (!read.ok()) return std::move(read).error();
   if (!*read) return error::Error("No such file or directory");
@@ -256,7 +257,7 @@ class TargetWalk {
     auto open = std::make_shared<OpenFile>();
     open->path = path;
     open->identity = located.identity;
-    auto text = read_module_file(located);
+    auto text = read_module_file(located, boundary_);
     if (!text.ok()) {
       // A file too large to read, or a named pipe, is left out as other
       // languages leave one out; its module stays, without facts, like a

@@ -1,7 +1,9 @@
 #include "plugins/languages/rust/module_graph.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -423,6 +425,49 @@ TEST(RustModuleGraph, NestingPastTheDepthLimit) {
                                 " deep are left out, from line " + line + "\n"),
             1u)
       << log;
+}
+
+// A module file 22 folders of 200 bytes below src, past the 4,095 bytes
+// one call of the system takes, is found and read as one near the top (it
+// was once looked for by its whole path, which failed there, and the
+// modules below that length were left out without a word).
+TEST(RustModuleGraph, ModuleFilesFarBelowTheTree) {
+  shared_test::TempTree tree;
+  const std::string name = "m" + std::string(199, 'd');
+  constexpr int kLevels = 22;
+  tree.file("src/lib.rs", "pub mod " + name + ";\n");
+  std::vector<int> way{::open(tree.path("src").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  std::string deepest = tree.path("src");
+  for (int i = 0; i < kLevels; ++i) {
+    ASSERT_EQ(::mkdirat(way.back(), name.c_str(), 0755), 0);
+    way.push_back(::openat(way.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(way.back(), 0);
+    deepest += "/" + name;
+    const std::string text = i + 1 < kLevels ? "pub mod " + name + ";\n" : "pub fn f() {}\n";
+    const int file = ::openat(way.back(), "mod.rs", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(file);
+  }
+  ASSERT_GT(deepest.size(), 4096u);
+  RustGraph g;
+  ::testing::internal::CaptureStderr();
+  const auto done = module_graph::build(one_library(tree), true, g, tree.path(""));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  EXPECT_EQ(g.nodes.size(), 1u + kLevels) << log;
+  const RustNode* leaf = node_at(g, deepest + "/mod.rs");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->loc, 1u);
+  EXPECT_EQ(log.find("⚠"), std::string::npos) << log;
+  // Taken down from the deepest folder up: the tree's own removal goes by
+  // paths, too long here.
+  for (size_t i = way.size() - 1; i > 0; --i) {
+    ::unlinkat(way[i], "mod.rs", 0);
+    ::close(way[i]);
+    ::unlinkat(way[i - 1], name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(way[0]);
 }
 
 // Once the ids of the workspace's modules would exceed their budget, every
