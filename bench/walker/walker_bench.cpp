@@ -2,11 +2,15 @@
 // typical .gitignore at the top and one in every top-level directory), next
 // to a bare readdir walk of the same tree; the cost of one ignore-glob set
 // lookup; the walk of one file below 1,000 to 10,000 nested folders, whose
-// time per folder stays the same at every depth; and the walk of 1,000 to
+// time per folder stays the same at every depth; the walk of 1,000 to
 // 6,000 nested folders that each hold a source file and a .ignore of 300
 // patterns of many stars, whose time grows with the bytes of the paths the
 // walk hands out (about depth * depth / 2), not with the patterns above each
-// file. Prints figures; the trees live in a temporary directory.
+// file; and the walk of a source in every one of 1,000 to 6,000 nested
+// folders, with the reading of every source, whose time per byte of the
+// paths stays the same at every depth. Prints figures; the trees live in a
+// temporary directory.
+#include "platform/file/unlinked.hpp"
 #include "platform/glob/glob_set.hpp"
 #include "plugins/walker/source_files.hpp"
 
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,13 +117,39 @@ bool make_nest(const fs::path& root, size_t levels, size_t ignores = 0) {
   return ok;
 }
 
-// Removes a nest make_nest made, from the deepest folder up.
+// `levels` folders named "d", each in the one before, below `root`, with
+// a small source file "m.py" in the root and in every folder.
+bool make_full_nest(const fs::path& root, size_t levels) {
+  fs::create_directories(root);
+  int at = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; at >= 0; ++i) {
+    const int file = ::openat(at, "m.py", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0 || ::write(file, "import os\n", 10) != 10) break;
+    ::close(file);
+    if (i == levels) {
+      ::close(at);
+      return true;
+    }
+    if (::mkdirat(at, "d", 0755) != 0) break;
+    const int below = ::openat(at, "d", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    at = below;
+  }
+  if (at >= 0) ::close(at);
+  return false;
+}
+
+// Removes a nest make_nest or make_full_nest made, from the deepest folder
+// up.
 void remove_nest(const fs::path& root, size_t levels) {
   std::vector<int> way{::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
   for (size_t i = 0; i < levels && way.back() >= 0; ++i) {
     way.push_back(::openat(way.back(), "d", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  if (way.back() >= 0) ::unlinkat(way.back(), "deep.py", 0);
+  if (way.back() >= 0) {
+    ::unlinkat(way.back(), "deep.py", 0);
+    ::unlinkat(way.back(), "m.py", 0);
+  }
   for (size_t i = way.size() - 1; i > 0; --i) {
     if (way[i] >= 0) ::close(way[i]);
     ::unlinkat(way[i - 1], "m.py", 0);
@@ -126,6 +157,27 @@ void remove_nest(const fs::path& root, size_t levels) {
     ::unlinkat(way[i - 1], "d", AT_REMOVEDIR);
   }
   ::close(way[0]);
+}
+
+// The processor time of this process (user and system), in seconds: the
+// figure that the other work of a shared machine changes least.
+double processor_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The median processor time of `runs` calls of `fn`.
+template <class Fn>
+double median_processor_seconds(int runs, Fn&& fn) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double start = processor_seconds();
+    fn();
+    times.push_back(processor_seconds() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 template <class Fn>
@@ -240,6 +292,50 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.1f ms  %10.2f ns/path byte  (%zu found)\n",
                 ("source_files, " + std::to_string(levels) + " folders, .ignore in each").c_str(), took * 1e3,
                 took * 1e9 / path_bytes, found);
+    remove_nest(nest, levels);
+  }
+
+  // A source in every folder: the walk that lists them, and the reading of
+  // every one of them, one after the other from the folders held on the
+  // way to the one before, beside the reading of each from "/" (each costs
+  // its whole depth). Their time for each megabyte of the files' paths
+  // stays level from one depth to the next where it grows with the bytes
+  // of the paths; it doubles with the depth where it grows with their
+  // square.
+  std::printf("\na source in every folder: processor time, and per MB of the files' paths\n");
+  for (const size_t levels : {1000, 2000, 4000, 6000}) {
+    const fs::path nest = fs::path(base) / ("full" + std::to_string(levels));
+    if (!make_full_nest(nest, levels)) {
+      std::printf("nest of %zu folders: cannot be made, skipped\n", levels);
+      remove_nest(nest, levels);
+      continue;
+    }
+    std::vector<std::string> listed;
+    const double walked = median_processor_seconds(3, [&] {
+      listed = plugins::walker::source_files(nest, skip, {true, true, true}, py, dirs);
+    });
+    double megabytes = 0;
+    for (const std::string& file : listed) megabytes += static_cast<double>(file.size()) / 1e6;
+    size_t read = 0;
+    const double held = median_processor_seconds(3, [&] {
+      fileio::UnlinkedReader reader;
+      read = 0;
+      for (const std::string& file : listed) read += reader.read(file).ok() ? 1 : 0;
+    });
+    std::printf("%-40s %8.1f ms  %10.3f s/MB  (%zu files, %.1f MB of paths)\n",
+                ("source_files, " + std::to_string(levels) + " folders").c_str(), walked * 1e3, walked / megabytes,
+                listed.size(), megabytes);
+    std::printf("%-40s %8.1f ms  %10.3f s/MB  (%zu read)\n",
+                ("  read from held folders, " + std::to_string(levels)).c_str(), held * 1e3, held / megabytes, read);
+    if (levels <= 4000) {
+      const double from_top = median_processor_seconds(1, [&] {
+        read = 0;
+        for (const std::string& file : listed) read += fileio::read_unlinked_file(file).ok() ? 1 : 0;
+      });
+      std::printf("%-40s %8.1f ms  %10.3f s/MB  (%zu read)\n",
+                  ("  each read from \"/\", " + std::to_string(levels)).c_str(), from_top * 1e3,
+                  from_top / megabytes, read);
+    }
     remove_nest(nest, levels);
   }
 
