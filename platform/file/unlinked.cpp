@@ -117,13 +117,10 @@ int UnlinkedReader::folder(std::string_view folder) {
 int UnlinkedReader::reach(std::string_view folder) {
   std::string_view below = folder.substr(1);
   while (below.ends_with('/')) below.remove_suffix(1);
-  std::size_t at = 0;  // where the next name of `below` starts
-  const std::size_t levels = way_.common_levels(below);
-  way_.up_to(levels);
-  for (std::size_t level = 0; level < levels; ++level) {
-    const std::size_t slash = below.find('/', at);
-    at = slash == std::string_view::npos ? below.size() : slash + 1;
-  }
+  way_.up_to(way_.common_levels(below));
+  // The names the way shares are those of `below` up to there, byte for
+  // byte.
+  std::size_t at = way_.length();  // where the next name of `below` starts
   while (at < below.size()) {
     const std::size_t slash = below.find('/', at);
     const std::size_t end = slash == std::string_view::npos ? below.size() : slash;

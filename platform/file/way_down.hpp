@@ -37,6 +37,11 @@ class WayDown {
   // How many folders below the top the way goes.
   std::size_t depth() const { return ends_.size(); }
 
+  // The length of the way's path below the top, its names joined by "/"
+  // with a "/" after the last (0 at the top): where the names of a folder
+  // that shares all the way's levels (common_levels) go on past it.
+  std::size_t length() const { return names_.size(); }
+
   // Goes down into the folder `name` (one name, no "/") of the deepest
   // folder, opened with `flags` (O_DIRECTORY, O_NOFOLLOW and O_CLOEXEC
   // added). False, with errno set and the way unchanged, when it cannot be
