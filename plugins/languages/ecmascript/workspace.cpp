@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/file/descriptor.hpp"
+#include "platform/file/lexical.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/file/unlinked.hpp"
@@ -40,13 +41,13 @@ error::Result<jsonio::Value> manifest_object(std::string_view text) {
   return std::move(*value);
 }
 
-// The object a manifest the walk listed holds; none when it is no regular
-// file (nor one reached with no link on its way), is larger than a source
-// file may be, or holds no JSON object: then, unless it has vanished, it is
-// noted in `notes`, with `unread`, what of it does not apply.
+// What a manifest the walk listed holds: its object; none when it is no
+// regular file (nor one reached with no link on its way), is larger than a
+// source file may be, or holds no JSON object, and then, unless it has
+// vanished, what is noted of it, with `unread`, what of it does not apply.
 struct Manifest {
   std::optional<jsonio::Value> object;
-  std::string fault;  // what is noted of it: empty where it holds an object or has vanished
+  std::string fault;  // empty where it holds an object or has vanished
 };
 
 Manifest manifest_at(fileio::UnlinkedReader& reader, std::string_view file, std::string_view unread) {
@@ -58,6 +59,7 @@ Manifest manifest_at(fileio::UnlinkedReader& reader, std::string_view file, std:
                                     std::string(unread)};
 }
 
+// The object of manifest_at; its fault noted in `notes`, when given.
 std::optional<jsonio::Value> read_manifest(fileio::UnlinkedReader& reader, std::string_view file,
                                            std::string_view unread, api::UnreadManifests* notes) {
   Manifest manifest = manifest_at(reader, file, unread);
@@ -124,36 +126,6 @@ std::string below_root(std::string_view root, std::string_view relative) {
   if (!path.ends_with('/')) path += '/';
   path += relative;
   return path;
-}
-
-// Whether `name` is one name of a path: neither empty, "." nor "..".
-bool plain_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
-
-// The path `base` names from the folder `folder` (a path below the root,
-// made of plain names; "" for the root itself), lexically normal as
-// std::filesystem makes it ("." dropped, ".." taking off the name before
-// it, left in front where none is), for a `base` that is "./" or "../"
-// repeated and then plain names: written with the text alone, without
-// making each name a path of its own. Nothing for any other `base`.
-std::optional<std::string> joined_plainly(std::string_view folder, std::string_view base) {
-  if (base.starts_with("./")) base.remove_prefix(2);
-  std::size_t ups = 0;
-  while (base.starts_with("../")) {
-    base.remove_prefix(3);
-    ++ups;
-  }
-  for (std::size_t at = 0; at <= base.size();) {
-    const std::size_t slash = std::min(base.find('/', at), base.size());
-    if (!plain_name(base.substr(at, slash - at))) return std::nullopt;
-    at = slash + 1;
-  }
-  std::string out;
-  for (; ups > 0 && !folder.empty(); --ups) folder = text::folder_of(folder);
-  for (; ups > 0; --ups) out += "../";
-  out += folder;
-  if (!folder.empty()) out += '/';
-  out += base;
-  return out;
 }
 
 // The tsconfig.json files a workspace's reading meets, each read, parsed
@@ -276,9 +248,9 @@ class ConfigFiles {
       base.kind = Base::Kind::not_relative;
       return base;
     }
-    const std::string_view folder = text::folder_of(config.relative);
-    std::optional<std::string> plain = joined_plainly(folder, written);
-    base.relative = plain ? std::move(*plain) : (fs::path(folder) / written).lexically_normal().generic_string();
+    // Joined on the text: a base deep below costs the bytes of its path,
+    // not a path object for each name.
+    base.relative = fileio::lexically_joined(text::folder_of(config.relative), written);
     base.place = place(base.relative);
     if (base.place != fileio::Place::regular_file && !written.ends_with(".json")) {
       base.relative += ".json";
