@@ -12,8 +12,10 @@
 //
 // A file git tracks 4,085 bytes below the tree (whose absolute path passes
 // what the system takes in one call) is walked and read from held folders,
-// so the gate judges it; an ignore file that is a named pipe is named in
-// the warning of what the walk cannot reach, and the run does not wait on it.
+// so the gate judges it, and so is a Markdown document further down whose
+// links lead beside it and above it; an ignore file that is a named pipe
+// is named in the warning of what the walk cannot reach, and the run does
+// not wait on it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,14 @@
 #include <climits>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/json/value.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/exchanger.hpp"
 #include "tests/support/files.hpp"
@@ -179,6 +184,76 @@ TEST(LongTreePath, AFileGitTracksFarBelowTheTreeIsGated) {
     EXPECT_NE((run.out + run.err).find(name.substr(name.size() - 20)), std::string::npos)
         << start.name << "\n" << run.out << run.err;
     EXPECT_EQ(run.err.find("cannot reach"), std::string::npos) << start.name << "\n" << run.err;
+  }
+  remove_deep(tree);
+}
+
+// Makes `levels` folders named `name` below `tree`, each in the one before,
+// from held folders (their paths pass what one call takes), and writes
+// into the folder at each level (1 the tree's child) the files `files`
+// give it, by name and text.
+using FilesAt = std::map<int, std::vector<std::pair<std::string, std::string>>>;
+void deep_tree(const fs::path& tree, int levels, const std::string& name, const FilesAt& files) {
+  int at = ::open(tree.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  for (int level = 1; level <= levels; ++level) {
+    ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+    const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    ASSERT_GE(next, 0);
+    at = next;
+    const auto here = files.find(level);
+    if (here == files.end()) continue;
+    for (const auto& [file_name, text] : here->second) {
+      const int file = ::openat(at, file_name.c_str(), O_CREAT | O_WRONLY, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(file);
+    }
+  }
+  ::close(at);
+}
+
+// A Markdown document 21 folders of 200 bytes below the tree (its path
+// passes what the system takes in one call) links to an image beside it
+// and to the document in the folder above: neither link is broken, and the
+// second is an edge, from every start (the image was once looked for by its
+// whole path, which failed there, and the link counted as broken).
+TEST(LongTreePath, ADocumentFarBelowTheTreeLinksAsOneNearTheTop) {
+  e2e::Scratch scratch;
+  const fs::path tree = scratch / "tree";
+  fs::create_directories(tree);
+  e2e::write(tree / "README.md", "# Top\n");
+  const std::string name(200, 'd');
+  constexpr int kLevels = 21;
+  deep_tree(tree, kLevels, name,
+            {{kLevels - 1, {{"above.md", "# Above\n"}}},
+             {kLevels, {{"deep.md", "# Deep\n\n![a picture](picture.png)\n[up](../above.md)\n"},
+                        {"picture.png", "png"}}}});
+  std::string folder;  // the deepest, below the tree
+  for (int i = 0; i < kLevels; ++i) folder += (i == 0 ? "" : "/") + name;
+  ASSERT_GT((tree / folder).native().size(), std::size_t{PATH_MAX});
+  const std::string deep_id = "{target}/" + folder + "/deep.md";
+  const std::string above_id = "{target}/" + folder.substr(0, folder.size() - name.size() - 1) + "/above.md";
+  for (const Start& start : starts_for(scratch, tree)) {
+    const e2e::Outcome run = e2e::vorlix(
+        start.cwd, e2e::cat({"report", start.tree, "--plugins", "md", "--output.json.path", "-", "--output.html.path",
+                             "/dev/null"},
+                            e2e::kGitFacts));
+    ASSERT_EQ(run.status, 0) << start.name << "\n" << run.err;
+    const jsonio::Value shot = jsonio::Value::parse(run.out);
+    const jsonio::Value& files = shot["languages"]["md"]["graphs"]["files"];
+    const jsonio::Value* deep = nullptr;
+    for (const jsonio::Value& node : files["nodes"]) {
+      if (node["id"] == deep_id) deep = &node;
+    }
+    ASSERT_NE(deep, nullptr) << start.name << "\n" << files["nodes"].dump();
+    EXPECT_EQ(deep->value("links", 0), 2) << start.name;
+    // A count of none is left out of the node.
+    EXPECT_EQ(deep->value("broken_links", 0), 0) << start.name;
+    bool edge = false;
+    for (const jsonio::Value& one : files["edges"]) edge = edge || (one["source"] == deep_id && one["target"] == above_id);
+    EXPECT_TRUE(edge) << start.name << "\n" << files["edges"].dump();
   }
   remove_deep(tree);
 }
