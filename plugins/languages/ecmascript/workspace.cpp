@@ -142,14 +142,15 @@ class ConfigFiles {
     enum class Kind : std::uint8_t { absolute, not_relative, inside };
     std::string written;
     Kind kind = Kind::inside;
-    std::string relative;  // the file it names, below the root (with ".json" added where the name alone is none)
     fileio::Place place = fileio::Place::nothing;
-    Config* config = nullptr;  // once read
+    // The file it names, for one that is a regular file of the tree (read
+    // when it is first read from).
+    Config* config = nullptr;
   };
 
   struct Config {
     enum class State : std::uint8_t { unread, vanished, unreadable, read };
-    std::string relative;
+    std::string_view relative;  // the key it is kept by
     State state = State::unread;
     std::string fault;  // what is noted of one that cannot be read
     bool has_paths = false;
@@ -167,18 +168,21 @@ class ConfigFiles {
   const fileio::TreeRoot& tree() const { return tree_; }
   api::UnreadManifests* notes() const { return notes_; }
 
-  // The file `relative` below the root, read at `path` the first time it
-  // is asked for; a file that cannot be read is noted each time, as a
+  // The file `relative` below the root (lexically normal), not yet read.
+  Config& entry(std::string relative) {
+    auto [at, fresh] = configs_.try_emplace(std::move(relative));
+    if (fresh) at->second.relative = at->first;
+    return at->second;
+  }
+
+  // Reads `config`, the first time, at `path` (its path below the root
+  // when none is given); one that cannot be read is noted each time, as a
   // reading of it again would note it.
-  Config& read(std::string_view relative, std::string_view path) {
-    auto [at, fresh] = configs_.try_emplace(std::string(relative));
-    Config& config = at->second;
-    if (fresh) {
-      config.relative = at->first;
-      load(config, path);
-    }
+  void read(Config& config, std::string_view path = {}) {
+    const std::string below = path.empty() ? below_root(tree_.path().native(), config.relative) : std::string();
+    if (path.empty()) path = below;
+    if (config.state == Config::State::unread) load(config, path);
     if (config.state == Config::State::unreadable && notes_ != nullptr) notes_->note(path, config.fault);
-    return config;
   }
 
   // The analysed folder's own file `relative`, read by the way it leads
@@ -186,8 +190,8 @@ class ConfigFiles {
   // already). It is kept apart from the files read with no link followed:
   // a base that names it is read as any other base.
   Config& adopt(std::string_view relative, const std::optional<jsonio::Value>& object) {
-    Config& config = own_.emplace_back();
-    config.relative = relative;
+    auto& [name, config] = own_.emplace_back(std::string(relative), Config{});
+    config.relative = name;
     if (object) {
       fill(config, *object);
     } else {
@@ -239,7 +243,7 @@ class ConfigFiles {
   }
 
   Base resolved(const Config& config, const std::string& written) {
-    Base base{written, Base::Kind::inside, {}, fileio::Place::nothing, nullptr};
+    Base base{written, Base::Kind::inside, fileio::Place::nothing, nullptr};
     if (written.starts_with('/')) {
       base.kind = Base::Kind::absolute;
       return base;
@@ -250,12 +254,13 @@ class ConfigFiles {
     }
     // Joined on the text: a base deep below costs the bytes of its path,
     // not a path object for each name.
-    base.relative = fileio::lexically_joined(text::folder_of(config.relative), written);
-    base.place = place(base.relative);
+    std::string relative = fileio::lexically_joined(text::folder_of(config.relative), written);
+    base.place = place(relative);
     if (base.place != fileio::Place::regular_file && !written.ends_with(".json")) {
-      base.relative += ".json";
-      base.place = place(base.relative);
+      relative += ".json";
+      base.place = place(relative);
     }
+    if (base.place == fileio::Place::regular_file) base.config = &entry(std::move(relative));
     return base;
   }
 
@@ -280,8 +285,10 @@ class ConfigFiles {
   const fileio::TreeRoot& tree_;
   fileio::UnlinkedReader& reader_;
   api::UnreadManifests* notes_;
+  // By path below the root; a node's key stays where it is as the map grows.
   std::unordered_map<std::string, Config> configs_;
-  std::deque<Config> own_;  // the analysed folder's own, read by the way they lead
+  // The analysed folder's own, read by the way they lead, by their names.
+  std::deque<std::pair<std::string, Config>> own_;
 };
 
 // The reading of the bases a tsconfig.json's `extends` leads to: the files
@@ -290,7 +297,7 @@ class ConfigFiles {
 struct BaseReading {
   ConfigFiles& files;
   int budget = kBasesRead;
-  std::vector<const std::string*> chain;
+  std::vector<const ConfigFiles::Config*> chain;
 
   // Notes that the file `relative` names in its `extends` a base that is
   // not read, and why.
@@ -309,7 +316,7 @@ struct BaseReading {
 // the way, and those past the budget of bases read give none either, and
 // are noted.
 PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
-  if (config.has_paths) return PathsMapping{config.relative, config.name_keys};
+  if (config.has_paths) return PathsMapping{std::string(config.relative), config.name_keys};
   if (!config.has_extends) return {};
   std::vector<ConfigFiles::Base>& bases = reading.files.bases(config);
   for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
@@ -332,12 +339,15 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
       reading.note_base(config.relative, base->written, "which is no file of the tree");
       continue;
     }
+    // One file is one entry, but for the analysed folder's own read by the
+    // way it leads: the way leads back where it holds the base's path.
+    ConfigFiles::Config& next = *base->config;
     if (std::any_of(reading.chain.begin(), reading.chain.end(),
-                    [&](const std::string* step) { return *step == base->relative; })) {
+                    [&](const ConfigFiles::Config* step) { return step == &next || step->relative == next.relative; })) {
       if (reading.files.notes() != nullptr) {
         std::vector<std::string> way;
-        for (const std::string* step : reading.chain) way.push_back(text::escape_controls(*step));
-        way.push_back(text::escape_controls(base->relative));
+        for (const ConfigFiles::Config* step : reading.chain) way.push_back(text::escape_controls(step->relative));
+        way.push_back(text::escape_controls(next.relative));
         reading.note_base(config.relative, base->written,
                           "which leads back to a file on its way (" + text::listed(way, way.size()) +
                               "), as TypeScript refuses");
@@ -345,16 +355,10 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
       continue;
     }
     --reading.budget;
-    if (base->config == nullptr) {
-      base->config =
-          &reading.files.read(base->relative, below_root(reading.files.tree().path().native(), base->relative));
-    } else if (base->config->state == ConfigFiles::Config::State::unreadable && reading.files.notes() != nullptr) {
-      reading.files.notes()->note(below_root(reading.files.tree().path().native(), base->relative),
-                                  base->config->fault);
-    }
-    if (base->config->state != ConfigFiles::Config::State::read) continue;
-    reading.chain.push_back(&base->relative);
-    PathsMapping mapping = applied_paths(*base->config, reading);
+    reading.files.read(next);
+    if (next.state != ConfigFiles::Config::State::read) continue;
+    reading.chain.push_back(&next);
+    PathsMapping mapping = applied_paths(next, reading);
     reading.chain.pop_back();
     if (!mapping.file.empty()) return mapping;
   }
@@ -378,10 +382,10 @@ void read_package(const std::optional<jsonio::Value>& manifest, std::string_view
 
 // What the tsconfig.json `config` (read as far as it can be) maps.
 void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& workspace) {
-  const std::string& relative = config.relative;
+  const std::string_view relative = config.relative;
   PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
   if (config.state != ConfigFiles::Config::State::read) return;
-  BaseReading reading{files, kBasesRead, {&config.relative}};
+  BaseReading reading{files, kBasesRead, {&config}};
   mapping = applied_paths(config, reading);
   for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
 }
@@ -461,7 +465,9 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
     } else if (package) {
       read_package(read_manifest(reader, path, kPackageUnread, switches.manifests), relative, workspace);
     } else {
-      read_config(configs, configs.read(relative, path), workspace);
+      ConfigFiles::Config& config = configs.entry(relative);
+      configs.read(config, path);
+      read_config(configs, config, workspace);
     }
   }
   for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {
