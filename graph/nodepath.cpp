@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace graph {
@@ -125,11 +126,30 @@ void relativize_to_target(std::span<std::vector<api::Node>* const> node_lists, s
   // An edge end that names no node (a header of a folder the plugin leaves
   // out, a hidden document) is written relative too when it lies under a
   // root, so that no end depends on where the project lies.
-  for (api::Edge& e : edges) {
-    for (std::string* end : {&e.source, &e.target}) {
-      if (end->empty() || external_only.contains(*end)) continue;
-      if (std::optional<std::string> token = token_form(*end, target, ordered)) *end = std::move(*token);
+  // The edges that name one id share its text, and share its new text
+  // after: each distinct end is rewritten once.
+  std::unordered_map<api::SharedText, api::SharedText, api::SharedTextHash, api::SharedTextEqual> rewritten;
+  auto rewrite = [&](api::SharedText& end) {
+    if (end.empty() || external_only.contains(end)) return;
+    auto [it, fresh] = rewritten.try_emplace(end);
+    if (fresh) {
+      std::optional<std::string> token = token_form(end, target, ordered);
+      it->second = token ? api::SharedText(*token) : end;
     }
+    end = it->second;
+  };
+  // Edges come sorted by source: a repeated source becomes what the one
+  // before it became.
+  api::SharedText source_was, source_is;
+  for (api::Edge& e : edges) {
+    if (!e.source.same(source_was) || e.source.empty()) {
+      source_was = e.source;
+      rewrite(e.source);
+      source_is = e.source;
+    } else {
+      e.source = source_is;
+    }
+    rewrite(e.target);
   }
   std::vector<bool> renamed;
   renamed.reserve(count);

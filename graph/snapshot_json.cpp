@@ -41,19 +41,21 @@ using jsonio::When;
 // written: the canonical order is the order of the written texts, so an id
 // with invalid bytes sorts as the U+FFFD it becomes. Only such texts (as a
 // rule there are none) get a repaired copy.
+// A text is known by where its characters lie, which is the same for the
+// edges that share one id.
 class WrittenTexts {
  public:
-  void add(const std::string& s) {
-    if (!text::is_valid_utf8(s)) repaired_.emplace(&s, text::repair_utf8(s));
+  void add(std::string_view s) {
+    if (!text::is_valid_utf8(s)) repaired_.emplace(s.data(), text::repair_utf8(s));
   }
-  std::string_view operator()(const std::string& s) const {
+  std::string_view operator()(std::string_view s) const {
     if (repaired_.empty()) return s;
-    const auto it = repaired_.find(&s);
-    return it == repaired_.end() ? std::string_view(s) : std::string_view(it->second);
+    const auto it = repaired_.find(s.data());
+    return it == repaired_.end() ? s : std::string_view(it->second);
   }
 
  private:
-  std::unordered_map<const std::string*, std::string> repaired_;
+  std::unordered_map<const char*, std::string> repaired_;
 };
 
 // The nodes and edges of a level, in canonical order when the emitter asks
@@ -80,22 +82,31 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
     return;
   }
   WrittenTexts written;
+  const api::Edge* last = nullptr;
   for (const api::Edge& x : edges) {
-    written.add(x.source);
+    // The edges of one file come together, and share its id and their kind.
+    if (!last || !x.source.same(last->source)) written.add(x.source);
     written.add(x.target);
-    written.add(x.kind);
+    if (!last || !x.kind.same(last->kind)) written.add(x.kind);
+    last = &x;
   }
-  auto by_ends = [&](const api::Edge* a, const api::Edge* b) {
-    if (int c = written(a->source).compare(written(b->source))) return c < 0;
-    if (int c = written(a->target).compare(written(b->target))) return c < 0;
-    return written(a->kind) < written(b->kind);
+  auto by_ends = [&](const api::Edge& a, const api::Edge& b) {
+    if (!a.source.same(b.source)) {
+      if (int c = written(a.source).compare(written(b.source))) return c < 0;
+    }
+    if (int c = written(a.target).compare(written(b.target))) return c < 0;
+    return written(a.kind) < written(b.kind);
   };
-  std::vector<const api::Edge*> order(edges.size());
-  for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
-  // The pipeline leaves edges sorted already; then there is nothing to do.
-  if (!std::is_sorted(order.begin(), order.end(), by_ends)) std::stable_sort(order.begin(), order.end(), by_ends);
   e.begin_array();
-  for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
+  // The pipeline leaves edges sorted already; then they are written as they stand.
+  if (std::is_sorted(edges.begin(), edges.end(), by_ends)) {
+    for (const api::Edge& x : edges) jsonio::Codec<api::Edge>::write(e, x);
+  } else {
+    std::vector<const api::Edge*> order(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) order[i] = &edges[i];
+    std::stable_sort(order.begin(), order.end(), [&](const api::Edge* a, const api::Edge* b) { return by_ends(*a, *b); });
+    for (const api::Edge* x : order) jsonio::Codec<api::Edge>::write(e, *x);
+  }
   e.end_array();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "plugin-api/attr_map.hpp"
+#include "plugin-api/shared_text.hpp"
 
 namespace api {
 
@@ -57,10 +58,14 @@ struct Node {
   friend bool operator==(const Node&, const Node&) = default;
 };
 
+// An edge names its ends and its kind by SharedText: a graph holds many
+// edges over few ids (a package's fan-out links each importing file to each
+// of its files), and the edges that name one id share its characters when
+// they are made from one SharedText (copied, not made again from a string).
 struct Edge {
-  std::string source;
-  std::string target;
-  std::string kind;
+  SharedText source;
+  SharedText target;
+  SharedText kind;
   std::optional<std::uint32_t> line;
   AttrMap attributes;
 

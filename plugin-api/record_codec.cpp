@@ -70,6 +70,43 @@ bool Codec<api::AttrMap>::read(Input& in, api::AttrMap& out) {
 
 void Codec<api::AttrMap>::write(Emitter& e, const api::AttrMap& m) { write_map_object<api::AttrValue>(e, m); }
 
+bool Codec<api::SharedText>::read(Input& in, api::SharedText& out) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::String) return in.invalid_type("a string");
+  std::string_view s;
+  if (!in.read_string(s)) return false;
+  out = api::SharedText(s);
+  return true;
+}
+
+bool Codec<std::vector<api::Edge>>::read(Input& in, std::vector<api::Edge>& out) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::Array) return in.invalid_type("a sequence");
+  std::size_t hint;
+  if (!in.begin_array(hint)) return false;
+  out.clear();
+  out.reserve(std::min(hint, kReserveLimitBytes / sizeof(api::Edge)));
+  api::SharedTexts pool;
+  while (true) {
+    bool more;
+    if (!in.next_element(more)) return false;
+    if (!more) return true;
+    api::Edge& edge = out.emplace_back();
+    if (!Codec<api::Edge>::read(in, edge)) return false;
+    edge.source = pool.get(edge.source);
+    edge.target = pool.get(edge.target);
+    edge.kind = pool.get(edge.kind);
+  }
+}
+
+void Codec<std::vector<api::Edge>>::write(Emitter& e, const std::vector<api::Edge>& v) {
+  e.begin_array();
+  for (const api::Edge& x : v) Codec<api::Edge>::write(e, x);
+  e.end_array();
+}
+
 }  // namespace jsonio
 
 namespace api {

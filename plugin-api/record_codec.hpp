@@ -67,6 +67,22 @@ struct Codec<api::AttrValue> {
   static bool has_json_form(const api::AttrValue& v);
 };
 
+// A shared text reads and writes as a JSON string.
+template <>
+struct Codec<api::SharedText> {
+  static bool read(Input& in, api::SharedText& out);
+  static void write(Emitter& e, const api::SharedText& s) { e.string(s.view()); }
+};
+
+// A list of edges: as any list, with the ends and kinds of its edges drawn
+// from one pool, so that the edges read back from a snapshot share their
+// texts as the edges of the analysis did.
+template <>
+struct Codec<std::vector<api::Edge>> {
+  static bool read(Input& in, std::vector<api::Edge>& out);
+  static void write(Emitter& e, const std::vector<api::Edge>& v);
+};
+
 // Named values by name (a level's statistics): a JSON object; a repeated
 // key replaces the earlier value; a value without a JSON form is left out.
 template <>

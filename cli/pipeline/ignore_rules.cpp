@@ -139,7 +139,7 @@ error::Result<std::size_t> apply_ignore_rules(api::FileGraph& graph, const confi
   }
   if (globs->empty() && dev_only.empty()) return std::size_t{0};
 
-  std::unordered_set<std::string> removed;
+  std::unordered_set<std::string, api::SharedTextHash, api::SharedTextEqual> removed;
   for (const api::Node& node : graph.nodes) {
     bool drop = false;
     if (is_external_crate(node)) {

@@ -260,7 +260,7 @@ class DroppedEdges {
   };
 
   // An end as a warning names a file: below the analysed folder.
-  static std::string shown_end(const std::string& id, const fs::path& input_dir) {
+  static std::string shown_end(std::string_view id, const fs::path& input_dir) {
     return plugins::shared::shown_below(fs::path(id), input_dir);
   }
 

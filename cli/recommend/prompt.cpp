@@ -109,8 +109,8 @@ std::string modules_section(const graph::LevelGraph& level, const api::Principle
   return out;
 }
 
-bool is_flow(const graph::LevelGraph& level, const std::string& kind) {
-  const auto it = level.edge_kinds.find(kind);
+bool is_flow(const graph::LevelGraph& level, std::string_view kind) {
+  const auto it = level.edge_kinds.find(std::string(kind));
   return it == level.edge_kinds.end() || it->second.flow;
 }
 

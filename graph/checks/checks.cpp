@@ -21,7 +21,8 @@ constexpr std::size_t kMaxExpanded = 1 << 20;
 constexpr std::string_view kTooLong = "`[rules.defs]` helpers expand the predicate beyond 1 MiB";
 using cel::Value;
 
-void sort_unique(std::vector<std::string>& list) {
+template <class Text>
+void sort_unique(std::vector<Text>& list) {
   std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
 }
@@ -31,21 +32,27 @@ std::string check_path(const api::Node& node) {
   return nodepath::node_path(node);
 }
 
-const std::vector<std::string>& list_of(const std::unordered_map<std::string, std::vector<std::string>>& map,
-                                        const std::string& key) {
-  static const std::vector<std::string> kNone;
+const std::vector<api::SharedText>& list_of(const CheckEnv::PathLists& map, const std::string& key) {
+  static const std::vector<api::SharedText> kNone;
   auto it = map.find(key);
   return it == map.end() ? kNone : it->second;
 }
 
+Value string_list(std::span<const api::SharedText> texts) {
+  std::vector<Value> items;
+  items.reserve(texts.size());
+  for (const api::SharedText& text : texts) items.push_back(Value::from_string(text.str()));
+  return Value::from_list(std::move(items));
+}
+
 // depends_on / depended_on_by: whether an entry of the list contains the
 // text (an empty text: whether the list has an entry).
-cel::HostFunction contains_in(const std::vector<std::string>& list) {
+cel::HostFunction contains_in(const std::vector<api::SharedText>& list) {
   return [list = &list](HostArgs& args) -> error::Result<Value> {
     auto needle = args.text();
     if (!needle) return std::move(needle).error();
     // A step for each entry and each byte searched, as `contains` takes.
-    for (const std::string& entry : *list) {
+    for (const api::SharedText& entry : *list) {
       args.charge(1 + entry.size());
       if (text::holds(entry, *needle)) return Value::from_bool(true);
     }
@@ -153,7 +160,7 @@ std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const
 CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::Edge> edges,
                          const api::AttributeSpecs& node_attributes) {
   CheckEnv env;
-  std::unordered_map<std::string, std::string> path_of;
+  std::unordered_map<std::string_view, api::SharedText> path_of;
   std::vector<std::string> files;
   std::vector<stats::ValueMap> values;
   std::set<std::string> names;
@@ -165,7 +172,7 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
       values.push_back(stats::numeric_values(node.attributes));
       for (const auto& [name, v] : values.back()) names.insert(name);
     }
-    path_of.insert_or_assign(node.id, std::move(path));
+    path_of.insert_or_assign(node.id, api::SharedText(path));
   }
   sort_unique(files);
   for (auto& [dir, list] : env.siblings) {
@@ -184,13 +191,26 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
   const std::vector<std::string> keys(names.begin(), names.end());
   env.populations = std::make_shared<const stats::Populations>(stats::collect_populations(values, keys, floors));
 
-  auto path_or_id = [&](const std::string& id) -> const std::string& {
+  auto path_or_id = [&](const api::SharedText& id) -> const api::SharedText& {
     auto it = path_of.find(id);
     return it == path_of.end() ? id : it->second;
   };
+  auto list = [](CheckEnv::PathLists& lists, const api::SharedText& id) -> std::vector<api::SharedText>& {
+    auto it = lists.find(id);
+    return it != lists.end() ? it->second : lists.try_emplace(id.str()).first->second;
+  };
+  // The edges of one source come together: its list and path are looked up once.
+  const api::SharedText* source = nullptr;
+  std::vector<api::SharedText>* source_deps = nullptr;
+  const api::SharedText* source_path = nullptr;
   for (const api::Edge& e : edges) {
-    env.deps[e.source].push_back(path_or_id(e.target));
-    env.rdeps[e.target].push_back(path_or_id(e.source));
+    if (source == nullptr || !e.source.same(*source)) {
+      source = &e.source;
+      source_deps = &list(env.deps, e.source);
+      source_path = &path_or_id(e.source);
+    }
+    source_deps->push_back(path_or_id(e.target));
+    list(env.rdeps, e.target).push_back(*source_path);
   }
   for (auto& [id, list] : env.deps) sort_unique(list);
   for (auto& [id, list] : env.rdeps) sort_unique(list);
@@ -214,8 +234,8 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
                         cel::StepBudget* steps) {
   cel::Activation act(check.environment);
   act.charge_to(steps);
-  const std::vector<std::string>& deps = list_of(env.deps, node.id);
-  const std::vector<std::string>& rdeps = list_of(env.rdeps, node.id);
+  const std::vector<api::SharedText>& deps = list_of(env.deps, node.id);
+  const std::vector<api::SharedText>& rdeps = list_of(env.rdeps, node.id);
   act.define("agg", memo_agg(env));
   act.define("depends_on", contains_in(deps));
   act.define("depended_on_by", contains_in(rdeps));
@@ -247,11 +267,11 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
       continue;
     }
     if (name == "deps" && check.uses_deps) {
-      act.set(in.slot, Value::from_strings(deps));
+      act.set(in.slot, string_list(deps));
       continue;
     }
     if (name == "rdeps" && check.uses_rdeps) {
-      act.set(in.slot, Value::from_strings(rdeps));
+      act.set(in.slot, string_list(rdeps));
       continue;
     }
     if (name == "files" && check.uses_files) {

@@ -115,10 +115,14 @@ struct AggMemo {
 // its id when it is of kind "external" or its id starts with "ext:", else its
 // node path. Every list is sorted and holds no duplicates.
 struct CheckEnv {
+  // Node id → check paths. A package's fan-out gives millions of entries
+  // over a few thousand paths: each path is held once, and shared.
+  using PathLists =
+      std::unordered_map<std::string, std::vector<api::SharedText>, api::SharedTextHash, api::SharedTextEqual>;
   // Node id → the check paths of the targets of its edges (any kind).
-  std::unordered_map<std::string, std::vector<std::string>> deps;
+  PathLists deps;
   // Node id → the check paths of the sources of the edges into it.
-  std::unordered_map<std::string, std::vector<std::string>> rdeps;
+  PathLists rdeps;
   // The check paths of the nodes not of kind "external".
   std::shared_ptr<const std::vector<std::string>> files;
   std::shared_ptr<const std::unordered_set<std::string>> file_set;

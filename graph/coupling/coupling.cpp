@@ -62,52 +62,80 @@ void normalize_edges(api::FileGraph& graph) {
   std::vector<api::Edge>& edges = graph.edges;
   // Every distinct text (node id, edge end, edge kind) gets a number, then
   // its rank in byte order: sorting and comparing numbers instead of texts
-  // keeps the sorts cheap however long the ids are.
-  TextIndex index(graph.nodes.size() + edges.size() / 4);
+  // keeps the sorts cheap however long the ids are. Edge ends name nodes, so
+  // the texts are hardly more than the nodes.
+  SharedTextIndex index(graph.nodes.size() + 64);
   auto number = [&](std::string_view text) { return index.number(text); };
-  struct Key {
-    uint32_t source, target, kind, index;
-  };
-  std::vector<Key> keys(edges.size());
-  const std::string* last_source = nullptr;
-  uint32_t last_number = 0;
-  for (size_t i = 0; i < edges.size(); ++i) {
-    const api::Edge& e = edges[i];
-    // Plugins emit a file's edges together: reuse the number of a repeated source.
-    if (!last_source || *last_source != e.source) {
-      last_source = &e.source;
-      last_number = number(e.source);
-    }
-    keys[i] = {last_number, number(e.target), number(e.kind), static_cast<uint32_t>(i)};
-  }
   std::vector<uint32_t> node_numbers(graph.nodes.size());
   for (size_t i = 0; i < graph.nodes.size(); ++i) node_numbers[i] = number(graph.nodes[i].id);
-  const std::vector<std::string_view>& texts = index.texts();
+  for (const api::Edge& e : edges) {
+    number(e.source);
+    number(e.target);
+    number(e.kind);
+  }
+  const std::vector<std::string_view>& texts = index.index().texts();
   std::vector<uint32_t> by_text(texts.size());
   std::iota(by_text.begin(), by_text.end(), 0u);
   std::sort(by_text.begin(), by_text.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
   std::vector<uint32_t> rank(texts.size());
   for (uint32_t r = 0; r < by_text.size(); ++r) rank[by_text[r]] = r;
 
-  // Sorted by (source, target, kind) and then by position, the first of
-  // several duplicates leads its run: keeping it keeps the first one.
-  for (Key& k : keys) k = {rank[k.source], rank[k.target], rank[k.kind], k.index};
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  struct Key {
+    uint32_t source, target, kind, index;
+    bool same_ends(const Key& o) const { return source == o.source && target == o.target && kind == o.kind; }
+  };
+  auto key_of = [&](size_t i) {
+    const api::Edge& e = edges[i];
+    return Key{rank[number(e.source)], rank[number(e.target)], rank[number(e.kind)], static_cast<uint32_t>(i)};
+  };
+  auto before = [](const Key& a, const Key& b) {
     if (a.source != b.source) return a.source < b.source;
     if (a.target != b.target) return a.target < b.target;
     if (a.kind != b.kind) return a.kind < b.kind;
     return a.index < b.index;
-  });
+  };
   std::vector<uint8_t> targeted(texts.size(), 0);
-  std::vector<uint32_t> edge_order;
-  edge_order.reserve(edges.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const Key& k = keys[i];
-    if (k.source == k.target) continue;
-    if (i > 0 && keys[i - 1].source == k.source && keys[i - 1].target == k.target && keys[i - 1].kind == k.kind)
-      continue;
-    targeted[k.target] = 1;
-    edge_order.push_back(k.index);
+
+  // Plugins mostly emit their edges in order already (files in the walk's
+  // order, the files of a package in theirs): then the self-edges and the
+  // repeats are dropped in place, and no key is kept for each edge.
+  bool sorted = true;
+  Key previous{};
+  for (size_t i = 0; i < edges.size() && sorted; ++i) {
+    const Key k = key_of(i);
+    sorted = i == 0 || !before(k, previous);
+    previous = k;
+  }
+  if (sorted) {
+    size_t kept = 0;
+    Key last{};
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const Key k = key_of(i);
+      const bool repeat = i > 0 && k.same_ends(last);
+      last = k;
+      if (k.source == k.target || repeat) continue;
+      targeted[k.target] = 1;
+      if (kept != i) edges[kept] = std::move(edges[i]);
+      ++kept;
+    }
+    edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(kept), edges.end());
+  } else {
+    // Sorted by (source, target, kind) and then by position, the first of
+    // several duplicates leads its run: keeping it keeps the first one.
+    std::vector<Key> keys(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i) keys[i] = key_of(i);
+    std::sort(keys.begin(), keys.end(), before);
+    std::vector<uint32_t> edge_order;
+    edge_order.reserve(edges.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const Key& k = keys[i];
+      if (k.source == k.target) continue;
+      if (i > 0 && keys[i - 1].same_ends(k)) continue;
+      targeted[k.target] = 1;
+      edge_order.push_back(k.index);
+    }
+    keys = {};
+    keep_in_order(edges, edge_order);
   }
 
   // Nodes: drop the external ones no kept edge points to, sort the rest by id.
@@ -123,7 +151,6 @@ void normalize_edges(api::FileGraph& graph) {
   node_order.reserve(ranked.size());
   for (const auto& [r, i] : ranked) node_order.push_back(i);
   keep_in_order(graph.nodes, node_order);
-  keep_in_order(edges, edge_order);
 }
 
 void set_count_attr(api::Node& node, const std::string& name, std::int64_t count) {
@@ -137,7 +164,7 @@ void set_count_attr(api::Node& node, const std::string& name, std::int64_t count
 void annotate_coupling(api::FileGraph& graph, const FlowKinds& flow) {
   // Every distinct id (of a node or of an edge end) gets a number; an id is
   // external when any node with that id is.
-  TextIndex ids(graph.nodes.size());
+  SharedTextIndex ids(graph.nodes.size());
   std::vector<uint8_t> external;
   auto number = [&](std::string_view id) {
     const uint32_t n = ids.number(id);
@@ -149,36 +176,51 @@ void annotate_coupling(api::FileGraph& graph, const FlowKinds& flow) {
     node_ids[i] = number(graph.nodes[i].id);
     if (is_external(graph.nodes[i])) external[node_ids[i]] = 1;
   }
-  // (source, target) pairs of the counted edges, made distinct by sorting.
-  std::vector<uint64_t> internal_pairs, external_pairs;
+  // (source, target) pairs of the counted edges, made distinct by sorting;
+  // a pair whose target is external is marked in its highest bit. The list
+  // is made once, at the size the flow edges give it.
+  constexpr uint64_t kToExternal = uint64_t{1} << 63;
+  std::vector<uint64_t> pairs;
   if (!flow.empty()) {
-    const std::string* last_source = nullptr;
+    // Edges mostly share their kind: look a repeated kind up once.
+    const api::SharedText* last_kind = nullptr;
+    bool last_flows = false;
+    auto flows = [&](const api::SharedText& kind) {
+      if (!last_kind || !kind.same(*last_kind)) {
+        last_kind = &kind;
+        last_flows = flow.contains(kind);
+      }
+      return last_flows;
+    };
+    pairs.reserve(static_cast<size_t>(
+        std::count_if(graph.edges.begin(), graph.edges.end(), [&](const api::Edge& e) { return flows(e.kind); })));
+    const api::SharedText* last_source = nullptr;
     uint64_t s = 0;
     for (const api::Edge& e : graph.edges) {
-      if (!flow.contains(e.kind)) continue;
+      if (!flows(e.kind)) continue;
       // Edges come sorted by source: reuse the number of a repeated source.
-      if (!last_source || *last_source != e.source) {
+      if (!last_source || !e.source.same(*last_source)) {
         last_source = &e.source;
         s = number(e.source);
       }
       const uint64_t t = number(e.target);
-      if (external[t]) external_pairs.push_back(s << 32 | t);
-      else if (!external[s]) internal_pairs.push_back(s << 32 | t);
+      if (external[t]) pairs.push_back(kToExternal | s << 32 | t);
+      else if (!external[s]) pairs.push_back(s << 32 | t);
     }
   }
-  auto distinct = [](std::vector<uint64_t>& pairs) {
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  };
-  distinct(internal_pairs);
-  distinct(external_pairs);
+  if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   const size_t n = external.size();
   std::vector<std::int64_t> fan_in(n, 0), fan_out(n, 0), fan_out_external(n, 0);
-  for (uint64_t p : internal_pairs) {
-    ++fan_out[p >> 32];
-    ++fan_in[p & 0xffffffffu];
+  for (uint64_t p : pairs) {
+    const uint64_t source = (p & ~kToExternal) >> 32;
+    if (p & kToExternal) {
+      ++fan_out_external[source];
+    } else {
+      ++fan_out[source];
+      ++fan_in[p & 0xffffffffu];
+    }
   }
-  for (uint64_t p : external_pairs) ++fan_out_external[p >> 32];
   for (size_t i = 0; i < graph.nodes.size(); ++i) {
     api::Node& node = graph.nodes[i];
     if (is_external(node)) continue;

@@ -18,7 +18,7 @@
 
 namespace graph::coupling {
 
-using FlowKinds = std::set<std::string>;
+using FlowKinds = std::set<std::string, std::less<>>;
 
 bool is_external(const api::Node& node);
 

@@ -73,4 +73,51 @@ class TextIndex {
   std::vector<size_t> hashes_;
 };
 
+// A TextIndex for the texts of edges, which share their characters
+// (api::SharedText): a text met again at the characters it was numbered at
+// is not hashed and compared again. A package's fan-out names each of its
+// files from every importing file, so most look-ups are such repeats. The
+// characters must stay in place, unchanged, while the index is used, as
+// for a TextIndex.
+class SharedTextIndex {
+ public:
+  explicit SharedTextIndex(size_t expected = 16) : index_(expected) {}
+
+  uint32_t number(std::string_view text) {
+    Seen& seen = seen_at(text);
+    if (seen.data == text.data() && seen.size == text.size() && seen.data != nullptr &&
+        seen.number != TextIndex::kNone)
+      return seen.number;
+    const uint32_t n = index_.number(text);
+    seen = {text.data(), text.size(), n};
+    return n;
+  }
+
+  uint32_t find(std::string_view text) {
+    Seen& seen = seen_at(text);
+    if (seen.data == text.data() && seen.size == text.size() && seen.data != nullptr) return seen.number;
+    const uint32_t n = index_.find(text);
+    seen = {text.data(), text.size(), n};
+    return n;
+  }
+
+  const TextIndex& index() const { return index_; }
+
+ private:
+  struct Seen {
+    const char* data = nullptr;
+    size_t size = 0;
+    uint32_t number = 0;
+  };
+  static constexpr size_t kSeen = 4096;
+
+  Seen& seen_at(std::string_view text) {
+    // Characters are allocated 16 bytes apart at least.
+    return seen_[(reinterpret_cast<uintptr_t>(text.data()) >> 4) & (kSeen - 1)];
+  }
+
+  TextIndex index_;
+  std::vector<Seen> seen_ = std::vector<Seen>(kSeen);
+};
+
 }  // namespace graph::coupling

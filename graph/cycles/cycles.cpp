@@ -18,18 +18,6 @@ struct Adjacency {
   uint32_t at(uint32_t u, size_t k) const { return items[start[u] + k]; }
 };
 
-// Successor lists, in edge order, from pairs (u, v) given in edge order.
-Adjacency successors(size_t n, const std::vector<std::pair<uint32_t, uint32_t>>& arcs) {
-  Adjacency adj;
-  adj.start.assign(n + 1, 0);
-  for (const auto& [u, v] : arcs) ++adj.start[u + 1];
-  for (size_t i = 0; i < n; ++i) adj.start[i + 1] += adj.start[i];
-  adj.items.resize(arcs.size());
-  std::vector<uint32_t> fill(adj.start.begin(), adj.start.end() - 1);
-  for (const auto& [u, v] : arcs) adj.items[fill[u]++] = v;
-  return adj;
-}
-
 // Predecessor lists: for u from 0 upward, for each successor v of u in list
 // order, u is appended to the list of v.
 Adjacency predecessors(const Adjacency& succ) {
@@ -79,10 +67,14 @@ std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::F
   if (nodes.empty()) return groups;
   const size_t n = nodes.size();
 
-  std::vector<std::pair<uint32_t, uint32_t>> arcs;
+  // Successor lists straight from the edges, in two passes over them: one
+  // counts each node's arcs, the other places them. No list of the arcs is
+  // kept beside the edges.
+  Adjacency succ;
+  succ.start.assign(n + 1, 0);
   if (!graph.edges.empty() && !flow.empty()) {
     // Node position by id; of several nodes with one id the later wins.
-    coupling::TextIndex ids(n);
+    coupling::SharedTextIndex ids(n);
     std::vector<uint32_t> position;
     position.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -90,27 +82,39 @@ std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::F
       if (k == position.size()) position.push_back(i);
       else position[k] = i;
     }
-    auto index_of = [&](const std::string& id) {
+    auto index_of = [&](std::string_view id) {
       const uint32_t k = ids.find(id);
       return k == coupling::TextIndex::kNone ? coupling::TextIndex::kNone : position[k];
     };
-    arcs.reserve(graph.edges.size());
-    // Edges come sorted by source: look a repeated source up once.
-    const std::string* last_source = nullptr;
-    uint32_t source = coupling::TextIndex::kNone;
-    for (const api::Edge& e : graph.edges) {
-      if (e.source == e.target || !flow.contains(e.kind)) continue;
-      if (!last_source || *last_source != e.source) {
-        last_source = &e.source;
-        source = index_of(e.source);
+    auto each_arc = [&](auto&& arc) {
+      // Edges come sorted by source and mostly share their kind: look a
+      // repeated source or kind up once.
+      const api::SharedText* last_source = nullptr;
+      uint32_t source = coupling::TextIndex::kNone;
+      const api::SharedText* last_kind = nullptr;
+      bool flows = false;
+      for (const api::Edge& e : graph.edges) {
+        if (!last_kind || !e.kind.same(*last_kind)) {
+          last_kind = &e.kind;
+          flows = flow.contains(e.kind);
+        }
+        if (!flows || e.source == e.target) continue;
+        if (!last_source || !e.source.same(*last_source)) {
+          last_source = &e.source;
+          source = index_of(e.source);
+        }
+        if (source == coupling::TextIndex::kNone) continue;
+        const uint32_t target = index_of(e.target);
+        if (target == coupling::TextIndex::kNone) continue;
+        arc(source, target);
       }
-      if (source == coupling::TextIndex::kNone) continue;
-      const uint32_t target = index_of(e.target);
-      if (target == coupling::TextIndex::kNone) continue;
-      arcs.emplace_back(source, target);
-    }
+    };
+    each_arc([&](uint32_t u, uint32_t) { ++succ.start[u + 1]; });
+    for (size_t i = 0; i < n; ++i) succ.start[i + 1] += succ.start[i];
+    succ.items.resize(succ.start[n]);
+    std::vector<uint32_t> fill(succ.start.begin(), succ.start.end() - 1);
+    each_arc([&](uint32_t u, uint32_t v) { succ.items[fill[u]++] = v; });
   }
-  const Adjacency succ = successors(n, arcs);
 
   // First pass: finishing order of an iterative depth-first search.
   std::vector<uint8_t> visited(n, 0);
@@ -138,6 +142,7 @@ std::vector<CycleGroup> annotate_cycles(api::FileGraph& graph, const coupling::F
 
   // Second pass: components over the reversed edges, latest finish first.
   const Adjacency pred = predecessors(succ);
+  succ = {};
   std::vector<uint8_t> assigned(n, 0);
   std::vector<const std::string*> kind_of(n, nullptr);
   static const std::string kMutual = "mutual", kChain = "chain";

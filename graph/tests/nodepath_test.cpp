@@ -108,6 +108,45 @@ TEST(RelativizeToTarget, EdgeEndsThatNameNoNode) {
 // An id is renamed wherever it is named once some node that is not external
 // has it: an external node of that id too, and parents and edge ends that
 // name it, whichever list or place they are in.
+// A package's fan-out: every importing file has an edge to every file of the
+// package. The edges that name one id, made apart or sharing it, come out
+// with the same new text, which they share.
+TEST(RelativizeToTarget, EdgesThatNameOneIdShareItsNewText) {
+  std::vector<Node> nodes;
+  std::vector<api::SharedText> importing, imported;
+  for (const char* name : {"b1.go", "b2.go", "b3.go"}) {
+    nodes.push_back(file(std::string("/w/p/b/") + name));
+    importing.emplace_back(nodes.back().id);
+  }
+  for (const char* name : {"a1.go", "a2.go"}) {
+    nodes.push_back(file(std::string("/w/p/a/") + name));
+    imported.emplace_back(nodes.back().id);
+  }
+  std::vector<Edge> edges;
+  for (const api::SharedText& from : importing) {
+    for (const api::SharedText& to : imported) edges.push_back(Edge{from, to, "uses", 1, {}});
+  }
+  // An edge whose ends were made apart from equal texts, and a source that
+  // comes back after another.
+  edges.push_back(Edge{"/w/p/b/b3.go", "/w/p/a/a1.go", "uses", 2, {}});
+  edges.push_back(Edge{importing[0], "/w/p/gone.go", "uses", 3, {}});
+  graph::relativize_to_target(nodes, edges, "/w/p", kRoots);
+  std::vector<std::string> shown;
+  for (const Edge& e : edges) shown.push_back(e.source + " > " + e.target);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "{target}/b/b1.go > {target}/a/a1.go", "{target}/b/b1.go > {target}/a/a2.go",
+                       "{target}/b/b2.go > {target}/a/a1.go", "{target}/b/b2.go > {target}/a/a2.go",
+                       "{target}/b/b3.go > {target}/a/a1.go", "{target}/b/b3.go > {target}/a/a2.go",
+                       "{target}/b/b3.go > {target}/a/a1.go", "{target}/b/b1.go > {target}/gone.go"}));
+  for (const Edge& e : edges) {
+    EXPECT_TRUE(e.target.same(edges[e.target == "{target}/a/a1.go" ? 0 : e.target == "{target}/a/a2.go" ? 1 : 7].target));
+  }
+  EXPECT_TRUE(edges[0].source.same(edges[1].source));
+  EXPECT_TRUE(edges[0].source.same(edges[7].source));
+  EXPECT_TRUE(edges[6].source.same(edges[4].source));
+  EXPECT_TRUE(edges[1].target.same(edges[3].target));
+}
+
 TEST(RelativizeToTarget, EveryMentionOfARenamedId) {
   std::vector<Node> files = {Node{"/w/p/a.py", "external", "a", std::nullopt, {}},
                              Node{"/w/p/b.py", "external", "b", std::nullopt, {}}};

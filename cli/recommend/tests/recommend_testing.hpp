@@ -103,7 +103,7 @@ inline const std::vector<std::pair<std::string, std::string>>& hostile_names() {
 
 inline graph::LevelGraph hostile_level() {
   graph::LevelGraph level = sample_level();
-  const auto rename = [](std::string& id) {
+  const auto rename = [](auto& id) {
     for (const auto& [from, to] : hostile_names()) {
       if (id == "{target}/" + from) id = "{target}/" + to;
     }

@@ -305,8 +305,9 @@ TEST_F(CheckLevel, HostFunctionsTakeStepsForTheirWork) {
 
 TEST_F(CheckLevel, EnvironmentLists) {
   EXPECT_EQ(*env_.files, (Paths{"README", "src/a.rs", "src/b.rs", "src/util/c.rs"}));
-  EXPECT_EQ(env_.deps.at("{target}/src/a.rs"), (Paths{"serde", "src/b.rs"}));
-  EXPECT_EQ(env_.rdeps.at("{target}/src/a.rs"), (Paths{"src/b.rs", "src/util/c.rs"}));
+  using SharedPaths = std::vector<api::SharedText>;
+  EXPECT_EQ(env_.deps.at("{target}/src/a.rs"), (SharedPaths{"serde", "src/b.rs"}));
+  EXPECT_EQ(env_.rdeps.at("{target}/src/a.rs"), (SharedPaths{"src/b.rs", "src/util/c.rs"}));
   EXPECT_EQ(env_.siblings.at("src"), (Paths{"src/a.rs", "src/b.rs"}));
   EXPECT_EQ(env_.siblings.at(""), Paths{"README"});
   EXPECT_EQ(env_.populations->not_empty.at("cyclomatic"), std::vector<double>{5});

@@ -133,6 +133,38 @@ TEST(NormalizeEdges, MatchesThePlainWayOnRandomGraphs) {
   }
 }
 
+// Plugins mostly give their edges in order, a file's edges sharing its id:
+// such edges are cleaned in place, and must come out as any others do.
+TEST(NormalizeEdges, MatchesThePlainWayOnOrderedEdgesThatShareTheirEnds) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 50; ++round) {
+    std::uniform_int_distribution<int> pick(0, 12), kind(0, 2), lines(0, 5);
+    std::vector<api::SharedText> ends;  // each id made once, shared by its edges
+    for (int i = 0; i <= 12; ++i) ends.emplace_back("{target}/package/file" + std::to_string(i) + ".go");
+    api::FileGraph g;
+    for (int i = 0; i < 10; ++i) {
+      g.nodes.push_back(node(std::string(ends[static_cast<size_t>(pick(rng))]), i % 4 ? "file" : "external"));
+    }
+    for (int i = 0; i < 60; ++i) {
+      api::Edge e;
+      e.source = ends[static_cast<size_t>(pick(rng))];
+      e.target = ends[static_cast<size_t>(pick(rng))];
+      e.kind = kind(rng) ? "uses" : "use";
+      e.line = static_cast<uint32_t>(lines(rng));
+      g.edges.push_back(std::move(e));
+    }
+    // In order, repeats and self-edges still among them (the first of each
+    // repeat keeps its line); in a few rounds one edge is out of order.
+    std::stable_sort(g.edges.begin(), g.edges.end(), [](const api::Edge& a, const api::Edge& b) {
+      return std::tie(a.source, a.target, a.kind) < std::tie(b.source, b.target, b.kind);
+    });
+    if (round % 10 == 9) std::swap(g.edges.front(), g.edges.back());
+    api::FileGraph got = g;
+    normalize_edges(got);
+    EXPECT_EQ(got, reference_normalize(g)) << "round " << round;
+  }
+}
+
 TEST(TextIndex, NumbersTextsInOrderOfFirstSightAndGrows) {
   std::vector<std::string> texts;
   for (int i = 0; i < 1000; ++i) texts.push_back("t" + std::to_string(i % 700));
@@ -142,6 +174,23 @@ TEST(TextIndex, NumbersTextsInOrderOfFirstSightAndGrows) {
   EXPECT_EQ(index.find("t699"), 699u);
   EXPECT_EQ(index.find("t700"), TextIndex::kNone);
   EXPECT_EQ(index.text(5), "t5");
+}
+
+TEST(SharedTextIndex, NumbersByTextWhereverItsCharactersLie) {
+  SharedTextIndex index(4);
+  const api::SharedText a("{target}/a/a00001.go");
+  const api::SharedText a_again = a;                        // the same characters
+  const api::SharedText a_apart("{target}/a/a00001.go");   // equal characters elsewhere
+  const std::string b = "{target}/b/b00001.go";
+  EXPECT_EQ(index.find(a), TextIndex::kNone);
+  EXPECT_EQ(index.number(a), 0u);  // not the miss that find saw
+  EXPECT_EQ(index.number(a_again), 0u);
+  EXPECT_EQ(index.number(a_apart), 0u);
+  EXPECT_EQ(index.find(b), TextIndex::kNone);
+  EXPECT_EQ(index.number(b), 1u);
+  EXPECT_EQ(index.find(b), 1u);
+  EXPECT_EQ(index.find(a_apart), 0u);
+  EXPECT_EQ(index.index().size(), 2u);
 }
 
 // fan_in / fan_out / fan_out_external of each internal node, absent as 0.
@@ -188,6 +237,11 @@ TEST(AnnotateCoupling, CountsDistinctFlowNeighbours) {
        {{node("a")}, {edge("a", "ghost")}},
        {"uses"},
        {{"a", "-/1/-"}}},
+      {"repeated neighbours inside and outside, from one node, count once each",
+       {{node("a"), node("b"), node("x", "external"), node("c")},
+        {edge("a", "x"), edge("a", "b"), edge("a", "x", "imports"), edge("a", "b", "imports"), edge("c", "a")}},
+       {"uses", "imports"},
+       {{"a", "1/1/1"}, {"b", "1/-/-"}, {"c", "-/1/-"}, {"x", "-/-/-"}}},
       {"hub",
        {{node("a"), node("b"), node("c"), node("hub")},
         {edge("a", "hub"), edge("b", "hub"), edge("c", "hub"), edge("hub", "a")}},

@@ -358,7 +358,8 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   const std::uint32_t production = static_cast<std::uint32_t>(scans.size());
 
   const NamespaceTree namespaces(scans);
-  std::vector<std::string> ids;
+  // Each id is held once, and shared by every edge to or from its file.
+  std::vector<api::SharedText> ids;
   ids.reserve(scans.size());
   for (const CSharpFileScan& scan : scans) ids.push_back(text::repair_utf8(scan.path));
 
@@ -378,7 +379,7 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
   for (const std::vector<std::uint32_t>* targets : resolved) edge_count += targets != nullptr ? targets->size() : 1;
   api::FileGraph graph;
   graph.edges.reserve(edge_count);
-  std::unordered_set<std::string, TextHash, std::equal_to<>> externals;
+  std::unordered_map<std::string, api::SharedText, TextHash, std::equal_to<>> externals;  // id -> its text for edges
   auto declaring = resolved.begin();
   for (std::uint32_t i = 0; i < production; ++i) {
     error::Result<void> done = shared::analysing(scans[i].path, [&] {
@@ -393,11 +394,12 @@ error::Result<api::FileGraph> graph_of(const std::filesystem::path& root, std::v
         // The part of a type's name is no name of its own.
         if (one.reach == CSharpReach::type_part) continue;
         std::string external = s.external_prefix + one.target;
-        if (!externals.contains(external)) {
-          externals.insert(external);
+        auto [known, fresh] = externals.try_emplace(external);
+        if (fresh) {
           graph.nodes.push_back(external_node(external, one.target, s));
+          known->second = external;
         }
-        graph.edges.push_back(api::Edge{ids[i], std::move(external), s.uses_edge, one.line, {}});
+        graph.edges.push_back(api::Edge{ids[i], known->second, s.uses_edge, one.line, {}});
       }
     });
     if (!done) return std::move(done).error();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,8 +33,9 @@
 namespace plugins::go::structure {
 namespace {
 
-// Import path of a package -> the ids of its files, in walk order.
-using PackageIndex = std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>>;
+// Import path of a package -> the ids of its files, in walk order. Each id is
+// held once, and shared by every edge to its file.
+using PackageIndex = std::unordered_map<std::string, std::vector<api::SharedText>, TextHash, std::equal_to<>>;
 
 // The files of the graph; those left out go into `left_out`, by why. One
 // too large to read is left out here, as one never listed: its package's
@@ -104,8 +106,8 @@ error::Result<std::optional<std::string>> read_text(fileio::UnlinkedReader& read
   return bytes;
 }
 
-// Builds the graph file by file; the checks of the built-in table run
-// before the first node or edge that needs them.
+// Reads the files one by one, then makes the graph of them all; the checks
+// of the built-in table run before the first node or edge that needs them.
 class Builder {
  public:
   // `left_out` holds the files the graph leaves out by their packages: an
@@ -124,6 +126,8 @@ class Builder {
         lost_(ignored),
         held_(ignored) {}
 
+  // Reads and parses `file` (a path of the listing, which outlives the
+  // builder) and keeps its line count and its imports for link().
   error::Result<void> add_file(const shared::Parser& parser, const std::string& file) {
     error::Result<std::optional<std::string>> read = read_text(reader_, file, root_);
     if (!read) return std::move(read).error();
@@ -140,14 +144,36 @@ class Builder {
       if (!parsed.tree) return error::Error("parse failed: " + text::shown_path(file));
       imports(ts_tree_root_node(parsed.tree.get()), text, found_);
     }
-    if (!file_checked_) {
-      require_node_attribute("loc");
-      file_checked_ = true;
-    }
-    graph_.nodes.push_back(file_node(file, shared::line_count(text)));
-    const std::string id = graph_.nodes.back().id;  // the list grows below
-    for (const GoImport& one : found_) add_import(id, file, one);
+    Read& read_file = read_.emplace_back(Read{&file, shared::line_count(text), {}});
+    read_file.imports.reserve(found_.size());
+    for (const GoImport& one : found_) read_file.imports.push_back(OwnImport{std::string(one.path), one.line});
     return {};
+  }
+
+  // The nodes and edges of the files read, in their order: a file's node,
+  // the external nodes its imports name first, its edges. A package imported
+  // by many files gives an edge from each to each of its files, millions of
+  // them: they are counted first, so that their list is made once, at its
+  // size, and never copied as it grows.
+  void link() {
+    std::size_t edges = graph_.edges.size();
+    for (const Read& file : read_) {
+      for (const OwnImport& one : file.imports) {
+        if (!internal(one.path)) ++edges;
+        else if (const std::vector<api::SharedText>* targets = files_of(one.path)) edges += targets->size();
+      }
+    }
+    graph_.edges.reserve(edges);
+    for (const Read& file : read_) {
+      if (!file_checked_) {
+        require_node_attribute("loc");
+        file_checked_ = true;
+      }
+      graph_.nodes.push_back(file_node(*file.path, file.loc));
+      const api::SharedText id(graph_.nodes.back().id);  // shared by the file's edges
+      for (const OwnImport& one : file.imports) add_import(id, *file.path, GoImport{one.path, one.line});
+    }
+    read_.clear();
   }
 
   // The graph. A file whose parse ran out of its budget gets no node: the
@@ -181,7 +207,7 @@ class Builder {
     return path.starts_with(m) && (path.size() == m.size() || path[m.size()] == '/');
   }
 
-  void add_import(const std::string& id, std::string_view file, const GoImport& one) {
+  void add_import(const api::SharedText& id, std::string_view file, const GoImport& one) {
     if (!internal(one.path)) {
       if (!nested_.empty()) {
         if (const std::string* module = nested_.module_of(one.path); module && held_.count_as_example(file, one.line))
@@ -190,21 +216,21 @@ class Builder {
       add_external(id, one);
       return;
     }
-    const std::vector<std::string>* targets = files_of(one.path);
+    const std::vector<api::SharedText>* targets = files_of(one.path);
     if (targets == nullptr) {
       const std::vector<std::string> files = files_on_disk(one.path);
       for (const std::string& target : files) add_edge(id, target, one.line);
       if (files.empty() && lost_.count_as_example(file, one.line)) lost_.describe("imports " + text::quoted(one.path));
       return;
     }
-    for (const std::string& target : *targets) {
+    for (const api::SharedText& target : *targets) {
       if (target != id) add_edge(id, target, one.line);
     }
   }
 
   // The files of the module's package `path`: those of the graph, else
   // those it leaves out; null when it has none.
-  const std::vector<std::string>* files_of(std::string_view path) const {
+  const std::vector<api::SharedText>* files_of(std::string_view path) const {
     if (const auto package = index_.find(path); package != index_.end()) return &package->second;
     if (const auto package = left_out_.find(path); package != left_out_.end()) return &package->second;
     return nullptr;
@@ -232,10 +258,11 @@ class Builder {
     return files;
   }
 
-  void add_external(const std::string& id, const GoImport& one) {
+  void add_external(const api::SharedText& id, const GoImport& one) {
     std::string external = settings_.external_prefix;
     external += one.path;
-    if (externals_.insert(external).second) {
+    auto [known, fresh] = externals_.try_emplace(external);
+    if (fresh) {
       require_node_attribute("external");
       api::Node node;
       node.id = external;
@@ -243,11 +270,12 @@ class Builder {
       node.name = std::string(shared::file_name(one.path));
       node.attributes.emplace("external", true);
       graph_.nodes.push_back(std::move(node));
+      known->second = external;
     }
-    add_edge(id, std::move(external), one.line);
+    add_edge(id, known->second, one.line);
   }
 
-  void add_edge(const std::string& source, std::string target, std::uint32_t line) {
+  void add_edge(const api::SharedText& source, api::SharedText target, std::uint32_t line) {
     uses_edge_kind();
     graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
   }
@@ -260,11 +288,22 @@ class Builder {
   const fileio::TreeRoot tree_;
   const GoStructureConfig& settings_;
   api::FileGraph graph_;
-  std::set<std::string, std::less<>> externals_;
+  std::map<std::string, api::SharedText, std::less<>> externals_;  // external id -> its text for edges
   shared::LostImports lost_;
   shared::HeldImports held_;
   std::vector<GoImport> found_;  // the current file's imports, kept for their storage
   fileio::UnlinkedReader reader_;  // the files, read one after the other
+  // A file read, waiting for link().
+  struct OwnImport {
+    std::string path;
+    std::uint32_t line;
+  };
+  struct Read {
+    const std::string* path;
+    std::int64_t loc;
+    std::vector<OwnImport> imports;
+  };
+  std::vector<Read> read_;
   bool file_checked_ = false;
 };
 
@@ -310,6 +349,7 @@ error::Result<api::FileGraph> build(const std::filesystem::path& root, bool skip
       return std::move(added).error();
     }
   }
+  builder.link();
   builder.lost().warn("go", "import of a package of the module finds no file of the tree and gives no edge",
                       "imports of packages of the module find no file of the tree and give no edge", root,
                       "; the module holds no such package");

@@ -66,6 +66,21 @@ TEST_F(CSharpGraph, UsingReachesEveryDeclaringFileButItsOwn) {
   for (const std::string& node : nodes(build())) EXPECT_FALSE(node.starts_with("ext:")) << node;
 }
 
+// A using reaches every file that declares its namespace: the edges name
+// each file, and each external namespace, by one shared id.
+TEST_F(CSharpGraph, TheEdgesToAFileShareItsId) {
+  tree.file("A.cs", "using Acme.Core;\nusing System;\n");
+  tree.file("B.cs", "using Acme.Core;\nusing System;\n");
+  tree.file("C.cs", "namespace Acme.Core { }\n");
+  const api::FileGraph graph = build();
+  EXPECT_EQ(edges(graph), (Lines{"A.cs > C.cs @1", "A.cs > ext:System @2", "B.cs > C.cs @1", "B.cs > ext:System @2"}));
+  const std::vector<api::Edge>& e = graph.edges;
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_TRUE(e[0].source.same(e[1].source));
+  EXPECT_TRUE(e[0].target.same(e[2].target));
+  EXPECT_TRUE(e[1].target.same(e[3].target));
+}
+
 TEST_F(CSharpGraph, NamesResolveFromTheInnermostNamespaceOutwards) {
   tree.file("Nested.cs", "namespace Outer { namespace Inner { } }\n");
   tree.file("Top.cs", "namespace Inner { }\nnamespace Outer.Deep.Inner { }\n");

@@ -122,6 +122,24 @@ TEST_F(GoGraph, AnImportOfAPackageOfTestFilesAloneLeadsToThem) {
             "imports \"shop/app/gone\"; the module holds no such package\n");
 }
 
+// Every file importing a package has an edge to each of its files: the
+// edges name each file by one shared id, not by copies of it.
+TEST_F(GoGraph, TheEdgesToAFileShareItsId) {
+  shop();
+  tree.file("b.go", "package app\n\nimport (\n\t\"fmt\"\n\t\"shop/app/util\"\n)\n");
+  const auto graph = build();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(edges(*graph), (Lines{"a.go > ext:fmt @4", "a.go > util/num.go @5", "a.go > util/str.go @5",
+                                  "b.go > ext:fmt @4", "b.go > util/num.go @5", "b.go > util/str.go @5",
+                                  "util/str.go > a.go @3", "util/str.go > b.go @3"}));
+  const std::vector<api::Edge>& e = graph->edges;
+  ASSERT_EQ(e.size(), 8u);
+  EXPECT_TRUE(e[0].source.same(e[2].source));  // a.go
+  EXPECT_TRUE(e[0].target.same(e[3].target));  // ext:fmt
+  EXPECT_TRUE(e[1].target.same(e[4].target));  // util/num.go
+  EXPECT_TRUE(e[2].target.same(e[5].target));  // util/str.go
+}
+
 TEST_F(GoGraph, ImportPathsInsideAndOutsideTheModule) {
   shop();
   tree.file("b.go", R"(package app

@@ -196,7 +196,7 @@ TEST_F(MarkdownGraph, TargetsOutsideTheTreeTellNothing) {
   const api::FileGraph graph = plugins::md::structure::build(root, plugins::walker::Switches{}).value();
   const std::string prefix = root.string() + "/";
   Lines shown;
-  for (const api::Edge& e : graph.edges) shown.push_back(e.source.substr(prefix.size()) + " > " + e.target.substr(prefix.size()));
+  for (const api::Edge& e : graph.edges) shown.push_back(std::string(e.source.substr(prefix.size())) + " > " + std::string(e.target.substr(prefix.size())));
   EXPECT_EQ(shown, (Lines{"README.md > alias.md"}));  // a link that stays inside
   ASSERT_EQ(graph.nodes.size(), 2u);
   EXPECT_EQ(graph.nodes[0].attributes.at("links"), api::AttrValue(std::int64_t{14}));
