@@ -181,6 +181,11 @@ class SharedTexts {
   SharedText get(std::string_view text);
   // The pool's text equal to `text`: `text` itself the first time.
   SharedText get(const SharedText& text);
+  // The pool's text equal to `text`, if it has one.
+  const SharedText* find(std::string_view text) const {
+    const auto found = texts_.find(text);
+    return found == texts_.end() ? nullptr : &*found;
+  }
 
  private:
   std::unordered_set<SharedText, SharedTextHash, SharedTextEqual> texts_;

@@ -8,7 +8,8 @@ default N of 3,000). With --vorlix, runs `vorlix report` (the default
 artifacts: the JSON snapshot and the page) and `vorlix check` on it under
 /usr/bin/time -v, from the tree, from another folder and from `/`, and
 prints for each run the peak resident set size, the wall time and the size
-of every artifact written.
+of every artifact written. With --check-rule, a check rule that reads each
+node's `deps` and `rdeps` lists is added to both commands.
 
     bench/memory/package_fan_out.py --out /tmp/fan --vorlix build/cli/vorlix
     bench/memory/package_fan_out.py --out /tmp/fan --lang csharp --files 4500
@@ -70,14 +71,20 @@ def artifacts_in(folder):
     return found
 
 
-def run_once(vorlix, command, plugin, tree, cwd):
+# A check rule that binds every node's lists of dependencies and dependants
+# (and holds for none of them), for --check-rule.
+CHECK_RULE = ['--config', 'plugins.base.rules.checks.fan.when="size(deps) > 0 && size(rdeps) > 0"',
+              '--config', 'plugins.base.rules.checks.fan.message="{path} both depends and is depended on"']
+
+
+def run_once(vorlix, command, plugin, tree, cwd, extra=()):
     """Runs one command from `cwd`; its peak memory, wall time, status and
     the artifacts it wrote (paths and sizes), which are then removed."""
     out_dir = os.path.join(cwd, ".vorlix")
     existed = os.path.isdir(out_dir)
     before = artifacts_in(out_dir) if existed else set()
     args = ["/usr/bin/time", "-v", vorlix, command, tree, "--plugins", plugin,
-            "--git.branch", "b", "--git.commit", "c", "--git.dirty-files", "0"]
+            "--git.branch", "b", "--git.commit", "c", "--git.dirty-files", "0", *extra]
     run = subprocess.run(args, capture_output=True, text=True, cwd=cwd)
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
     wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", run.stderr)
@@ -115,6 +122,8 @@ def main():
                         help="where to run from (repeatable; all three by default)")
     parser.add_argument("--command", dest="commands", action="append", choices=["report", "check"],
                         help="the commands to run (repeatable; both by default)")
+    parser.add_argument("--check-rule", action="store_true",
+                        help="add a check rule that reads every node's deps and rdeps lists")
     args = parser.parse_args()
 
     tree, size = write_tree(os.path.abspath(args.out), args.lang, args.files)
@@ -130,7 +139,7 @@ def main():
         for place in args.places or ["tree", "other", "root"]:
             cwd, target = places[place]
             for command in args.commands or ["report", "check"]:
-                r = run_once(vorlix, command, plugin, target, cwd)
+                r = run_once(vorlix, command, plugin, target, cwd, CHECK_RULE if args.check_rule else ())
                 peak = "?" if r["peak_kib"] is None else shown_bytes(r["peak_kib"] * 1024)
                 sizes = ", ".join(f"{ext or 'file'} {shown_bytes(n)}" for ext, n in r["written"]) or "-"
                 print(f"{command:<6} from {place:<5}  peak {peak:>8}  wall {r['wall']:>8}  "

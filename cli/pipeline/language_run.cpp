@@ -303,22 +303,32 @@ void keep_edges_between_nodes(api::FileGraph& graph, std::span<const api::LeftOu
       if (reason == nullptr) taken.insert(id);
     }
   }
-  std::unordered_set<std::string_view> ids;
-  ids.reserve(graph.nodes.size());
-  for (const api::Node& node : graph.nodes) ids.insert(node.id);
+  // The ids of the nodes, each held once: the ends of the edges that stay
+  // share them from here on, whether or not the plugin made its edges of one
+  // id share it, so every later step meets each id at one place.
+  api::SharedTexts ids;
+  for (const api::Node& node : graph.nodes) ids.get(std::string_view(node.id));
   DroppedEdges dropped(lang, table, graph.left_out);
-  std::erase_if(graph.edges, [&](const api::Edge& edge) {
-    const bool source = ids.contains(edge.source);
-    const bool target = ids.contains(edge.target);
-    if (source && target) return false;
-    if (ignored.contains(edge.source)) return true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+    api::Edge& edge = graph.edges[i];
+    const api::SharedText* source = ids.find(edge.source);
+    const api::SharedText* target = ids.find(edge.target);
+    if (source && target) {
+      if (!edge.source.same(*source)) edge.source = *source;
+      if (!edge.target.same(*target)) edge.target = *target;
+      if (kept != i) graph.edges[kept] = std::move(edge);
+      ++kept;
+      continue;
+    }
+    if (ignored.contains(edge.source)) continue;
     if (taken.contains(edge.source) || taken.contains(edge.target)) {
       dropped.count(edge, DroppedEdges::kLeftOut);
     } else {
-      dropped.count(edge, target ? DroppedEdges::kNotHeld : dropped.cause_by_target(edge));
+      dropped.count(edge, target != nullptr ? DroppedEdges::kNotHeld : dropped.cause_by_target(edge));
     }
-    return true;
-  });
+  }
+  graph.edges.erase(graph.edges.begin() + static_cast<std::ptrdiff_t>(kept), graph.edges.end());
   if (!ignored.empty()) {
     std::unordered_set<std::string_view> removed;
     for (const api::Node& node : graph.nodes) {

@@ -66,12 +66,23 @@ void normalize_edges(api::FileGraph& graph) {
   // the texts are hardly more than the nodes.
   SharedTextIndex index(graph.nodes.size() + 64);
   auto number = [&](std::string_view text) { return index.number(text); };
+  // Edges mostly share their kind, held in each edge when it is short: a
+  // kind like the one before is numbered as it was.
+  const api::SharedText* last_kind = nullptr;
+  uint32_t last_kind_number = 0;
+  auto kind_number = [&](const api::SharedText& kind) {
+    if (!last_kind || !kind.same(*last_kind)) {
+      last_kind = &kind;
+      last_kind_number = number(kind);
+    }
+    return last_kind_number;
+  };
   std::vector<uint32_t> node_numbers(graph.nodes.size());
   for (size_t i = 0; i < graph.nodes.size(); ++i) node_numbers[i] = number(graph.nodes[i].id);
   for (const api::Edge& e : edges) {
     number(e.source);
     number(e.target);
-    number(e.kind);
+    kind_number(e.kind);
   }
   const std::vector<std::string_view>& texts = index.index().texts();
   std::vector<uint32_t> by_text(texts.size());
@@ -86,7 +97,7 @@ void normalize_edges(api::FileGraph& graph) {
   };
   auto key_of = [&](size_t i) {
     const api::Edge& e = edges[i];
-    return Key{rank[number(e.source)], rank[number(e.target)], rank[number(e.kind)], static_cast<uint32_t>(i)};
+    return Key{rank[number(e.source)], rank[number(e.target)], rank[kind_number(e.kind)], static_cast<uint32_t>(i)};
   };
   auto before = [](const Key& a, const Key& b) {
     if (a.source != b.source) return a.source < b.source;
@@ -98,28 +109,31 @@ void normalize_edges(api::FileGraph& graph) {
 
   // Plugins mostly emit their edges in order already (files in the walk's
   // order, the files of a package in theirs): then the self-edges and the
-  // repeats are dropped in place, and no key is kept for each edge.
+  // repeats are found in one pass and dropped in place, and no key is kept
+  // for each edge. The look-ups all come before any edge moves: the index
+  // views the texts where they lie, short ones inside the edges themselves.
+  std::vector<uint8_t> keep(edges.size(), 0);
   bool sorted = true;
   Key previous{};
   for (size_t i = 0; i < edges.size() && sorted; ++i) {
     const Key k = key_of(i);
     sorted = i == 0 || !before(k, previous);
+    keep[i] = k.source != k.target && !(i > 0 && k.same_ends(previous));
+    if (keep[i]) targeted[k.target] = 1;
     previous = k;
   }
   if (sorted) {
     size_t kept = 0;
-    Key last{};
     for (size_t i = 0; i < edges.size(); ++i) {
-      const Key k = key_of(i);
-      const bool repeat = i > 0 && k.same_ends(last);
-      last = k;
-      if (k.source == k.target || repeat) continue;
-      targeted[k.target] = 1;
+      if (!keep[i]) continue;
       if (kept != i) edges[kept] = std::move(edges[i]);
       ++kept;
     }
+    keep = {};
     edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(kept), edges.end());
   } else {
+    keep = {};
+    std::fill(targeted.begin(), targeted.end(), 0);
     // Sorted by (source, target, kind) and then by position, the first of
     // several duplicates leads its run: keeping it keeps the first one.
     std::vector<Key> keys(edges.size());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -149,7 +150,7 @@ TEST(NormalizeEdges, MatchesThePlainWayOnOrderedEdgesThatShareTheirEnds) {
       api::Edge e;
       e.source = ends[static_cast<size_t>(pick(rng))];
       e.target = ends[static_cast<size_t>(pick(rng))];
-      e.kind = kind(rng) ? "uses" : "use";
+      e.kind = std::array{"use", "uses", "import"}[static_cast<size_t>(kind(rng))];
       e.line = static_cast<uint32_t>(lines(rng));
       g.edges.push_back(std::move(e));
     }

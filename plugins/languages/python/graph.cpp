@@ -220,7 +220,7 @@ class Builder {
       file_checked_ = true;
     }
     graph_.nodes.push_back(shared::file_node(file.path, *scan.loc, visibility(file.module, settings_)));
-    const std::string id = graph_.nodes.back().id;
+    const api::SharedText id = ids_.get(std::string_view(graph_.nodes.back().id));  // shared by the file's edges
     const imports::Importer importer{file.module, is_package_init(file.path)};
     for (const PythonImport& one : scan.found) add_import(id, file.path, importer, one);
   }
@@ -245,7 +245,7 @@ class Builder {
     return text;
   }
 
-  void add_import(const std::string& id, std::string_view path, const imports::Importer& importer,
+  void add_import(const api::SharedText& id, std::string_view path, const imports::Importer& importer,
                   const PythonImport& one) {
     std::vector<std::string_view> targets = imports::resolve(one.module, one.names, importer, index_);
     const bool absolute = !one.module.empty() && !one.module.starts_with('.');
@@ -256,7 +256,7 @@ class Builder {
         add_external(id, path, importer, one);
       } else if (!one.module.empty()) {
         if (std::optional<std::string> file = file_on_disk(importer, one)) {
-          add_edge(id, std::move(*file), one.line);
+          add_edge(id, *file, one.line);
         } else if (lost_.count_as_example(path, one.line)) {
           lost_.describe(statement(one));
         }
@@ -264,7 +264,7 @@ class Builder {
       return;
     }
     for (std::string_view target : targets) {
-      if (target != id) add_edge(id, std::string(target), one.line);
+      if (target != id) add_edge(id, target, one.line);
     }
   }
 
@@ -301,7 +301,7 @@ class Builder {
     return std::nullopt;
   }
 
-  void add_external(const std::string& id, std::string_view path, const imports::Importer& importer,
+  void add_external(const api::SharedText& id, std::string_view path, const imports::Importer& importer,
                     const PythonImport& one) {
     if (!held_.empty()) count_held(path, importer, one);
     const std::string_view package = std::string_view(one.module).substr(0, one.module.find('.'));
@@ -310,7 +310,7 @@ class Builder {
       require_node_attribute("external");
       graph_.nodes.push_back(shared::external_node(external, package));
     }
-    add_edge(id, std::move(external), one.line);
+    add_edge(id, external, one.line);
   }
 
   // Counts an import that becomes an external node when another root of
@@ -324,12 +324,14 @@ class Builder {
     });
   }
 
-  void add_edge(const std::string& source, std::string target, std::uint32_t line) {
+  // The edges that name one file share its id: a module imported by many
+  // files is named once.
+  void add_edge(const api::SharedText& source, std::string_view target, std::uint32_t line) {
     if (!edge_checked_) {
       require_uses_edge_kind();
       edge_checked_ = true;
     }
-    graph_.edges.push_back(api::Edge{source, std::move(target), "uses", line, {}});
+    graph_.edges.push_back(api::Edge{source, ids_.get(target), "uses", line, {}});
   }
 
   const ModuleIndex& index_;
@@ -344,6 +346,7 @@ class Builder {
   const Settings& settings_;
   api::FileGraph graph_;
   std::set<std::string, std::less<>> externals_;
+  api::SharedTexts ids_;  // the ids the edges name
   shared::LostImports lost_;
   shared::HeldImports held_imports_;
   bool file_checked_ = false;
