@@ -29,7 +29,7 @@ void SharedText::free_block() noexcept {
   Block* b = block();
   b->~Block();
   ::operator delete(b);
-  word_ = 0;
+  word_ = kInline;
 }
 
 std::ostream& operator<<(std::ostream& os, const SharedText& text) { return os << text.view(); }

@@ -41,7 +41,7 @@ class SharedText {
   SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
   SharedText(const char* text) : SharedText(std::string_view(text)) {}
   SharedText(const SharedText& other) noexcept : word_(other.word_) { retain(); }
-  SharedText(SharedText&& other) noexcept : word_(std::exchange(other.word_, 0)) {}
+  SharedText(SharedText&& other) noexcept : word_(std::exchange(other.word_, kInline)) {}
   SharedText& operator=(const SharedText& other) noexcept {
     SharedText copy(other);
     swap(copy);
@@ -58,7 +58,6 @@ class SharedText {
 
   std::string_view view() const noexcept {
     if (word_ & kInline) return {reinterpret_cast<const char*>(&word_) + 1, (word_ & 0xff) >> 1};
-    if (word_ == 0) return {};
     const Block* b = block();
     return {b->chars(), b->size};
   }
@@ -74,7 +73,7 @@ class SharedText {
   const char* data() const noexcept { return view().data(); }
   std::size_t size() const noexcept { return view().size(); }
   std::size_t length() const noexcept { return size(); }
-  bool empty() const noexcept { return word_ == 0; }
+  bool empty() const noexcept { return word_ == kInline; }
   std::string_view::const_iterator begin() const noexcept { return view().begin(); }
   std::string_view::const_iterator end() const noexcept { return view().end(); }
   char operator[](std::size_t i) const noexcept { return view()[i]; }
@@ -135,17 +134,18 @@ class SharedText {
   };
 
   // The word's lowest bit: set for a short text held in the word (its
-  // length in the next three bits, its bytes in the word's other seven),
-  // clear for a pointer to a Block (never odd) or for the empty text (0).
+  // length in the next three bits, its bytes in the word's other seven; the
+  // empty text is the short text of none), clear for a pointer to a Block
+  // (never odd).
   static constexpr std::uintptr_t kInline = 1;
   static constexpr std::size_t kInlineMax = sizeof(std::uintptr_t) - 1;
 
   Block* block() const noexcept { return reinterpret_cast<Block*>(word_); }
   void retain() const noexcept {
-    if (word_ != 0 && !(word_ & kInline)) block()->refs.fetch_add(1, std::memory_order_relaxed);
+    if (!(word_ & kInline)) block()->refs.fetch_add(1, std::memory_order_relaxed);
   }
   void release() noexcept {
-    if (word_ != 0 && !(word_ & kInline) && block()->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_block();
+    if (!(word_ & kInline) && block()->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_block();
   }
   void free_block() noexcept;
   static std::string join(std::string_view a, std::string_view b) {
@@ -155,7 +155,7 @@ class SharedText {
     return out;
   }
 
-  std::uintptr_t word_ = 0;
+  std::uintptr_t word_ = kInline;
 };
 
 inline void swap(SharedText& a, SharedText& b) noexcept { a.swap(b); }
