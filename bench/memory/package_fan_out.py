@@ -7,9 +7,10 @@ the package it imports, so the tree holds N x N edges (9 million for the
 default N of 3,000). With --vorlix, runs `vorlix report` (the default
 artifacts: the JSON snapshot and the page) and `vorlix check` on it under
 /usr/bin/time -v, from the tree, from another folder and from `/`, and
-prints for each run the peak resident set size, the wall time and the size
-of every artifact written. With --check-rule, a check rule that reads each
-node's `deps` and `rdeps` lists is added to both commands.
+prints for each run the peak resident set size, the wall time, the
+processor time (user + system) and the size of every artifact written.
+With --check-rule, a check rule that reads each node's `deps` and `rdeps`
+lists is added to both commands.
 
     bench/memory/package_fan_out.py --out /tmp/fan --vorlix build/cli/vorlix
     bench/memory/package_fan_out.py --out /tmp/fan --lang csharp --files 4500
@@ -89,6 +90,7 @@ def run_once(vorlix, command, plugin, tree, cwd, extra=()):
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
     wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", run.stderr)
     status = re.search(r"Exit status: (\d+)", run.stderr)
+    cpu = [re.search(rf"{kind} time \(seconds\): ([\d.]+)", run.stderr) for kind in ("User", "System")]
     written = []
     if os.path.isdir(out_dir):
         for path in sorted(artifacts_in(out_dir) - before):
@@ -102,6 +104,7 @@ def run_once(vorlix, command, plugin, tree, cwd, extra=()):
     return {
         "peak_kib": int(peak.group(1)) if peak else None,
         "wall": wall.group(1) if wall else "?",
+        "cpu": "%.1f s" % sum(float(m.group(1)) for m in cpu) if all(cpu) else "?",
         "status": int(status.group(1)) if status else None,
         "written": written,
         "note": errors[0][:100] if errors else "",
@@ -142,7 +145,7 @@ def main():
                 r = run_once(vorlix, command, plugin, target, cwd, CHECK_RULE if args.check_rule else ())
                 peak = "?" if r["peak_kib"] is None else shown_bytes(r["peak_kib"] * 1024)
                 sizes = ", ".join(f"{ext or 'file'} {shown_bytes(n)}" for ext, n in r["written"]) or "-"
-                print(f"{command:<6} from {place:<5}  peak {peak:>8}  wall {r['wall']:>8}  "
+                print(f"{command:<6} from {place:<5}  peak {peak:>8}  wall {r['wall']:>8}  cpu {r['cpu']:>7}  "
                       f"status {r['status']}  {sizes}  {r['note']}", flush=True)
     finally:
         shutil.rmtree(other, ignore_errors=True)
