@@ -105,9 +105,6 @@ TEST(RelativizeToTarget, EdgeEndsThatNameNoNode) {
   }
 }
 
-// An id is renamed wherever it is named once some node that is not external
-// has it: an external node of that id too, and parents and edge ends that
-// name it, whichever list or place they are in.
 // A package's fan-out: every importing file has an edge to every file of the
 // package. The edges that name one id, made apart or sharing it, come out
 // with the same new text, which they share.
@@ -147,6 +144,9 @@ TEST(RelativizeToTarget, EdgesThatNameOneIdShareItsNewText) {
   EXPECT_TRUE(edges[1].target.same(edges[3].target));
 }
 
+// An id is renamed wherever it is named once some node that is not external
+// has it: an external node of that id too, and parents and edge ends that
+// name it, whichever list or place they are in.
 TEST(RelativizeToTarget, EveryMentionOfARenamedId) {
   std::vector<Node> files = {Node{"/w/p/a.py", "external", "a", std::nullopt, {}},
                              Node{"/w/p/b.py", "external", "b", std::nullopt, {}}};
