@@ -4,6 +4,8 @@
 // views: what they point into must outlive the index and stay in place.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -81,7 +83,10 @@ class TextIndex {
 // for a TextIndex.
 class SharedTextIndex {
  public:
-  explicit SharedTextIndex(size_t expected = 16) : index_(expected) {}
+  // The texts met last are remembered at up to 4,096 places, fewer for a
+  // graph of fewer nodes: a small graph does not pay for the whole table.
+  explicit SharedTextIndex(size_t expected = 16)
+      : index_(expected), seen_(std::bit_ceil(std::clamp<size_t>(expected, 16, kSeen))) {}
 
   uint32_t number(std::string_view text) {
     Seen& seen = seen_at(text);
@@ -113,11 +118,11 @@ class SharedTextIndex {
 
   Seen& seen_at(std::string_view text) {
     // Characters are allocated 16 bytes apart at least.
-    return seen_[(reinterpret_cast<uintptr_t>(text.data()) >> 4) & (kSeen - 1)];
+    return seen_[(reinterpret_cast<uintptr_t>(text.data()) >> 4) & (seen_.size() - 1)];
   }
 
   TextIndex index_;
-  std::vector<Seen> seen_ = std::vector<Seen>(kSeen);
+  std::vector<Seen> seen_;
 };
 
 }  // namespace graph::coupling
