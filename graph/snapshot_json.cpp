@@ -84,10 +84,12 @@ void write_edges(jsonio::Emitter& e, const std::vector<api::Edge>& edges) {
   WrittenTexts written;
   const api::Edge* last = nullptr;
   for (const api::Edge& x : edges) {
-    // The edges of one file come together, and share its id and their kind.
-    if (!last || !x.source.same(last->source)) written.add(x.source);
+    // The edges of one file come together, and share its id and their kind:
+    // a text is looked at once where its characters are. A short text lies
+    // inside each edge that holds it, so each copy of it is looked at.
+    if (!last || x.source.data() != last->source.data()) written.add(x.source);
     written.add(x.target);
-    if (!last || !x.kind.same(last->kind)) written.add(x.kind);
+    if (!last || x.kind.data() != last->kind.data()) written.add(x.kind);
     last = &x;
   }
   auto by_ends = [&](const api::Edge& a, const api::Edge& b) {

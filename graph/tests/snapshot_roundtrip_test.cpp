@@ -196,6 +196,27 @@ TEST(SnapshotRoundTrip, InvalidUtf8IdsSortAsWritten) {
   }
 }
 
+// Edges of one short id (held inside each edge, not shared) with invalid
+// bytes sort as written too: each such edge, not only the first of a run,
+// compares as "a\uFFFD", which sorts before "a\U0001F600" though "a\xFF"
+// would sort after it.
+TEST(SnapshotRoundTrip, RepeatedShortInvalidUtf8EndsSortAsWritten) {
+  Snapshot s = rich_snapshot();
+  graph::LevelGraph& g = s.languages["rust"].graphs["files"];
+  g.nodes = {api::Node{"a\xFF", "file", "raw", std::nullopt, {}},
+             api::Node{"a\xF0\x9F\x98\x80", "file", "smile", std::nullopt, {}}};
+  g.edges = {api::Edge{"a\xFF", "to-x", "uses", std::nullopt, {}},
+             api::Edge{"a\xFF", "to-y", "uses", std::nullopt, {}},
+             api::Edge{"a\xF0\x9F\x98\x80", "to-z", "uses", std::nullopt, {}}};
+  g.cycles.clear();
+  for (Style style : {Style::Pretty, Style::Compact}) {
+    const std::string written = graph::write_snapshot(s, style);
+    EXPECT_EQ(written, via_value(s, style));
+    EXPECT_LT(written.find("to-x"), written.find("to-y"));
+    EXPECT_LT(written.find("to-y"), written.find("to-z"));
+  }
+}
+
 TEST(SnapshotRoundTrip, GeneratedAtFraction) {
   Snapshot s = rich_snapshot();
   const struct {
