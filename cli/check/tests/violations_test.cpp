@@ -358,7 +358,9 @@ TEST(Violations, ARuleWhoseTextsAreCutIsNoted) {
   ASSERT_EQ(judged.violations.size(), 7u);
   for (const graph::Violation& v : judged.violations) {
     EXPECT_LE(v.message.size(), graph::checks::kRenderedTextLimit) << v.rule;
-    if (v.why) EXPECT_LE(v.why->size(), graph::checks::kRenderedTextLimit) << v.rule;
+    if (v.why) {
+      EXPECT_LE(v.why->size(), graph::checks::kRenderedTextLimit) << v.rule;
+    }
   }
   // The template is read up to the bound, 1365 placeholders and "{p".
   EXPECT_EQ(judged.violations[0].message.size(), 1365 * 5 + std::string_view("…").size());

@@ -195,7 +195,9 @@ TEST_F(PipelineTest, ANamedLanguageWithNoNodesIsWarnedOfWhereTheRunFails) {
       ASSERT_EQ(r.ok(), c.passes) << (r.ok() ? "" : r.error().message());
       EXPECT_EQ(log.find(skipped) != std::string::npos, c.warned || verbosity == api::kVerbose) << log;
       EXPECT_EQ(log.find(notice) != std::string::npos, c.languages.empty() && c.passes) << log;
-      if (r.ok()) EXPECT_EQ(r->snapshot.plugins, c.languages);
+      if (r.ok()) {
+        EXPECT_EQ(r->snapshot.plugins, c.languages);
+      }
     }
   }
 }
