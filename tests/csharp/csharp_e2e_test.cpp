@@ -41,7 +41,7 @@ const fs::path kProjectFiles = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtu
 
 // A library whose lib/Rings/Ring.cs splits a method's signature and a
 // class's head between `#if`, `#elif` and `#else` branches, around a
-// `#warning` and with symbols the file defines, used by src/Monster.cs; src/Broken.cs, whose namespace
+// `#warning` and with symbols the file defines, used by src/Tally.cs; src/Broken.cs, whose namespace
 // declaration no branch makes readable, used by src/UsesBroken.cs.
 const fs::path kConditional = fs::path(VORLIX_SOURCE_DIR) / "tests/csharp/fixtures/conditional";
 
@@ -198,7 +198,7 @@ TEST(CSharpE2e, ANamespaceAroundBranchesThatSplitDeclarationsIsRead) {
   const std::string ring = "{target}/lib/Rings/Ring.cs";
   const Names edges = files.edges;
   // The library's namespace is read: its user's `using` reaches it.
-  EXPECT_NE(std::find(edges.begin(), edges.end(), "{target}/src/Monster.cs > " + ring + " @2"), edges.end());
+  EXPECT_NE(std::find(edges.begin(), edges.end(), "{target}/src/Tally.cs > " + ring + " @2"), edges.end());
   EXPECT_EQ(std::find(files.nodes.begin(), files.nodes.end(), "ext:Acme.Rings"), files.nodes.end());
   // The directive under `#if` before the namespace counts as the others do.
   EXPECT_NE(std::find(edges.begin(), edges.end(), ring + " > ext:System.Buffers.Binary @7"), edges.end());
