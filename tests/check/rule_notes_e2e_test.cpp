@@ -106,7 +106,8 @@ TEST_F(RuleNotesE2e, TextsOfAMegabyteAreCut) {
 
   const e2e::Outcome report =
       run_from("/", {"report", project_.string(), "--output.sarif.path", (scratch_ / "out.sarif").string(),
-                     "--output.codequality.path", (scratch_ / "cq.json").string()});
+                     "--output.codequality.path", (scratch_ / "cq.json").string(), "--output.json.path",
+                     (scratch_ / "now.json").string(), "--output.html.path", (scratch_ / "now.html").string()});
   EXPECT_EQ(report.status, 0) << report.err;
   EXPECT_EQ(e2e::warning_lines(report.err), std::vector<std::string>{cut}) << report.err;
   EXPECT_LT(fs::file_size(scratch_ / "out.sarif"), kBound);
