@@ -65,12 +65,12 @@ std::optional<std::string> cut_docs_warning(std::span<const graph::Violation> sh
   const std::string bound = std::to_string(graph::checks::kRenderedTextLimit);
   if (rules.size() == 1) {
     return "⚠ rule " + rules.front() + " shows a title, why or fix past " + bound +
-           " bytes from the specification of what it measures, cut there in each finding (it ends in \"…\")";
+           " bytes from the documentation of what it measures, cut there in each finding (it ends in \"…\")";
   }
   const std::size_t total = rules.size();
   rules.resize(std::min(total, kNamedCutDocs));
   return "⚠ " + std::to_string(total) + " rules show a title, why or fix past " + bound +
-         " bytes from the specification of what they measure, cut there in each finding (it ends in \"…\"): " +
+         " bytes from the documentation of what they measure, cut there in each finding (it ends in \"…\"): " +
          text::listed(rules, total, " and ");
 }
 

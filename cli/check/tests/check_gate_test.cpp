@@ -135,7 +135,7 @@ TEST(Gate, DocumentationCutInTheFindingsIsSaidOnce) {
                                             violation("threshold.file.sloc", "SIZ", "{target}/b.py", 2),
                                             violation("cycle.mutual", "CYC", "{target}/a.py", 2)};
   const std::string warning =
-      "⚠ rule `threshold.file.sloc` shows a title, why or fix past 8192 bytes from the specification of what it "
+      "⚠ rule `threshold.file.sloc` shows a title, why or fix past 8192 bytes from the documentation of what it "
       "measures, cut there in each finding (it ends in \"…\")";
   using cli::OutputFormat;
   for (const auto format : {OutputFormat::human, OutputFormat::prompt, OutputFormat::json, OutputFormat::sarif}) {

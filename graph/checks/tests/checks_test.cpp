@@ -240,7 +240,7 @@ TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
 
 // A predicate that gives no boolean on a node says why, and the want of a
 // value the node lacks of a name the level knows (an attribute of some
-// node, a specification of the level, the cycle a node is in) is told from
+// node, an attribute the level declares, the cycle a node is in) is told from
 // any other failure: a count of 0 is stored as none.
 TEST_F(CheckLevel, AFailureIsToldFromAValueTheNodeLacks) {
   LevelGraph level = level_;
