@@ -19,13 +19,9 @@ constexpr std::size_t kShownFailure = 200;
 // the rest.
 constexpr std::size_t kNamedRules = 5;
 
-std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 std::string failing_warning(const FailingRule& rule) {
   return "⚠ check `" + text::escape_controls(rule.id) + "` judged no file: its `when` failed on " +
-         count_of(rule.files, "file", "files") + " and gave true or false on none (the first " +
+         text::counted(rule.files, "file", "files") + " and gave true or false on none (the first " +
          text::escape_controls(rule.first_file) + ": " +
          text::escape_controls(text::cut(rule.first_failure, kShownFailure)) +
          "); the gate checks nothing by this rule until its predicate is mended";
@@ -43,7 +39,7 @@ std::string cut_warning(const std::vector<CutRule>& rules) {
   const std::string bound = std::to_string(graph::checks::kRenderedTextLimit);
   const std::string what = rules.size() == 1 ? "check `" + text::escape_controls(rules.front().id) + "`"
                                              : std::to_string(rules.size()) + " check rules";
-  std::string line = "⚠ " + count_of(findings, "finding", "findings") + " of " + what +
+  std::string line = "⚠ " + text::counted(findings, "finding", "findings") + " of " + what +
                      " had a message, why or fix that renders past " + bound +
                      " bytes, cut there (each ends in \"…\")";
   if (rules.size() > 1) line += ": " + text::listed(named, rules.size(), " and ");

@@ -13,10 +13,6 @@ namespace {
 // How many stopped metrics a warning names before it counts the rest.
 constexpr std::size_t kNamedMetrics = 5;
 
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 // One warning for the metrics a bound of each value stopped: `bound` names
 // it, `count` reads how often it stopped a metric.
 void warn_stopped_by_value_bound(std::string_view lang, const graph::registry::StoppedFormulas& stopped,
@@ -28,11 +24,12 @@ void warn_stopped_by_value_bound(std::string_view lang, const graph::registry::S
     if (nodes == 0) continue;
     ++total;
     if (named.size() < kNamedMetrics) {
-      named.push_back("`" + text::escape_controls(key) + "` on " + plural(nodes, "node", "nodes"));
+      named.push_back("`" + text::escape_controls(key) + "` on " + text::counted(nodes, "node", "nodes"));
     }
   }
   if (total == 0) return;
-  api::log_info("⚠ " + text::escape_controls(lang) + ": " + bound + " stopped " + plural(total, "metric", "metrics") +
+  api::log_info("⚠ " + text::escape_controls(lang) + ": " + bound + " stopped " +
+                text::counted(total, "metric", "metrics") +
                 (total == 1 ? ", which has no value where it was stopped: "
                             : ", which have no value where they were stopped: ") +
                 text::listed(named, total, " and "));
@@ -72,7 +69,8 @@ void warn_run_budget_spent(const cel::StepBudget& steps, const StoppedByLanguage
   std::string line = "⚠ formula evaluation stopped: the run's formulas took the " + std::to_string(steps.limit()) +
                      " steps of their budget";
   if (total > 0) {
-    line += ", so " + plural(total, "metric has", "metrics have") + " no further values: " + text::listed(named, total, " and ");
+    line += ", so " + text::counted(total, "metric has", "metrics have") +
+            " no further values: " + text::listed(named, total, " and ");
   }
   api::log_info(line);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "graph/nodepath.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace graph::checks {
 namespace {
@@ -29,19 +30,10 @@ std::string format_value(const api::AttrValue& value) {
   return std::get<std::string>(value);
 }
 
-bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// `s` cut to `end` bytes, moved back to the start of the character there.
-std::string_view up_to_character(std::string_view s, std::size_t end) {
-  if (end >= s.size()) return s;
-  while (end > 0 && continues_character(s[end])) --end;
-  return s.substr(0, end);
-}
-
 // Ends a text that was cut: at most `limit` bytes, "…" included, the cut
 // at a character boundary.
 void end_cut(std::string& out, std::size_t limit) {
-  out.resize(up_to_character(out, std::min(out.size(), limit - kCutMark.size())).size());
+  out.resize(text::character_start(out, std::min(out.size(), limit - kCutMark.size())));
   out += kCutMark;
 }
 
@@ -49,7 +41,7 @@ void end_cut(std::string& out, std::size_t limit) {
 
 RenderedText render_check_text(std::string_view text, const api::Node& node, std::size_t limit) {
   limit = std::max(limit, kCutMark.size());
-  const std::string_view read = up_to_character(text, limit);
+  const std::string_view read = text.substr(0, ::text::character_start(text, limit));
   RenderedText rendered;
   rendered.cut = read.size() < text.size();
   std::string& out = rendered.text;

@@ -27,4 +27,11 @@ std::string listed_escaped(std::span<const std::string> named, std::size_t total
   return list_of(named, total, last, [](std::string& out, std::string_view one) { append_escaped(out, one); });
 }
 
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+  std::string out = std::to_string(n);
+  out += ' ';
+  out += n == 1 ? one : many;
+  return out;
+}
+
 }  // namespace text

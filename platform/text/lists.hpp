@@ -18,4 +18,7 @@ std::string listed(std::span<const std::string> named, std::size_t total, std::s
 // The same with each text escaped for a message (escape_controls).
 std::string listed_escaped(std::span<const std::string> named, std::size_t total, std::string_view last = ", ");
 
+// A count and the word for what it counts: "1 file", "0 files", "2 files".
+std::string counted(std::size_t n, std::string_view one, std::string_view many);
+
 }  // namespace text

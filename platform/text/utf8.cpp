@@ -130,11 +130,15 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+std::size_t character_start(std::string_view s, std::size_t end) {
+  if (end >= s.size()) return s.size();
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
 std::string cut(std::string_view s, std::size_t width) {
   if (s.size() <= width) return std::string(s);
-  std::size_t end = width == 0 ? 0 : width - 1;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  std::string out(s.substr(0, end));
+  std::string out(s.substr(0, character_start(s, width == 0 ? 0 : width - 1)));
   out += "…";
   return out;
 }

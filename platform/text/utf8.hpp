@@ -59,6 +59,10 @@ std::string_view without_byte_order_mark(std::string_view s);
 // Appends the UTF-8 encoding of the code point `cp` (at most U+10FFFF).
 void append_utf8(std::string& out, std::uint32_t cp);
 
+// Where the character that byte `end` of `s` belongs to starts: `end`
+// moved back over continuation bytes; s.size() when `end` is past the text.
+std::size_t character_start(std::string_view s, std::size_t end);
+
 // `s` when it is at most `width` bytes long; else its first `width` − 1
 // bytes, moved back to a character boundary, and "…": a long text shown in
 // a message or a column.

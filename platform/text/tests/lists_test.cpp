@@ -32,6 +32,12 @@ TEST(Lists, AllNamedOrTheFirstAndHowManyMore) {
   for (const auto& c : cases) EXPECT_EQ(text::listed(c.named, c.total, c.last), c.listed) << c.listed;
 }
 
+TEST(Lists, ACountTakesTheWordOfItsNumber) {
+  EXPECT_EQ(text::counted(0, "file", "files"), "0 files");
+  EXPECT_EQ(text::counted(1, "file", "files"), "1 file");
+  EXPECT_EQ(text::counted(2, "metric has", "metrics have"), "2 metrics have");
+}
+
 TEST(Lists, TheEscapedFormEscapesEachTextAlone) {
   const std::vector<std::string> named = {"a\nb", "c\x1b", "d"};
   EXPECT_EQ(text::listed_escaped(named, 3, " and "), text::escape_controls("a\nb") + ", " +

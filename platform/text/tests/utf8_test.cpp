@@ -82,3 +82,25 @@ TEST(Utf8, AppendEncodesEachLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8, CharacterStartMovesBackOverContinuationBytes) {
+  const struct {
+    std::string_view s;
+    std::size_t end;
+    std::size_t start;
+  } cases[] = {
+      {"", 0, 0},
+      {"a\xC3\xA9", 1, 1},             // the first byte of "é"
+      {"a\xC3\xA9", 2, 1},             // inside "é"
+      {"a\xC3\xA9", 3, 3},             // the end of the text
+      {"a\xC3\xA9", 9, 3},             // past it
+      {"\xE2\x82\xAC" "b", 2, 0},      // inside "€", at the text's start
+      {"\xF0\x9F\x98\x80" "c", 3, 0},  // inside an emoji
+      {"\x80\x80x", 1, 0},             // stray continuation bytes stop at the start
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::character_start(c.s, c.end), c.start) << c.end;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "plugins/languages/shared/left_out_count.hpp"
 
 #include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 
 namespace plugins::shared {
 
@@ -13,7 +14,7 @@ std::string files_left_out(std::span<const ExtensionCount> counts) {
     if (!per_extension.empty()) per_extension += ", ";
     per_extension += std::to_string(one.count) + " ." + text::escape_controls(one.extension);
   }
-  return std::to_string(total) + (total == 1 ? " file" : " files") + " left out (" + per_extension + ")";
+  return text::counted(total, "file", "files") + " left out (" + per_extension + ")";
 }
 
 }  // namespace plugins::shared
