@@ -245,11 +245,11 @@ std::string outside_warning(std::string_view lang, const std::filesystem::path& 
 // its own folder. Where the analysed folder's own tsconfig.json maps the
 // prefix, the user is in that folder already, and its mapping is what the
 // resolution does not read.
-std::string alias_advice(const std::filesystem::path& root, const std::string& resolved_from) {
+std::string alias_advice(const Workspace& workspace, const std::string& resolved_from) {
   const imports::ModuleSettings& s = imports::config();
   const std::string alias = text::quoted(s.alias_prefix);
   const std::string key = s.alias_prefix + "*";
-  if (const std::optional<std::vector<std::string>> mapped = mapped_paths(root, key)) {
+  if (const std::vector<std::string>* mapped = workspace.own_mapping(key)) {
     return alias + " is resolved from " + resolved_from + ", and tsconfig.json maps " + text::quoted(key) + " to " +
            (mapped->empty() ? std::string("nothing") : shared::quoted_list(*mapped)) + ": its `paths` are not read";
   }
@@ -263,8 +263,8 @@ std::string alias_advice(const std::filesystem::path& root, const std::string& r
 // alias prefix, with the source root they were resolved from and what to
 // do, the other relative ones, and those of a declaration file ("./types"
 // beside "types.d.ts").
-void warn_lost(std::string_view lang, const Builder& builder, const std::filesystem::path& source_root,
-               const std::filesystem::path& root) {
+void warn_lost(std::string_view lang, const Builder& builder, const Workspace& workspace,
+               const std::filesystem::path& source_root, const std::filesystem::path& root) {
   const imports::ModuleSettings& s = imports::config();
   if (builder.lost_alias().size() != 0) {
     const std::string alias = text::quoted(s.alias_prefix);
@@ -272,7 +272,7 @@ void warn_lost(std::string_view lang, const Builder& builder, const std::filesys
     builder.lost_alias().warn(
         lang, "import under " + alias + " resolves to no file of the graph and gives no edge",
         "imports under " + alias + " resolve to no file of the graph and give no edge", root,
-        "; " + alias_advice(root, below ? text::escape_controls(*below) : "the analysed folder"));
+        "; " + alias_advice(workspace, below ? text::escape_controls(*below) : "the analysed folder"));
   }
   builder.lost_relative().warn(lang, "relative import resolves to no file of the tree and gives no edge",
                                "relative imports resolve to no file of the tree and give no edge", root, "");
@@ -380,7 +380,7 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
       return std::move(added).error();
     }
   }
-  warn_lost(lang, builder, source_root, root);
+  warn_lost(lang, builder, workspace, source_root, root);
   builder.package_imports().warn(lang);
   warn_unwalked(lang, builder, source_root, root);
   api::FileGraph graph = std::move(builder).take();

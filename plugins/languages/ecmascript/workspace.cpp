@@ -156,6 +156,9 @@ class ConfigFiles {
     bool has_paths = false;
     std::vector<std::string> name_keys;    // the `paths` keys that can hold package names
     std::vector<std::string> prefix_keys;  // those that cannot
+    // The texts of each `paths` key, kept for the analysed folder's own
+    // file alone (the others' keys are enough).
+    std::map<std::string, std::vector<std::string>, std::less<>> targets;
     bool has_extends = false;
     std::vector<std::string> extends;  // in the order written
     bool bases_known = false;
@@ -226,9 +229,16 @@ class ConfigFiles {
     config.state = Config::State::read;
     if (const jsonio::Value* paths = paths_of(value)) {
       config.has_paths = true;
+      const bool own = config.relative == kTypeScriptConfig;
       for (const auto& [key, targets] : paths->items()) {
         if (key_holds(key) == KeyHolds::names) config.name_keys.push_back(key);
         if (key_holds(key) == KeyHolds::prefix) config.prefix_keys.push_back(key);
+        if (!own) continue;
+        std::vector<std::string>& texts = config.targets[key];
+        if (!targets.is_array()) continue;
+        for (const jsonio::Value& target : targets) {
+          if (target.is_string()) texts.push_back(target.get<std::string>());
+        }
       }
     }
     const auto extends = value.find("extends");
@@ -388,6 +398,7 @@ void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& wor
   BaseReading reading{files, kBasesRead, {&config}};
   mapping = applied_paths(config, reading);
   for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
+  if (relative == kTypeScriptConfig) workspace.own_paths = std::move(config.targets);
 }
 
 // Whether a `paths` key holds a specifier: a key that ends with "*" every
@@ -477,23 +488,9 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
   return workspace;
 }
 
-std::optional<std::vector<std::string>> mapped_paths(const fs::path& root, std::string_view key) {
-  // Read through the descriptor judged to lie inside the tree.
-  fileio::Descriptor opened(-1);
-  if (fileio::TreeRoot(root).open(root / kTypeScriptConfig, opened) != fileio::Place::regular_file) return std::nullopt;
-  const error::Result<std::string> bytes = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
-  const error::Result<jsonio::Value> config = bytes ? manifest_object(*bytes) : bytes.error();
-  const jsonio::Value* paths = config ? paths_of(*config) : nullptr;
-  if (paths == nullptr) return std::nullopt;
-  const auto targets = paths->find(std::string(key));
-  if (targets == paths->end()) return std::nullopt;
-  std::vector<std::string> texts;
-  if (targets->is_array()) {
-    for (const jsonio::Value& target : *targets) {
-      if (target.is_string()) texts.push_back(target.get<std::string>());
-    }
-  }
-  return texts;
+const std::vector<std::string>* Workspace::own_mapping(std::string_view key) const {
+  const auto found = own_paths.find(key);
+  return found == own_paths.end() ? nullptr : &found->second;
 }
 
 bool can_begin_package_name(std::string_view first) {

@@ -71,6 +71,15 @@ struct Workspace {
   // the `paths` it applies; empty for one that cannot be read or parsed,
   // or maps none.
   std::map<std::string, PathsMapping, std::less<>> mappings;
+  // The `compilerOptions.paths` of the analysed folder's own
+  // tsconfig.json, as the run read it once: each key -> its texts in
+  // order; empty when the file is none of the tree's, cannot be read or
+  // parsed, or maps nothing.
+  std::map<std::string, std::vector<std::string>, std::less<>> own_paths;
+
+  // What that file maps the key `key` ("@/*") to; none when it has no
+  // such key.
+  const std::vector<std::string>* own_mapping(std::string_view key) const;
 
   // The `prefixes` entry whose key a specifier falls under: a key that
   // ends with "*" holds every specifier that begins with what comes before
@@ -93,10 +102,6 @@ struct Workspace {
 // `switches.manifests`, when given.
 Workspace read_workspace(const std::filesystem::path& root, const walker::Switches& switches, bool skip_tests);
 
-// What the tsconfig.json of `root` maps the key `key` ("@/*") to under
-// `compilerOptions.paths`: its texts in order; none when the file is not a
-// regular file of the tree, cannot be read or parsed, or has no such key.
-std::optional<std::vector<std::string>> mapped_paths(const std::filesystem::path& root, std::string_view key);
 
 // Whether `first`, the first component of a specifier, can begin a package
 // name: npm's names are made of letters, digits, "-", "." and "_", and

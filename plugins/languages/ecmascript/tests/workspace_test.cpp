@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ TEST(Workspace, HostileManifestsSayNothing) {
   EXPECT_EQ(workspace.packages, (Manifests{{"ok", {"packages/ok"}}}));
 
   ASSERT_EQ(::mkfifo((tree.root() / "tsconfig.json").c_str(), 0644), 0);
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "@/*"), std::nullopt);
+  EXPECT_EQ(plugins::ecmascript::read_workspace(tree.root(), {}, true).own_mapping("@/*"), nullptr);
 }
 
 // With a place to note them, the manifests of the tree that cannot be used
@@ -217,18 +218,27 @@ TEST(Workspace, TheAnalysedFoldersOwnManifestsAreReadByTheWayTheyLead) {
 // its texts; none without the file, the key, or a file of the tree (a link
 // that leads out of it).
 TEST(Workspace, TheAnalysedFoldersMappingOfAKey) {
+  using Texts = std::optional<std::vector<std::string>>;
+  const auto mapped = [](const fs::path& root, std::string_view key) {
+    const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(root, {}, true);
+    const std::vector<std::string>* texts = workspace.own_mapping(key);
+    return texts == nullptr ? Texts() : Texts(*texts);
+  };
   shared_test::TempTree tree;
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "@/*"), std::nullopt);
+  EXPECT_EQ(mapped(tree.root(), "@/*"), std::nullopt);
   tree.file("tsconfig.json", "{\"compilerOptions\": {\"paths\": {\"@/*\": [\"./*\", 3, \"./src/*\"], \"~\": []},},}");
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "@/*"), (std::vector<std::string>{"./*", "./src/*"}));
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "~"), std::vector<std::string>{});
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "#/*"), std::nullopt);
+  EXPECT_EQ(mapped(tree.root(), "@/*"), (std::vector<std::string>{"./*", "./src/*"}));
+  EXPECT_EQ(mapped(tree.root(), "~"), std::vector<std::string>{});
+  EXPECT_EQ(mapped(tree.root(), "#/*"), std::nullopt);
+  // The keys of a tsconfig.json below it are no mapping of its own.
+  tree.file("app/tsconfig.json", R"({"compilerOptions": {"paths": {"#/*": ["./lib/*"]}}})");
+  EXPECT_EQ(mapped(tree.root(), "#/*"), std::nullopt);
 
   shared_test::TempTree outside;
   outside.file("tsconfig.json", R"({"compilerOptions": {"paths": {"@/*": ["../secret/*"]}}})");
   fs::remove(tree.root() / "tsconfig.json");
   fs::create_symlink(outside.root() / "tsconfig.json", tree.root() / "tsconfig.json");
-  EXPECT_EQ(plugins::ecmascript::mapped_paths(tree.root(), "@/*"), std::nullopt);
+  EXPECT_EQ(mapped(tree.root(), "@/*"), std::nullopt);
 }
 
 // A specifier falls under the longest key whose text before its "*" it
