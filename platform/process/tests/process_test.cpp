@@ -467,6 +467,18 @@ TEST(ProcessRun, AChildsOutputEndsWithIt) {
 // hard, in bytes.
 const char* const kReadDataLimit = "grep '^Max data size' /proc/self/limits | tr -s ' ' | cut -d' ' -f4,5";
 
+// The bytes of private writable memory this process maps, which its data
+// size limit bounds (VmData of /proc/self/status), rounded up to a page.
+std::uint64_t data_mapped() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmData:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  ADD_FAILURE() << "no VmData in /proc/self/status";
+  return 0;
+}
+
 // Runs `body` in a forked process, which exits 0 when it returns true: the
 // wait status.
 int forked(const std::function<bool()>& body) {
@@ -513,13 +525,17 @@ TEST(ProcessRun, MemoryLimit) {
   EXPECT_EQ(after.rlim_max, before.rlim_max);
 
   // Under a lower limit of this process's own, the child gets that one.
+  // The limit is set above what this process maps already: the sanitizers'
+  // run-time reserves terabytes of shadow memory, and under a limit below
+  // that it could map nothing more while it starts the child.
+  const std::uint64_t own_limit = data_mapped() + 3 * kGiB;
   const int status = forked([&] {
-    const rlimit own{3 * kGiB, 3 * kGiB};
+    const rlimit own{own_limit, own_limit};
     if (::setrlimit(RLIMIT_DATA, &own) != 0) return false;
     process::Command command = sh(kReadDataLimit);
-    command.memory_limit = 4 * kGiB;
+    command.memory_limit = own_limit + kGiB;
     auto r = process::run(command);
-    return r.ok() && r->out == std::to_string(3 * kGiB) + " " + std::to_string(3 * kGiB) + "\n";
+    return r.ok() && r->out == std::to_string(own_limit) + " " + std::to_string(own_limit) + "\n";
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
