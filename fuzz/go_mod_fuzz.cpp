@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace structure = plugins::go::structure;
   const std::string_view text = fuzz::as_text(data, size);
-  const std::optional<std::string> path = structure::module_path(text, "module ");
-  const std::string fault = structure::module_fault(text, "module ");
+  const auto [path, fault] = structure::declared_module(text, "module ");
   if (path.has_value() == !fault.empty()) std::abort();
   if (!fault.empty() && !fault.starts_with(" declares no module path: ") && !fault.starts_with(" cannot be read: ")) {
     std::abort();

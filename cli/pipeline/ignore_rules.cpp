@@ -82,12 +82,6 @@ error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string
   return plugins::rust::cargo::run_cargo_on_tree(label, "cargo", governing_manifest(dir), dir, warn);
 }
 
-error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& doc) {
-  auto metadata = plugins::rust::read_cargo_metadata(doc);
-  if (!metadata.ok()) return std::move(metadata).error();
-  return dev_only_crate_names(*metadata);
-}
-
 error::Result<std::set<std::string>> dev_only_crate_names(const plugins::rust::CargoMetadata& metadata) {
   if (!metadata.resolve) return error::Error("resolve.nodes array");
 

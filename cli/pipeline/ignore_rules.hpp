@@ -65,7 +65,6 @@ error::Result<plugins::rust::cargo::TreeCargoRun> run_cargo_metadata(std::string
 
 // The names of the packages of a `cargo metadata` document that no
 // workspace member reaches through normal or build dependencies.
-error::Result<std::set<std::string>> dev_only_crate_names(const jsonio::Value& metadata);
 error::Result<std::set<std::string>> dev_only_crate_names(const plugins::rust::CargoMetadata& metadata);
 
 }  // namespace cli::pipeline

@@ -160,8 +160,16 @@ constexpr const char* kMetadata = R"({
   ]}
 })";
 
+// The dev-only crate names of a metadata document, as the run reads its
+// answer: the document's records first, then the names.
+error::Result<std::set<std::string>> dev_only_names_of(std::string_view json) {
+  auto metadata = plugins::rust::read_cargo_metadata(jsonio::Value::parse(json));
+  if (!metadata.ok()) return std::move(metadata).error();
+  return dev_only_crate_names(*metadata);
+}
+
 TEST(IgnoreRules, DevOnlyCrateNames) {
-  auto names = dev_only_crate_names(jsonio::Value::parse(kMetadata));
+  auto names = dev_only_names_of(kMetadata);
   ASSERT_TRUE(names.ok()) << names.error().message();
   // shared is a dev dependency of app but a normal one of lib2; serde is
   // normal in one version and dev-only in another, so its name is listed.
@@ -181,7 +189,7 @@ TEST(IgnoreRules, DevOnlyCrateNamesNeedTheThreeArrays) {
       {R"([])", "packages array"},
   };
   for (const auto& c : cases) {
-    auto names = dev_only_crate_names(jsonio::Value::parse(c.json));
+    auto names = dev_only_names_of(c.json);
     ASSERT_FALSE(names.ok()) << c.json;
     EXPECT_EQ(names.error().message(), c.message) << c.json;
   }

@@ -134,17 +134,13 @@ std::optional<std::string> refused_path(std::string_view path) {
   }
 }
 
-// What a manifest declares: the module path, or why there is none.
-struct Declaration {
-  std::optional<std::string> path;
-  std::string fault;
-};
-
-Declaration no_path(std::size_t line, std::string_view why) {
+ModuleDeclaration no_path(std::size_t line, std::string_view why) {
   return {std::nullopt, std::string(kNoPath) + "line " + std::to_string(line) + ": " + std::string(why)};
 }
 
-Declaration declared(std::string_view manifest, std::string_view directive) {
+}  // namespace
+
+ModuleDeclaration declared_module(std::string_view manifest, std::string_view directive) {
   const std::string_view word = trimmed(directive, kSpace);
   const ModFile file = read_mod_syntax(manifest);
   const auto is_module = [&](const ModStatement& statement) { return !word.empty() && statement.verb == word; };
@@ -185,16 +181,6 @@ Declaration declared(std::string_view manifest, std::string_view directive) {
   return {std::move(path), {}};
 }
 
-}  // namespace
-
-std::optional<std::string> module_path(std::string_view manifest, std::string_view directive) {
-  return declared(manifest, directive).path;
-}
-
-std::string module_fault(std::string_view manifest, std::string_view directive) {
-  return declared(manifest, directive).fault;
-}
-
 std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
                                             std::string_view directive, std::string* fault) {
   const std::filesystem::path manifest = root / file;
@@ -218,7 +204,7 @@ std::optional<std::string> read_module_path(const std::filesystem::path& root, s
     }
     return std::nullopt;
   }
-  Declaration found = declared(*text, directive);
+  ModuleDeclaration found = declared_module(*text, directive);
   if (!found.path && fault != nullptr) *fault = std::move(found.fault);
   return std::move(found.path);
 }

@@ -22,15 +22,18 @@ namespace plugins::go::structure {
 //
 //   module example.com/shop // main   ->  example.com/shop
 //   module "example.com/shop"         ->  example.com/shop
-std::optional<std::string> module_path(std::string_view manifest, std::string_view directive);
-
-// Why a manifest's text declares no module path, as a warning shows it
-// after the manifest's path: " declares no module path: " and that no line
+//
+// With no path, `fault` says why, as a warning shows it after the
+// manifest's path: " declares no module path: " and that no line
 // is a module statement, or the line of one whose path is empty, has its
 // quote never closed, or is refused; or " cannot be read: " and the line of
 // the syntax fault or of the second module line the go command refuses.
-// Empty when the text declares one.
-std::string module_fault(std::string_view manifest, std::string_view directive);
+// It is empty exactly when the text declares a path.
+struct ModuleDeclaration {
+  std::optional<std::string> path;
+  std::string fault;
+};
+ModuleDeclaration declared_module(std::string_view manifest, std::string_view directive);
 
 // The module path of the manifest `file` (GoStructureConfig::module_file)
 // in the analysed directory `root` (canonical), or nothing when it cannot be
@@ -38,7 +41,7 @@ std::string module_fault(std::string_view manifest, std::string_view directive);
 // inside the tree: a symbolic link that leads out of it is not followed. One
 // larger than a source file may be is not read either, with a warning.
 // When there is a manifest but no module path, `*fault`, when given, says
-// why (module_fault, or " cannot be read: …" after the manifest's path);
+// why (ModuleDeclaration::fault, or " cannot be read: …" after the manifest's path);
 // it is left empty when there is no manifest at all.
 std::optional<std::string> read_module_path(const std::filesystem::path& root, std::string_view file,
                                             std::string_view directive, std::string* fault = nullptr);

@@ -30,7 +30,7 @@ std::optional<std::string> module_path_at(int folder, const struct stat& st, con
     return std::nullopt;
   }
   if (!*text) return std::nullopt;
-  return module_path(**text, directive);
+  return declared_module(**text, directive).path;
 }
 
 }  // namespace

@@ -43,15 +43,6 @@ std::string read_failure_reason(std::string_view message, const std::filesystem:
   return std::string(message);
 }
 
-error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
-                                                                   const std::filesystem::path& root,
-                                                                   std::string_view lang) {
-  error::Result<std::string> bytes = read_source(file);
-  if (bytes) return std::optional<std::string>(std::move(*bytes));
-  if (!warn_if_over_limit(file, root, lang)) return std::move(bytes).error();
-  return std::optional<std::string>();
-}
-
 error::Result<std::optional<std::string>> read_source_within_limit(fileio::UnlinkedReader& reader,
                                                                    std::string_view file,
                                                                    const std::filesystem::path& root,

@@ -43,9 +43,6 @@ std::string read_failure_reason(std::string_view message, const std::filesystem:
 // warning that names it (below `root`) and its size:
 // "⚠ <lang>: left out <path>: <size> bytes, more than the 4194304 a source file may hold".
 // The caller leaves such a file out and goes on.
-error::Result<std::optional<std::string>> read_source_within_limit(const std::filesystem::path& file,
-                                                                   const std::filesystem::path& root,
-                                                                   std::string_view lang);
 error::Result<std::optional<std::string>> read_source_within_limit(fileio::UnlinkedReader& reader,
                                                                    std::string_view file,
                                                                    const std::filesystem::path& root,

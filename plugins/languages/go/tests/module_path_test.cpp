@@ -6,8 +6,7 @@
 
 namespace {
 
-using plugins::go::structure::module_fault;
-using plugins::go::structure::module_path;
+using plugins::go::structure::declared_module;
 using plugins::go::structure::read_module_path;
 
 TEST(GoModulePath, ReadAsTheGoCommandReadsIt) {
@@ -49,7 +48,7 @@ TEST(GoModulePath, ReadAsTheGoCommandReadsIt) {
       {"module shop/app\nmodule shop/web\n", std::nullopt},
       {"module shop/app\ngo 1.22\f\n", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(module_path(c.manifest, "module "), c.path) << c.manifest;
+  for (const auto& c : cases) EXPECT_EQ(declared_module(c.manifest, "module ").path, c.path) << c.manifest;
 }
 
 TEST(GoModulePath, AMissingOrUnreadableManifestDeclaresNothing) {
@@ -133,7 +132,7 @@ TEST(GoModulePath, AManifestOfNoModuleSaysWhy) {
       {"module shop/app\nrequire \"x v1.0.0\n",
        unread + "line 2: a string that does not end on its line, which Go refuses"},
   };
-  for (const auto& c : cases) EXPECT_EQ(module_fault(c.manifest, "module "), c.fault) << c.manifest;
+  for (const auto& c : cases) EXPECT_EQ(declared_module(c.manifest, "module ").fault, c.fault) << c.manifest;
 
   shared_test::TempTree tree;
   tree.file("ok/go.mod", "module shop/app\n");

@@ -64,9 +64,10 @@ TEST(SharedReadSource, FilesOverTheLimitAreLeftOutWithOneWarning) {
   EXPECT_EQ(failed.error().message(), "cannot read '" + tree.path("src/big.py") + "': larger than 4194304 bytes");
 
   testing::internal::CaptureStderr();
-  const auto big = read_source_within_limit(tree.root() / "src/big.py", tree.root(), "python");
-  const auto edge = read_source_within_limit(tree.root() / "edge.py", tree.root(), "python");
-  const auto missing = read_source_within_limit(tree.root() / "missing.py", tree.root(), "python");
+  fileio::UnlinkedReader reader;
+  const auto big = read_source_within_limit(reader, tree.path("src/big.py"), tree.root(), "python");
+  const auto edge = read_source_within_limit(reader, tree.path("edge.py"), tree.root(), "python");
+  const auto missing = read_source_within_limit(reader, tree.path("missing.py"), tree.root(), "python");
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(big);
   EXPECT_FALSE(big->has_value());
