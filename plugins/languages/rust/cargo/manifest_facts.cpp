@@ -7,10 +7,6 @@
 namespace plugins::rust::cargo {
 namespace {
 
-// The tables of a manifest that list dependencies (also under `[target.…]`
-// and, the first, `[workspace]`).
-constexpr std::string_view kDependencyTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
-                                                      "build-dependencies", "build_dependencies"};
 constexpr std::string_view kPackageKeys[] = {"name", "version", "edition", "autobins", "autolib", "workspace"};
 constexpr std::string_view kWorkspacePackageKeys[] = {"version", "edition"};
 constexpr std::string_view kPathKeys[] = {"path", "base"};

@@ -12,12 +12,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/toml/key_paths.hpp"
 #include "platform/toml/toml.hpp"
 
 namespace plugins::rust::cargo {
+
+// The tables of a manifest that list dependencies: at its top, in
+// `[workspace]` and in each `[target.…]`.
+inline constexpr std::string_view kDependencyTableNames[] = {"dependencies", "dev-dependencies", "dev_dependencies",
+                                                             "build-dependencies", "build_dependencies"};
 
 // A value of `[package]` that may be the workspace's (`version.workspace =
 // true`).

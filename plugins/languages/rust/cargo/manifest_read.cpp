@@ -16,11 +16,6 @@
 namespace plugins::rust::cargo {
 namespace {
 
-// The tables of a manifest that list dependencies, at its top, in
-// `[workspace]` and in each `[target.…]`.
-constexpr std::string_view kDependencyTables[] = {"dependencies", "dev-dependencies", "dev_dependencies",
-                                                  "build-dependencies", "build_dependencies"};
-
 // The part of a member pattern before its first component with a wildcard
 // ("crates/*" gives "crates", "*" gives ".").
 std::string before_wildcard(std::string_view pattern) {
@@ -48,7 +43,7 @@ void dependency_paths(const toml::table* table, std::vector<NamedPath>& out) {
 
 // The keys looked at: what a manifest names, and no more.
 constexpr tomlio::KeyStep kAny = tomlio::KeyStep::any();
-constexpr tomlio::KeyStep kAnyDependencyTable = tomlio::KeyStep::any_of(kDependencyTables);
+constexpr tomlio::KeyStep kAnyDependencyTable = tomlio::KeyStep::any_of(kDependencyTableNames);
 constexpr tomlio::KeyStep kDepPath[] = {kAnyDependencyTable, kAny, "path"};
 constexpr tomlio::KeyStep kDepBase[] = {kAnyDependencyTable, kAny, "base"};
 constexpr tomlio::KeyStep kWorkspaceDepPath[] = {"workspace", kAnyDependencyTable, kAny, "path"};
@@ -69,7 +64,7 @@ constexpr tomlio::KeyPath kNamingKeys[] = {kDepPath,       kDepBase,       kWork
 
 void dependency_tables(const toml::table* table, std::vector<NamedPath>& out) {
   if (table == nullptr) return;
-  for (const std::string_view key : kDependencyTables) dependency_paths(table->get_as<toml::table>(key), out);
+  for (const std::string_view key : kDependencyTableNames) dependency_paths(table->get_as<toml::table>(key), out);
 }
 
 }  // namespace
