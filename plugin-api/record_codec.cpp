@@ -81,31 +81,15 @@ bool Codec<api::SharedText>::read(Input& in, api::SharedText& out) {
 }
 
 bool Codec<std::vector<api::Edge>>::read(Input& in, std::vector<api::Edge>& out) {
-  Kind kind;
-  if (!in.peek(kind)) return false;
-  if (kind != Kind::Array) return in.invalid_type("a sequence");
-  std::size_t hint;
-  if (!in.begin_array(hint)) return false;
-  out.clear();
-  out.reserve(std::min(hint, kReserveLimitBytes / sizeof(api::Edge)));
   api::SharedTexts pool;
-  while (true) {
-    bool more;
-    if (!in.next_element(more)) return false;
-    if (!more) return true;
-    api::Edge& edge = out.emplace_back();
-    if (!Codec<api::Edge>::read(in, edge)) return false;
+  return read_vector(in, out, [&](api::Edge& edge) {
     edge.source = pool.get(edge.source);
     edge.target = pool.get(edge.target);
     edge.kind = pool.get(edge.kind);
-  }
+  });
 }
 
-void Codec<std::vector<api::Edge>>::write(Emitter& e, const std::vector<api::Edge>& v) {
-  e.begin_array();
-  for (const api::Edge& x : v) Codec<api::Edge>::write(e, x);
-  e.end_array();
-}
+void Codec<std::vector<api::Edge>>::write(Emitter& e, const std::vector<api::Edge>& v) { write_vector(e, v); }
 
 }  // namespace jsonio
 

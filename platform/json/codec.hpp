@@ -409,29 +409,40 @@ struct Codec<std::optional<T>> {
 // more than 1 MiB of it; past that they grow as elements come.
 inline constexpr std::size_t kReserveLimitBytes = std::size_t{1} << 20;
 
+// A sequence as a JSON array: read_vector clears `out` and reads each
+// element, handing it to `read_one(element)` once it is read; write_vector
+// writes the elements in order.
+template <class T, class Each>
+bool read_vector(Input& in, std::vector<T>& out, Each&& read_one) {
+  Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != Kind::Array) return in.invalid_type("a sequence");
+  std::size_t hint;
+  if (!in.begin_array(hint)) return false;
+  out.clear();
+  out.reserve(std::min(hint, kReserveLimitBytes / sizeof(T)));
+  while (true) {
+    bool more;
+    if (!in.next_element(more)) return false;
+    if (!more) return true;
+    out.emplace_back();
+    if (!Codec<T>::read(in, out.back())) return false;
+    read_one(out.back());
+  }
+}
+template <class T>
+void write_vector(Emitter& e, const std::vector<T>& v) {
+  e.begin_array();
+  for (const T& x : v) Codec<T>::write(e, x);
+  e.end_array();
+}
+
 template <class T>
 struct Codec<std::vector<T>> {
   static bool read(Input& in, std::vector<T>& out) {
-    Kind kind;
-    if (!in.peek(kind)) return false;
-    if (kind != Kind::Array) return in.invalid_type("a sequence");
-    std::size_t hint;
-    if (!in.begin_array(hint)) return false;
-    out.clear();
-    out.reserve(std::min(hint, kReserveLimitBytes / sizeof(T)));
-    while (true) {
-      bool more;
-      if (!in.next_element(more)) return false;
-      if (!more) return true;
-      out.emplace_back();
-      if (!Codec<T>::read(in, out.back())) return false;
-    }
+    return read_vector(in, out, [](T&) {});
   }
-  static void write(Emitter& e, const std::vector<T>& v) {
-    e.begin_array();
-    for (const T& x : v) Codec<T>::write(e, x);
-    e.end_array();
-  }
+  static void write(Emitter& e, const std::vector<T>& v) { write_vector(e, v); }
 };
 
 // A map with text keys as a JSON object, for any map type M of values V:
