@@ -19,7 +19,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from swap_racer import swapping
 
 STALE_MANIFEST = '[package]\nname = "t"\nversion = "0.1.0"\nedition = "2021"\n[dependencies]\nd = { path = "d" }\n'
 OUTSIDE = "# the outside file, which no run may write\n"
@@ -43,28 +44,6 @@ def make_tree(work):
     return tree, lock
 
 
-RACER = r'''
-import os, sys, time
-tree, outside, lock = sys.argv[1], sys.argv[2], sys.argv[3]
-link, regular, target = os.path.join(tree, ".race-link"), os.path.join(tree, ".race-file"), os.path.join(tree, "Cargo.lock")
-while True:
-    try:
-        os.symlink(outside, link)
-        os.rename(link, target)
-        time.sleep(0.0003)
-        with open(regular, "w") as f:
-            f.write(lock)
-        os.rename(regular, target)
-        time.sleep(0.0003)
-    except OSError:
-        for name in (link, regular):
-            try:
-                os.unlink(name)
-            except OSError:
-                pass
-'''
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vorlix", default=os.path.join(os.path.dirname(__file__), "../../build/cli/vorlix"))
@@ -76,10 +55,9 @@ def main():
     try:
         tree, lock = make_tree(work)
         outside = os.path.join(work, "outside.lock")
-        racer = subprocess.Popen([sys.executable, "-c", RACER, tree, outside, lock])
         counts = {"refused before cargo": 0, "failed": 0, "succeeded": 0}
         written = 0
-        try:
+        with swapping(tree, "Cargo.lock", outside, lock, held_ms=0.3, back_ms=0.3):
             for run in range(args.runs):
                 with open(outside, "w") as f:
                     f.write(OUTSIDE)
@@ -97,9 +75,6 @@ def main():
                     changed = f.read() != OUTSIDE
                 written += changed
                 print(f"run {run + 1}: {how}{', WROTE THE OUTSIDE FILE' if changed else ''}", flush=True)
-        finally:
-            racer.kill()
-            racer.wait()
         print(f"{args.runs} runs: " + ", ".join(f"{n} {how}" for how, n in counts.items()) +
               f"; {written} wrote the outside file")
         return 1 if written else 0

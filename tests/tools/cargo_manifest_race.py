@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 
+from swap_racer import swapping
+
 TREE_MANIFEST = '[package]\nname = "racedtree"\nversion = "0.1.0"\nedition = "2021"\n'
 # Paths are taken from the folder cargo reaches the manifest by: the tree's.
 OUTSIDE_MANIFEST = ('[package]\nname = "outsidepkg"\nversion = "9.8.7"\nedition = "2021"\n'
@@ -57,29 +59,6 @@ def make_tree(work):
     with open(config, "w") as f:
         f.write(CONFIG)
     return tree, outside, config
-
-
-RACER = r'''
-import os, sys, time
-tree, outside, manifest = sys.argv[1], sys.argv[2], sys.argv[3]
-held, back = float(sys.argv[4]) / 1000, float(sys.argv[5]) / 1000
-link, regular, target = os.path.join(tree, ".race-link"), os.path.join(tree, ".race-file"), os.path.join(tree, "Cargo.toml")
-while True:
-    try:
-        os.symlink(outside, link)
-        os.rename(link, target)
-        time.sleep(held)
-        with open(regular, "w") as f:
-            f.write(manifest)
-        os.rename(regular, target)
-        time.sleep(back)
-    except OSError:
-        for name in (link, regular):
-            try:
-                os.unlink(name)
-            except OSError:
-                pass
-'''
 
 
 def run_once(vorlix, work, tree, config, out, how):
@@ -126,11 +105,9 @@ def main():
         tree, outside, config = make_tree(work)
         out = os.path.join(work, "out")
         os.makedirs(out)
-        racer = subprocess.Popen([sys.executable, "-c", RACER, tree, outside, TREE_MANIFEST, str(args.held_ms),
-                                  str(args.back_ms)])
         counts = {"clean": 0, "refused and said": 0, "failed otherwise": 0, "NAMED THE OUTSIDE PACKAGE": 0}
         logged = 0
-        try:
+        with swapping(tree, "Cargo.toml", outside, TREE_MANIFEST, args.held_ms, args.back_ms):
             for run in range(args.runs):
                 how = ("tree", "another folder", "/")[run % 3]
                 status, held, log = run_once(vorlix, work, tree, config, out, how)
@@ -151,9 +128,6 @@ def main():
                 last = errors[0] if errors else lines[-1] if lines else ""
                 print(f"run {run + 1} (from {how}): {verdict}" + (" (the log names it)" if in_log else "") +
                       ("" if verdict == "clean" else f": {last[:300]}"), flush=True)
-        finally:
-            racer.kill()
-            racer.wait()
         print(f"{args.runs} runs: " + ", ".join(f"{n} {verdict}" for verdict, n in counts.items()) +
               f"; the log named it in {logged}")
         return 1 if counts["NAMED THE OUTSIDE PACKAGE"] else 0
