@@ -1,19 +1,27 @@
-// The README's CI jobs, taken from README.md as it stands and run by the
-// shell with `vorlix` on PATH, as a CI job runs them: the job for one
-// repository on a tree of its own, and the job for a monorepo on a
-// workspace fixture (a TypeScript package with its README, a TypeScript app
-// with no Markdown, a JavaScript package, a package of a package.json alone
-// and one whose every module is a test). On the main branch a job takes the
-// baselines; on a change it gates the change against them. A tree that holds
-// a cycle today passes once its baseline is taken, and fails when a change
-// adds another.
+// The CI jobs of the README and of the gating guide, taken from the text as
+// it stands and run by the shell with `vorlix` on PATH, as a CI job runs
+// them: the README's job for one repository on a tree of its own, its job
+// for a JavaScript and TypeScript workspace on a workspace fixture (packages
+// listed by globs, two of them named `log`, a TypeScript app with no
+// Markdown, a JavaScript package, a package of a package.json alone and one
+// whose every module is a test, and a folder the workspace does not list),
+// its job for nested Go modules and Python distributions, and the guide's
+// jobs for GitHub and GitLab, which write the annotations, the SARIF log and
+// the Code Quality report. On the main branch a job takes the baselines and
+// keeps the main branch's rules; on a change it gates the change against
+// them. A tree that holds a cycle today passes once its baseline is taken,
+// and fails when a change adds another, whatever the change's own
+// configuration says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/check/tests/check_testing.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
@@ -22,19 +30,82 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The body of the first ```sh block under the README's heading `heading`,
-// or "" when there is none.
-std::string readme_recipe(const std::string& heading) {
-  const std::string readme = e2e::read(fs::path(VORLIX_SOURCE_DIR) / "README.md");
-  const std::size_t section = readme.find("\n" + heading + "\n");
-  if (section == std::string::npos) return "";
-  const std::size_t next = readme.find("\n## ", section + 1);
-  const std::string fence = "```sh\n";
-  const std::size_t open = readme.find(fence, section);
-  if (open == std::string::npos || open > next) return "";
-  const std::size_t body = open + fence.size();
-  const std::size_t close = readme.find("```", body);
-  return close == std::string::npos ? "" : readme.substr(body, close - body);
+// The lines of `text` from the line `heading` up to the next heading of its
+// level or above, outside fenced code blocks; "" when there is no such line.
+std::string section_of(const std::string& text, const std::string& heading) {
+  const std::size_t level = heading.find(' ');
+  std::string section;
+  bool inside = false;
+  bool fenced = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    const std::size_t hashes = fenced ? 0 : line.find_first_not_of('#');
+    const bool is_heading = hashes != 0 && hashes != std::string::npos && line[hashes] == ' ';
+    if (inside && is_heading && hashes <= level) break;
+    if (!inside && line == heading) inside = true;
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+// The bodies of the fenced blocks of `language` in `text`, in order.
+std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language) {
+  std::vector<std::string> blocks;
+  const std::string fence = "```" + language + "\n";
+  for (std::size_t open = text.find(fence); open != std::string::npos; open = text.find(fence, open + 1)) {
+    const std::size_t body = open + fence.size();
+    const std::size_t close = text.find("\n```", body - 1);
+    if (close == std::string::npos) break;
+    blocks.push_back(text.substr(body, close + 1 - body));
+  }
+  return blocks;
+}
+
+// The `index`th ```sh block under the README's heading `heading`, or "".
+std::string readme_recipe(const std::string& heading, std::size_t index) {
+  const auto blocks =
+      fenced_blocks(section_of(e2e::read(fs::path(VORLIX_SOURCE_DIR) / "README.md"), heading), "sh");
+  return index < blocks.size() ? blocks[index] : "";
+}
+
+std::size_t indentation(const std::string& line) { return line.find_first_not_of(' '); }
+
+// The shell script of a CI file written as YAML: the literal block (a value
+// or a list item `|`) that runs `vorlix check`, its indentation taken off.
+std::string yaml_script(const std::string& yaml) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < yaml.size();) {
+    const std::size_t end = yaml.find('\n', at);
+    lines.push_back(yaml.substr(at, end - at));
+    at = end == std::string::npos ? yaml.size() : end + 1;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i].back() != '|') continue;
+    const std::size_t key = indentation(lines[i]);
+    std::vector<std::string> body;
+    std::size_t margin = std::string::npos;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      const std::size_t indent = indentation(lines[j]);
+      if (indent != std::string::npos && indent <= key) break;
+      body.push_back(lines[j]);
+      if (indent != std::string::npos) margin = std::min(margin, indent);
+    }
+    std::string script;
+    for (const std::string& line : body) script += (line.size() > margin ? line.substr(margin) : "") + "\n";
+    if (script.find("vorlix check") != std::string::npos) return script;
+  }
+  return "";
+}
+
+// The script of the `index`th ```yaml block under the gating guide's heading
+// `heading`, or "".
+std::string guide_job(const std::string& heading, std::size_t index) {
+  const auto blocks = fenced_blocks(
+      section_of(e2e::read(fs::path(VORLIX_SOURCE_DIR) / "docs/guide/gating.md"), heading), "yaml");
+  return index < blocks.size() ? yaml_script(blocks[index]) : "";
 }
 
 // How many times `part` stands in `text`.
@@ -44,15 +115,17 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// A README recipe run in a checkout of the scratch folder, with the
-// baselines kept in a folder beside it, outside the checkout.
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A job run in a checkout of the scratch folder, with the baselines kept in
+// a folder beside it, outside the checkout.
 class CiRecipe : public ::testing::Test {
  protected:
-  void take(const std::string& heading) {
-    recipe_ = readme_recipe(heading);
-    ASSERT_NE(recipe_, "") << "README.md has no sh block under \"" << heading << "\"";
-    ASSERT_NE(recipe_.find("vorlix check"), std::string::npos) << recipe_;
-    ASSERT_NE(recipe_.find("--baseline"), std::string::npos) << recipe_;
+  void take(std::string script) {
+    recipe_ = std::move(script);
+    ASSERT_NE(recipe_, "") << "no job found";
+    ASSERT_TRUE(holds(recipe_, "vorlix check")) << recipe_;
+    ASSERT_TRUE(holds(recipe_, "--baseline")) << recipe_;
     // The job runs `vorlix` as a CI image has it: on PATH.
     fs::create_directories(scratch_ / "bin");
     fs::create_symlink(fs::absolute(e2e::binary()), scratch_ / "bin/vorlix");
@@ -61,146 +134,251 @@ class CiRecipe : public ::testing::Test {
   fs::path checkout() const { return scratch_ / "checkout"; }
   fs::path baselines() const { return scratch_ / "baselines"; }
 
-  // The recipe run by /bin/sh at the checkout's top for the branch `branch`.
-  e2e::Outcome run_job(const std::string& branch) const {
+  // The job run by /bin/sh at the checkout's top with the variables `vars`
+  // set or removed (and BASELINES); `-e` where the platform runs its
+  // scripts so.
+  e2e::Outcome run_script(const process::Command::Env& vars, bool errexit = false) const {
     const char* path = std::getenv("PATH");
     const std::string search = (scratch_ / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    auto run = process::run({"/bin/sh",
-                             {"-c", recipe_},
-                             checkout(),
-                             {{"PATH", search},
-                              {"NO_COLOR", "1"},
-                              {"BASELINES", baselines().string()},
-                              {"BRANCH", branch}}});
+    process::Command::Env env{{"PATH", search}, {"NO_COLOR", "1"}, {"BASELINES", baselines().string()}};
+    env.insert(env.end(), vars.begin(), vars.end());
+    std::vector<std::string> args;
+    if (errexit) args.push_back("-e");
+    args.insert(args.end(), {"-c", recipe_});
+    auto run = process::run({"/bin/sh", args, checkout(), env});
     EXPECT_TRUE(run.ok()) << (run.ok() ? "" : run.error().message());
     if (!run.ok()) return {};
     return {run->status.signaled ? -1 : run->status.code, std::move(run->out), std::move(run->err)};
   }
 
+  // A README job, for the branch `branch`.
+  e2e::Outcome run_job(const std::string& branch) const { return run_script({{"BRANCH", branch}}); }
+
   e2e::Scratch scratch_;
   std::string recipe_;
 };
 
-// A mutual cycle of two TypeScript or Python modules: the file names and
-// their texts.
-void write_cycle(const fs::path& folder, const std::string& a, const std::string& b, const std::string& ext) {
+// A mutual cycle of two TypeScript, Python or Go modules: the file names and
+// their texts. A Go cycle is one of two packages `a` and `b` below `folder`,
+// in the module `module`.
+void write_cycle(const fs::path& folder, const std::string& a, const std::string& b, const std::string& ext,
+                 const std::string& module = "") {
   if (ext == "ts") {
     e2e::write(folder / (a + ".ts"), "import { " + b + " } from './" + b + "';\nexport const " + a + " = () => " + b +
                                          "();\n");
     e2e::write(folder / (b + ".ts"), "import { " + a + " } from './" + a + "';\nexport const " + b + " = () => " + a +
                                          "();\n");
+  } else if (ext == "go") {
+    e2e::write(folder / a / (a + ".go"),
+               "package " + a + "\n\nimport \"" + module + "/" + b + "\"\n\nfunc F() { " + b + ".F() }\n");
+    e2e::write(folder / b / (b + ".go"),
+               "package " + b + "\n\nimport \"" + module + "/" + a + "\"\n\nfunc F() { " + a + ".F() }\n");
   } else {
     e2e::write(folder / (a + ".py"), "from app import " + b + "\n");
     e2e::write(folder / (b + ".py"), "from app import " + a + "\n");
   }
 }
 
+// A vorlix.toml that turns every cycle rule off.
+constexpr const char* kCyclesOff = "version = \"5.0\"\n[plugins.base.rules.cycles]\nmutual = false\nchain = false\n";
+
+// A Python project that holds a cycle today.
+void write_python_project(const fs::path& top) {
+  e2e::write(top / "pyproject.toml", "[project]\nname = \"app\"\n");
+  e2e::write(top / "app/__init__.py", "");
+  write_cycle(top / "app", "a", "b", "py");
+  e2e::write(top / "app/main.py", "from app import a\n");
+}
+
 class RepositoryJob : public CiRecipe {
  protected:
   void SetUp() override {
-    take("## Gate a repository in CI");
-    // A Python project that holds a cycle today.
-    e2e::write(checkout() / "pyproject.toml", "[project]\nname = \"app\"\n");
-    e2e::write(checkout() / "app/__init__.py", "");
-    write_cycle(checkout() / "app", "a", "b", "py");
-    e2e::write(checkout() / "app/main.py", "from app import a\n");
+    take(readme_recipe("## Gate a repository in CI", 0));
+    write_python_project(checkout());
   }
 };
 
-// Before the main branch has a baseline, a change is gated whole and fails
-// on the cycle the tree holds; once the main branch's job has taken the
-// baseline, the change passes, and a new cycle fails it.
+// Before the main branch has a baseline, a change fails and says why; once
+// the main branch's job has taken the baseline, the change passes, and a
+// new cycle fails it.
 TEST_F(RepositoryJob, PassesOnceTheBaselineIsTakenAndFailsOnANewCycle) {
-  const e2e::Outcome whole = run_job("feature");
-  EXPECT_EQ(whole.status, 1) << whole.out << whole.err;
-  EXPECT_NE(whole.out.find("mutual cycle between {target}/app/a.py ↔ {target}/app/b.py"), std::string::npos)
-      << whole.out;
+  const e2e::Outcome early = run_job("feature");
+  EXPECT_EQ(early.status, 1) << early.out << early.err;
+  EXPECT_TRUE(holds(early.err, "no baseline in " + baselines().string())) << early.err;
 
   const e2e::Outcome main = run_job("main");
   EXPECT_EQ(main.status, 0) << main.out << main.err;
   EXPECT_EQ(main.err.find("⚠"), std::string::npos) << main.err;
   ASSERT_TRUE(fs::is_regular_file(baselines() / "baseline.json")) << main.err;
+  EXPECT_EQ(e2e::read(baselines() / "vorlix.toml"), "version = \"5.0\"\n");
   EXPECT_FALSE(fs::exists(checkout() / ".vorlix")) << "the job wrote into the checkout";
 
   const e2e::Outcome change = run_job("feature");
   EXPECT_EQ(change.status, 0) << change.out << change.err;
-  EXPECT_NE(change.out.find("no new violations in checkout (python plugin); the baseline holds 1 violation(s)"),
-            std::string::npos)
+  EXPECT_TRUE(holds(change.out, "no new violations in checkout (python plugin); the baseline holds 1 violation(s)"))
       << change.out;
-  EXPECT_NE(change.out.find("Baseline verdict: neutral"), std::string::npos) << change.out;
+  EXPECT_TRUE(holds(change.out, "Baseline verdict: neutral")) << change.out;
   EXPECT_EQ(change.err.find("⚠"), std::string::npos) << change.err;
 
   write_cycle(checkout() / "app", "c", "d", "py");
   const e2e::Outcome worse = run_job("feature");
   EXPECT_EQ(worse.status, 1) << worse.out << worse.err;
-  EXPECT_NE(worse.out.find("mutual cycle between {target}/app/c.py ↔ {target}/app/d.py"), std::string::npos)
-      << worse.out;
-  EXPECT_EQ(worse.out.find("{target}/app/a.py ↔"), std::string::npos) << worse.out;
-  EXPECT_NE(worse.out.find("Baseline verdict: degraded"), std::string::npos) << worse.out;
-  EXPECT_NE(worse.err.find("error: 1 new violation(s) vs baseline"), std::string::npos) << worse.err;
+  EXPECT_TRUE(holds(worse.out, "mutual cycle between {target}/app/c.py ↔ {target}/app/d.py")) << worse.out;
+  EXPECT_FALSE(holds(worse.out, "{target}/app/a.py ↔")) << worse.out;
+  EXPECT_TRUE(holds(worse.out, "Baseline verdict: degraded")) << worse.out;
+  EXPECT_TRUE(holds(worse.err, "error: 1 new violation(s) vs baseline")) << worse.err;
+}
+
+// A change is judged by the rules the main branch's job kept, not by its
+// own: one that adds a cycle fails though its vorlix.toml turns cycle rules
+// off, and one that turns a rule on passes by the main branch's rules until
+// the main branch's job has kept them.
+TEST_F(RepositoryJob, JudgesAChangeByTheMainBranchsRules) {
+  struct Case {
+    const char* name;
+    const char* main_rules;    // the main branch's vorlix.toml, or none
+    const char* change_rules;  // the change's vorlix.toml
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"a change turning cycles off", nullptr, kCyclesOff, 1},
+      {"a change turning cycles off, the main branch's file strict",
+       "version = \"5.0\"\n[plugins.base.rules.cycles]\nmutual = true\n", kCyclesOff, 1},
+      {"a change turning cycles on", kCyclesOff, "version = \"5.0\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(baselines());
+    fs::remove(checkout() / "vorlix.toml");
+    for (const char* added : {"c.py", "d.py"}) fs::remove(checkout() / "app" / added);
+    if (c.main_rules != nullptr) e2e::write(checkout() / "vorlix.toml", c.main_rules);
+    const e2e::Outcome main = run_job("main");
+    EXPECT_EQ(main.status, 0) << c.name << "\n" << main.out << main.err;
+    EXPECT_EQ(e2e::read(baselines() / "vorlix.toml"), c.main_rules != nullptr ? c.main_rules : "version = \"5.0\"\n")
+        << c.name;
+
+    e2e::write(checkout() / "vorlix.toml", c.change_rules);
+    write_cycle(checkout() / "app", "c", "d", "py");
+    const e2e::Outcome change = run_job("feature");
+    EXPECT_EQ(change.status, c.status) << c.name << "\n" << change.out << change.err;
+    EXPECT_EQ(holds(change.out, "mutual cycle between {target}/app/c.py ↔ {target}/app/d.py"), c.status == 1)
+        << c.name << "\n"
+        << change.out;
+  }
+
+  // The last change merged: the main branch's job keeps its rules, and the
+  // next change that adds a cycle fails.
+  EXPECT_EQ(run_job("main").status, 0);
+  write_cycle(checkout() / "app", "e", "f", "py");
+  const e2e::Outcome next = run_job("feature");
+  EXPECT_EQ(next.status, 1) << next.out << next.err;
+  EXPECT_TRUE(holds(next.out, "mutual cycle between {target}/app/e.py ↔ {target}/app/f.py")) << next.out;
+  EXPECT_TRUE(holds(next.err, "error: 1 new violation(s) vs baseline")) << next.err;
+}
+
+// The packages of the workspace fixture, by their paths.
+const std::vector<std::string>& workspace_packages() {
+  static const std::vector<std::string> packages{"libs/core",  "libs/legacy",   "libs/log", "sdk/__typecheck__",
+                                                 "sdk/log",    "sdk/test-kit",  "website"};
+  return packages;
 }
 
 class MonorepoJob : public CiRecipe {
  protected:
   void SetUp() override {
-    take("## Gate a monorepo in CI");
+    take(readme_recipe("## Gate a monorepo in CI", 0));
     fs::copy(fs::path(VORLIX_SOURCE_DIR) / "tests/ci_recipes/fixtures/workspace", checkout(),
              fs::copy_options::recursive);
   }
 
-  // Adds the package `name` with a cycle of two modules.
-  void add_cyclic_package(const std::string& name) const {
-    e2e::write(checkout() / "packages" / name / "package.json", "{ \"name\": \"@acme/" + name + "\" }\n");
-    write_cycle(checkout() / "packages" / name / "src", "a", "b", "ts");
+  // Adds the package `path` with a cycle of two modules.
+  void add_cyclic_package(const std::string& path) const {
+    e2e::write(checkout() / path / "package.json", "{ \"name\": \"@acme/" + fs::path(path).filename().string() + "\" }\n");
+    write_cycle(checkout() / path / "src", "a", "b", "ts");
   }
+
+  fs::path kept(const std::string& package) const { return baselines() / "packages" / package; }
 
   // Every package closes its run with a line of its own, and the two with
   // nothing to analyse say so; no warning, no error.
-  void expect_quiet(const e2e::Outcome& o, const std::string& closing, std::size_t packages) const {
+  void expect_quiet(const e2e::Outcome& o, const std::string& closing) const {
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_EQ(o.err.find("⚠"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("error"), std::string::npos) << o.err;
-    EXPECT_EQ(occurrences(o.err + o.out, closing), packages) << o.out << o.err;
-    for (const char* package : {"__typecheck__", "test-kit"}) {
-      EXPECT_NE(o.err.find("notice: ts, js and md produced no nodes in " +
-                           (checkout() / "packages" / package).string() + "; nothing to analyse (`--allow-empty`)"),
-                std::string::npos)
+    EXPECT_EQ(occurrences(o.err + o.out, closing), workspace_packages().size()) << o.out << o.err;
+    for (const char* package : {"sdk/__typecheck__", "sdk/test-kit"}) {
+      EXPECT_TRUE(holds(o.err, "notice: ts, js and md produced no nodes in " + (checkout() / package).string() +
+                                   "; nothing to analyse (`--allow-empty`)"))
           << package << "\n"
           << o.err;
     }
   }
 };
 
-// A clean workspace passes quietly on a change before any baseline is
-// taken, takes a baseline of every package on the main branch (those with
-// nothing to analyse too), and passes quietly against them.
+// A clean workspace takes a baseline of every package the workspace lists on
+// the main branch (those with nothing to analyse too), each under its own
+// path, and passes quietly against them; a folder the workspace does not
+// list is never gated.
 TEST_F(MonorepoJob, ACleanWorkspacePassesQuietly) {
-  expect_quiet(run_job("feature"), "✓ vorlix check: no violations in ", 5);
-  expect_quiet(run_job("main"), "✓ vorlix report", 5);
-  for (const char* package : {"__typecheck__", "app", "core", "legacy", "test-kit"}) {
-    EXPECT_TRUE(fs::is_regular_file(baselines() / (std::string(package) + ".json"))) << package;
+  expect_quiet(run_job("main"), "✓ vorlix report");
+  for (const std::string& package : workspace_packages()) {
+    EXPECT_TRUE(fs::is_regular_file(kept(package) / "baseline.json")) << package;
+    EXPECT_TRUE(fs::is_regular_file(kept(package) / "vorlix.toml")) << package;
   }
-  EXPECT_FALSE(fs::exists(checkout() / "packages/core/.vorlix")) << "the job wrote into the checkout";
-  expect_quiet(run_job("feature"), "✓ vorlix check: no new violations in ", 5);
+  EXPECT_FALSE(fs::exists(kept("tools"))) << "a folder the workspace does not list was gated";
+  EXPECT_FALSE(fs::exists(checkout() / "libs/core/.vorlix")) << "the job wrote into the checkout";
+  expect_quiet(run_job("feature"), "✓ vorlix check: no new violations in ");
 }
 
-// A package with a cycle fails a change until the main branch's job has
-// taken the baselines; then the change passes, and a new cycle fails it,
-// whether it comes in that package or in another.
+// The workspace's list is read as npm and yarn write it in package.json (an
+// array, or the "packages" of an object, whatever key comes first) and as
+// pnpm writes it in pnpm-workspace.yaml (quoted or not, with comments and a
+// glob that leaves packages out); each form gives every package its
+// baseline, and nothing else.
+TEST_F(MonorepoJob, ReadsEveryFormOfTheWorkspaceList) {
+  struct Form {
+    const char* name;
+    const char* package_json;
+    const char* pnpm_workspace;  // or none
+  };
+  const std::vector<Form> forms{
+      {"an object", "{\n  \"name\": \"acme\",\n  \"workspaces\": {\n    \"nohoist\": [\"**/react\"],\n"
+                    "    \"packages\": [\n      \"libs/*\",\n      \"./sdk/*/\",\n      \"website\"\n    ]\n  }\n}\n",
+       nullptr},
+      {"pnpm", "{ \"name\": \"acme\", \"private\": true }\n",
+       "# the packages\npackages:\n  - 'libs/*'\n  - \"sdk/*\"  # both logs\n  - website\n  - '!**/test/**'\n"
+       "catalog:\n  react: ^18\n"},
+  };
+  for (const Form& form : forms) {
+    fs::remove_all(baselines());
+    e2e::write(checkout() / "package.json", form.package_json);
+    if (form.pnpm_workspace != nullptr) e2e::write(checkout() / "pnpm-workspace.yaml", form.pnpm_workspace);
+    const e2e::Outcome main = run_job("main");
+    EXPECT_EQ(main.status, 0) << form.name << "\n" << main.out << main.err;
+    EXPECT_EQ(occurrences(main.err, "✓ vorlix report"), workspace_packages().size()) << form.name << "\n" << main.err;
+    for (const std::string& package : workspace_packages()) {
+      EXPECT_TRUE(fs::is_regular_file(kept(package) / "baseline.json")) << form.name << ": " << package;
+    }
+    const std::string list = "\n" + e2e::read(baselines() / "list");
+    EXPECT_EQ(occurrences(list, "\n"), workspace_packages().size() + 1) << form.name << list;
+    for (const std::string& package : workspace_packages()) {
+      EXPECT_TRUE(holds(list, "\n" + package + "\n")) << form.name << ": " << package << list;
+    }
+    EXPECT_FALSE(fs::exists(baselines() / "react")) << form.name;
+  }
+}
+
+// A package with a cycle passes a change once the main branch's job has
+// taken the baselines; a new cycle fails the change, in whichever package it
+// comes, the two packages named `log` apart.
 TEST_F(MonorepoJob, APackageWithACyclePassesOnceItsBaselineIsTaken) {
-  add_cyclic_package("cyclic");
-  const e2e::Outcome whole = run_job("feature");
-  EXPECT_EQ(whole.status, 1) << whole.out << whole.err;
-  EXPECT_NE(whole.out.find("mutual cycle between {target}/src/a.ts ↔ {target}/src/b.ts"), std::string::npos)
-      << whole.out;
-  EXPECT_NE(whole.err.find("error: 1 violation(s) found"), std::string::npos) << whole.err;
-  EXPECT_EQ(whole.err.find("⚠"), std::string::npos) << whole.err;
+  add_cyclic_package("libs/cyclic");
+  const e2e::Outcome early = run_job("feature");
+  EXPECT_EQ(early.status, 1) << early.out << early.err;
 
   EXPECT_EQ(run_job("main").status, 0);
   const e2e::Outcome change = run_job("feature");
   EXPECT_EQ(change.status, 0) << change.out << change.err;
-  EXPECT_NE(change.out.find("no new violations in cyclic (ts plugin); the baseline holds 1 violation(s)"),
-            std::string::npos)
+  EXPECT_TRUE(holds(change.out, "no new violations in cyclic (ts plugin); the baseline holds 1 violation(s)"))
       << change.out;
   EXPECT_EQ(change.err.find("⚠"), std::string::npos) << change.err;
 
@@ -209,34 +387,217 @@ TEST_F(MonorepoJob, APackageWithACyclePassesOnceItsBaselineIsTaken) {
     const char* a;
     const char* b;
   };
-  for (const NewCycle& added : std::vector<NewCycle>{{"cyclic", "c", "d"}, {"core", "e", "f"}}) {
-    const fs::path src = checkout() / "packages" / added.package / "src";
+  for (const NewCycle& added :
+       std::vector<NewCycle>{{"libs/cyclic", "c", "d"}, {"sdk/log", "e", "f"}, {"website", "g", "h"}}) {
+    const fs::path src = checkout() / added.package / "src";
     write_cycle(src, added.a, added.b, "ts");
     const e2e::Outcome worse = run_job("feature");
     EXPECT_EQ(worse.status, 1) << added.package << "\n" << worse.out << worse.err;
-    EXPECT_NE(worse.out.find(std::string("mutual cycle between {target}/src/") + added.a + ".ts ↔ {target}/src/" +
-                             added.b + ".ts"),
-              std::string::npos)
+    EXPECT_TRUE(holds(worse.out, std::string("mutual cycle between {target}/src/") + added.a + ".ts ↔ {target}/src/" +
+                                     added.b + ".ts"))
         << added.package << "\n"
         << worse.out;
-    EXPECT_EQ(worse.out.find("{target}/src/a.ts ↔"), std::string::npos) << worse.out;
+    EXPECT_FALSE(holds(worse.out, "{target}/src/a.ts ↔")) << worse.out;
     EXPECT_EQ(occurrences(worse.err, "error: 1 new violation(s) vs baseline"), 1U) << worse.err;
+    EXPECT_EQ(worse.err.find("⚠"), std::string::npos) << added.package << "\n" << worse.err;
     fs::remove(src / (std::string(added.a) + ".ts"));
     fs::remove(src / (std::string(added.b) + ".ts"));
   }
 }
 
-// A package that the main branch does not hold has no baseline: it is gated
-// whole, the others against theirs.
-TEST_F(MonorepoJob, ANewPackageIsGatedWhole) {
+// A change can neither take a package off the gate nor judge it by its own
+// rules: a package dropped from the workspace's list, and one whose
+// vorlix.toml turns cycle rules off, still fail on a new cycle; a package
+// the change deletes is passed over.
+TEST_F(MonorepoJob, AChangeCannotTakeAPackageOffItsGate) {
   EXPECT_EQ(run_job("main").status, 0);
-  add_cyclic_package("fresh");
+  e2e::write(checkout() / "package.json", "{ \"name\": \"acme\", \"workspaces\": [\"libs/*\"] }\n");
+  write_cycle(checkout() / "website/src", "c", "d", "ts");
+  e2e::write(checkout() / "sdk/log/vorlix.toml", kCyclesOff);
+  write_cycle(checkout() / "sdk/log/src", "c", "d", "ts");
+  fs::remove_all(checkout() / "libs/legacy");
   const e2e::Outcome change = run_job("feature");
   EXPECT_EQ(change.status, 1) << change.out << change.err;
-  EXPECT_NE(change.out.find("mutual cycle between {target}/src/a.ts ↔ {target}/src/b.ts"), std::string::npos)
+  EXPECT_EQ(occurrences(change.out, "mutual cycle between {target}/src/c.ts ↔ {target}/src/d.ts"), 2U) << change.out;
+  EXPECT_EQ(occurrences(change.err, "error: 1 new violation(s) vs baseline"), 2U) << change.err;
+  EXPECT_EQ(occurrences(change.out, "✓ vorlix check: no new violations in "), 4U) << change.out;
+  EXPECT_FALSE(holds(change.out + change.err, "legacy")) << change.out << change.err;
+}
+
+// A package that the main branch does not hold has no baseline: it is gated
+// whole by the built-in rules, whatever its own vorlix.toml says, the others
+// against theirs.
+TEST_F(MonorepoJob, ANewPackageIsGatedWhole) {
+  EXPECT_EQ(run_job("main").status, 0);
+  add_cyclic_package("sdk/fresh");
+  e2e::write(checkout() / "sdk/fresh/vorlix.toml", kCyclesOff);
+  const e2e::Outcome change = run_job("feature");
+  EXPECT_EQ(change.status, 1) << change.out << change.err;
+  EXPECT_TRUE(holds(change.out, "mutual cycle between {target}/src/a.ts ↔ {target}/src/b.ts")) << change.out;
+  EXPECT_TRUE(holds(change.err, "error: 1 violation(s) found")) << change.err;
+  EXPECT_EQ(occurrences(change.out, "✓ vorlix check: no new violations in "), workspace_packages().size())
       << change.out;
-  EXPECT_NE(change.err.find("error: 1 violation(s) found"), std::string::npos) << change.err;
-  EXPECT_EQ(occurrences(change.out, "✓ vorlix check: no new violations in "), 5U) << change.out;
+}
+
+// The README's job for projects that nest, Go modules and Python
+// distributions, on a tree whose root project holds another one (and a Go
+// module of test data, which is none of the projects).
+class NestedProjectsJob : public CiRecipe {
+ protected:
+  void SetUp() override { take(readme_recipe("## Gate a monorepo in CI", 1)); }
+};
+
+// A cycle a change adds to the inner project is reported once, by the inner
+// project's run, and fails the change; the outer project's run leaves the
+// inner one's folder out.
+TEST_F(NestedProjectsJob, ReportsANestedProjectsCycleOnce) {
+  struct Tree {
+    const char* language;
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* inner;         // the inner project's folder
+    const char* cycle_folder;  // where the change adds a cycle
+    const char* cycle;         // the finding's text
+  };
+  const std::vector<Tree> trees{
+      {"go",
+       {{"go.mod", "module example.com/top\n\ngo 1.21\n"},
+        {"api/api.go", "package api\n\nimport \"example.com/top/sdk/x\"\n\nfunc A() { x.X() }\n"},
+        {"sdk/go.mod", "module example.com/top/sdk\n\ngo 1.21\n"},
+        {"sdk/x/x.go", "package x\n\nfunc X() {}\n"},
+        {"sdk/testdata/broken/go.mod", "module broken\n"}},
+       "sdk",
+       "sdk",
+       "mutual cycle between {target}/a/a.go ↔ {target}/b/b.go"},
+      {"python",
+       {{"pyproject.toml", "[project]\nname = \"app\"\n"},
+        {"src/app/__init__.py", ""},
+        {"src/app/main.py", "from applib import build\n"},
+        {"backend/pyproject.toml", "[project]\nname = \"applib\"\n"},
+        {"backend/src/applib/__init__.py", ""},
+        {"backend/src/applib/build.py", "def build():\n    return 1\n"}},
+       "backend",
+       "backend/src/applib",
+       "mutual cycle between {target}/src/applib/a.py ↔ {target}/src/applib/b.py"},
+  };
+  for (const Tree& tree : trees) {
+    fs::remove_all(checkout());
+    fs::remove_all(baselines());
+    for (const auto& [path, text] : tree.files) e2e::write(checkout() / path, text);
+    const e2e::Outcome main = run_job("main");
+    EXPECT_EQ(main.status, 0) << tree.language << "\n" << main.out << main.err;
+    EXPECT_EQ(occurrences(main.err, "✓ vorlix report"), 2U) << tree.language << "\n" << main.err;
+    const fs::path inner = tree.inner;
+    EXPECT_TRUE(fs::is_regular_file(baselines() / "projects" / "baseline.json")) << tree.language;
+    EXPECT_TRUE(fs::is_regular_file(baselines() / "projects" / inner / "baseline.json")) << tree.language;
+    EXPECT_TRUE(holds(main.err, "--ignore " + inner.string() + "/**")) << tree.language << "\n" << main.err;
+
+    const e2e::Outcome clean = run_job("feature");
+    EXPECT_EQ(clean.status, 0) << tree.language << "\n" << clean.out << clean.err;
+    EXPECT_EQ(occurrences(clean.out, "no new violations in "), 2U) << tree.language << "\n" << clean.out;
+
+    const fs::path folder = checkout() / tree.cycle_folder;
+    if (std::string(tree.language) == "go") {
+      write_cycle(folder, "a", "b", "go", "example.com/top/sdk");
+    } else {
+      e2e::write(folder / "a.py", "from . import b\n");
+      e2e::write(folder / "b.py", "from . import a\n");
+    }
+    const e2e::Outcome worse = run_job("feature");
+    EXPECT_EQ(worse.status, 1) << tree.language << "\n" << worse.out << worse.err;
+    EXPECT_EQ(occurrences(worse.out, "mutual cycle between"), 1U) << tree.language << "\n" << worse.out;
+    EXPECT_TRUE(holds(worse.out, tree.cycle)) << tree.language << "\n" << worse.out;
+    EXPECT_EQ(occurrences(worse.err, "error: 1 new violation(s) vs baseline"), 1U) << tree.language << "\n"
+                                                                                     << worse.err;
+  }
+}
+
+// A platform's job from the gating guide: the variables the platform sets
+// for a run on the main branch and on a change, the report it writes and
+// the schema that report keeps.
+struct Platform {
+  const char* name;
+  std::size_t block;
+  process::Command::Env main;
+  process::Command::Env change;
+  const char* report;  // below the scratch folder
+  fs::path (*schema)();
+  const char* report_path_key;  // how the report names app/c.py
+  const char* finding;          // how the gate prints the new cycle
+};
+
+class PlatformJob : public CiRecipe {
+ protected:
+  void SetUp() override { write_python_project(checkout()); }
+};
+
+// Each job writes its platform's report on the main branch and on a change,
+// valid by the platform's schema and holding every violation; it fails a
+// change that adds a cycle, whose own vorlix.toml turns cycle rules off,
+// printing the finding as the platform shows it; and it fails, saying why,
+// on a change before the main branch's job has run.
+TEST_F(PlatformJob, WritesWhatThePlatformReadsAndGatesTheChange) {
+  const std::string temp = (scratch_ / "runner-temp").string();
+  const std::vector<Platform> platforms{
+      {"GitHub",
+       0,
+       {{"GITHUB_REF_NAME", "main"}, {"RUNNER_TEMP", temp}},
+       {{"GITHUB_REF_NAME", "7/merge"}, {"RUNNER_TEMP", temp}},
+       "runner-temp/vorlix.sarif",
+       check_testing::sarif_schema,
+       "\"uri\": \"app/c.py\"",
+       "::error file=app/c.py,line=1,title=vorlix cycle.mutual (files)::{target}/app/c.py: mutual cycle between "
+       "{target}/app/c.py ↔ {target}/app/d.py\n"},
+      {"GitLab",
+       1,
+       {{"CI_COMMIT_BRANCH", "main"}, {"CI_DEFAULT_BRANCH", "main"}},
+       {{"CI_COMMIT_BRANCH", std::nullopt}, {"CI_DEFAULT_BRANCH", "main"}},
+       "checkout/gl-code-quality-report.json",
+       check_testing::codequality_schema,
+       "\"path\": \"app/c.py\"",
+       "  issue  mutual cycle between {target}/app/c.py ↔ {target}/app/d.py\n"},
+  };
+  take(guide_job("## Jobs for GitHub and GitLab", 0));
+  for (const Platform& platform : platforms) {
+    recipe_ = guide_job("## Jobs for GitHub and GitLab", platform.block);
+    ASSERT_TRUE(holds(recipe_, "vorlix check")) << platform.name << "\n" << recipe_;
+    fs::remove_all(baselines());
+    fs::remove_all(temp);
+    fs::create_directories(temp);
+    fs::create_directories(baselines());
+    fs::remove(checkout() / "vorlix.toml");
+    for (const char* added : {"c.py", "d.py"}) fs::remove(checkout() / "app" / added);
+    const fs::path report = scratch_ / platform.report;
+
+    const e2e::Outcome early = run_script(platform.change, true);
+    EXPECT_EQ(early.status, 1) << platform.name << "\n" << early.out << early.err;
+    EXPECT_TRUE(holds(early.err, "no baseline")) << platform.name << "\n" << early.err;
+
+    const e2e::Outcome main = run_script(platform.main, true);
+    EXPECT_EQ(main.status, 0) << platform.name << "\n" << main.out << main.err;
+    EXPECT_SCHEMA_VALID(platform.schema(), e2e::read(report));
+    EXPECT_TRUE(holds(e2e::read(report), "app/a.py")) << platform.name;
+    EXPECT_TRUE(fs::is_regular_file(baselines() / "baseline.json")) << platform.name;
+
+    const e2e::Outcome clean = run_script(platform.change, true);
+    EXPECT_EQ(clean.status, 0) << platform.name << "\n" << clean.out << clean.err;
+    EXPECT_FALSE(holds(clean.out, "::error")) << platform.name << "\n" << clean.out;
+    EXPECT_SCHEMA_VALID(platform.schema(), e2e::read(report));
+
+    write_cycle(checkout() / "app", "c", "d", "py");
+    e2e::write(checkout() / "vorlix.toml", kCyclesOff);
+    fs::remove(report);
+    const e2e::Outcome worse = run_script(platform.change, true);
+    EXPECT_EQ(worse.status, 1) << platform.name << "\n" << worse.out << worse.err;
+    EXPECT_TRUE(holds(worse.out, platform.finding)) << platform.name << "\n" << worse.out;
+    EXPECT_FALSE(holds(worse.out, "app/a.py ↔")) << platform.name << "\n" << worse.out;
+    EXPECT_TRUE(holds(worse.err, "error: 1 new violation(s) vs baseline")) << platform.name << "\n" << worse.err;
+    const std::string written = e2e::read(report);
+    EXPECT_SCHEMA_VALID(platform.schema(), written);
+    EXPECT_TRUE(holds(written, platform.report_path_key)) << platform.name << "\n" << written;
+    EXPECT_TRUE(holds(written, "app/a.py")) << platform.name << "\n" << written;
+  }
+  EXPECT_TRUE(fs::is_regular_file(checkout() / "vorlix-baselines/baseline.json"));
+  EXPECT_TRUE(fs::is_regular_file(checkout() / "vorlix-baselines/vorlix.toml"));
 }
 
 }  // namespace
