@@ -331,9 +331,10 @@ TEST_F(MonorepoJob, ACleanWorkspacePassesQuietly) {
 
 // The workspace's list is read as npm and yarn write it in package.json (an
 // array, or the "packages" of an object, whatever key comes first) and as
-// pnpm writes it in pnpm-workspace.yaml (quoted or not, with comments and a
-// glob that leaves packages out); each form gives every package its
-// baseline, and nothing else.
+// pnpm writes it in pnpm-workspace.yaml (quoted or not, one a line or all
+// on one, with comments and a glob that leaves packages out), and from both
+// files at once; each form gives every package one run and its baseline,
+// and nothing else.
 TEST_F(MonorepoJob, ReadsEveryFormOfTheWorkspaceList) {
   struct Form {
     const char* name;
@@ -347,6 +348,8 @@ TEST_F(MonorepoJob, ReadsEveryFormOfTheWorkspaceList) {
       {"pnpm", "{ \"name\": \"acme\", \"private\": true }\n",
        "# the packages\npackages:\n  - 'libs/*'\n  - \"sdk/*\"  # both logs\n  - website\n  - '!**/test/**'\n"
        "catalog:\n  react: ^18\n"},
+      {"pnpm's one line, and package.json too", "{ \"name\": \"acme\", \"workspaces\": [\"website\", \"libs/*\"] }",
+       "packages: ['libs/*', \"sdk/*\", website]  # all of them\n"},
   };
   for (const Form& form : forms) {
     fs::remove_all(baselines());
