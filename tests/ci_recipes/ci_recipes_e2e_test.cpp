@@ -377,6 +377,7 @@ TEST_F(MonorepoJob, APackageWithACyclePassesOnceItsBaselineIsTaken) {
   add_cyclic_package("libs/cyclic");
   const e2e::Outcome early = run_job("feature");
   EXPECT_EQ(early.status, 1) << early.out << early.err;
+  EXPECT_EQ(early.err, "no baselines in " + baselines().string() + ": run this job on main first\n");
 
   EXPECT_EQ(run_job("main").status, 0);
   const e2e::Outcome change = run_job("feature");
@@ -450,7 +451,8 @@ class NestedProjectsJob : public CiRecipe {
   void SetUp() override { take(readme_recipe("## Gate a monorepo in CI", 1)); }
 };
 
-// A cycle a change adds to the inner project is reported once, by the inner
+// Before the main branch's job has run, a change fails and says why. Then a
+// cycle a change adds to the inner project is reported once, by the inner
 // project's run, and fails the change; the outer project's run leaves the
 // inner one's folder out.
 TEST_F(NestedProjectsJob, ReportsANestedProjectsCycleOnce) {
@@ -486,6 +488,9 @@ TEST_F(NestedProjectsJob, ReportsANestedProjectsCycleOnce) {
     fs::remove_all(checkout());
     fs::remove_all(baselines());
     for (const auto& [path, text] : tree.files) e2e::write(checkout() / path, text);
+    const e2e::Outcome early = run_job("feature");
+    EXPECT_EQ(early.status, 1) << tree.language << "\n" << early.out << early.err;
+    EXPECT_EQ(early.err, "no baselines in " + baselines().string() + ": run this job on main first\n");
     const e2e::Outcome main = run_job("main");
     EXPECT_EQ(main.status, 0) << tree.language << "\n" << main.out << main.err;
     EXPECT_EQ(occurrences(main.err, "✓ vorlix report"), 2U) << tree.language << "\n" << main.err;
