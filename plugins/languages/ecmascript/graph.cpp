@@ -11,6 +11,7 @@
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/grammars/grammars.hpp"
+#include "plugins/languages/ecmascript/base_url_imports.hpp"
 #include "plugins/languages/ecmascript/choice.hpp"
 #include "plugins/languages/ecmascript/imports.hpp"
 #include "plugins/languages/ecmascript/modules.hpp"
@@ -115,6 +116,7 @@ class Builder {
         lost_alias_(ignored),
         lost_relative_(ignored),
         packages_(where.root, workspace, ignored),
+        base_urls_(where, workspace, ignored),
         outside_source_(ignored),
         in_skipped_folder_(ignored) {}
 
@@ -140,6 +142,7 @@ class Builder {
   // The imports that become external nodes though the tree holds what they
   // name, counted.
   const PackageImports& package_imports() const { return packages_; }
+  const BaseUrlImports& base_url_imports() const { return base_urls_; }
   // The imports of a module where the walk never goes, whatever the
   // settings, counted with the module as key: one outside the source root,
   // one in a folder the walk skips.
@@ -163,7 +166,7 @@ class Builder {
     }
     const std::optional<std::string_view> package = external_package(one.specifier);
     if (!package) return;
-    packages_.count(path, one.line, one.specifier, *package);
+    if (!packages_.count(path, one.line, one.specifier, *package)) base_urls_.count(path, one.line, one.specifier);
     std::string external = cfg::external_prefix() + std::string(*package);
     if (externals_.insert(external).second) {
       cfg::require_node_attribute("external");
@@ -214,6 +217,7 @@ class Builder {
   shared::LostImports lost_alias_;
   shared::LostImports lost_relative_;
   PackageImports packages_;
+  BaseUrlImports base_urls_;
   shared::HeldImports outside_source_;
   shared::HeldImports in_skipped_folder_;
 };
@@ -382,6 +386,7 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   }
   warn_lost(lang, builder, workspace, source_root, root);
   builder.package_imports().warn(lang);
+  builder.base_url_imports().warn(lang);
   warn_unwalked(lang, builder, source_root, root);
   api::FileGraph graph = std::move(builder).take();
   graph.left_out.insert(graph.left_out.end(), std::make_move_iterator(left_out_files.begin()),

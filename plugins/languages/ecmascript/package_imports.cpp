@@ -29,7 +29,7 @@ PackageImports::PackageImports(const std::filesystem::path& root, const Workspac
                                const shared::IgnoredFiles& ignored)
     : root_(root), workspace_(workspace), own_(ignored), others_(ignored), prefixed_(ignored) {}
 
-void PackageImports::count(std::string_view file, std::uint32_t line, std::string_view specifier,
+bool PackageImports::count(std::string_view file, std::uint32_t line, std::string_view specifier,
                            std::string_view package) {
   if (!workspace_.own_name.empty() && package == workspace_.own_name) {
     count_in(own_, file, line, specifier, package);
@@ -38,7 +38,10 @@ void PackageImports::count(std::string_view file, std::uint32_t line, std::strin
     if (below && read_by_own_run(*below)) count_in(others_, file, line, specifier, package);
   } else if (const Manifests::value_type* prefix = workspace_.prefix_of(specifier)) {
     if (prefixed_.count_as_example(file, line)) prefixed_.describe(import_text(specifier), prefix->first);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void PackageImports::count_in(Counted& kind, std::string_view file, std::uint32_t line, std::string_view specifier,

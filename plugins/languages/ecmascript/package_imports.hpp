@@ -40,8 +40,9 @@ class PackageImports {
 
   // Counts one bare import of `file` (as listed, below the root) that
   // became the external node of `package`, if it is of one of the kinds
-  // above. `file` must outlive the counts.
-  void count(std::string_view file, std::uint32_t line, std::string_view specifier, std::string_view package);
+  // above: true then (whether counted or, for a package whose own run
+  // does not read the file, passed over). `file` must outlive the counts.
+  bool count(std::string_view file, std::uint32_t line, std::string_view specifier, std::string_view package);
 
   // Logs the warning of each kind counted.
   void warn(std::string_view lang) const;

@@ -103,6 +103,15 @@ const jsonio::Value* paths_of(const jsonio::Value& config) {
   return paths != options->end() && paths->is_object() ? &*paths : nullptr;
 }
 
+// `compilerOptions.baseUrl` of a tsconfig.json, or nothing.
+std::optional<std::string> base_url_of(const jsonio::Value& config) {
+  const auto options = config.find("compilerOptions");
+  if (options == config.end() || !options->is_object()) return std::nullopt;
+  const auto base = options->find("baseUrl");
+  if (base == options->end() || !base->is_string()) return std::nullopt;
+  return base->get<std::string>();
+}
+
 // How many bases its `extends` lead to are read for a tsconfig.json's
 // `paths`, however they nest or repeat.
 constexpr int kBasesRead = 16;
@@ -154,6 +163,8 @@ class ConfigFiles {
     State state = State::unread;
     std::string fault;  // what is noted of one that cannot be read
     bool has_paths = false;
+    // `compilerOptions.baseUrl`, as written; none when it sets none.
+    std::optional<std::string> base_url;
     std::vector<std::string> name_keys;    // the `paths` keys that can hold package names
     std::vector<std::string> prefix_keys;  // those that cannot
     // The texts of each `paths` key, kept for the analysed folder's own
@@ -227,6 +238,7 @@ class ConfigFiles {
   // `config` as the object `value` its file holds gives it.
   static void fill(Config& config, const jsonio::Value& value) {
     config.state = Config::State::read;
+    config.base_url = base_url_of(value);
     if (const jsonio::Value* paths = paths_of(value)) {
       config.has_paths = true;
       const bool own = config.relative == kTypeScriptConfig;
@@ -375,6 +387,37 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
   return {};
 }
 
+// The `baseUrl` a tsconfig.json (`config`, read) applies, as the compiler
+// takes it: its own, else that of the last base its `extends` leads to
+// that has one, each from the folder of the file that writes it. Bases are
+// followed as `applied_paths` follows them, and one it cannot follow gives
+// none; what is wrong with them is noted there, once.
+std::optional<BaseUrl> applied_base_url(ConfigFiles& files, ConfigFiles::Config& config, int& budget,
+                                        std::vector<const ConfigFiles::Config*>& chain) {
+  if (config.base_url) {
+    const std::string folder = below_root(files.tree().path().native(), text::folder_of(config.relative));
+    return BaseUrl{std::string(config.relative), *config.base_url, fileio::lexically_joined(folder, *config.base_url)};
+  }
+  if (!config.has_extends) return std::nullopt;
+  std::vector<ConfigFiles::Base>& bases = files.bases(config);
+  for (auto base = bases.rbegin(); base != bases.rend() && budget > 0; ++base) {
+    if (base->config == nullptr) continue;
+    ConfigFiles::Config& next = *base->config;
+    if (std::any_of(chain.begin(), chain.end(),
+                    [&](const ConfigFiles::Config* step) { return step == &next || step->relative == next.relative; })) {
+      continue;
+    }
+    --budget;
+    if (next.state == ConfigFiles::Config::State::unread) files.read(next);
+    if (next.state != ConfigFiles::Config::State::read) continue;
+    chain.push_back(&next);
+    std::optional<BaseUrl> found = applied_base_url(files, next, budget, chain);
+    chain.pop_back();
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
 // What the package.json `relative` (below the root) says, read as
 // `manifest` (none when it cannot be).
 void read_package(const std::optional<jsonio::Value>& manifest, std::string_view relative, Workspace& workspace) {
@@ -397,6 +440,11 @@ void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& wor
   if (config.state != ConfigFiles::Config::State::read) return;
   BaseReading reading{files, kBasesRead, {&config}};
   mapping = applied_paths(config, reading);
+  int budget = kBasesRead;
+  std::vector<const ConfigFiles::Config*> chain{&config};
+  if (std::optional<BaseUrl> base = applied_base_url(files, config, budget, chain)) {
+    workspace.base_urls.emplace(text::folder_of(relative), std::move(*base));
+  }
   for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
   if (relative == kTypeScriptConfig) workspace.own_paths = std::move(config.targets);
 }
@@ -486,6 +534,17 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
   }
   std::sort(workspace.package_folders.begin(), workspace.package_folders.end());
   return workspace;
+}
+
+const BaseUrl* Workspace::base_url_of(std::string_view file) const {
+  std::string_view folder = file;
+  while (!folder.empty()) {
+    folder = text::folder_of(folder);
+    if (!mappings.contains(folder)) continue;
+    const auto found = base_urls.find(folder);
+    return found == base_urls.end() ? nullptr : &found->second;
+  }
+  return nullptr;
 }
 
 const std::vector<std::string>* Workspace::own_mapping(std::string_view key) const {

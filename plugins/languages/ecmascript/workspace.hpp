@@ -52,6 +52,17 @@ struct MappedName {
   std::string_view file;
 };
 
+// The `compilerOptions.baseUrl` a tsconfig.json applies (its own, or that
+// of a base its `extends` names), from which the compiler resolves a bare
+// specifier ("components/Button") before it looks for a package: the file
+// below the root that writes it, the text written, and the folder it names
+// (a path, lexically normal, that may lie outside the root).
+struct BaseUrl {
+  std::string file;
+  std::string written;
+  std::string folder;
+};
+
 struct Workspace {
   // The name the root's own package.json gives the analysed package;
   // empty when it gives none.
@@ -76,6 +87,9 @@ struct Workspace {
   // order; empty when the file is none of the tree's, cannot be read or
   // parsed, or maps nothing.
   std::map<std::string, std::vector<std::string>, std::less<>> own_paths;
+  // The folder of each tsconfig.json of the tree that applies a `baseUrl`
+  // -> that `baseUrl`.
+  std::map<std::string, BaseUrl, std::less<>> base_urls;
 
   // What that file maps the key `key` ("@/*") to; none when it has no
   // such key.
@@ -92,6 +106,10 @@ struct Workspace {
   // is the specifier itself, else the longest that ends with "*" and
   // holds it; none when none does.
   std::optional<MappedName> name_of(std::string_view file, std::string_view specifier) const;
+  // The `baseUrl` the compiler reads for the file `file` (below the root):
+  // that of the tsconfig.json nearest above it; none when that file sets
+  // none.
+  const BaseUrl* base_url_of(std::string_view file) const;
 };
 
 // The package.json and tsconfig.json files of `root` (canonical), as the
