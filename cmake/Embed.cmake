@@ -3,6 +3,7 @@
 #
 # vorlix_embed(TARGET name FUNCTION ns::fn
 #              [GLOBS pattern...]        # relative to the repository root
+#              [EXCLUDE regex...]        # paths the globs find that stay out
 #              [FILES key=path ...])     # explicit key for a file outside the tree
 #
 # Entries with identical bytes share one stored copy.
@@ -10,7 +11,7 @@
 # The generated library defines `const embed::Table& ns::fn()`; declare it
 # where it is used and include "platform/embed/embed.hpp".
 function(vorlix_embed)
-  cmake_parse_arguments(ARG "" "TARGET;FUNCTION" "GLOBS;FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;FUNCTION" "GLOBS;EXCLUDE;FILES" ${ARGN})
   set(lines "")
   set(deps "")
   foreach(pattern IN LISTS ARG_GLOBS)
@@ -19,6 +20,15 @@ function(vorlix_embed)
     foreach(rel IN LISTS found)
       # Tests and their data are never part of the program.
       if(rel MATCHES "(^|/)tests/")
+        continue()
+      endif()
+      set(excluded FALSE)
+      foreach(regex IN LISTS ARG_EXCLUDE)
+        if(rel MATCHES "${regex}")
+          set(excluded TRUE)
+        endif()
+      endforeach()
+      if(excluded)
         continue()
       endif()
       string(APPEND lines "${rel}\t${CMAKE_SOURCE_DIR}/${rel}\n")

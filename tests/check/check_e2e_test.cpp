@@ -6,6 +6,7 @@
 // fixture. To regenerate them on purpose, run with
 // VORLIX_REGENERATE_GOLDEN=1 (see CMakeLists.txt) and review the diff.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -499,6 +500,54 @@ TEST_F(CheckE2e, SarifAndCodeQualityAreValid) {
   ASSERT_EQ(issues.size(), 4u);
   EXPECT_EQ(issues[1]["location"]["path"], "pkg/a.py");
   EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality.out);
+}
+
+// Every rule of a SARIF log links to a section of the rule reference the
+// repository publishes from docs/plugins/ (`doc_base`): each of the five
+// built-in groups, a cycle, limits of the three kinds and a check rule of
+// no group of its own among them. A group a project's rule names (the
+// fixture's "NAM") has no section: its link opens the reference at its top,
+// which says so.
+TEST_F(CheckE2e, EveryHelpUriOfASarifLogHasItsSection) {
+  const auto defaults = tomlio::parse(read(fs::path(VORLIX_SOURCE_DIR) / "plugins/defaults.toml"));
+  ASSERT_TRUE(defaults) << defaults.error().message();
+  const std::string base = std::string(*(*defaults)["doc_base"].value<std::string>()) + "/";
+  const Outcome sarif = check({"--output-format", "sarif", "--threshold", "file.cyclomatic=1", "--threshold",
+                               "file.fan_in=0"});
+  ASSERT_EQ(sarif.status, 1) << sarif.err;
+  std::map<std::string, std::string> groups;  // group -> the anchor its link names
+  const jsonio::Value log = jsonio::Value::parse(sarif.out);
+  for (const jsonio::Value& rule : log["runs"][0]["tool"]["driver"]["rules"]) {
+    const std::string uri = rule["helpUri"].get<std::string>();
+    ASSERT_TRUE(uri.starts_with(base)) << uri;
+    const std::size_t hash = uri.find('#');
+    ASSERT_NE(hash, std::string::npos) << uri;
+    const fs::path file = fs::path(VORLIX_SOURCE_DIR) / "docs/plugins" / uri.substr(base.size(), hash - base.size());
+    ASSERT_TRUE(fs::is_regular_file(file)) << uri;
+    std::string anchors;
+    std::istringstream lines(read(file));
+    for (std::string line; std::getline(lines, line);) {
+      // "## Group CYC" is anchored "group-cyc" where Markdown is rendered.
+      if (!line.starts_with("## ")) continue;
+      std::string anchor = line.substr(3);
+      std::transform(anchor.begin(), anchor.end(), anchor.begin(),
+                     [](char c) { return c == ' ' ? '-' : static_cast<char>(std::tolower(c)); });
+      anchors += "#" + anchor + "\n";
+    }
+    groups[rule["properties"]["group"].get<std::string>()] = uri.substr(hash);
+    if (rule["properties"]["group"] == "NAM") {
+      EXPECT_EQ(anchors.find(uri.substr(hash) + "\n"), std::string::npos) << uri;
+      EXPECT_NE(read(file).find("(`" + uri.substr(hash) + "`)"), std::string::npos) << uri;
+      continue;
+    }
+    EXPECT_NE(anchors.find(uri.substr(hash) + "\n"), std::string::npos) << uri << " has no section in " << file;
+  }
+  EXPECT_EQ(groups, (std::map<std::string, std::string>{{"CPL", "#group-cpl"},
+                                                        {"CPX", "#group-cpx"},
+                                                        {"CYC", "#group-cyc"},
+                                                        {"LNT", "#group-lnt"},
+                                                        {"NAM", "#group-nam"},
+                                                        {"SIZ", "#group-siz"}}));
 }
 
 // A rule's texts reach the terminal, a prompt and SARIF as plain text: the
