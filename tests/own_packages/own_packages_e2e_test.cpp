@@ -2,8 +2,9 @@
 // become external nodes, as a user meets them at the root of a repository:
 // a Python repository of several distributions, a workspace of JavaScript
 // packages (one of which imports itself by its own name), a C++ library
-// whose headers lie below src, and an app whose tsconfig.json maps "@/"
-// otherwise than the resolution does. Each is said in one warning of its
+// whose headers lie below src, an app whose tsconfig.json maps "@/"
+// otherwise than the resolution does, and a site whose tsconfig.json sets
+// the `baseUrl` its bare imports resolve from. Each is said in one warning of its
 // language, naming where the tree holds what the import names and what to
 // do, whatever folder the program is run from; the graph stays as the
 // resolution makes it.
@@ -279,3 +280,45 @@ TEST(OwnPackages, TheFolderBuildSettingsNameResolvesFromItsDistribution) {
 }
 
 }  // namespace
+
+// A site whose tsconfig.json sets "baseUrl": "src" imports its own modules
+// as the compiler resolves them from there ("components/Button", and
+// "siteConfig" beside it); "react" is found by neither. The two are said in
+// one warning, whatever folder the program is run from, and written under
+// "@/" as the warning says, they give edges and nothing is said.
+TEST(OwnPackages, ImportsABaseUrlResolvesAreSaidAndTheWayOutGivesEdges) {
+  const fs::path site = kOwnFixtures / "base_url_site";
+  Scratch elsewhere;
+  for (const fs::path& cwd : {elsewhere.path(), site, fs::path("/")}) {
+    const OwnRun run = report_own(cwd, site, "ts");
+    EXPECT_EQ(run.warnings,
+              std::vector<std::string>{
+                  "⚠ ts: 2 imports become external nodes though the `baseUrl` of a tsconfig.json leads them to "
+                  "files of the tree, e.g. src/pages/index.tsx:1 imports \"components/Button\"; tsconfig.json sets "
+                  "`baseUrl` \"src\", from which the compiler resolves it to src/components/Button.tsx, and the "
+                  "graph does not read `baseUrl`: write them under \"@/\", which resolves from src, or relative to "
+                  "the importing file"})
+        << cwd;
+    EXPECT_EQ(file_edges(run.snapshot, "ts"),
+              (std::vector<std::string>{"{target}/src/pages/index.tsx -> ext:components",
+                                        "{target}/src/pages/index.tsx -> ext:react",
+                                        "{target}/src/pages/index.tsx -> ext:siteConfig"}))
+        << cwd;
+  }
+
+  Scratch copy;
+  fs::copy(site, copy.path(), fs::copy_options::recursive);
+  std::string page = e2e::read(copy.path() / "src/pages/index.tsx");
+  for (const std::string from : {"'components/Button'", "'siteConfig'"}) {
+    const std::size_t at = page.find(from);
+    ASSERT_NE(at, std::string::npos) << page;
+    page.insert(at + 1, "@/");
+  }
+  e2e::write(copy.path() / "src/pages/index.tsx", page);
+  const OwnRun mended = report_own(elsewhere.path(), copy.path(), "ts");
+  EXPECT_EQ(mended.warnings, std::vector<std::string>{});
+  EXPECT_EQ(file_edges(mended.snapshot, "ts"),
+            (std::vector<std::string>{"{target}/src/pages/index.tsx -> ext:react",
+                                      "{target}/src/pages/index.tsx -> {target}/src/components/Button.tsx",
+                                      "{target}/src/pages/index.tsx -> {target}/src/siteConfig.ts"}));
+}
