@@ -20,9 +20,18 @@ constexpr std::size_t kShownFailure = 200;
 constexpr std::size_t kNamedRules = 5;
 
 std::string failing_warning(const FailingRule& rule) {
-  return "⚠ check `" + text::escape_controls(rule.id) + "` judged no file: its `when` failed on " +
-         text::counted(rule.files, "file", "files") + " and gave true or false on none (the first " +
-         text::escape_controls(rule.first_file) + ": " +
+  const std::string id = "⚠ check `" + text::escape_controls(rule.id) + "` judged no file: ";
+  const std::string files = text::counted(rule.files, "file", "files");
+  const std::string first = " (the first " + text::escape_controls(rule.first_file);
+  if (!rule.own_language.empty()) {
+    return id + "it is set for " + text::escape_controls(rule.own_language) + " alone, and its `when` reads `" +
+           text::escape_controls(rule.foreign_name) + "`, which only " +
+           text::listed_escaped(rule.writers, rule.writers.size(), " and ") +
+           (rule.writers.size() == 1 ? " writes" : " write") + ": it failed on " + files + first +
+           "); the gate checks nothing by this rule until it is set where that name is written or its predicate "
+           "is mended";
+  }
+  return id + "its `when` failed on " + files + " and gave true or false on none" + first + ": " +
          text::escape_controls(text::cut(rule.first_failure, kShownFailure)) +
          "); the gate checks nothing by this rule until its predicate is mended";
 }

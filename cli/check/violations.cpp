@@ -6,7 +6,6 @@
 #include <span>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -219,61 +218,21 @@ struct Tally {
   size_t cut = 0;     // findings with a text cut
   std::string first_file;
   std::string first_failure;
+  // Where the first failure read a name only other languages write, by a
+  // rule set for its language alone: that language, the name and those
+  // languages.
+  std::string own_language;
+  std::string foreign_name;
+  std::vector<std::string> writers;
 };
 using Tallies = std::map<std::string, Tally, std::less<>>;
-
-// Whether a predicate that failed on a file, beyond what its level's
-// CheckEnv knows (graph::checks::lacks_value), failed for want of a value
-// the file lacks of a name some file holds: an attribute a level of the run
-// declares, one a file of the run holds (a text or a flag), or one any
-// language writes (`headings` of a Markdown document on a C file). Asked of
-// failures alone, each name once a run, so that rules that fail nowhere
-// cost nothing.
-class LackedNames {
- public:
-  LackedNames(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules)
-      : languages_(languages) {
-    const bool any_checks =
-        std::any_of(rules.begin(), rules.end(), [](const auto& entry) { return !entry.second.checks.empty(); });
-    if (!any_checks) return;
-    for (const auto& [lang, snapshot] : languages) {
-      const auto level = snapshot.graphs.find("files");
-      if (level == snapshot.graphs.end()) continue;
-      for (const auto& [name, spec] : level->second.node_attributes) run_names_.insert(name);
-    }
-  }
-
-  bool lacked(const error::Error& failure) {
-    const std::optional<std::string_view> name = cel::unbound_variable(failure.cause());
-    if (!name) return false;
-    if (run_names_.contains(*name)) return true;
-    auto held = held_.find(*name);
-    if (held == held_.end()) held = held_.emplace(std::string(*name), held_by_a_file(*name)).first;
-    return held->second || program_attribute_names().contains(*name);
-  }
-
- private:
-  bool held_by_a_file(std::string_view name) const {
-    for (const auto& [lang, snapshot] : languages_) {
-      const auto level = snapshot.graphs.find("files");
-      if (level == snapshot.graphs.end()) continue;
-      for (const api::Node& node : level->second.nodes) {
-        if (node.kind != "external" && node.attributes.contains(name)) return true;
-      }
-    }
-    return false;
-  }
-
-  const std::map<std::string, graph::LanguageSnapshot>& languages_;
-  std::set<std::string_view> run_names_;
-  std::map<std::string, bool, std::less<>> held_;
-};
 
 // `unjudged` and `tallies` hold one entry per check, in the order of
 // `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
-                      std::span<Tally* const> tallies, LackedNames& lacked, std::vector<graph::Violation>& out) {
+                      std::span<Tally* const> tallies, std::string_view lang, UnboundNames& names,
+                      std::vector<graph::Violation>& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -285,12 +244,17 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     if (outcome.failure) {
       // Once a rule is judged somewhere, how it fails elsewhere is told of
       // nowhere: its failures are looked at no more.
-      if (tally.judged > 0 || graph::checks::lacks_value(*outcome.failure, env) || lacked.lacked(*outcome.failure)) {
-        continue;
-      }
+      if (tally.judged > 0) continue;
+      const Unread unread = outcome.unbound ? names.judge(lang, check.id, *outcome.unbound) : Unread::kUnknown;
+      if (unread == Unread::kLacked) continue;
       if (tally.failed++ == 0) {
         tally.first_file = graph::nodepath::node_path(node);
         tally.first_failure = outcome.failure->message();
+        if (unread == Unread::kElsewhere) {
+          tally.own_language = lang;
+          tally.foreign_name = *outcome.unbound;
+          tally.writers = names.writers(*outcome.unbound, lang);
+        }
       }
       continue;
     }
@@ -376,14 +340,14 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 
 std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
                                                const RulesByLanguage& rules, std::uint64_t check_steps) {
-  return judge_rules(languages, rules, check_steps).violations;
+  return judge_rules(languages, rules, ProjectNames{}, check_steps).violations;
 }
 
 Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
-                      std::uint64_t check_steps) {
+                      const ProjectNames& project, std::uint64_t check_steps) {
   std::vector<graph::Violation> result;
   Tallies tallies;
-  LackedNames lacked(languages, rules);
+  UnboundNames names(languages, project);
   const config::RulesConfig no_rules;
   cel::StepBudget steps(check_steps);
   for (const auto& [lang, snapshot] : languages) {
@@ -408,7 +372,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
-      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, lacked, found);
+      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, lang, names, found);
     }
     unjudged_violations(checks, unjudged, steps, found);
 
@@ -418,7 +382,9 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
   CheckNotes notes;
   for (auto& [id, tally] : tallies) {
     if (tally.failed > 0 && tally.judged == 0) {
-      notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure)});
+      notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure),
+                               std::move(tally.own_language), std::move(tally.foreign_name),
+                               std::move(tally.writers)});
     }
     if (tally.cut > 0) notes.cut.push_back({id, tally.cut});
   }

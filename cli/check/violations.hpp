@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check/attribute_names.hpp"
 #include "cli/config/rules.hpp"
 #include "graph/checks/checks.hpp"
 #include "graph/snapshot.hpp"
@@ -32,8 +33,11 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 // A check rule that judged no file of a run: its predicate failed on some
 // (an evaluation error, or a value of another type than bool) and gave
 // true or false on none. A file that lacks a value the predicate reads, of
-// a name the level knows, tells nothing either way: the rule does not hold
-// there, as on a file without the attribute it compares.
+// a name its language knows (attribute_names.hpp), tells nothing either
+// way: the rule does not hold there, as on a file without the attribute it
+// compares. A rule of `[plugins.base]` may read a name of any language,
+// analysed or not; one set for a language alone that reads a name only
+// other languages write fails.
 struct FailingRule {
   std::string id;
   // The files it failed on, and the first of them with what it failed with
@@ -41,6 +45,12 @@ struct FailingRule {
   std::size_t files = 0;
   std::string first_file;
   std::string first_failure;
+  // Where it failed first for reading a name only other languages write:
+  // the language it is set for, the name, and the languages that write it
+  // (empty otherwise).
+  std::string own_language;
+  std::string foreign_name;
+  std::vector<std::string> writers;
 
   friend bool operator==(const FailingRule&, const FailingRule&) = default;
 };
@@ -71,9 +81,11 @@ struct Judgement {
 // order), then per node its threshold and check violations, then one for
 // each check rule a budget kept from judging some files (name order). The
 // check rules of all languages share one budget of `check_steps`. A
-// language without rules is judged by empty ones. Never fails.
+// language without rules is judged by empty ones. What the project's
+// configuration defines (`project`) tells a value a file lacks from a name
+// a rule cannot read where it stands. Never fails.
 Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
-                      std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
+                      const ProjectNames& project, std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
 
 // judge_rules without its notes: for a judgement nobody is told of (a
 // baseline's).

@@ -160,7 +160,8 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
       check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, rules.at(lang).cycles);
     }
   }
-  check::Judgement judgement = check::judge_rules(judged ? *judged : snapshot->languages, rules);
+  check::Judgement judgement =
+      check::judge_rules(judged ? *judged : snapshot->languages, rules, check::project_names(project->config));
   check::warn_check_notes(judgement.notes);
   std::vector<graph::Violation> violations = std::move(judgement.violations);
   return AnalysisResult{std::move(*snapshot),

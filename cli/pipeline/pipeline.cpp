@@ -312,7 +312,8 @@ std::vector<const graph::LevelGraph*> levels_of(const std::map<std::string, grap
 AnalysisResult assemble_result(const AnalyzeArgs& args, CheckedProject& project, ChosenLanguages& chosen,
                                LanguageTotals& totals, std::string command, const fs::path& workspace,
                                const fs::path& input) {
-  check::Judgement judged = check::judge_rules(totals.languages, totals.rules);
+  check::Judgement judged =
+      check::judge_rules(totals.languages, totals.rules, check::project_names(project.loaded.config));
   check::warn_check_notes(judged.notes);
   std::vector<graph::Violation> violations = std::move(judged.violations);
   std::optional<graph::GitInfo> git = collect_git_info(

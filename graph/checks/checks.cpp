@@ -4,7 +4,6 @@
 #include <set>
 
 #include "graph/checks/text.hpp"
-#include "graph/cycles/cycles.hpp"
 #include "graph/nodepath.hpp"
 #include "graph/registry/math.hpp"
 #include "graph/registry/words.hpp"
@@ -215,15 +214,7 @@ CheckEnv CheckEnv::build(std::span<const api::Node> nodes, std::span<const api::
   for (auto& [id, list] : env.deps) sort_unique(list);
   for (auto& [id, list] : env.rdeps) sort_unique(list);
   env.agg_memo = std::make_shared<AggMemo>();
-  env.attribute_names.insert(names.begin(), names.end());
-  for (const auto& [name, spec] : node_attributes) env.attribute_names.emplace(name);
-  env.attribute_names.emplace(cycles::kCycleAttribute);
   return env;
-}
-
-bool lacks_value(const error::Error& failure, const CheckEnv& env) {
-  const std::optional<std::string_view> unbound = cel::unbound_variable(failure.cause());
-  return unbound && env.attribute_names.contains(*unbound);
 }
 
 std::optional<CheckHit> check_context(const CompiledCheck& check, const api::Node& node, const CheckEnv& env) {
@@ -292,13 +283,18 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
 
   auto result = check.program.evaluate(act);
   if (!result) {
-    if (act.stopped() != cel::Stop::kNone) return CheckOutcome{std::nullopt, act.stopped(), std::nullopt};
-    return CheckOutcome{std::nullopt, cel::Stop::kNone, std::move(result).error()};
+    if (act.stopped() != cel::Stop::kNone) {
+      return CheckOutcome{std::nullopt, act.stopped(), std::nullopt, std::nullopt};
+    }
+    CheckOutcome outcome{std::nullopt, cel::Stop::kNone, std::move(result).error(), std::nullopt};
+    if (act.failure() && act.failure()->fault == cel::Fault::kUnboundVariable) outcome.unbound = act.failure()->name;
+    return outcome;
   }
   if (!result->is_bool()) {
     return CheckOutcome{std::nullopt, cel::Stop::kNone,
                         error::Error("it gives a value of type " + std::string(cel::kind_name(result->kind())) +
-                                     ", not a bool")};
+                                     ", not a bool"),
+                        std::nullopt};
   }
   if (!result->as_bool()) return CheckOutcome{};
   CheckHit hit;
@@ -313,7 +309,7 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   if (check.why) hit.why = render(*check.why);
   if (check.fix) hit.fix = render(*check.fix);
   hit.title = check.title;
-  return CheckOutcome{std::move(hit), cel::Stop::kNone, std::nullopt};
+  return CheckOutcome{std::move(hit), cel::Stop::kNone, std::nullopt, std::nullopt};
 }
 
 }  // namespace graph::checks

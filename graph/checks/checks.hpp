@@ -135,13 +135,6 @@ struct CheckEnv {
   std::unordered_map<std::string, cel::Value> sibling_lists;
   std::shared_ptr<const stats::Populations> populations;
   std::shared_ptr<AggMemo> agg_memo;
-  // The names a node of the level may hold a value of: the level's node
-  // attribute specifications, every numeric attribute of an internal node,
-  // and the cycle a node is in. A predicate that reads one a node lacks
-  // does not hold there (a count of 0 is stored as no value); one that
-  // reads any other name fails (a caller that knows more names, a text a
-  // node holds, those of other languages, tells such a failure apart).
-  std::set<std::string, std::less<>> attribute_names;
 
   // Built once per level graph; cannot fail. The omit floor of a metric's
   // population is the `omit_at` of its node attribute specification.
@@ -172,16 +165,14 @@ struct CheckOutcome {
   std::optional<CheckHit> hit;
   cel::Stop stopped = cel::Stop::kNone;
   // Set when the predicate ran to its end and gave no boolean: the
-  // evaluation error, or the type of the value it gave instead (a node that
-  // lacks a value the predicate reads among them: lacks_value tells it).
+  // evaluation error, or the type of the value it gave instead.
   std::optional<error::Error> failure;
+  // The name the predicate read that the node holds no value of, when that
+  // is what it failed on: a value the node lacks (a count of 0 is stored as
+  // none) or a name nothing writes, which only the caller, knowing what
+  // every language and the project define, tells apart.
+  std::optional<std::string> unbound;
 };
-
-// Whether a failure is the want of a value the node lacks, of a name the
-// level knows (a count of 0 is stored as none): no hit, and nothing told of
-// the rule either. Any other failure, on every node a rule tells anything
-// of, is a rule that judges nothing.
-bool lacks_value(const error::Error& failure, const CheckEnv& env);
 
 // check_context with the steps taken from `steps` (none: no budget but the
 // iteration limit of each evaluation), telling a check a budget stopped

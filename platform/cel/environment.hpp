@@ -112,6 +112,16 @@ class StepBudget {
 // values it built passed the memory its environment allows.
 enum class Stop : uint8_t { kNone, kIterations, kSteps, kMemory };
 
+// What an evaluation that ran to its end gave an error for: a variable it
+// read or a function it called that is bound to nothing (by its name), or
+// anything else (kOther, with no name).
+struct Failure {
+  Fault fault = Fault::kOther;
+  std::string name;
+
+  friend bool operator==(const Failure&, const Failure&) = default;
+};
+
 // A variable of an environment.
 struct Slot {
   uint32_t index = 0;
@@ -194,6 +204,9 @@ class Activation {
   // Why the last evaluation with this activation stopped before its end;
   // kNone when it ran to its end, whatever its value.
   Stop stopped() const { return stopped_; }
+  // What the last evaluation with this activation failed on, when it ran
+  // to its end and gave an error; none otherwise.
+  const std::optional<Failure>& failure() const { return failure_; }
 
   const detail::EnvState& env() const { return *env_; }
   detail::Scratch& scratch() const { return *scratch_; }
@@ -206,6 +219,7 @@ class Activation {
   std::unique_ptr<detail::Scratch> scratch_;
   StepBudget* budget_ = nullptr;
   mutable Stop stopped_ = Stop::kNone;
+  mutable std::optional<Failure> failure_;
   friend class Program;
 };
 

@@ -53,6 +53,9 @@ class HostArgs {
   const detail::HostSite* site_;
   std::string_view name_;
   uint32_t next_ = 0;
+  // The first argument whose evaluation failed: the error the call gives
+  // when the function passes that failure on.
+  Value failed_argument_;
 };
 
 // Returns a value (typically a double or a bool) or an error, which becomes

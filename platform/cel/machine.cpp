@@ -123,7 +123,7 @@ Machine::Machine(const Code& code, const Activation& act, Scratch& scratch, uint
       steps_(steps) {}
 
 Value Machine::unbound(uint32_t slot) const {
-  return Value::error(std::string(kUnboundVariableWords) + code_.env->variables[slot] + "'");
+  return Value::unbound_error("unbound variable '" + code_.env->variables[slot] + "'", Fault::kUnboundVariable, slot);
 }
 
 void Machine::run(uint32_t pc) {
@@ -511,12 +511,20 @@ void Machine::call_host(const Instr& in) {
   uint32_t base = sp_;
   Value result;
   if (fn == nullptr) {
-    result = Value::error("unbound function '" + entry.name + "'");
+    result = Value::unbound_error("unbound function '" + entry.name + "'", Fault::kUnboundFunction, site.function);
   } else {
     HostArgs args(*this, site, entry.name);
     try {
       error::Result<Value> r = (*fn)(args);
-      result = r.ok() ? std::move(*r) : Value::error(r.error().message());
+      if (r.ok()) {
+        result = std::move(*r);
+      } else if (args.failed_argument_.is_error() && r.error().message() == args.failed_argument_.text()) {
+        // The function passed on the error of an argument: it stays what
+        // it was (a variable bound to nothing is still one).
+        result = std::move(args.failed_argument_);
+      } else {
+        result = Value::error(r.error().message());
+      }
     } catch (const std::exception& e) {
       result = Value::error("function '" + entry.name + "' failed: " + e.what());
     }
@@ -540,6 +548,7 @@ const Value* HostArgs::next(error::Result<Value>* err) {
   const Value* v = &machine_->top();
   if (v->is_error()) {
     *err = error::Error(std::string(v->text()));
+    if (!failed_argument_.is_error()) failed_argument_ = *v;
     return nullptr;
   }
   return v;
@@ -593,6 +602,7 @@ std::string memory_stop_message(uint64_t limit) {
 
 error::Result<Value> Program::evaluate(const Activation& act) const {
   act.stopped_ = Stop::kNone;
+  act.failure_.reset();
   if (!code_) return error::Error("empty program");
   const detail::Code& code = *code_;
   if (&act.env() != code.env.get()) {
@@ -657,7 +667,15 @@ error::Result<Value> Program::evaluate(const Activation& act) const {
   act.stopped_ = stop;
 
   if (!failure.empty()) return error::Error(std::move(failure));
-  if (result.is_error()) return error::Error(std::string(result.text()));
+  if (result.is_error()) {
+    const Fault fault = result.fault();
+    const uint32_t index = result.fault_index();
+    std::string name;
+    if (fault == Fault::kUnboundVariable && index < code.env->variables.size()) name = code.env->variables[index];
+    if (fault == Fault::kUnboundFunction && index < code.env->functions.size()) name = code.env->functions[index].name;
+    act.failure_ = name.empty() ? Failure{} : Failure{fault, std::move(name)};
+    return error::Error(std::string(result.text()));
+  }
   return result;
 }
 
@@ -672,11 +690,5 @@ const std::vector<std::string>& Program::functions() const {
   return code_ ? code_->functions : kNoNames;
 }
 std::string_view Program::source() const { return code_ ? std::string_view(code_->source) : ""; }
-
-std::optional<std::string_view> unbound_variable(std::string_view error) {
-  const std::string_view words = detail::kUnboundVariableWords;
-  if (!error.starts_with(words) || !error.ends_with('\'') || error.size() <= words.size()) return std::nullopt;
-  return error.substr(words.size(), error.size() - words.size() - 1);
-}
 
 }  // namespace cel

@@ -19,10 +19,6 @@ struct StepsSpent {};
 // Likewise when the values it builds would pass its memory limit.
 struct MemorySpent {};
 
-// How an error names a variable read unbound: these words, the name and
-// "'" (cel::unbound_variable reads it back).
-inline constexpr std::string_view kUnboundVariableWords = "unbound variable '";
-
 class Machine {
  public:
   // `steps`: the steps left to the evaluation, counted down as it runs.

@@ -25,7 +25,8 @@ class Program {
 
   // The value of the expression, or the evaluation error (an unbound
   // variable, an undefined function, no matching overload, division by
-  // zero, overflow ...). The activation must come from the same environment.
+  // zero, overflow ...). The activation must come from the same environment,
+  // and tells what an error was given for (Activation::failure).
   error::Result<Value> evaluate(const Activation& activation) const;
 
   // The variables the expression reads, as declared in the environment
@@ -42,10 +43,5 @@ class Program {
   explicit Program(std::shared_ptr<const detail::Code> code) : code_(std::move(code)) {}
   std::shared_ptr<const detail::Code> code_;
 };
-
-// The variable an evaluation error says was read unbound, when `error` is
-// that error ("unbound variable 'x'" names x): for a caller that tells a
-// value its activation lacks from any other failure.
-std::optional<std::string_view> unbound_variable(std::string_view error);
 
 }  // namespace cel

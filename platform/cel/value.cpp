@@ -60,6 +60,14 @@ Value Value::text_value(Kind k, std::string text) {
   return v;
 }
 
+Value Value::unbound_error(std::string message, Fault fault, uint32_t index) {
+  Value v = text_value(Kind::kError, std::move(message));
+  // An index the bits cannot hold (no environment comes near) leaves the
+  // error one of any other kind.
+  if (index < (uint32_t{1} << 29)) v.aux_ = static_cast<int32_t>((index << 2) | static_cast<uint32_t>(fault));
+  return v;
+}
+
 Value Value::from_list(std::vector<Value> items) {
   auto* data = new detail::ListData;
   data->items = std::move(items);

@@ -61,6 +61,10 @@ TypeId type_of(Kind kind);
 // Name of a kind as error messages show it ("int", "string", "error").
 std::string_view kind_name(Kind kind);
 
+// What an error value says failed: a name the evaluation found bound to
+// nothing, a variable it read or a function it called, or anything else.
+enum class Fault : uint8_t { kOther, kUnboundVariable, kUnboundFunction };
+
 class Value;
 class ListItems;
 
@@ -159,6 +163,10 @@ class Value {
   // uint and string) or a repeated key gives an error value instead.
   static Value from_map(std::vector<std::pair<Value, Value>> entries);
   static Value error(std::string message) { return text_value(Kind::kError, std::move(message)); }
+  // An error of a variable read or a function called that is bound to
+  // nothing: `index` is its place among the environment's variables or
+  // functions.
+  static Value unbound_error(std::string message, Fault fault, uint32_t index);
 
   // --- inspection ---------------------------------------------------------
   Kind kind() const { return kind_; }
@@ -173,6 +181,10 @@ class Value {
   bool is_map() const { return kind_ == Kind::kMap; }
   bool is_type() const { return kind_ == Kind::kType; }
   bool is_error() const { return kind_ == Kind::kError; }
+  // What an error says failed, and the place of the name bound to nothing
+  // among the environment's variables or functions (0 for kOther).
+  Fault fault() const { return is_error() ? static_cast<Fault>(aux_ & 3) : Fault::kOther; }
+  uint32_t fault_index() const { return is_error() ? static_cast<uint32_t>(aux_) >> 2 : 0; }
   bool is_number() const {
     return kind_ == Kind::kInt || kind_ == Kind::kUint || kind_ == Kind::kDouble;
   }
@@ -234,7 +246,8 @@ class Value {
 
   Kind kind_ = Kind::kNull;
   // Duration and timestamp: the nanoseconds. List: 0, or 1 + the index of
-  // the item of the block that the value leaves out.
+  // the item of the block that the value leaves out. Error: its Fault in
+  // the two low bits, the index of the name bound to nothing above them.
   int32_t aux_ = 0;
   union {
     bool b;

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kNotesFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/check/fixtures/notes";
+const fs::path kNamesFixture = fs::path(VORLIX_SOURCE_DIR) / "tests/check/fixtures/names";
 
 // The warnings of the fixture's rules that judge no file, in id order.
 const std::vector<std::string> kNotesWarnings = {
@@ -77,6 +78,49 @@ TEST_F(RuleNotesE2e, ARuleThatJudgesNoFileIsNamedOnce) {
   const e2e::Outcome baseline = run_from(project_, {"check", ".", "--baseline", (scratch_ / "now.json").string()});
   EXPECT_EQ(baseline.status, 0) << baseline.err;
   EXPECT_EQ(e2e::warning_lines(baseline.err), kNotesWarnings) << baseline.err;
+}
+
+// In a tree of Go, a rule of every language on a metric the project defines
+// for Markdown, which the run does not analyse, and one on a metric that
+// gave no value on any file, judge no file and are not named: every file
+// lacks their value. A misspelled name is still named, and so is a rule set
+// for Go alone on what only Markdown writes, as such. So from the tree,
+// from another folder and from the root, with the languages detected or
+// named (Markdown finding no file), and on the snapshot read back.
+TEST_F(RuleNotesE2e, ANameOfAnotherLanguageOrOfTheProjectIsNoMisspelling) {
+  const fs::path tree = scratch_ / "names";
+  fs::copy(kNamesFixture, tree, fs::copy_options::recursive);
+  const std::vector<std::string> named = {
+      "⚠ check `heads` judged no file: it is set for go alone, and its `when` reads `headings`, which only md "
+      "writes: it failed on 2 files (the first add.go); the gate checks nothing by this rule until it is set "
+      "where that name is written or its predicate is mended",
+      "⚠ check `typo` judged no file: its `when` failed on 2 files and gave true or false on none (the first "
+      "add.go: unbound variable 'slco'); the gate checks nothing by this rule until its predicate is mended",
+  };
+  // The run's own word on the metric that gave no value comes first.
+  const std::string no_value =
+      "⚠ metric `coupling` produced no value on any node — check its formula (a misspelled input key?) or whether "
+      "it is always at its no-signal value";
+  const struct {
+    fs::path cwd;
+    std::vector<std::string> args;
+  } runs[] = {
+      {tree, {"check", "."}},
+      {scratch_, {"check", tree.string()}},
+      {"/", {"check", tree.string()}},
+      {tree, {"check", ".", "--plugins", "go,md", "--allow-empty"}},
+      {"/", {"report", tree.string(), "--output.json.path", (scratch_ / "names.json").string(), "--config",
+             "output.html.enabled=false"}},
+  };
+  for (const auto& run : runs) {
+    const e2e::Outcome outcome = run_from(run.cwd, run.args);
+    EXPECT_EQ(outcome.status, 0) << run.cwd << "\n" << outcome.err;
+    std::vector<std::string> warnings = e2e::warning_lines(outcome.err);
+    EXPECT_EQ(warnings, e2e::cat({no_value}, named)) << run.cwd << " " << run.args.size() << "\n" << outcome.err;
+  }
+  const e2e::Outcome snapshot = run_from(tree, {"check", (scratch_ / "names.json").string()});
+  EXPECT_EQ(snapshot.status, 0) << snapshot.err;
+  EXPECT_EQ(e2e::warning_lines(snapshot.err), named) << snapshot.err;
 }
 
 // A message, why and fix of 200,000 placeholders each (1.2 MB a text)

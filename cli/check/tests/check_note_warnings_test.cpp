@@ -9,17 +9,21 @@ namespace cli::check {
 namespace {
 
 // The warnings name each rule that judged no file, with the first file it
-// failed on and its words, escaped and cut short; the rules whose texts
-// were cut share one line.
+// failed on and its words, escaped and cut short; a rule set for one
+// language that reads a name only others write is told as such, with
+// those languages; the rules whose texts were cut share one line.
 TEST(CheckNoteWarnings, Texts) {
   CheckNotes notes;
   notes.failing = {
-      {"typo", 1, "src/a.c", "unbound function 'nosuchfn'"},
-      {"odd", 44, "lib/new\nline.c", "no matching overload for '_>_' applied to (int, string) \"\x1b[2J\""},
-      {"pattern", 2, "b.c", "invalid regular expression \"" + std::string(300, '(') + "\""},
+      {"typo", 1, "src/a.c", "unbound function 'nosuchfn'", "", "", {}},
+      {"odd", 44, "lib/new\nline.c", "no matching overload for '_>_' applied to (int, string) \"\x1b[2J\"", "", "",
+       {}},
+      {"pattern", 2, "b.c", "invalid regular expression \"" + std::string(300, '(') + "\"", "", "", {}},
+      {"heads", 3, "main.go", "unbound variable 'headings'", "go", "headings", {"md"}},
+      {"shared", 1, "a.c", "unbound variable 'ow\tner'", "c", "ow\tner", {"md", "python"}},
   };
   const std::vector<std::string> lines = check_note_warnings(notes);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0],
             "⚠ check `typo` judged no file: its `when` failed on 1 file and gave true or false on none (the first "
             "src/a.c: unbound function 'nosuchfn'); the gate checks nothing by this rule until its predicate is "
@@ -32,6 +36,14 @@ TEST(CheckNoteWarnings, Texts) {
       << lines[2];
   EXPECT_EQ(lines[2].find(std::string(200, '(')), std::string::npos) << lines[2];
   EXPECT_NE(lines[2].find("(…); the gate checks nothing"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3],
+            "⚠ check `heads` judged no file: it is set for go alone, and its `when` reads `headings`, which only md "
+            "writes: it failed on 3 files (the first main.go); the gate checks nothing by this rule until it is set "
+            "where that name is written or its predicate is mended");
+  EXPECT_EQ(lines[4],
+            "⚠ check `shared` judged no file: it is set for c alone, and its `when` reads `ow\\tner`, which only md "
+            "and python write: it failed on 1 file (the first a.c); the gate checks nothing by this rule until it "
+            "is set where that name is written or its predicate is mended");
 
   const struct {
     std::vector<CutRule> cut;

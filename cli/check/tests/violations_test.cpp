@@ -296,8 +296,12 @@ graph::builtin::CheckDef rule_when(std::string when, std::string message = "{pat
 // file of the run: it is noted, by its id whatever the languages, with the
 // first file it failed on and its words. One that gives true or false on
 // some file, in any language, is not; nor is one that only reads a value
-// the files lack of a name some language writes, nor one that ran on no
-// file.
+// the files lack of a name its language or the project defines, nor one
+// that ran on no file. A rule shared by every language may read what any
+// language writes, analysed or not; one set for a language alone that
+// reads what only other languages write is noted, with those languages.
+// (No plugin is registered here: what a language writes as built in, such
+// as `headings` of Markdown, is tried end to end.)
 TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
   graph::LevelGraph python;
   python.nodes = {node("{target}/app/7.py", {{"sloc", std::int64_t{9}}, {"only_here", std::int64_t{1}},
@@ -311,6 +315,14 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
   languages.merge(one_language(go, "go"));
   languages.merge(one_language(externals, "rust"));
 
+  // The project defines a metric of Markdown, which the run does not
+  // analyse, one of every language that gave no value on any file, and
+  // one of Python alone.
+  ProjectNames project;
+  project.metrics = {{"md", {"hd"}}, {"base", {"coupling"}}, {"python", {"py_only"}}};
+  project.own_checks = {{"go", {"go_hd", "go_only_here", "go_fan_in", "go_coupling", "go_py_only",
+                                "go_typo"}}};
+
   config::RulesConfig r;
   r.checks = {{"typo_fn", rule_when("nosuchfn(1) == 1")},
               {"typo_name", rule_when("slco > 10")},
@@ -322,16 +334,39 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
               {"measured", rule_when("closures > 3")},    // a count no file here holds
               {"held_text", rule_when("owner == 'team' && nosuchfn(1)")},  // app/7.py alone holds `owner`
               {"no_cycles", rule_when("cycle == 'mutual'")},  // no file is in a cycle
+              {"md_metric", rule_when("hd > 0.5")},          // a Markdown metric of the project
+              {"no_value", rule_when("coupling > 10")},      // a metric that gave no value
+              {"python_metric", rule_when("py_only > 1")},   // unknown in go
+              {"passed_on", rule_when("depends_on(slco)")},  // a misspelling a function is given
               {"broken", rule_when("sloc >")}};
-  const Judgement judged = judge_rules(languages, {{"python", r}, {"go", r}, {"rust", r}});
+  config::RulesConfig go_rules = r;
+  go_rules.checks.insert({{"go_hd", rule_when("hd > 0.5")},
+                          {"go_only_here", rule_when("only_here > 0")},
+                          {"go_fan_in", rule_when("fan_in > 3")},
+                          {"go_coupling", rule_when("coupling > 3")},
+                          {"go_py_only", rule_when("py_only > 1")},
+                          {"go_typo", rule_when("slco > 10")}});
+  const RulesByLanguage rules = {{"python", r}, {"go", go_rules}, {"rust", r}};
+  const Judgement judged = judge_rules(languages, rules, project);
 
   std::vector<std::string> failing;
   for (const FailingRule& f : judged.notes.failing) {
-    failing.push_back(f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure);
+    std::string line = f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure;
+    if (!f.own_language.empty()) {
+      line += " [" + f.own_language + " reads " + f.foreign_name + " of";
+      for (const std::string& writer : f.writers) line += " " + writer;
+      line += "]";
+    }
+    failing.push_back(line);
   }
   EXPECT_EQ(failing, (std::vector<std::string>{
+                         "go_hd 1 cmd/run.go: unbound variable 'hd' [go reads hd of md]",
+                         "go_only_here 1 cmd/run.go: unbound variable 'only_here' [go reads only_here of python]",
+                         "go_py_only 1 cmd/run.go: unbound variable 'py_only' [go reads py_only of python]",
+                         "go_typo 1 cmd/run.go: unbound variable 'slco'",
                          "held_text 1 app/7.py: unbound function 'nosuchfn'",
                          "number 3 cmd/run.go: it gives a value of type int, not a bool",
+                         "passed_on 3 cmd/run.go: unbound variable 'slco'",
                          "pattern 3 cmd/run.go: invalid regular expression \"(\": missing ): (",
                          "text 3 cmd/run.go: no matching overload for '_>_' applied to (int, string)",
                          "typo_fn 3 cmd/run.go: unbound function 'nosuchfn'",
@@ -339,8 +374,14 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
                      }));
   EXPECT_TRUE(judged.notes.cut.empty());
   // The findings are those build_violations gives.
-  const RulesByLanguage same = {{"python", r}, {"go", r}, {"rust", r}};
-  EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, same)));
+  EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, rules)));
+
+  // Without the project's metrics, a rule on one is a misspelling.
+  const Judgement bare = judge_rules(languages, {{"python", r}}, ProjectNames{});
+  std::vector<std::string> named;
+  for (const FailingRule& f : bare.notes.failing) named.push_back(f.id);
+  EXPECT_EQ(named, (std::vector<std::string>{"held_text", "md_metric", "no_value", "number", "passed_on", "pattern",
+                                             "python_metric", "text", "typo_fn", "typo_name"}));
 }
 
 // A text past its bound is cut in every finding, and the rule is noted
@@ -354,7 +395,7 @@ TEST(Violations, ARuleWhoseTextsAreCutIsNoted) {
   graph::builtin::CheckDef why_only = rule_when("path == 'm1.py'", "short");
   why_only.why = loud;
   r.checks = {{"loud", rule_when("true", loud)}, {"quiet", rule_when("true", "{path}")}, {"why_only", why_only}};
-  const Judgement judged = judge_rules(one_language(g), {{"python", r}});
+  const Judgement judged = judge_rules(one_language(g), {{"python", r}}, ProjectNames{});
   ASSERT_EQ(judged.violations.size(), 7u);
   for (const graph::Violation& v : judged.violations) {
     EXPECT_LE(v.message.size(), graph::checks::kRenderedTextLimit) << v.rule;

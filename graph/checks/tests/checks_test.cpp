@@ -238,42 +238,43 @@ TEST_F(CheckLevel, ABudgetThatStopsACheckIsTold) {
   }
 }
 
-// A predicate that gives no boolean on a node says why, and the want of a
-// value the node lacks of a name the level knows (an attribute of some
-// node, an attribute the level declares, the cycle a node is in) is told from
-// any other failure: a count of 0 is stored as none.
+// A predicate that gives no boolean on a node says why, and a name it read
+// that the node holds no value of is told from any other failure, by the
+// name alone (whether some node, level or language knows it is the
+// caller's to tell): also where a host function passes its failure on.
 TEST_F(CheckLevel, AFailureIsToldFromAValueTheNodeLacks) {
-  LevelGraph level = level_;
-  level.node_attributes["tloc"] = api::AttributeSpec{};
-  const CheckEnv env = CheckEnv::build(level);
   // Per internal node (a.rs, b.rs, c.rs, README): "hit", "no" (false),
-  // "lacks", or the words of its failure.
+  // "lacks " and the name read, or the words of its failure.
   const struct {
     std::string when;
     std::vector<std::string> want;
   } cases[] = {
-      {"fan_in > 10", {"hit", "lacks", "lacks", "lacks"}},
-      {"tloc > 10", {"lacks", "lacks", "lacks", "lacks"}},
-      {"mi > 41.0", {"hit", "no", "lacks", "lacks"}},
-      {"cycle == 'chain'", {"no", "lacks", "lacks", "lacks"}},
-      {"slco > 10", std::vector<std::string>(4, "unbound variable 'slco'")},
+      {"fan_in > 10", {"hit", "lacks fan_in", "lacks fan_in", "lacks fan_in"}},
+      {"tloc > 10", std::vector<std::string>(4, "lacks tloc")},
+      {"mi > 41.0", {"hit", "no", "lacks mi", "lacks mi"}},
+      {"cycle == 'chain'", {"no", "lacks cycle", "lacks cycle", "lacks cycle"}},
+      {"slco > 10", std::vector<std::string>(4, "lacks slco")},
+      {"depends_on(slco)", std::vector<std::string>(4, "lacks slco")},
       {"nosuchfn(1) == 1", std::vector<std::string>(4, "unbound function 'nosuchfn'")},
       {"sloc + 1",
        {"it gives a value of type int, not a bool", "it gives a value of type int, not a bool",
-        "it gives a value of type int, not a bool", "lacks"}},
+        "it gives a value of type int, not a bool", "lacks sloc"}},
       {"path.matches('(')", std::vector<std::string>(4, "invalid regular expression \"(\": missing ): (")},
   };
   for (const auto& c : cases) {
     auto compiled = compile_check("c", check_def(c.when), {});
     ASSERT_TRUE(std::holds_alternative<CompiledCheck>(compiled)) << c.when;
     std::vector<std::string> got;
-    for (const api::Node& n : level.nodes) {
+    for (const api::Node& n : level_.nodes) {
       if (n.kind == "external") continue;
-      const CheckOutcome outcome = judge_node(std::get<CompiledCheck>(compiled), n, env, nullptr);
+      const CheckOutcome outcome = judge_node(std::get<CompiledCheck>(compiled), n, env_, nullptr);
       EXPECT_EQ(outcome.stopped, cel::Stop::kNone) << c.when;
-      got.push_back(!outcome.failure                     ? std::string(outcome.hit ? "hit" : "no")
-                    : lacks_value(*outcome.failure, env) ? std::string("lacks")
-                                                         : outcome.failure->message());
+      if (outcome.unbound) {
+        EXPECT_EQ(outcome.failure->message(), "unbound variable '" + *outcome.unbound + "'") << c.when;
+      }
+      got.push_back(!outcome.failure ? std::string(outcome.hit ? "hit" : "no")
+                    : outcome.unbound ? "lacks " + *outcome.unbound
+                                      : outcome.failure->message());
     }
     EXPECT_EQ(got, c.want) << c.when;
   }

@@ -119,29 +119,47 @@ TEST_F(EvalTest, LogicAbsorbsErrorsTheCelWay) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.expected) << c.text;
 }
 
-// A caller tells a value its activation lacks from any other failure by
-// the error alone.
-TEST_F(EvalTest, AnUnboundVariableIsToldFromOtherErrors) {
+// A caller tells a value its activation lacks, or a function nothing
+// defines, from any other failure by what the activation says of it, not
+// by its words: also where the name bound to nothing is the argument of a
+// host function that passes its failure on, and not where the function
+// fails of its own.
+TEST_F(EvalTest, AnUnboundNameIsToldFromOtherErrors) {
+  env_.define("echo", [](HostArgs& args) -> error::Result<Value> { return args.value(); });
+  env_.define("refuse", [](HostArgs& args) -> error::Result<Value> {
+    auto arg = args.value();
+    if (!arg) return error::Error("refused: " + arg.error().message());
+    return error::Error("unbound variable 'i'");
+  });
+  const auto variable = [](std::string name) { return Failure{Fault::kUnboundVariable, std::move(name)}; };
   const struct {
     std::string_view text;
-    std::optional<std::string_view> unbound;
+    Failure failure;
   } cases[] = {
-      {"missing > 1", "missing"},
-      {"i > 1 && missing", "missing"},
-      {"missing.inner == 1", "missing"},
-      {"unknown_fn(1)", std::nullopt},
-      {"i > 's'", std::nullopt},
-      {"1 / 0 == 0", std::nullopt},
-      {"'x'.matches('(')", std::nullopt},
+      {"missing > 1", variable("missing")},
+      {"i > 1 && missing", variable("missing")},
+      {"missing.inner == 1", variable("missing")},
+      {"[1, 2].exists(x, x > missing)", variable("missing")},
+      {"echo(missing) > 1", variable("missing")},
+      {"unknown_fn(1)", Failure{Fault::kUnboundFunction, "unknown_fn"}},
+      {"echo(unknown_fn(1))", Failure{Fault::kUnboundFunction, "unknown_fn"}},
+      {"refuse(missing)", Failure{}},
+      {"refuse(1)", Failure{}},  // its words are those of an unbound variable
+      {"i > 's'", Failure{}},
+      {"1 / 0 == 0", Failure{}},
+      {"'x'.matches('(')", Failure{}},
   };
   for (const auto& c : cases) {
     auto program = env_.compile(c.text);
     ASSERT_TRUE(program.ok()) << c.text;
     auto result = program->evaluate(act_);
     ASSERT_FALSE(result.ok()) << c.text;
-    EXPECT_EQ(unbound_variable(result.error().message()), c.unbound) << c.text << ": " << result.error().message();
+    ASSERT_TRUE(act_.failure().has_value()) << c.text;
+    EXPECT_EQ(*act_.failure(), c.failure) << c.text << ": " << result.error().message();
   }
-  EXPECT_EQ(unbound_variable("unbound function 'f'"), std::nullopt);
+  // An evaluation that gives a value tells none.
+  ASSERT_TRUE(env_.compile("i > 1")->evaluate(act_).ok());
+  EXPECT_EQ(act_.failure(), std::nullopt);
 }
 
 TEST_F(EvalTest, StringsListsAndMacros) {
