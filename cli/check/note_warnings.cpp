@@ -36,22 +36,32 @@ std::string failing_warning(const FailingRule& rule) {
          "); the gate checks nothing by this rule until its predicate is mended";
 }
 
-std::string cut_warning(const std::vector<CutRule>& rules) {
+// One line for the rules whose findings had a text cut for one cause:
+// `count` gives how many of a rule's findings had, `how` says what ran
+// past the bound and `then` what was done there.
+std::string cut_line(const std::vector<CutRule>& rules, std::size_t CutRule::*count, std::string_view how,
+                     std::string_view then) {
   std::size_t findings = 0;
+  std::size_t total = 0;
+  std::string only;
   std::vector<std::string> named;
   for (const CutRule& rule : rules) {
-    findings += rule.findings;
+    if (rule.*count == 0) continue;
+    findings += rule.*count;
+    ++total;
+    only = rule.id;
     if (named.size() < kNamedRules) {
-      named.push_back("`" + text::escape_controls(rule.id) + "` (" + std::to_string(rule.findings) + ")");
+      named.push_back("`" + text::escape_controls(rule.id) + "` (" + std::to_string(rule.*count) + ")");
     }
   }
+  if (total == 0) return {};
   const std::string bound = std::to_string(graph::checks::kRenderedTextLimit);
-  const std::string what = rules.size() == 1 ? "check `" + text::escape_controls(rules.front().id) + "`"
-                                             : std::to_string(rules.size()) + " check rules";
+  const std::string what = total == 1 ? "check `" + text::escape_controls(only) + "`"
+                                      : std::to_string(total) + " check rules";
   std::string line = "⚠ " + text::counted(findings, "finding", "findings") + " of " + what +
-                     " had a message, why or fix that renders past " + bound +
-                     " bytes, cut there (each ends in \"…\")";
-  if (rules.size() > 1) line += ": " + text::listed(named, rules.size(), " and ");
+                     " had a message, why or fix " + std::string(how) + " " + bound + " bytes, " +
+                     std::string(then) + " (each ends in \"…\")";
+  if (total > 1) line += ": " + text::listed(named, total, " and ");
   return line;
 }
 
@@ -60,7 +70,10 @@ std::string cut_warning(const std::vector<CutRule>& rules) {
 std::vector<std::string> check_note_warnings(const CheckNotes& notes) {
   std::vector<std::string> lines;
   for (const FailingRule& rule : notes.failing) lines.push_back(failing_warning(rule));
-  if (!notes.cut.empty()) lines.push_back(cut_warning(notes.cut));
+  for (std::string line : {cut_line(notes.cut, &CutRule::written, "written past", "read up to there"),
+                           cut_line(notes.cut, &CutRule::rendered, "that renders past", "cut there")}) {
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
   return lines;
 }
 

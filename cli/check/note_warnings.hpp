@@ -12,7 +12,8 @@
 namespace cli::check {
 
 // The warnings, each a line of the log: one for each rule that judged no
-// file, then one for the rules whose findings had a text cut.
+// file, then one for the rules whose findings had a text written past its
+// bound and one for those whose findings had a text that renders past it.
 std::vector<std::string> check_note_warnings(const CheckNotes& notes);
 
 // Logs them at the summary level.

@@ -215,7 +215,8 @@ struct Unjudged {
 struct Tally {
   size_t judged = 0;  // files it gave true or false on
   size_t failed = 0;  // files it failed on
-  size_t cut = 0;     // findings with a text cut
+  size_t cut_written = 0;   // findings with a text cut for being written past its bound
+  size_t cut_rendered = 0;  // findings with a text cut for rendering past it
   std::string first_file;
   std::string first_failure;
   // Where the first failure read a name only other languages write, by a
@@ -261,7 +262,8 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     ++tally.judged;
     std::optional<graph::checks::CheckHit>& hit = outcome.hit;
     if (!hit) continue;
-    if (hit->cut) ++tally.cut;
+    if (hit->cut_written) ++tally.cut_written;
+    if (hit->cut_rendered) ++tally.cut_rendered;
     graph::Violation v;
     v.rule = "check." + check.id;
     v.group = std::move(hit->group);
@@ -386,7 +388,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
                                std::move(tally.own_language), std::move(tally.foreign_name),
                                std::move(tally.writers)});
     }
-    if (tally.cut > 0) notes.cut.push_back({id, tally.cut});
+    if (tally.cut_written + tally.cut_rendered > 0) notes.cut.push_back({id, tally.cut_written, tally.cut_rendered});
   }
   return Judgement{std::move(result), std::move(notes)};
 }

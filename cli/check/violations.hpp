@@ -56,10 +56,13 @@ struct FailingRule {
 };
 
 // A check rule whose findings had a text cut at its bound
-// (graph/checks/text.hpp), and how many.
+// (graph/checks/text.hpp): how many had one written past it, whose rest
+// was not read, and how many had one that renders past it (a finding may
+// have both).
 struct CutRule {
   std::string id;
-  std::size_t findings = 0;
+  std::size_t written = 0;
+  std::size_t rendered = 0;
 
   friend bool operator==(const CutRule&, const CutRule&) = default;
 };

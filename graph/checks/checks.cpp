@@ -301,7 +301,8 @@ CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const
   hit.id = check.id;
   const auto render = [&](const std::string& text) {
     RenderedText rendered = render_check_text(text, node);
-    hit.cut = hit.cut || rendered.cut;
+    hit.cut_written = hit.cut_written || rendered.cut == Cut::kWritten;
+    hit.cut_rendered = hit.cut_rendered || rendered.cut == Cut::kRendered;
     return std::move(rendered.text);
   };
   hit.message = render(check.message);

@@ -74,8 +74,10 @@ struct CheckHit {
   std::optional<std::string> why;    // rendered
   std::optional<std::string> fix;    // rendered
   std::optional<std::string> title;  // as written
-  // Whether a rendered text was cut at its bound (text.hpp).
-  bool cut = false;
+  // Whether a rendered text was cut at its bound (text.hpp) for being
+  // written past it, and whether one was for rendering past it.
+  bool cut_written = false;
+  bool cut_rendered = false;
 
   friend bool operator==(const CheckHit&, const CheckHit&) = default;
 };

@@ -43,7 +43,7 @@ RenderedText render_check_text(std::string_view text, const api::Node& node, std
   limit = std::max(limit, kCutMark.size());
   const std::string_view read = text.substr(0, ::text::character_start(text, limit));
   RenderedText rendered;
-  rendered.cut = read.size() < text.size();
+  const bool written_past = read.size() < text.size();
   std::string& out = rendered.text;
   out.reserve(std::min(read.size(), limit) + 1);
   // Appends a piece, no more of it than takes the text one byte past the
@@ -75,7 +75,7 @@ RenderedText render_check_text(std::string_view text, const api::Node& node, std
     if (open == std::string_view::npos) break;
     const std::size_t close = read.find('}', open + 1);
     if (close == std::string_view::npos) {
-      if (rendered.cut) end = read.rfind('{');
+      if (written_past) end = read.rfind('{');
       break;
     }
     if (!put(read.substr(at, open - at))) {
@@ -101,8 +101,12 @@ RenderedText render_check_text(std::string_view text, const api::Node& node, std
     at = close + 1;
   }
   if (room) room = put(read.substr(at, end - at));
-  if (!room) rendered.cut = true;
-  if (rendered.cut) end_cut(out, limit);
+  if (written_past) {
+    rendered.cut = Cut::kWritten;
+  } else if (!room) {
+    rendered.cut = Cut::kRendered;
+  }
+  if (rendered.cut != Cut::kNone) end_cut(out, limit);
   return rendered;
 }
 

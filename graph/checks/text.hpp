@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,17 @@ namespace graph::checks {
 // would otherwise pass on to every finding and every format that prints it.
 inline constexpr std::size_t kRenderedTextLimit = 8192;
 
+// Whether a text was cut at its limit, and why.
+enum class Cut : std::uint8_t {
+  kNone,
+  kWritten,   // the template as written runs past the limit: the rest of it is not read
+  kRendered,  // the template lies within the limit, what it renders to runs past it
+};
+
 struct RenderedText {
   std::string text;
-  // Whether the template was longer than the limit or its text would have
-  // been: `text` then ends in "…" where it was cut.
-  bool cut = false;
+  // `text` ends in "…" where it was cut, when it was.
+  Cut cut = Cut::kNone;
 };
 
 // Fills every placeholder, "{" up to the next "}": {path} is the node's path,

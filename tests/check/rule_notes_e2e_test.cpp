@@ -125,27 +125,37 @@ TEST_F(RuleNotesE2e, ANameOfAnotherLanguageOrOfTheProjectIsNoMisspelling) {
 
 // A message, why and fix of 200,000 placeholders each (1.2 MB a text)
 // make a finding of at most 8 KiB a text in every format of `check` and in
-// the SARIF log and Code Quality report of `report`, and the cut is said
-// once.
+// the SARIF log and Code Quality report of `report`, and so does a message
+// within the bound that renders past it; each cut is said once, as what it
+// is: a text written past the bound, a text that renders past it.
 TEST_F(RuleNotesE2e, TextsOfAMegabyteAreCut) {
   std::string loud;
   for (int i = 0; i < 200'000; ++i) loud += "{path}";
+  // 1,300 placeholders, 7,800 bytes, render to 14,300 for app/main.py.
+  std::string wide;
+  for (int i = 0; i < 1'300; ++i) wide += "{path}";
   e2e::write(project_ / "vorlix.toml", "version = \"5.0\"\n\n[plugins.base.rules.checks.loud]\nwhen = \"true\"\n"
-                                       "message = \"" + loud + "\"\nwhy = \"" + loud + "\"\nfix = \"" + loud + "\"\n");
-  const std::string cut =
-      "⚠ 5 findings of check `loud` had a message, why or fix that renders past 8192 bytes, cut there (each ends in "
-      "\"…\")";
-  // Five findings of three texts each, and what the format adds.
-  constexpr std::size_t kBound = 5 * 3 * 8192 + 16384;
+                                       "message = \"" + loud + "\"\nwhy = \"" + loud + "\"\nfix = \"" + loud + "\"\n"
+                                       "\n[plugins.base.rules.checks.wide]\nwhen = \"path == 'app/main.py'\"\n"
+                                       "message = \"" + wide + "\"\n");
+  const std::vector<std::string> cut = {
+      "⚠ 5 findings of check `loud` had a message, why or fix written past 8192 bytes, read up to there (each "
+      "ends in \"…\")",
+      "⚠ 1 finding of check `wide` had a message, why or fix that renders past 8192 bytes, cut there (each ends "
+      "in \"…\")",
+  };
+  // Six findings of three texts at most each, and what the format adds.
+  constexpr std::size_t kBound = 6 * 3 * 8192 + 16384;
   for (const std::string format : {"human", "json", "github", "sarif", "codequality", "prompt"}) {
     const e2e::Outcome run = run_from(scratch_, {"check", project_.string(), "--output-format", format});
     EXPECT_EQ(run.status, 1) << format << "\n" << run.err;
     EXPECT_LT(run.out.size(), kBound) << format;
     EXPECT_GT(e2e::occurrences(run.out, "app/main.py"), 500u) << format;
-    EXPECT_EQ(e2e::warning_lines(run.err), std::vector<std::string>{cut}) << format << "\n" << run.err;
+    EXPECT_EQ(e2e::warning_lines(run.err), cut) << format << "\n" << run.err;
   }
   const jsonio::Value findings =
       jsonio::Value::parse(run_from(scratch_, {"check", project_.string(), "--output-format", "json"}).out);
+  ASSERT_EQ(findings.size(), 6u);
   for (const auto& finding : findings) EXPECT_TRUE(finding["message"].get<std::string>().ends_with("…"));
 
   const e2e::Outcome report =
@@ -153,7 +163,7 @@ TEST_F(RuleNotesE2e, TextsOfAMegabyteAreCut) {
                      "--output.codequality.path", (scratch_ / "cq.json").string(), "--output.json.path",
                      (scratch_ / "now.json").string(), "--output.html.path", (scratch_ / "now.html").string()});
   EXPECT_EQ(report.status, 0) << report.err;
-  EXPECT_EQ(e2e::warning_lines(report.err), std::vector<std::string>{cut}) << report.err;
+  EXPECT_EQ(e2e::warning_lines(report.err), cut) << report.err;
   EXPECT_LT(fs::file_size(scratch_ / "out.sarif"), kBound);
   EXPECT_LT(fs::file_size(scratch_ / "cq.json"), kBound);
 }

@@ -11,7 +11,8 @@ namespace {
 // The warnings name each rule that judged no file, with the first file it
 // failed on and its words, escaped and cut short; a rule set for one
 // language that reads a name only others write is told as such, with
-// those languages; the rules whose texts were cut share one line.
+// those languages; the rules whose texts were cut share a line for each
+// cause: a text written past the bound, one that renders past it.
 TEST(CheckNoteWarnings, Texts) {
   CheckNotes notes;
   notes.failing = {
@@ -45,23 +46,25 @@ TEST(CheckNoteWarnings, Texts) {
             "and python write: it failed on 1 file (the first a.c); the gate checks nothing by this rule until it "
             "is set where that name is written or its predicate is mended");
 
+  const std::string written = "had a message, why or fix written past 8192 bytes, read up to there (each ends in \"…\")";
+  const std::string rendered = "had a message, why or fix that renders past 8192 bytes, cut there (each ends in \"…\")";
   const struct {
     std::vector<CutRule> cut;
-    std::string line;
+    std::vector<std::string> lines;
   } cut_cases[] = {
-      {{{"loud", 1}},
-       "⚠ 1 finding of check `loud` had a message, why or fix that renders past 8192 bytes, cut there (each ends in "
-       "\"…\")"},
-      {{{"loud", 44}, {"louder", 3}},
-       "⚠ 47 findings of 2 check rules had a message, why or fix that renders past 8192 bytes, cut there (each ends "
-       "in \"…\"): `loud` (44) and `louder` (3)"},
-      {{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}, {"f", 2}, {"g", 1}},
-       "⚠ 8 findings of 7 check rules had a message, why or fix that renders past 8192 bytes, cut there (each ends "
-       "in \"…\"): `a` (1), `b` (1), `c` (1), `d` (1), `e` (1) and 2 more"},
+      {{{"loud", 0, 1}}, {"⚠ 1 finding of check `loud` " + rendered}},
+      {{{"long", 2, 0}}, {"⚠ 2 findings of check `long` " + written}},
+      {{{"loud", 0, 44}, {"louder", 0, 3}},
+       {"⚠ 47 findings of 2 check rules " + rendered + ": `loud` (44) and `louder` (3)"}},
+      {{{"a", 0, 1}, {"b", 0, 1}, {"c", 0, 1}, {"d", 0, 1}, {"e", 0, 1}, {"f", 0, 2}, {"g", 0, 1}},
+       {"⚠ 8 findings of 7 check rules " + rendered + ": `a` (1), `b` (1), `c` (1), `d` (1), `e` (1) and 2 more"}},
+      // A rule with findings of both causes is in both lines, each with its
+      // own count.
+      {{{"both", 2, 1}, {"rendered", 0, 3}},
+       {"⚠ 2 findings of check `both` " + written,
+        "⚠ 4 findings of 2 check rules " + rendered + ": `both` (1) and `rendered` (3)"}},
   };
-  for (const auto& c : cut_cases) {
-    EXPECT_EQ(check_note_warnings(CheckNotes{{}, c.cut}), std::vector<std::string>{c.line});
-  }
+  for (const auto& c : cut_cases) EXPECT_EQ(check_note_warnings(CheckNotes{{}, c.cut}), c.lines);
   EXPECT_TRUE(check_note_warnings(CheckNotes{}).empty());
 }
 

@@ -406,7 +406,9 @@ TEST(Violations, ARuleWhoseTextsAreCutIsNoted) {
   // The template is read up to the bound, 1365 placeholders and "{p".
   EXPECT_EQ(judged.violations[0].message.size(), 1365 * 5 + std::string_view("…").size());
   EXPECT_TRUE(judged.violations[0].message.ends_with("m0.pym0.py…"));
-  EXPECT_EQ(judged.notes.cut, (std::vector<CutRule>{{"loud", 3}, {"why_only", 1}}));
+  // Both were written past the bound; what they render to from what was
+  // read is not (1365 × 5 bytes of `message`).
+  EXPECT_EQ(judged.notes.cut, (std::vector<CutRule>{{"loud", 3, 0}, {"why_only", 1, 0}}));
   EXPECT_TRUE(judged.notes.failing.empty());
 }
 

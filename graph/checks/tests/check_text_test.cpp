@@ -39,7 +39,7 @@ TEST(RenderCheckText, Placeholders) {
   for (const Case& c : cases) {
     const RenderedText rendered = render_check_text(c.text, n);
     EXPECT_EQ(rendered.text, c.want) << c.text;
-    EXPECT_FALSE(rendered.cut) << c.text;
+    EXPECT_EQ(rendered.cut, Cut::kNone) << c.text;
   }
 
   api::Node bare;
@@ -70,33 +70,38 @@ TEST(RenderCheckText, BoundedByItsLimit) {
     std::string text;
     std::size_t limit;
     std::string want;
-    bool cut;
+    Cut cut;
   } cases[] = {
-      // 5 × 7 bytes fit 35; 6 do not.
-      {repeated("{path}", 5), 35, repeated("src/a.c", 5), false},
-      {repeated("{path}", 6), 35, repeated("src/a.c", 4) + "src/…", true},
-      {"{note}", 50, std::string(50, 'x'), false},
-      {"{note}", 49, std::string(46, 'x') + "…", true},
+      // 5 × 7 bytes fit 35; 6 do not: written in 36 bytes, past 35, or
+      // within 36 and rendered past them.
+      {repeated("{path}", 5), 35, repeated("src/a.c", 5), Cut::kNone},
+      {repeated("{path}", 6), 35, repeated("src/a.c", 4) + "src/…", Cut::kWritten},
+      {repeated("{path}", 6), 36, repeated("src/a.c", 4) + "src/a…", Cut::kRendered},
+      {"{note}", 50, std::string(50, 'x'), Cut::kNone},
+      {"{note}", 49, std::string(46, 'x') + "…", Cut::kRendered},
       // Of a template past the limit no more is read, even where all of it
-      // would render shorter: 10 × "c" fits 20.
-      {repeated("{ext}", 10), 20, "cccc…", true},
+      // would render shorter: 10 × "c" fits 20. It was written past the
+      // limit, not rendered past it.
+      {repeated("{ext}", 10), 20, "cccc…", Cut::kWritten},
       // Nor is a placeholder it cuts in two filled or copied.
-      {"x" + repeated("{ext}", 20), 40, "x" + std::string(7, 'c') + "…", true},
-      {"x" + repeated("{ext", 20), 40, "x" + repeated("{ext", 9) + "…", true},
+      {"x" + repeated("{ext}", 20), 40, "x" + std::string(7, 'c') + "…", Cut::kWritten},
+      {"x" + repeated("{ext", 20), 40, "x" + repeated("{ext", 9) + "…", Cut::kWritten},
+      // Written past the limit and rendered past it from what was read.
+      {repeated("{note}", 10), 20, std::string(17, 'x') + "…", Cut::kWritten},
       // Two-byte characters: the cut never splits one.
-      {"{accents}", 12, "éééé…", true},
-      {repeated("é", 20), 10, "ééé…", true},
+      {"{accents}", 12, "éééé…", Cut::kRendered},
+      {repeated("é", 20), 10, "ééé…", Cut::kWritten},
   };
   for (const auto& c : cases) {
     const RenderedText rendered = render_check_text(c.text, n, c.limit);
     EXPECT_EQ(rendered.text, c.want) << c.text << " within " << c.limit;
-    EXPECT_EQ(rendered.cut, c.cut) << c.text << " within " << c.limit;
+    EXPECT_EQ(static_cast<int>(rendered.cut), static_cast<int>(c.cut)) << c.text << " within " << c.limit;
     EXPECT_LE(rendered.text.size(), c.limit) << c.text;
   }
 
   // 400,000 placeholders (2.4 MB) make a text of the bound, not 2.8 MB.
   const RenderedText loud = render_check_text(repeated("{path}", 400'000), n);
-  EXPECT_TRUE(loud.cut);
+  EXPECT_EQ(loud.cut, Cut::kWritten);
   EXPECT_LE(loud.text.size(), kRenderedTextLimit);
   EXPECT_GT(loud.text.size(), kRenderedTextLimit - 10);
   EXPECT_TRUE(loud.text.ends_with("…"));
