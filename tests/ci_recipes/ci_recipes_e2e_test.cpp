@@ -370,6 +370,20 @@ TEST_F(MonorepoJob, ReadsEveryFormOfTheWorkspaceList) {
   }
 }
 
+// A rule every package shares on a metric the configuration defines for
+// Markdown judges no file of the packages that hold no Markdown, and says
+// nothing there: their files lack its value, as they lack every value of
+// Markdown documents.
+TEST_F(MonorepoJob, ASharedRuleOnAMarkdownMetricIsQuietWhereNoPackageHoldsMarkdown) {
+  for (const std::string& package : workspace_packages()) {
+    e2e::write(checkout() / package / "vorlix.toml",
+               "version = \"5.0\"\n\n[plugins.md.metrics.hd]\nformula_cel = \"headings / loc\"\n\n"
+               "[plugins.base.rules.checks.hd_rule]\nwhen = \"hd > 0.5\"\nmessage = \"{path} has many headings\"\n");
+  }
+  expect_quiet(run_job("main"), "✓ vorlix report");
+  expect_quiet(run_job("feature"), "✓ vorlix check: no new violations in ");
+}
+
 // A package with a cycle passes a change once the main branch's job has
 // taken the baselines; a new cycle fails the change, in whichever package it
 // comes, the two packages named `log` apart.
