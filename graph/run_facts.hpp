@@ -18,6 +18,11 @@ struct GitInfo {
   // named on the git host. Empty at the top, outside every checkout and in
   // a snapshot that does not record it.
   std::string prefix = {};
+  // The bytes of `prefix` where they are no UTF-8 (a folder named
+  // "\xff\xfe-bad", which `prefix` holds repaired), percent-encoded
+  // (cli/check/checkout_prefix.hpp: "%FF%FE-bad"), so that a file below it
+  // is named as the repository holds it. Empty where `prefix` is exact.
+  std::string prefix_bytes = {};
 
   friend bool operator==(const GitInfo&, const GitInfo&) = default;
 };

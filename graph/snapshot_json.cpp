@@ -154,6 +154,7 @@ const jsonio::RecordTable<GitInfo>& record_table(std::type_identity<GitInfo>) {
                      field<&GitInfo::dirty_files>("dirty_files"),
                      field<&GitInfo::origin, When::Present>("origin", Presence::OptionalDefaulted),
                      field<&GitInfo::prefix, When::NotEmpty>("prefix", Presence::Defaulted),
+                     field<&GitInfo::prefix_bytes, When::NotEmpty>("prefix_bytes", Presence::Defaulted),
                  });
   return table;
 }

@@ -2,8 +2,44 @@
 
 #include "cli/check/focus.hpp"
 #include "platform/git/discovery.hpp"
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace cli::check {
+namespace {
+
+// How much of each end of a long place a warning shows.
+constexpr std::size_t kShownPlaceEnd = 120;
+
+// A control character starts at byte `i`: C0, DEL, or C1 as UTF-8 writes
+// it (a byte that is no UTF-8 is no character).
+bool control_starts(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x20 || c == 0x7f) return true;
+  if (c != 0xc2 || i + 1 >= s.size()) return false;
+  const auto next = static_cast<unsigned char>(s[i + 1]);
+  return next >= 0x80 && next <= 0x9f;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A place as a warning names it: bytes that are no UTF-8 as "\xHH",
+// controls escaped, the middle of a long one left out.
+std::string shown_place(std::string_view place) {
+  if (place.size() <= 2 * kShownPlaceEnd) return text::shown_bytes(place);
+  std::size_t tail = place.size() - kShownPlaceEnd;
+  while (tail < place.size() && (static_cast<unsigned char>(place[tail]) & 0xC0) == 0x80) ++tail;
+  return text::shown_bytes(text::cut(place, kShownPlaceEnd)) + text::shown_bytes(place.substr(tail));
+}
+
+constexpr std::string_view kNotUsed = ": it is not used, and files are named from the analysed folder";
+
+}  // namespace
 
 std::string checkout_prefix(const std::filesystem::path& tree) {
   if (tree.empty()) return {};
@@ -17,9 +53,87 @@ std::string checkout_prefix(const std::filesystem::path& tree) {
   return prefix;
 }
 
-std::string checkout_prefix(const std::filesystem::path& tree, const graph::Snapshot& snapshot) {
-  if (!tree.empty()) return checkout_prefix(tree);
-  return snapshot.git ? snapshot.git->prefix : std::string();
+bool plain_prefix(std::string_view prefix) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (prefix[i] == '/' || prefix[i] == '\\') {
+      const std::string_view segment = prefix.substr(start, i - start);
+      if (segment.empty() || segment == "." || segment == "..") return false;
+      start = i + 1;
+    } else if (control_starts(prefix, i)) {
+      return false;
+    }
+  }
+  const std::string_view last = prefix.substr(start);
+  return prefix.empty() || !(last.empty() || last == "." || last == "..");
+}
+
+std::string prefix_record(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 0x20 && c < 0x7f && c != '%') {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> prefix_from_record(std::string_view record) {
+  std::string out;
+  out.reserve(record.size());
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const auto c = static_cast<unsigned char>(record[i]);
+    if (c <= 0x20 || c >= 0x7f) return std::nullopt;
+    if (c != '%') {
+      out.push_back(record[i]);
+      continue;
+    }
+    const int high = i + 2 < record.size() ? hex_value(record[i + 1]) : -1;
+    const int low = high >= 0 ? hex_value(record[i + 2]) : -1;
+    if (low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<std::string> recorded_prefix(const graph::Snapshot& snapshot) {
+  if (!snapshot.git) return std::string();
+  if (snapshot.git->prefix_bytes.empty()) return snapshot.git->prefix;
+  return prefix_from_record(snapshot.git->prefix_bytes);
+}
+
+CheckoutPlace checkout_place(const std::filesystem::path& tree, const graph::Snapshot& snapshot) {
+  CheckoutPlace place;
+  if (!tree.empty()) {
+    place.prefix = checkout_prefix(tree);
+    if (plain_prefix(place.prefix)) return place;
+    place.refused = "⚠ the analysed folder stands at '" + shown_place(place.prefix) +
+                    "' in its git checkout, which is no plain path below the checkout's top" + std::string(kNotUsed);
+    place.prefix.clear();
+    return place;
+  }
+  std::optional<std::string> recorded = recorded_prefix(snapshot);
+  if (!recorded) {
+    place.refused = "⚠ the snapshot records the bytes of its folder's place in its git checkout as '" +
+                    shown_place(snapshot.git->prefix_bytes) + "', which is no percent-encoded text" +
+                    std::string(kNotUsed);
+    return place;
+  }
+  if (plain_prefix(*recorded)) {
+    place.prefix = std::move(*recorded);
+    return place;
+  }
+  place.refused = "⚠ the snapshot records its folder's place in its git checkout as '" + shown_place(*recorded) +
+                  "', which is no plain path below the checkout's top" + std::string(kNotUsed);
+  return place;
 }
 
 std::string from_checkout_top(std::string_view prefix, std::string_view relative) {

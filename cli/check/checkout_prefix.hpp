@@ -10,9 +10,17 @@
 // file that names no git folder is passed over as git listing that tree
 // passes it over. So the files a run reads, the files git tracks among
 // them and the names its findings give them come from one checkout.
+//
+// A snapshot records the place (GitInfo::prefix), and a snapshot read back
+// is input like any other: a place that is no plain path below the top
+// (plain_prefix) would name a file outside the folder, or outside the
+// repository ("../../other/blob/main"); it is not used, and the run says
+// so once. The report page keeps the same rule (`plainPrefix`,
+// viewer/assets/source-links.js).
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +34,40 @@ namespace cli::check {
 // top of the work tree, outside every work tree and for no tree.
 std::string checkout_prefix(const std::filesystem::path& tree);
 
-// The prefix by which an analysis names its files from the top: found from
-// the analysed folder `tree`, or, for a snapshot read back (no tree), the
-// one the snapshot recorded (GitInfo::prefix; empty where it records none,
-// as a snapshot of an older build does not).
-std::string checkout_prefix(const std::filesystem::path& tree, const graph::Snapshot& snapshot);
+// Whether `prefix` (bytes) is a plain relative path below the top of a
+// checkout: not absolute, no segment empty, "." or "..", whether a
+// backslash is read as a separator (as tools on Windows read one) or not,
+// and no control character (C0, DEL, C1). The top itself, "", is plain.
+bool plain_prefix(std::string_view prefix);
+
+// How a snapshot records a prefix whose bytes are no UTF-8
+// (GitInfo::prefix_bytes): each byte outside printable ASCII, and "%", as
+// "%" and two upper-case hex digits ("%FF%FE-bad"); the rest as it is.
+std::string prefix_record(std::string_view bytes);
+
+// The bytes such a record stands for; none when it is not one (a byte
+// outside printable ASCII, a "%" without two hex digits after it).
+std::optional<std::string> prefix_from_record(std::string_view record);
+
+// The place a snapshot records, as bytes: its `prefix_bytes` decoded where
+// it has them, else its `prefix`. Empty where it records none (no git
+// facts, the top, an older build's snapshot); none where the record is
+// not one (prefix_from_record).
+std::optional<std::string> recorded_prefix(const graph::Snapshot& snapshot);
+
+// The place by which an analysis names its files from the top.
+struct CheckoutPlace {
+  // Found from the analysed folder `tree`, or, for a snapshot read back
+  // (no tree), the one it recorded. Empty at the top, where none is known,
+  // and where the one found or recorded is refused.
+  std::string prefix;
+  // The warning that a place found or recorded is not used, naming it
+  // (shown_bytes, its ends where it is long): not a plain path below the
+  // top, or a record that is not one. The files are then named from the
+  // analysed folder, as where no place is recorded.
+  std::optional<std::string> refused;
+};
+CheckoutPlace checkout_place(const std::filesystem::path& tree, const graph::Snapshot& snapshot);
 
 // `relative`, a path below the analysed folder, named from the top of the
 // work tree: "{prefix}/{relative}"; `relative` itself for an empty prefix.

@@ -4,9 +4,11 @@
 #include <set>
 
 #include "cli/check/checkout_prefix.hpp"
+#include "cli/check/file_bytes.hpp"
 #include "cli/check/focus.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace cli::check::codequality {
 namespace {
@@ -34,7 +36,8 @@ std::string fingerprint_of(const graph::Violation& v, std::string_view prefix) {
   return v.language + ":" + v.rule + ":" + location_from_top(v.location, prefix);
 }
 
-jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix) {
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix,
+                           const std::filesystem::path& tree) {
   const auto relative = relative_location(v.location);
   jsonio::Value issue = jsonio::Value::object();
   issue["check_name"] = v.rule;
@@ -44,12 +47,16 @@ jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, s
   issue["description"] = text::escape_controls(v.location.empty() ? v.message : v.location + ": " + v.message);
   issue["fingerprint"] = std::move(fingerprint);
   issue["location"]["lines"]["begin"] = static_cast<std::uint64_t>(v.line.value_or(1));
-  issue["location"]["path"] = relative ? from_checkout_top(prefix, *relative) : v.location;
+  // A path is text: one whose bytes are no UTF-8, or are not known, is
+  // left empty, as a finding of no file has it; the description names it.
+  const bool named = relative && text::is_valid_utf8(prefix) && prefix_known(prefix) && names_file_as_is(*relative, tree);
+  issue["location"]["path"] = named ? from_checkout_top(prefix, *relative) : relative ? std::string() : v.location;
   issue["severity"] = "major";
   return issue;
 }
 
-std::string render(std::span<const graph::Violation> violations, std::string_view prefix) {
+std::string render(std::span<const graph::Violation> violations, std::string_view prefix,
+                   const std::filesystem::path& tree) {
   jsonio::Value issues = jsonio::Value::array();
   std::set<std::string> used;
   for (const graph::Violation& v : violations) {
@@ -60,7 +67,7 @@ std::string render(std::span<const graph::Violation> violations, std::string_vie
       for (unsigned n = 2; used.contains(fingerprint); ++n) fingerprint = hashed + ":" + std::to_string(n);
     }
     used.insert(fingerprint);
-    issues.push_back(issue_object(v, std::move(fingerprint), prefix));
+    issues.push_back(issue_object(v, std::move(fingerprint), prefix, tree));
   }
   return jsonio::write(issues, jsonio::Style::Pretty);
 }

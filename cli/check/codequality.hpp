@@ -7,6 +7,7 @@
 // messages also be the same. The first issue keeps the plain fingerprint.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,11 +19,17 @@ namespace cli::check::codequality {
 
 // `prefix`, the analysed folder's path below the top of its git work tree
 // (checkout_prefix.hpp), names each file from that top, in its `path` and
-// its fingerprint.
-std::string render(std::span<const graph::Violation> violations, std::string_view prefix = {});
+// its fingerprint. A `path` is text, so a file whose path from the top is
+// no UTF-8 (in the prefix, or in its name in `tree`, the analysed folder),
+// or holds U+FFFD that nothing can tell from a repaired byte (a snapshot
+// read back), gets an empty one, as a finding of no file does; its
+// description names it as the run does.
+std::string render(std::span<const graph::Violation> violations, std::string_view prefix = {},
+                   const std::filesystem::path& tree = {});
 
 // One issue with the given fingerprint.
-jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix = {});
+jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix = {},
+                           const std::filesystem::path& tree = {});
 
 // "{language}:{rule}:{location}", the location named from the top of the
 // work tree (location_from_top).

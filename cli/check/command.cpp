@@ -108,7 +108,14 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
-  gate.checkout_prefix = check::checkout_prefix(gate.tree, analysis->snapshot);
+  // Only the formats that a code-scanning page reads name a file from the
+  // top of the checkout; what they cannot use is said once.
+  if (gate.format == OutputFormat::github || gate.format == OutputFormat::sarif ||
+      gate.format == OutputFormat::codequality) {
+    check::CheckoutPlace place = check::checkout_place(gate.tree, analysis->snapshot);
+    if (place.refused) api::log_info(*place.refused);
+    gate.checkout_prefix = std::move(place.prefix);
+  }
   const check::GateOutcome outcome =
       check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
   for (const std::string& warning : outcome.warnings) api::log_info(warning);

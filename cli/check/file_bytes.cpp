@@ -46,4 +46,15 @@ std::string file_bytes(const std::filesystem::path& tree, std::string_view relat
   return out;
 }
 
+bool names_file_as_is(std::string_view relative, const std::filesystem::path& tree) {
+  if (relative.find(text::kReplacement) == std::string_view::npos) return true;
+  return !tree.empty() && file_bytes(tree, relative) == relative;
+}
+
+bool file_bytes_known(std::string_view relative, const std::filesystem::path& tree) {
+  return !tree.empty() || relative.find(text::kReplacement) == std::string_view::npos;
+}
+
+bool prefix_known(std::string_view prefix) { return prefix.find(text::kReplacement) == std::string_view::npos; }
+
 }  // namespace cli::check

@@ -364,22 +364,11 @@ bool steers_terminal(std::string_view path) {
   return false;
 }
 
-namespace {
-
-// Whether `relative` is its file's name as it stands in `tree`: a path
-// holding U+FFFD may be one repaired from bytes that are no UTF-8.
-bool names_file_as_is(std::string_view relative, const std::filesystem::path& tree) {
-  if (relative.find(text::kReplacement) == std::string_view::npos) return true;
-  return !tree.empty() && file_bytes(tree, relative) == relative;
-}
-
-}  // namespace
-
 std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree,
                           std::string_view prefix) {
   // A prefix of bytes that are no UTF-8, or with a control, names the file
-  // of no annotation either.
-  const bool prefix_as_is = text::is_valid_utf8(prefix) && !steers_terminal(prefix);
+  // of no annotation either, nor one known only repaired.
+  const bool prefix_as_is = text::is_valid_utf8(prefix) && !steers_terminal(prefix) && prefix_known(prefix);
   std::string out;
   for (const graph::Violation& v : shown) {
     out.append("::error ");

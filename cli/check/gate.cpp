@@ -119,7 +119,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
     case OutputFormat::json: outcome.output = render_json(shown, verdict); break;
     case OutputFormat::prompt: outcome.output = render_prompt(shown, context); break;
     case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree, options.checkout_prefix) + "\n"; break;
-    case OutputFormat::codequality: outcome.output = codequality::render(shown, options.checkout_prefix) + "\n"; break;
+    case OutputFormat::codequality: outcome.output = codequality::render(shown, options.checkout_prefix, options.tree) + "\n"; break;
   }
   if (options.format == OutputFormat::human || options.format == OutputFormat::prompt) {
     if (auto warning = cut_docs_warning(shown, specs)) outcome.warnings.push_back(std::move(*warning));

@@ -70,7 +70,8 @@ std::string uri_from_path(std::string_view path) {
 jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree, std::string_view prefix) {
   jsonio::Value result = jsonio::Value::object();
   result["level"] = "error";
-  if (const auto relative = relative_location(v.location)) {
+  const auto relative = relative_location(v.location);
+  if (relative && prefix_known(prefix) && file_bytes_known(*relative, tree)) {
     jsonio::Value physical = jsonio::Value::object();
     physical["artifactLocation"]["uri"] = uri_from_path(from_checkout_top(prefix, file_bytes(tree, *relative)));
     physical["region"]["startLine"] = static_cast<std::uint64_t>(v.line.value_or(1));

@@ -22,7 +22,10 @@ inline constexpr std::string_view kSchemaUri =
 // `tree`, the analysed folder (none for a snapshot read back), names each
 // result's file by its bytes (file_bytes.hpp); `prefix`, the folder's path
 // below the top of its git work tree (checkout_prefix.hpp), names it from
-// that top, in its `uri` and its fingerprint.
+// that top, in its `uri` and its fingerprint. A result whose file is not
+// known to the byte (a name or a prefix holding U+FFFD that nothing can
+// tell from a repaired byte: file_bytes.hpp) has no location; its message
+// names the file as the run does.
 std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
                       const std::filesystem::path& tree = {}, std::string_view prefix = {});
 

@@ -414,7 +414,16 @@ std::optional<std::string> origin_fact(const std::filesystem::path& dir, std::ch
 
 }  // namespace
 
-std::string stored_prefix(const std::filesystem::path& dir) { return text::repair_utf8(check::checkout_prefix(dir)); }
+graph::GitInfo with_place(graph::GitInfo info, const std::filesystem::path& dir) {
+  std::string prefix = check::checkout_prefix(dir);
+  if (text::is_valid_utf8(prefix)) {
+    info.prefix = std::move(prefix);
+  } else {
+    info.prefix = text::repair_utf8(prefix);
+    info.prefix_bytes = check::prefix_record(prefix);
+  }
+  return info;
+}
 
 std::optional<std::string> stored_origin(const std::optional<std::string>& origin) {
   if (!origin || origin->empty()) return std::nullopt;
@@ -438,8 +447,9 @@ error::Result<std::string> git_output(const std::filesystem::path& dir, std::spa
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir, const GitOverrides& overrides,
                                               std::chrono::milliseconds time_limit) {
   if (overrides.branch && overrides.commit && overrides.dirty_files) {
-    return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files,
-                          stored_origin(overrides.origin), stored_prefix(dir)};
+    return with_place(
+        graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files, stored_origin(overrides.origin)},
+        dir);
   }
   std::optional<std::string> branch = overrides.branch ? overrides.branch : repository_fact(dir, kBranch, time_limit);
   if (!branch) return std::nullopt;
@@ -448,7 +458,7 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& dir,
   const std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : count_changed_files(dir, time_limit);
   std::optional<std::string> origin =
       stored_origin(overrides.origin ? overrides.origin : origin_fact(dir, time_limit));
-  return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin), stored_prefix(dir)};
+  return with_place(graph::GitInfo{std::move(*branch), std::move(*commit), dirty, std::move(origin)}, dir);
 }
 
 }  // namespace cli::pipeline

@@ -101,10 +101,11 @@ error::Result<std::string> git_output(const std::filesystem::path& dir, std::spa
                                       std::chrono::milliseconds time_limit = kGitTimeLimit,
                                       std::span<const std::string_view> unnamed = {});
 
-// The analysed folder's place in its checkout as a snapshot stores it:
-// checkout_prefix, its bytes that are no UTF-8 repaired, as every path of
-// the snapshot is.
-std::string stored_prefix(const std::filesystem::path& dir);
+// `info` with the analysed folder's place in its checkout as a snapshot
+// stores it: checkout_prefix, its bytes that are no UTF-8 repaired, as
+// every path of the snapshot is, and then also kept as they are in
+// `prefix_bytes` (check::prefix_record).
+graph::GitInfo with_place(graph::GitInfo info, const std::filesystem::path& dir);
 
 // The origin as a snapshot stores it: without credentials
 // (strip_url_credentials); an empty text is no origin.

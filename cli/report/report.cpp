@@ -215,18 +215,23 @@ error::Result<void> run_report(Report r) {
     };
     if (auto written = report::write_artifact(target("json"), text); !written.ok()) return written;
   }
+  // SARIF and Code Quality name each file from the top of the git work tree
+  // that holds the analysed folder, where code-scanning pages look it up
+  // (for a snapshot read back, from where it recorded it stood), and so do
+  // the page's links, from the place the snapshot records; a place that
+  // none of them uses is said once.
+  std::string checkout_prefix;
+  if (chosen.sarif || chosen.codequality || chosen.html) {
+    check::CheckoutPlace place = check::checkout_place(analysis->path_roots.tree, snapshot);
+    if (place.refused) api::log_info(*place.refused);
+    checkout_prefix = std::move(place.prefix);
+  }
   if (chosen.html) {
     const report::TextSource page = [&](const auto& put) {
       viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
     };
     if (auto written = report::write_artifact(target("html"), page); !written.ok()) return written;
   }
-  // SARIF and Code Quality name each file from the top of the git work tree
-  // that holds the analysed folder, where code-scanning pages look it up
-  // (for a snapshot read back, from where it recorded it stood).
-  const std::string checkout_prefix = chosen.sarif || chosen.codequality
-                                          ? check::checkout_prefix(analysis->path_roots.tree, snapshot)
-                                          : std::string();
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
     const std::string text =
@@ -234,7 +239,7 @@ error::Result<void> run_report(Report r) {
     if (auto written = report::write_artifact(target("sarif"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.codequality) {
-    const std::string text = check::codequality::render(analysis->violations, checkout_prefix) + "\n";
+    const std::string text = check::codequality::render(analysis->violations, checkout_prefix, analysis->path_roots.tree) + "\n";
     if (auto written = report::write_artifact(target("codequality"), report::whole(text)); !written.ok()) return written;
   }
   if (chosen.scorecard) {

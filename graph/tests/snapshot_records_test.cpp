@@ -49,8 +49,20 @@ TEST(GitInfoJson, FormsDefaultsAndMessages) {
   expect_refused<GitInfo>(R"({"branch":"main","commit":"abc","dirty_files":0,"prefix":null})",
                           "invalid type: unit value, expected a string");
 
-  expect_refused<GitInfo>(R"(["main","abc"])", "invalid length 2, expected struct GitInfo with 5 elements");
-  expect_too_long<GitInfo>(R"(["main","abc",0,null,"p",1])", 6);
+  // A place whose bytes are no UTF-8 also records them, percent-encoded;
+  // they are written only then.
+  const GitInfo bytes{"main", "abc", 0, std::nullopt, "\xef\xbf\xbd-bad", "%FF-bad"};
+  EXPECT_EQ(expect_read<GitInfo>(
+                R"({"branch":"main","commit":"abc","dirty_files":0,"prefix":"\ufffd-bad","prefix_bytes":"%FF-bad"})"),
+            bytes);
+  EXPECT_EQ(expect_read<GitInfo>(R"(["main","abc",0,null,"\ufffd-bad","%FF-bad"])"), bytes);
+  EXPECT_EQ(compact(bytes), "{\"branch\":\"main\",\"commit\":\"abc\",\"dirty_files\":0,\"prefix\":\"\xef\xbf\xbd-bad\","
+                           "\"prefix_bytes\":\"%FF-bad\"}");
+  expect_refused<GitInfo>(R"({"branch":"main","commit":"abc","dirty_files":0,"prefix_bytes":7})",
+                          "invalid type: integer `7`, expected a string");
+
+  expect_refused<GitInfo>(R"(["main","abc"])", "invalid length 2, expected struct GitInfo with 6 elements");
+  expect_too_long<GitInfo>(R"(["main","abc",0,null,"p","b",1])", 7);
   expect_refused<GitInfo>(R"({"Branch":"main","commit":"abc","dirty_files":0})", "missing field `branch`");
   expect_refused<GitInfo>(R"({"branch":"main"})", "missing field `commit`");
   expect_refused<GitInfo>(R"({"branch":"m","commit":"c","dirty_files":-1})", "invalid value: integer `-1`, expected u32");

@@ -4,7 +4,10 @@
 // GitLab look it up, so that two packages' files of the same name stay
 // apart. At the top of a checkout and outside every checkout they name it
 // as before. A baseline taken of another folder is said, one of the same
-// folder taken in a clone elsewhere is not.
+// folder taken in a clone elsewhere is not. A place a snapshot records that
+// is no plain path below the top is not used, and said; a folder whose name
+// is no UTF-8 is named by its bytes where a format holds bytes, and not at
+// all where it holds only text.
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -286,6 +289,105 @@ TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
       EXPECT_EQ(own.status, 0) << where << " against " << baseline << "\n" << own.err;
       EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << where << "\n" << own.err;
     }
+  }
+}
+
+// A snapshot read back whose recorded place is no plain path below the top
+// of its checkout: no format names a file from it (nothing leads out of
+// the folder, nor out of the repository); each names the files from the
+// analysed folder, as where no place is recorded, and the run says so
+// once, wherever it runs.
+TEST_F(CheckoutPathsE2e, ARecordedPlaceThatLeadsOutIsNotUsed) {
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "packages/p");
+  commit_all(repo);
+  const fs::path snapshot = scratch_ / "s.json";
+  const e2e::Outcome made = e2e::vorlix(repo / "packages/p", e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                                       "--output.json.path", snapshot.string()},
+                                                                      e2e::kGitFacts));
+  ASSERT_EQ(made.status, 0) << made.err;
+  jsonio::Value recorded = jsonio::Value::parse(e2e::read(snapshot));
+  // What the snapshot names without a place, from each folder the runs
+  // start in (whose configuration judges it).
+  jsonio::Value placeless = recorded;
+  placeless["git"].erase("prefix");
+  e2e::write(scratch_ / "placeless.json", placeless.dump(2));
+  const fs::path starts[] = {repo / "packages/p", scratch_, fs::path("/")};
+  std::vector<FindingsTexts> unplaced;
+  for (const fs::path& cwd : starts) unplaced.push_back(findings_of(cwd, (scratch_ / "placeless.json").string()));
+  const std::string places[] = {"../../../../evil/x/blob/m", "../..", "/abs", "a/../b", "a//b", "./a", "a\x1b[2Jb"};
+  for (const std::string& place : places) {
+    recorded["git"]["prefix"] = place;
+    const fs::path hostile = scratch_ / "hostile.json";
+    e2e::write(hostile, recorded.dump(2));
+    const std::string shown = place == "a\x1b[2Jb" ? "a\\x1b[2Jb" : place;
+    const std::string warning = "⚠ the snapshot records its folder's place in its git checkout as '" + shown +
+                                "', which is no plain path below the checkout's top: it is not used, and files are "
+                                "named from the analysed folder\n";
+    for (std::size_t start = 0; start < std::size(starts); ++start) {
+      const fs::path& cwd = starts[start];
+      const std::string where = place + " from " + cwd.string();
+      FindingsTexts texts;
+      for (auto [format, text] : {std::pair{"github", &texts.github}, std::pair{"sarif", &texts.sarif},
+                                  std::pair{"codequality", &texts.codequality}}) {
+        const e2e::Outcome run = e2e::vorlix(cwd, {"check", hostile.string(), "--output-format", format});
+        EXPECT_EQ(run.status, 1) << where << " " << format << ": " << run.err;
+        EXPECT_EQ(e2e::occurrences(run.err, warning), 1u) << where << " " << format << ": " << run.err;
+        EXPECT_EQ(run.out.find(".."), std::string::npos) << where << " " << format;
+        *text = run.out;
+      }
+      expect_texts(texts, unplaced[start], where);
+      // A format that names no file says nothing of the place.
+      const e2e::Outcome human = e2e::vorlix(cwd, {"check", hostile.string()});
+      EXPECT_EQ(human.err.find("no plain path"), std::string::npos) << where << ": " << human.err;
+    }
+    const e2e::Outcome written = e2e::vorlix(
+        scratch_, {"report", hostile.string(), "--output.html.path", (scratch_ / "h.html").string(),
+                   "--output.sarif.path", (scratch_ / "h.sarif").string(), "--output.codequality.path",
+                   (scratch_ / "h.cq.json").string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(e2e::occurrences(written.err, warning), 1u) << written.err;
+    EXPECT_EQ(e2e::read(scratch_ / "h.sarif").find(".."), std::string::npos) << place;
+    EXPECT_EQ(e2e::read(scratch_ / "h.cq.json").find(".."), std::string::npos) << place;
+  }
+}
+
+// A folder whose name is no UTF-8: SARIF names its files by their bytes,
+// percent-encoded; an annotation and Code Quality, which hold text, name
+// none of them (the message and the description name each as the run
+// does). A snapshot records the folder's bytes beside its repaired name,
+// and read back names the files the same way.
+TEST_F(CheckoutPathsE2e, AFolderNamedByBytesThatAreNoUtf8) {
+  const fs::path repo = scratch_ / "repo";
+  const fs::path bad = repo / "\xff\xfe-bad";
+  copy_gate(bad);
+  commit_all(repo);
+  const auto expect_bytes = [](const FindingsTexts& texts, const std::string& where) {
+    EXPECT_EQ(texts.github.find("file="), std::string::npos) << where << "\n" << texts.github;
+    EXPECT_NE(texts.sarif.find("\"uri\": \"%FF%FE-bad/pkg/a.py\""), std::string::npos) << where << "\n" << texts.sarif;
+    EXPECT_EQ(texts.sarif.find("%EF%BF%BD"), std::string::npos) << where;
+    for (const auto& issue : jsonio::Value::parse(texts.codequality)) {
+      EXPECT_EQ(issue["location"]["path"], "") << where << "\n" << texts.codequality;
+    }
+    EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), texts.sarif);
+    EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), texts.codequality);
+  };
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } cases[] = {{bad, "."}, {scratch_, bad.string()}, {"/", bad.string()}};
+  for (const auto& c : cases) expect_bytes(findings_of(c.cwd, c.input), "check " + c.input + " from " + c.cwd.string());
+
+  const fs::path snapshot = scratch_ / "s.json";
+  const e2e::Outcome made = e2e::vorlix(bad, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                       "--output.json.path", snapshot.string()},
+                                                      e2e::kGitFacts));
+  ASSERT_EQ(made.status, 0) << made.err;
+  const jsonio::Value recorded = jsonio::Value::parse(e2e::read(snapshot));
+  EXPECT_EQ(recorded["git"]["prefix"], "\xef\xbf\xbd\xef\xbf\xbd-bad");
+  EXPECT_EQ(recorded["git"]["prefix_bytes"], "%FF%FE-bad");
+  for (const fs::path& cwd : {bad, scratch_, fs::path("/")}) {
+    expect_bytes(findings_of(cwd, snapshot.string()), "the snapshot from " + cwd.string());
   }
 }
 

@@ -91,6 +91,27 @@ test('source links name a package\'s files from the top of the repository', {ski
       vorlix(out, ['report', path.join(out, 'older.json'), '--output.html.path', path.join(out, 'older.html')]);
       assert.strictEqual(await sourceLink(path.join(out, 'older.html')), `${WEB}/blob/${commit}/pkg/a.py`);
     });
+
+    // A place read back is used only where it is a plain path below the
+    // top; a folder whose name is no UTF-8 is linked by its bytes.
+    await t.test('a recorded place is used only where it stays below the top', async () => {
+      const places = [
+        [{prefix: '../../../../evil/x/blob/m'}, `${WEB}/blob/${commit}/pkg/a.py`],
+        [{prefix: 'a/../../b'}, `${WEB}/blob/${commit}/pkg/a.py`],
+        [{prefix: '\uFFFD\uFFFD-bad', prefix_bytes: '%FF%FE-bad'}, `${WEB}/blob/${commit}/%FF%FE-bad/pkg/a.py`],
+        [{prefix: 'p', prefix_bytes: '..%2F..%2Fevil'}, `${WEB}/blob/${commit}/pkg/a.py`],
+        [{prefix: '\uFFFD\uFFFD-bad'}, null],
+      ];
+      for (const [i, [place, want]] of places.entries()) {
+        const snapshot = JSON.parse(fs.readFileSync(path.join(out, 'there.json'), 'utf8'));
+        delete snapshot.git.prefix;
+        Object.assign(snapshot.git, place);
+        const name = path.join(out, `placed-${i}`);
+        fs.writeFileSync(name + '.json', JSON.stringify(snapshot));
+        vorlix(out, ['report', name + '.json', '--output.html.path', name + '.html']);
+        assert.strictEqual(await sourceLink(name + '.html'), want, JSON.stringify(place));
+      }
+    });
     assert.deepStrictEqual(problems, [], 'console errors');
     assert.deepStrictEqual(requests, [], 'requests beyond the page');
   } finally {

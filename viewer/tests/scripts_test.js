@@ -389,3 +389,48 @@ test('the address names the open node after the summary panel', () => {
     assert.strictEqual(c.run('_modalNode = {id: "{t}/a.py", level: args[0]}; _statsOpen = args[1]; addressOf(viewState())'), want, name);
   }
 });
+
+// A file's link names it from the place in the checkout that the snapshot
+// records, where the program would use that place too
+// (cli/check/tests/checkout_place_cases.txt); else from the folder, as a
+// snapshot that records none; a path known only repaired names no file.
+test('source links use only a plain place below the top of the checkout', () => {
+  const c = load();
+  const file = path.join(__dirname, '..', '..', 'cli', 'check', 'tests', 'checkout_place_cases.txt');
+  let cases = 0;
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    if (!line || line.startsWith('#')) continue;
+    const [verdict, what, place] = line.split('\t');
+    assert.ok(verdict === 'plain' || verdict === 'refused', line);
+    c.record = place;
+    assert.strictEqual(c.run('plainPrefix(placeRecordBytes(record))'), verdict === 'plain', what);
+    cases++;
+  }
+  assert.ok(cases > 20, 'cases read');
+
+  const web = 'https://github.com/own/repo/blob/abc123/';
+  const links = [
+    ['no place', {}, '{target}/app/a.py', web + 'app/a.py'],
+    ['a package', {prefix: 'packages/p'}, '{target}/app/a.py', web + 'packages/p/app/a.py'],
+    ['a place with a blank and a hash', {prefix: 'my pkg/#1'}, '{target}/a.py', web + 'my%20pkg/%231/a.py'],
+    ['into another repository', {prefix: '../../../../evil/x/blob/m'}, '{target}/app/a.py', web + 'app/a.py'],
+    ['parents', {prefix: '../..'}, '{target}/a.py', web + 'a.py'],
+    ['absolute', {prefix: '/abs'}, '{target}/a.py', web + 'a.py'],
+    ['a parent within', {prefix: 'a/../b'}, '{target}/a.py', web + 'a.py'],
+    ['an empty segment', {prefix: 'a//b'}, '{target}/a.py', web + 'a.py'],
+    ['a dot', {prefix: './a'}, '{target}/a.py', web + 'a.py'],
+    ['an escape', {prefix: 'a\x1b[2J'}, '{target}/a.py', web + 'a.py'],
+    ['parents behind backslashes', {prefix: 'a\\..\\..\\evil'}, '{target}/a.py', web + 'a.py'],
+    ['bytes that are no UTF-8', {prefix: '\uFFFD\uFFFD-bad', prefix_bytes: '%FF%FE-bad'}, '{target}/a.py', web + '%FF%FE-bad/a.py'],
+    ['bytes that lead out', {prefix: 'p', prefix_bytes: '%2E%2E/evil'}, '{target}/a.py', web + 'a.py'],
+    ['bytes that are no record', {prefix: 'p', prefix_bytes: '%zz'}, '{target}/a.py', web + 'a.py'],
+    ['a place known only repaired', {prefix: '\uFFFD\uFFFD-bad'}, '{target}/a.py', null],
+    ['a file known only repaired', {prefix: 'p'}, '{target}/bad\uFFFD.py', null],
+    ['another root', {prefix: 'packages/p'}, '{cargo}/serde/lib.rs', web + 'serde/lib.rs'],
+  ];
+  for (const [what, place, id, want] of links) {
+    c.header = {git: Object.assign({origin: 'https://github.com/own/repo.git', commit: 'abc123'}, place)};
+    c.id = id;
+    assert.strictEqual(c.run('activeHeader = function () { return header; }; nodeSourceUrl({id: id, external: false}, "files")'), want, what);
+  }
+});

@@ -18,6 +18,7 @@
 #include "cli/check/tests/check_testing.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "platform/json/value.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace {
 
@@ -98,8 +99,9 @@ TEST(CheckoutPrefix, FindingsNameTheFileFromTheTop) {
       {"odd name,%:", "file=odd name%2C%25%3A/src/a.py,line=3,", "odd%20name,%25%3A/src/a.py", "odd name,%:/src/a.py"},
       {"caf\xc3\xa9", "file=caf\xc3\xa9/src/a.py,line=3,", "caf%C3%A9/src/a.py", "caf\xc3\xa9/src/a.py"},
       // A prefix that is no UTF-8, or steers a terminal, names no file in an
-      // annotation, as such a file name does not.
-      {"bad\xff", "", "bad%FF/src/a.py", "bad\xef\xbf\xbd/src/a.py"},
+      // annotation, as such a file name does not; nor in Code Quality, whose
+      // path is text.
+      {"bad\xff", "", "bad%FF/src/a.py", ""},
       {"esc\x1b[2J", "", "esc%1B%5B2J/src/a.py", "esc\x1b[2J/src/a.py"},
   };
   auto v = violation("cycle.mutual", "CYC", "{target}/src/a.py", 2, "mutual cycle");
@@ -117,8 +119,168 @@ TEST(CheckoutPrefix, FindingsNameTheFileFromTheTop) {
         << c.prefix;
     const jsonio::Value issues = jsonio::Value::parse(cli::check::codequality::render(vs, c.prefix));
     EXPECT_EQ(issues[0]["location"]["path"], c.path) << c.prefix;
-    EXPECT_EQ(issues[0]["fingerprint"], "python:cycle.mutual:{target}/" + c.path) << c.prefix;
+    EXPECT_EQ(issues[0]["fingerprint"],
+              jsonio::Value(text::repair_utf8("python:cycle.mutual:{target}/" +
+                                              cli::check::from_checkout_top(c.prefix, "src/a.py"))))
+        << c.prefix;
     EXPECT_EQ(issues[0]["description"], "{target}/src/a.py: mutual cycle") << c.prefix;
+  }
+}
+
+// A place is used only where it is a plain path below the top of the
+// checkout, whichever way a separator is read: the cases the report page's
+// links are tested with too.
+TEST(CheckoutPrefix, PlainPlacesBelowTheTop) {
+  std::ifstream in(std::string(VORLIX_SOURCE_DIR) + "/cli/check/tests/checkout_place_cases.txt", std::ios::binary);
+  ASSERT_TRUE(in.good()) << "checkout_place_cases.txt not found";
+  std::size_t cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    const std::string verdict = line.substr(0, tab);
+    ASSERT_TRUE(verdict == "plain" || verdict == "refused") << line;
+    const std::optional<std::string> place = cli::check::prefix_from_record(line.substr(second + 1));
+    ASSERT_TRUE(place) << line;
+    EXPECT_EQ(cli::check::plain_prefix(*place), verdict == "plain") << line;
+    ++cases;
+  }
+  EXPECT_GT(cases, 20u);
+}
+
+// The bytes of a place that is no UTF-8 are recorded as ASCII and read
+// back as they were; a record that is not one reads as nothing.
+TEST(CheckoutPrefix, RecordedBytesReadBack) {
+  const struct {
+    std::string bytes;
+    std::string record;
+  } cases[] = {
+      {"\xff\xfe-bad", "%FF%FE-bad"},
+      {"packages/\xff 100%", "packages/%FF%20100%25"},
+      {std::string("a\0\x7f\x80", 4), "a%00%7F%80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cli::check::prefix_record(c.bytes), c.record) << c.record;
+    EXPECT_EQ(cli::check::prefix_from_record(c.record), c.bytes) << c.record;
+  }
+  EXPECT_EQ(cli::check::prefix_from_record("%ff%2e"), "\xff.");
+  for (const char* record : {"%", "%F", "%FG", "a%zz", "a b", "caf\xc3\xa9", "a\x01"}) {
+    EXPECT_EQ(cli::check::prefix_from_record(record), std::nullopt) << record;
+  }
+}
+
+// A snapshot with the given git facts' place (`prefix_bytes` too where
+// given).
+graph::Snapshot placed_snapshot(std::string prefix, std::string bytes = {}) {
+  graph::Snapshot snapshot;
+  snapshot.target = "/work/repo/app";
+  snapshot.git = graph::GitInfo{"main", "abc", 0, std::nullopt, std::move(prefix), std::move(bytes)};
+  return snapshot;
+}
+
+// A snapshot read back names its files from the place it records where
+// that is a plain path below the top, its bytes read back where it has
+// them; else from its folder, with one warning that names the place as
+// every shown text is named.
+TEST(CheckoutPrefix, ARecordedPlaceIsUsedOnlyWherePlain) {
+  const struct {
+    std::string prefix;
+    std::string bytes;
+    std::string used;
+    bool refused;
+  } cases[] = {
+      {"packages/p", "", "packages/p", false},
+      {"", "", "", false},
+      {"\xef\xbf\xbd\xef\xbf\xbd-bad", "%FF%FE-bad", "\xff\xfe-bad", false},
+      {"../../../../evil/x/blob/m", "", "", true},
+      {"../..", "", "", true},
+      {"/abs", "", "", true},
+      {"a/../b", "", "", true},
+      {"a//b", "", "", true},
+      {"./a", "", "", true},
+      {"a\x1b[2J", "", "", true},
+      {"packages/p", "%2E%2E/evil", "", true},
+      {"packages/p", "%zz", "", true},
+  };
+  for (const auto& c : cases) {
+    const cli::check::CheckoutPlace place = cli::check::checkout_place({}, placed_snapshot(c.prefix, c.bytes));
+    EXPECT_EQ(place.prefix, c.used) << c.prefix << " " << c.bytes;
+    EXPECT_EQ(place.refused.has_value(), c.refused) << c.prefix << " " << c.bytes;
+  }
+  graph::Snapshot placeless = placed_snapshot("");
+  placeless.git.reset();
+  EXPECT_EQ(cli::check::checkout_place({}, placeless).prefix, "");
+  EXPECT_FALSE(cli::check::checkout_place({}, placeless).refused);
+
+  EXPECT_EQ(cli::check::checkout_place({}, placed_snapshot("../../evil\x1b[2J\xff")).refused,
+            "⚠ the snapshot records its folder's place in its git checkout as '../../evil\\x1b[2J\\xff', which is "
+            "no plain path below the checkout's top: it is not used, and files are named from the analysed folder");
+  EXPECT_EQ(cli::check::checkout_place({}, placed_snapshot("p", "%zz\n")).refused,
+            "⚠ the snapshot records the bytes of its folder's place in its git checkout as '%zz\\n', which is no "
+            "percent-encoded text: it is not used, and files are named from the analysed folder");
+  const std::string long_place = "../" + std::string(5000, 'x');
+  EXPECT_LT(cli::check::checkout_place({}, placed_snapshot(long_place)).refused->size(), 500u);
+}
+
+// A place found from the real folders is judged as a recorded one: a
+// folder whose name holds a control character is not used either, and a
+// run that analyses it says so; a snapshot given with the tree is not read.
+TEST(CheckoutPrefix, AFoundPlaceIsJudgedAlike) {
+  cli::testing::TempTree tree("checkout-found");
+  make_work_tree(tree / "repo");
+  fs::create_directories(tree / "repo/esc\x1b[2J/pkg");
+  fs::create_directories(tree / "repo/packages/p");
+  const graph::Snapshot recorded = placed_snapshot("../../evil");
+  const cli::check::CheckoutPlace plain = cli::check::checkout_place(tree / "repo/packages/p", recorded);
+  EXPECT_EQ(plain.prefix, "packages/p");
+  EXPECT_FALSE(plain.refused);
+  const cli::check::CheckoutPlace odd = cli::check::checkout_place(tree / "repo/esc\x1b[2J/pkg", recorded);
+  EXPECT_EQ(odd.prefix, "");
+  EXPECT_EQ(odd.refused, "⚠ the analysed folder stands at 'esc\\x1b[2J/pkg' in its git checkout, which is no plain "
+                         "path below the checkout's top: it is not used, and files are named from the analysed folder");
+}
+
+// A file is named where its path from the top is known to the byte: in a
+// format that holds bytes (SARIF's uri), as they are; in one that holds
+// text (an annotation, Code Quality's path), only where they are UTF-8.
+// A path holding U+FFFD that nothing tells from a repaired byte (a snapshot
+// read back, a place an older build recorded repaired) names no file.
+TEST(CheckoutPrefix, FilesAreNamedOnlyByTheirOwnBytes) {
+  cli::testing::TempTree tree("checkout-bytes");
+  tree.write("bad\xff.py", "");
+  tree.write("real\xef\xbf\xbd.py", "");
+  const std::string fffd = "\xef\xbf\xbd";
+  const struct {
+    std::string prefix;
+    std::string relative;
+    bool in_tree;
+    std::string github;  // the annotation's file, or "" for none
+    std::string uri;     // "" for no location
+    std::string path;    // Code Quality's
+  } cases[] = {
+      {"p", "a.py", false, "p/a.py", "p/a.py", "p/a.py"},
+      {"\xff\xfe-bad", "a.py", false, "", "%FF%FE-bad/a.py", ""},
+      {fffd + fffd + "-bad", "a.py", false, "", "", ""},
+      {"p", "bad" + fffd + ".py", true, "", "p/bad%FF.py", ""},
+      {"p", "real" + fffd + ".py", true, "p/real" + fffd + ".py", "p/real%EF%BF%BD.py", "p/real" + fffd + ".py"},
+      {"p", "bad" + fffd + ".py", false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path root = c.in_tree ? tree.root() : std::filesystem::path();
+    const std::string what = c.prefix + " / " + c.relative + (c.in_tree ? " in the tree" : "");
+    const auto v = violation("check.x", "LNT", "{target}/" + c.relative, 1, "m");
+    const std::vector<graph::Violation> vs = {v};
+    const std::string github = cli::check::render_github(vs, root, c.prefix);
+    if (c.github.empty()) EXPECT_EQ(github.find("file="), std::string::npos) << what << ": " << github;
+    else EXPECT_NE(github.find("file=" + c.github + ","), std::string::npos) << what << ": " << github;
+    const jsonio::Value result = cli::check::sarif::result_object(v, root, c.prefix);
+    if (c.uri.empty()) EXPECT_FALSE(result.contains("locations")) << what;
+    else EXPECT_EQ(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], c.uri) << what;
+    const std::string quality = cli::check::codequality::render(vs, c.prefix, root);
+    const jsonio::Value issues = jsonio::Value::parse(quality);
+    EXPECT_EQ(issues[0]["location"]["path"], c.path) << what;
+    EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality);
   }
 }
 
