@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "platform/text/escape.hpp"
 
@@ -86,13 +87,30 @@ std::optional<bool> one_folders_files(const graph::Snapshot& baseline, const gra
   return static_cast<double>(shared) >= kSharedFilesShare * static_cast<double>(fewer.size());
 }
 
+// The place a snapshot records for its folder in its checkout, as bytes;
+// none where it records none (or one that is no record).
+std::optional<std::string> recorded_place(const graph::Snapshot& snapshot) {
+  std::optional<std::string> place = recorded_prefix(snapshot);
+  if (place && place->empty()) return std::nullopt;
+  return place;
+}
+
+// Whether two runs are one folder's: by their places in their checkouts
+// where both record one, else by the files they hold (see baseline.hpp).
+bool one_folder(const graph::Snapshot& baseline, const graph::Snapshot& current) {
+  const std::optional<std::string> before = recorded_place(baseline);
+  const std::optional<std::string> now = recorded_place(current);
+  if (before && now) return *before == *now;
+  return one_folders_files(baseline, current).value_or(false);
+}
+
 }  // namespace
 
 std::optional<std::string> other_folder_warning(const graph::Snapshot& baseline, const graph::Snapshot& current) {
   const std::string_view baseline_target = baseline.target;
   const std::string_view target = current.target;
   if (baseline_target.empty() || target.empty() || baseline_target == target) return std::nullopt;
-  if (one_folders_files(baseline, current).value_or(false)) return std::nullopt;
+  if (one_folder(baseline, current)) return std::nullopt;
   return "⚠ the baseline analysed '" + text::escape_controls(baseline_target) + "', not '" +
          text::escape_controls(target) +
          "': its violations are compared with this folder's as if they were its past; gate each folder against a "

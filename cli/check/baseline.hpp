@@ -37,24 +37,31 @@ BaselineComparison compare_with_baseline(std::span<const graph::Violation> curre
 
 // A violation's key names its file below the analysed folder, so a
 // baseline is the past of the folder it analysed alone: taken of another
-// (the repository's top, for a package's gate), it calls every violation
-// new whose file lies elsewhere there, and one of another file of the same
-// name old. Whether the baseline is this folder's past is judged by what it
-// holds, not by where it was taken: the same folder of another clone (a CI
-// job's build folder, a developer's checkout) holds the same files below
-// it, but for those that came and went between the two runs; another
-// folder names them otherwise (the root's snapshot as
-// "packages/api/src/a.py", the package's own as "src/a.py").
+// (the repository's top, for a package's gate; a sibling package), it
+// calls every violation new whose file lies elsewhere there, and one of
+// another file of the same name old. Whether the baseline is this
+// folder's past is judged by where each folder stands in its checkout,
+// not by where the checkout stands on disk: the same folder of another
+// clone (a CI job's build folder, a developer's checkout) stands at the
+// same place below the clone's top.
 //
+// Where both snapshots record their folder's place (GitInfo::prefix, as
+// checkout_prefix.hpp's recorded_prefix reads it; the top records none),
+// the places decide: the same place is one folder, another place another
+// folder, however many files the two share (small packages of one
+// monorepo share "src/index.ts" and "README.md").
+//
+// Where one of them records none (a snapshot at the top of its checkout,
+// outside every checkout, or of an older build), what they hold decides.
 // The files each run holds are the nodes of its "files" levels below its
 // folder, of every language. The baseline is this folder's past when at
 // least half the files of the run that holds fewer (kSharedFilesShare) are
 // files of the other by the same path: a folder that grew or shrank since
 // keeps most of its smaller self, while another folder's paths, which lack
-// or carry the folder between them, meet only by chance ("src/index.ts" of
-// two packages). Two runs of one folder (the same `target`) are always one
-// folder's, and where either holds no file, nothing can be judged by what
-// they hold: the folders are then compared by their paths, as before.
+// or carry the folder between them, meet only by chance. Two runs of one
+// folder (the same `target`) are always one folder's, and where either
+// holds no file, nothing can be judged by what they hold: the folders are
+// then compared by their paths.
 inline constexpr double kSharedFilesShare = 0.5;
 
 // The warning that says the baseline is another folder's, naming both

@@ -292,6 +292,56 @@ TEST_F(CheckoutPathsE2e, ABaselineOfAnotherFolderIsSaid) {
   }
 }
 
+// Two packages of a monorepo that hold files of the same names (as small
+// packages share `src/index.ts` and `README.md`): where both snapshots
+// record their places in the checkout, a sibling's baseline is said, the
+// package's own from a clone elsewhere is not; where one records none (an
+// older build's), the files they share decide, as before.
+TEST_F(CheckoutPathsE2e, ASiblingPackagesBaselineIsSaid) {
+  const fs::path repo = scratch_ / "repo";
+  copy_gate(repo / "packages/a");
+  copy_gate(repo / "packages/b");
+  commit_all(repo);
+  e2e::git_in(scratch_, {"clone", "-q", repo.string(), "clone"});
+  const auto snapshot_of = [&](const fs::path& folder, const std::string& name) {
+    const fs::path out = scratch_ / name;
+    const e2e::Outcome run = e2e::vorlix(folder, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                          "--output.json.path", out.string()},
+                                                         e2e::kGitFacts));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return out;
+  };
+  const fs::path sibling = snapshot_of(repo / "packages/b", "b.json");
+  const fs::path own_clone = snapshot_of(scratch_ / "clone/packages/a", "clone-a.json");
+  jsonio::Value placeless = jsonio::Value::parse(e2e::read(sibling));
+  ASSERT_EQ(placeless["git"]["prefix"], "packages/b");
+  placeless["git"].erase("prefix");
+  e2e::write(scratch_ / "older-b.json", placeless.dump(2));
+
+  const fs::path a = repo / "packages/a";
+  const fs::path real_repo = fs::canonical(repo);
+  const std::string warning = "⚠ the baseline analysed '" + (real_repo / "packages/b").string() + "', not '" +
+                              (real_repo / "packages/a").string() + "': its violations are compared";
+  const struct {
+    fs::path cwd;
+    std::string input;
+  } places[] = {{a, "."}, {scratch_, a.string()}, {"/", a.string()}};
+  for (const auto& place : places) {
+    const std::string where = "check " + place.input + " from " + place.cwd.string();
+    const auto against = [&](const fs::path& baseline) {
+      return e2e::vorlix(place.cwd, e2e::cat({"check", place.input, "--baseline", baseline.string()}, e2e::kGitFacts));
+    };
+    const e2e::Outcome other = against(sibling);
+    EXPECT_EQ(other.status, 0) << where << "\n" << other.err;
+    EXPECT_EQ(e2e::occurrences(other.err, warning), 1u) << where << "\n" << other.err;
+    for (const fs::path& baseline : {own_clone, scratch_ / "older-b.json"}) {
+      const e2e::Outcome own = against(baseline);
+      EXPECT_EQ(own.status, 0) << where << " against " << baseline << "\n" << own.err;
+      EXPECT_EQ(own.err.find("the baseline analysed"), std::string::npos) << where << "\n" << own.err;
+    }
+  }
+}
+
 // A snapshot read back whose recorded place is no plain path below the top
 // of its checkout: no format names a file from it (nothing leads out of
 // the folder, nor out of the repository); each names the files from the

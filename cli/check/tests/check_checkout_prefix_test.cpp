@@ -305,14 +305,17 @@ TEST(CheckoutPrefix, PackagesDoNotShareFingerprints) {
 }
 
 // A snapshot of `target` whose "files" level holds `files` (paths below
-// it) and an external node.
-graph::Snapshot folder_snapshot(std::string target, const std::vector<std::string>& files) {
+// it) and an external node, with git facts that record `place` where
+// given.
+graph::Snapshot folder_snapshot(std::string target, const std::vector<std::string>& files,
+                                std::optional<std::string> place = std::nullopt) {
   graph::LevelGraph level;
   for (const std::string& file : files) level.nodes.push_back(check_testing::file_node("{target}/" + file));
   level.nodes.push_back(check_testing::file_node("ext:os", {}, "external"));
   graph::Snapshot snapshot;
   snapshot.target = std::move(target);
   if (!files.empty()) snapshot.languages.emplace("python", check_testing::language_with(std::move(level)));
+  if (place) snapshot.git = graph::GitInfo{"main", "abc", 0, std::nullopt, std::move(*place)};
   return snapshot;
 }
 
@@ -367,6 +370,47 @@ TEST(BaselineFolder, ABaselineOfAnotherFolderIsSaid) {
                                                           folder_snapshot(here, c.files));
     EXPECT_EQ(warning.has_value(), c.said) << c.what;
   }
+
+  // Where both record their place in their checkouts, the places decide,
+  // whatever files they share; where either records none, the files do.
+  const std::vector<std::string> small = {"README.md", "src/index.ts"};
+  const std::vector<std::string> small_other = {"README.md", "src/index.ts", "src/other.ts"};
+  const struct {
+    const char* what;
+    std::string baseline_target;
+    std::vector<std::string> baseline_files;
+    std::optional<std::string> baseline_place;
+    std::vector<std::string> files;
+    std::optional<std::string> place;
+    bool said;
+  } placed[] = {
+      {"a sibling package sharing its small files", "/ci/repo/packages/b", small_other, "packages/b", small,
+       "packages/a", true},
+      {"this package of another clone", "/home/dev/clone/packages/a", small_other, "packages/a", small,
+       "packages/a", false},
+      {"this package of another clone, that shares no file now", "/home/dev/clone/packages/a", sibling,
+       "packages/a", package, "packages/a", false},
+      {"a sibling's, of bytes that are no UTF-8", "/ci/repo/packages/b", small, "packages/\xef\xbf\xbd",
+       small, "packages/a", true},
+      {"a sibling's, recorded by an older build", "/ci/repo/packages/b", small_other, "", small, "packages/a",
+       false},
+      {"a sibling's, without git facts", "/ci/repo/packages/b", small_other, std::nullopt, small, "packages/a",
+       false},
+      {"the top's, which records no place", "/home/dev/clone", root, "", package, "packages/p", true},
+      {"a sibling's, run outside git", "/ci/repo/packages/b", small_other, "packages/b", small, std::nullopt,
+       false},
+  };
+  for (const auto& c : placed) {
+    const auto warning = cli::check::other_folder_warning(
+        folder_snapshot(c.baseline_target, c.baseline_files, c.baseline_place),
+        folder_snapshot("/ci/repo/packages/a", c.files, c.place));
+    EXPECT_EQ(warning.has_value(), c.said) << c.what;
+  }
+  // The same place, one recording its bytes.
+  graph::Snapshot bytes = folder_snapshot("/home/dev/clone/p\xff", sibling, "p\xef\xbf\xbd");
+  bytes.git->prefix_bytes = "p%FF";
+  EXPECT_FALSE(cli::check::other_folder_warning(bytes, folder_snapshot("/ci/p\xff", package, "p\xff")));
+  EXPECT_TRUE(cli::check::other_folder_warning(bytes, folder_snapshot("/ci/p\xfe", package, "p\xfe")));
 
   EXPECT_EQ(cli::check::other_folder_warning(folder_snapshot("/work/repo", root),
                                              folder_snapshot("/work/repo/core", package)),
