@@ -132,7 +132,19 @@ function nodeSourceUrl(node, level, line) {
   if (!base) return null;
   var place = /^\{target\}\//.test(String(node.id)) ? checkoutPlace(git) : [];
   if (!place) return null;
-  return gitSourceUrl(base, git.commit || git.branch || 'HEAD', rel, line, encodedPlace(place));
+  var ref = sourceRef(git);
+  if (!ref) return null;
+  return gitSourceUrl(base, ref, rel, line, encodedPlace(place));
+}
+
+// The reference a link names, the commit, else the branch, else "HEAD",
+// each segment encoded; none for one that is no plain path (as no ref git
+// makes is: "..", "." or an empty segment, a control), which would lead
+// the link out of the repository.
+function sourceRef(git) {
+  var ref = String(git.commit || git.branch || 'HEAD');
+  if (!ref || !plainPrefix(utf8Bytes(ref))) return null;
+  return ref.split('/').map(encodeURIComponent).join('/');
 }
 
 // The line of the first flow edge from a neighbour to the central node,

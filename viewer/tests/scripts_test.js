@@ -427,6 +427,10 @@ test('source links use only a plain place below the top of the checkout', () => 
     ['a place known only repaired', {prefix: '\uFFFD\uFFFD-bad'}, '{target}/a.py', null],
     ['a file known only repaired', {prefix: 'p'}, '{target}/bad\uFFFD.py', null],
     ['another root', {prefix: 'packages/p'}, '{cargo}/serde/lib.rs', web + 'serde/lib.rs'],
+    // The reference is a path of the address too.
+    ['a branch of segments', {commit: '', branch: 'feature/x#1'}, '{target}/a.py', web.replace('abc123', 'feature/x%231') + 'a.py'],
+    ['a commit that leads out', {commit: 'abc/../../../../evil/x/blob/m'}, '{target}/a.py', null],
+    ['a branch that leads out', {commit: '', branch: '..'}, '{target}/a.py', null],
   ];
   for (const [what, place, id, want] of links) {
     c.header = {git: Object.assign({origin: 'https://github.com/own/repo.git', commit: 'abc123'}, place)};

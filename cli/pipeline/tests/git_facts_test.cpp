@@ -99,23 +99,27 @@ TEST(GitFacts, ThePlaceInTheCheckout) {
   TempTree tree("git");
   make_checkout(tree);
   tree.write("packages/api/x.txt", "x\n");
+  tree.write("\xff\xfe-bad/x.txt", "x\n");
   TempTree outside("git-outside");
   const GitOverrides given{.branch = "main", .commit = "abc", .dirty_files = 0};
   const struct {
     std::filesystem::path dir;
     GitOverrides overrides;
     std::string prefix;
+    std::string bytes = {};  // recorded only where they are no UTF-8
   } cases[] = {
       {tree.root(), {}, ""},
       {tree / "packages/api", {}, "packages/api"},
       {tree / "packages/api", given, "packages/api"},
       {tree / "packages/../packages/api/", given, "packages/api"},
+      {tree / "\xff\xfe-bad", given, "\xef\xbf\xbd\xef\xbf\xbd-bad", "%FF%FE-bad"},
       {outside.root(), given, ""},
   };
   for (const auto& c : cases) {
     const std::optional<graph::GitInfo> info = collect_git_info(c.dir, c.overrides);
     ASSERT_TRUE(info.has_value()) << c.dir;
     EXPECT_EQ(info->prefix, c.prefix) << c.dir;
+    EXPECT_EQ(info->prefix_bytes, c.bytes) << c.dir;
   }
 }
 
