@@ -79,6 +79,9 @@ struct WalkOptions {
   // it is passed over without a word).
   std::shared_ptr<Tracked> tracked = nullptr;
   std::shared_ptr<Unreached> unreached = nullptr;
+  // The ignore files the walks have read and compiled, taken by the walks
+  // after (none: each walk reads its own).
+  std::shared_ptr<KeptIgnoreFiles> kept_ignores = nullptr;
   // Where the plugins note the manifests they cannot read (none: they are
   // passed over without a word).
   std::shared_ptr<UnreadManifests> manifests = nullptr;

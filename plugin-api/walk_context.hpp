@@ -1,18 +1,21 @@
 // What every walk of one analysis run shares, beside its switches: the
 // files git tracks below the analysed folder, which git's ignore rules never
 // leave out, and where the walks note what they cannot reach, so that the
-// run names it once (in one warning) however many walks met it; and where
+// run names it once (in one warning) however many walks met it; the ignore
+// files the walks have read, each read and compiled once a run; and where
 // the plugins note the manifests of the tree they cannot read, so that the
 // run names each once however many plugin operations read it.
 //
 // The core makes them once per run (cli/pipeline/tracked_files.hpp,
 // unreached.hpp, unread_manifests.hpp) and hands them to every walk through
-// the walk options; plugins pass the first two on to the walker
-// (plugins/walker/walk.hpp) and note in the third.
+// the walk options; plugins pass the first three on to the walker
+// (plugins/walker/walk.hpp) and note in the last.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +77,46 @@ class Unreached {
  private:
   std::map<std::string, std::string> entries_;
   std::map<std::string, std::string> users_;
+};
+
+// The ignore files the walks of one run have read, as the walker compiled
+// them, so that the survey of the tree and each language's listing read
+// and compile each file once: the first walk that meets it reads it, and
+// the others take what it kept, even where the file changed meanwhile, so
+// that every walk of the run leaves out the same entries. A file is known
+// by the folder that holds it (its device and inode, however a walk reached
+// it) and its name; the user's own global excludes file, which is no file
+// of the tree, by its path (no device, no inode). A file that could not be
+// read is kept as such (no rules), noted once. What is kept grows with the
+// bytes of the ignore files read, and lives as long as the run.
+class KeptIgnoreFiles {
+ public:
+  // What the walker keeps of one file: its own kind of compiled rules.
+  class Rules {
+   public:
+    virtual ~Rules() = default;
+  };
+  struct Key {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string name;
+
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+
+  // What a walk kept for `key`; none where no walk has read it yet (a
+  // kept null: it was read, and gave no rules).
+  const std::shared_ptr<const Rules>* find(const Key& key) const {
+    const auto it = files_.find(key);
+    return it == files_.end() ? nullptr : &it->second;
+  }
+  // Keeps `rules` for `key` (the first kept stays) and gives what is kept.
+  const std::shared_ptr<const Rules>& keep(Key key, std::shared_ptr<const Rules> rules) {
+    return files_.try_emplace(std::move(key), std::move(rules)).first->second;
+  }
+
+ private:
+  std::map<Key, std::shared_ptr<const Rules>> files_;
 };
 
 // The manifests of the tree a run's plugins read and could not use (a

@@ -94,14 +94,15 @@ error::Result<CheckedProject> load_checked_project(const AnalyzeArgs& args, cons
 }
 
 // What every walk of the run shares: the files git tracks, asked for once
-// when a walk first needs them, and what the walks cannot reach, named in
-// one warning once they are done, with the manifests the plugins cannot
-// read.
+// when a walk first needs them, the ignore files read and compiled by the
+// first walk that meets them, and what the walks cannot reach, named in one
+// warning once they are done, with the manifests the plugins cannot read.
 class RunWalks {
  public:
   explicit RunWalks(const fs::path& input)
       : tracked_(std::make_shared<api::Tracked>([input] { return tracked_files(input); })),
         unreached_(std::make_shared<api::Unreached>()),
+        kept_ignores_(std::make_shared<api::KeptIgnoreFiles>()),
         manifests_(std::make_shared<api::UnreadManifests>()) {}
 
   // The walk options of an `[ignore]` table.
@@ -109,6 +110,7 @@ class RunWalks {
     api::WalkOptions walk = config::walk_options(ignore);
     walk.tracked = tracked_;
     walk.unreached = unreached_;
+    walk.kept_ignores = kept_ignores_;
     walk.manifests = manifests_;
     return walk;
   }
@@ -122,6 +124,7 @@ class RunWalks {
  private:
   std::shared_ptr<api::Tracked> tracked_;
   std::shared_ptr<api::Unreached> unreached_;
+  std::shared_ptr<api::KeptIgnoreFiles> kept_ignores_;
   std::shared_ptr<api::UnreadManifests> manifests_;
 };
 

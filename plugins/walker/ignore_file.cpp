@@ -23,6 +23,23 @@ std::string_view trim_trailing_spaces(std::string_view line) {
   return line.substr(0, end);
 }
 
+// The bytes a name must hold for the pattern to match it: its plain
+// characters (escaped ones too) before its first class, which asks for no
+// one byte, and its stars and question marks.
+NameBytes bytes_needed(std::string_view pattern) {
+  NameBytes out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '[') break;
+    if (c == '*' || c == '?') continue;
+    if (c == '\\') {
+      if (++i == pattern.size()) break;
+    }
+    out.add(static_cast<unsigned char>(pattern[i]));
+  }
+  return out;
+}
+
 }  // namespace
 
 IgnoreRules IgnoreRules::parse(std::string_view text) {
@@ -59,6 +76,11 @@ IgnoreRules IgnoreRules::parse(std::string_view text) {
     }
     lines.push_back({line, dir_only, anchored});
     out.negated_.push_back(negated);
+    if (anchored) {
+      out.any_anchored_ = true;
+    } else {
+      out.needed_.keep_common(bytes_needed(line));
+    }
   }
 
   // The rank of a rule is its place among the lines; the tiers take them

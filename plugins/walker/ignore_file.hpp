@@ -40,6 +40,34 @@ namespace plugins::walker {
 
 enum class Verdict : std::uint8_t { none, ignore, keep };
 
+// The bytes of an entry's name, as a set: tested against what every rule
+// of a file needs before the file's rules are read (IgnoreRules::passes_over).
+class NameBytes {
+ public:
+  NameBytes() = default;
+  explicit NameBytes(std::string_view name) {
+    for (const char c : name) add(static_cast<unsigned char>(c));
+  }
+  void add(unsigned char byte) { bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+  bool holds_all(const NameBytes& needed) const {
+    for (size_t i = 0; i < bits_.size(); ++i) {
+      if ((needed.bits_[i] & ~bits_[i]) != 0) return false;
+    }
+    return true;
+  }
+  void keep_common(const NameBytes& other) {
+    for (size_t i = 0; i < bits_.size(); ++i) bits_[i] &= other.bits_[i];
+  }
+  static NameBytes all() {
+    NameBytes out;
+    out.bits_.fill(~std::uint64_t{0});
+    return out;
+  }
+
+ private:
+  std::array<std::uint64_t, 4> bits_{};
+};
+
 class IgnoreRules {
  public:
   static constexpr size_t kMostTiers = 10;
@@ -76,6 +104,19 @@ class IgnoreRules {
   // As above, the path read whole.
   Verdict check(std::string_view path, std::string_view name, bool is_dir) const;
 
+  // Whether no rule can match an entry whose name holds the bytes `name`:
+  // the file holds no rule read over the path, and every rule needs a byte
+  // (a plain character of its pattern) that the name lacks. Four words
+  // compared, however many the rules: a walk passes over the files of rules
+  // above an entry that cannot concern it at that cost.
+  bool passes_over(const NameBytes& name) const { return !name.holds_all(needed()); }
+  // The bytes a name must hold for a rule to match it: none where a rule
+  // is read over the path.
+  const NameBytes& needed() const {
+    static const NameBytes kNone;
+    return any_anchored_ ? kNone : needed_;
+  }
+
   bool empty() const { return rules_ == 0; }
   size_t size() const { return rules_; }
 
@@ -106,6 +147,8 @@ class IgnoreRules {
   std::vector<bool> negated_;  // by rank: the rules in the file's order
   size_t rules_ = 0;           // those that compile
   bool anchored_ = false;
+  bool any_anchored_ = false;            // a rule read over the path, in an automaton or as plain text
+  NameBytes needed_ = NameBytes::all();  // the bytes every rule of names needs
 };
 
 }  // namespace plugins::walker

@@ -26,19 +26,18 @@ std::optional<fs::path> exclude_file(const fs::path& dot_git) {
   return *common / "info" / "exclude";
 }
 
-ExcludeText read_exclude_file(const fs::path& exclude) {
-  ExcludeText read{exclude, std::optional<std::string>()};
-  // The common folder is reached as git reaches it; its `info` folder and
-  // the file in it with no link followed.
-  const fileio::Descriptor info(
-      ::open(exclude.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (info.get() < 0) return read;
+fileio::Descriptor open_exclude_folder(const fs::path& exclude) {
+  // The common folder is reached as git reaches it; its `info` folder with
+  // no link followed.
+  return fileio::Descriptor(::open(exclude.parent_path().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+error::Result<std::optional<std::string>> read_exclude_at(int info) {
   struct stat st {};
-  if (::fstatat(info.get(), "exclude", &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
-    return read;
+  if (::fstatat(info, "exclude", &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
+    return std::optional<std::string>();
   }
-  read.text = fileio::read_file_at(info.get(), "exclude", fileio::kMaxSourceBytes);
-  return read;
+  return fileio::read_file_at(info, "exclude", fileio::kMaxSourceBytes);
 }
 
 }  // namespace plugins::walker

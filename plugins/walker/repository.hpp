@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/error/error.hpp"
+#include "platform/file/descriptor.hpp"
 
 namespace plugins::walker {
 
@@ -31,16 +32,18 @@ std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 // git folder, or names a common folder that cannot be told.
 std::optional<std::filesystem::path> exclude_file(const std::filesystem::path& dot_git);
 
-// The text of the exclude file at `exclude` (as exclude_file gives it), with
-// no link followed at its `info` folder or its own name: a link there is
-// passed over, as the walk passes over a linked ignore file (nothing), and
-// what is read is judged on the descriptor it is read from; anything else
-// that is no regular file, a named pipe say, is never opened, and is an
-// error that says what it is ("a named pipe, not a regular file").
-struct ExcludeText {
-  std::filesystem::path path;
-  error::Result<std::optional<std::string>> text;
-};
-ExcludeText read_exclude_file(const std::filesystem::path& exclude);
+// The `info` folder that holds the exclude file at `exclude` (as
+// exclude_file gives it), reached as git reaches it but with no link
+// followed at its own name, opened O_PATH: a negative descriptor where it
+// cannot be (a link there is passed over, as the walk passes over nothing).
+fileio::Descriptor open_exclude_folder(const std::filesystem::path& exclude);
+
+// The text of the exclude file in the `info` folder open at `info`
+// (open_exclude_folder), with no link followed at its name: a link there is
+// passed over (nothing), and what is read is judged on the descriptor it is
+// read from; anything else that is no regular file, a named pipe say, is
+// never opened, and is an error that says what it is ("a named pipe, not a
+// regular file").
+error::Result<std::optional<std::string>> read_exclude_at(int info);
 
 }  // namespace plugins::walker

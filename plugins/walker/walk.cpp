@@ -55,10 +55,36 @@ std::string unlisted(int err) { return std::string("cannot be listed: ") + std::
 // walk ran, and there is nothing left to reach.
 bool vanished(int err) { return err == ENOENT || err == ENOTDIR; }
 
+// What the walk keeps of one ignore file for the run's other walks.
+struct KeptRules final : api::KeptIgnoreFiles::Rules {
+  explicit KeptRules(IgnoreRules r) : rules(std::move(r)) {}
+  IgnoreRules rules;
+};
+
+using SharedRules = std::shared_ptr<const IgnoreRules>;
+
+// The rules `kept` holds (none: the file gave none), sharing its life.
+SharedRules kept_rules(const std::shared_ptr<const api::KeptIgnoreFiles::Rules>& kept) {
+  if (!kept) return nullptr;
+  return SharedRules(kept, &static_cast<const KeptRules&>(*kept).rules);
+}
+
+// How the run's walks know the ignore file `name` of the folder open at
+// `folder`: by the folder's device and inode, however a walk reached it.
+std::optional<api::KeptIgnoreFiles::Key> key_at(int folder, std::string_view name) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return std::nullopt;
+  return api::KeptIgnoreFiles::Key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                   std::string(name)};
+}
+
 class Walker {
  public:
   Walker(const fs::path& root, const Switches& switches, const UserDirs& dirs, const EntryCallback& on_entry)
-      : switches_(switches), dirs_(dirs), on_entry_(on_entry) {
+      : switches_(switches),
+        dirs_(dirs),
+        on_entry_(on_entry),
+        kept_(switches.kept_ignores ? *switches.kept_ignores : own_kept_) {
     full_ = root.native();
     if (!full_.empty() && full_.back() != '/') full_ += '/';
     root_len_ = full_.size();
@@ -94,7 +120,12 @@ class Walker {
   };
   // An ignore file's rules as they apply from one folder down.
   struct Layer {
-    std::shared_ptr<const IgnoreRules> rules;
+    SharedRules rules;
+    // The bytes a name must hold for a rule of this file or of any file of
+    // its list before it to match (the file's own needs, those of the files
+    // before kept in common): a name that lacks one is concerned by none
+    // of them, and the walk looks no further up.
+    NameBytes common;
     size_t base;  // where paths relative to the file's directory start in match_
     // Where its anchored rules stand, from the folder the walk met it in
     // down to the folder it is in, one for each folder where that changed
@@ -113,6 +144,7 @@ class Walker {
   struct Here {
     size_t level;
     size_t folder_end;
+    NameBytes name;  // the bytes of the entry's name
   };
 
   void note(std::string_view path, std::string reason) {
@@ -126,22 +158,42 @@ class Walker {
     return path;
   }
 
+  // The rules of the ignore file `key` names as the run keeps them, read
+  // (`read()`: its text) and kept where no walk has read it yet. `folder`
+  // and `name` make its path, as a note names it.
+  template <class Read>
+  SharedRules kept_or_read(std::optional<api::KeptIgnoreFiles::Key> key, const Read& read, std::string_view folder,
+                           std::string_view name, bool users_own) {
+    if (key) {
+      if (const auto* found = kept_.find(*key)) return kept_rules(*found);
+    }
+    std::shared_ptr<const api::KeptIgnoreFiles::Rules> made;
+    if (std::optional<IgnoreRules> rules = rules_of(read(), folder, name, users_own); rules && !rules->empty()) {
+      made = std::make_shared<const KeptRules>(std::move(*rules));
+    }
+    if (!key) return kept_rules(made);
+    return kept_rules(kept_.keep(std::move(*key), std::move(made)));
+  }
+
   // The rules of the user's global ignore file, read by its path.
-  std::optional<IgnoreRules> load(const fs::path& file, bool users_own) {
-    return rules_of(fileio::read_regular_file(file, fileio::kMaxSourceBytes), file.native(), users_own);
+  SharedRules load(const fs::path& file) {
+    const auto read = [&] { return fileio::read_regular_file(file, fileio::kMaxSourceBytes); };
+    return kept_or_read(api::KeptIgnoreFiles::Key{0, 0, file.native()}, read, file.native(), "", true);
   }
 
-  // The rules of the ignore file `name` of the folder open at `folder`,
-  // whose path full_ holds.
-  std::optional<IgnoreRules> load_at(int open_folder, std::string_view name) {
-    return rules_of(fileio::read_file_at(open_folder, name, fileio::kMaxSourceBytes), full_ + std::string(name), false);
+  // The rules of the ignore file `name` of the folder open at
+  // `open_folder`, whose path is `folder` (ending in "/").
+  SharedRules load_at(int open_folder, std::string_view name, std::string_view folder) {
+    const auto read = [&] { return fileio::read_file_at(open_folder, name, fileio::kMaxSourceBytes); };
+    return kept_or_read(key_at(open_folder, name), read, folder, name, false);
   }
 
-  std::optional<IgnoreRules> rules_of(const error::Result<std::optional<std::string>>& text, std::string_view path,
-                                      bool users_own) {
+  std::optional<IgnoreRules> rules_of(const error::Result<std::optional<std::string>>& text, std::string_view folder,
+                                      std::string_view name, bool users_own) {
     if (!text.ok()) {
       std::string reason = "cannot be read, so its rules do not apply: " + text.error().message();
       if (switches_.unreached) {
+        std::string path = std::string(folder).append(name);
         if (users_own) {
           switches_.unreached->note_users(path, std::move(reason));
         } else {
@@ -155,29 +207,28 @@ class Walker {
   }
 
   // The rules of one ignore file, met in the folder at `level`, applying
-  // from `base` in match_ (which holds the path of that folder).
-  Layer layer(std::shared_ptr<const IgnoreRules> rules, size_t base, size_t level) const {
-    Layer out{std::move(rules), base, {}};
+  // from `base` in match_ (which holds the path of that folder), to go
+  // after the files of `list` (none: alone).
+  Layer layer(SharedRules rules, size_t base, size_t level, const std::vector<Layer>* list = nullptr) const {
+    NameBytes common = rules->needed();
+    if (list && !list->empty()) common.keep_common(list->back().common);
+    Layer out{std::move(rules), common, base, {}};
     if (out.rules->anchored()) out.way.push_back({level, out.rules->after(std::string_view(match_).substr(base))});
     return out;
-  }
-  Layer layer(IgnoreRules&& rules, size_t base, size_t level) const {
-    return layer(std::make_shared<const IgnoreRules>(std::move(rules)), base, level);
   }
 
   void open_repository(const fs::path& dot_git, const fs::path& top, size_t base, size_t level) {
     Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base};
     if (auto exclude = exclude_file(dot_git)) {
-      const ExcludeText read = read_exclude_file(*exclude);
-      if (auto rules = rules_of(read.text, read.path.native(), false); rules && !rules->empty())
-        repo.exclude = layer(std::move(*rules), base, level);
+      if (const fileio::Descriptor info = open_exclude_folder(*exclude); info.get() >= 0) {
+        const auto read = [&] { return read_exclude_at(info.get()); };
+        if (SharedRules rules = kept_or_read(key_at(info.get(), "exclude"), read, exclude->native(), "", false))
+          repo.exclude = layer(std::move(rules), base, level);
+      }
     }
     if (!global_loaded_) {
       global_loaded_ = true;
-      if (auto file = global_excludes_file(dirs_, top)) {
-        if (auto rules = load(*file, true); rules && !rules->empty())
-          global_ = std::make_shared<const IgnoreRules>(std::move(*rules));
-      }
+      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file);
     }
     if (global_) repo.global = layer(global_, base, level);
     repositories_.push_back(std::move(repo));
@@ -202,10 +253,9 @@ class Walker {
       if (::fstatat(at.get(), ".gitignore", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
           !S_ISDIR(st.st_mode)) {
         path.resize(top_len);
-        path.append(below.substr(0, base)).append(".gitignore");
-        if (auto rules = rules_of(fileio::read_file_at(at.get(), ".gitignore", fileio::kMaxSourceBytes), path, false);
-            rules && !rules->empty()) {
-          gitignores_.push_back(layer(std::move(*rules), base, 0));
+        path.append(below.substr(0, base));
+        if (SharedRules rules = load_at(at.get(), ".gitignore", path)) {
+          gitignores_.push_back(layer(std::move(rules), base, 0, &gitignores_));
         }
       }
       const size_t slash = below.find('/', base);
@@ -318,12 +368,12 @@ class Walker {
       git_ignored = false;
     }
     if (switches_.ignore_files && dot_ignore) {
-      if (auto rules = load_at(open_folder, ".ignore"); rules && !rules->empty())
-        ignores_.push_back(layer(std::move(*rules), match_.size(), depth - 1));
+      if (SharedRules rules = load_at(open_folder, ".ignore", full_))
+        ignores_.push_back(layer(std::move(rules), match_.size(), depth - 1, &ignores_));
     }
     if (switches_.gitignore && dot_gitignore && !repositories_.empty()) {
-      if (auto rules = load_at(open_folder, ".gitignore"); rules && !rules->empty())
-        gitignores_.push_back(layer(std::move(*rules), match_.size(), depth - 1));
+      if (SharedRules rules = load_at(open_folder, ".gitignore", full_))
+        gitignores_.push_back(layer(std::move(rules), match_.size(), depth - 1, &gitignores_));
     }
     open.git_ignored = git_ignored;
     open.full_len = full_.size();
@@ -358,7 +408,7 @@ class Walker {
       full_ += name;
       match_ += name;
       const bool is_dir = item.type == EntryType::directory;
-      const Here here{level, open.match_len};
+      const Here here{level, open.match_len, NameBytes(name)};
       const Verdict own = ignore_files_verdict(here, name, is_dir);
       // Where git's rules leave the entry out (or its folder already), it is
       // walked only when git tracks it (a folder: a file below it).
@@ -387,7 +437,7 @@ class Walker {
 
   // Where `layer`'s anchored rules stand in the folder `here`; read again
   // from the file's folder where the rules' cache was emptied meanwhile.
-  const IgnoreRules::Position& stand(Layer& layer, Here here) {
+  const IgnoreRules::Position& stand(Layer& layer, const Here& here) {
     std::vector<Stand>& way = layer.way;
     while (way.size() > 1 && way.back().level > here.level) way.pop_back();
     Stand& at = way.back();
@@ -399,7 +449,7 @@ class Walker {
 
   // Carries where the anchored rules stand from the folder `here` into its
   // folder `name`.
-  void descend(Here here, std::string_view name) {
+  void descend(const Here& here, std::string_view name) {
     auto follow = [&](Layer& layer) {
       if (layer.way.empty()) return;
       const IgnoreRules::Position& at = stand(layer, here);
@@ -415,16 +465,19 @@ class Walker {
     }
   }
 
-  // What `layer` says of the current entry, `name` of the folder `here`.
-  Verdict decide(Layer& layer, Here here, std::string_view name, bool is_dir) {
+  // What `layer` says of the current entry, `name` of the folder `here`: a
+  // file none of whose rules can concern the name says nothing, at the cost
+  // of a look at its bytes.
+  Verdict decide(Layer& layer, const Here& here, std::string_view name, bool is_dir) {
+    if (!here.name.holds_all(layer.rules->needed())) return Verdict::none;
     const IgnoreRules::Position* at = layer.way.empty() ? nullptr : &stand(layer, here);
     return layer.rules->check(at, std::string_view(match_).substr(layer.base), name, is_dir);
   }
 
   // What the `.ignore` files say of the current entry, the deepest first.
-  Verdict ignore_files_verdict(Here here, std::string_view name, bool is_dir) {
+  Verdict ignore_files_verdict(const Here& here, std::string_view name, bool is_dir) {
     if (!switches_.ignore_files) return Verdict::none;
-    for (auto it = ignores_.rbegin(); it != ignores_.rend(); ++it) {
+    for (auto it = ignores_.rbegin(); it != ignores_.rend() && here.name.holds_all(it->common); ++it) {
       if (const Verdict v = decide(*it, here, name, is_dir); v != Verdict::none) return v;
     }
     return Verdict::none;
@@ -438,11 +491,11 @@ class Walker {
   }
 
   // Whether git's rules leave the current entry out.
-  bool git_ignores(Here here, std::string_view name, bool is_dir) {
+  bool git_ignores(const Here& here, std::string_view name, bool is_dir) {
     auto decide = [&](Layer& layer) { return this->decide(layer, here, name, is_dir); };
     if (switches_.gitignore && !repositories_.empty()) {
       Repository& repo = repositories_.back();
-      for (size_t i = gitignores_.size(); i-- > repo.first_layer;) {
+      for (size_t i = gitignores_.size(); i-- > repo.first_layer && here.name.holds_all(gitignores_[i].common);) {
         if (const Verdict v = decide(gitignores_[i]); v != Verdict::none) return v == Verdict::ignore;
       }
       if (repo.exclude) {
@@ -466,8 +519,10 @@ class Walker {
   std::vector<Layer> ignores_;     // .ignore files, outermost first
   std::vector<Layer> gitignores_;  // .gitignore files, outermost first (those above the root first of all)
   std::vector<Repository> repositories_;  // innermost last
-  std::shared_ptr<const IgnoreRules> global_;  // read at the first repository
+  SharedRules global_;  // read at the first repository
   bool global_loaded_ = false;
+  api::KeptIgnoreFiles own_kept_;  // where no store of the run is given
+  api::KeptIgnoreFiles& kept_;
 };
 
 }  // namespace

@@ -74,6 +74,10 @@ struct Switches {
   api::Tracked* tracked = nullptr;
   // Where what the walk cannot reach is noted (none: it is passed over).
   api::Unreached* unreached = nullptr;
+  // The ignore files the run's walks have read and compiled: the walk
+  // takes a file kept there rather than read it again, and keeps there
+  // those it reads (none: it keeps them for itself alone).
+  api::KeptIgnoreFiles* kept_ignores = nullptr;
   // Where the readers of the tree's manifests note those they cannot read
   // (none: passed over). The walk itself notes nothing there.
   api::UnreadManifests* manifests = nullptr;

@@ -13,6 +13,7 @@ walker::Switches walker_switches(const api::WalkOptions& walk) {
                           .hidden = walk.hidden,
                           .tracked = walk.tracked.get(),
                           .unreached = walk.unreached.get(),
+                          .kept_ignores = walk.kept_ignores.get(),
                           .manifests = walk.manifests.get()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -136,6 +137,56 @@ TEST(IgnoreRules, SkipsWhatIsNoRule) {
   EXPECT_TRUE(IgnoreRules::parse("").empty());
   EXPECT_TRUE(IgnoreRules::parse("# only\n\n   \n/\n").empty());
   EXPECT_EQ(IgnoreRules::parse("a\n!b\nc/\n").size(), 3u);
+}
+
+// A file whose rules all need a byte the name lacks is passed over unread;
+// any other is read, and a name a rule matches is never passed over.
+TEST(IgnoreRules, PassesOverOnlyNamesNoRuleCanMatch) {
+  using plugins::walker::NameBytes;
+  const struct {
+    const char* rules;
+    const char* name;
+    bool passed_over;
+  } cases[] = {
+      {"*a*a*a*b7_12\n*a*b7_13\n", "m12.py", true},
+      {"*a*a*a*b7_12\n*a*b7_13\n", "ab7_13", false},
+      {"*a*a*a*b7_12\n*a*b7_13\n", "b7_1a", false},  // holds every byte, though no rule matches
+      {"*.py\nx.c\n", "Makefile", true},
+      {"*.py\nx.c\n", "a.c", false},              // the bytes both rules need
+      {"*.py\n!*\n", "Makefile", false},          // a rule needing no byte
+      {"[ab]x\n", "q", false},                    // a class needs no one byte
+      {"q[ab]x\n", "x", true},                    // but what comes before it does
+      {"\\#c\n", "c", true},                      // an escaped character is needed
+      {"a\\*b\n", "ab", true},
+      {"a\\*b\n", "a*b", false},
+      {"x.py\n/anchored\n", "q", false},          // a rule read over the path
+      {"x.py\nsub/y.py\n", "q", false},
+      {"\xc3\xa9.py\n", "e.py", true},
+      {"\xc3\xa9.py\n", "\xc3\xa9.py", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IgnoreRules::parse(c.rules).passes_over(NameBytes(c.name)), c.passed_over) << c.rules << c.name;
+  }
+
+  // Random rules and names of a few letters: a name any rule matches, kept
+  // or left out, is read.
+  std::mt19937 rng(11);
+  const char* parts[] = {"a", "b", "c", "*", "?", "[ab]", "[!c]", "\\a", "\\*", "a*", "**/", "!"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int line = 0, lines = 1 + static_cast<int>(rng() % 3); line < lines; ++line) {
+      for (int part = 0, count = 1 + static_cast<int>(rng() % 4); part < count; ++part) text += parts[rng() % 12];
+      text += "\n";
+    }
+    const IgnoreRules rules = IgnoreRules::parse(text);
+    for (int n = 0; n < 10; ++n) {
+      std::string name;
+      for (int i = 0, length = 1 + static_cast<int>(rng() % 4); i < length; ++i) name += "abc*"[rng() % 4];
+      if (rules.check(name, name, false) != Verdict::none) {
+        ASSERT_FALSE(rules.passes_over(NameBytes(name))) << text << name;
+      }
+    }
+  }
 }
 
 }  // namespace

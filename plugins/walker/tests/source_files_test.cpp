@@ -606,6 +606,33 @@ TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
             (std::map<std::string, std::string>{{(tree / "xdg/git/ignore").string(), why}}));
 }
 
+// The walks of one run read each ignore file once: those after the first
+// take its rules as the first read them, though the file was rewritten or
+// replaced meanwhile, so that every walk leaves out the same files; a walk
+// from a folder below takes the files of its folders too. The `.ignore`
+// files above a walk's root still never apply to it. A walk of its own
+// reads the files as they are.
+TEST_F(SourceFiles, TheWalksOfARunReadEachIgnoreFileOnce) {
+  tree.repository("p");
+  tree.file("p/.ignore", "a.py\n");
+  tree.file("p/.gitignore", "d.py\n");
+  tree.file("p/sub/.ignore", "b.py\n");
+  for (const char* file : {"p/x.py", "p/sub/a.py", "p/sub/b.py", "p/sub/c.py", "p/sub/d.py"}) tree.file(file);
+  api::KeptIgnoreFiles kept;
+  Switches run = kAll;
+  run.kept_ignores = &kept;
+  const Paths first = {"sub/c.py", "x.py"};
+  EXPECT_EQ(find("p", run), first);
+
+  tree.file("p/.ignore", "x.py\n");
+  tree.file("p/sub/rules", "c.py\n");
+  fs::rename(tree / "p/sub/rules", tree / "p/sub/.ignore");
+  tree.file("p/.gitignore", "");
+  EXPECT_EQ(find("p", run), first);
+  EXPECT_EQ(find("p/sub", run), (Paths{"a.py", "c.py"}));
+  EXPECT_EQ(find("p"), (Paths{"sub/a.py", "sub/b.py", "sub/d.py"}));
+}
+
 // A file git tracks is walked whatever git's rules (a .gitignore, the
 // exclude file, the global excludes file) say, also in a folder they leave
 // out, where its untracked neighbours stay out; the `.ignore` files and the
