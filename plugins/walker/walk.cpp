@@ -249,9 +249,10 @@ class Walker {
     fileio::Descriptor at = fileio::open_unlinked_folder(top);
     size_t base = 0;  // the folder's path below the top, in `below`
     while (at.get() >= 0) {
+      // A link is read as none (git reads none) and noted; a folder so
+      // named is no file of rules.
       struct stat st {};
-      if (::fstatat(at.get(), ".gitignore", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
-          !S_ISDIR(st.st_mode)) {
+      if (::fstatat(at.get(), ".gitignore", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
         path.resize(top_len);
         path.append(below.substr(0, base));
         if (SharedRules rules = load_at(at.get(), ".gitignore", path)) {
@@ -346,11 +347,11 @@ class Walker {
     for (const auto& item : listing.items) {
       const std::string_view name = listing.name(item);
       if (name == ".git") dot_git = &item;
-      // A link is passed over (git reads none); anything else that is no
-      // regular file, a named pipe say, is named as one that cannot be read.
-      else if (name == ".gitignore" && item.type != EntryType::symlink && item.type != EntryType::directory)
+      // Anything that is no regular file, a link (git follows none) or a
+      // named pipe say, is named as one that cannot be read.
+      else if (name == ".gitignore" && item.type != EntryType::directory)
         dot_gitignore = &item;
-      else if (name == ".ignore" && item.type != EntryType::symlink && item.type != EntryType::directory)
+      else if (name == ".ignore" && item.type != EntryType::directory)
         dot_ignore = &item;
     }
 

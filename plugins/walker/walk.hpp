@@ -40,7 +40,8 @@
 // ignore file above the top of its work tree; entries named `.git` are
 // never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
-// a symbolic link is not read (git refuses those too); patterns match
+// a symbolic link, wherever it leads, is not read (git refuses those too)
+// but noted as one that cannot be read; patterns match
 // case-sensitively. The root is opened by its path, every folder below it
 // from the folder above, held open, name by name with no link followed
 // (one swapped for a link meanwhile is not entered), and the ignore files
@@ -48,8 +49,8 @@
 // files above the root from the folders on the way down from the work
 // tree's top, reached so from its real path): the walk reaches a path of
 // any length. A folder the walk would enter but cannot list (no
-// permission) and an ignore file it cannot read (a named pipe so named, one
-// it may not read) are noted where the switches say (`unreached`) and
+// permission) and an ignore file it cannot read (a link, a named pipe so
+// named, one it may not read) are noted where the switches say (`unreached`) and
 // passed over; the walk goes on; the user's own global excludes file is
 // noted apart (Unreached::note_users). Entries come in directory order,
 // which the file system decides: sort where order matters.

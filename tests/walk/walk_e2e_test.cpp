@@ -204,6 +204,37 @@ TEST(WalkUnreached, APipeNamedLikeASourceIsNamedOnce) {
   }
 }
 
+// An ignore file of the checkout that is a symbolic link is read by no
+// walk, as git reads none: the file it lists is analysed, as git lists it,
+// and one warning names the link, however many walks met it, from the tree
+// and from another folder.
+TEST(WalkUnreached, AnIgnoreFileThatIsALinkIsNamedOnceAndNotRead) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  fs::create_directories(co);
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / "a.py", "import os\n");
+  e2e::write(co / "gen.py", "x = 1\n");
+  e2e::write(co / "rules", "gen.py\n");
+  fs::create_symlink("rules", co / ".gitignore");
+  fs::create_symlink("rules", co / ".ignore");
+  fs::create_directories(scratch / "elsewhere");
+  for (const fs::path& where : {co, scratch / "elsewhere"}) {
+    const Outcome ran = e2e::vorlix(
+        where, cat({"report", co.string(), "--output.json.path", "-", "--output.html.path", "/dev/null"},
+                   e2e::kGitFacts));
+    EXPECT_EQ(ran.status, 0) << where << "\n" << ran.err;
+    EXPECT_NE(ran.out.find("gen.py"), std::string::npos) << where;
+    EXPECT_EQ(occurrences(ran.err, "⚠"), 1U) << where << "\n" << ran.err;
+    EXPECT_NE(ran.err.find("⚠ the walk cannot reach 2 entries of the tree, which are left out: .gitignore (cannot be "
+                           "read, so its rules do not apply: a symbolic link, not a regular file), .ignore (cannot be "
+                           "read, so its rules do not apply: a symbolic link, not a regular file)\n"),
+              std::string::npos)
+        << where << "\n" << ran.err;
+  }
+}
+
 // A folder deeper than the system lets a path be opened by in one call, and
 // a file whose own path passes that bound, are walked and read from the
 // folders the walk holds: the file is analysed and gated, nothing is said

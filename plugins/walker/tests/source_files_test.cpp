@@ -143,8 +143,8 @@ TEST_F(SourceFiles, WorkTreeFoundAboveTheRootOrOnTheWayDown) {
 
 // The `.gitignore` files above the root are read as the walk reads its
 // own, from the folders on the way down from the work tree's top: a link
-// is passed over, a named pipe is named and never opened; a file above the
-// top of the work tree never applies.
+// and a named pipe are named and never opened; a file above the top of the
+// work tree never applies.
 TEST_F(SourceFiles, GitignoreFilesAboveTheRootAreReadAsTheWalksOwn) {
   tree.file("outside/.gitignore", "*.py\n");
   tree.repository("outside/top");
@@ -159,6 +159,8 @@ TEST_F(SourceFiles, GitignoreFilesAboveTheRootAreReadAsTheWalksOwn) {
   EXPECT_EQ(find("outside/top/mid/root", switches), (Paths{"a.py", "linked.py"}));
   EXPECT_EQ(unreached.entries(),
             (std::map<std::string, std::string>{
+                {(fs::canonical(tree / "outside/top") / ".gitignore").string(),
+                 "cannot be read, so its rules do not apply: a symbolic link, not a regular file"},
                 {(fs::canonical(tree / "outside/top/mid") / ".gitignore").string(),
                  "cannot be read, so its rules do not apply: a named pipe, not a regular file"}}));
 }
@@ -263,13 +265,58 @@ TEST_F(SourceFiles, SymbolicLinksAreNeitherFollowedNorCollected) {
   EXPECT_EQ(find("p"), (Paths{"real.py"}));
 }
 
-TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNotRead) {
-  tree.repository("p");
-  tree.file("p/rules", "a.py\n");
-  tree.symlink("rules", "p/.gitignore");
-  tree.symlink("rules", "p/.ignore");
-  tree.file("p/a.py");
-  EXPECT_EQ(find("p"), (Paths{"a.py"}));
+// An ignore file of the tree that is a symbolic link is read by no walk,
+// as git reads none, wherever it leads: a file beside it, one outside the
+// tree, nothing, a device. Each is named once however many walks meet it,
+// and only where its kind of rules is read: a `.gitignore` link outside
+// every repository, or with git's rules off, says nothing.
+TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNamedAndNotRead) {
+  const std::string why = "cannot be read, so its rules do not apply: a symbolic link, not a regular file";
+  const struct {
+    const char* name;
+    const char* target;  // from p/
+  } cases[] = {
+      {"a file beside it", "rules"},
+      {"a file outside the tree", "../outside_rules"},
+      {"nothing", "missing"},
+      {"a device", "/dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree t;
+    t.file("outside_rules", "a.py\n");
+    t.repository("p");
+    t.file("p/rules", "a.py\n");
+    t.symlink(c.target, "p/.gitignore");
+    t.symlink(c.target, "p/.ignore");
+    t.file("p/a.py");
+    t.file("p/b.py");
+    t.file("q/a.py");
+    t.symlink("../outside_rules", "q/.gitignore");
+    const UserDirs d{(t / "home").string(), (t / "xdg").string()};
+    api::Unreached unreached;
+    api::KeptIgnoreFiles kept;
+    Switches switches = kAll;
+    switches.unreached = &unreached;
+    switches.kept_ignores = &kept;
+    for (int walk = 0; walk < 2; ++walk) {
+      EXPECT_EQ(plugins::walker::source_files(t / "p", {}, switches, Paths{"py"}, d),
+                (Paths{(t / "p/a.py").string(), (t / "p/b.py").string()}));
+    }
+    EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{{(t / "p/.gitignore").string(), why},
+                                                                       {(t / "p/.ignore").string(), why}}));
+    // Outside every repository a `.gitignore` is nobody's rules.
+    api::Unreached outside;
+    switches.unreached = &outside;
+    EXPECT_EQ(plugins::walker::source_files(t / "q", {}, switches, Paths{"py"}, d), (Paths{(t / "q/a.py").string()}));
+    EXPECT_TRUE(outside.entries().empty());
+    // With the switch of a kind of rules off, its files are not looked at.
+    api::Unreached off;
+    switches = Switches{false, false, true};
+    switches.unreached = &off;
+    EXPECT_EQ(plugins::walker::source_files(t / "p", {}, switches, Paths{"py"}, d).size(), 2U);
+    EXPECT_TRUE(off.entries().empty());
+  }
 }
 
 // The repository's exclude file is read with no link followed at its
@@ -321,8 +368,8 @@ TEST_F(SourceFiles, TheExcludeFileIsReadWithNoLinkFollowed) {
 // An ignore file, the repository's exclude file, the global excludes file
 // or the `.git` entry itself may be a FIFO (reading would block) or a link
 // to /dev/zero (reading would never end): each is skipped as an unreadable
-// file is, and noted (but a link of the tree or of its git folder, which
-// is passed over); the walk finishes.
+// file is, and noted (but a link in the git folder, which is passed over);
+// the walk finishes.
 TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
   for (const bool fifo : {true, false}) {
     TempTree t;
@@ -354,18 +401,18 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     EXPECT_EQ(walk("p"), (Paths{"a.py"})) << fifo;
     EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
     // The global file (the user's own, noted apart) was refused and noted;
-    // q's `.git` names no repository; the exclude file and the in-tree
-    // ignore files that are named pipes are named too, never opened, and
-    // those that are links passed over (git reads no linked ignore file of
-    // the tree).
+    // q's `.git` names no repository; the exclude file that is a named pipe
+    // and the in-tree ignore files are named too, never opened (git reads
+    // no linked ignore file of the tree), and the exclude file that is a
+    // link passed over.
     const std::string why = "cannot be read, so its rules do not apply: " +
                             std::string(fifo ? "a named pipe" : "a character device") + ", not a regular file";
+    const std::string tree_why =
+        fifo ? why : "cannot be read, so its rules do not apply: a symbolic link, not a regular file";
     std::map<std::string, std::string> tree_entries;
-    if (fifo) {
-      tree_entries.emplace((t / "p/.git/info/exclude").string(), why);
-      tree_entries.emplace((t / "p/.gitignore").string(), why);
-      tree_entries.emplace((t / "p/.ignore").string(), why);
-    }
+    if (fifo) tree_entries.emplace((t / "p/.git/info/exclude").string(), why);
+    tree_entries.emplace((t / "p/.gitignore").string(), tree_why);
+    tree_entries.emplace((t / "p/.ignore").string(), tree_why);
     EXPECT_EQ(unreached.entries(), tree_entries) << fifo;
     EXPECT_EQ(unreached.users_files(), (std::map<std::string, std::string>{{(t / "xdg/git/ignore").string(), why}}))
         << fifo;
@@ -574,10 +621,10 @@ TEST_F(SourceFiles, AVeryDeepTreeIsWalkedWhole) {
   EXPECT_TRUE(found.unreached.empty());
 }
 
-// An ignore file that is no regular file (a named pipe) is named, its rules
-// unapplied, and the walk never waits on it; one that is a link is passed
-// over in silence (git reads none). The user's global excludes file that
-// cannot be read is noted apart, as the user's own.
+// An ignore file that is no regular file (a named pipe, a link, which git
+// reads none of) is named, its rules unapplied, and the walk never waits
+// on it. The user's global excludes file that cannot be read is noted
+// apart, as the user's own.
 TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
   tree.repository("p");
   tree.file("p/pkg/a.py");
@@ -600,8 +647,12 @@ TEST_F(SourceFiles, IgnoreFilesThatCannotBeReadAreNoted) {
     files.push_back(s.substr(dir.string().size() + 1));
   EXPECT_EQ(files, (Paths{"linked/c.py", "pkg/a.py", "pkg/big.py"}));
   const std::string why = "cannot be read, so its rules do not apply: a named pipe, not a regular file";
-  EXPECT_EQ(unreached.entries(), (std::map<std::string, std::string>{{(dir / "pkg/.gitignore").string(), why},
-                                                                     {(dir / "pkg/.ignore").string(), why}}));
+  EXPECT_EQ(unreached.entries(),
+            (std::map<std::string, std::string>{
+                {(dir / "linked/.gitignore").string(),
+                 "cannot be read, so its rules do not apply: a symbolic link, not a regular file"},
+                {(dir / "pkg/.gitignore").string(), why},
+                {(dir / "pkg/.ignore").string(), why}}));
   EXPECT_EQ(unreached.users_files(),
             (std::map<std::string, std::string>{{(tree / "xdg/git/ignore").string(), why}}));
 }
