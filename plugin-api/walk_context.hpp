@@ -34,13 +34,19 @@ struct TrackedFiles {
 
 // The files git tracks, asked for when a walk first needs to know: when
 // git's rules would leave an entry out. A run whose walks never meet such an
-// entry (a fresh checkout) asks nothing; the others ask once.
+// entry (a fresh checkout) asks nothing; the others ask once. A repository
+// of its own below the analysed folder (a submodule, or one nested in the
+// checkout untracked), whose files git lists in that repository alone, is
+// asked apart, once, where a walk first needs to know of an entry in it.
 class Tracked {
  public:
   // Gives the files, or none when they cannot be known.
   using Ask = std::function<std::optional<TrackedFiles>()>;
+  // Gives the files of the repository whose top is `top` (as a walk
+  // joined it), below the analysed folder, or none.
+  using AskNested = std::function<std::optional<TrackedFiles>(const std::string& top)>;
 
-  explicit Tracked(Ask ask) : ask_(std::move(ask)) {}
+  explicit Tracked(Ask ask, AskNested nested = nullptr) : ask_(std::move(ask)), ask_nested_(std::move(nested)) {}
 
   // The answer, asked for on the first call only.
   const TrackedFiles* files() {
@@ -51,9 +57,21 @@ class Tracked {
     return files_ ? &*files_ : nullptr;
   }
 
+  // The files of the repository whose top is `top`, asked for on the first
+  // call for it only; none where they cannot be known.
+  const TrackedFiles* nested_files(std::string_view top) {
+    auto it = nested_.find(top);
+    if (it == nested_.end()) {
+      it = nested_.emplace(std::string(top), ask_nested_ ? ask_nested_(std::string(top)) : std::nullopt).first;
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
  private:
   Ask ask_;
+  AskNested ask_nested_;
   std::optional<TrackedFiles> files_;
+  std::map<std::string, std::optional<TrackedFiles>, std::less<>> nested_;
 };
 
 // The entries the walks of one run could not reach, by path (as a walk

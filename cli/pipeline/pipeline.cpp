@@ -100,7 +100,8 @@ error::Result<CheckedProject> load_checked_project(const AnalyzeArgs& args, cons
 class RunWalks {
  public:
   explicit RunWalks(const fs::path& input)
-      : tracked_(std::make_shared<api::Tracked>([input] { return tracked_files(input); })),
+      : tracked_(std::make_shared<api::Tracked>([input] { return tracked_files(input); },
+                                                [](const std::string& top) { return tracked_files(top); })),
         unreached_(std::make_shared<api::Unreached>()),
         kept_ignores_(std::make_shared<api::KeptIgnoreFiles>()),
         manifests_(std::make_shared<api::UnreadManifests>()) {}

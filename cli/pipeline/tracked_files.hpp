@@ -1,4 +1,5 @@
-// The files git tracks below the analysed folder, so that the walks of a
+// The files git tracks below the analysed folder (or in a repository of
+// its own below it, asked of that repository), so that the walks of a
 // run keep them whatever git's ignore rules say: git applies those rules
 // to untracked files alone, and a file committed with `git add -f` is as
 // much a part of the checkout as any other. The walks ask for them once,

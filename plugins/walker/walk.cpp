@@ -138,6 +138,10 @@ class Walker {
     std::optional<Layer> exclude;
     std::optional<Layer> global;
     size_t base;  // its top in match_
+    // Where it lies below the root, its top as the walk joined it (its
+    // tracked files are its own); empty for the root's own or the one
+    // that holds the root.
+    std::string nested_top;
   };
   // The folder whose entries the walk judges: its level (0 for the root)
   // and where its path ends in match_.
@@ -218,7 +222,8 @@ class Walker {
   }
 
   void open_repository(const fs::path& dot_git, const fs::path& top, size_t base, size_t level) {
-    Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base};
+    Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base, {}};
+    if (level > 0) repo.nested_top = top.native();
     if (auto exclude = exclude_file(dot_git)) {
       if (const fileio::Descriptor info = open_exclude_folder(*exclude); info.get() >= 0) {
         const auto read = [&] { return read_exclude_at(info.get()); };
@@ -363,7 +368,7 @@ class Walker {
     // run there takes it up.
     if (switches_.gitignore && dot_git &&
         (repositories_.empty() ? gitio::takes_up(full_ + ".git") : gitio::nested_repository(full_ + ".git"))) {
-      open_repository(full_ + ".git", full_, match_.size(), depth - 1);
+      open_repository(full_ + ".git", folder(), match_.size(), depth - 1);
       // A repository of its own (a tracked submodule): the rules above
       // stop here, and so does their leaving out.
       git_ignored = false;
@@ -484,10 +489,14 @@ class Walker {
     return Verdict::none;
   }
 
-  // Whether git tracks the current entry (a folder: a file below it).
+  // Whether git tracks the current entry (a folder: a file below it), in
+  // the repository it lies in: git lists the files of a repository below
+  // the root in that one alone.
   bool is_tracked(bool is_dir) const {
     if (switches_.tracked == nullptr) return false;
-    const api::TrackedFiles* files = switches_.tracked->files();
+    const api::TrackedFiles* files = !repositories_.empty() && !repositories_.back().nested_top.empty()
+                                         ? switches_.tracked->nested_files(repositories_.back().nested_top)
+                                         : switches_.tracked->files();
     return files != nullptr && tracked(*files, full_, is_dir);
   }
 

@@ -31,7 +31,9 @@
 // walk first meets an entry git's rules leave out), and then a file the
 // git rules would leave out is kept when it is tracked, and a folder they
 // would leave out is entered when it holds a tracked file, for its tracked
-// files alone. The `.ignore` files and the hidden rule apply to tracked
+// files alone. In a repository of its own below the root (a submodule, one
+// nested untracked), whose files git lists there alone, the files that
+// repository tracks are asked for (Tracked::nested_files). The `.ignore` files and the hidden rule apply to tracked
 // files as to any other.
 //
 // Always: the root itself is walked whatever its name or the rules say

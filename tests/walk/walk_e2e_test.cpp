@@ -105,6 +105,33 @@ TEST(WalkTracked, AFileGitTracksIsGatedWhateverGitignoreSays) {
   }
 }
 
+// A repository of its own inside the checkout (nested untracked) lists its
+// own files: one it tracks is gated whatever its `.gitignore` says, though
+// the outer checkout's listing does not hold it, and the outer checkout's
+// rules do not reach into it; an untracked file its rules list stays out.
+TEST(WalkTracked, ARepositoryNestedInTheCheckoutGatesTheFilesItTracks) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  fs::create_directories(co / "inner");
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / "a.py", "import os\n");
+  e2e::write(co / ".gitignore", "*_gen.py\n");
+  git_walked(co / "inner", {"init", "-q"});
+  e2e::write(co / "inner/.gitignore", "big.py\nloose.py\n");
+  e2e::write(co / "inner/big.py", lines_of_code(30));
+  e2e::write(co / "inner/loose.py", lines_of_code(30));
+  e2e::write(co / "inner/made_gen.py", lines_of_code(30));
+  git_walked(co / "inner", {"add", "-f", "big.py"});
+  e2e::write(co / "vorlix.toml", kLimit);
+  const Outcome ran = e2e::vorlix(co, cat({"check", "."}, e2e::kGitFacts));
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_NE(ran.out.find("where  {target}/inner/big.py\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("where  {target}/inner/made_gen.py\n"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("loose.py"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.err.find("⚠"), std::string::npos) << ran.err;
+}
+
 // Where git cannot be asked (not on the search path), git's rules leave out
 // tracked files too, as before, and one warning says so; a tree that is no
 // checkout runs no git, and its `.gitignore` leaves out nothing.

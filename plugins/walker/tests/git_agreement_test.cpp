@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -561,6 +562,69 @@ TEST_F(GitAgreement, RulesOfTheFoldersAboveApplyAsGitAppliesThem) {
   EXPECT_EQ(walked(repo / "packages/p", tracked_below), in_package);
   EXPECT_EQ(walked(repo, listed_by_git({})),
             sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"})));
+}
+
+// Repositories of their own below the top, one with its `.git` folder and
+// one whose `.git` file names a git folder elsewhere: git lists their files
+// in them alone, by their own rules and the files they track, none of the
+// outer repository's. The walk of the top lists the top's files as git does
+// there, and each nested repository's as git does in it; so do the walks
+// of a nested repository and of a folder inside one.
+TEST_F(GitAgreement, NestedRepositoriesAreWalkedAsGitListsThemInThemselves) {
+  const std::map<std::string, std::string> outer_files = {
+      {".gitignore", "*.gen.py\nlogs/\nt*.py\n"}, {"main.py", ""}, {"a.gen.py", ""}, {"t1.py", ""},
+  };
+  const std::map<std::string, std::string> inner_files = {
+      {".gitignore", "sub/t*.py\n"}, {"b.py", ""},       {"b.gen.py", ""},    {"logs/l.py", ""},
+      {"sub/s.py", ""},              {"sub/t1.py", ""}, {"sub/t2.py", ""}, {"sub/logs/m.py", ""},
+  };
+  for (const auto& [name, text] : outer_files) std::ofstream(repo / name) << text;
+  for (const char* nested : {"inner", "linked"}) {
+    fs::create_directories(repo / nested);
+    int status = 0;
+    const std::string made =
+        std::string(nested) == "inner"
+            ? git(repo / nested, user, {"init", "-q"}, &status)
+            : git(repo / nested, user, {"init", "-q", "--separate-git-dir", (tree / "linked_git").string()}, &status);
+    ASSERT_EQ(status, 0) << made;
+    for (const auto& [name, text] : inner_files) {
+      fs::create_directories((repo / nested / name).parent_path());
+      std::ofstream(repo / nested / name) << text;
+    }
+    const std::string added = git(repo / nested, user, {"add", "-f", "sub/t1.py"}, &status);
+    ASSERT_EQ(status, 0) << added;
+  }
+  ASSERT_TRUE(fs::is_regular_file(repo / "linked/.git"));
+
+  const auto tracked_in = [&](const std::string& folder) {
+    api::TrackedFiles files{folder, listed_by_git_in(folder, {})};
+    std::sort(files.paths.begin(), files.paths.end());
+    return std::optional<api::TrackedFiles>(std::move(files));
+  };
+  const auto listed_in = [&](const fs::path& folder) {
+    return sources_among_in(folder, listed_by_git_in(folder, {"--cached", "--others", "--exclude-standard"}));
+  };
+  std::set<std::string> from_top = listed_in(repo);
+  EXPECT_EQ(from_top, (std::set<std::string>{"main.py"}));
+  const std::set<std::string> in_nested = listed_in(repo / "inner");
+  EXPECT_EQ(in_nested, (std::set<std::string>{"b.gen.py", "b.py", "logs/l.py", "sub/logs/m.py", "sub/s.py",
+                                              "sub/t1.py"}));
+  for (const char* nested : {"inner", "linked"}) {
+    EXPECT_EQ(listed_in(repo / nested), in_nested) << nested;
+    for (const std::string& path : in_nested) from_top.insert(std::string(nested) + "/" + path);
+  }
+  const std::set<std::string> in_sub = listed_in(repo / "inner/sub");
+  EXPECT_EQ(in_sub, (std::set<std::string>{"logs/m.py", "s.py", "t1.py"}));
+
+  std::ostringstream log;
+  for (const fs::path& folder : {repo, repo / "inner", repo / "linked", repo / "inner/sub"}) {
+    api::Tracked tracked([&] { return tracked_in(folder.string()); }, tracked_in);
+    Switches switches{true, false, false};
+    switches.tracked = &tracked;
+    const std::set<std::string>& expected =
+        folder == repo ? from_top : folder == repo / "inner/sub" ? in_sub : in_nested;
+    expect_walk_in(folder, expected, switches, 0, log);
+  }
 }
 
 }  // namespace
