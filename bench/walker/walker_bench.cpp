@@ -6,7 +6,9 @@
 // 6,000 nested folders that each hold a source file and a .ignore of 300
 // patterns of many stars, whose time grows with the bytes of the paths the
 // walk hands out (about depth * depth / 2), not with the patterns above each
-// file; and the walk of a source in every one of 1,000 to 6,000 nested
+// file (each file's rules need a byte the names below lack), the first walk
+// of a run reading and compiling every file, the others taking them kept;
+// and the walk of a source in every one of 1,000 to 6,000 nested
 // folders, with the reading of every source, whose time per byte of the
 // paths stays the same at every depth. Prints figures; the trees live in a
 // temporary directory.
@@ -273,8 +275,10 @@ int main(int argc, char** argv) {
   }
 
   // A source file and a .ignore of 300 patterns in every folder: each file
-  // is judged by every .ignore above it, at the cost of its name's bytes;
-  // the time per byte of the paths handed out stays about the same.
+  // passes over the .ignore files above it, whose rules need bytes its name
+  // lacks; the time per byte of the paths handed out stays about the same.
+  // The first walk of a run reads and compiles the files, a second one of
+  // the same run takes them as kept.
   constexpr size_t kPatterns = 300;
   for (const size_t levels : ignore_levels) {
     const fs::path nest = fs::path(base) / ("ignores" + std::to_string(levels));
@@ -292,6 +296,14 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.1f ms  %10.2f ns/path byte  (%zu found)\n",
                 ("source_files, " + std::to_string(levels) + " folders, .ignore in each").c_str(), took * 1e3,
                 took * 1e9 / path_bytes, found);
+    api::KeptIgnoreFiles kept;
+    plugins::walker::Switches run{true, true, true};
+    run.kept_ignores = &kept;
+    plugins::walker::source_files(nest, skip, run, py, dirs);
+    const double again =
+        median_seconds(3, [&] { found = plugins::walker::source_files(nest, skip, run, py, dirs).size(); });
+    std::printf("%-40s %8.1f ms  %10.2f ns/path byte  (%zu found)\n", "  the same, its files kept by the run",
+                again * 1e3, again * 1e9 / path_bytes, found);
     remove_nest(nest, levels);
   }
 
