@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -119,7 +120,9 @@ class KeptIgnoreFiles {
     std::uint64_t inode = 0;
     std::string name;
 
-    friend auto operator<=>(const Key&, const Key&) = default;
+    friend bool operator<(const Key& a, const Key& b) {
+      return std::tie(a.device, a.inode, a.name) < std::tie(b.device, b.inode, b.name);
+    }
   };
 
   // What a walk kept for `key`; none where no walk has read it yet (a
