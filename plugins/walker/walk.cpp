@@ -231,11 +231,11 @@ class Walker {
           repo.exclude = layer(std::move(rules), base, level);
       }
     }
-    if (!global_loaded_) {
-      global_loaded_ = true;
-      if (auto file = global_excludes_file(dirs_, top)) global_ = load(*file);
+    // Found for each repository, as git run in it finds it: a relative
+    // setting is taken against its own top (the file is read once a run).
+    if (auto file = global_excludes_file(dirs_, top)) {
+      if (SharedRules rules = load(*file)) repo.global = layer(std::move(rules), base, level);
     }
-    if (global_) repo.global = layer(global_, base, level);
     repositories_.push_back(std::move(repo));
   }
 
@@ -529,8 +529,6 @@ class Walker {
   std::vector<Layer> ignores_;     // .ignore files, outermost first
   std::vector<Layer> gitignores_;  // .gitignore files, outermost first (those above the root first of all)
   std::vector<Repository> repositories_;  // innermost last
-  SharedRules global_;  // read at the first repository
-  bool global_loaded_ = false;
   api::KeptIgnoreFiles own_kept_;  // where no store of the run is given
   api::KeptIgnoreFiles& kept_;
 };

@@ -569,15 +569,20 @@ TEST_F(GitAgreement, RulesOfTheFoldersAboveApplyAsGitAppliesThem) {
 // in them alone, by their own rules and the files they track, none of the
 // outer repository's. The walk of the top lists the top's files as git does
 // there, and each nested repository's as git does in it; so do the walks
-// of a nested repository and of a folder inside one.
+// of a nested repository and of a folder inside one. The user's excludes
+// file, named by a relative path, is each repository's own, beside its top.
 TEST_F(GitAgreement, NestedRepositoriesAreWalkedAsGitListsThemInThemselves) {
   const std::map<std::string, std::string> outer_files = {
       {".gitignore", "*.gen.py\nlogs/\nt*.py\n"}, {"main.py", ""}, {"a.gen.py", ""}, {"t1.py", ""},
+      {"own_excludes", "b.py\n"},
   };
   const std::map<std::string, std::string> inner_files = {
       {".gitignore", "sub/t*.py\n"}, {"b.py", ""},       {"b.gen.py", ""},    {"logs/l.py", ""},
       {"sub/s.py", ""},              {"sub/t1.py", ""}, {"sub/t2.py", ""}, {"sub/logs/m.py", ""},
+      {"own_excludes", "b.gen.py\n"},
   };
+  // The user's excludes file, named relative: each repository's own.
+  std::ofstream(tree / "home/.gitconfig") << "[core]\n\texcludesFile = own_excludes\n";
   for (const auto& [name, text] : outer_files) std::ofstream(repo / name) << text;
   for (const char* nested : {"inner", "linked"}) {
     fs::create_directories(repo / nested);
@@ -607,8 +612,7 @@ TEST_F(GitAgreement, NestedRepositoriesAreWalkedAsGitListsThemInThemselves) {
   std::set<std::string> from_top = listed_in(repo);
   EXPECT_EQ(from_top, (std::set<std::string>{"main.py"}));
   const std::set<std::string> in_nested = listed_in(repo / "inner");
-  EXPECT_EQ(in_nested, (std::set<std::string>{"b.gen.py", "b.py", "logs/l.py", "sub/logs/m.py", "sub/s.py",
-                                              "sub/t1.py"}));
+  EXPECT_EQ(in_nested, (std::set<std::string>{"b.py", "logs/l.py", "sub/logs/m.py", "sub/s.py", "sub/t1.py"}));
   for (const char* nested : {"inner", "linked"}) {
     EXPECT_EQ(listed_in(repo / nested), in_nested) << nested;
     for (const std::string& path : in_nested) from_top.insert(std::string(nested) + "/" + path);
