@@ -19,6 +19,11 @@
 //    applying there. A `.git` git passes over (a stray folder holding only
 //    HEAD, an empty one, and inside a repository a `.git` file that names
 //    no git folder) starts nothing.
+// Each ignore file is read and compiled once a run: by the first walk that
+// meets it, kept by the folder that holds it (`kept_ignores`), and taken
+// from there by the others, though it changed meanwhile. An entry passes
+// over the files whose rules all need a byte its name lacks, and looks no
+// further up a list of files where none from there up can concern it.
 // Rules are decided in this order, the first that matches winning: the
 // `.ignore` files, deepest first; the `.gitignore` files of the current
 // repository, deepest first; its info/exclude; the global excludes file.
