@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cli/check/attribute_names.hpp"
@@ -87,14 +88,79 @@ std::string cycle_rule(std::string_view kind) {
   return "cycle.unknown";
 }
 
+// Where each cycle group of `wanted` is placed: the first edge of the level,
+// in edge order, whose two ends are both members of the group; none where
+// no edge lies inside it.
+//
+// One pass over the edges: each node is filed with the groups it is a
+// member of (in the order of the groups), and an edge places the groups its
+// two ends share, found by looking up each group of the end in fewer groups
+// among those of the other. In a run's own snapshot the groups share no
+// node, so an edge costs two look-ups; a baseline may hold any groups, and
+// a pair of ends looked at once is passed over when it comes again, so that
+// nodes in many groups cost no more than the pairs of them the edges name.
+std::vector<const api::Edge*> first_inner_edges(const graph::LevelGraph& level, const std::vector<bool>& wanted) {
+  std::vector<const api::Edge*> inner(level.cycles.size(), nullptr);
+  std::unordered_map<std::string_view, std::uint32_t> slot_of;
+  std::vector<std::vector<std::uint32_t>> groups_of;  // by slot, each in ascending order
+  size_t unplaced = 0;
+  for (size_t g = 0; g < level.cycles.size(); ++g) {
+    if (!wanted[g] || level.cycles[g].nodes.empty()) continue;
+    ++unplaced;
+    for (const std::string& member : level.cycles[g].nodes) {
+      const auto [it, added] = slot_of.try_emplace(member, static_cast<std::uint32_t>(groups_of.size()));
+      if (added) groups_of.emplace_back();
+      std::vector<std::uint32_t>& groups = groups_of[it->second];
+      if (groups.empty() || groups.back() != g) groups.push_back(static_cast<std::uint32_t>(g));
+    }
+  }
+  constexpr size_t kPairsRemembered = 4;  // fewer groups at one end: looked at again, cheaper than remembered
+  std::unordered_set<std::uint64_t> pairs_seen;
+  const auto slot = [&](std::string_view id) -> const std::uint32_t* {
+    const auto it = slot_of.find(id);
+    return it == slot_of.end() ? nullptr : &it->second;
+  };
+  const api::Edge* previous = nullptr;
+  const std::uint32_t* source_slot = nullptr;
+  for (const api::Edge& edge : level.edges) {
+    if (unplaced == 0) break;
+    // The edges of one file come together and share its id.
+    if (!previous || !edge.source.same(previous->source)) source_slot = slot(edge.source);
+    previous = &edge;
+    if (!source_slot) continue;
+    const std::uint32_t* target_slot = slot(edge.target);
+    if (!target_slot) continue;
+    const std::vector<std::uint32_t>* fewer = &groups_of[*source_slot];
+    const std::vector<std::uint32_t>* more = &groups_of[*target_slot];
+    if (fewer->size() > more->size()) std::swap(fewer, more);
+    if (fewer->size() > kPairsRemembered &&
+        !pairs_seen.insert(std::uint64_t{*source_slot} << 32 | *target_slot).second) {
+      continue;
+    }
+    for (const std::uint32_t g : *fewer) {
+      if (inner[g] || !std::binary_search(more->begin(), more->end(), g)) continue;
+      inner[g] = &edge;
+      --unplaced;
+    }
+  }
+  return inner;
+}
+
 void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& rules,
                       std::vector<graph::Violation>& out) {
   std::map<std::string_view, size_t> per_kind;
   for (const auto& cycle : level.cycles) ++per_kind[cycle.kind];
-  for (const auto& cycle : level.cycles) {
+  std::vector<bool> reported(level.cycles.size());
+  for (size_t i = 0; i < level.cycles.size(); ++i) {
+    const auto& cycle = level.cycles[i];
+    reported[i] = allowance(cycle.kind, rules) < per_kind[cycle.kind];
+  }
+  const std::vector<const api::Edge*> inner = first_inner_edges(level, reported);
+  for (size_t i = 0; i < level.cycles.size(); ++i) {
+    if (!reported[i]) continue;
+    const auto& cycle = level.cycles[i];
     const std::uint32_t allowed = allowance(cycle.kind, rules);
     const size_t count = per_kind[cycle.kind];
-    if (allowed >= count) continue;
     graph::Violation v;
     v.rule = cycle_rule(cycle.kind);
     v.group = cycle_rule_group(v.rule);
@@ -103,15 +169,12 @@ void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& 
     if (allowed != 0) {
       v.message += "  (over budget: " + std::to_string(count) + " > " + std::to_string(allowed) + ")";
     }
-    const std::unordered_set<std::string_view> members(cycle.nodes.begin(), cycle.nodes.end());
-    for (const api::Edge& edge : level.edges) {
-      if (members.contains(edge.source) && members.contains(edge.target)) {
-        v.location = edge.source;
-        v.line = edge.line;
-        break;
-      }
+    if (const api::Edge* edge = inner[i]) {
+      v.location = edge->source;
+      v.line = edge->line;
+    } else if (!cycle.nodes.empty()) {
+      v.location = cycle.nodes.front();
     }
-    if (v.location.empty() && !cycle.nodes.empty()) v.location = cycle.nodes.front();
     v.weight = static_cast<double>(cycle.nodes.size());
     out.push_back(std::move(v));
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "cli/config/file_metrics.hpp"
 #include "graph/checks/text.hpp"
@@ -88,6 +89,105 @@ TEST(Violations, CycleLocation) {
   EXPECT_EQ(vs[1].location, "c");  // no edge inside: the first member
   EXPECT_EQ(vs[1].line, std::nullopt);
   EXPECT_EQ(vs[2].location, "");
+}
+
+api::Edge placing_edge(std::string source, std::string target, std::uint32_t line) {
+  return api::Edge{std::move(source), std::move(target), "uses", line, {}};
+}
+
+// "location:line" of each violation, "location" alone without a line.
+std::vector<std::string> places(const std::vector<graph::Violation>& vs) {
+  std::vector<std::string> out;
+  for (const auto& v : vs) out.push_back(v.location + (v.line ? ":" + std::to_string(*v.line) : ""));
+  return out;
+}
+
+// A hub in six groups, another in six more, one group of both, and edges
+// between them given twice.
+std::vector<graph::CycleGroup> hub_groups() {
+  std::vector<graph::CycleGroup> groups;
+  for (int i = 1; i <= 6; ++i) groups.push_back({"mutual", {"h", "x" + std::to_string(i)}});
+  for (int i = 1; i <= 6; ++i) groups.push_back({"mutual", {"k", "y" + std::to_string(i)}});
+  groups.push_back({"mutual", {"h", "k"}});
+  return groups;
+}
+
+// A run's cycles share no node; a baseline read from a file may hold any
+// groups. Each is placed at the first edge, in edge order, whose two ends
+// are both its members.
+TEST(Violations, CyclePlacesAtTheFirstEdgeInside) {
+  const auto e = placing_edge;
+  std::vector<std::string> hub_places(6, "h");
+  hub_places[2] = "x3:2";
+  hub_places.insert(hub_places.end(), 5, "k");
+  hub_places.push_back("y6:4");
+  hub_places.push_back("h:1");
+  const struct {
+    const char* name;
+    std::vector<graph::CycleGroup> cycles;
+    std::vector<api::Edge> edges;
+    std::vector<std::string> places;
+  } cases[] = {
+      {"edge order, not member order", {{"mutual", {"a", "b"}}}, {e("b", "a", 3), e("a", "b", 1)}, {"b:3"}},
+      {"a member's edge to itself", {{"chain", {"a", "b", "c"}}}, {e("x", "a", 1), e("c", "c", 4), e("a", "b", 2)},
+       {"c:4"}},
+      {"an edge between two groups is inside neither",
+       {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}},
+       {e("a", "c", 1), e("d", "c", 2), e("b", "a", 3)},
+       {"b:3", "d:2"}},
+      {"groups that share a node take each its own edge",
+       {{"mutual", {"h", "a"}}, {"mutual", {"h", "b"}}, {"mutual", {"b", "h"}}},
+       {e("h", "b", 1), e("a", "h", 2)},
+       {"a:2", "h:1", "h:1"}},
+      {"a member named twice", {{"mutual", {"a", "a", "b"}}}, {e("a", "b", 5)}, {"a:5"}},
+      {"no edge inside: the first member", {{"mutual", {"q", "p"}}}, {e("p", "z", 1)}, {"q"}},
+      {"no member: no place", {{"mutual", {}}}, {e("a", "b", 1)}, {""}},
+      {"hubs in many groups, an edge given twice",
+       hub_groups(),
+       {e("h", "k", 1), e("h", "k", 1), e("x3", "h", 2), e("k", "h", 3), e("y6", "k", 4)},
+       hub_places},
+  };
+  const auto rules = cycle_rules(config::CycleBudget::allow(0), config::CycleBudget::allow(0));
+  for (const auto& c : cases) {
+    graph::LevelGraph g;
+    g.cycles = c.cycles;
+    g.edges = c.edges;
+    EXPECT_EQ(places(build_violations(one_language(g), {{"python", rules}})), c.places) << c.name;
+  }
+}
+
+// Random groups over few nodes (most sharing some) and random edges, each
+// placed as a scan of every edge for every group places it.
+TEST(Violations, CyclePlacesAsAScanOfEveryEdge) {
+  std::mt19937 random(106);
+  const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  const auto rules = cycle_rules(config::CycleBudget::allow(0), config::CycleBudget::allow(0));
+  for (int round = 0; round < 300; ++round) {
+    const std::uint32_t nodes = 2 + below(12);
+    graph::LevelGraph g;
+    const std::uint32_t groups = below(10);
+    for (std::uint32_t i = 0; i < groups; ++i) {
+      graph::CycleGroup group{below(3) == 0 ? "chain" : "mutual", {}};
+      const std::uint32_t members = below(6);
+      for (std::uint32_t m = 0; m < members; ++m) group.nodes.push_back("n" + std::to_string(below(nodes)));
+      g.cycles.push_back(std::move(group));
+    }
+    const std::uint32_t edges = below(40);
+    for (std::uint32_t i = 0; i < edges; ++i) {
+      g.edges.push_back(placing_edge("n" + std::to_string(below(nodes)), "n" + std::to_string(below(nodes)), i + 1));
+    }
+    std::vector<std::string> expected;
+    for (const graph::CycleGroup& group : g.cycles) {
+      const auto member = [&](std::string_view id) {
+        return std::find(group.nodes.begin(), group.nodes.end(), id) != group.nodes.end();
+      };
+      const auto inside = std::find_if(g.edges.begin(), g.edges.end(),
+                                       [&](const api::Edge& x) { return member(x.source) && member(x.target); });
+      if (inside != g.edges.end()) expected.push_back(std::string(inside->source) + ":" + std::to_string(*inside->line));
+      else expected.push_back(group.nodes.empty() ? "" : group.nodes.front());
+    }
+    EXPECT_EQ(places(build_violations(one_language(g), {{"python", rules}})), expected) << "round " << round;
+  }
 }
 
 TEST(Violations, Thresholds) {
