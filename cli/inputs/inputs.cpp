@@ -74,6 +74,19 @@ error::Result<graph::Snapshot> load_json(const fs::path& path) {
   const std::string shown = text::shown_path(path);
   auto bytes = read_snapshot_bytes(path);
   if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
+  // The records are read straight from the text, with no generic value of
+  // the whole document beside them (which would take some eight times the
+  // file). A text that reads so decodes to the same snapshot from its
+  // value: both take the last of a map's repeated keys, and a record's
+  // repeated field, a value past the end of a record's array form or any
+  // other fault fails here. Only then is the text read again as a value,
+  // so that a faulty snapshot is told of as before: a fault of its syntax
+  // first, then its schema version, then what does not decode, without
+  // the text's positions.
+  if (auto direct = graph::snapshot_from_text(*bytes); direct.ok()) {
+    if (auto ok = check_schema(path, direct->schema_version); !ok.ok()) return std::move(ok).error();
+    return direct;
+  }
   auto value = jsonio::parse(*bytes);
   if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);
   std::string version;

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
 #include "graph/snapshot_json.hpp"
+#include "platform/json/reader.hpp"
 
 namespace cli::inputs {
 namespace {
@@ -141,6 +145,60 @@ TEST_F(InputsTest, Failures) {
     ASSERT_FALSE(s.ok()) << c.name;
     EXPECT_EQ(s.error().chain().front(), c.front) << c.name << ": " << s.error().message();
   }
+}
+
+// A JSON snapshot is read as the generic value of its text reads, whether
+// or not the text repeats a key: of repeated keys the last holds, and a
+// fault is told as that value tells it, without a position in the text.
+TEST_F(InputsTest, ReadsAsItsValueReads) {
+  const std::string body = graph::write_snapshot(sample(), jsonio::Style::Compact);
+  ASSERT_EQ(body.front(), '{');
+  ASSERT_EQ(body.back(), '}');
+  const auto first_field = [&](const std::string& member) { return "{" + member + "," + body.substr(1); };
+  const auto last_field = [&](const std::string& member) { return body.substr(0, body.size() - 1) + "," + member + "}"; };
+  const auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = body;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  graph::Snapshot later_target = sample();
+  later_target.target = "/later";
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<graph::Snapshot> snapshot;  // none: it fails as its value fails to decode
+  } cases[] = {
+      {"earlier.json", first_field(R"("target":"/earlier")"), sample()},
+      {"later.json", last_field(R"("target":"/later")"), later_target},
+      {"map-key.json", replaced(R"("versions":{)", R"("versions":{"vorlix":"0.1",)"), sample()},
+      {"attribute.json", replaced(R"("cycle":"mutual")", R"("cycle":null,"cycle":"mutual")"), sample()},
+      {"version.json", first_field(R"("schema_version":"4.0")"), sample()},
+      {"attribute-null.json", replaced(R"("cycle":"mutual")", R"("cycle":"mutual","cycle":null)"), std::nullopt},
+      {"plugins.json", last_field(R"("plugins":3)"), std::nullopt},
+      {"edge.json", replaced(R"("kind":"uses")", R"("kind":"uses","kind":7)"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    tree.write(c.name, c.text);
+    auto s = load(c.name);
+    if (c.snapshot) {
+      ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().message();
+      EXPECT_EQ(*s, *c.snapshot) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(s.ok()) << c.name;
+    const auto value = jsonio::parse(c.text);
+    ASSERT_TRUE(value.ok()) << c.name;
+    const auto decoded = graph::snapshot_from_value(*value);
+    ASSERT_FALSE(decoded.ok()) << c.name;
+    EXPECT_EQ(s.error().message(), "parsing snapshot " + path(c.name) + ": " + decoded.error().message()) << c.name;
+  }
+  tree.write("late-version.json", last_field(R"("schema_version":"4.0")"));
+  auto old = load("late-version.json");
+  ASSERT_FALSE(old.ok());
+  EXPECT_EQ(old.error().message(), "snapshot " + path("late-version.json") +
+                                       " has schema_version 4.0, but this build reads version 5.0; regenerate it "
+                                       "with `vorlix report`");
 }
 
 // A snapshot file a checkout commits may be a FIFO or a link to an endless
