@@ -55,9 +55,12 @@ jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, s
   return issue;
 }
 
-std::string render(std::span<const graph::Violation> violations, std::string_view prefix,
-                   const std::filesystem::path& tree) {
-  jsonio::Value issues = jsonio::Value::array();
+namespace {
+
+// The issues through `out`, each written as it is made.
+void emit_report(jsonio::Emitter& out, std::span<const graph::Violation> violations, std::string_view prefix,
+                 const std::filesystem::path& tree) {
+  out.begin_array();
   std::set<std::string> used;
   for (const graph::Violation& v : violations) {
     std::string fingerprint = fingerprint_of(v, prefix);
@@ -67,9 +70,28 @@ std::string render(std::span<const graph::Violation> violations, std::string_vie
       for (unsigned n = 2; used.contains(fingerprint); ++n) fingerprint = hashed + ":" + std::to_string(n);
     }
     used.insert(fingerprint);
-    issues.push_back(issue_object(v, std::move(fingerprint), prefix, tree));
+    jsonio::emit(issue_object(v, std::move(fingerprint), prefix, tree), out);
   }
-  return jsonio::write(issues, jsonio::Style::Pretty);
+  out.end_array();
+}
+
+}  // namespace
+
+std::string render(std::span<const graph::Violation> violations, std::string_view prefix,
+                   const std::filesystem::path& tree) {
+  std::string text;
+  jsonio::TextWriter writer(text, jsonio::Style::Pretty);
+  emit_report(writer, violations, prefix, tree);
+  return text;
+}
+
+void write_report(std::span<const graph::Violation> violations, std::string_view prefix,
+                  const std::filesystem::path& tree, const TextSink& put) {
+  std::string piece;
+  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
+  writer.drain_every(kPieceBytes, put);
+  emit_report(writer, violations, prefix, tree);
+  if (!piece.empty()) put(piece);
 }
 
 }  // namespace cli::check::codequality

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/check/pieces.hpp"
 #include "graph/violation.hpp"
 #include "platform/json/value.hpp"
 
@@ -26,6 +27,11 @@ namespace cli::check::codequality {
 // description names it as the run does.
 std::string render(std::span<const graph::Violation> violations, std::string_view prefix = {},
                    const std::filesystem::path& tree = {});
+
+// The same report handed to `put` piece by piece as its issues are
+// written, each issue's value made and dropped in turn.
+void write_report(std::span<const graph::Violation> violations, std::string_view prefix,
+                  const std::filesystem::path& tree, const TextSink& put);
 
 // One issue with the given fingerprint.
 jsonio::Value issue_object(const graph::Violation& v, std::string fingerprint, std::string_view prefix = {},

@@ -34,14 +34,28 @@ std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, cons
   return check::build_violations(baseline.languages, rules);
 }
 
-// Writes the findings to standard output. A failure is named with its
-// cause, whatever the gate's verdict: findings that never arrived must not
-// pass for the verdict on them.
-error::Result<void> write_findings(std::string_view text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return {};
-  return error::Error(std::strerror(errno != 0 ? errno : EIO)).context("writing to standard output failed");
-}
+// Standard output, which takes the findings piece by piece as the gate
+// writes them. A failure is kept, and named with its cause once the gate is
+// done, whatever its verdict: findings that never arrived must not pass for
+// the verdict on them. Nothing more is written after it.
+class FindingsOutput {
+ public:
+  void put(std::string_view piece) {
+    if (failure_ != 0 || piece.empty()) return;
+    errno = 0;
+    if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) failure_ = errno != 0 ? errno : EIO;
+  }
+
+  error::Result<void> finish() {
+    errno = 0;
+    if (failure_ == 0 && std::fflush(stdout) != 0) failure_ = errno != 0 ? errno : EIO;
+    if (failure_ == 0) return {};
+    return error::Error(std::strerror(failure_)).context("writing to standard output failed");
+  }
+
+ private:
+  int failure_ = 0;
+};
 
 // The grammar that usage errors found after parsing point into.
 const CommandSpec& check_grammar() {
@@ -116,10 +130,12 @@ CommandResult run_check(Check options) {
     if (place.refused) api::log_info(*place.refused);
     gate.checkout_prefix = std::move(place.prefix);
   }
+  FindingsOutput out;
   const check::GateOutcome outcome =
-      check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate);
+      check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate,
+                      [&](std::string_view piece) { out.put(piece); });
   for (const std::string& warning : outcome.warnings) api::log_info(warning);
-  if (auto written = write_findings(outcome.output); !written.ok()) return written;
+  if (auto written = out.finish(); !written.ok()) return written;
   if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
   return error::Result<void>();
 }

@@ -385,23 +385,32 @@ std::string render_github(std::span<const graph::Violation> shown, const std::fi
   return out;
 }
 
-std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict) {
+void write_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict, const TextSink& put) {
+  std::string piece;
+  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
+  writer.drain_every(kPieceBytes, put);
   if (!verdict) {
-    std::string out;
-    jsonio::TextWriter writer(out, jsonio::Style::Pretty);
     writer.begin_array();
     for (const graph::Violation& v : shown) write_in_record_order(writer, v);
     writer.end_array();
-    out.push_back('\n');
-    return out;
+  } else {
+    // Keys in byte order throughout, as the record codec writes a violation.
+    writer.begin_object();
+    writer.key("verdict");
+    writer.string(verdict_name(*verdict));
+    writer.key("violations");
+    writer.begin_array();
+    for (const graph::Violation& v : shown) jsonio::emit_as(v, writer);
+    writer.end_array();
+    writer.end_object();
   }
-  jsonio::Value violations = jsonio::Value::array();
-  for (const graph::Violation& v : shown) violations.push_back(graph::violation_to_value(v));
-  jsonio::Value document = jsonio::Value::object();
-  document["verdict"] = std::string(verdict_name(*verdict));
-  document["violations"] = std::move(violations);
-  std::string out = jsonio::write(document, jsonio::Style::Pretty);
-  out.push_back('\n');
+  piece.push_back('\n');
+  put(piece);
+}
+
+std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict) {
+  std::string out;
+  write_json(shown, verdict, [&](std::string_view piece) { out.append(piece); });
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cli/check/baseline.hpp"
+#include "cli/check/pieces.hpp"
 #include "cli/check/rule_docs.hpp"
 #include "cli/config/rule_sources.hpp"
 #include "graph/violation.hpp"
@@ -49,6 +50,8 @@ std::string render_github(std::span<const graph::Violation> shown, const std::fi
 // one: {"verdict": …, "violations": […]}, keys in byte order throughout.
 // Pretty form, then a newline.
 std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict);
+// The same text handed to `put` piece by piece as it is written.
+void write_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict, const TextSink& put);
 
 // Nothing at all when the count is 0.
 std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context);

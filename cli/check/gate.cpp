@@ -79,6 +79,17 @@ std::optional<std::string> cut_docs_warning(std::span<const graph::Violation> sh
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options) {
+  std::string output;
+  GateOutcome outcome = run_gate(snapshot, rules, std::move(current), baseline, options,
+                                 [&](std::string_view piece) { output.append(piece); });
+  outcome.output = std::move(output);
+  return outcome;
+}
+
+GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
+                     std::vector<graph::Violation> current,
+                     const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options,
+                     const TextSink& put) {
   std::optional<Verdict> verdict;
   std::size_t held = 0;
   std::vector<graph::Violation> violations;
@@ -114,18 +125,24 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   GateOutcome outcome;
   outcome.count = count;
   switch (options.format) {
-    case OutputFormat::human: outcome.output = render_human(shown, context); break;
-    case OutputFormat::github: outcome.output = render_github(shown, options.tree, options.checkout_prefix); break;
-    case OutputFormat::json: outcome.output = render_json(shown, verdict); break;
-    case OutputFormat::prompt: outcome.output = render_prompt(shown, context); break;
-    case OutputFormat::sarif: outcome.output = sarif::build_log(shown, specs, options.tree, options.checkout_prefix) + "\n"; break;
-    case OutputFormat::codequality: outcome.output = codequality::render(shown, options.checkout_prefix, options.tree) + "\n"; break;
+    case OutputFormat::human: put(render_human(shown, context)); break;
+    case OutputFormat::github: put(render_github(shown, options.tree, options.checkout_prefix)); break;
+    case OutputFormat::json: write_json(shown, verdict, put); break;
+    case OutputFormat::prompt: put(render_prompt(shown, context)); break;
+    case OutputFormat::sarif:
+      sarif::write_log(shown, specs, options.tree, options.checkout_prefix, put);
+      put("\n");
+      break;
+    case OutputFormat::codequality:
+      codequality::write_report(shown, options.checkout_prefix, options.tree, put);
+      put("\n");
+      break;
   }
   if (options.format == OutputFormat::human || options.format == OutputFormat::prompt) {
     if (auto warning = cut_docs_warning(shown, specs)) outcome.warnings.push_back(std::move(*warning));
   }
   if (options.format == OutputFormat::human && options.suggest_config) {
-    outcome.output += suggested_config(snapshot.languages, rules);
+    put(suggested_config(snapshot.languages, rules));
   }
   if (count > 0 && !options.exit_zero) {
     outcome.failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");

@@ -2,8 +2,10 @@
 // baseline, the focus filters, ranking, the chosen findings format, the
 // suggested configuration, and the verdict on the exit status.
 //
-// Everything it prints is returned as one text, so that nothing reaches
-// standard output before the input has been read successfully.
+// It runs once the input and the baseline have been read successfully, so
+// that nothing reaches standard output before them; what it prints goes to
+// a sink piece by piece (the findings of a large run are never held whole),
+// or is returned as one text.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 
 #include "cli/args.hpp"
 #include "cli/check/focus.hpp"
+#include "cli/check/pieces.hpp"
 #include "cli/check/suggest.hpp"
 #include "cli/config/model.hpp"
 #include "cli/config/rule_sources.hpp"
@@ -49,7 +52,7 @@ struct GateOptions {
 };
 
 struct GateOutcome {
-  std::string output;    // the text for standard output
+  std::string output;    // the text for standard output, where no sink took it
   std::size_t count = 0;  // violations after baseline and focus, before --top
   // "N violation(s) found" / "N new violation(s) vs baseline" when the gate
   // fails.
@@ -64,6 +67,11 @@ struct GateOutcome {
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options);
+// The same, handing the text for standard output to `put` as it is made.
+GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
+                     std::vector<graph::Violation> current,
+                     const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options,
+                     const TextSink& put);
 
 // Largest weight first by the IEEE total order (+infinity before every
 // finite weight), equal weights in their given order.

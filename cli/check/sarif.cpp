@@ -110,30 +110,66 @@ jsonio::Value rule_object(const graph::Violation& v, const RuleSpecs& specs) {
   return rule;
 }
 
-std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
-                      const std::filesystem::path& tree, std::string_view prefix) {
-  jsonio::Value rules = jsonio::Value::array();
+namespace {
+
+// The log through `out`: results are written as they are made, and the
+// rules, which come after them, are made from the first violation of each
+// rule id.
+void emit_log(jsonio::Emitter& out, std::span<const graph::Violation> violations, const RuleSpecs& specs,
+              const std::filesystem::path& tree, std::string_view prefix) {
+  out.begin_object();
+  out.key("$schema");
+  out.string(kSchemaUri);
+  out.key("runs");
+  out.begin_array();
+  out.begin_object();
+  out.key("results");
+  out.begin_array();
+  for (const graph::Violation& v : violations) jsonio::emit(result_object(v, tree, prefix), out);
+  out.end_array();
+  out.key("tool");
+  out.begin_object();
+  out.key("driver");
+  out.begin_object();
+  out.key("informationUri");
+  out.string(information_uri());
+  out.key("name");
+  out.string(program_name());
+  out.key("rules");
+  out.begin_array();
   std::set<std::string_view> seen;
   for (const graph::Violation& v : violations) {
-    if (seen.insert(v.rule).second) rules.push_back(rule_object(v, specs));
+    if (seen.insert(v.rule).second) jsonio::emit(rule_object(v, specs), out);
   }
-  jsonio::Value results = jsonio::Value::array();
-  for (const graph::Violation& v : violations) results.push_back(result_object(v, tree, prefix));
+  out.end_array();
+  out.key("version");
+  out.string(program_version());
+  out.end_object();
+  out.end_object();
+  out.end_object();
+  out.end_array();
+  out.key("version");
+  out.string("2.1.0");
+  out.end_object();
+}
 
-  jsonio::Value driver = jsonio::Value::object();
-  driver["informationUri"] = information_uri();
-  driver["name"] = std::string(program_name());
-  driver["rules"] = std::move(rules);
-  driver["version"] = std::string(program_version());
-  jsonio::Value run = jsonio::Value::object();
-  run["results"] = std::move(results);
-  run["tool"]["driver"] = std::move(driver);
+}  // namespace
 
-  jsonio::Value log = jsonio::Value::object();
-  log["$schema"] = std::string(kSchemaUri);
-  log["runs"] = jsonio::Value::array({std::move(run)});
-  log["version"] = "2.1.0";
-  return jsonio::write(log, jsonio::Style::Pretty);
+std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
+                      const std::filesystem::path& tree, std::string_view prefix) {
+  std::string text;
+  jsonio::TextWriter writer(text, jsonio::Style::Pretty);
+  emit_log(writer, violations, specs, tree, prefix);
+  return text;
+}
+
+void write_log(std::span<const graph::Violation> violations, const RuleSpecs& specs, const std::filesystem::path& tree,
+               std::string_view prefix, const TextSink& put) {
+  std::string piece;
+  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
+  writer.drain_every(kPieceBytes, put);
+  emit_log(writer, violations, specs, tree, prefix);
+  if (!piece.empty()) put(piece);
 }
 
 }  // namespace cli::check::sarif

@@ -1,7 +1,7 @@
 // The violations as a SARIF 2.1.0 log: one run of one tool, one result per
 // violation, one rule per distinct rule id (in order of first occurrence).
-// The log is a generic JSON value, so its keys come out in byte order, and
-// it is written in the pretty form.
+// Its keys come out in byte order (each result and rule is a generic JSON
+// value, the frame around them written in that order), in the pretty form.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/check/pieces.hpp"
 #include "cli/check/rule_docs.hpp"
 #include "graph/violation.hpp"
 #include "platform/json/value.hpp"
@@ -28,6 +29,11 @@ inline constexpr std::string_view kSchemaUri =
 // names the file as the run does.
 std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
                       const std::filesystem::path& tree = {}, std::string_view prefix = {});
+
+// The same log handed to `put` piece by piece as its results are written,
+// each result's value made and dropped in turn.
+void write_log(std::span<const graph::Violation> violations, const RuleSpecs& specs, const std::filesystem::path& tree,
+               std::string_view prefix, const TextSink& put);
 
 jsonio::Value result_object(const graph::Violation& v, const std::filesystem::path& tree = {},
                             std::string_view prefix = {});

@@ -39,11 +39,6 @@ bool requested(bool flag, const std::optional<std::string>& path, const config::
 
 bool scorecard_requested(const Report& r) { return r.output_scorecard || r.output_scorecard_path.has_value(); }
 
-// A text made whole, handed over as one piece.
-TextSource whole(const std::string& text) {
-  return [&text](const auto& put) { put(text); };
-}
-
 // The template of an artifact: the command line's, else the configuration's.
 std::string template_of(const std::optional<std::string>& given, const config::OutputArtifact& artifact,
                         std::string_view kind) {
@@ -234,13 +229,18 @@ error::Result<void> run_report(Report r) {
   }
   if (chosen.sarif) {
     const check::RuleSpecs specs = check::collect_rule_specs(snapshot.languages);
-    const std::string text =
-        check::sarif::build_log(analysis->violations, specs, analysis->path_roots.tree, checkout_prefix) + "\n";
-    if (auto written = report::write_artifact(target("sarif"), report::whole(text)); !written.ok()) return written;
+    const report::TextSource text = [&](const auto& put) {
+      check::sarif::write_log(analysis->violations, specs, analysis->path_roots.tree, checkout_prefix, put);
+      put("\n");
+    };
+    if (auto written = report::write_artifact(target("sarif"), text); !written.ok()) return written;
   }
   if (chosen.codequality) {
-    const std::string text = check::codequality::render(analysis->violations, checkout_prefix, analysis->path_roots.tree) + "\n";
-    if (auto written = report::write_artifact(target("codequality"), report::whole(text)); !written.ok()) return written;
+    const report::TextSource text = [&](const auto& put) {
+      check::codequality::write_report(analysis->violations, checkout_prefix, analysis->path_roots.tree, put);
+      put("\n");
+    };
+    if (auto written = report::write_artifact(target("codequality"), text); !written.ok()) return written;
   }
   if (chosen.scorecard) {
     return recommend::build_recommendations(snapshot, report::scorecard_options(r, snapshot), target("scorecard"));
