@@ -1,6 +1,10 @@
 #include "cli/inputs/inputs.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -9,6 +13,7 @@
 #include "cli/config/load.hpp"
 #include "graph/snapshot_json.hpp"
 #include "platform/file/read.hpp"
+#include "platform/json/input.hpp"
 #include "platform/json/reader.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -70,22 +75,69 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
   return error::Error("no embedded snapshot found in " + shown);
 }
 
+// How far the decoding of a long text comes between two gives back of what
+// it passed, and how much of what it passed is kept.
+constexpr std::size_t kPassStep = std::size_t{8} << 20;
+constexpr std::size_t kPassMargin = std::size_t{1} << 20;
+
+// A text of a snapshot read once from its start, whose pages the decoding
+// has passed (less a margin) are given back to the system as it goes, so
+// that reading a snapshot costs its records and a piece of its text, not
+// the whole text beside them. Only a text of kGiveBackFrom bytes or more is
+// given back, which the allocator holds in a mapping of its own. What was
+// given back reads as zeros: such a text is read again from its file.
+class PassedText {
+ public:
+  static constexpr std::size_t kGiveBackFrom = std::size_t{32} << 20;
+
+  explicit PassedText(std::string& text) : text_(text), page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
+
+  bool gives_back() const { return text_.size() >= kGiveBackFrom && page_ > 0; }
+  bool given_back() const { return given_ > 0; }
+
+  // Everything before `offset` has been read for good.
+  void pass(std::size_t offset) {
+    if (offset <= kPassMargin) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(text_.data());
+    const std::uintptr_t from = (start + given_ + page_ - 1) / page_ * page_;
+    const std::uintptr_t to = (start + offset - kPassMargin) / page_ * page_;
+    if (to <= from) return;
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    given_ = to - start;
+  }
+
+ private:
+  std::string& text_;
+  std::size_t page_;
+  std::size_t given_ = 0;  // the text before this offset is given back
+};
+
 error::Result<graph::Snapshot> load_json(const fs::path& path) {
   const std::string shown = text::shown_path(path);
   auto bytes = read_snapshot_bytes(path);
   if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   // The records are read straight from the text, with no generic value of
   // the whole document beside them (which would take some eight times the
-  // file). A text that reads so decodes to the same snapshot from its
-  // value: both take the last of a map's repeated keys, and a record's
-  // repeated field, a value past the end of a record's array form or any
-  // other fault fails here. Only then is the text read again as a value,
-  // so that a faulty snapshot is told of as before: a fault of its syntax
-  // first, then its schema version, then what does not decode, without
-  // the text's positions.
-  if (auto direct = graph::snapshot_from_text(*bytes); direct.ok()) {
-    if (auto ok = check_schema(path, direct->schema_version); !ok.ok()) return std::move(ok).error();
-    return direct;
+  // file), and a long text is given back as it is passed. A text that reads
+  // so decodes to the same snapshot from its value: both take the last of a
+  // map's repeated keys, and a record's repeated field, a value past the end
+  // of a record's array form or any other fault fails here. Only then is
+  // the file read again as a value, so that a faulty snapshot is told of as
+  // before: a fault of its syntax first, then its schema version, then what
+  // does not decode, without the text's positions.
+  PassedText passed(*bytes);
+  {
+    jsonio::TextInput in(*bytes);
+    if (passed.gives_back()) in.on_passed(kPassStep, [&](std::size_t offset) { passed.pass(offset); });
+    graph::Snapshot direct;
+    if (jsonio::Codec<graph::Snapshot>::read(in, direct) && in.finish()) {
+      if (auto ok = check_schema(path, direct.schema_version); !ok.ok()) return std::move(ok).error();
+      return direct;
+    }
+  }
+  if (passed.given_back()) {
+    bytes = read_snapshot_bytes(path);
+    if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   }
   auto value = jsonio::parse(*bytes);
   if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);

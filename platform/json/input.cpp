@@ -271,6 +271,10 @@ bool TextInput::begin_array(std::size_t& size_hint) {
 bool TextInput::next_element(bool& more) {
   if (!reader_.next_element(more)) return syntax();
   mark_ = reader_.token_start();
+  if (passed_ && more && mark_ >= next_pass_) {
+    next_pass_ = mark_ + step_;
+    passed_(mark_);
+  }
   return true;
 }
 

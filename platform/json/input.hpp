@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,6 +137,18 @@ class TextInput final : public Input {
   // Only whitespace may follow the decoded value.
   bool finish();
 
+  // Hands `passed` the offset where an element of an array begins, each
+  // time the decoding has come `step` bytes further: nothing of the text
+  // before it is read again, but to tell where a failure lies, so a caller
+  // that holds a long text may give back the memory of what lies behind.
+  // (A record decoder reads the keys and values before an element only
+  // before that element, never after it.)
+  void on_passed(std::size_t step, std::function<void(std::size_t)> passed) {
+    step_ = step;
+    next_pass_ = step;
+    passed_ = std::move(passed);
+  }
+
  protected:
   std::string position() const override { return reader_.where(mark_); }
 
@@ -143,6 +156,9 @@ class TextInput final : public Input {
   bool syntax();  // takes over the reader's failure
   std::size_t mark_ = 0;
   Reader reader_;
+  std::size_t step_ = 0;
+  std::size_t next_pass_ = 0;
+  std::function<void(std::size_t)> passed_;
 };
 
 // The texts of the decoding messages.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -199,6 +201,39 @@ TEST_F(InputsTest, ReadsAsItsValueReads) {
   EXPECT_EQ(old.error().message(), "snapshot " + path("late-version.json") +
                                        " has schema_version 4.0, but this build reads version 5.0; regenerate it "
                                        "with `vorlix report`");
+}
+
+// A long snapshot, whose text is given back as it is decoded, reads the
+// same; one whose fault lies past what was given back is read again from
+// its file to be told of, as is one that reads only as its value.
+TEST_F(InputsTest, ALongSnapshotReadsTheSame) {
+  graph::Snapshot big = sample();
+  auto& nodes = big.languages["python"].graphs["files"].nodes;
+  const std::string note(2100, 'n');
+  for (int i = 0; i < 16500; ++i) {
+    api::Node n = node("{target}/pkg/m" + std::to_string(i) + ".py");
+    n.attributes["note"] = note;
+    nodes.push_back(std::move(n));
+  }
+  // in the order the snapshot is written
+  std::sort(nodes.begin(), nodes.end(), [](const api::Node& a, const api::Node& b) { return a.id < b.id; });
+  const std::string body = graph::write_snapshot(big, jsonio::Style::Compact);
+  ASSERT_GT(body.size(), std::size_t{34} << 20);
+  const std::string open_end = body.substr(0, body.size() - 1);
+  graph::Snapshot later = big;
+  later.target = "/later";
+  tree.write("big.json", body);
+  tree.write("big-later.json", open_end + R"(,"target":"/later"})");
+  tree.write("big-faulty.json", open_end + R"(,"plugins":3})");
+  for (const auto& [name, expected] : {std::pair{"big.json", &big}, std::pair{"big-later.json", &later}}) {
+    auto s = load(name);
+    ASSERT_TRUE(s.ok()) << name << ": " << s.error().message();
+    EXPECT_TRUE(*s == *expected) << name;
+  }
+  auto faulty = load("big-faulty.json");
+  ASSERT_FALSE(faulty.ok());
+  EXPECT_EQ(faulty.error().message(),
+            "parsing snapshot " + path("big-faulty.json") + ": invalid type: integer `3`, expected a sequence");
 }
 
 // A snapshot file a checkout commits may be a FIFO or a link to an endless

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/json/input.hpp"
 #include "platform/json/reader.hpp"
 
 namespace sample {
@@ -324,6 +328,41 @@ TEST(Lists, NestingLimitOnTheTextRoute) {
   auto r = jsonio::from_text<Facts>(deep);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "recursion limit exceeded at line 1 column 145");
+}
+
+// What the decoding has passed is never read again: each offset handed on
+// begins an element, comes at least a step after the one before, and the
+// text before it may be blanked at once without changing what is decoded.
+TEST(TextRoute, PassedTextIsNotReadAgain) {
+  std::vector<Bag> bags;
+  for (int i = 0; i < 40; ++i) {
+    Bag bag;
+    bag.name = "bag " + std::to_string(i);
+    bag.tags = {"a" + std::to_string(i), "b", "c"};
+    bag.mood = static_cast<sample::Mood>(i % 3);
+    if (i % 2 == 0) bag.facts = Facts{"main", "c" + std::to_string(i), static_cast<std::uint32_t>(i), "o"};
+    bag.weights = {{"w" + std::to_string(i), 0.5 * i}, {"x", 1.0}};
+    bag.total = static_cast<std::uint64_t>(i) << 40;
+    bags.push_back(std::move(bag));
+  }
+  for (const jsonio::Style style : {jsonio::Style::Compact, jsonio::Style::Pretty}) {
+    std::string text = jsonio::to_text(bags, style);
+    constexpr std::size_t kStep = 100;
+    std::vector<std::size_t> passed;
+    std::string starts;  // the first byte of each element handed on
+    jsonio::TextInput in(text);
+    in.on_passed(kStep, [&](std::size_t offset) {
+      passed.push_back(offset);
+      starts.push_back(text[offset]);
+      std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\0');
+    });
+    std::vector<Bag> decoded;
+    ASSERT_TRUE(jsonio::Codec<std::vector<Bag>>::read(in, decoded) && in.finish()) << in.error();
+    EXPECT_EQ(decoded, bags);
+    ASSERT_GT(passed.size(), 10u);
+    EXPECT_EQ(starts.find_first_not_of("{\""), std::string::npos) << starts;
+    for (std::size_t i = 1; i < passed.size(); ++i) EXPECT_GE(passed[i], passed[i - 1] + kStep);
+  }
 }
 
 }  // namespace
