@@ -22,7 +22,9 @@ namespace cli {
 namespace {
 
 // The baseline's violations under the current rules: its disabled cycle
-// kinds dropped first, as the current snapshot's were.
+// kinds dropped first, as the current snapshot's were. The gate compares
+// them by their keys alone (language, rule, location), so each is kept as
+// its key, its texts dropped as it is found.
 std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, const check::RulesByLanguage& rules) {
   for (auto& [id, language] : baseline.languages) {
     const auto files = language.graphs.find("files");
@@ -31,7 +33,14 @@ std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, cons
     const config::CycleRules cycles = entry == rules.end() ? config::CycleRules{} : entry->second.cycles;
     check::drop_disabled_cycle_kinds(files->second.cycles, files->second.nodes, cycles);
   }
-  return check::build_violations(baseline.languages, rules);
+  std::vector<graph::Violation> keys;
+  check::judge_each(baseline.languages, rules, check::ProjectNames{}, [&](graph::Violation&& v) {
+    graph::Violation& key = keys.emplace_back();
+    key.language = std::move(v.language);
+    key.rule = std::move(v.rule);
+    key.location = std::move(v.location);
+  });
+  return keys;
 }
 
 // Standard output, which takes the findings piece by piece as the gate

@@ -22,6 +22,21 @@ namespace {
 
 constexpr size_t kShownMembers = 4;
 
+// Where the violations of one language go as they are found: each is
+// handed on at once, with the language set.
+class Found {
+ public:
+  Found(std::string_view language, const ViolationSink& take) : language_(language), take_(take) {}
+  void push_back(graph::Violation&& v) {
+    v.language = language_;
+    take_(std::move(v));
+  }
+
+ private:
+  std::string_view language_;
+  const ViolationSink& take_;
+};
+
 std::string fixed(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -147,7 +162,7 @@ std::vector<const api::Edge*> first_inner_edges(const graph::LevelGraph& level, 
 }
 
 void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& rules,
-                      std::vector<graph::Violation>& out) {
+                      Found& out) {
   std::map<std::string_view, size_t> per_kind;
   for (const auto& cycle : level.cycles) ++per_kind[cycle.kind];
   std::vector<bool> reported(level.cycles.size());
@@ -213,7 +228,7 @@ MetricFacts metric_facts(const std::string& metric, const api::AttributeSpecs& s
 bool whole(double x) { return x == std::trunc(x); }
 
 void threshold_violations(const api::Node& node, const config::ThresholdRules& thresholds,
-                          const std::map<std::string, MetricFacts>& facts, std::vector<graph::Violation>& out) {
+                          const std::map<std::string, MetricFacts>& facts, Found& out) {
   for (const auto& [metric, limit] : thresholds.file) {
     const std::optional<double> value = number(node.attributes, metric);
     if (!value || !(*value > limit)) continue;
@@ -235,7 +250,7 @@ void threshold_violations(const api::Node& node, const config::ThresholdRules& t
 // Compiles the checks in name order; one that does not compile is at once a
 // violation without a place.
 std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConfig& rules, cel::StepBudget& steps,
-                                                         std::vector<graph::Violation>& out) {
+                                                         Found& out) {
   std::vector<graph::checks::CompiledCheck> compiled;
   for (const auto& [name, def] : rules.checks) {
     auto result = graph::checks::compile_check(name, def, rules.defs, &steps);
@@ -296,7 +311,7 @@ using Tallies = std::map<std::string, Tally, std::less<>>;
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
                       std::span<Tally* const> tallies, std::string_view lang, UnboundNames& names,
-                      std::vector<graph::Violation>& out) {
+                      Found& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -344,7 +359,7 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
 // a place, ranked first as one that does not compile: a gate never passes
 // a rule it could not judge.
 void unjudged_violations(std::span<const graph::checks::CompiledCheck> checks, std::span<const Unjudged> unjudged,
-                         const cel::StepBudget& steps, std::vector<graph::Violation>& out) {
+                         const cel::StepBudget& steps, Found& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const Unjudged& u = unjudged[i];
     const size_t total = u.by_iterations + u.by_steps + u.by_memory;
@@ -410,7 +425,14 @@ std::vector<graph::Violation> build_violations(const std::map<std::string, graph
 
 Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
                       const ProjectNames& project, std::uint64_t check_steps) {
-  std::vector<graph::Violation> result;
+  std::vector<graph::Violation> violations;
+  CheckNotes notes = judge_each(
+      languages, rules, project, [&](graph::Violation&& v) { violations.push_back(std::move(v)); }, check_steps);
+  return Judgement{std::move(violations), std::move(notes)};
+}
+
+CheckNotes judge_each(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
+                      const ProjectNames& project, const ViolationSink& take, std::uint64_t check_steps) {
   Tallies tallies;
   UnboundNames names(languages, project);
   const config::RulesConfig no_rules;
@@ -422,7 +444,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     const auto rules_it = rules.find(lang);
     const config::RulesConfig& r = rules_it != rules.end() ? rules_it->second : no_rules;
 
-    std::vector<graph::Violation> found;
+    Found found(lang, take);
     cycle_violations(level, r.cycles, found);
     const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, steps, found);
     std::optional<graph::checks::CheckEnv> env;
@@ -440,9 +462,6 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
       if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, lang, names, found);
     }
     unjudged_violations(checks, unjudged, steps, found);
-
-    for (graph::Violation& v : found) v.language = lang;
-    result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   CheckNotes notes;
   for (auto& [id, tally] : tallies) {
@@ -453,7 +472,7 @@ Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& lang
     }
     if (tally.cut_written + tally.cut_rendered > 0) notes.cut.push_back({id, tally.cut_written, tally.cut_rendered});
   }
-  return Judgement{std::move(result), std::move(notes)};
+  return notes;
 }
 
 }  // namespace cli::check

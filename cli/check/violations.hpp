@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ struct Judgement {
 // a rule cannot read where it stands. Never fails.
 Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
                       const ProjectNames& project, std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
+
+// Takes each violation as it is found.
+using ViolationSink = std::function<void(graph::Violation&&)>;
+
+// judge_rules handing each violation to `take` as it is found, in the same
+// order, rather than holding them: a baseline's are kept by their keys.
+CheckNotes judge_each(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
+                      const ProjectNames& project, const ViolationSink& take, std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
 
 // judge_rules without its notes: for a judgement nobody is told of (a
 // baseline's).
