@@ -75,6 +75,35 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
   return error::Error("no embedded snapshot found in " + shown);
 }
 
+// The text of the top-level member `key` of a JSON text whose syntax is
+// sound, as its generic value holds it: the last of that name, when it is
+// a string; empty when it is no string, there is none, or the text is no
+// object.
+std::string top_level_text(std::string_view text, std::string_view key) {
+  jsonio::Reader reader(text);
+  jsonio::Kind kind;
+  if (!reader.peek(kind) || kind != jsonio::Kind::Object || !reader.begin_object()) return {};
+  std::string found;
+  while (true) {
+    bool more;
+    std::string_view name;
+    if (!reader.next_key(more, name) || !more) return found;
+    if (name != key) {
+      if (!reader.skip()) return found;
+      continue;
+    }
+    found.clear();
+    std::string_view value;
+    if (!reader.peek(kind)) return found;
+    if (kind != jsonio::Kind::String) {
+      if (!reader.skip()) return found;
+      continue;
+    }
+    if (!reader.read_string(value)) return found;
+    found.assign(value);
+  }
+}
+
 // How far the decoding of a long text comes between two gives back of what
 // it passed, and how much of what it passed is kept.
 constexpr std::size_t kPassStep = std::size_t{8} << 20;
@@ -139,14 +168,15 @@ error::Result<graph::Snapshot> load_json(const fs::path& path) {
     bytes = read_snapshot_bytes(path);
     if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   }
+  // A fault of its syntax and a schema version of another build are told
+  // without the value: only a text that may be a snapshot of this build
+  // takes one.
+  if (auto syntax = jsonio::check_syntax(*bytes); !syntax.ok()) {
+    return std::move(syntax).error().context("parsing snapshot " + shown);
+  }
+  if (auto ok = check_schema(path, top_level_text(*bytes, "schema_version")); !ok.ok()) return std::move(ok).error();
   auto value = jsonio::parse(*bytes);
   if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);
-  std::string version;
-  if (value->is_object()) {
-    const auto it = value->find("schema_version");
-    if (it != value->end() && it->is_string()) version = it->get<std::string>();
-  }
-  if (auto ok = check_schema(path, version); !ok.ok()) return std::move(ok).error();
   auto snapshot = graph::snapshot_from_value(*value);
   if (!snapshot.ok()) return std::move(snapshot).error().context("parsing snapshot " + shown);
   return snapshot;

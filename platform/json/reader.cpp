@@ -562,4 +562,10 @@ error::Result<Value> parse(std::string_view text) {
   return v;
 }
 
+error::Result<void> check_syntax(std::string_view text) {
+  Reader r(text);
+  if (!r.skip() || !r.finish()) return error::Error(r.error() + r.where(r.error_offset()));
+  return {};
+}
+
 }  // namespace jsonio

@@ -102,4 +102,8 @@ class Reader {
 // object the last is kept. Failures carry their position.
 error::Result<Value> parse(std::string_view text);
 
+// What `parse` finds wrong with the syntax of a text (the same failure at
+// the same place), without building its value.
+error::Result<void> check_syntax(std::string_view text);
+
 }  // namespace jsonio

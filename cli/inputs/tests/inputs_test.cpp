@@ -195,12 +195,24 @@ TEST_F(InputsTest, ReadsAsItsValueReads) {
     ASSERT_FALSE(decoded.ok()) << c.name;
     EXPECT_EQ(s.error().message(), "parsing snapshot " + path(c.name) + ": " + decoded.error().message()) << c.name;
   }
-  tree.write("late-version.json", last_field(R"("schema_version":"4.0")"));
-  auto old = load("late-version.json");
-  ASSERT_FALSE(old.ok());
-  EXPECT_EQ(old.error().message(), "snapshot " + path("late-version.json") +
-                                       " has schema_version 4.0, but this build reads version 5.0; regenerate it "
-                                       "with `vorlix report`");
+  // the version is the last given, as a string, or none
+  const struct {
+    const char* name;
+    std::string text;
+    const char* version;
+  } versions[] = {
+      {"late-version.json", last_field(R"("schema_version":"4.0")"), "4.0"},
+      {"late-number.json", last_field(R"("schema_version":5)"), ""},
+      {"number-then-text.json", R"({"schema_version":5,"x":[{"schema_version":"5.0"}],"schema_version":"4.1"})", "4.1"},
+  };
+  for (const auto& c : versions) {
+    tree.write(c.name, c.text);
+    auto old = load(c.name);
+    ASSERT_FALSE(old.ok()) << c.name;
+    EXPECT_EQ(old.error().message(), "snapshot " + path(c.name) + " has schema_version " + c.version +
+                                         ", but this build reads version 5.0; regenerate it with `vorlix report`")
+        << c.name;
+  }
 }
 
 // A long snapshot, whose text is given back as it is decoded, reads the

@@ -96,6 +96,10 @@ TEST(Parse, SyntaxErrorsWithPosition) {
     auto v = jsonio::parse(c.text);
     ASSERT_FALSE(v.ok()) << c.text;
     EXPECT_EQ(v.error().message(), c.message) << testing::PrintToString(c.text);
+    // the syntax alone, without the value, fails the same
+    auto syntax = jsonio::check_syntax(c.text);
+    ASSERT_FALSE(syntax.ok()) << c.text;
+    EXPECT_EQ(syntax.error().message(), c.message) << testing::PrintToString(c.text);
   }
 }
 
@@ -105,6 +109,10 @@ TEST(Parse, NestingLimit) {
   auto too_deep = jsonio::parse(nested(128));
   ASSERT_FALSE(too_deep.ok());
   EXPECT_EQ(too_deep.error().message(), "recursion limit exceeded at line 1 column 128");
+  EXPECT_TRUE(jsonio::check_syntax(nested(127)).ok());
+  auto too_deep_syntax = jsonio::check_syntax(nested(128));
+  ASSERT_FALSE(too_deep_syntax.ok());
+  EXPECT_EQ(too_deep_syntax.error().message(), "recursion limit exceeded at line 1 column 128");
   // objects count the same, and a huge nesting neither crashes nor recurses
   std::string objects;
   for (int i = 0; i < 128; ++i) objects += "{\"a\":";
