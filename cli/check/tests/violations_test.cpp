@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "cli/check/baseline.hpp"
 #include "cli/config/file_metrics.hpp"
 #include "graph/checks/text.hpp"
 
@@ -187,6 +188,49 @@ TEST(Violations, CyclePlacesAsAScanOfEveryEdge) {
       else expected.push_back(group.nodes.empty() ? "" : group.nodes.front());
     }
     EXPECT_EQ(places(build_violations(one_language(g), {{"python", rules}})), expected) << "round " << round;
+  }
+}
+
+// A baseline's cycles are matched with today's by their place: a cycle
+// that keeps the first edge inside it is not new, however it grows.
+TEST(Violations, CyclesMatchedWithABaselineByTheirPlace) {
+  const auto e = placing_edge;
+  const auto on = config::CycleBudget::allow(0);
+  const struct {
+    const char* name;
+    std::vector<graph::CycleGroup> before_cycles;
+    std::vector<api::Edge> before_edges;
+    std::vector<graph::CycleGroup> now_cycles;
+    std::vector<api::Edge> now_edges;
+    std::vector<std::string> new_places;
+    Verdict verdict;
+  } cases[] = {
+      {"the same cycle", {{"mutual", {"a", "b"}}}, {e("a", "b", 1), e("b", "a", 2)},
+       {{"mutual", {"b", "a"}}}, {e("a", "b", 3), e("b", "a", 4)}, {}, Verdict::neutral},
+      {"a chain that grows at its place", {{"chain", {"a", "b", "c"}}}, {e("a", "b", 1), e("b", "c", 1), e("c", "a", 1)},
+       {{"chain", {"d", "c", "b", "a"}}}, {e("a", "b", 1), e("b", "d", 1), e("d", "c", 1), e("c", "a", 1)}, {},
+       Verdict::neutral},
+      {"the first edge inside moved", {{"mutual", {"a", "b"}}}, {e("a", "b", 1), e("b", "a", 2)},
+       {{"mutual", {"a", "b"}}}, {e("b", "a", 2), e("a", "b", 1)}, {"b:2"}, Verdict::degraded},
+      {"a cycle gone", {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}}, {e("a", "b", 1), e("c", "d", 1)},
+       {{"mutual", {"a", "b"}}}, {e("a", "b", 1)}, {}, Verdict::improved},
+      {"groups of a baseline that share files", {{"mutual", {"h", "a"}}, {"mutual", {"h", "b"}}},
+       {e("h", "b", 1), e("a", "h", 2)}, {{"mutual", {"h", "b"}}, {"mutual", {"c", "d"}}},
+       {e("c", "d", 5), e("h", "b", 1)}, {"c:5"}, Verdict::degraded},
+  };
+  const RulesByLanguage rules = {{"python", cycle_rules(on, on)}};
+  for (const auto& c : cases) {
+    graph::LevelGraph before;
+    before.cycles = c.before_cycles;
+    before.edges = c.before_edges;
+    graph::LevelGraph now;
+    now.cycles = c.now_cycles;
+    now.edges = c.now_edges;
+    const auto baseline = build_violations(one_language(before), rules);
+    const auto current = build_violations(one_language(now), rules);
+    const BaselineComparison compared = compare_with_baseline(current, baseline);
+    EXPECT_EQ(places(compared.new_violations), c.new_places) << c.name;
+    EXPECT_EQ(compared.verdict, c.verdict) << c.name;
   }
 }
 
