@@ -78,7 +78,7 @@ def template_snapshot(vorlix, work):
     small_tree(tree, 2)
     out = os.path.join(work, "template.json")
     subprocess.run([vorlix, "report", tree, "--output.json.path", out, "--config", "output.html.enabled=false"],
-                   check=True, capture_output=True)
+                   check=True, capture_output=True, cwd=work)
     with open(out) as f:
         return json.load(f)
 
