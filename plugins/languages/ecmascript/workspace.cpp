@@ -449,23 +449,26 @@ void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& wor
   if (relative == kTypeScriptConfig) workspace.own_paths = std::move(config.targets);
 }
 
-// Whether a `paths` key holds a specifier: a key that ends with "*" every
-// specifier that begins with what comes before it, another the specifier
-// itself.
-bool key_takes(std::string_view key, std::string_view specifier) {
-  return key.ends_with('*') ? specifier.starts_with(key.substr(0, key.size() - 1)) : specifier == key;
-}
-
 }  // namespace
 
 const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) const {
-  const Manifests::value_type* found = nullptr;
-  for (const Manifests::value_type& entry : prefixes) {
-    if (key_takes(entry.first, specifier) && (found == nullptr || entry.first.size() > found->first.size())) {
-      found = &entry;
+  if (!prefix_keys_) {
+    std::vector<std::string_view> keys;
+    keys.reserve(prefixes.size());
+    for (const Manifests::value_type& entry : prefixes) keys.push_back(entry.first);
+    prefix_keys_.emplace(keys);
+  }
+  // The longest key that holds the specifier, and of two as long the first
+  // in order: the key that is the specifier itself, or the one whose
+  // prefix is longest.
+  const KeyIndex::Key* key = prefix_keys_->exact(specifier);
+  if (const KeyIndex::Key* prefixed = prefix_keys_->longest_prefix(specifier)) {
+    if (key == nullptr || prefixed->text.size() > key->text.size() ||
+        (prefixed->text.size() == key->text.size() && prefixed->at < key->at)) {
+      key = prefixed;
     }
   }
-  return found;
+  return key == nullptr ? nullptr : &*prefixes.find(key->text);
 }
 
 std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_view specifier) const {
@@ -474,15 +477,16 @@ std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_
     folder = text::folder_of(folder);
     const auto mapping = mappings.find(folder);
     if (mapping == mappings.end()) continue;
+    auto keys = mapping_keys_.find(folder);
+    if (keys == mapping_keys_.end()) {
+      const std::vector<std::string_view> texts(mapping->second.keys.begin(), mapping->second.keys.end());
+      keys = mapping_keys_.emplace(mapping->first, KeyIndex(texts)).first;
+    }
     // A key that is the specifier itself wins, as the compiler has it;
     // else the one with the longest prefix.
-    std::optional<MappedName> found;
-    for (const std::string& key : mapping->second.keys) {
-      if (!key_takes(key, specifier)) continue;
-      if (!key.ends_with('*')) return MappedName{key, mapping->second.file};
-      if (!found || key.size() > found->key.size()) found = MappedName{key, mapping->second.file};
-    }
-    return found;
+    const KeyIndex::Key* key = keys->second.find(specifier);
+    if (key == nullptr) return std::nullopt;
+    return MappedName{mapping->second.keys[key->at], mapping->second.file};
   }
   return std::nullopt;
 }

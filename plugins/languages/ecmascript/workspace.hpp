@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugins/languages/ecmascript/key_index.hpp"
 #include "plugins/walker/walk.hpp"
 
 namespace plugins::ecmascript {
@@ -110,6 +111,14 @@ struct Workspace {
   // that of the tsconfig.json nearest above it; none when that file sets
   // none.
   const BaseUrl* base_url_of(std::string_view file) const;
+
+ private:
+  // The keys of `prefixes`, and those of each mapping by its folder,
+  // indexed at the first look-up that asks them: a tree's imports are
+  // looked up among many keys (prefix_of, name_of). The keys are not to
+  // change after it.
+  mutable std::optional<KeyIndex> prefix_keys_;
+  mutable std::map<std::string, KeyIndex, std::less<>> mapping_keys_;
 };
 
 // The package.json and tsconfig.json files of `root` (canonical), as the
