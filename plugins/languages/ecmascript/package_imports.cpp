@@ -27,7 +27,12 @@ constexpr std::size_t kKeysNamed = 4;
 
 PackageImports::PackageImports(const std::filesystem::path& root, const Workspace& workspace,
                                const shared::IgnoredFiles& ignored)
-    : root_(root), workspace_(workspace), own_(ignored), others_(ignored), prefixed_(ignored) {}
+    : root_(root), workspace_(workspace), own_(ignored), others_(ignored), prefixed_(ignored) {
+  std::vector<std::string> below;
+  below.reserve(workspace.package_folders.size());
+  for (const std::string& folder : workspace.package_folders) below.push_back(folder + "/*");
+  package_folders_ = KeyIndex(std::vector<std::string_view>(below.begin(), below.end()));
+}
 
 bool PackageImports::count(std::string_view file, std::uint32_t line, std::string_view specifier,
                            std::string_view package) {
@@ -64,11 +69,9 @@ const std::optional<std::string>& PackageImports::relative(std::string_view file
 }
 
 bool PackageImports::read_by_own_run(std::string_view relative) {
-  const std::string* owner = nullptr;
-  for (const std::string& folder : workspace_.package_folders) {
-    if (lies_below(relative, folder) && (owner == nullptr || folder.size() > owner->size())) owner = &folder;
-  }
-  if (owner == nullptr) return true;
+  const KeyIndex::Key* nearest = package_folders_.longest_prefix(relative);
+  if (nearest == nullptr) return true;
+  const std::string* owner = &workspace_.package_folders[nearest->at];
   auto walked = walked_from_.find(*owner);
   if (walked == walked_from_.end()) {
     const SourceRoot source = find_source_root(root_ / *owner);

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugins/languages/ecmascript/key_index.hpp"
 #include "plugins/languages/ecmascript/workspace.hpp"
 #include "plugins/languages/shared/held_imports.hpp"
 #include "plugins/languages/shared/ignored_files.hpp"
@@ -79,6 +80,9 @@ class PackageImports {
   Counted own_;
   Counted others_;
   shared::HeldImports prefixed_;
+  // The package folders, each as the key "a/b/*" that holds the paths
+  // below it: the folder that holds a file is the one of the longest.
+  KeyIndex package_folders_;
   // A package folder -> where its own run walks, below the root ("a/src"),
   // or none when its source root leads out of it; found once each.
   std::map<std::string, std::optional<std::string>, std::less<>> walked_from_;
