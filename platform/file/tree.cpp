@@ -82,6 +82,27 @@ TreeRoot::~TreeRoot() {
 
 Place TreeRoot::place(const std::filesystem::path& path) const { return reach(path, O_PATH, nullptr); }
 
+Place TreeRoot::place_nearby(std::string_view path) const {
+  // Only a path below the root that holds no NUL byte and no empty name
+  // is looked at from its folder; UnlinkedReader refuses one with "." or
+  // ".." names.
+  const std::string_view root = root_.native();
+  const bool top = root == "/";
+  const bool inside = fd_ >= 0 && path.starts_with(root) && path.size() > root.size() + (top ? 0 : 1) &&
+                      (top || path[root.size()] == '/') && path.find('\0') == std::string_view::npos &&
+                      path.find("//") == std::string_view::npos;
+  if (inside) {
+    if (!held_) held_ = std::make_unique<UnlinkedReader>();
+    struct stat st {};
+    if (held_->lstat(path, st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return place_of(st);
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+      return Place::nothing;
+    }
+  }
+  return place(fs::path(path));
+}
+
 Place TreeRoot::open(const std::filesystem::path& path, Descriptor& file) const {
   file = Descriptor(-1);
   // Looked at first without opening for reading (a device there is never
@@ -137,8 +158,8 @@ Place TreeRoot::reach_long(const std::filesystem::path& relative, int flags, Des
   if (!path.ends_with('/')) path += '/';
   path += relative.native();
   const std::size_t slash = path.rfind('/');
-  if (!long_paths_) long_paths_ = std::make_unique<UnlinkedReader>();
-  const int folder = long_paths_->folder(std::string_view(path).substr(0, slash));
+  if (!held_) held_ = std::make_unique<UnlinkedReader>();
+  const int folder = held_->folder(std::string_view(path).substr(0, slash));
   if (folder < 0) return Place::nothing;
   const std::string name = path.substr(slash + 1);
   struct stat st {};

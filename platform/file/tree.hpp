@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/file/descriptor.hpp"
 #include "platform/file/unlinked.hpp"
@@ -54,6 +55,16 @@ class TreeRoot {
   // root itself is `other`; a path holding a NUL byte leads to nothing.
   Place place(const std::filesystem::path& path) const;
 
+  // Where the absolute, lexically normal `path` leads, as `place` tells
+  // it, looked at first from its folder, reached from the folders held on
+  // the way to the one looked at before (unlinked.hpp), where no link is
+  // on its way or at its end: paths asked one near the other (the names a
+  // resolution tries for one import, the imports of the files of a nest
+  // of folders, in the order of a walk) cost the folders between them, not
+  // the depth of each. A path with a link on its way is looked at as
+  // `place` looks.
+  Place place_nearby(std::string_view path) const;
+
   // Where `path` leads, as `place` tells it, and where that is a regular
   // file, the file opened for reading (O_NONBLOCK) in `file`, by the same
   // way beneath the root: what is then read from `file` (read_opened, which
@@ -69,8 +80,9 @@ class TreeRoot {
 
   std::filesystem::path root_;
   int fd_ = -1;
-  // The folders held for the long paths, made at the first one.
-  mutable std::unique_ptr<UnlinkedReader> long_paths_;
+  // The folders held for the long paths and for those looked at nearby,
+  // made at the first one.
+  mutable std::unique_ptr<UnlinkedReader> held_;
 };
 
 namespace detail {

@@ -66,6 +66,46 @@ TEST_F(TreeRootTest, PlacesPathsInsideTheTree) {
   for (const auto& c : cases) EXPECT_EQ(tree.place(c.path), c.place) << c.path;
 }
 
+// Asked from the folders held near the path asked before, a path is placed
+// as from the root: links on its way or at its end (inside or out of the
+// tree), ".." and NUL bytes are judged as `place` judges them, paths asked
+// in any order, again after what they name has changed.
+TEST_F(TreeRootTest, PlacesNearbyAsFromTheRoot) {
+  fs::create_symlink("a.h", root_ / "src/link.h");
+  fs::create_symlink("..", root_ / "src/deep/up");
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/abs.h");
+  fs::create_symlink("../../outside/secret.h", root_ / "src/rel.h");
+  fs::create_symlink(base_ / "outside", root_ / "src/dir");
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  write(root_ / "src/deep/b.h");
+  const fileio::TreeRoot tree(root_);
+  const std::string root = root_.native();
+  const std::string paths[] = {
+      root + "/src/a.h",         root + "/src/deep/b.h",       root + "/src/link.h",
+      root + "/src/deep/up/a.h", root + "/src/missing.h",      root + "/src/a.h/below",
+      root + "/src/deep/x/y.h",  root + "/src",                root + "/fifo",
+      root,                      root + "/",                   root + "/src/deep/../a.h",
+      root + "/src/./a.h",       root + "//src/a.h",           root + "/src/abs.h",
+      root + "/src/rel.h",       root + "/src/dir/secret.h",   root + "/src/dir/missing.h",
+      base_.native() + "/outside/secret.h",                    base_.native() + "/tree-sibling/x.h",
+      "/etc/passwd",             "relative/a.h",               root + std::string("/src/a.h\0x", 10),
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& path : paths) EXPECT_EQ(tree.place_nearby(path), tree.place(path)) << path;
+    // Backwards, each far from the one before.
+    for (auto path = std::rbegin(paths); path != std::rend(paths); ++path) {
+      EXPECT_EQ(tree.place_nearby(*path), tree.place(*path)) << *path;
+    }
+  }
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/b.h"), Place::regular_file);
+  fs::remove(root_ / "src/deep/b.h");
+  fs::create_directory(root_ / "src/deep/x");
+  write(root_ / "src/deep/x/y.h");
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/b.h"), Place::nothing);
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/x/y.h"), Place::regular_file);
+  EXPECT_EQ(tree.place_nearby(root + "/src/a.h"), Place::regular_file);
+}
+
 // Whether something exists outside makes no difference: an outside target
 // that exists and one that does not are both outside.
 TEST_F(TreeRootTest, EveryWayOutIsOutside) {

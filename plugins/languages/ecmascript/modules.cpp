@@ -70,7 +70,7 @@ void append_index(std::string& folder, std::string_view extension) {
 bool names_other_file(const std::string& path, const fileio::TreeRoot& tree) {
   if (extension_start(path) == path.size()) return false;
   return !text::ends_with_one_of(path, imports::config().module_strip_exts) &&
-         tree.place(path) == fileio::Place::regular_file;
+         tree.place_nearby(path) == fileio::Place::regular_file;
 }
 
 const std::string* lookup(const ModuleIndex& index, const std::filesystem::path& root, std::string_view path) {
@@ -117,7 +117,7 @@ std::vector<std::string_view> probed_extensions(std::span<const std::string> can
 // `index.<extension>`.
 std::optional<std::string> left_out_file(const std::string& path, const Resolution& where) {
   const auto is_left_out_file = [&](const std::string& candidate) {
-    return !where.files.contains(candidate) && where.tree.place(candidate) == fileio::Place::regular_file;
+    return !where.files.contains(candidate) && where.tree.place_nearby(candidate) == fileio::Place::regular_file;
   };
   const bool has_extension = extension_start(path) != path.size();
   if (has_extension && is_left_out_file(path)) return path;

@@ -117,7 +117,9 @@ struct Resolved {
 // `declaration` tells whether the path, its extension replaced by ".d" or
 // ".d" appended, or the path joined with `index.d`, is the key of a file of
 // the graph: such an import is lost. Else a file of the tree that the graph
-// leaves out is looked for on disk as a module is, first with the candidate
+// leaves out is looked for on disk (each name from its folder, held near
+// the one looked in before: the imports of a nest of folders cost no walk
+// from the root each) as a module is, first with the candidate
 // extensions, then with the other `module_strip_exts` (a file of the other
 // ECMAScript graph): the path itself, with an extension appended, with its
 // extension replaced, joined with `index.<extension>`. The first regular
