@@ -83,14 +83,12 @@ TreeRoot::~TreeRoot() {
 Place TreeRoot::place(const std::filesystem::path& path) const { return reach(path, O_PATH, nullptr); }
 
 Place TreeRoot::place_nearby(std::string_view path) const {
-  // Only a path below the root that holds no NUL byte and no empty name
-  // is looked at from its folder; UnlinkedReader refuses one with "." or
-  // ".." names.
+  // Only a path below the root that holds no NUL byte is looked at from
+  // its folder; UnlinkedReader refuses one with "." or ".." names.
   const std::string_view root = root_.native();
   const bool top = root == "/";
   const bool inside = fd_ >= 0 && path.starts_with(root) && path.size() > root.size() + (top ? 0 : 1) &&
-                      (top || path[root.size()] == '/') && path.find('\0') == std::string_view::npos &&
-                      path.find("//") == std::string_view::npos;
+                      (top || path[root.size()] == '/') && path.find('\0') == std::string_view::npos;
   if (inside) {
     if (!held_) held_ = std::make_unique<UnlinkedReader>();
     struct stat st {};

@@ -45,9 +45,12 @@ Descriptor folder_name_by_name(const fs::path& path) {
 // text alone, which allocates nothing.
 bool plain_absolute(std::string_view path) {
   if (!path.starts_with('/')) return false;
-  // Only a name that begins with "." can be one: each is looked at.
-  for (std::size_t at = path.find("/."); at != std::string_view::npos; at = path.find("/.", at + 1)) {
-    const std::string_view rest = path.substr(at + 2);
+  // Only a name that begins with "." can be one: each is looked at. The
+  // dots are sought, rarer in a path than its "/" (a search for "/." stops
+  // at every name of a deep path).
+  for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', dot + 1)) {
+    if (path[dot - 1] != '/') continue;
+    const std::string_view rest = path.substr(dot + 1);
     if (rest.empty() || rest.front() == '/') return false;
     if (rest.front() == '.' && (rest.size() == 1 || rest[1] == '/')) return false;
   }
