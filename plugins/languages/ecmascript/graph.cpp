@@ -375,7 +375,14 @@ error::Result<api::FileGraph> build(std::string_view lang, const std::filesystem
   const ModuleIndex index = module_index(graph_files, root);
   const FileSet listed(graph_files.begin(), graph_files.end());
   const fileio::TreeRoot tree(root);
-  const Resolution where{root, source_root, index, options.candidate_extensions, listed, tree, has_declarations(index)};
+  const Resolution where{root,
+                        source_root,
+                        index,
+                        options.candidate_extensions,
+                        listed,
+                        tree,
+                        has_declarations(index),
+                        linked ? std::string_view(real_source.native()) : std::string_view()};
   const Workspace workspace = read_workspace(root, options.switches, options.skip_tests);
   const shared::IgnoredFiles ignored(options.ignore_paths, root);
   Builder builder(where, workspace, options.walk_extensions, ignored);

@@ -64,13 +64,27 @@ void append_index(std::string& folder, std::string_view extension) {
   folder.append(imports::config().index_file).append(1, '.').append(extension);
 }
 
+// Where `path` leads in the tree, looked at from the folders held near the
+// one looked in before (TreeRoot::place_nearby): below a source root that
+// is a link, below the folder it leads to.
+fileio::Place place_of_name(const std::string& path, const Resolution& where) {
+  const std::string_view linked = where.source_root.native();
+  if (where.real_source_root.empty() || path.size() <= linked.size() || !path.starts_with(linked) ||
+      path[linked.size()] != '/') {
+    return where.tree.place_nearby(path);
+  }
+  std::string real(where.real_source_root);
+  real.append(path, linked.size());
+  return where.tree.place_nearby(real);
+}
+
 // Whether the path names a file of the tree that is no ECMAScript source: it
 // has an extension, none of the `module_strip_exts`, and is a regular file.
 // Only such a name is asked of the file system.
-bool names_other_file(const std::string& path, const fileio::TreeRoot& tree) {
+bool names_other_file(const std::string& path, const Resolution& where) {
   if (extension_start(path) == path.size()) return false;
   return !text::ends_with_one_of(path, imports::config().module_strip_exts) &&
-         tree.place_nearby(path) == fileio::Place::regular_file;
+         place_of_name(path, where) == fileio::Place::regular_file;
 }
 
 const std::string* lookup(const ModuleIndex& index, const std::filesystem::path& root, std::string_view path) {
@@ -117,7 +131,7 @@ std::vector<std::string_view> probed_extensions(std::span<const std::string> can
 // `index.<extension>`.
 std::optional<std::string> left_out_file(const std::string& path, const Resolution& where) {
   const auto is_left_out_file = [&](const std::string& candidate) {
-    return !where.files.contains(candidate) && where.tree.place_nearby(candidate) == fileio::Place::regular_file;
+    return !where.files.contains(candidate) && place_of_name(candidate, where) == fileio::Place::regular_file;
   };
   const bool has_extension = extension_start(path) != path.size();
   if (has_extension && is_left_out_file(path)) return path;
@@ -216,7 +230,7 @@ Resolved resolve_specifier(std::string_view specifier, std::string_view importer
   // any other (a stylesheet, JSON, an image) is no module, never the module
   // of the same stem that a candidate extension would reach.
   if (where.files.contains(path)) return found(text::repair_utf8(path));
-  if (names_other_file(path, where.tree)) return found(text::repair_utf8(path), Target::no_module);
+  if (names_other_file(path, where)) return found(text::repair_utf8(path), Target::no_module);
   if (const std::string* hit = lookup(where.index, where.root, path)) return found(*hit);
   for (const std::string& extension : where.extensions) {
     if (const std::string* hit = lookup(where.index, where.root, with_extension(path, extension))) return found(*hit);

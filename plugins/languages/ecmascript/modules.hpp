@@ -76,6 +76,11 @@ struct Resolution {
   // Whether a key of the index names a declaration file (ends with ".d"):
   // without one, a lost import is never asked whether it names one.
   bool declarations = true;
+  // Where the folders below `source_root` are, when it is a link inside
+  // the tree (the real folder it leads to); empty when it is none. A name
+  // below it is looked for on disk there, as the link leads it, from the
+  // folders held.
+  std::string_view real_source_root = {};
 };
 
 // Whether a key of the index ends with ".d", the key of a declaration file.

@@ -504,4 +504,32 @@ TEST_F(EcmaGraph, SourceRootLinkedOutOfTheTreeIsNotWalked) {
   }
 }
 
+// A source root that is a link to a folder inside the tree: the files of
+// the tree its imports name beyond the graph (a test file, a stylesheet,
+// a module of the other graph, one in a folder below a link of its own)
+// are found where the link leads and named through it, as the graph's own
+// are; an import of nothing is lost.
+TEST_F(EcmaGraph, ImportsBelowALinkedSourceRootFindTheFilesItLeadsTo) {
+  tree.file("lib/app.js",
+            "import './app.test.js';\nimport './look.css';\nimport './types';\nimport './gone';\n"
+            "import './shared/util.js';\n");
+  tree.file("lib/app.test.js");
+  tree.file("lib/look.css");
+  tree.file("lib/types.ts");
+  tree.file("common/util.js");
+  std::filesystem::create_directory_symlink("../common", tree.root() / "lib/shared");
+  std::filesystem::create_directory_symlink("lib", tree.root() / "src");
+  testing::internal::CaptureStderr();
+  const auto graph = build(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(graph) << graph.error().message();
+  EXPECT_EQ(edges(*graph), (Lines{"src/app.js > src/app.test.js @1", "src/app.js > src/look.css @2",
+                                  "src/app.js > src/types.ts @3", "src/app.js > src/shared/util.js @5"}));
+  EXPECT_EQ(left_out(*graph), (Lines{"src/app.test.js test", "src/types.ts other"}));
+  EXPECT_NE(err.find("1 relative import resolves to no file of the tree and gives no edge, e.g. src/app.js:4 "
+                     "imports \"./gone\""),
+            std::string::npos)
+      << err;
+}
+
 }  // namespace
