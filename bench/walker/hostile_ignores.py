@@ -13,11 +13,27 @@ system) and the peak resident set size of every run:
          2,000 .py files;
   bare   one .ignore of 4 MiB of patterns with no literal at all (random
          runs of `?`, `*` and character classes) beside 2,000 .py files of
-         random names: the costliest kind of rules, whose readings of a
-         name are many and seldom alike.
+         random names (--files): the costliest kind of rules, whose
+         readings of a name are many and seldom alike;
+  long   a git checkout of 2,000 .py files in 20 folders whose .gitignore
+         holds one anchored rule of --rule-mib MiB (4 by default),
+         `/*a*a*a…*b`;
+  deep   20 nested folders in a git checkout, each holding one .py file
+         and a .gitignore of one rule of --rule-mib MiB (1 by default),
+         anchored (`/*a*a…`) in the even folders, of names (`*a*a…`) in
+         the odd ones;
+  q      one .ignore of 1 MiB of short rules that each hold `[q]` among
+         letters of many scripts, `?` and `*`, beside 20,000 .py files
+         (--files) named in those scripts, half of them holding no `q`:
+         the names that match no rule read every rule.
 
     bench/walker/hostile_ignores.py --out /tmp/hostile --vorlix build/cli/vorlix
     bench/walker/hostile_ignores.py --out /tmp/hostile --only nest --levels 1000
+    bench/walker/hostile_ignores.py --out /tmp/hostile --only bare --files 40000
+    bench/walker/hostile_ignores.py --out /tmp/hostile --only deep --rule-mib 4
+
+--from picks some of the three ways (tree, other, slash) and --command one
+of report and check.
 
 With --plugins python the runs analyse the .py files too (the trees hold no
 marker of a Python project, and the runs otherwise only walk them).
@@ -110,7 +126,7 @@ def make_wide(root):
     return len(lines)
 
 
-def make_bare(root):
+def make_bare(root, files):
     rng = random.Random(7)
     tokens = ["?", "*", "[ab]", "[!a]", "[a-f]", "[[:digit:]]", "[!x]", "[0-9a]", "[c-e]", "[!.]"]
     os.makedirs(root)
@@ -125,9 +141,77 @@ def make_bare(root):
     with open(os.path.join(root, ".ignore"), "w") as f:
         f.write("".join(lines))
     letters = "abcdefghijklmnopqrstuvwxyz0123456789_"
-    for k in range(WIDE_FILES):
+    for k in range(files):
         name = "".join(rng.choice(letters) for _ in range(rng.randint(4, 16)))
         with open(os.path.join(root, f"{name}_{k}.py"), "w") as f:
+            f.write("x = 1\n")
+    return len(lines)
+
+
+# Letters of many scripts (Latin, Greek, Cyrillic, Hebrew, Arabic,
+# Devanagari, Thai, Georgian, Hangul, kana, Han, Ethiopic), q apart.
+SCRIPT_LETTERS = ("abcdefghijklmnoprstuvwxyz" "αβγδεζηθλμπσω" "бвгджзиклмнпрстуфя" "אבגדהוזחט"
+                  "ابتثجحخدذر" "कखगघचछजझ" "กขคงจฉชซ" "აბგდევზთ" "가나다라마바사아" "あいうえおかきく"
+                  "アイウエオカキク" "中文字山水火木金" "ሀለሐመሠረሰ")
+
+
+def git_init(root):
+    subprocess.run(["git", "init", "-q", root], check=True)
+
+
+def long_rule(mib, anchored):
+    """A rule of `mib` MiB that matches no name: `*a` repeated, then `*b`."""
+    body = "*a" * ((mib * 1024 * 1024) // 2 - 2) + "*b"
+    return ("/" if anchored else "") + body + "\n"
+
+
+def make_long(root, mib):
+    os.makedirs(root)
+    git_init(root)
+    with open(os.path.join(root, ".gitignore"), "w") as f:
+        f.write(long_rule(mib, True))
+    for folder in range(20):
+        os.makedirs(os.path.join(root, f"pkg{folder}"))
+        for k in range(WIDE_FILES // 20):
+            with open(os.path.join(root, f"pkg{folder}", f"mod_{k}.py"), "w") as f:
+                f.write("x = 1\n")
+
+
+def make_deep(root, mib):
+    os.makedirs(root)
+    git_init(root)
+    at = root
+    for level in range(20):
+        with open(os.path.join(at, ".gitignore"), "w") as f:
+            f.write(long_rule(mib, level % 2 == 0))
+        with open(os.path.join(at, f"m{level}.py"), "w") as f:
+            f.write("x = 1\n")
+        at = os.path.join(at, "d")
+        os.makedirs(at)
+
+
+def make_q(root, files):
+    rng = random.Random(11)
+    os.makedirs(root)
+    def token():
+        roll = rng.random()
+        return "*" if roll < 0.35 else "?" if roll < 0.45 else rng.choice(SCRIPT_LETTERS)
+
+    lines = []
+    size = 0
+    while size < 1024 * 1024:
+        parts = [token() for _ in range(rng.randint(2, 5))]
+        parts.insert(rng.randint(0, len(parts)), "[q]")
+        line = "".join(parts) + "\n"
+        lines.append(line)
+        size += len(line.encode())
+    with open(os.path.join(root, ".ignore"), "w") as f:
+        f.write("".join(lines))
+    for k in range(files):
+        name = [rng.choice(SCRIPT_LETTERS) for _ in range(rng.randint(3, 10))]
+        if k % 2:
+            name.insert(rng.randint(0, len(name)), "q")
+        with open(os.path.join(root, "".join(name) + f"_{k}.py"), "w") as f:
             f.write("x = 1\n")
     return len(lines)
 
@@ -142,13 +226,15 @@ def timed(argv, cwd):
     return run.returncode, user + system, kib / 1024.0, run.stderr.decode(errors="replace")
 
 
-def run_three_ways(vorlix, tree, scratch, label, extra):
+def run_three_ways(vorlix, tree, scratch, label, extra, ways, commands):
     vorlix = os.path.abspath(vorlix)
     elsewhere = os.path.join(scratch, "elsewhere")
     os.makedirs(elsewhere, exist_ok=True)
-    for command in ("report", "check"):
-        for where, cwd, arg in (("in the tree", tree, "."), ("from another folder", elsewhere, tree),
-                                ("from /", "/", tree)):
+    for command in commands:
+        for key, where, cwd, arg in (("tree", "in the tree", tree, "."), ("other", "from another folder", elsewhere, tree),
+                                     ("slash", "from /", "/", tree)):
+            if key not in ways:
+                continue
             argv = [vorlix, command, arg] + extra
             if command == "report":
                 argv += ["--output.json.path", os.path.join(scratch, "out.json"),
@@ -163,7 +249,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", required=True, help="scratch folder (made, and emptied at the end)")
     ap.add_argument("--vorlix", required=True)
-    ap.add_argument("--only", choices=("nest", "wide", "bare"))
+    ap.add_argument("--only", choices=("nest", "wide", "bare", "long", "deep", "q"))
+    ap.add_argument("--files", type=int, help="files of the bare (2,000) and q (20,000) trees")
+    ap.add_argument("--rule-mib", type=int, help="MiB of the rule of the long (4) and deep (1) trees")
+    ap.add_argument("--from", dest="ways", default="tree,other,slash", help="some of tree,other,slash")
+    ap.add_argument("--command", choices=("report", "check"), help="only this command")
     ap.add_argument("--plugins", help="passed on to vorlix (--plugins)")
     ap.add_argument("--levels", type=int, default=2000)
     ap.add_argument("--patterns", type=int, default=NEST_PATTERNS)
@@ -172,6 +262,8 @@ def main():
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
+    ways = args.ways.split(",")
+    commands = (args.command,) if args.command else ("report", "check")
     extra = ["--plugins", args.plugins] if args.plugins else []
     if args.depths:
         for depth in (int(d) for d in args.depths.split(",")):
@@ -191,16 +283,20 @@ def main():
         tree = os.path.join(args.out, "nest")
         if not os.path.exists(tree):
             make_nest(tree, args.levels, args.patterns)
-        run_three_ways(args.vorlix, tree, args.out, "nest", extra)
+        run_three_ways(args.vorlix, tree, args.out, "nest", extra, ways, commands)
         if not args.keep:
             remove_nest(tree)
-    for label, make in (("wide", make_wide), ("bare", make_bare)):
+    shapes = (("wide", make_wide), ("bare", lambda root: make_bare(root, args.files or WIDE_FILES)),
+              ("long", lambda root: make_long(root, args.rule_mib or 4)),
+              ("deep", lambda root: make_deep(root, args.rule_mib or 1)),
+              ("q", lambda root: make_q(root, args.files or 20000)))
+    for label, make in shapes:
         if args.only not in (None, label):
             continue
         tree = os.path.join(args.out, label)
         if not os.path.exists(tree):
             make(tree)
-        run_three_ways(args.vorlix, tree, args.out, label, extra)
+        run_three_ways(args.vorlix, tree, args.out, label, extra, ways, commands)
         if not args.keep:
             shutil.rmtree(tree)
     return 0

@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -264,6 +265,33 @@ class Compiler {
 };
 
 }  // namespace
+
+ByteBits required_bytes(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor) {
+  const bool bytes = flavor == Flavor::gitignore;
+  // The byte a character stands for alone, or none (256).
+  auto byte_of = [&](std::uint32_t c) -> unsigned {
+    if (bytes) return c < 256 ? c : 256;
+    if (c < 0x80) return c;
+    if (c >= kRawByte && c < kRawByte + 256) return c - kRawByte;
+    return 256;
+  };
+  ByteBits out{};
+  std::uint32_t reach = 0;  // the furthest target of a fork or jump before op i
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    const bool required = reach <= i;
+    if (op.kind == OpKind::fork || op.kind == OpKind::jump) {
+      reach = std::max(reach, op.arg);
+    } else if (required && op.kind == OpKind::literal) {
+      if (const unsigned b = byte_of(op.arg); b < 256) add_byte(out, b);
+    } else if (required && op.kind == OpKind::set) {
+      const CharSet& set = sets[op.arg];
+      if (set.negated || set.ranges.size() != 1 || set.ranges[0].lo != set.ranges[0].hi) continue;
+      if (const unsigned b = byte_of(set.ranges[0].lo); b < 256 && b != '/') add_byte(out, b);
+    }
+  }
+  return out;
+}
 
 std::string compile_ops(std::string_view text, Flavor flavor, std::vector<Op>& ops, std::vector<CharSet>& sets) {
   const size_t ops_before = ops.size();

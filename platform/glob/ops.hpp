@@ -10,6 +10,7 @@
 // list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,17 @@ std::uint32_t next_char(std::string_view s, size_t& i, bool utf8);
 // Whether the class holds `c`; `/` is never in a class where wildcards stop
 // at it.
 bool in_set(const CharSet& set, std::uint32_t c, bool slash_stops);
+
+// A set of bytes, a bit each.
+using ByteBits = std::array<std::uint64_t, 4>;
+inline bool holds_byte(const ByteBits& bits, unsigned b) { return (bits[b >> 6] >> (b & 63)) & 1; }
+inline void add_byte(ByteBits& bits, unsigned b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
+
+// The bytes every text the ops match holds: those of a literal, or of a
+// class of one byte, that no fork or jump leaps over. Characters of the
+// glob flavour count by their first byte, where it is one alone (ASCII, a
+// byte of no valid sequence).
+ByteBits required_bytes(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor);
 
 // Appends the ops of `text` to `ops` (targets counted from the start of
 // `ops`) and its character classes to `sets` (indices counted likewise).

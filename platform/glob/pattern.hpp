@@ -52,6 +52,9 @@ class Pattern {
   // The pattern as written.
   const std::string& text() const { return text_; }
 
+  // The bytes every text it matches holds (ops.hpp).
+  ByteBits required_bytes() const;
+
   // The steps of the compiled automaton (ops.hpp).
   using OpKind = globs::OpKind;
   using Op = globs::Op;

@@ -21,6 +21,10 @@ std::uint64_t hash_of(const std::vector<std::uint32_t>& states) {
   return h;
 }
 
+// Bytes folded onto the 64 bits of a word: a text lacks a byte a pattern
+// needs where the pattern's word has a bit the text's has not.
+std::uint64_t signature(const ByteBits& bytes) { return bytes[0] | bytes[1] | bytes[2] | bytes[3]; }
+
 std::uint64_t hash_key(std::uint64_t key) {
   key ^= key >> 33;
   key *= 0xFF51AFD7ED558CCDull;
@@ -28,7 +32,6 @@ std::uint64_t hash_key(std::uint64_t key) {
   return key;
 }
 
-bool holds(const std::array<std::uint64_t, 4>& bytes, unsigned b) { return (bytes[b >> 6] >> (b & 63)) & 1; }
 
 }  // namespace
 
@@ -111,11 +114,20 @@ void RankedSet::Builder::rank(std::uint32_t node, std::uint32_t rank, bool direc
 }
 
 bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool directories_only) {
+  if (pattern.size() > kLongPattern) {
+    auto alone = Pattern::compile(pattern, Flavor::gitignore);
+    if (!alone.ok()) return false;
+    set_.alone_.push_back({std::move(alone).value(), static_cast<std::int32_t>(rank), directories_only});
+    ++set_.patterns_;
+    return true;
+  }
   ops_.clear();
   op_sets_.clear();
   if (!compile_ops(pattern, Flavor::gitignore, ops_, op_sets_).empty()) return false;
   if (set_.nodes_.empty()) add_node(Kind::split, false, 0);  // the start
   ++set_.patterns_;
+  set_.kept_text_.append(pattern);
+  set_.kept_.push_back({static_cast<std::int32_t>(rank), static_cast<std::uint16_t>(pattern.size()), directories_only});
 
   // The ops before the first fork or jump are shared; from there on the
   // pattern has nodes of its own, and an identical pattern is found by its
@@ -147,7 +159,7 @@ bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool 
         return Kind::star;
       case OpKind::set: {
         // One set of bytes per distinct membership; "/" is in none.
-        ByteSet bytes{};
+        ByteBits bytes{};
         for (unsigned b = 0; b < 256; ++b) {
           if (in_set(op_sets_[op.arg], b, true)) bytes[b >> 6] |= std::uint64_t{1} << (b & 63);
         }
@@ -224,6 +236,10 @@ bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool 
 RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
   if (set_.patterns_ == 0) return RankedSet{};
   RankedSet out = std::move(set_);
+  std::stable_sort(out.alone_.begin(), out.alone_.end(),
+                   [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
+  out.file_alone();
+  if (out.nodes_.empty()) return out;
   // reserve() asks for room for the worst case; the set keeps what it uses.
   if (out.nodes_.capacity() > out.nodes_.size() + out.nodes_.size() / 4) out.nodes_.shrink_to_fit();
   // Successor lists laid out one after another, in node order.
@@ -257,9 +273,9 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
       split_at(node.arg + 1);
     }
   }
-  for (const ByteSet& bytes : out.sets_) {
+  for (const ByteBits& bytes : out.sets_) {
     for (unsigned b = 1; b < 256; ++b) {
-      if (holds(bytes, b) != holds(bytes, b - 1)) cut[b] = true;
+      if (holds_byte(bytes, b) != holds_byte(bytes, b - 1)) cut[b] = true;
     }
   }
   int cls = -1;
@@ -278,7 +294,7 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
   out.start_ = out.found_;
 
   const std::size_t automaton = out.nodes_.size() * sizeof(Node) + out.successors_.size() * sizeof(std::uint32_t) +
-                                out.sets_.size() * sizeof(ByteSet) + out.accepts_.size() * sizeof(Accept);
+                                out.sets_.size() * sizeof(ByteBits) + out.accepts_.size() * sizeof(Accept);
   out.cache_bytes_ = cache_bytes != 0 ? cache_bytes : std::clamp(2 * automaton, kLeastCache, kMostCache);
   return out;
 }
@@ -353,7 +369,7 @@ std::uint32_t RankedSet::intern(const std::vector<std::uint32_t>& content) const
   const size_t adding = content.size() * sizeof(std::uint32_t) + (classes + kRanks) * sizeof(std::int32_t) +
                         sizeof(Cached) + 2 * sizeof(std::uint32_t);
   if (cached_.size() > kStart + 1 && cached_bytes() + adding > cache_bytes_) {
-    empty_cache();
+    if (!empty_cache()) return kLost;
     return intern(content);
   }
 
@@ -389,8 +405,14 @@ std::uint32_t RankedSet::intern(const std::vector<std::uint32_t>& content) const
   return id;
 }
 
-void RankedSet::empty_cache() const {
+// Empties the cache and makes the start again; false, and every pattern
+// matched alone from now on, once that has happened too often.
+bool RankedSet::empty_cache() const {
   ++generation_;
+  if (++emptyings_ >= kMostEmptyings) {
+    match_alone();
+    return false;
+  }
   cached_.clear();
   contents_.clear();
   steps_.clear();
@@ -398,6 +420,75 @@ void RankedSet::empty_cache() const {
   std::vector<std::uint32_t> none;
   intern(none);
   intern(start_);
+  return true;
+}
+
+// Turns to matching every pattern alone: the texts met lead to more states
+// than the cache holds, and making them again costs more than it saves.
+void RankedSet::match_alone() const {
+  one_by_one_ = true;
+  std::size_t begin = 0;
+  alone_.reserve(alone_.size() + kept_.size());
+  for (const Kept& k : kept_) {
+    auto pattern = Pattern::compile(std::string_view(kept_text_).substr(begin, k.size), Flavor::gitignore);
+    begin += k.size;
+    if (pattern.ok()) alone_.push_back({std::move(pattern).value(), k.rank, k.directories_only});
+  }
+  kept_text_ = {};
+  kept_ = {};
+  cached_ = {};
+  contents_ = {};
+  steps_ = {};
+  index_ = {};
+  std::stable_sort(alone_.begin(), alone_.end(), [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
+  file_alone();
+}
+
+// Files each pattern matched alone under the byte it needs that the fewest
+// patterns filed so far need, so that a text is tried only against those
+// filed under the bytes it holds.
+void RankedSet::file_alone() const {
+  filed_.assign(alone_.size() ? 257 : 0, {});
+  std::array<std::size_t, 256> load{};
+  for (std::uint32_t i = 0; i < alone_.size(); ++i) {
+    const ByteBits needs = alone_[i].pattern.required_bytes();
+    unsigned chosen = 256;
+    for (unsigned w = 0; w < 4; ++w) {
+      for (std::uint64_t bits = needs[w]; bits; bits &= bits - 1) {
+        const unsigned b = 64 * w + static_cast<unsigned>(std::countr_zero(bits));
+        if (chosen == 256 || load[b] < load[chosen]) chosen = b;
+      }
+    }
+    if (chosen < 256) ++load[chosen];
+    filed_[chosen].push_back({alone_[i].rank, i, signature(needs)});
+  }
+}
+
+// The highest rank above `floor` among the patterns matched alone that
+// match `text`, else `floor`.
+std::int32_t RankedSet::best_alone(std::string_view text, bool directory, std::int32_t floor) const {
+  ByteBits present{};
+  for (const char ch : text) add_byte(present, static_cast<unsigned char>(ch));
+  const std::uint64_t lacks = ~signature(present);
+  std::int32_t best = floor;
+  auto scan = [&](const std::vector<Filed>& list) {
+    for (const Filed& f : list) {
+      if (f.rank <= best) return;
+      if (f.needs & lacks) continue;
+      const Alone& a = alone_[f.index];
+      if ((directory || !a.directories_only) && a.pattern.matches(text)) {
+        best = a.rank;
+        return;
+      }
+    }
+  };
+  scan(filed_[256]);
+  for (unsigned w = 0; w < 4; ++w) {
+    for (std::uint64_t bits = present[w]; bits; bits &= bits - 1) {
+      scan(filed_[64 * w + static_cast<unsigned>(std::countr_zero(bits))]);
+    }
+  }
+  return best;
 }
 
 std::uint32_t RankedSet::step(std::uint32_t from, unsigned byte_class) const {
@@ -420,7 +511,7 @@ std::uint32_t RankedSet::step(std::uint32_t from, unsigned byte_class) const {
         if (c != '/') advance_from(node);
         break;
       case Kind::set:
-        if (holds(sets_[n.arg], c)) advance_from(node);
+        if (holds_byte(sets_[n.arg], c)) advance_from(node);
         break;
       case Kind::star:
         if (c != '/' || n.crosses) follow(node);
@@ -432,42 +523,49 @@ std::uint32_t RankedSet::step(std::uint32_t from, unsigned byte_class) const {
   gather();
   const std::uint32_t generation = generation_;
   const std::uint32_t to = intern(found_);
-  if (generation == generation_) steps_[from * row_ + kRanks + byte_class] = static_cast<std::int32_t>(to);
+  if (to != kLost && generation == generation_) steps_[from * row_ + kRanks + byte_class] = static_cast<std::int32_t>(to);
   return to;
 }
 
 RankedSet::State RankedSet::start() const {
-  if (patterns_ == 0) return {kDead, generation_};
+  if (one_by_one_) return {kLost, generation_};
+  if (nodes_.empty()) return {kDead, generation_};
   prepare();
   return {kStart, generation_};
 }
 
 RankedSet::State RankedSet::advance(State from, std::string_view text) const {
-  if (patterns_ == 0) return {kDead, generation_};
-  prepare();
+  if (!current(from)) return {kLost, generation_};
   std::uint32_t s = from.id;
   for (const char ch : text) {
     if (s == kDead) break;
     const unsigned cls = classes_[static_cast<unsigned char>(ch)];
     const std::int32_t to = steps_[s * row_ + kRanks + cls];
     s = to >= 0 ? static_cast<std::uint32_t>(to) : step(s, cls);
+    if (s == kLost) break;
   }
   return {s, generation_};
 }
 
-std::int32_t RankedSet::best(State s, bool directory) const {
-  if (patterns_ == 0 || s.id == kDead) return kNone;
-  return steps_[s.id * row_ + (directory ? 0 : 1)];
+std::int32_t RankedSet::best_of(std::uint32_t s, bool directory) const {
+  if (s == kDead) return kNone;
+  return steps_[s * row_ + (directory ? 0 : 1)];
 }
 
-std::int32_t RankedSet::best_after(State from, std::string_view text, bool directory) const {
-  if (patterns_ == 0 || from.id == kDead) return kNone;
-  return best(advance(from, text), directory);
+std::int32_t RankedSet::best_after(State from, std::string_view text, std::size_t read, bool directory) const {
+  if (patterns_ == 0) return kNone;
+  std::int32_t best = kNone;
+  if (!one_by_one_ && !nodes_.empty()) {
+    const State to = current(from) ? advance(from, text.substr(std::min(read, text.size()))) : advance(start(), text);
+    // Lost where the reading turned the set to matching alone.
+    if (to.id != kLost) best = best_of(to.id, directory);
+  }
+  if (!alone_.empty()) best = best_alone(text, directory, best);
+  return best;
 }
 
 std::int32_t RankedSet::best_match(std::string_view text, bool directory) const {
-  if (patterns_ == 0) return kNone;
-  return best_after(start(), text, directory);
+  return best_after(start(), text, 0, directory);
 }
 
 std::size_t RankedSet::cached_bytes() const {

@@ -16,15 +16,27 @@
 // number and the shape of the patterns; a step not taken before costs the
 // number of states of the set it leaves, never more, however the patterns
 // repeat stars (no backtracking). What is kept is bounded (`cache_bytes`):
-// when it is full it is emptied and built again as the texts read need it,
-// and the `State`s handed out before become stale (`current`): a caller that
-// keeps one reads its text from the start again.
+// when it is full it is emptied and built again as the texts read need it.
+// A `State` made before is then no longer `current`: reading on from it
+// reads nothing (`advance`), and the text it stood for is read again whole
+// (`best_after`).
+//
+// Two kinds of pattern are matched one by one instead (`Pattern`), the
+// highest rank first: a long one (over kLongPattern bytes), which the
+// automaton would hold as a state a byte and whose states it would grow a
+// state at a time; and, once the cache has been emptied kMostEmptyings
+// times (texts too varied for the states they lead to), every pattern,
+// for the life of the set, its cache freed. A pattern matched alone is
+// tried only on texts that hold the bytes it needs (those of a literal or
+// a class of one byte): the patterns are filed by one such byte each, and
+// the others are told apart from a text's bytes by a word of bits.
 //
 // The cache makes the reading functions change the set, though they are
 // const: one set is read by one thread at a time.
 #pragma once
 
 #include "platform/glob/ops.hpp"
+#include "platform/glob/pattern.hpp"
 
 #include <array>
 #include <cstddef>
@@ -46,6 +58,12 @@ class RankedSet {
 
   // No rank: no pattern matches.
   static constexpr std::int32_t kNone = -1;
+  // Patterns longer than this are matched alone.
+  static constexpr std::size_t kLongPattern = 512;
+  static_assert(kLongPattern <= UINT16_MAX);
+  // The times the cache may be emptied before every pattern is matched
+  // alone.
+  static constexpr std::uint32_t kMostEmptyings = 4;
 
   // Where reading a text from the start leads.
   struct State {
@@ -60,21 +78,24 @@ class RankedSet {
   std::size_t size() const { return patterns_; }
 
   State start() const;
-  // False once the cache `s` was made in has been emptied.
-  bool current(State s) const { return s.generation == generation_; }
-  // Where reading `text` from `from` (current) leads.
+  // Whether `s` stands for the text read to reach it: false once the cache
+  // it was made in has been emptied, or the patterns are matched alone.
+  bool current(State s) const { return s.id != kLost && s.generation == generation_; }
+  // Where reading `text` from `from` leads; from a state not current, a
+  // state not current either (nothing is read).
   State advance(State from, std::string_view text) const;
   // No text read further from `s` can make a pattern match.
-  bool dead(State s) const { return s.id == kDead; }
-  // The highest rank among the patterns that match the text read to reach
-  // `s` (current); patterns added for directories only count where
-  // `directory`. kNone when none does.
-  std::int32_t best(State s, bool directory) const;
-  // best(advance(from, text), directory), without a State made.
-  std::int32_t best_after(State from, std::string_view text, bool directory) const;
-  // best_after(start(), text, directory).
+  bool dead(State s) const { return s.id == kDead && alone_.empty(); }
+  // The highest rank among the patterns that match the whole of `text`,
+  // where reading its first `read` bytes led to `from` (read again from the
+  // start where `from` is not current); patterns added for directories only
+  // count where `directory`. kNone when none does.
+  std::int32_t best_after(State from, std::string_view text, std::size_t read, bool directory) const;
+  // best_after(start(), text, 0, directory).
   std::int32_t best_match(std::string_view text, bool directory) const;
 
+  // Whether every pattern is matched alone now.
+  bool one_by_one() const { return one_by_one_; }
   // The bytes the cache holds now (for tests and benchmarks).
   std::size_t cached_bytes() const;
 
@@ -93,7 +114,6 @@ class RankedSet {
     std::int32_t directories = kNone;  // the highest rank of all patterns ending there
     std::int32_t files = kNone;        // of those that are not for directories only
   };
-  using ByteSet = std::array<std::uint64_t, 4>;
   static constexpr std::uint32_t kNoAccept = UINT32_MAX;
 
   // A state of the deterministic automaton: the sorted nodes of the merged
@@ -106,7 +126,28 @@ class RankedSet {
   // A state's row of steps_: the highest rank for directories, for files,
   // then the state each class of bytes leads to (-1: not taken yet).
   static constexpr std::size_t kRanks = 2;
-  static constexpr std::uint32_t kDead = 0, kStart = 1;
+  // kLost: where reading from a state not current leads.
+  static constexpr std::uint32_t kDead = 0, kStart = 1, kLost = UINT32_MAX;
+
+  // A pattern matched alone, and one the automaton holds, kept as written
+  // (in kept_text_, after the one before) for the day it is.
+  struct Alone {
+    Pattern pattern;
+    std::int32_t rank;
+    bool directories_only;
+  };
+  // A pattern matched alone as filed: its rank, the bytes it needs (a bit
+  // each of 64, several bytes a bit) and its place in alone_.
+  struct Filed {
+    std::int32_t rank;
+    std::uint32_t index;
+    std::uint64_t needs;
+  };
+  struct Kept {
+    std::int32_t rank;
+    std::uint16_t size;  // of a pattern no longer than kLongPattern
+    bool directories_only;
+  };
 
   std::uint32_t successors_end(std::uint32_t node) const {
     return node + 1 < nodes_.size() ? nodes_[node + 1].first : static_cast<std::uint32_t>(successors_.size());
@@ -117,7 +158,11 @@ class RankedSet {
   void follow(std::uint32_t node) const;
   void gather() const;
   std::uint32_t intern(const std::vector<std::uint32_t>& content) const;
-  void empty_cache() const;
+  bool empty_cache() const;
+  void match_alone() const;
+  void file_alone() const;
+  std::int32_t best_alone(std::string_view text, bool directory, std::int32_t floor) const;
+  std::int32_t best_of(std::uint32_t s, bool directory) const;
 
   // What every reading needs, kept together.
   std::size_t patterns_ = 0;
@@ -128,7 +173,7 @@ class RankedSet {
   // The merged automaton; nodes_[0] is the start, a split.
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> successors_;
-  std::vector<ByteSet> sets_;
+  std::vector<ByteBits> sets_;
   std::vector<Accept> accepts_;
   std::vector<std::uint8_t> representatives_;  // a byte of each class
   std::vector<std::uint32_t> start_;           // the start's closure, sorted
@@ -139,6 +184,17 @@ class RankedSet {
   mutable std::vector<std::uint32_t> contents_;
   mutable std::vector<std::uint32_t> index_; // open addressing over cached_ by hash
   mutable std::uint32_t generation_ = 0;
+  mutable std::uint32_t emptyings_ = 0;
+  mutable bool one_by_one_ = false;
+
+  // The patterns matched alone, the highest rank first, filed by a byte
+  // each needs (the last list: those that need none), each list the highest
+  // rank first.
+  mutable std::vector<Alone> alone_;
+  mutable std::vector<std::vector<Filed>> filed_;
+  // The automaton's patterns as written, until they are matched alone.
+  mutable std::string kept_text_;
+  mutable std::vector<Kept> kept_;
   // What a pass has met: a bit a node, then an accept; clear between
   // passes but for the words from marked_from_ to marked_to_.
   mutable std::vector<std::uint64_t> marks_;
@@ -149,8 +205,8 @@ class RankedSet {
 class RankedSet::Builder {
  public:
   // Adds `pattern` (Flavor::gitignore) with `rank` (below 2^31); a pattern
-  // for directories only counts in best(…, true) alone. False, and nothing
-  // added, when the pattern does not compile.
+  // for directories only counts where a directory is asked about. False,
+  // and nothing added, when the pattern does not compile.
   bool add(std::string_view pattern, std::uint32_t rank, bool directories_only);
 
   // Makes room for patterns of about `bytes` bytes in all.

@@ -91,7 +91,9 @@ IgnoreRules IgnoreRules::parse(std::string_view text) {
     const size_t begin = made + 1 == kMostTiers || size >= end ? 0 : end - size;
     size_t names_bytes = 0, paths_bytes = 0, of_names = 0, of_texts = 0;
     for (size_t i = begin; i < end; ++i) {
-      (lines[i].anchored ? paths_bytes : names_bytes) += lines[i].pattern.size();
+      // A long rule is held as written, not in the automaton.
+      if (lines[i].pattern.size() <= globs::RankedSet::kLongPattern)
+        (lines[i].anchored ? paths_bytes : names_bytes) += lines[i].pattern.size();
       of_names += !lines[i].anchored;
       of_texts += lines[i].anchored && plain(lines[i].pattern);
     }
@@ -189,10 +191,13 @@ Verdict IgnoreRules::verdict(std::int32_t rank) const {
 }
 
 Verdict IgnoreRules::check(const Position* at, std::string_view path, std::string_view name, bool is_dir) const {
+  if (at && !path.ends_with(name)) return check(path, name, is_dir);
+  // The Position stands for the path before the name.
+  const size_t read = path.size() - name.size();
   for (size_t t = 0; t < tiers_.size(); ++t) {
     const Tier& tier = tiers_[t];
     std::int32_t rank = best_single(tier, path, name, is_dir);
-    if (at) rank = std::max(rank, tier.paths.best_after(at->tiers[t], name, is_dir));
+    if (at) rank = std::max(rank, tier.paths.best_after(at->tiers[t], path, read, is_dir));
     if (rank != globs::RankedSet::kNone) return verdict(rank);
   }
   return Verdict::none;

@@ -24,7 +24,9 @@
 // before are never read. Where a tier holds few rules of names (most files
 // do), they are matched one by one from the last, and so are few anchored
 // rules of plain text ("/Cargo.lock", "docs/_build"), by comparing the path:
-// that costs less than making the automata's states.
+// that costs less than making the automata's states. A long rule, and every
+// rule of a tier whose names and paths lead to more states than its
+// automaton keeps, are matched alone (globs::RankedSet).
 #pragma once
 
 #include "platform/glob/pattern.hpp"
@@ -76,8 +78,10 @@ class IgnoreRules {
 
   // Where the anchored rules read over the path stand after the path of a
   // folder below the directory the rules apply to: a state of each tier's
-  // automaton. Made stale (`current`) when a tier's cache is emptied: read
-  // the folder's path again (`after`).
+  // automaton. No longer `current` once a tier's cache is emptied: what
+  // is read through it is then read again from the directory (`check`
+  // reads the whole path), and reading the folder's path again (`after`)
+  // spares the entries below that.
   struct Position {
     std::array<globs::RankedSet::State, kMostTiers> tiers{};
   };
@@ -96,9 +100,9 @@ class IgnoreRules {
   bool reaches_below(const Position& at) const;
   bool same(const Position& a, const Position& b) const;
 
-  // The entry `name` at `path` below the directory the rules apply to,
-  // whose folder is at `at` (current; none where the rules are not
-  // anchored()). `none` when no rule matches.
+  // The entry `name` at `path` (which ends with it) below the directory
+  // the rules apply to, whose folder is at `at` (none where the rules are
+  // not anchored()). `none` when no rule matches.
   Verdict check(const Position* at, std::string_view path, std::string_view name, bool is_dir) const;
 
   // As above, the path read whole.

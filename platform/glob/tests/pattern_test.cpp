@@ -217,6 +217,39 @@ TEST(GlobPattern, PatternsOfManyStates) {
   EXPECT_FALSE(p->matches(path.substr(1)));
 }
 
+// The bytes every match holds: a pattern matched alone is tried only on
+// texts that hold one of them, so a byte named here that a match may lack
+// would lose that match.
+TEST(GlobPattern, RequiredBytes) {
+  const struct {
+    const char* pattern;
+    Flavor flavor;
+    const char* bytes;
+  } cases[] = {
+      {"*.log", Flavor::gitignore, ".glo"},
+      {"a?[q]*", Flavor::gitignore, "aq"},
+      {"[!q]x[qr][\\z]", Flavor::gitignore, "xz"},
+      {"**/z", Flavor::gitignore, "z"},        // the "/" of "**/" may be skipped
+      {"a/**/b", Flavor::gitignore, "/ab"},    // one "/" is always there
+      {"x\\*", Flavor::gitignore, "*x"},
+      {"[/]", Flavor::gitignore, ""},          // matches nothing: needs no byte
+      {"{ab,c}d", Flavor::glob, "d"},
+      {"é?", Flavor::glob, ""},                // a character of two bytes
+      {"\xc3\xa9", Flavor::gitignore, "\xa9\xc3"},  // bytes, in that flavour
+      {"*", Flavor::gitignore, ""},
+  };
+  for (const auto& c : cases) {
+    auto p = Pattern::compile(c.pattern, c.flavor);
+    ASSERT_TRUE(p.ok()) << c.pattern;
+    const globs::ByteBits bits = p->required_bytes();
+    std::string named;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (globs::holds_byte(bits, b)) named += static_cast<char>(b);
+    }
+    EXPECT_EQ(named, c.bytes) << c.pattern;
+  }
+}
+
 // The glob flavour against std::regex on random ASCII patterns: catches
 // faults in the automaton's forks, jumps and closures.
 std::string to_regex(const std::string& glob) {

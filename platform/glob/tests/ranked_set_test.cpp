@@ -69,18 +69,68 @@ TEST(RankedSet, MalformedPatternsAreLeftOut) {
   EXPECT_EQ(set.best_match("a[b", false), 2);
 }
 
-TEST(RankedSet, StatesCarryAReadingOnAndGoStaleWhenTheCacheIsEmptied) {
-  // A cache too small for more than the start: every new step empties it.
+TEST(RankedSet, StatesCarryAReadingOnAndAStaleOneReadsNothing) {
+  // A cache too small for more than the start: every new step empties it,
+  // until the set matches its patterns alone.
   const RankedSet set = build_set({{"a/*/c", false}, {"a/**/d?", false}, {"*", false}}, 1);
   RankedSet::State a = set.advance(set.start(), "a/");
   ASSERT_TRUE(set.current(a));
   EXPECT_FALSE(set.dead(a));
-  EXPECT_EQ(set.best_after(a, "d1", false), 1);  // empties the cache
+  EXPECT_EQ(set.best_after(a, "a/d1", 2, false), 1);  // empties the cache
   EXPECT_FALSE(set.current(a));
+  // Reading on from it reads nothing; the whole text is read again.
+  const RankedSet::State lost = set.advance(a, "b/");
+  EXPECT_FALSE(set.current(lost));
+  EXPECT_FALSE(set.dead(lost));
+  EXPECT_EQ(set.best_after(lost, "a/b/c", 4, false), 0);
+  EXPECT_EQ(set.best_after(a, "a/xy/d1", 2, false), 1);
   a = set.advance(set.start(), "a/");
-  EXPECT_EQ(set.best_after(set.advance(a, "b/"), "c", false), 0);
-  EXPECT_TRUE(set.dead(set.advance(set.start(), "b/")));
+  EXPECT_EQ(set.best_after(set.advance(a, "b/"), "a/b/c", 4, false), 0);
   EXPECT_LE(set.cached_bytes(), 4096u);
+  // The cache was emptied again and again: the patterns are matched alone,
+  // with the same answers, and no state is current.
+  for (const char* text : {"a/q/c", "b", "a/b/c/d9"}) set.best_match(text, false);
+  ASSERT_TRUE(set.one_by_one());
+  EXPECT_EQ(set.cached_bytes(), 0u);
+  EXPECT_FALSE(set.current(set.start()));
+  EXPECT_EQ(set.best_after(set.advance(set.start(), "a/"), "a/b/c", 2, false), 0);
+  EXPECT_EQ(set.best_match("a/b/c/d9", false), 1);
+  EXPECT_EQ(set.best_match("bc", false), 2);
+  EXPECT_EQ(set.best_match("b/c", false), RankedSet::kNone);
+}
+
+// A pattern of thousands of bytes is held as written, not as a state a
+// byte of an automaton whose states grow a state at a time as the text is
+// read: it still matches where it should, beside the patterns the
+// automaton reads, and ranks among them.
+TEST(RankedSet, LongPatternsAreMatchedAlone) {
+  std::string stars;
+  for (int i = 0; i < 3000; ++i) stars += "*a";
+  const std::string many_a(3000, 'a');
+  const std::string long_class = "x[" + std::string(2 * RankedSet::kLongPattern, 'q') + "b]";
+  const RankedSet set = build_set({{stars + "*b", false},  // 0
+                                   {"*b", true},           // 1
+                                   {long_class, false},    // 2
+                                   {"x?", false}});        // 3
+  const std::string almost(2999, 'a');
+  struct Case {
+    std::string text;
+    bool directory;
+    std::int32_t best;
+  };
+  const Case cases[] = {
+      {many_a + "b", false, 0}, {many_a + "b", true, 1}, {almost + "b", false, RankedSet::kNone},
+      {"a" + many_a + "xb", false, 0}, {"xb", false, 3}, {"xz", false, 3}, {"xq", false, 3},
+      {"b", true, 1}, {"a/" + many_a + "b", false, RankedSet::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(set.best_match(c.text, c.directory), c.best) << c.text.size();
+  // The automaton holds the short ones alone: its states stay few and small.
+  EXPECT_LT(set.cached_bytes(), 4096u);
+  const RankedSet long_only = build_set({{stars + "*b", false}, {long_class, false}});
+  EXPECT_FALSE(long_only.dead(long_only.start()));
+  EXPECT_EQ(long_only.best_after(long_only.advance(long_only.start(), "x"), "xq", 1, false), 1);
+  EXPECT_EQ(long_only.best_match(many_a + "b", false), 0);
+  EXPECT_EQ(long_only.best_match("xc", false), RankedSet::kNone);
 }
 
 // Random patterns and paths: the set must name, for every path, the highest
@@ -89,15 +139,27 @@ TEST(RankedSet, StatesCarryAReadingOnAndGoStaleWhenTheCacheIsEmptied) {
 // patterns, classes of bytes and a cache emptied again and again.
 std::string random_pattern(std::mt19937& rng) {
   static const char* atoms[] = {"a",  "b",  "/",     "*",    "**",  "**/", "?",     "[!a]", "[a-b]",
-                                "\\*", "c", "[[:alpha:]]", "\\[", "ab", "/**", "[^/]", "x",   "é"};
+                                "\\*", "c", "[[:alpha:]]", "\\[", "ab", "/**", "[^/]", "x",   "é", "[q]"};
   std::string out;
   const int n = 1 + static_cast<int>(rng() % 6);
   for (int i = 0; i < n; ++i) out += atoms[rng() % std::size(atoms)];
+  // Now and then a long one, matched alone: a run of stars or a class of
+  // many members.
+  switch (rng() % 16) {
+    case 0:
+      out += std::string(RankedSet::kLongPattern, '*');
+      break;
+    case 1:
+      out += "[" + std::string(RankedSet::kLongPattern, 'c') + "ab]";
+      break;
+    default:
+      break;
+  }
   return out;
 }
 
 std::string random_path(std::mt19937& rng) {
-  static const char* pieces[] = {"a", "b", "/", "c", "ab", "*", "[", "x", "\xc3\xa9", "\xff"};
+  static const char* pieces[] = {"a", "b", "/", "c", "ab", "*", "[", "x", "\xc3\xa9", "\xff", "q"};
   std::string out;
   const int n = static_cast<int>(rng() % 8);
   for (int i = 0; i < n; ++i) out += pieces[rng() % std::size(pieces)];
@@ -106,6 +168,7 @@ std::string random_path(std::mt19937& rng) {
 
 TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
   std::mt19937 rng(2024);
+  int fell_back = 0;
   for (int round = 0; round < 300; ++round) {
     std::vector<Ranked> patterns;
     std::vector<globs::Pattern> alone;
@@ -132,13 +195,19 @@ TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
         for (const Ranked& r : patterns) list += "'" + r.pattern + (r.directories_only ? "'(dirs) " : "' ");
         EXPECT_EQ(roomy.best_match(path, directory), expected) << list << "path '" << path << "'";
         EXPECT_EQ(tight.best_match(path, directory), expected) << list << "path '" << path << "'";
-        // Read in two parts through a carried state, made again where stale.
+        // Read in two parts through a carried state, read again where stale.
         const size_t cut = path.empty() ? 0 : rng() % path.size();
         RankedSet::State half = tight.advance(tight.start(), path.substr(0, cut));
-        EXPECT_EQ(tight.best_after(half, path.substr(cut), directory), expected) << list << "path '" << path << "'";
+        EXPECT_EQ(tight.best_after(half, path, cut, directory), expected) << list << "path '" << path << "'";
+        half = roomy.advance(roomy.start(), path.substr(0, cut));
+        EXPECT_EQ(roomy.best_after(half, path, cut, directory), expected) << list << "path '" << path << "'";
       }
     }
+    fell_back += tight.one_by_one();
   }
+  // The tight cache overflows in many rounds, and the sets then match their
+  // patterns alone.
+  EXPECT_GT(fell_back, 30);
 }
 
 TEST(RankedSet, ManyPatternsOfManyStarsThatDifferAtTheirEnd) {

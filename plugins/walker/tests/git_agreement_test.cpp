@@ -9,6 +9,8 @@
 
 #include "plugins/walker/tests/temp_tree.hpp"
 
+#include "platform/glob/ranked_set.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -387,10 +389,11 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
 
 // Ignore files of hundreds of rules each (negations, rules for folders
 // only, anchored rules, `**` at the start, in the middle and at the end,
-// classes, escapes, and runs of `?` after a star, whose readings are many)
-// over a tree four folders deep of many folder names: the rules' automata
-// fill their caches and empty them on the way, and the walk still lists
-// what git lists. The same files named `.ignore`, in no repository, leave
+// classes, escapes, runs of `?` after a star, whose readings are many, and
+// now and then a rule too long for the automata) over a tree four folders
+// deep of many folder names: the rules' automata fill their caches and
+// empty them on the way, some until they match their rules alone, and the
+// walk still lists what git lists. The same files named `.ignore`, in no repository, leave
 // out the same files.
 class LargeRuleSets {
  public:
@@ -429,9 +432,11 @@ class LargeRuleSets {
 
   std::string component() {
     static const char* kParts[] = {"*", "a", "b", "x", "?", "[ab]", "[!a]", "\\a", "*a???", "a*b", "??", "[[:alpha:]]"};
+    // A class longer than the rules the automata hold, matched alone.
+    static const std::string kLong = "[" + std::string(globs::RankedSet::kLongPattern, 'x') + "ab]";
     std::string out;
     const int parts = 1 + static_cast<int>(pick(4));
-    for (int i = 0; i < parts; ++i) out += kParts[pick(std::size(kParts))];
+    for (int i = 0; i < parts; ++i) out += pick(40) == 0 ? kLong : kParts[pick(std::size(kParts))];
     return out;
   }
 

@@ -1,9 +1,12 @@
 #include "plugins/walker/ignore_file.hpp"
 
+#include "platform/glob/pattern.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,57 @@ TEST(IgnoreRules, TheLastRuleDecidesAcrossTiers) {
   for (const auto& c : cases) {
     EXPECT_EQ(rules.check(c.path, name_of(c.path), false), c.expected) << c.path;
     EXPECT_EQ(walked(rules, c.path, false), c.expected) << c.path;
+  }
+}
+
+// Rules that lead the names and paths read to more states than the
+// automata keep (runs of `?`, `*` and classes over names of two letters),
+// and rules longer than the automata hold: what the file says of each path,
+// read whole or folder by folder, is what its rules say one by one, the
+// last that matches deciding.
+TEST(IgnoreRules, RulesOfManyStatesAndLongRulesDecideAsEachRuleAlone) {
+  struct OneRule {
+    globs::Pattern pattern;
+    bool negated, dir_only, anchored;
+  };
+  std::mt19937 rng(77);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  static const char* kTokens[] = {"?", "*", "[ab]", "[!a]", "a", "b", "??", "*[!b]*", "[[:alpha:]]"};
+  std::string text;
+  std::vector<OneRule> one_by_one;
+  for (int i = 0; i < 3000; ++i) {
+    std::string body;
+    for (size_t k = 0, n = 2 + pick(6); k < n; ++k) body += kTokens[pick(std::size(kTokens))];
+    if (i % 400 == 7) body += std::string(globs::RankedSet::kLongPattern, '*') + "a";
+    if (i % 400 == 9) body = "[" + std::string(globs::RankedSet::kLongPattern, 'b') + "]" + body;
+    const bool anchored = pick(3) == 0;
+    if (anchored) body = (pick(2) ? "/" : "") + body + "/" + kTokens[pick(std::size(kTokens))];
+    const bool negated = pick(4) == 0, dir_only = pick(5) == 0;
+    text += (negated ? "!" : "") + body + (dir_only ? "/" : "") + "\n";
+    if (body.starts_with('/')) body.erase(0, 1);
+    auto pattern = globs::Pattern::compile(body, globs::Flavor::gitignore);
+    ASSERT_TRUE(pattern.ok()) << body;
+    one_by_one.push_back({std::move(pattern).value(), negated, dir_only, anchored});
+  }
+  const auto rules = IgnoreRules::parse(text);
+  ASSERT_EQ(rules.size(), one_by_one.size());
+  for (int k = 0; k < 1500; ++k) {
+    std::string path;
+    for (size_t part = 0, parts = 1 + pick(3); part < parts; ++part) {
+      if (part) path += '/';
+      for (size_t c = 0, n = 1 + pick(12); c < n; ++c) path += "ab"[pick(2)];
+    }
+    const bool is_dir = pick(3) == 0;
+    const std::string_view name = name_of(path);
+    Verdict expected = Verdict::none;
+    for (auto it = one_by_one.rbegin(); it != one_by_one.rend(); ++it) {
+      if ((is_dir || !it->dir_only) && it->pattern.matches(it->anchored ? std::string_view(path) : name)) {
+        expected = it->negated ? Verdict::keep : Verdict::ignore;
+        break;
+      }
+    }
+    ASSERT_EQ(rules.check(path, name, is_dir), expected) << path;
+    ASSERT_EQ(walked(rules, path, is_dir), expected) << path;
   }
 }
 
