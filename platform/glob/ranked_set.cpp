@@ -21,9 +21,10 @@ std::uint64_t hash_of(const std::vector<std::uint32_t>& states) {
   return h;
 }
 
-// Bytes folded onto the 64 bits of a word: a text lacks a byte a pattern
-// needs where the pattern's word has a bit the text's has not.
-std::uint64_t signature(const ByteBits& bytes) { return bytes[0] | bytes[1] | bytes[2] | bytes[3]; }
+// Whether `have` holds every byte of `needs`.
+bool holds_all(const ByteBits& have, const ByteBits& needs) {
+  return ((needs[0] & ~have[0]) | (needs[1] & ~have[1]) | (needs[2] & ~have[2]) | (needs[3] & ~have[3])) == 0;
+}
 
 std::uint64_t hash_key(std::uint64_t key) {
   key ^= key >> 33;
@@ -117,7 +118,8 @@ bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool 
   if (pattern.size() > kLongPattern) {
     auto alone = Pattern::compile(pattern, Flavor::gitignore);
     if (!alone.ok()) return false;
-    set_.alone_.push_back({std::move(alone).value(), static_cast<std::int32_t>(rank), directories_only});
+    set_.alone_.push_back(
+        {std::make_unique<Pattern>(std::move(alone).value()), static_cast<std::int32_t>(rank), 0, 0, directories_only});
     ++set_.patterns_;
     return true;
   }
@@ -126,8 +128,12 @@ bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool 
   if (!compile_ops(pattern, Flavor::gitignore, ops_, op_sets_).empty()) return false;
   if (set_.nodes_.empty()) add_node(Kind::split, false, 0);  // the start
   ++set_.patterns_;
-  set_.kept_text_.append(pattern);
-  set_.kept_.push_back({static_cast<std::int32_t>(rank), static_cast<std::uint16_t>(pattern.size()), directories_only});
+  const auto same = static_cast<std::size_t>(
+      std::mismatch(pattern.begin(), pattern.end(), last_kept_.begin(), last_kept_.end()).first - pattern.begin());
+  set_.kept_text_.append(pattern.substr(same));
+  set_.kept_.push_back({static_cast<std::int32_t>(rank), static_cast<std::uint16_t>(pattern.size()),
+                        directories_only, static_cast<std::uint16_t>(same)});
+  last_kept_.assign(pattern);
 
   // The ops before the first fork or jump are shared; from there on the
   // pattern has nodes of its own, and an identical pattern is found by its
@@ -240,6 +246,8 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
                    [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
   out.file_alone();
   if (out.nodes_.empty()) return out;
+  out.kept_.shrink_to_fit();
+  out.kept_text_.shrink_to_fit();
   // reserve() asks for room for the worst case; the set keeps what it uses.
   if (out.nodes_.capacity() > out.nodes_.size() + out.nodes_.size() / 4) out.nodes_.shrink_to_fit();
   // Successor lists laid out one after another, in node order.
@@ -427,19 +435,28 @@ bool RankedSet::empty_cache() const {
 // than the cache holds, and making them again costs more than it saves.
 void RankedSet::match_alone() const {
   one_by_one_ = true;
-  std::size_t begin = 0;
-  alone_.reserve(alone_.size() + kept_.size());
-  for (const Kept& k : kept_) {
-    auto pattern = Pattern::compile(std::string_view(kept_text_).substr(begin, k.size), Flavor::gitignore);
-    begin += k.size;
-    if (pattern.ok()) alone_.push_back({std::move(pattern).value(), k.rank, k.directories_only});
-  }
-  kept_text_ = {};
-  kept_ = {};
   cached_ = {};
   contents_ = {};
   steps_ = {};
   index_ = {};
+  marks_ = {};
+  nodes_ = {};
+  successors_ = {};
+  sets_ = {};
+  accepts_ = {};
+  start_ = {};
+  std::size_t begin = 0;
+  std::string text;
+  alone_.reserve(alone_.size() + kept_.size());
+  for (const Kept& k : kept_) {
+    text.resize(k.shared);
+    text.append(std::string_view(kept_text_).substr(begin, k.size - k.shared));
+    begin += k.size - k.shared;
+    alone_.push_back({nullptr, k.rank, static_cast<std::uint32_t>(alone_text_.size()), k.size, k.directories_only != 0});
+    alone_text_ += text;
+  }
+  kept_text_ = {};
+  kept_ = {};
   std::stable_sort(alone_.begin(), alone_.end(), [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
   file_alone();
 }
@@ -450,8 +467,19 @@ void RankedSet::match_alone() const {
 void RankedSet::file_alone() const {
   filed_.assign(alone_.size() ? 257 : 0, {});
   std::array<std::size_t, 256> load{};
+  std::vector<Op> ops;
+  std::vector<CharSet> sets;
   for (std::uint32_t i = 0; i < alone_.size(); ++i) {
-    const ByteBits needs = alone_[i].pattern.required_bytes();
+    const Alone& a = alone_[i];
+    ByteBits needs{};
+    if (a.pattern) {
+      needs = a.pattern->required_bytes();
+    } else {
+      ops.clear();
+      sets.clear();
+      // It compiled when it was added.
+      if (compile_ops(text_of(a), Flavor::gitignore, ops, sets).empty()) needs = required_bytes(ops, sets, Flavor::gitignore);
+    }
     unsigned chosen = 256;
     for (unsigned w = 0; w < 4; ++w) {
       for (std::uint64_t bits = needs[w]; bits; bits &= bits - 1) {
@@ -460,7 +488,7 @@ void RankedSet::file_alone() const {
       }
     }
     if (chosen < 256) ++load[chosen];
-    filed_[chosen].push_back({alone_[i].rank, i, signature(needs)});
+    filed_[chosen].push_back({alone_[i].rank, i, needs});
   }
 }
 
@@ -469,14 +497,19 @@ void RankedSet::file_alone() const {
 std::int32_t RankedSet::best_alone(std::string_view text, bool directory, std::int32_t floor) const {
   ByteBits present{};
   for (const char ch : text) add_byte(present, static_cast<unsigned char>(ch));
-  const std::uint64_t lacks = ~signature(present);
   std::int32_t best = floor;
   auto scan = [&](const std::vector<Filed>& list) {
     for (const Filed& f : list) {
       if (f.rank <= best) return;
-      if (f.needs & lacks) continue;
-      const Alone& a = alone_[f.index];
-      if ((directory || !a.directories_only) && a.pattern.matches(text)) {
+      if (!holds_all(present, f.needs)) continue;
+      Alone& a = alone_[f.index];
+      if (!directory && a.directories_only) continue;
+      if (!a.pattern) {
+        auto compiled = Pattern::compile(text_of(a), Flavor::gitignore);
+        if (!compiled.ok()) continue;  // never: it compiled when it was added
+        a.pattern = std::make_unique<Pattern>(std::move(compiled).value());
+      }
+      if (a.pattern->matches(text)) {
         best = a.rank;
         return;
       }

@@ -29,7 +29,7 @@
 // for the life of the set, its cache freed. A pattern matched alone is
 // tried only on texts that hold the bytes it needs (those of a literal or
 // a class of one byte): the patterns are filed by one such byte each, and
-// the others are told apart from a text's bytes by a word of bits.
+// the others checked against the text's bytes before it is read.
 //
 // The cache makes the reading functions change the set, though they are
 // const: one set is read by one thread at a time.
@@ -60,7 +60,7 @@ class RankedSet {
   static constexpr std::int32_t kNone = -1;
   // Patterns longer than this are matched alone.
   static constexpr std::size_t kLongPattern = 512;
-  static_assert(kLongPattern <= UINT16_MAX);
+  static_assert(kLongPattern < (1u << 15));
   // The times the cache may be emptied before every pattern is matched
   // alone.
   static constexpr std::uint32_t kMostEmptyings = 4;
@@ -130,23 +130,30 @@ class RankedSet {
   static constexpr std::uint32_t kDead = 0, kStart = 1, kLost = UINT32_MAX;
 
   // A pattern matched alone, and one the automaton holds, kept as written
-  // (in kept_text_, after the one before) for the day it is.
+  // for the day it is: the bytes it shares with the one kept before are
+  // not kept again (kept_text_ holds the rest of each, one after another).
+  // A pattern matched alone: a long one compiled when added, the others
+  // when first tried (their text in alone_text_ till then).
   struct Alone {
-    Pattern pattern;
+    std::unique_ptr<Pattern> pattern;
     std::int32_t rank;
+    std::uint32_t begin;
+    std::uint16_t size;
     bool directories_only;
   };
-  // A pattern matched alone as filed: its rank, the bytes it needs (a bit
-  // each of 64, several bytes a bit) and its place in alone_.
+  // A pattern matched alone as filed: its rank, its place in alone_ and
+  // the bytes it needs.
   struct Filed {
     std::int32_t rank;
     std::uint32_t index;
-    std::uint64_t needs;
+    ByteBits needs;
   };
   struct Kept {
     std::int32_t rank;
-    std::uint16_t size;  // of a pattern no longer than kLongPattern
-    bool directories_only;
+    // Of a pattern no longer than kLongPattern: its bytes, and those it
+    // begins with of the one before.
+    std::uint16_t size : 15, directories_only : 1;
+    std::uint16_t shared;
   };
 
   std::uint32_t successors_end(std::uint32_t node) const {
@@ -161,6 +168,7 @@ class RankedSet {
   bool empty_cache() const;
   void match_alone() const;
   void file_alone() const;
+  std::string_view text_of(const Alone& a) const { return std::string_view(alone_text_).substr(a.begin, a.size); }
   std::int32_t best_alone(std::string_view text, bool directory, std::int32_t floor) const;
   std::int32_t best_of(std::uint32_t s, bool directory) const;
 
@@ -170,13 +178,14 @@ class RankedSet {
   mutable std::vector<std::int32_t> steps_;  // a row a state of cached_
   std::array<std::uint8_t, 256> classes_{};
 
-  // The merged automaton; nodes_[0] is the start, a split.
-  std::vector<Node> nodes_;
-  std::vector<std::uint32_t> successors_;
-  std::vector<ByteBits> sets_;
-  std::vector<Accept> accepts_;
+  // The merged automaton; nodes_[0] is the start, a split. Freed once the
+  // patterns are matched alone.
+  mutable std::vector<Node> nodes_;
+  mutable std::vector<std::uint32_t> successors_;
+  mutable std::vector<ByteBits> sets_;
+  mutable std::vector<Accept> accepts_;
   std::vector<std::uint8_t> representatives_;  // a byte of each class
-  std::vector<std::uint32_t> start_;           // the start's closure, sorted
+  mutable std::vector<std::uint32_t> start_;   // the start's closure, sorted
   std::size_t cache_bytes_ = 0;
 
   // The deterministic automaton built so far, and scratch space.
@@ -191,6 +200,7 @@ class RankedSet {
   // each needs (the last list: those that need none), each list the highest
   // rank first.
   mutable std::vector<Alone> alone_;
+  mutable std::string alone_text_;
   mutable std::vector<std::vector<Filed>> filed_;
   // The automaton's patterns as written, until they are matched alone.
   mutable std::string kept_text_;
@@ -257,6 +267,7 @@ class RankedSet::Builder {
   std::vector<Child> last_way_;  // the keys and nodes of the pattern added last
   std::unordered_map<std::string, std::uint32_t> set_index_;  // a class's bytes -> its index
   std::unordered_map<std::string, std::uint32_t> unshared_;   // a pattern with forks -> its end node
+  std::string last_kept_;
   std::vector<Op> ops_;
   std::vector<CharSet> op_sets_;
 };
