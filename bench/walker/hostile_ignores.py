@@ -22,6 +22,10 @@ system) and the peak resident set size of every run:
          and a .gitignore of one rule of --rule-mib MiB (1 by default),
          anchored (`/*a*a…`) in the even folders, of names (`*a*a…`) in
          the odd ones;
+  miss   one .ignore of 4 MiB of rules of `?`, `*` and classes, each with
+         a class of letters a to f or of digits, beside 10,000 .py files
+         (--files) half of whose names hold none: no rule matches those,
+         so every rule is read for them;
   q      one .ignore of 1 MiB of short rules that each hold `[q]` among
          letters of many scripts, `?` and `*`, beside 20,000 .py files
          (--files) named in those scripts, half of them holding no `q`:
@@ -190,6 +194,31 @@ def make_deep(root, mib):
         os.makedirs(at)
 
 
+def make_miss(root, files):
+    rng = random.Random(5)
+    os.makedirs(root)
+    free = ["?", "*", "[!x]", "[!.]"]
+    needing = ["[a-f]", "[ab]", "[c-e]", "[[:digit:]]", "[0-9a]", "[!a-z.]"]
+    lines = []
+    size = 0
+    while size < WIDE_BYTES:
+        parts = [rng.choice(free) for _ in range(rng.randint(1, 6))]
+        parts.insert(rng.randint(0, len(parts)), rng.choice(needing))
+        line = "".join(parts) + "\n"
+        if size + len(line) > WIDE_BYTES:
+            break
+        lines.append(line)
+        size += len(line)
+    with open(os.path.join(root, ".ignore"), "w") as f:
+        f.write("".join(lines))
+    for k in range(files):
+        letters = "ghijklmnopqrstuvwxyz" if k % 2 else "abcdefghijklmnopqrstuvwxyz0123456789"
+        name = "".join(rng.choice(letters) for _ in range(rng.randint(4, 16)))
+        with open(os.path.join(root, f"{name}{'' if k % 2 else k}.py"), "w") as f:
+            f.write("x = 1\n")
+    return len(lines)
+
+
 def make_q(root, files):
     rng = random.Random(11)
     os.makedirs(root)
@@ -249,8 +278,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", required=True, help="scratch folder (made, and emptied at the end)")
     ap.add_argument("--vorlix", required=True)
-    ap.add_argument("--only", choices=("nest", "wide", "bare", "long", "deep", "q"))
-    ap.add_argument("--files", type=int, help="files of the bare (2,000) and q (20,000) trees")
+    ap.add_argument("--only", choices=("nest", "wide", "bare", "long", "deep", "miss", "q"))
+    ap.add_argument("--files", type=int, help="files of the bare (2,000), miss (10,000) and q (20,000) trees")
     ap.add_argument("--rule-mib", type=int, help="MiB of the rule of the long (4) and deep (1) trees")
     ap.add_argument("--from", dest="ways", default="tree,other,slash", help="some of tree,other,slash")
     ap.add_argument("--command", choices=("report", "check"), help="only this command")
@@ -289,6 +318,7 @@ def main():
     shapes = (("wide", make_wide), ("bare", lambda root: make_bare(root, args.files or WIDE_FILES)),
               ("long", lambda root: make_long(root, args.rule_mib or 4)),
               ("deep", lambda root: make_deep(root, args.rule_mib or 1)),
+              ("miss", lambda root: make_miss(root, args.files or 10000)),
               ("q", lambda root: make_q(root, args.files or 20000)))
     for label, make in shapes:
         if args.only not in (None, label):

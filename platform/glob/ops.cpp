@@ -266,7 +266,7 @@ class Compiler {
 
 }  // namespace
 
-ByteBits required_bytes(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor) {
+Needs needs_of(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor) {
   const bool bytes = flavor == Flavor::gitignore;
   // The byte a character stands for alone, or none (256).
   auto byte_of = [&](std::uint32_t c) -> unsigned {
@@ -275,19 +275,54 @@ ByteBits required_bytes(const std::vector<Op>& ops, const std::vector<CharSet>& 
     if (c >= kRawByte && c < kRawByte + 256) return c - kRawByte;
     return 256;
   };
-  ByteBits out{};
+  // The bytes a character of a class may start with, where its ranges
+  // are of bytes alone (ASCII ones in the glob flavour); false if not.
+  auto bytes_of = [&](const CharSet& set, ByteBits& out, unsigned& count) {
+    ByteBits listed{};
+    for (const CharRange& r : set.ranges) {
+      const unsigned lo = byte_of(r.lo), hi = byte_of(r.hi);
+      if (lo == 256 || hi == 256 || (!bytes && r.hi >= 0x80)) return false;
+      for (unsigned b = lo; b <= hi; ++b) add_byte(listed, b);
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+      // Any character past ASCII, in the glob flavour, is outside a class
+      // of ASCII ones.
+      const bool member = set.negated ? !holds_byte(listed, b) || (!bytes && b >= 0x80) : holds_byte(listed, b);
+      if (!member || (b == '/' && bytes)) continue;  // "/" is in no class of that flavour
+      add_byte(out, b);
+      ++count;
+    }
+    return true;
+  };
+  Needs out;
+  unsigned narrowest = 256;
+  // Classes looked at for one_of: a long pattern of classes costs no more
+  // than its first few.
+  int classes_left = 64;
   std::uint32_t reach = 0;  // the furthest target of a fork or jump before op i
   for (size_t i = 0; i < ops.size(); ++i) {
     const Op& op = ops[i];
     const bool required = reach <= i;
     if (op.kind == OpKind::fork || op.kind == OpKind::jump) {
       reach = std::max(reach, op.arg);
-    } else if (required && op.kind == OpKind::literal) {
-      if (const unsigned b = byte_of(op.arg); b < 256) add_byte(out, b);
-    } else if (required && op.kind == OpKind::set) {
-      const CharSet& set = sets[op.arg];
-      if (set.negated || set.ranges.size() != 1 || set.ranges[0].lo != set.ranges[0].hi) continue;
-      if (const unsigned b = byte_of(set.ranges[0].lo); b < 256 && b != '/') add_byte(out, b);
+      continue;
+    }
+    // Every match reads each op that no fork or jump leaps over, a
+    // character each but for a star.
+    if (!required || op.kind == OpKind::star) continue;
+    ++out.shortest;
+    if (op.kind == OpKind::literal) {
+      if (const unsigned b = byte_of(op.arg); b < 256) add_byte(out.all, b);
+    } else if (op.kind == OpKind::set && classes_left-- > 0) {
+      ByteBits members{};
+      unsigned count = 0;
+      if (!bytes_of(sets[op.arg], members, count)) continue;
+      if (count == 1) out.all = {out.all[0] | members[0], out.all[1] | members[1], out.all[2] | members[2],
+                                 out.all[3] | members[3]};
+      if (count < narrowest) {
+        narrowest = count;
+        out.one_of = members;
+      }
     }
   }
   return out;

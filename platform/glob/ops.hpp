@@ -55,11 +55,23 @@ using ByteBits = std::array<std::uint64_t, 4>;
 inline bool holds_byte(const ByteBits& bits, unsigned b) { return (bits[b >> 6] >> (b & 63)) & 1; }
 inline void add_byte(ByteBits& bits, unsigned b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
 
-// The bytes every text the ops match holds: those of a literal, or of a
-// class of one byte, that no fork or jump leaps over. Characters of the
-// glob flavour count by their first byte, where it is one alone (ASCII, a
-// byte of no valid sequence).
-ByteBits required_bytes(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor);
+// What every text the ops match holds, known from the ops alone, so that
+// a text that lacks it need not be read: characters of the glob flavour
+// count by their first byte, where it is one alone (ASCII, a byte of no
+// valid sequence).
+struct Needs {
+  // Bytes it holds: those of a literal, or of a class of one byte, that no
+  // fork or jump leaps over.
+  ByteBits all{};
+  // It holds one of these: the bytes of the class of fewest that no fork
+  // or jump leaps over, among its first classes (none where there is no
+  // such class).
+  ByteBits one_of{};
+  // Bytes it holds at least: a character for each op that reads one and
+  // that no fork or jump leaps over.
+  std::size_t shortest = 0;
+};
+Needs needs_of(const std::vector<Op>& ops, const std::vector<CharSet>& sets, Flavor flavor);
 
 // Appends the ops of `text` to `ops` (targets counted from the start of
 // `ops`) and its character classes to `sets` (indices counted likewise).

@@ -47,9 +47,7 @@ error::Result<Pattern> Pattern::compile(std::string_view text, Flavor flavor) {
   return p;
 }
 
-ByteBits Pattern::required_bytes() const {
-  return globs::required_bytes(ops_, sets_, utf8_ ? Flavor::glob : Flavor::gitignore);
-}
+Needs Pattern::needs() const { return needs_of(ops_, sets_, utf8_ ? Flavor::glob : Flavor::gitignore); }
 
 // Finds the runs of literal ops that every match passes through: a run is
 // required when no fork or jump leaps from before its start to beyond it.

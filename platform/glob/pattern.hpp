@@ -52,8 +52,8 @@ class Pattern {
   // The pattern as written.
   const std::string& text() const { return text_; }
 
-  // The bytes every text it matches holds (ops.hpp).
-  ByteBits required_bytes() const;
+  // What every text it matches holds (ops.hpp).
+  Needs needs() const;
 
   // The steps of the compiled automaton (ops.hpp).
   using OpKind = globs::OpKind;

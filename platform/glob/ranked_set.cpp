@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 
 namespace globs {
 namespace {
@@ -19,6 +20,12 @@ std::uint64_t hash_of(const std::vector<std::uint32_t>& states) {
     h ^= h >> 29;
   }
   return h;
+}
+
+// Whether `have` holds a byte of `some`, where `some` holds any.
+bool holds_one_of(const ByteBits& have, const ByteBits& some) {
+  if ((some[0] | some[1] | some[2] | some[3]) == 0) return true;
+  return ((some[0] & have[0]) | (some[1] & have[1]) | (some[2] & have[2]) | (some[3] & have[3])) != 0;
 }
 
 // Whether `have` holds every byte of `needs`.
@@ -462,34 +469,48 @@ void RankedSet::match_alone() const {
 }
 
 // Files each pattern matched alone under the byte it needs that the fewest
-// patterns filed so far need, so that a text is tried only against those
-// filed under the bytes it holds.
+// patterns filed so far need, or where it needs none, with those that need
+// a byte of the same class (one_ofs_[0]: those that need neither), so that
+// a text is tried only against those filed under the bytes it holds and the
+// classes it holds a byte of.
 void RankedSet::file_alone() const {
-  filed_.assign(alone_.size() ? 257 : 0, {});
+  one_ofs_.assign(1, ByteBits{});
+  std::map<ByteBits, std::uint32_t> one_of_index{{ByteBits{}, 0}};
+  std::vector<std::pair<std::uint32_t, Filed>> filing;  // (list, entry)
+  filing.reserve(alone_.size());
   std::array<std::size_t, 256> load{};
   std::vector<Op> ops;
   std::vector<CharSet> sets;
   for (std::uint32_t i = 0; i < alone_.size(); ++i) {
     const Alone& a = alone_[i];
-    ByteBits needs{};
+    Needs needs;
     if (a.pattern) {
-      needs = a.pattern->required_bytes();
+      needs = a.pattern->needs();
     } else {
       ops.clear();
       sets.clear();
       // It compiled when it was added.
-      if (compile_ops(text_of(a), Flavor::gitignore, ops, sets).empty()) needs = required_bytes(ops, sets, Flavor::gitignore);
+      if (compile_ops(text_of(a), Flavor::gitignore, ops, sets).empty()) needs = needs_of(ops, sets, Flavor::gitignore);
     }
     unsigned chosen = 256;
     for (unsigned w = 0; w < 4; ++w) {
-      for (std::uint64_t bits = needs[w]; bits; bits &= bits - 1) {
+      for (std::uint64_t bits = needs.all[w]; bits; bits &= bits - 1) {
         const unsigned b = 64 * w + static_cast<unsigned>(std::countr_zero(bits));
         if (chosen == 256 || load[b] < load[chosen]) chosen = b;
       }
     }
-    if (chosen < 256) ++load[chosen];
-    filed_[chosen].push_back({alone_[i].rank, i, needs});
+    const auto [at, fresh] = one_of_index.try_emplace(needs.one_of, static_cast<std::uint32_t>(one_ofs_.size()));
+    if (fresh) one_ofs_.push_back(needs.one_of);
+    const auto shortest = static_cast<std::uint32_t>(std::min<std::size_t>(needs.shortest, UINT32_MAX));
+    std::uint32_t list = 256 + at->second;
+    if (chosen < 256) {
+      ++load[chosen];
+      list = chosen;
+    }
+    filing.push_back({list, {a.rank, i, shortest, at->second, needs.all}});
   }
+  filed_.assign(alone_.empty() ? 0 : 256 + one_ofs_.size(), {});
+  for (auto& [list, entry] : filing) filed_[list].push_back(entry);
 }
 
 // The highest rank above `floor` among the patterns matched alone that
@@ -501,7 +522,7 @@ std::int32_t RankedSet::best_alone(std::string_view text, bool directory, std::i
   auto scan = [&](const std::vector<Filed>& list) {
     for (const Filed& f : list) {
       if (f.rank <= best) return;
-      if (!holds_all(present, f.needs)) continue;
+      if (text.size() < f.shortest || !holds_all(present, f.all) || !holds_one_of(present, one_ofs_[f.one_of])) continue;
       Alone& a = alone_[f.index];
       if (!directory && a.directories_only) continue;
       if (!a.pattern) {
@@ -515,11 +536,13 @@ std::int32_t RankedSet::best_alone(std::string_view text, bool directory, std::i
       }
     }
   };
-  scan(filed_[256]);
   for (unsigned w = 0; w < 4; ++w) {
     for (std::uint64_t bits = present[w]; bits; bits &= bits - 1) {
       scan(filed_[64 * w + static_cast<unsigned>(std::countr_zero(bits))]);
     }
+  }
+  for (std::size_t g = 0; g < one_ofs_.size(); ++g) {
+    if (holds_one_of(present, one_ofs_[g])) scan(filed_[256 + g]);
   }
   return best;
 }

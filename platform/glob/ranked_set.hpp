@@ -26,10 +26,10 @@
 // automaton would hold as a state a byte and whose states it would grow a
 // state at a time; and, once the cache has been emptied kMostEmptyings
 // times (texts too varied for the states they lead to), every pattern,
-// for the life of the set, its cache freed. A pattern matched alone is
-// tried only on texts that hold the bytes it needs (those of a literal or
-// a class of one byte): the patterns are filed by one such byte each, and
-// the others checked against the text's bytes before it is read.
+// for the life of the set, its automaton freed. A pattern matched alone is
+// tried only on texts that hold what it needs (`Needs`: the bytes of its
+// literals, a byte of a class, a length): the patterns are filed by one
+// byte they need each, and the rest is checked before the text is read.
 //
 // The cache makes the reading functions change the set, though they are
 // const: one set is read by one thread at a time.
@@ -141,12 +141,15 @@ class RankedSet {
     std::uint16_t size;
     bool directories_only;
   };
-  // A pattern matched alone as filed: its rank, its place in alone_ and
-  // the bytes it needs.
+  // A pattern matched alone as filed: its rank, its place in alone_, and
+  // what a text it matches holds (Needs): the fewest bytes, the bytes it
+  // needs and one of the bytes of one_ofs_[one_of].
   struct Filed {
     std::int32_t rank;
     std::uint32_t index;
-    ByteBits needs;
+    std::uint32_t shortest;
+    std::uint32_t one_of;
+    ByteBits all;
   };
   struct Kept {
     std::int32_t rank;
@@ -197,11 +200,13 @@ class RankedSet {
   mutable bool one_by_one_ = false;
 
   // The patterns matched alone, the highest rank first, filed by a byte
-  // each needs (the last list: those that need none), each list the highest
-  // rank first.
+  // each needs (the first 256 lists) or else by the class it needs a byte
+  // of (a list each of one_ofs_ after those), each list the highest rank
+  // first.
   mutable std::vector<Alone> alone_;
   mutable std::string alone_text_;
   mutable std::vector<std::vector<Filed>> filed_;
+  mutable std::vector<ByteBits> one_ofs_;
   // The automaton's patterns as written, until they are matched alone.
   mutable std::string kept_text_;
   mutable std::vector<Kept> kept_;

@@ -217,36 +217,45 @@ TEST(GlobPattern, PatternsOfManyStates) {
   EXPECT_FALSE(p->matches(path.substr(1)));
 }
 
-// The bytes every match holds: a pattern matched alone is tried only on
-// texts that hold one of them, so a byte named here that a match may lack
+// What every match holds: a pattern matched alone is tried only on texts
+// that hold it, so a byte or a length named here that a match may lack
 // would lose that match.
-TEST(GlobPattern, RequiredBytes) {
+TEST(GlobPattern, WhatEveryMatchHolds) {
   const struct {
     const char* pattern;
     Flavor flavor;
-    const char* bytes;
+    const char* all;     // the bytes it needs
+    const char* one_of;  // one of them ("" for any byte)
+    std::size_t shortest;  // at least
   } cases[] = {
-      {"*.log", Flavor::gitignore, ".glo"},
-      {"a?[q]*", Flavor::gitignore, "aq"},
-      {"[!q]x[qr][\\z]", Flavor::gitignore, "xz"},
-      {"**/z", Flavor::gitignore, "z"},        // the "/" of "**/" may be skipped
-      {"a/**/b", Flavor::gitignore, "/ab"},    // one "/" is always there
-      {"x\\*", Flavor::gitignore, "*x"},
-      {"[/]", Flavor::gitignore, ""},          // matches nothing: needs no byte
-      {"{ab,c}d", Flavor::glob, "d"},
-      {"é?", Flavor::glob, ""},                // a character of two bytes
-      {"\xc3\xa9", Flavor::gitignore, "\xa9\xc3"},  // bytes, in that flavour
-      {"*", Flavor::gitignore, ""},
+      {"*.log", Flavor::gitignore, ".glo", "", 4},
+      {"a?[q]*", Flavor::gitignore, "aq", "q", 3},
+      {"[!q]x[qr][\\z]?", Flavor::gitignore, "xz", "z", 5},
+      {"[a-d]*[cb]", Flavor::gitignore, "", "bc", 2},  // the class of fewest
+      {"**/z", Flavor::gitignore, "z", "", 1},         // the "/" of "**/" may be skipped
+      {"a/**/b", Flavor::gitignore, "/ab", "", 3},     // one "/" is always there
+      {"x\\*", Flavor::gitignore, "*x", "", 2},
+      {"[/]", Flavor::gitignore, "", "", 1},           // matches nothing; "/" is in no class
+      {"{ab,c}d", Flavor::glob, "d", "", 1},
+      {"{[xy],z}", Flavor::glob, "", "", 0},           // a class an alternative may skip
+      {"é?[é]", Flavor::glob, "", "", 3},              // characters of two bytes count as one
+      {"\xc3\xa9", Flavor::gitignore, "\xa9\xc3", "", 2},  // bytes, in that flavour
+      {"*", Flavor::gitignore, "", "", 0},
+  };
+  auto named = [](const globs::ByteBits& bits) {
+    std::string out;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (globs::holds_byte(bits, b)) out += static_cast<char>(b);
+    }
+    return out;
   };
   for (const auto& c : cases) {
     auto p = Pattern::compile(c.pattern, c.flavor);
     ASSERT_TRUE(p.ok()) << c.pattern;
-    const globs::ByteBits bits = p->required_bytes();
-    std::string named;
-    for (unsigned b = 0; b < 256; ++b) {
-      if (globs::holds_byte(bits, b)) named += static_cast<char>(b);
-    }
-    EXPECT_EQ(named, c.bytes) << c.pattern;
+    const globs::Needs needs = p->needs();
+    EXPECT_EQ(named(needs.all), c.all) << c.pattern;
+    EXPECT_EQ(named(needs.one_of), c.one_of) << c.pattern;
+    EXPECT_EQ(needs.shortest, c.shortest) << c.pattern;
   }
 }
 
