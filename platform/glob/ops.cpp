@@ -101,7 +101,10 @@ class Compiler {
   std::string compile(std::vector<Op>& ops, std::vector<CharSet>& sets) {
     ops_ = &ops;
     sets_ = &sets;
+    // Room for an op a byte, as most patterns take.
+    ops.reserve(ops.size() + t_.size() + 1);
     if (!sequence(0)) return error_;
+    if (ops.size() >= kMostOps || sets.size() >= kMostOps) return "pattern too long";
     return {};
   }
 

@@ -22,12 +22,18 @@ enum class Flavor { glob, gitignore };
 
 enum class OpKind : std::uint8_t { literal, any, set, star, fork, jump };
 
+// Four bytes an op: a pattern of megabytes is held in as many words.
 struct Op {
-  OpKind kind;
+  constexpr Op() : kind(OpKind::literal), arg(0) {}
+  constexpr Op(OpKind k, std::uint32_t a) : kind(k), arg(a) {}
+
+  OpKind kind : 3;
   // literal: the character; set: index into the classes; star: 1 when it
   // may cross "/" in the gitignore flavour; fork/jump: the target op.
-  std::uint32_t arg;
+  std::uint32_t arg : 29;
 };
+// The ops and classes a pattern may have: their indices fit an op.
+inline constexpr std::size_t kMostOps = std::size_t{1} << 29;
 
 struct CharRange {
   std::uint32_t lo, hi;

@@ -39,6 +39,7 @@ error::Result<Pattern> Pattern::compile(std::string_view text, Flavor flavor) {
   p.slash_stops_ = flavor == Flavor::gitignore;
   std::string problem = compile_ops(text, flavor, p.ops_, p.sets_);
   if (!problem.empty()) return error::Error(std::move(problem));
+  if (p.ops_.capacity() > 2 * p.ops_.size() + 16) p.ops_.shrink_to_fit();
   p.choose_shape();
   if (p.shape_ == Shape::general) {
     p.find_required_text();
