@@ -54,16 +54,18 @@ Needs Pattern::needs() const { return needs_of(ops_, sets_, utf8_ ? Flavor::glob
 // required when no fork or jump leaps from before its start to beyond it.
 void Pattern::find_required_text() {
   const size_t n = ops_.size();
-  // reach[s]: the furthest target of any fork or jump before op s, so that
-  // the test below costs the same for every start (a long ignore-file line
-  // must not take quadratic time).
-  std::vector<std::uint32_t> reach(n + 1, 0);
+  // Whether no fork or jump before op s leaps past it, worked out once, so
+  // that the test below costs the same for every start (a long ignore-file
+  // line must not take quadratic time); a bit an op.
+  std::vector<bool> passed(n + 1, true);
+  std::uint32_t reach = 0;
   for (size_t i = 0; i < n; ++i) {
+    passed[i] = reach <= i;
     const Op& op = ops_[i];
-    const bool leaps = op.kind == OpKind::fork || op.kind == OpKind::jump;
-    reach[i + 1] = leaps ? std::max(reach[i], op.arg) : reach[i];
+    if (op.kind == OpKind::fork || op.kind == OpKind::jump) reach = std::max<std::uint32_t>(reach, op.arg);
   }
-  auto required = [&](size_t start) { return reach[start] <= start; };
+  passed[n] = reach <= n;
+  auto required = [&](size_t start) { return static_cast<bool>(passed[start]); };
   auto text_of = [&](size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to; ++i) append_char(out, ops_[i].arg, utf8_);
