@@ -253,8 +253,13 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
                    [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
   out.file_alone();
   if (out.nodes_.empty()) return out;
-  out.kept_.shrink_to_fit();
-  out.kept_text_.shrink_to_fit();
+  if (out.nodes_.size() <= kSmallAutomaton) {
+    out.kept_ = {};
+    out.kept_text_ = {};
+  } else {
+    out.kept_.shrink_to_fit();
+    out.kept_text_.shrink_to_fit();
+  }
   // reserve() asks for room for the worst case; the set keeps what it uses.
   if (out.nodes_.capacity() > out.nodes_.size() + out.nodes_.size() / 4) out.nodes_.shrink_to_fit();
   // Successor lists laid out one after another, in node order.
@@ -424,7 +429,7 @@ std::uint32_t RankedSet::intern(const std::vector<std::uint32_t>& content) const
 // matched alone from now on, once that has happened too often.
 bool RankedSet::empty_cache() const {
   ++generation_;
-  if (++emptyings_ >= kMostEmptyings) {
+  if (++emptyings_ >= kMostEmptyings && !kept_.empty()) {
     match_alone();
     return false;
   }

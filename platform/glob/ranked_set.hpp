@@ -26,7 +26,7 @@
 // automaton would hold as a state a byte and whose states it would grow a
 // state at a time; and, once the cache has been emptied kMostEmptyings
 // times (texts too varied for the states they lead to), every pattern,
-// for the life of the set, its automaton freed. A pattern matched alone is
+// for the life of the set, its automaton freed (unless it is small). A pattern matched alone is
 // tried only on texts that hold what it needs (`Needs`: the bytes of its
 // literals, a byte of a class, a length): the patterns are filed by one
 // byte they need each, and the rest is checked before the text is read.
@@ -64,6 +64,10 @@ class RankedSet {
   // The times the cache may be emptied before every pattern is matched
   // alone.
   static constexpr std::uint32_t kMostEmptyings = 4;
+  // An automaton of no more states is never given up: a step it makes
+  // again costs about what matching its patterns alone would, and it keeps
+  // no pattern as written.
+  static constexpr std::size_t kSmallAutomaton = 4096;
 
   // Where reading a text from the start leads.
   struct State {

@@ -71,8 +71,12 @@ TEST(RankedSet, MalformedPatternsAreLeftOut) {
 
 TEST(RankedSet, StatesCarryAReadingOnAndAStaleOneReadsNothing) {
   // A cache too small for more than the start: every new step empties it,
-  // until the set matches its patterns alone.
-  const RankedSet set = build_set({{"a/*/c", false}, {"a/**/d?", false}, {"*", false}}, 1);
+  // until the set matches its patterns alone. A thousand more patterns
+  // (none of which matches the texts read) make an automaton too large to
+  // keep building again.
+  std::vector<Ranked> patterns = {{"a/*/c", false}, {"a/**/d?", false}, {"*", false}};
+  for (int i = 0; i < 1000; ++i) patterns.push_back({"f" + std::to_string(i) + "/**/z?", false});
+  const RankedSet set = build_set(patterns, 1);
   RankedSet::State a = set.advance(set.start(), "a/");
   ASSERT_TRUE(set.current(a));
   EXPECT_FALSE(set.dead(a));
@@ -97,6 +101,19 @@ TEST(RankedSet, StatesCarryAReadingOnAndAStaleOneReadsNothing) {
   EXPECT_EQ(set.best_match("a/b/c/d9", false), 1);
   EXPECT_EQ(set.best_match("bc", false), 2);
   EXPECT_EQ(set.best_match("b/c", false), RankedSet::kNone);
+}
+
+TEST(RankedSet, ASmallAutomatonIsBuiltAgainAsOftenAsItsCacheIsEmptied) {
+  const RankedSet set = build_set({{"a/*/c", false}, {"a/**/d?", false}, {"*", false}}, 1);
+  const struct {
+    const char* text;
+    std::int32_t best;
+  } cases[] = {{"a/b/c", 0}, {"a/x/y/d1", 1}, {"bc", 2}, {"b/c", RankedSet::kNone}, {"a/q/c", 0}};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const auto& c : cases) EXPECT_EQ(set.best_match(c.text, false), c.best) << c.text;
+  }
+  EXPECT_FALSE(set.one_by_one());
+  EXPECT_TRUE(set.current(set.start()));
 }
 
 // A pattern of thousands of bytes is held as written, not as a state a
@@ -172,6 +189,14 @@ TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
   for (int round = 0; round < 300; ++round) {
     std::vector<Ranked> patterns;
     std::vector<globs::Pattern> alone;
+    // Every tenth set is large enough to be given up for matching alone:
+    // patterns of a byte no path holds, each with states of its own, come
+    // first.
+    const bool large = round % 10 == 0;
+    for (int i = 0; large && i < 700; ++i) {
+      patterns.push_back({"9" + std::to_string(i) + "/**/?", false});
+      alone.push_back(globs::Pattern::compile(patterns.back().pattern, globs::Flavor::gitignore).value());
+    }
     const int count = 1 + static_cast<int>(rng() % 12);
     for (int i = 0; i < count; ++i) {
       Ranked r{random_pattern(rng), rng() % 4 == 0};
@@ -192,7 +217,8 @@ TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
             expected = static_cast<std::int32_t>(i);
         }
         std::string list;
-        for (const Ranked& r : patterns) list += "'" + r.pattern + (r.directories_only ? "'(dirs) " : "' ");
+        for (size_t i = large ? 700 : 0; i < patterns.size(); ++i)
+          list += "'" + patterns[i].pattern + (patterns[i].directories_only ? "'(dirs) " : "' ");
         EXPECT_EQ(roomy.best_match(path, directory), expected) << list << "path '" << path << "'";
         EXPECT_EQ(tight.best_match(path, directory), expected) << list << "path '" << path << "'";
         // Read in two parts through a carried state, read again where stale.
@@ -203,11 +229,12 @@ TEST(RankedSet, AgreesWithEachPatternMatchedAlone) {
         EXPECT_EQ(roomy.best_after(half, path, cut, directory), expected) << list << "path '" << path << "'";
       }
     }
-    fell_back += tight.one_by_one();
+    EXPECT_FALSE(roomy.one_by_one());
+    if (large) fell_back += tight.one_by_one();
   }
-  // The tight cache overflows in many rounds, and the sets then match their
+  // The tight cache of the large sets overflows, and they then match their
   // patterns alone.
-  EXPECT_GT(fell_back, 30);
+  EXPECT_GE(fell_back, 20);
 }
 
 TEST(RankedSet, ManyPatternsOfManyStarsThatDifferAtTheirEnd) {

@@ -397,12 +397,13 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
 // out the same files.
 class LargeRuleSets {
  public:
-  explicit LargeRuleSets(unsigned seed) : rng_(seed) {}
+  // `top_lines`: the rules of the top's file.
+  explicit LargeRuleSets(unsigned seed, int top_lines = 400) : rng_(seed), top_lines_(top_lines) {}
 
   void fill(const fs::path& dir, int depth, std::ostringstream& log) {
     if (depth == 0 || pick(100) < 30) {
       std::string text;
-      const int lines = depth == 0 ? 400 : 40;
+      const int lines = depth == 0 ? top_lines_ : 40;
       for (int i = 0; i < lines; ++i) text += line() + "\n";
       std::ofstream(dir / ".gitignore") << text;
       log << "--- " << dir.string() << "/.gitignore (" << lines << " lines)\n";
@@ -457,6 +458,7 @@ class LargeRuleSets {
 
   static constexpr const char* kExts[] = {".py", ".c", ".txt"};
   std::mt19937 rng_;
+  int top_lines_;
 };
 
 TEST_F(GitAgreement, LargeRuleSetsOverManyFolders) {
@@ -483,6 +485,22 @@ TEST_F(GitAgreement, LargeRuleSetsOverManyFolders) {
       else fs::copy_file(it->path(), to);
     }
     expect_walk_in(copy, by_git, Switches{false, true, false}, seed, log);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A top file of thousands of such rules: the names and paths of the tree
+// lead its automata to more states than their caches keep, again and
+// again, until they match their rules alone; the walk still lists what git
+// lists.
+TEST_F(GitAgreement, RulesTooVariedForTheAutomatonDecideAsGitDecides) {
+  for (unsigned seed = 21; seed <= 22; ++seed) {
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.path().filename() != ".git") fs::remove_all(entry.path());
+    std::ostringstream log;
+    LargeRuleSets(seed, 3000).fill(repo, 0, log);
+    expect_walk(sources_among(listed_by_git({"--others", "--exclude-standard"})), Switches{true, false, false}, seed,
+                log);
     if (HasFatalFailure()) return;
   }
 }
