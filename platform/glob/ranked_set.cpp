@@ -22,6 +22,12 @@ std::uint64_t hash_of(const std::vector<std::uint32_t>& states) {
   return h;
 }
 
+// Gives the memory of `v` back: assigning `{}` would keep it.
+template <class T>
+void release(T& v) {
+  T().swap(v);
+}
+
 // Whether `have` holds a byte of `some`, where `some` holds any.
 bool holds_one_of(const ByteBits& have, const ByteBits& some) {
   if ((some[0] | some[1] | some[2] | some[3]) == 0) return true;
@@ -78,7 +84,7 @@ std::uint32_t& RankedSet::Builder::child(std::uint64_t key) {
       return few_children_.back().node;
     }
     for (const Child& c : few_children_) slot(c.key) = c.node;
-    few_children_ = {};
+    release(few_children_);
   }
   return slot(key);
 }
@@ -254,8 +260,8 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
   out.file_alone();
   if (out.nodes_.empty()) return out;
   if (out.nodes_.size() <= kSmallAutomaton) {
-    out.kept_ = {};
-    out.kept_text_ = {};
+    release(out.kept_);
+    release(out.kept_text_);
   } else {
     out.kept_.shrink_to_fit();
     out.kept_text_.shrink_to_fit();
@@ -276,7 +282,7 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
     std::vector<std::uint32_t> filled(out.nodes_.size(), 0);
     for (const auto& [from, to] : edges_) successors[out.nodes_[from].first + filled[from]++] = to;
   }
-  edges_ = {};
+  release(edges_);
 
   // Classes of bytes: a class ends wherever a literal, a set or "/" tells a
   // byte from the one before it.
@@ -447,16 +453,16 @@ bool RankedSet::empty_cache() const {
 // than the cache holds, and making them again costs more than it saves.
 void RankedSet::match_alone() const {
   one_by_one_ = true;
-  cached_ = {};
-  contents_ = {};
-  steps_ = {};
-  index_ = {};
-  marks_ = {};
-  nodes_ = {};
-  successors_ = {};
-  sets_ = {};
-  accepts_ = {};
-  start_ = {};
+  release(cached_);
+  release(contents_);
+  release(steps_);
+  release(index_);
+  release(marks_);
+  release(nodes_);
+  release(successors_);
+  release(sets_);
+  release(accepts_);
+  release(start_);
   std::size_t begin = 0;
   std::string text;
   alone_.reserve(alone_.size() + kept_.size());
@@ -467,8 +473,8 @@ void RankedSet::match_alone() const {
     alone_.push_back({nullptr, k.rank, static_cast<std::uint32_t>(alone_text_.size()), k.size, k.directories_only != 0});
     alone_text_ += text;
   }
-  kept_text_ = {};
-  kept_ = {};
+  release(kept_text_);
+  release(kept_);
   std::stable_sort(alone_.begin(), alone_.end(), [](const Alone& a, const Alone& b) { return a.rank > b.rank; });
   file_alone();
 }
