@@ -141,12 +141,8 @@ bool RankedSet::Builder::add(std::string_view pattern, std::uint32_t rank, bool 
   if (!compile_ops(pattern, Flavor::gitignore, ops_, op_sets_).empty()) return false;
   if (set_.nodes_.empty()) add_node(Kind::split, false, 0);  // the start
   ++set_.patterns_;
-  const auto same = static_cast<std::size_t>(
-      std::mismatch(pattern.begin(), pattern.end(), last_kept_.begin(), last_kept_.end()).first - pattern.begin());
-  set_.kept_text_.append(pattern.substr(same));
-  set_.kept_.push_back({static_cast<std::int32_t>(rank), static_cast<std::uint16_t>(pattern.size()),
-                        directories_only, static_cast<std::uint16_t>(same)});
-  last_kept_.assign(pattern);
+  set_.kept_text_.append(pattern);
+  set_.kept_.push_back({static_cast<std::int32_t>(rank), static_cast<std::uint16_t>(pattern.size()), directories_only, 0});
 
   // The ops before the first fork or jump are shared; from there on the
   // pattern has nodes of its own, and an identical pattern is found by its
@@ -263,8 +259,25 @@ RankedSet RankedSet::Builder::build(std::size_t cache_bytes) && {
     release(out.kept_);
     release(out.kept_text_);
   } else {
+    // What a pattern shares with the one before is not kept again: lines
+    // of one file often begin alike.
+    std::string& text = out.kept_text_;
+    std::string previous, current;
+    std::size_t read = 0, written = 0;
+    for (Kept& k : out.kept_) {
+      current.assign(text, read, k.size);
+      read += k.size;
+      const auto same = static_cast<std::size_t>(
+          std::mismatch(current.begin(), current.end(), previous.begin(), previous.end()).first - current.begin());
+      k.shared = static_cast<std::uint16_t>(same);
+      std::copy(current.begin() + static_cast<std::ptrdiff_t>(same), current.end(),
+                text.begin() + static_cast<std::ptrdiff_t>(written));
+      written += k.size - same;
+      previous.swap(current);
+    }
+    text.resize(written);
+    text.shrink_to_fit();
     out.kept_.shrink_to_fit();
-    out.kept_text_.shrink_to_fit();
   }
   // reserve() asks for room for the worst case; the set keeps what it uses.
   if (out.nodes_.capacity() > out.nodes_.size() + out.nodes_.size() / 4) out.nodes_.shrink_to_fit();
@@ -601,9 +614,9 @@ RankedSet::State RankedSet::start() const {
   return {kStart, generation_};
 }
 
-RankedSet::State RankedSet::advance(State from, std::string_view text) const {
-  if (!current(from)) return {kLost, generation_};
-  std::uint32_t s = from.id;
+// Where reading `text` from state `s` of the cache leads (kLost where the
+// reading turns the set to matching alone).
+std::uint32_t RankedSet::read_from(std::uint32_t s, std::string_view text) const {
   for (const char ch : text) {
     if (s == kDead) break;
     const unsigned cls = classes_[static_cast<unsigned char>(ch)];
@@ -611,6 +624,12 @@ RankedSet::State RankedSet::advance(State from, std::string_view text) const {
     s = to >= 0 ? static_cast<std::uint32_t>(to) : step(s, cls);
     if (s == kLost) break;
   }
+  return s;
+}
+
+RankedSet::State RankedSet::advance(State from, std::string_view text) const {
+  if (!current(from)) return {kLost, generation_};
+  const std::uint32_t s = read_from(from.id, text);
   return {s, generation_};
 }
 
@@ -623,16 +642,29 @@ std::int32_t RankedSet::best_after(State from, std::string_view text, std::size_
   if (patterns_ == 0) return kNone;
   std::int32_t best = kNone;
   if (!one_by_one_ && !nodes_.empty()) {
-    const State to = current(from) ? advance(from, text.substr(std::min(read, text.size()))) : advance(start(), text);
-    // Lost where the reading turned the set to matching alone.
-    if (to.id != kLost) best = best_of(to.id, directory);
+    std::uint32_t s;
+    if (current(from)) {
+      s = read_from(from.id, text.substr(std::min(read, text.size())));
+    } else {
+      prepare();
+      s = read_from(kStart, text);
+    }
+    if (s != kLost) best = best_of(s, directory);
   }
   if (!alone_.empty()) best = best_alone(text, directory, best);
   return best;
 }
 
 std::int32_t RankedSet::best_match(std::string_view text, bool directory) const {
-  return best_after(start(), text, 0, directory);
+  if (patterns_ == 0) return kNone;
+  std::int32_t best = kNone;
+  if (!one_by_one_ && !nodes_.empty()) {
+    prepare();
+    const std::uint32_t s = read_from(kStart, text);
+    if (s != kLost) best = best_of(s, directory);
+  }
+  if (!alone_.empty()) best = best_alone(text, directory, best);
+  return best;
 }
 
 std::size_t RankedSet::cached_bytes() const {

@@ -134,8 +134,9 @@ class RankedSet {
   static constexpr std::uint32_t kDead = 0, kStart = 1, kLost = UINT32_MAX;
 
   // A pattern matched alone, and one the automaton holds, kept as written
-  // for the day it is: the bytes it shares with the one kept before are
-  // not kept again (kept_text_ holds the rest of each, one after another).
+  // for the day it is (by a large automaton alone): the bytes it shares
+  // with the one kept before are not kept again (kept_text_ holds the rest
+  // of each, one after another).
   // A pattern matched alone: a long one compiled when added, the others
   // when first tried (their text in alone_text_ till then).
   struct Alone {
@@ -178,6 +179,7 @@ class RankedSet {
   std::string_view text_of(const Alone& a) const { return std::string_view(alone_text_).substr(a.begin, a.size); }
   std::int32_t best_alone(std::string_view text, bool directory, std::int32_t floor) const;
   std::int32_t best_of(std::uint32_t s, bool directory) const;
+  std::uint32_t read_from(std::uint32_t s, std::string_view text) const;
 
   // What every reading needs, kept together.
   std::size_t patterns_ = 0;
@@ -276,7 +278,6 @@ class RankedSet::Builder {
   std::vector<Child> last_way_;  // the keys and nodes of the pattern added last
   std::unordered_map<std::string, std::uint32_t> set_index_;  // a class's bytes -> its index
   std::unordered_map<std::string, std::uint32_t> unshared_;   // a pattern with forks -> its end node
-  std::string last_kept_;
   std::vector<Op> ops_;
   std::vector<CharSet> op_sets_;
 };
