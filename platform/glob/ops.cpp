@@ -116,7 +116,7 @@ class Compiler {
   std::string at(size_t offset) const { return " at offset " + std::to_string(offset); }
 
   size_t emit(OpKind kind, std::uint32_t arg = 0) {
-    ops_->push_back({kind, arg});
+    ops_->emplace_back(kind, arg);
     return ops_->size() - 1;
   }
   std::uint32_t here() const { return static_cast<std::uint32_t>(ops_->size()); }
