@@ -24,12 +24,13 @@
 // Two kinds of pattern are matched one by one instead (`Pattern`), the
 // highest rank first: a long one (over kLongPattern bytes), which the
 // automaton would hold as a state a byte and whose states it would grow a
-// state at a time; and, once the cache has been emptied kMostEmptyings
-// times (texts too varied for the states they lead to), every pattern,
-// for the life of the set, its automaton freed (unless it is small). A pattern matched alone is
-// tried only on texts that hold what it needs (`Needs`: the bytes of its
-// literals, a byte of a class, a length): the patterns are filed by one
-// byte they need each, and the rest is checked before the text is read.
+// state at a time; and, once the cache of an automaton of more than
+// kSmallAutomaton states has been emptied kMostEmptyings times (texts too
+// varied for the states they lead to), every pattern, for the life of the
+// set, the automaton freed. A pattern matched alone is tried only on texts
+// that hold what it needs (`Needs`: the bytes of its literals, a byte of a
+// class, a length): the patterns are filed by one byte they need each, and
+// the rest is checked before the text is read.
 //
 // The cache makes the reading functions change the set, though they are
 // const: one set is read by one thread at a time.
