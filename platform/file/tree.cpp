@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+
+#include "platform/file/read.hpp"
 
 namespace fileio {
 namespace {
@@ -107,6 +110,31 @@ Place TreeRoot::open(const std::filesystem::path& path, Descriptor& file) const 
   // opened), then opened by the same way and judged again.
   if (const Place first = reach(path, O_PATH, nullptr); first != Place::regular_file) return first;
   return reach(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &file);
+}
+
+TreeRead TreeRoot::read(const std::filesystem::path& path, std::size_t max_bytes) const {
+  TreeRead read;
+  read.place = open(path, read.file);
+  switch (read.place) {
+    case Place::nothing:
+      break;
+    case Place::outside:
+      read.text = error::Error("it leads outside the analysed folder, which is not read");
+      break;
+    case Place::other:
+      read.text = error::Error("it is no regular file");
+      break;
+    case Place::regular_file: {
+      error::Result<std::string> text = read_opened(read.file.get(), max_bytes);
+      if (text.ok()) {
+        read.text = std::optional<std::string>(std::move(*text));
+      } else {
+        read.text = std::move(text).error();
+      }
+      break;
+    }
+  }
+  return read;
 }
 
 Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* file) const {

@@ -24,11 +24,15 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/error/error.hpp"
 #include "platform/file/descriptor.hpp"
 #include "platform/file/unlinked.hpp"
 
@@ -39,6 +43,20 @@ enum class Place : std::uint8_t {
   nothing,       // inside, but nothing (readable) is there
   regular_file,  // a regular file inside the root
   other,         // a directory, a FIFO, a device inside the root
+};
+
+// A file of the tree read whole by `TreeRoot::read`.
+struct TreeRead {
+  Place place = Place::nothing;
+  // The file, where `place` is regular_file (also when reading it failed,
+  // so that what it is may be asked of the same file); else closed.
+  Descriptor file{-1};
+  // Its whole text; none when nothing is there. An error, whose message is
+  // the reason alone (the caller names the path), for a path that leads
+  // outside ("it leads outside the analysed folder, which is not read"),
+  // for anything there that is no regular file ("it is no regular file"),
+  // or as read_opened gives it ("larger than N bytes", the system's text).
+  error::Result<std::optional<std::string>> text = std::optional<std::string>();
 };
 
 class TreeRoot {
@@ -71,6 +89,11 @@ class TreeRoot {
   // judges it again) is what was judged to lie inside, whatever is swapped
   // in the meantime. `file` is left closed for any other place.
   Place open(const std::filesystem::path& path, Descriptor& file) const;
+
+  // The file `path` leads to opened as `open` opens it, and read whole
+  // through that descriptor, within `max_bytes`: the manifests and the
+  // other files of the tree that a plugin reads by their names.
+  TreeRead read(const std::filesystem::path& path, std::size_t max_bytes) const;
 
  private:
   // `place` and `open`: `flags` are those of the open.

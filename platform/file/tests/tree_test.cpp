@@ -218,6 +218,54 @@ TEST_F(TreeRootTest, OpensTheRegularFileItPlaces) {
   }
 }
 
+// `read` opens as `open` does and reads the regular file within the bound
+// through that descriptor, kept open for the caller; every other place is
+// told apart with a reason, a named pipe never opened, nothing there no
+// fault at all.
+TEST_F(TreeRootTest, ReadsTheRegularFileItOpensWithinTheBound) {
+  std::ofstream(root_ / "src/b.h") << "inside\n";
+  std::ofstream(root_ / "src/big.h") << std::string(17, 'x');
+  fs::create_symlink("b.h", root_ / "src/link.h");
+  fs::create_symlink(base_ / "outside/secret.h", root_ / "src/out.h");
+  ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  const fileio::TreeRoot tree(root_);
+  constexpr std::size_t kBound = 16;
+  const char* const kOutside = "it leads outside the analysed folder, which is not read";
+  const struct {
+    const char* path;
+    Place place;
+    const char* text;  // what is read, or nullptr
+    const char* why;   // why nothing is read, or nullptr
+    bool held;         // whether the file is left open
+  } cases[] = {
+      {"missing.h", Place::nothing, nullptr, nullptr, false},
+      {"src/b.h", Place::regular_file, "inside\n", nullptr, true},
+      {"src/big.h", Place::regular_file, nullptr, "larger than 16 bytes", true},
+      {"src/link.h", Place::regular_file, "inside\n", nullptr, true},
+      {"src/out.h", Place::outside, nullptr, kOutside, false},
+      {"../outside/secret.h", Place::outside, nullptr, kOutside, false},
+      {"fifo", Place::other, nullptr, "it is no regular file", false},
+      {"src", Place::other, nullptr, "it is no regular file", false},
+  };
+  for (const auto& c : cases) {
+    const fileio::TreeRead read = tree.read(root_ / c.path, kBound);
+    EXPECT_EQ(read.place, c.place) << c.path;
+    EXPECT_EQ(read.file.get() >= 0, c.held) << c.path;
+    if (c.why != nullptr) {
+      ASSERT_FALSE(read.text.ok()) << c.path;
+      EXPECT_EQ(read.text.error().message(), c.why) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(read.text.ok()) << c.path << ": " << read.text.error().message();
+    if (c.text == nullptr) {
+      EXPECT_FALSE(read.text->has_value()) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(read.text->has_value()) << c.path;
+    EXPECT_EQ(**read.text, c.text) << c.path;
+  }
+}
+
 // A path longer than the kernel takes in one call: 21 folders of 200
 // bytes below the root hold a file, a folder, a named pipe and links. What
 // lies there is placed and opened as nearer the root (it once led to

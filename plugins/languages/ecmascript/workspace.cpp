@@ -7,7 +7,6 @@
 #include <deque>
 #include <unordered_map>
 
-#include "platform/file/descriptor.hpp"
 #include "platform/file/lexical.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
@@ -76,17 +75,11 @@ std::optional<jsonio::Value> read_manifest(fileio::UnlinkedReader& reader, std::
 std::optional<jsonio::Value> read_root_manifest(const fileio::TreeRoot& tree, std::string_view name,
                                                 std::string_view unread, api::UnreadManifests* notes, bool& found) {
   const fs::path file = tree.path() / name;
-  fileio::Descriptor opened(-1);
-  const fileio::Place place = tree.open(file, opened);
-  found = place != fileio::Place::nothing;
+  const fileio::TreeRead read = tree.read(file, fileio::kMaxSourceBytes);
+  found = read.place != fileio::Place::nothing;
   if (!found) return std::nullopt;
-  error::Result<jsonio::Value> object = error::Error("it is no regular file");
-  if (place == fileio::Place::outside) {
-    object = error::Error("it leads outside the analysed folder, which is not read");
-  } else if (place == fileio::Place::regular_file) {
-    const error::Result<std::string> bytes = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
-    object = bytes ? manifest_object(*bytes) : error::Result<jsonio::Value>(bytes.error());
-  }
+  error::Result<jsonio::Value> object =
+      read.text ? manifest_object(**read.text) : error::Result<jsonio::Value>(read.text.error());
   if (object) return std::move(*object);
   if (notes != nullptr) {
     notes->note(file.native(), " cannot be read: " + text::escape_controls(object.error().message()) + "; " +

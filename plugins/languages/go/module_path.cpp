@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/file/tree.hpp"
 #include "platform/text/escape.hpp"
@@ -186,25 +185,15 @@ std::optional<std::string> read_module_path(const std::filesystem::path& root, s
   const std::filesystem::path manifest = root / file;
   // Opened by the way it was judged to take, links inside the tree followed,
   // and read through that descriptor: a link swapped in since is not read.
-  fileio::Descriptor opened(-1);
-  const fileio::Place place = fileio::TreeRoot(root).open(manifest, opened);
-  if (place != fileio::Place::regular_file) {
-    if (fault != nullptr && place == fileio::Place::outside) {
-      *fault = " cannot be read: it leads outside the analysed folder, which is not read";
-    } else if (fault != nullptr && place == fileio::Place::other) {
-      *fault = " cannot be read: it is no regular file";
-    }
-    return std::nullopt;
-  }
-  const error::Result<std::string> text = fileio::read_opened(opened.get(), fileio::kMaxSourceBytes);
-  if (!text) {
+  const fileio::TreeRead read = fileio::TreeRoot(root).read(manifest, fileio::kMaxSourceBytes);
+  if (!read.text) {
     // One too large is said where every file too large is.
-    if (!shared::warn_if_over_limit(manifest, root, "go") && fault != nullptr) {
-      *fault = " cannot be read: " + text::escape_controls(text.error().message());
-    }
+    const bool said = read.place == fileio::Place::regular_file && shared::warn_if_over_limit(manifest, root, "go");
+    if (!said && fault != nullptr) *fault = " cannot be read: " + text::escape_controls(read.text.error().message());
     return std::nullopt;
   }
-  ModuleDeclaration found = declared_module(*text, directive);
+  if (!*read.text) return std::nullopt;
+  ModuleDeclaration found = declared_module(**read.text, directive);
   if (!found.path && fault != nullptr) *fault = std::move(found.fault);
   return std::move(found.path);
 }

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/folder.hpp"
@@ -208,20 +207,10 @@ std::vector<std::string> package_folders_of(const fileio::TreeRoot& tree, std::s
   if (!path.empty()) path += '/';
   path += "pyproject.toml";
   const std::filesystem::path whole = tree.path() / path;
-  fileio::Descriptor file(-1);
-  const fileio::Place place = tree.open(whole, file);
-  if (place != fileio::Place::regular_file) {
-    if (notes != nullptr && place == fileio::Place::outside) {
-      notes->note(whole.native(), " cannot be read: it leads outside the analysed folder, which is not read" +
-                                      std::string(kFoldersUnread));
-    } else if (notes != nullptr && place == fileio::Place::other) {
-      notes->note(whole.native(), " cannot be read: it is no regular file" + std::string(kFoldersUnread));
-    }
-    return {};
-  }
-  error::Result<std::string> text = fileio::read_opened(file.get(), fileio::kMaxSourceBytes);
+  const fileio::TreeRead manifest = tree.read(whole, fileio::kMaxSourceBytes);
+  if (manifest.place == fileio::Place::nothing) return {};
   error::Result<BuildFolders> read =
-      text.ok() ? read_build_folders(*text) : error::Result<BuildFolders>(text.error());
+      manifest.text.ok() ? read_build_folders(**manifest.text) : error::Result<BuildFolders>(manifest.text.error());
   if (!read.ok()) {
     if (notes != nullptr) {
       notes->note(whole.native(),

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/file/descriptor.hpp"
 #include "platform/file/read.hpp"
 #include "platform/process/process.hpp"
 #include "platform/text/escape.hpp"
@@ -185,33 +184,18 @@ ManifestKeysRead read_manifest(const std::filesystem::path& manifest, std::span<
 ManifestKeysRead read_manifest(const fileio::TreeRoot& tree, const std::filesystem::path& manifest,
                                std::span<const tomlio::KeyPath> wanted, std::size_t most, std::size_t key_most) {
   const std::size_t file_most = std::min(fileio::kMaxSourceBytes, most);
-  fileio::Descriptor file(-1);
-  error::Result<std::optional<std::string>> text = std::optional<std::string>();
-  switch (tree.open(manifest, file)) {
-    case fileio::Place::nothing:
-      break;
-    case fileio::Place::outside:
-      text = error::Error(std::string(kLeadsOutside));
-      break;
-    case fileio::Place::other:
-      // What it is, told from its metadata: nothing is opened for reading.
-      text = fileio::kind_refusal(manifest).value_or(error::Error("not a regular file"));
-      break;
-    case fileio::Place::regular_file: {
-      error::Result<std::string> opened = fileio::read_opened(file.get(), file_most);
-      if (opened.ok()) {
-        text = std::optional<std::string>(std::move(*opened));
-      } else {
-        text = std::move(opened).error();
-      }
-      break;
-    }
+  fileio::TreeRead read = tree.read(manifest, file_most);
+  if (read.place == fileio::Place::outside) {
+    read.text = error::Error(std::string(kLeadsOutside));
+  } else if (read.place == fileio::Place::other) {
+    // What it is, told from its metadata: nothing is opened for reading.
+    read.text = fileio::kind_refusal(manifest).value_or(error::Error("not a regular file"));
   }
   return manifest_keys(
-      text,
+      read.text,
       [&]() -> std::optional<std::uintmax_t> {
         struct stat st {};
-        const int status = file.get() >= 0 ? ::fstat(file.get(), &st) : -1;
+        const int status = read.file.get() >= 0 ? ::fstat(read.file.get(), &st) : -1;
         return regular_size(status, st);
       },
       wanted, file_most, key_most);
