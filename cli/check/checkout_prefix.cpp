@@ -3,6 +3,7 @@
 #include "cli/check/focus.hpp"
 #include "platform/git/discovery.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/percent.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace cli::check {
@@ -69,7 +70,6 @@ bool plain_prefix(std::string_view prefix) {
 }
 
 std::string prefix_record(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size());
   for (const char ch : bytes) {
@@ -77,9 +77,7 @@ std::string prefix_record(std::string_view bytes) {
     if (c > 0x20 && c < 0x7f && c != '%') {
       out.push_back(ch);
     } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      text::append_percent_escape(out, c);
     }
   }
   return out;

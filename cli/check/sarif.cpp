@@ -10,6 +10,7 @@
 #include "cli/version.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/text/escape.hpp"
+#include "platform/text/percent.hpp"
 
 namespace cli::check::sarif {
 namespace {
@@ -47,7 +48,6 @@ jsonio::Value weight_value(double weight) {
 }  // namespace
 
 std::string uri_from_path(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(path.size());
   bool first_segment = true;
@@ -59,9 +59,7 @@ std::string uri_from_path(std::string_view path) {
     } else if (segment_byte(c) && !(c == ':' && first_segment)) {
       out.push_back(ch);
     } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      text::append_percent_escape(out, c);
     }
   }
   return out;
