@@ -92,13 +92,37 @@ class Walker {
 
   void run() {
     if (full_.empty()) return;
+    // The root below the analysed folder, ending in "/" (none: the walk
+    // starts at its root alone), and where it starts in match_.
+    std::string_view between = below_analysed();
+    size_t between_at = 0;
     if (switches_.gitignore) {
       if (auto tree = enclosing_work_tree(full_)) {
-        match_ = tree->prefix;
-        open_repository(tree->dot_git, tree->top, 0, 0);
-        read_rules_above(tree->top, tree->prefix);
+        // match_ holds the longer of the root's paths below the work
+        // tree's top and below the analysed folder; the other ends it.
+        size_t top_at = 0;
+        if (between.empty() || ends_with_folders(tree->prefix, between)) {
+          match_ = tree->prefix;
+          between_at = match_.size() - between.size();
+        } else if (ends_with_folders(between, tree->prefix)) {
+          // A repository of its own between the analysed folder and the
+          // root: its rules start at its top.
+          match_ = between;
+          top_at = between.size() - tree->prefix.size();
+        } else {
+          match_ = tree->prefix;
+          between = {};
+        }
+        open_repository(tree->dot_git, tree->top, top_at, 0);
+        // Its files are listed by git in it alone, from its top as the
+        // walk joins it.
+        if (top_at > 0) repositories_.back().nested_top = full_.substr(0, root_len_ - tree->prefix.size() - 1);
+        read_rules_above(tree->top, tree->prefix, top_at);
       }
     }
+    if (!between.empty() && match_.empty()) match_ = between;
+    bool git_ignored = false;
+    if (!between.empty() && !walked_between(between, between_at, git_ignored)) return;
     // The root is opened by its path (a link to it is followed); every
     // folder below it from the one above, name by name, no link followed,
     // so the walk stays where it started and a path of any length is
@@ -109,7 +133,7 @@ class Walker {
       return;
     }
     way_ = fileio::WayDown(std::move(root));
-    walk_folders();
+    walk_folders(git_ignored);
   }
 
  private:
@@ -241,13 +265,14 @@ class Walker {
 
   // The `.gitignore` files of the work tree's folders above the root, from
   // its `top` down to the root's parent (`below`: the root below `top`,
-  // ending in "/"), outermost first, each applying from its own folder as
+  // ending in "/", which ends match_ from `at_in_match`), outermost first,
+  // each applying from its own folder as
   // git applies it. The top is opened by its real path with no link on its
   // way, each folder below it from the one above, name by name, no link
   // followed, and each file read from its folder as the walk reads its own;
   // a folder that cannot be reached so (swapped for a link meanwhile) ends
   // the reading there.
-  void read_rules_above(const fs::path& top, std::string_view below) {
+  void read_rules_above(const fs::path& top, std::string_view below, size_t at_in_match) {
     std::string path = top.native();
     if (path.empty() || path.back() != '/') path += '/';
     const size_t top_len = path.size();
@@ -261,7 +286,7 @@ class Walker {
         path.resize(top_len);
         path.append(below.substr(0, base));
         if (SharedRules rules = load_at(at.get(), ".gitignore", path)) {
-          gitignores_.push_back(layer(std::move(rules), base, 0, &gitignores_));
+          gitignores_.push_back(layer(std::move(rules), at_in_match + base, 0, &gitignores_));
         }
       }
       const size_t slash = below.find('/', base);
@@ -270,6 +295,98 @@ class Walker {
       at = fileio::Descriptor(::openat(at.get(), step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       base = slash + 1;
     }
+  }
+
+  // The root below the analysed folder, as the two are written, ending in
+  // "/": none where no analysed folder is given, or the root is no path
+  // of plain names below it.
+  std::string_view below_analysed() const {
+    std::string_view analysed(switches_.analysed.native());
+    while (analysed.size() > 1 && analysed.ends_with('/')) analysed.remove_suffix(1);
+    if (analysed.empty()) return {};
+    const std::string_view root(full_);
+    const size_t from = analysed == "/" ? 1 : analysed.size() + 1;
+    if (root.size() <= from || !root.starts_with(analysed) || root[from - 1] != '/') return {};
+    const std::string_view between = root.substr(from);
+    for (size_t start = 0; start < between.size();) {
+      const size_t slash = between.find('/', start);
+      const std::string_view name = between.substr(start, slash - start);
+      if (name.empty() || name == "." || name == "..") return {};
+      start = slash + 1;
+    }
+    return between;
+  }
+
+  // Whether `path` ends with the folders `tail` ("a/b/" ends with "b/",
+  // "ab/" does not).
+  static bool ends_with_folders(std::string_view path, std::string_view tail) {
+    return path.ends_with(tail) && (path.size() == tail.size() || path[path.size() - tail.size() - 1] == '/');
+  }
+
+  // The folders from the analysed folder down to the root (`between`: the
+  // root below it, from `at` in match_): the `.ignore` files of each but
+  // the root are read from the folder that holds them, opened from the
+  // analysed folder name by name with no link followed, and each folder
+  // below the analysed one is judged by the rules read above it as the
+  // walk judges a folder. False where the hidden rule or a `.ignore` file
+  // leaves one out (nothing is walked); `git_ignored` where git's rules do
+  // (the walk keeps the files git tracks).
+  bool walked_between(std::string_view between, size_t at, bool& git_ignored) {
+    std::string path = full_.substr(0, root_len_ - between.size());
+    fileio::Descriptor open_folder(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (size_t end = at; end < match_.size();) {
+      if (switches_.ignore_files && open_folder.get() >= 0) {
+        struct stat st {};
+        if (::fstatat(open_folder.get(), ".ignore", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+          if (SharedRules rules = load_at(open_folder.get(), ".ignore", path))
+            ignores_.push_back(layer(std::move(rules), end, 0, &ignores_));
+        }
+      }
+      const size_t slash = match_.find('/', end);
+      const std::string name = match_.substr(end, slash - end);
+      if (switches_.hidden && name.front() == '.') return false;
+      const Verdict own = switches_.ignore_files ? verdict_between(ignores_, 0, end, name) : Verdict::none;
+      if (own == Verdict::ignore) return false;
+      if (own == Verdict::none && !git_ignored) git_ignored = git_ignores_between(end, name);
+      end = slash + 1;
+      path.append(name).push_back('/');
+      if (open_folder.get() >= 0 && end < match_.size()) {
+        open_folder = fileio::Descriptor(
+            ::openat(open_folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      }
+    }
+    return true;
+  }
+
+  // What the files of `layers` from `first` on say of the folder `name` of
+  // the folder whose path ends at `end` in match_ (which goes on with the
+  // name), the deepest first. Where their anchored rules stand is read
+  // from each file's folder: the way holds few folders.
+  Verdict verdict_between(const std::vector<Layer>& layers, size_t first, size_t end, std::string_view name) const {
+    for (size_t i = layers.size(); i-- > first;) {
+      if (const Verdict v = verdict_between(layers[i], end, name); v != Verdict::none) return v;
+    }
+    return Verdict::none;
+  }
+  Verdict verdict_between(const Layer& layer, size_t end, std::string_view name) const {
+    if (layer.base > end) return Verdict::none;
+    const std::string_view path = std::string_view(match_).substr(layer.base, end + name.size() - layer.base);
+    if (!layer.rules->anchored()) return layer.rules->check(nullptr, path, name, true);
+    const IgnoreRules::Position at = layer.rules->after(path.substr(0, end - layer.base));
+    return layer.rules->check(&at, path, name, true);
+  }
+
+  // Whether git's rules leave out the folder `name` of the folder whose
+  // path ends at `end` in match_, in the repository that holds the root
+  // (a folder above its top is none of its).
+  bool git_ignores_between(size_t end, std::string_view name) const {
+    if (!switches_.gitignore || repositories_.empty()) return false;
+    const Repository& repo = repositories_.back();
+    if (end < repo.base) return false;
+    Verdict v = verdict_between(gitignores_, repo.first_layer, end, name);
+    if (v == Verdict::none && repo.exclude) v = verdict_between(*repo.exclude, end, name);
+    if (v == Verdict::none && repo.global) v = verdict_between(*repo.global, end, name);
+    return v == Verdict::ignore;
   }
 
   // Lists the folder open at `open_folder`, a descriptor of its own not
@@ -388,12 +505,12 @@ class Walker {
   }
 
   // Walks the root and every folder below it that the rules and the
-  // callback let it enter. The folders the walk is in are kept on a stack
-  // of their own, not on the program's, so that a tree of any depth is
-  // walked.
-  void walk_folders() {
+  // callback let it enter (`git_ignored`: git's rules leave the root out).
+  // The folders the walk is in are kept on a stack of their own, not on
+  // the program's, so that a tree of any depth is walked.
+  void walk_folders(bool git_ignored) {
     std::vector<Open> stack;
-    if (std::optional<Open> root = directory(1, false)) stack.push_back(std::move(*root));
+    if (std::optional<Open> root = directory(1, git_ignored)) stack.push_back(std::move(*root));
     while (!stack.empty()) {
       Open& open = stack.back();
       full_.resize(open.full_len);

@@ -41,10 +41,20 @@
 // repository tracks are asked for (Tracked::nested_files). The `.ignore` files and the hidden rule apply to tracked
 // files as to any other.
 //
-// Always: the root itself is walked whatever its name or the rules say
-// (though git lists no untracked file of a folder its rules leave out);
-// the `.ignore` files of the root's ancestors never apply, nor does any
-// ignore file above the top of its work tree; entries named `.git` are
+// A root below the analysed folder (`Switches::analysed`: JavaScript's
+// `src`) is walked as the walk from the analysed folder would walk it: the
+// `.ignore` files of the folders from the analysed folder down to the
+// root's parent apply, each from its own folder (anchored rules included),
+// as git applies a parent folder's `.gitignore` (git's own files of those
+// folders are read as the files above the root, below); a folder of that
+// way, the root included, that the hidden rule or a `.ignore` file leaves
+// out leaves the walk empty, and one git's rules leave out leaves it the
+// files git tracks.
+//
+// Always: the analysed folder itself is walked whatever its name or the
+// rules say (though git lists no untracked file of a folder its rules
+// leave out); the `.ignore` files above the analysed folder never apply,
+// nor does any ignore file above the top of its work tree; entries named `.git` are
 // never visited; symbolic
 // links are reported as such and never followed, and an ignore file that is
 // a symbolic link, wherever it leads, is not read (git refuses those too)
@@ -89,6 +99,12 @@ struct Switches {
   // Where the readers of the tree's manifests note those they cannot read
   // (none: passed over). The walk itself notes nothing there.
   api::UnreadManifests* manifests = nullptr;
+  // The analysed folder, where the walk's root lies below it (a source
+  // root): the ignore files of the folders from it down to the root's
+  // parent apply, and the folders of that way are judged as a walk from it
+  // judges them. Empty, or a root that is no path below it as written: the
+  // walk starts at its root alone.
+  std::filesystem::path analysed = {};
 };
 
 enum class EntryType : std::uint8_t { file, directory, symlink, other };

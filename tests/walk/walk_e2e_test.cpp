@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -259,6 +260,71 @@ TEST(WalkUnreached, AnIgnoreFileThatIsALinkIsNamedOnceAndNotRead) {
                            "read, so its rules do not apply: a symbolic link, not a regular file)\n"),
               std::string::npos)
         << where << "\n" << ran.err;
+  }
+}
+
+// The ignore files of the analysed folder reach the files a language walks
+// from a folder below it (JavaScript's and TypeScript's `src`) as they
+// reach those the walk of the analysed folder meets, each from its own
+// folder (anchored rules, negations and a rule that leaves out the whole
+// source folder included); Python's src layout is walked from the top. Run
+// from the tree, from another folder and from `/`.
+TEST(WalkBelowTheAnalysedFolder, ItsIgnoreFilesLeaveOutWhatTheyList) {
+  const struct {
+    const char* name;
+    const char* lang;  // "js", "ts", "py"
+    const char* ignore_file;
+    const char* rules;
+    bool git;
+    std::vector<std::string> kept;  // of x, y, z
+  } cases[] = {
+      {"a path", "js", ".ignore", "src/y.js\n", false, {"x", "z"}},
+      {"every file of the extension", "js", ".ignore", "*.js\n", false, {}},
+      {"an anchored path", "js", ".ignore", "/src/y.js\n", false, {"x", "z"}},
+      {"an anchored path that names another folder", "js", ".ignore", "/y.js\n", false, {"x", "y", "z"}},
+      {"a negation", "js", ".ignore", "src/*.js\n!src/z.js\n", false, {"z"}},
+      {"the source folder", "js", ".ignore", "src/\n", false, {}},
+      {"a path, in TypeScript", "ts", ".ignore", "src/y.ts\n", false, {"x", "z"}},
+      {"an anchored negation, in TypeScript", "ts", ".ignore", "*.ts\n!/src/x.ts\n", false, {"x"}},
+      {"a path, in Python's src layout", "py", ".ignore", "src/pkg/y.py\n", false, {"x", "z"}},
+      {"the source folder in .gitignore, untracked", "js", ".gitignore", "/src\n", true, {}},
+      {"a path in .gitignore", "ts", ".gitignore", "src/y.ts\n", true, {"x", "z"}},
+  };
+  for (const auto& one : cases) {
+    e2e::Scratch scratch;
+    const fs::path tree = scratch / "t";
+    const std::string lang = one.lang;
+    const std::string folder = lang == "py" ? "src/pkg/" : "src/";
+    if (lang == "js") e2e::write(tree / "package.json", "{\"name\": \"t\"}\n");
+    if (lang == "ts") e2e::write(tree / "tsconfig.json", "{}\n");
+    if (lang == "py") {
+      e2e::write(tree / "pyproject.toml", "[project]\nname = \"t\"\n");
+      e2e::write(tree / "src/pkg/__init__.py", "");
+    }
+    for (const char* base : {"x", "y", "z"}) {
+      const std::string text = lang == "py" ? "from pkg import y\n" : "import \"./y\";\nexport const a = 1;\n";
+      e2e::write(tree / (folder + base + "." + lang), text);
+    }
+    e2e::write(tree / one.ignore_file, one.rules);
+    // A document beside them: the run has a graph where they are all left out.
+    e2e::write(tree / "README.md", "# t\n");
+    if (one.git) git_walked(tree, {"init", "-q"});
+    const struct {
+      const char* name;
+      fs::path cwd;
+      std::string input;
+    } runs[] = {{"from the tree", tree, "."}, {"from another folder", scratch.path(), "t"}, {"from /", "/", tree.string()}};
+    for (const auto& run : runs) {
+      const Outcome ran = e2e::vorlix(
+          run.cwd,
+          cat({"report", run.input, "--output.json.path", "-", "--output.html.path", "/dev/null"}, e2e::kGitFacts));
+      EXPECT_EQ(ran.status, 0) << one.name << ", " << run.name << "\n" << ran.err;
+      for (const char* base : {"x", "y", "z"}) {
+        const std::string id = "\"{target}/" + folder + base + "." + lang + "\"";
+        const bool kept = std::find(one.kept.begin(), one.kept.end(), base) != one.kept.end();
+        EXPECT_EQ(ran.out.find(id) != std::string::npos, kept) << one.name << ", " << run.name << ": " << id;
+      }
+    }
   }
 }
 

@@ -43,8 +43,12 @@ const TSLanguage* javascript_grammar(std::string_view) { return grammars::by_nam
 std::vector<std::string> kept_files(const std::filesystem::path& root, const std::filesystem::path& source_root,
                                     const Options& options, std::string_view lang,
                                     std::vector<api::LeftOutFile>& left_out) {
-  std::vector<std::string> files = shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, options.switches,
-                                                        options.walk_extensions);
+  // Walked as the walk from the analysed folder would walk it: the ignore
+  // files on the way down to the source root apply.
+  walker::Switches switches = options.switches;
+  switches.analysed = root;
+  std::vector<std::string> files =
+      shared::graph_source_files(source_root, cfg::skip_lists().skip_dirs, switches, options.walk_extensions);
   fileio::UnlinkedReader reader;
   std::erase_if(files, [&](const std::string& file) {
     using Why = api::LeftOutFile::Why;

@@ -387,6 +387,93 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
   }
 }
 
+// From up to two folders below the analysed one (its top), those git's
+// rules leave out among them, with some files added whatever the rules say,
+// a walk told the analysed folder lists what `git ls-files --cached
+// --others --exclude-standard` lists at the top below that folder: the
+// ignore files of the folders on the way down apply, and a folder of the
+// way they leave out keeps only its tracked files.
+TEST_F(GitAgreement, WalkFromBelowTheAnalysedFolderListsWhatGitListsOfItFromTheTop) {
+  constexpr size_t kFoldersASeed = 2;
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds / 3; ++seed) {
+    std::ostringstream log;
+    TreeMaker maker = fill(seed, log);
+    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
+    std::vector<fs::path> folders;
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+      } else if (it->is_symlink()) {
+        continue;
+      } else if (it->is_directory()) {
+        folders.push_back(it->path());
+      } else if (it->is_regular_file() && maker.chance(25)) {
+        add.push_back(it->path().lexically_relative(repo).string());
+      }
+    }
+    if (add.size() > 4) {
+      int status = 0;
+      const std::string added = git(repo, user, add, &status);
+      ASSERT_EQ(status, 0) << added;
+    }
+    std::shuffle(folders.begin(), folders.end(), std::mt19937(seed));
+    api::TrackedFiles files{repo.string(), listed_by_git({})};
+    std::sort(files.paths.begin(), files.paths.end());
+    const std::set<std::string> all = sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"}));
+    for (size_t at = 0; at < std::min(folders.size(), kFoldersASeed); ++at) {
+      const std::string below = folders[at].lexically_relative(repo).string() + "/";
+      std::set<std::string> expected;
+      for (const std::string& path : all)
+        if (path.starts_with(below)) expected.insert(path.substr(below.size()));
+      api::Tracked tracked([&] { return files; });
+      Switches switches{true, false, false};
+      switches.tracked = &tracked;
+      switches.analysed = repo;
+      expect_walk_in(folders[at], expected, switches, seed, log);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The same random rules written as `.ignore` files, with every switch on:
+// a walk from a folder below the analysed one, told of it, lists what the
+// walk of the analysed folder lists below that folder, hidden folders and
+// those the rules leave out on the way included.
+TEST_F(GitAgreement, IgnoreFilesOnTheWayDownApplyAsToTheWalkOfTheAnalysedFolder) {
+  for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds / 3; ++seed) {
+    std::ostringstream log;
+    fill(seed, log);
+    std::vector<fs::path> folders;
+    std::vector<fs::path> renamed;
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+      } else if (it->is_symlink()) {
+        continue;
+      } else if (it->is_directory()) {
+        folders.push_back(it->path());
+      } else if (it->path().filename() == ".gitignore") {
+        renamed.push_back(it->path());
+      }
+    }
+    for (const fs::path& file : renamed) fs::rename(file, file.parent_path() / ".ignore");
+    const Switches all_on{false, true, true};
+    std::set<std::string> whole;
+    for (const std::string& p : plugins::walker::source_files(repo, {}, all_on, kExtensions, user))
+      whole.insert(p.substr(repo.string().size() + 1));
+    for (const fs::path& folder : folders) {
+      const std::string below = folder.lexically_relative(repo).string() + "/";
+      std::set<std::string> expected;
+      for (const std::string& path : whole)
+        if (path.starts_with(below)) expected.insert(path.substr(below.size()));
+      Switches switches = all_on;
+      switches.analysed = repo;
+      expect_walk_in(folder, expected, switches, seed, log);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // Ignore files of hundreds of rules each (negations, rules for folders
 // only, anchored rules, `**` at the start, in the middle and at the end,
 // classes, escapes, runs of `?` after a star, whose readings are many, and
