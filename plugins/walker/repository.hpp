@@ -32,18 +32,27 @@ std::optional<WorkTree> enclosing_work_tree(const std::filesystem::path& root);
 // git folder, or names a common folder that cannot be told.
 std::optional<std::filesystem::path> exclude_file(const std::filesystem::path& dot_git);
 
-// The `info` folder that holds the exclude file at `exclude` (as
-// exclude_file gives it), reached as git reaches it but with no link
-// followed at its own name, opened O_PATH: a negative descriptor where it
-// cannot be (a link there is passed over, as the walk passes over nothing).
-fileio::Descriptor open_exclude_folder(const std::filesystem::path& exclude);
+// Where the exclude file at `exclude` (as exclude_file gives it) is read
+// from, found as git finds it: the links on its way followed, at its own
+// name and at `info` too, wherever they lead, inside the repository or out
+// of it.
+struct ExcludePlace {
+  // The real folder that holds the file (opened O_PATH) and the file's name
+  // there; no folder where nothing is there to read (no file, a link that
+  // leads nowhere: git reads none either) or where it is refused.
+  fileio::Descriptor folder{-1};
+  std::string name;
+  // Why it is not read, where git's reading cannot be followed safely or at
+  // all: a folder (git refuses to run), a named pipe or a device (never
+  // opened: git would wait on a pipe), a place the system makes (under
+  // /proc, /dev or /sys), links that loop.
+  std::optional<error::Error> refusal;
+};
+ExcludePlace place_exclude(const std::filesystem::path& exclude);
 
-// The text of the exclude file in the `info` folder open at `info`
-// (open_exclude_folder), with no link followed at its name: a link there is
-// passed over (nothing), and what is read is judged on the descriptor it is
-// read from; anything else that is no regular file, a named pipe say, is
-// never opened, and is an error that says what it is ("a named pipe, not a
-// regular file").
-error::Result<std::optional<std::string>> read_exclude_at(int info);
+// The text of the exclude file at `place`, read from its folder with no
+// link followed at its name: what is read is judged on the descriptor it is
+// read from. Its refusal where it has one.
+error::Result<std::optional<std::string>> read_exclude(const ExcludePlace& place);
 
 }  // namespace plugins::walker

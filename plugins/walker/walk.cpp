@@ -249,9 +249,12 @@ class Walker {
     Repository repo{gitignores_.size(), std::nullopt, std::nullopt, base, {}};
     if (level > 0) repo.nested_top = top.native();
     if (auto exclude = exclude_file(dot_git)) {
-      if (const fileio::Descriptor info = open_exclude_folder(*exclude); info.get() >= 0) {
-        const auto read = [&] { return read_exclude_at(info.get()); };
-        if (SharedRules rules = kept_or_read(key_at(info.get(), "exclude"), read, exclude->native(), "", false))
+      const ExcludePlace place = place_exclude(*exclude);
+      if (place.folder.get() >= 0 || place.refusal) {
+        const auto read = [&] { return read_exclude(place); };
+        std::optional<api::KeptIgnoreFiles::Key> key;
+        if (place.folder.get() >= 0) key = key_at(place.folder.get(), place.name);
+        if (SharedRules rules = kept_or_read(std::move(key), read, exclude->native(), "", false))
           repo.exclude = layer(std::move(rules), base, level);
       }
     }

@@ -474,6 +474,67 @@ TEST_F(GitAgreement, IgnoreFilesOnTheWayDownApplyAsToTheWalkOfTheAnalysedFolder)
   }
 }
 
+// The repository's info/exclude file, or its `info` folder, that is a
+// symbolic link is read where it leads, as git reads it: to a file of the
+// work tree, to one outside the repository, through a linked `info`
+// folder; a link that leads nowhere gives no rules, without a word, as git
+// gives none. Where git's reading cannot be followed (a folder, which git
+// refuses to run with; a named pipe, on which git would wait) the walk
+// applies none and names the file once, as one it cannot read.
+TEST_F(GitAgreement, AnExcludeFileThatIsALinkIsReadWhereItLeadsAsGitReadsIt) {
+  const fs::path outside = tree / "outside";
+  fs::create_directories(outside / "info");
+  std::ofstream(outside / "rules") << "b.py\n";
+  std::ofstream(outside / "info/exclude") << "d/\n";
+  fs::create_directories(outside / "folder");
+  ASSERT_EQ(::mkfifo((outside / "pipe").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string link;  // where .git/info/exclude leads ("info:…": the `info` folder instead)
+    std::set<std::string> kept;
+    bool named;  // the walk names it as one it cannot read (git cannot run)
+  } cases[] = {
+      {"a file of the work tree", "../../rules.txt", {"b.py", "d/c.py"}, false},
+      {"a file outside the repository", (outside / "rules").string(), {"a.py", "d/c.py"}, false},
+      {"a linked info folder", "info:" + (outside / "info").string(), {"a.py", "b.py"}, false},
+      {"nothing", (outside / "missing").string(), {"a.py", "b.py", "d/c.py"}, false},
+      {"a folder", (outside / "folder").string(), {"a.py", "b.py", "d/c.py"}, true},
+      {"a named pipe", (outside / "pipe").string(), {"a.py", "b.py", "d/c.py"}, true},
+  };
+  for (const auto& one : cases) {
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.path().filename() != ".git") fs::remove_all(entry.path());
+    fs::remove_all(repo / ".git/info");
+    for (const char* file : {"a.py", "b.py", "d/c.py"}) {
+      fs::create_directories((repo / file).parent_path());
+      std::ofstream(repo / file) << "x";
+    }
+    std::ofstream(repo / "rules.txt") << "a.py\n";
+    if (one.link.starts_with("info:")) {
+      fs::create_symlink(one.link.substr(5), repo / ".git/info");
+    } else {
+      fs::create_directories(repo / ".git/info");
+      fs::create_symlink(one.link, repo / ".git/info/exclude");
+    }
+    if (!one.named) {
+      EXPECT_EQ(sources_among(listed_by_git({"--others", "--exclude-standard"})), one.kept) << one.name;
+    }
+    api::Unreached unreached;
+    Switches switches{true, false, false};
+    switches.unreached = &unreached;
+    std::ostringstream log;
+    expect_walk(one.kept, switches, 0, log);
+    std::string named;
+    for (const auto& [path, why] : unreached.entries()) named += path + " (" + why + ")\n";
+    if (one.named) {
+      EXPECT_EQ(unreached.entries().size(), 1U) << one.name << "\n" << named;
+      EXPECT_TRUE(unreached.entries().contains((repo / ".git/info/exclude").string())) << one.name << "\n" << named;
+    } else {
+      EXPECT_TRUE(unreached.entries().empty()) << one.name << "\n" << named;
+    }
+  }
+}
+
 // Ignore files of hundreds of rules each (negations, rules for folders
 // only, anchored rules, `**` at the start, in the middle and at the end,
 // classes, escapes, runs of `?` after a star, whose readings are many, and

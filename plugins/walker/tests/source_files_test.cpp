@@ -319,10 +319,10 @@ TEST_F(SourceFiles, IgnoreFilesThatAreLinksAreNamedAndNotRead) {
   }
 }
 
-// The repository's exclude file is read with no link followed at its
-// `info` folder or its own name: one that is a link, or lies in a linked
-// `info` folder, is passed over as a linked ignore file of the tree is.
-TEST_F(SourceFiles, TheExcludeFileIsReadWithNoLinkFollowed) {
+// The repository's exclude file is read as git reads it, through a link at
+// its `info` folder or its own name (ignore files of the tree that are
+// links are not).
+TEST_F(SourceFiles, TheExcludeFileIsReadThroughItsLinksAsGitReadsIt) {
   const struct {
     const char* name;
     void (*make)(const TempTree& t);
@@ -334,13 +334,13 @@ TEST_F(SourceFiles, TheExcludeFileIsReadWithNoLinkFollowed) {
          t.file("p/rules", "a.py\n");
          t.symlink("../../rules", "p/.git/info/exclude");
        },
-       Paths{"a.py", "b.py"}},
+       Paths{"b.py"}},
       {"in an info folder that is a link",
        [](const TempTree& t) {
          t.file("p/held/exclude", "a.py\n");
          t.symlink("../held", "p/.git/info");
        },
-       Paths{"a.py", "b.py"}},
+       Paths{"b.py"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,8 +368,7 @@ TEST_F(SourceFiles, TheExcludeFileIsReadWithNoLinkFollowed) {
 // An ignore file, the repository's exclude file, the global excludes file
 // or the `.git` entry itself may be a FIFO (reading would block) or a link
 // to /dev/zero (reading would never end): each is skipped as an unreadable
-// file is, and noted (but a link in the git folder, which is passed over);
-// the walk finishes.
+// file is, and noted; the walk finishes.
 TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
   for (const bool fifo : {true, false}) {
     TempTree t;
@@ -402,15 +401,17 @@ TEST_F(SourceFiles, IgnoreFilesThatAreNoRegularFilesAreSkipped) {
     EXPECT_EQ(walk("q"), (Paths{"b.py"})) << fifo;
     // The global file (the user's own, noted apart) was refused and noted;
     // q's `.git` names no repository; the exclude file that is a named pipe
-    // and the in-tree ignore files are named too, never opened (git reads
-    // no linked ignore file of the tree), and the exclude file that is a
-    // link passed over.
+    // or a link to a device and the in-tree ignore files are named too,
+    // never opened (git reads no linked ignore file of the tree).
     const std::string why = "cannot be read, so its rules do not apply: " +
                             std::string(fifo ? "a named pipe" : "a character device") + ", not a regular file";
     const std::string tree_why =
         fifo ? why : "cannot be read, so its rules do not apply: a symbolic link, not a regular file";
     std::map<std::string, std::string> tree_entries;
-    if (fifo) tree_entries.emplace((t / "p/.git/info/exclude").string(), why);
+    tree_entries.emplace((t / "p/.git/info/exclude").string(),
+                         fifo ? why
+                              : "cannot be read, so its rules do not apply: a link to /dev/zero, under /dev, which is "
+                                "not read");
     tree_entries.emplace((t / "p/.gitignore").string(), tree_why);
     tree_entries.emplace((t / "p/.ignore").string(), tree_why);
     EXPECT_EQ(unreached.entries(), tree_entries) << fifo;
