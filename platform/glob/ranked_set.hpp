@@ -134,12 +134,9 @@ class RankedSet {
   // kLost: where reading from a state not current leads.
   static constexpr std::uint32_t kDead = 0, kStart = 1, kLost = UINT32_MAX;
 
-  // A pattern matched alone, and one the automaton holds, kept as written
-  // for the day it is (by a large automaton alone): the bytes it shares
-  // with the one kept before are not kept again (kept_text_ holds the rest
-  // of each, one after another).
   // A pattern matched alone: a long one compiled when added, the others
-  // when first tried (their text in alone_text_ till then).
+  // when first tried (their text in alone_text_, from `begin` for `size`
+  // bytes, till then).
   struct Alone {
     std::unique_ptr<Pattern> pattern;
     std::int32_t rank;
@@ -157,6 +154,10 @@ class RankedSet {
     std::uint32_t one_of;
     ByteBits all;
   };
+  // A pattern the automaton holds, kept as written for the day it is
+  // matched alone (by a large automaton alone): the bytes it shares with
+  // the one kept before are not kept again (kept_text_ holds the rest of
+  // each, one after another).
   struct Kept {
     std::int32_t rank;
     // Of a pattern no longer than kLongPattern: its bytes, and those it
