@@ -56,15 +56,19 @@
 // leave out); the `.ignore` files above the analysed folder never apply,
 // nor does any ignore file above the top of its work tree; entries named `.git` are
 // never visited; symbolic
-// links are reported as such and never followed, and an ignore file that is
-// a symbolic link, wherever it leads, is not read (git refuses those too)
-// but noted as one that cannot be read; patterns match
+// links are reported as such and never followed, and an ignore file of the
+// tree that is a symbolic link, wherever it leads, is not read (git refuses
+// those too) but noted as one that cannot be read (the repository's
+// info/exclude, no file of the tree, is read through its links as git
+// reads it: see repository.hpp); patterns match
 // case-sensitively. The root is opened by its path, every folder below it
 // from the folder above, held open, name by name with no link followed
 // (one swapped for a link meanwhile is not entered), and the ignore files
 // are read from the folder that holds them the same way (the `.gitignore`
 // files above the root from the folders on the way down from the work
-// tree's top, reached so from its real path): the walk reaches a path of
+// tree's top, reached so from its real path, and the `.ignore` files above
+// it from the analysed folder, opened by its path as the root is): the
+// walk reaches a path of
 // any length. A folder the walk would enter but cannot list (no
 // permission) and an ignore file it cannot read (a link, a named pipe so
 // named, one it may not read) are noted where the switches say (`unreached`) and
