@@ -328,6 +328,47 @@ TEST(WalkBelowTheAnalysedFolder, ItsIgnoreFilesLeaveOutWhatTheyList) {
   }
 }
 
+// The repository's info/exclude that is a link is read where it leads, as
+// git reads it, also out of the checkout; one that leads to a named pipe
+// is never opened (git would wait on it) and is named once, however many
+// walks met it. From the checkout, from another folder and from `/`.
+TEST(WalkUnreached, AnExcludeFileThatIsALinkIsReadAsGitReadsIt) {
+  e2e::Scratch scratch;
+  const fs::path co = scratch / "co";
+  fs::create_directories(co);
+  git_walked(co, {"init", "-q"});
+  e2e::write(co / "setup.py", "");
+  e2e::write(co / "a.py", "import os\n");
+  e2e::write(co / "gen.py", "x = 1\n");
+  e2e::write(scratch / "rules", "gen.py\n");
+  ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+  const fs::path exclude = co / ".git/info/exclude";
+  for (const bool pipe : {false, true}) {
+    fs::remove(exclude);
+    fs::create_symlink(scratch / (pipe ? "pipe" : "rules"), exclude);
+    const struct {
+      fs::path cwd;
+      std::string input;
+    } runs[] = {{co, "."}, {scratch.path(), "co"}, {"/", co.string()}};
+    for (const auto& run : runs) {
+      const Outcome ran = e2e::vorlix(
+          run.cwd, cat({"report", run.input, "--output.json.path", "-", "--output.html.path", "/dev/null"},
+                       e2e::kGitFacts));
+      EXPECT_EQ(ran.status, 0) << run.cwd << "\n" << ran.err;
+      EXPECT_EQ(ran.out.find("gen.py") != std::string::npos, pipe) << run.cwd;
+      if (pipe) {
+        EXPECT_EQ(occurrences(ran.err, "⚠"), 1U) << run.cwd << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(".git/info/exclude (cannot be read, so its rules do not apply: a named pipe, not a "
+                               "regular file)"),
+                  std::string::npos)
+            << run.cwd << "\n" << ran.err;
+      } else {
+        EXPECT_EQ(ran.err.find("⚠"), std::string::npos) << run.cwd << "\n" << ran.err;
+      }
+    }
+  }
+}
+
 // A folder deeper than the system lets a path be opened by in one call, and
 // a file whose own path passes that bound, are walked and read from the
 // folders the walk holds: the file is analysed and gated, nothing is said
