@@ -737,6 +737,35 @@ TEST_F(SourceFiles, TrackedFilesOfAWalkBelowTheAnalysedFolder) {
   EXPECT_EQ(walk_noting(tree, "p", kAll, tracked).files, (Paths{"src/gen.py", "sub/lib.py"}));
 }
 
+// A walk from a folder below the analysed one, told of it, applies the
+// `.ignore` files of the folders on the way, each from its own folder,
+// also across a repository of its own on that way, whose own `.gitignore`
+// files apply there and the outer checkout's do not; outside every
+// repository a `.gitignore` is nobody's rules. Not told, it starts at its
+// root alone.
+TEST_F(SourceFiles, AWalkBelowTheAnalysedFolderTakesTheIgnoreFilesOnItsWay) {
+  tree.repository("p");
+  tree.file("p/.ignore", "/sub/src/a.py\nd.py\n");
+  tree.file("p/.gitignore", "b.py\n");
+  tree.repository("p/sub");
+  tree.file("p/sub/.ignore", "!d.py\n");
+  tree.file("p/sub/.gitignore", "c.py\n");
+  tree.file("q/.ignore", "src/a.py\n");
+  tree.file("q/.gitignore", "b.py\n");
+  for (const char* folder : {"p/sub/src/", "q/src/"}) {
+    for (const char* file : {"a.py", "b.py", "c.py", "d.py", "e.py"}) tree.file(std::string(folder) + file);
+  }
+  Switches below = kAll;
+  below.analysed = tree / "p";
+  EXPECT_EQ(find("p/sub/src", below), (Paths{"b.py", "d.py", "e.py"}));
+  below.analysed = tree / "q";
+  EXPECT_EQ(find("q/src", below), (Paths{"b.py", "c.py", "d.py", "e.py"}));
+  // A path that names no folder above the root as written is no way down.
+  below.analysed = tree / "p/../p";
+  EXPECT_EQ(find("p/sub/src", below), (Paths{"a.py", "b.py", "d.py", "e.py"}));
+  EXPECT_EQ(find("q/src"), (Paths{"a.py", "b.py", "c.py", "d.py", "e.py"}));
+}
+
 // The files git tracks are asked for when git's rules first leave an entry
 // out, once for all the walks that share them; a walk that meets no such
 // entry asks nothing.
