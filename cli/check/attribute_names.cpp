@@ -1,9 +1,15 @@
 #include "cli/check/attribute_names.hpp"
 
+#include <algorithm>
+
 #include "cli/config/languages.hpp"
 #include "cli/dispatch.hpp"
+#include "graph/builtin/catalogue.hpp"
 #include "graph/builtin/specs.hpp"
 #include "graph/cycles/cycles.hpp"
+#include "graph/registry/math.hpp"
+#include "platform/cel/cel.hpp"
+#include "plugin-api/texts.hpp"
 #include "plugin-api/registry.hpp"
 
 namespace cli::check {
@@ -62,16 +68,46 @@ ProjectNames project_names(const config::Config& config) {
 const BuiltinNames& builtin_names() {
   static const BuiltinNames names = [] {
     BuiltinNames out;
+    const graph::builtin::Builtin& catalogue = graph::builtin::builtin_catalogue();
     for (const auto& [key, spec] : graph::builtin::builtin_node_attributes().first) out.common.insert(key);
-    for (const auto& [key, spec] : graph::builtin::builtin_coupling_attributes().first) out.common.insert(key);
-    out.common.emplace(graph::cycles::kCycleAttribute);
+    NameSet every;
+    for (const auto& [key, spec] : graph::builtin::builtin_coupling_attributes().first) every.insert(key);
+    every.emplace(graph::cycles::kCycleAttribute);
+    out.common.insert(every.begin(), every.end());
+    // Each derived metric with the names its formula reads.
+    std::vector<std::pair<std::string, std::vector<std::string>>> derived;
+    for (const auto& [key, field] : catalogue.fields) {
+      if (!field.formula_cel) continue;
+      cel::Environment env;
+      graph::registry::register_math_functions(env);
+      auto program = env.compile(*field.formula_cel);
+      if (!program) api::embedded_fault(graph::builtin::kCatalogueText, program.error().message());
+      derived.emplace_back(key, program->variables());
+    }
     const std::map<std::string, toml::table> no_project;
     for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
       const std::string_view lang = plugin->name();
       NameSet& own = out.languages[std::string(lang)];
-      for (const api::LevelView& level : plugin_levels(lang, config::merged_plugin_table(lang, no_project))) {
+      const toml::table table = config::merged_plugin_table(lang, no_project);
+      for (const api::LevelView& level : plugin_levels(lang, table)) {
         if (level.name != "files") continue;
         for (const auto& [key, spec] : level.node_attributes) own.insert(key);
+      }
+      own.insert(every.begin(), every.end());
+      if (table["halstead"].is_table() && table["loc"].is_table()) {
+        for (const auto& [key, field] : catalogue.ast) own.insert(key);
+      }
+      // A derived metric is written where all it reads is, which may take
+      // another derived one.
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [key, reads] : derived) {
+          if (own.contains(key)) continue;
+          if (std::all_of(reads.begin(), reads.end(), [&](const std::string& name) { return own.contains(name); })) {
+            own.insert(key);
+            grew = true;
+          }
+        }
       }
     }
     return out;
@@ -101,9 +137,11 @@ Unread UnboundNames::judge(std::string_view lang, std::string_view rule, std::st
 
 bool UnboundNames::known_to(std::string_view lang, std::string_view name) const {
   if (defines(project_.metrics, "base", name) || defines(project_.metrics, lang, name)) return true;
+  const BuiltinNames& builtin = builtin_names();
+  const auto own = builtin.languages.find(lang);
+  if (own != builtin.languages.end() ? own->second.contains(name) : builtin.common.contains(name)) return true;
   const auto snapshot = languages_.find(std::string(lang));
-  if (snapshot != languages_.end() && level_holds(snapshot->second, name)) return true;
-  return builtin_names().common.contains(name) || defines(builtin_names().languages, lang, name);
+  return snapshot != languages_.end() && level_holds(snapshot->second, name);
 }
 
 bool UnboundNames::known_elsewhere(std::string_view name) const {

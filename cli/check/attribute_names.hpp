@@ -37,29 +37,37 @@ struct ProjectNames {
 // The project's names of `config`, whatever languages a run analyses.
 ProjectNames project_names(const config::Config& config);
 
-// The names a node may hold a value of as built in. Built once.
+// The names a node of each language may hold a value of as built in.
+// Built once.
 struct BuiltinNames {
-  // Those of every language: the catalogue's metrics, the coupling values
-  // and the cycle a node is in.
+  // What the catalogue writes, for a language no plugin is registered for
+  // (a snapshot read back): its metrics, the coupling values and the cycle
+  // a node is in.
   NameSet common;
-  // Language → the attributes of its files level, for every registered one.
+  // Language → what its files hold as built in, for every registered one:
+  // the attributes of its files level; the coupling values and the cycle
+  // every language's graph gives; the catalogue's measured counts where
+  // its table configures the measuring of code (`halstead` and `loc`: a
+  // Markdown document is read by a scanner of its own, and holds no
+  // `sloc` nor `cyclomatic`); and each of the catalogue's derived metrics
+  // whose formula reads only what the language writes.
   std::map<std::string, NameSet, std::less<>> languages;
 };
 const BuiltinNames& builtin_names();
 
-// What a rule's failure to read a name on a file of a language says.
+// What a name a rule reads is, where the rule is judged for a language.
 enum class Unread {
-  kLacked,     // the file lacks a value of a name its language knows
+  kLacked,     // a name the language knows: a file may lack its value
   kElsewhere,  // only other languages write it, and the rule is set for this one alone
   kUnknown,    // nothing defines it
 };
 
-// Tells the names the check rules of a run read unbound. A name is known
-// to a language when its configuration (built in, or the project's metrics
-// of `[plugins.base]` and of its own table) defines it, its level declares
-// it, or a file of it holds it; a rule of `[plugins.base]` may also read
-// what any other language knows, analysed by the run or not. Asked of
-// failures alone, each name of a language once a run.
+// Tells the names the check rules of a run read. A name is known to a
+// language when its configuration (built in, or the project's metrics of
+// `[plugins.base]` and of its own table) defines it, its level declares it,
+// or a file of it holds it; a rule of `[plugins.base]` may also read what
+// any other language knows, analysed by the run or not. Asked of each name
+// a rule reads, once per language the rule is judged in.
 class UnboundNames {
  public:
   UnboundNames(const std::map<std::string, graph::LanguageSnapshot>& languages, const ProjectNames& project);

@@ -88,11 +88,13 @@ std::optional<bool> one_folders_files(const graph::Snapshot& baseline, const gra
 }
 
 // The place a snapshot records for its folder in its checkout, as bytes;
-// none where it records none (or one that is no record).
+// none where it records none, or one that is not used (one that is no
+// record, or no plain path below the top: used_place, whose warning the
+// run gives where it reads the snapshot).
 std::optional<std::string> recorded_place(const graph::Snapshot& snapshot) {
-  std::optional<std::string> place = recorded_prefix(snapshot);
-  if (place && place->empty()) return std::nullopt;
-  return place;
+  UsedPlace place = used_place(snapshot, {});
+  if (place.refused || place.prefix.empty()) return std::nullopt;
+  return std::move(place.prefix);
 }
 
 // Whether two runs are one folder's: by their places in their checkouts

@@ -108,6 +108,36 @@ std::optional<std::string> recorded_prefix(const graph::Snapshot& snapshot) {
   return prefix_from_record(snapshot.git->prefix_bytes);
 }
 
+UsedPlace used_place(const graph::Snapshot& snapshot, std::string_view whose) {
+  UsedPlace place;
+  std::optional<std::string> recorded = recorded_prefix(snapshot);
+  if (!recorded) {
+    place.refused = "⚠ " + std::string(whose) + " records the bytes of its folder's place in its git checkout as '" +
+                    shown_place(snapshot.git->prefix_bytes) + "', which is no percent-encoded text" +
+                    std::string(kNotUsed);
+    return place;
+  }
+  if (plain_prefix(*recorded)) {
+    place.prefix = std::move(*recorded);
+    return place;
+  }
+  place.refused = "⚠ " + std::string(whose) + " records its folder's place in its git checkout as '" +
+                  shown_place(*recorded) + "', which is no plain path below the checkout's top" +
+                  std::string(kNotUsed);
+  return place;
+}
+
+std::optional<std::string> refused_reference(const graph::Snapshot& snapshot, std::string_view whose) {
+  if (!snapshot.git) return std::nullopt;
+  const bool commit = !snapshot.git->commit.empty();
+  const std::string& reference = commit ? snapshot.git->commit : snapshot.git->branch;
+  if (reference.empty() || plain_prefix(reference)) return std::nullopt;
+  const std::string_view what = commit ? "commit" : "branch";
+  return "⚠ " + std::string(whose) + " records its " + std::string(what) + " as '" + shown_place(reference) +
+         "', which is no name git gives a " + std::string(what) +
+         ": the report page links none of its files to their git host";
+}
+
 CheckoutPlace checkout_place(const std::filesystem::path& tree, const graph::Snapshot& snapshot) {
   CheckoutPlace place;
   if (!tree.empty()) {
@@ -118,20 +148,8 @@ CheckoutPlace checkout_place(const std::filesystem::path& tree, const graph::Sna
     place.prefix.clear();
     return place;
   }
-  std::optional<std::string> recorded = recorded_prefix(snapshot);
-  if (!recorded) {
-    place.refused = "⚠ the snapshot records the bytes of its folder's place in its git checkout as '" +
-                    shown_place(snapshot.git->prefix_bytes) + "', which is no percent-encoded text" +
-                    std::string(kNotUsed);
-    return place;
-  }
-  if (plain_prefix(*recorded)) {
-    place.prefix = std::move(*recorded);
-    return place;
-  }
-  place.refused = "⚠ the snapshot records its folder's place in its git checkout as '" + shown_place(*recorded) +
-                  "', which is no plain path below the checkout's top" + std::string(kNotUsed);
-  return place;
+  UsedPlace used = used_place(snapshot, "the snapshot");
+  return CheckoutPlace{std::move(used.prefix), std::move(used.refused)};
 }
 
 std::string from_checkout_top(std::string_view prefix, std::string_view relative) {

@@ -55,6 +55,26 @@ std::optional<std::string> prefix_from_record(std::string_view record);
 // not one (prefix_from_record).
 std::optional<std::string> recorded_prefix(const graph::Snapshot& snapshot);
 
+// The place a snapshot records, as it is used: `prefix` the recorded
+// place where it is a plain path below the top (empty where none is
+// recorded), else empty, with the warning that it is not used, naming it
+// and `whose` record it is ("the snapshot", "the baseline"): not a plain
+// path below the top, or a record that is not one. A run says it once
+// wherever it uses the place (the formats of `check` and `report`, the
+// report page, the judging of a baseline as the folder's past).
+struct UsedPlace {
+  std::string prefix;
+  std::optional<std::string> refused;
+};
+UsedPlace used_place(const graph::Snapshot& snapshot, std::string_view whose);
+
+// The warning that the reference the report page names a snapshot's files
+// at on their git host, its commit, else its branch, is no name git gives
+// one (not a plain path: "..", "." or an empty segment, a control), so
+// that the page links none of its files there; none where it is one, or
+// the snapshot records no git facts. `whose` as for used_place.
+std::optional<std::string> refused_reference(const graph::Snapshot& snapshot, std::string_view whose);
+
 // The place by which an analysis names its files from the top.
 struct CheckoutPlace {
   // Found from the analysed folder `tree`, or, for a snapshot read back

@@ -111,10 +111,22 @@ CommandResult run_check(Check options) {
     for (const std::string& warning : judged.warnings) api::log_error(warning);
   }
 
+  // Only the formats that a code-scanning page reads name a file from the
+  // top of the checkout, and a baseline is judged the folder's past by the
+  // places the two runs record there; what they cannot use is said once.
+  const bool from_top = options.output_format == OutputFormat::github ||
+                        options.output_format == OutputFormat::sarif ||
+                        options.output_format == OutputFormat::codequality;
+  check::CheckoutPlace place;
+  if (from_top || options.baseline) {
+    place = check::checkout_place(analysis->path_roots.tree, analysis->snapshot);
+    if (place.refused) api::log_info(*place.refused);
+  }
   std::optional<std::vector<graph::Violation>> baseline;
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
     if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
+    if (auto refused = check::used_place(*loaded, "the baseline").refused) api::log_info(*refused);
     if (auto warning = check::other_folder_warning(*loaded, analysis->snapshot)) {
       api::log_error(*warning);
     }
@@ -131,14 +143,7 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
-  // Only the formats that a code-scanning page reads name a file from the
-  // top of the checkout; what they cannot use is said once.
-  if (gate.format == OutputFormat::github || gate.format == OutputFormat::sarif ||
-      gate.format == OutputFormat::codequality) {
-    check::CheckoutPlace place = check::checkout_place(gate.tree, analysis->snapshot);
-    if (place.refused) api::log_info(*place.refused);
-    gate.checkout_prefix = std::move(place.prefix);
-  }
+  if (from_top) gate.checkout_prefix = std::move(place.prefix);
   // The formats for people are made whole, and what the run says of them
   // (the rules whose texts were cut) is logged before they are printed; the
   // formats for tools are printed as they are made.

@@ -20,20 +20,30 @@ constexpr std::size_t kShownFailure = 200;
 constexpr std::size_t kNamedRules = 5;
 
 std::string failing_warning(const FailingRule& rule) {
-  const std::string id = "⚠ check `" + text::escape_controls(rule.id) + "` judged no file: ";
-  const std::string files = text::counted(rule.files, "file", "files");
-  const std::string first = " (the first " + text::escape_controls(rule.first_file);
-  if (!rule.own_language.empty()) {
-    return id + "it is set for " + text::escape_controls(rule.own_language) + " alone, and its `when` reads `" +
-           text::escape_controls(rule.foreign_name) + "`, which only " +
-           text::listed_escaped(rule.writers, rule.writers.size(), " and ") +
-           (rule.writers.size() == 1 ? " writes" : " write") + ": it failed on " + files + first +
-           "); the gate checks nothing by this rule until it is set where that name is written or its predicate "
-           "is mended";
-  }
-  return id + "its `when` failed on " + files + " and gave true or false on none" + first + ": " +
+  return "⚠ check `" + text::escape_controls(rule.id) + "` judged no file: its `when` failed on " +
+         text::counted(rule.files, "file", "files") + " and gave true or false on none (the first " +
+         text::escape_controls(rule.first_file) + ": " +
          text::escape_controls(text::cut(rule.first_failure, kShownFailure)) +
          "); the gate checks nothing by this rule until its predicate is mended";
+}
+
+std::string unwritten_warning(const UnwrittenName& unwritten) {
+  const std::string id = "⚠ check `" + text::escape_controls(unwritten.id) + "` ";
+  std::vector<std::string> quoted;
+  for (const std::string& name : unwritten.names) quoted.push_back("`" + text::escape_controls(name) + "`");
+  const std::string names = text::listed(quoted, quoted.size(), " and ");
+  const std::string fails = ": it fails on every file where its `when` comes to read " +
+                            std::string(unwritten.names.size() == 1 ? "it" : "them") +
+                            ", and the gate checks nothing by this rule there until ";
+  if (!unwritten.own_language.empty()) {
+    const std::string lang = text::escape_controls(unwritten.own_language);
+    return id + "is set for " + lang + " alone, and its `when` reads " + names + ", which " + lang +
+           " never writes (only " + text::listed_escaped(unwritten.writers, unwritten.writers.size(), " and ") +
+           (unwritten.writers.size() == 1 ? " writes" : " write") + " it)" + fails +
+           "it is set where that name is written or its predicate is mended";
+  }
+  return id + "reads " + names + ", which no language writes and the project does not define" + fails +
+         "its predicate is mended";
 }
 
 // One line for the rules whose findings had a text cut for one cause:
@@ -68,8 +78,17 @@ std::string cut_line(const std::vector<CutRule>& rules, std::size_t CutRule::*co
 }  // namespace
 
 std::vector<std::string> check_note_warnings(const CheckNotes& notes) {
+  // Both lists are in order of rule ids: merged, a rule's lines come
+  // together, those of the names it reads first.
   std::vector<std::string> lines;
-  for (const FailingRule& rule : notes.failing) lines.push_back(failing_warning(rule));
+  auto unwritten = notes.unwritten.begin();
+  for (const FailingRule& rule : notes.failing) {
+    for (; unwritten != notes.unwritten.end() && unwritten->id <= rule.id; ++unwritten) {
+      lines.push_back(unwritten_warning(*unwritten));
+    }
+    lines.push_back(failing_warning(rule));
+  }
+  for (; unwritten != notes.unwritten.end(); ++unwritten) lines.push_back(unwritten_warning(*unwritten));
   for (std::string line : {cut_line(notes.cut, &CutRule::written, "written past", "read up to there"),
                            cut_line(notes.cut, &CutRule::rendered, "that renders past", "cut there")}) {
     if (!line.empty()) lines.push_back(std::move(line));

@@ -297,21 +297,33 @@ struct Tally {
   size_t cut_rendered = 0;  // findings with a text cut for rendering past it
   std::string first_file;
   std::string first_failure;
-  // Where the first failure read a name only other languages write, by a
-  // rule set for its language alone: that language, the name and those
-  // languages.
-  std::string own_language;
-  std::string foreign_name;
-  std::vector<std::string> writers;
+  // The names it reads that nothing defines, and those only other
+  // languages write, by the language it is set for alone.
+  NameSet unknown;
+  std::map<std::string, std::string, std::less<>> foreign;
 };
 using Tallies = std::map<std::string, Tally, std::less<>>;
+
+// Judges the names each check reads where it is set for `lang`, once per
+// rule and language.
+void judge_read_names(std::span<const graph::checks::CompiledCheck> checks, std::span<Tally* const> tallies,
+                      std::string_view lang, UnboundNames& names) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    for (const std::string_view name : graph::checks::read_names(checks[i])) {
+      switch (names.judge(lang, checks[i].id, name)) {
+        case Unread::kLacked: break;
+        case Unread::kUnknown: tallies[i]->unknown.emplace(name); break;
+        case Unread::kElsewhere: tallies[i]->foreign.try_emplace(std::string(name), lang); break;
+      }
+    }
+  }
+}
 
 // `unjudged` and `tallies` hold one entry per check, in the order of
 // `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
-                      std::span<Tally* const> tallies, std::string_view lang, UnboundNames& names,
-                      Found& out) {
+                      std::span<Tally* const> tallies, Found& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -322,18 +334,12 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     Tally& tally = *tallies[i];
     if (outcome.failure) {
       // Once a rule is judged somewhere, how it fails elsewhere is told of
-      // nowhere: its failures are looked at no more.
-      if (tally.judged > 0) continue;
-      const Unread unread = outcome.unbound ? names.judge(lang, check.id, *outcome.unbound) : Unread::kUnknown;
-      if (unread == Unread::kLacked) continue;
+      // nowhere: its failures are looked at no more. A name read unbound
+      // is a value the file lacks, or one judged from the predicate itself.
+      if (tally.judged > 0 || outcome.unbound) continue;
       if (tally.failed++ == 0) {
         tally.first_file = graph::nodepath::node_path(node);
         tally.first_failure = outcome.failure->message();
-        if (unread == Unread::kElsewhere) {
-          tally.own_language = lang;
-          tally.foreign_name = *outcome.unbound;
-          tally.writers = names.writers(*outcome.unbound, lang);
-        }
       }
       continue;
     }
@@ -453,22 +459,27 @@ CheckNotes judge_each(const std::map<std::string, graph::LanguageSnapshot>& lang
     std::vector<Tally*> tally_of;
     tally_of.reserve(checks.size());
     for (const auto& check : checks) tally_of.push_back(&tallies[check.id]);
+    judge_read_names(checks, tally_of, lang, names);
 
     std::map<std::string, MetricFacts> facts;
     for (const auto& [metric, limit] : r.thresholds.file) facts.emplace(metric, metric_facts(metric, level.node_attributes));
     for (const api::Node& node : level.nodes) {
       if (is_external(node)) continue;
       threshold_violations(node, r.thresholds, facts, found);
-      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, lang, names, found);
+      if (env) check_violations(node, checks, *env, steps, unjudged, tally_of, found);
     }
     unjudged_violations(checks, unjudged, steps, found);
   }
   CheckNotes notes;
   for (auto& [id, tally] : tallies) {
+    if (!tally.unknown.empty()) {
+      notes.unwritten.push_back(UnwrittenName{id, {tally.unknown.begin(), tally.unknown.end()}, {}, {}});
+    }
+    for (const auto& [name, lang] : tally.foreign) {
+      notes.unwritten.push_back(UnwrittenName{id, {name}, lang, names.writers(name, lang)});
+    }
     if (tally.failed > 0 && tally.judged == 0) {
-      notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure),
-                               std::move(tally.own_language), std::move(tally.foreign_name),
-                               std::move(tally.writers)});
+      notes.failing.push_back({id, tally.failed, std::move(tally.first_file), std::move(tally.first_failure)});
     }
     if (tally.cut_written + tally.cut_rendered > 0) notes.cut.push_back({id, tally.cut_written, tally.cut_rendered});
   }

@@ -33,12 +33,10 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
 
 // A check rule that judged no file of a run: its predicate failed on some
 // (an evaluation error, or a value of another type than bool) and gave
-// true or false on none. A file that lacks a value the predicate reads, of
-// a name its language knows (attribute_names.hpp), tells nothing either
-// way: the rule does not hold there, as on a file without the attribute it
-// compares. A rule of `[plugins.base]` may read a name of any language,
-// analysed or not; one set for a language alone that reads a name only
-// other languages write fails.
+// true or false on none. A file that lacks a value the predicate reads
+// tells nothing either way: the rule does not hold there, as on a file
+// without the attribute it compares; what the names a rule reads are is
+// judged from the predicate itself (UnwrittenName).
 struct FailingRule {
   std::string id;
   // The files it failed on, and the first of them with what it failed with
@@ -46,14 +44,26 @@ struct FailingRule {
   std::size_t files = 0;
   std::string first_file;
   std::string first_failure;
-  // Where it failed first for reading a name only other languages write:
-  // the language it is set for, the name, and the languages that write it
-  // (empty otherwise).
-  std::string own_language;
-  std::string foreign_name;
-  std::vector<std::string> writers;
 
   friend bool operator==(const FailingRule&, const FailingRule&) = default;
+};
+
+// Names a check rule's predicate reads, on any branch, that no file where
+// the rule is set can hold (attribute_names.hpp): names nothing defines (a
+// misspelling), or one only other languages write, read by a rule set for
+// one language alone. The predicate fails on every file where it comes to
+// read such a name, and the gate checks nothing by that part of it.
+struct UnwrittenName {
+  std::string id;
+  // The names, in order: all those nothing defines, or the one name only
+  // other languages write.
+  std::vector<std::string> names;
+  // For a name only other languages write: the language the rule is set
+  // for, and those languages (empty otherwise).
+  std::string own_language;
+  std::vector<std::string> writers;
+
+  friend bool operator==(const UnwrittenName&, const UnwrittenName&) = default;
 };
 
 // A check rule whose findings had a text cut at its bound
@@ -73,6 +83,7 @@ struct CutRule {
 struct CheckNotes {
   std::vector<FailingRule> failing;
   std::vector<CutRule> cut;
+  std::vector<UnwrittenName> unwritten;
 };
 
 struct Judgement {

@@ -15,6 +15,7 @@
 #include "cli/pipeline/ignore_rules.hpp"
 #include "cli/pipeline/projection.hpp"
 #include "cli/pipeline/stopped_formulas.hpp"
+#include "cli/pipeline/unproductive_metrics.hpp"
 #include "cli/pipeline/unread_kinds.hpp"
 #include "graph/builtin/specs.hpp"
 #include "graph/coupling/coupling.hpp"
@@ -106,36 +107,6 @@ graph::stats::Floors omit_floors(std::string_view lang, const toml::table& table
   }
   for (const auto& [key, def] : project) floors.insert_or_assign(key, def.omit_at);
   return floors;
-}
-
-// A metric a budget stopped wherever it was evaluated is told as such
-// (stopped_formulas.hpp), not here: its formula may well read what it
-// should. One that also ran to its end somewhere and gave nothing is.
-void warn_unproductive_metrics(const config::LangConfig& settings, const api::AttrMap& stats,
-                               std::span<const api::Node> nodes, const graph::registry::StoppedFormulas& stopped) {
-  const auto internal = static_cast<std::size_t>(std::count_if(nodes.begin(), nodes.end(), is_internal));
-  for (const auto& [key, def] : settings.metrics) {
-    if (const auto stop = stopped.find(key); stop != stopped.end()) {
-      const std::size_t evaluated = def.scope == graph::builtin::Scope::Graph ? 1 : internal;
-      if (stop->second.by_iterations + stop->second.by_steps + stop->second.by_memory >= evaluated) continue;
-    }
-    bool produced = false;
-    if (def.scope == graph::builtin::Scope::Graph) {
-      produced = stats.contains(key);
-    } else {
-      for (const api::Node& node : nodes) {
-        if (is_internal(node) && node.attributes.contains(key)) {
-          produced = true;
-          break;
-        }
-      }
-    }
-    if (!produced) {
-      api::log_info("⚠ metric `" + text::escape_controls(key) +
-                    "` produced no value on any node — check its formula (a misspelled input key?) or whether it is "
-                    "always at its no-signal value");
-    }
-  }
 }
 
 ThresholdTiers threshold_tiers(const config::LangConfig& settings) {
@@ -540,7 +511,7 @@ error::Result<LanguageRun> run_language(std::string_view lang, const fs::path& i
   }
   warn_stopped_by_iterations(lang, run.stopped_formulas);
   warn_stopped_by_memory(lang, run.stopped_formulas);
-  warn_unproductive_metrics(settings, stats, graph.nodes, run.stopped_formulas);
+  run.unproductive_metrics = unproductive_metrics(settings, stats, graph.nodes, run.stopped_formulas);
 
   const size_t node_count = graph.nodes.size();
   const size_t edge_count = graph.edges.size();

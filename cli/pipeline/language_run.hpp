@@ -53,6 +53,10 @@ struct LanguageRun {
   // The metric formulas a budget stopped, which the run's budget warning
   // names (a language warns of those its per-value budget stopped itself).
   graph::registry::StoppedFormulas stopped_formulas;
+  // The project's metrics that gave no value on any node, in key order,
+  // which the run names once each, with the languages
+  // (unproductive_metrics.hpp).
+  std::vector<std::string> unproductive_metrics;
   // How many test files the plugin's walk found and left out.
   std::size_t test_files = 0;
 };

@@ -19,6 +19,7 @@
 #include "cli/pipeline/language_run.hpp"
 #include "cli/pipeline/stopped_formulas.hpp"
 #include "cli/pipeline/tracked_files.hpp"
+#include "cli/pipeline/unproductive_metrics.hpp"
 #include "cli/pipeline/unread_manifests.hpp"
 #include "cli/pipeline/unreached.hpp"
 #include "cli/version.hpp"
@@ -267,6 +268,7 @@ error::Result<LanguageTotals> run_languages(const ChosenLanguages& chosen, const
                                             FormulaBudget& formulas) {
   LanguageTotals totals(target);
   const toml::table no_table;
+  UnproductiveMetrics unproductive;
   for (const std::string& lang : chosen.names) {
     const auto table_it = chosen.tables.find(lang);
     const toml::table& table = table_it != chosen.tables.end() ? table_it->second : no_table;
@@ -276,6 +278,7 @@ error::Result<LanguageTotals> run_languages(const ChosenLanguages& chosen, const
     auto run = run_language(lang, input, walk, table, *settings, cfg.templates.prompt, formulas.steps);
     if (!run.ok()) return std::move(run).error();
     if (!run->stopped_formulas.empty()) formulas.stopped.emplace_back(lang, std::move(run->stopped_formulas));
+    for (std::string& key : run->unproductive_metrics) unproductive[std::move(key)].push_back(lang);
     if (run->has_internal_nodes) {
       totals.add(lang, *run, *settings);
     } else if (chosen.named) {
@@ -283,6 +286,9 @@ error::Result<LanguageTotals> run_languages(const ChosenLanguages& chosen, const
     } else {
       say_skipped({lang, run->all_ignored}, false);
     }
+  }
+  for (const std::string& line : unproductive_metric_warnings(unproductive, totals.languages.size() > 1)) {
+    api::log_info(line);
   }
   return totals;
 }

@@ -222,6 +222,13 @@ error::Result<void> run_report(Report r) {
     checkout_prefix = std::move(place.prefix);
   }
   if (chosen.html) {
+    // The page refuses what the program refuses: the reference it names a
+    // side's files at, and the baseline's place as its own.
+    if (auto reference = check::refused_reference(snapshot, "the snapshot")) api::log_info(*reference);
+    if (baseline) {
+      if (auto refused = check::used_place(*baseline, "the baseline").refused) api::log_info(*refused);
+      if (auto reference = check::refused_reference(*baseline, "the baseline")) api::log_info(*reference);
+    }
     const report::TextSource page = [&](const auto& put) {
       viewer::render(baseline ? &*baseline : nullptr, &snapshot, put);
     };

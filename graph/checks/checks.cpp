@@ -113,6 +113,20 @@ std::string replace_word(std::string_view text, std::string_view word, std::stri
   return registry::replace_word(text, word, replacement);
 }
 
+bool given_name(std::string_view name) {
+  static constexpr std::string_view kGiven[] = {"path", "name", "stem", "ext", "dir",
+                                                "deps", "rdeps", "files", "siblings"};
+  return std::find(std::begin(kGiven), std::end(kGiven), name) != std::end(kGiven);
+}
+
+std::vector<std::string_view> read_names(const CompiledCheck& check) {
+  std::vector<std::string_view> names;
+  for (const registry::Input& in : check.inputs) {
+    if (!given_name(in.name)) names.push_back(in.name);
+  }
+  return names;
+}
+
 std::string CheckError::text() const { return "check `" + id + "`: invalid `when` predicate: " + message; }
 
 std::variant<CompiledCheck, CheckError> compile_check(std::string_view id, const builtin::CheckDef& def,

@@ -182,6 +182,18 @@ struct CheckOutcome {
 CheckOutcome judge_node(const CompiledCheck& check, const api::Node& node, const CheckEnv& env,
                         cel::StepBudget* steps);
 
+// Whether every node is given a value of `name` by the check itself, whatever
+// it holds: path, name, stem, ext and dir, and the lists deps, rdeps, files
+// and siblings.
+bool given_name(std::string_view name);
+
+// The names of node values a compiled predicate reads, in byte order: the
+// variables of its program (none a comprehension binds, a helper being
+// expanded before it is compiled), on every branch, whatever `&&`, `||` or
+// `?:` would evaluate, less the names every node is given. A name whose
+// value a node lacks makes the predicate fail where it comes to read it.
+std::vector<std::string_view> read_names(const CompiledCheck& check);
+
 // The whole-word test and replacement of helper names (see registry/words).
 bool references_word(std::string_view text, std::string_view word);
 std::string replace_word(std::string_view text, std::string_view word, std::string_view replacement);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/cel/value.hpp"
 #include "platform/error/error.hpp"
@@ -49,13 +51,21 @@ class HostArgs {
   // fails.
   const Value* next(error::Result<Value>* err);
 
+  // The code of the error of an argument whose evaluation failed: this and
+  // the argument's number.
+  static constexpr uint32_t kFailedArgument = 0x63656c00;
+  // The error value of the argument whose failure `error` is, as next()
+  // handed it to the function (its code names the argument); none for any
+  // other error.
+  const Value* failed_argument(const error::Error& error) const;
+
   detail::Machine* machine_;
   const detail::HostSite* site_;
   std::string_view name_;
   uint32_t next_ = 0;
-  // The first argument whose evaluation failed: the error the call gives
-  // when the function passes that failure on.
-  Value failed_argument_;
+  // The arguments whose evaluation failed, by their number: the error the
+  // call gives when the function passes one of those failures on.
+  std::vector<std::pair<uint32_t, Value>> failed_;
 };
 
 // Returns a value (typically a double or a bool) or an error, which becomes

@@ -518,10 +518,13 @@ void Machine::call_host(const Instr& in) {
       error::Result<Value> r = (*fn)(args);
       if (r.ok()) {
         result = std::move(*r);
-      } else if (args.failed_argument_.is_error() && r.error().message() == args.failed_argument_.text()) {
+      } else if (const Value* failed = args.failed_argument(r.error())) {
         // The function passed on the error of an argument: it stays what
-        // it was (a variable bound to nothing is still one).
-        result = std::move(args.failed_argument_);
+        // it was (a variable bound to nothing is still one), in the words
+        // the function gives it.
+        result = r.error().chain().size() == 1
+                     ? *failed
+                     : Value::unbound_error(r.error().message(), failed->fault(), failed->fault_index());
       } else {
         result = Value::error(r.error().message());
       }
@@ -547,11 +550,20 @@ const Value* HostArgs::next(error::Result<Value>* err) {
   machine_->run(site_->args[next_++]);
   const Value* v = &machine_->top();
   if (v->is_error()) {
-    *err = error::Error(std::string(v->text()));
-    if (!failed_argument_.is_error()) failed_argument_ = *v;
+    *err = error::Error(std::string(v->text()), kFailedArgument + next_);
+    failed_.emplace_back(next_, *v);
     return nullptr;
   }
   return v;
+}
+
+const Value* HostArgs::failed_argument(const error::Error& error) const {
+  if (error.code() <= kFailedArgument) return nullptr;
+  const uint32_t number = error.code() - kFailedArgument;
+  for (const auto& [argument, value] : failed_) {
+    if (argument == number) return &value;
+  }
+  return nullptr;
 }
 
 error::Result<double> HostArgs::number() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,10 @@ namespace error {
 class Error {
  public:
   explicit Error(std::string message) { chain_.push_back(std::move(message)); }
+  // An error with a code: what it stands for beyond its words, for the layer
+  // that made it to know it again when it comes back (0: none). Context
+  // added on the way up keeps it.
+  Error(std::string message, std::uint32_t code) : code_(code) { chain_.push_back(std::move(message)); }
 
   // Wraps the error in an outer context ("building the effective config for
   // language rust"); the context comes first when the chain is printed.
@@ -32,6 +37,7 @@ class Error {
   const std::vector<std::string>& chain() const { return chain_; }
   // The root cause alone.
   const std::string& cause() const { return chain_.back(); }
+  std::uint32_t code() const { return code_; }
   // The chain joined by ": ".
   std::string message() const {
     std::string out;
@@ -46,6 +52,7 @@ class Error {
 
  private:
   std::vector<std::string> chain_;
+  std::uint32_t code_ = 0;
 };
 
 // Either a T or an Error.

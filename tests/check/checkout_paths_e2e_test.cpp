@@ -8,6 +8,7 @@
 // is no plain path below the top is not used, and said; a folder whose name
 // is no UTF-8 is named by its bytes where a format holds bytes, and not at
 // all where it holds only text.
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -400,6 +401,108 @@ TEST_F(CheckoutPathsE2e, ARecordedPlaceThatLeadsOutIsNotUsed) {
     EXPECT_EQ(e2e::read(scratch_ / "h.sarif").find(".."), std::string::npos) << place;
     EXPECT_EQ(e2e::read(scratch_ / "h.cq.json").find(".."), std::string::npos) << place;
   }
+}
+
+// What a baseline records of its checkout that is not used is said once a
+// run, wherever it is read: its place below the top, which the judging of
+// a baseline as the folder's past and the report page leave aside, and the
+// commit or branch the page would name its files at on their git host. So
+// is the reference of the run's own snapshot that the page leaves aside.
+TEST_F(CheckoutPathsE2e, ABaselinesRefusedFactsAreSaidOnce) {
+  const fs::path repo = scratch_ / "repo";
+  const fs::path package = repo / "packages/p";
+  copy_gate(package);
+  commit_all(repo);
+  const fs::path snapshot = scratch_ / "p.json";
+  const e2e::Outcome made = e2e::vorlix(package, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                           "--output.json.path", snapshot.string()},
+                                                          e2e::kGitFacts));
+  ASSERT_EQ(made.status, 0) << made.err;
+  const jsonio::Value recorded = jsonio::Value::parse(e2e::read(snapshot));
+  ASSERT_EQ(recorded["git"]["prefix"], "packages/p");
+
+  const std::string place_warning =
+      "⚠ the baseline records its folder's place in its git checkout as '../../evil', which is no plain path below "
+      "the checkout's top: it is not used, and files are named from the analysed folder\n";
+  const struct {
+    std::string prefix;
+    std::string commit;
+    std::string branch;
+    std::vector<std::string> check_said;   // by `check --baseline`
+    std::vector<std::string> report_said;  // by `report --baseline` writing the page
+  } cases[] = {
+      {"packages/p", "0123456789ab", "main", {}, {}},
+      {"../../evil", "0123456789ab", "main", {place_warning}, {place_warning}},
+      {"packages/p", "../x", "main", {},
+       {"⚠ the baseline records its commit as '../x', which is no name git gives a commit: the report page links "
+        "none of its files to their git host\n"}},
+      // The branch is named where no commit is recorded.
+      {"packages/p", "", "a//b", {},
+       {"⚠ the baseline records its branch as 'a//b', which is no name git gives a branch: the report page links "
+        "none of its files to their git host\n"}},
+      {"packages/p", "", "main", {}, {}},
+  };
+  const std::vector<std::string> all_said = {
+      place_warning, "records its commit as", "records its branch as", "the snapshot records"};
+  for (const auto& c : cases) {
+    jsonio::Value facts = recorded;
+    facts["git"]["prefix"] = c.prefix;
+    facts["git"]["commit"] = c.commit;
+    facts["git"]["branch"] = c.branch;
+    const fs::path baseline = scratch_ / "baseline.json";
+    e2e::write(baseline, facts.dump(2));
+    const std::string what = c.prefix + " " + c.commit + " " + c.branch;
+    const auto expect_said = [&](const e2e::Outcome& run, const std::vector<std::string>& said,
+                                 const std::string& where) {
+      // Each said once where it is expected, else not at all.
+      for (const std::string& text : all_said) {
+        const bool expected = std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+          return line.find(text) != std::string::npos;
+        });
+        EXPECT_EQ(e2e::occurrences(run.err, text), expected ? 1u : 0u) << what << " " << where << ": " << run.err;
+      }
+      for (const std::string& line : said) EXPECT_NE(run.err.find(line), std::string::npos) << what << " " << where;
+    };
+    for (const fs::path& cwd : {package, scratch_, fs::path("/")}) {
+      const std::string input = cwd == package ? "." : package.string();
+      for (const std::string format : {"human", "sarif"}) {
+        const e2e::Outcome run = e2e::vorlix(
+            cwd, e2e::cat({"check", input, "--baseline", baseline.string(), "--output-format", format},
+                          e2e::kGitFacts));
+        EXPECT_EQ(run.status, 0) << what << " " << format << ": " << run.err;
+        expect_said(run, c.check_said, "check " + format + " from " + cwd.string());
+        // The baseline is the folder's past, judged by its files where its
+        // place is not used.
+        EXPECT_EQ(run.err.find("the baseline analysed"), std::string::npos) << what << ": " << run.err;
+      }
+    }
+    const e2e::Outcome page =
+        e2e::vorlix(scratch_, e2e::cat({"report", package.string(), "--baseline", baseline.string(),
+                                        "--output.html.path", (scratch_ / "diff.html").string(),
+                                        "--output.json.path", (scratch_ / "now.json").string()},
+                                       e2e::kGitFacts));
+    EXPECT_EQ(page.status, 0) << what << ": " << page.err;
+    expect_said(page, c.report_said, "report");
+  }
+
+  // The run's own reference, as the page would name it, from the facts
+  // given on the command line.
+  const std::vector<std::string> own = {"--git.branch", "main", "--git.commit", "a/../b", "--git.dirty-files", "0"};
+  const e2e::Outcome page = e2e::vorlix(package, e2e::cat({"report", ".", "--output.html.path",
+                                                           (scratch_ / "own.html").string(), "--output.json.path",
+                                                           (scratch_ / "own.json").string()},
+                                                          own));
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(e2e::occurrences(page.err, "⚠ the snapshot records its commit as 'a/../b', which is no name git gives a "
+                                       "commit: the report page links none of its files to their git host\n"),
+            1u)
+      << page.err;
+  // No page, nothing said.
+  const e2e::Outcome json = e2e::vorlix(package, e2e::cat({"report", ".", "--config", "output.html.enabled=false",
+                                                           "--output.json.path", (scratch_ / "own.json").string()},
+                                                          own));
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err.find("records its commit"), std::string::npos) << json.err;
 }
 
 // A folder whose name is no UTF-8: SARIF names its files by their bytes,

@@ -27,8 +27,9 @@ const std::vector<std::string> kNotesWarnings = {
     "⚠ check `compared_to_text` judged no file: its `when` failed on 4 files and gave true or false on none (the "
     "first app/cli.py: no matching overload for '_>_' applied to (int, string)); the gate checks nothing by this "
     "rule until its predicate is mended",
-    "⚠ check `misspelled` judged no file: its `when` failed on 5 files and gave true or false on none (the first "
-    "app/__init__.py: unbound variable 'slco'); the gate checks nothing by this rule until its predicate is mended",
+    "⚠ check `misspelled` reads `slco`, which no language writes and the project does not define: it fails on "
+    "every file where its `when` comes to read it, and the gate checks nothing by this rule there until its "
+    "predicate is mended",
     "⚠ check `no_such_function` judged no file: its `when` failed on 5 files and gave true or false on none (the "
     "first app/__init__.py: unbound function 'nosuchfn'); the gate checks nothing by this rule until its predicate "
     "is mended",
@@ -91,11 +92,12 @@ TEST_F(RuleNotesE2e, ANameOfAnotherLanguageOrOfTheProjectIsNoMisspelling) {
   const fs::path tree = scratch_ / "names";
   fs::copy(kNamesFixture, tree, fs::copy_options::recursive);
   const std::vector<std::string> named = {
-      "⚠ check `heads` judged no file: it is set for go alone, and its `when` reads `headings`, which only md "
-      "writes: it failed on 2 files (the first add.go); the gate checks nothing by this rule until it is set "
-      "where that name is written or its predicate is mended",
-      "⚠ check `typo` judged no file: its `when` failed on 2 files and gave true or false on none (the first "
-      "add.go: unbound variable 'slco'); the gate checks nothing by this rule until its predicate is mended",
+      "⚠ check `heads` is set for go alone, and its `when` reads `headings`, which go never writes (only md "
+      "writes it): it fails on every file where its `when` comes to read it, and the gate checks nothing by this "
+      "rule there until it is set where that name is written or its predicate is mended",
+      "⚠ check `typo` reads `slco`, which no language writes and the project does not define: it fails on every "
+      "file where its `when` comes to read it, and the gate checks nothing by this rule there until its predicate "
+      "is mended",
   };
   // The run's own word on the metric that gave no value comes first.
   const std::string no_value =
@@ -121,6 +123,70 @@ TEST_F(RuleNotesE2e, ANameOfAnotherLanguageOrOfTheProjectIsNoMisspelling) {
   const e2e::Outcome snapshot = run_from(tree, {"check", (scratch_ / "names.json").string()});
   EXPECT_EQ(snapshot.status, 0) << snapshot.err;
   EXPECT_EQ(e2e::warning_lines(snapshot.err), named) << snapshot.err;
+}
+
+// What a rule reads is judged from its predicate, whatever its files give:
+// a misspelling behind a `&&` that is false on every file, or a `||` that
+// is true, is named; so are the code metrics a rule set for Markdown alone
+// reads, which no document holds, with the languages that write them. A
+// rule of every language on them, and one on what documents do hold or
+// may lack, are not. From the tree, from another folder and from the root.
+TEST_F(RuleNotesE2e, ANameNoFileWhereTheRuleIsSetHoldsIsNamed) {
+  const fs::path docs = scratch_ / "docs";
+  e2e::write(docs / "a.md", "# A\n\nSome text.\n\n## B\n\n[b](b.md)\n");
+  e2e::write(docs / "b.md", "# B\n");
+  e2e::write(docs / "vorlix.toml",
+             "version = \"5.0\"\n\n"
+             "[plugins.md.rules.checks.md_sloc]\nwhen = \"sloc > 5\"\nmessage = \"{path}\"\n\n"
+             "[plugins.md.rules.checks.md_paths]\nwhen = \"headings > 40 && cyclomatic > 3\"\nmessage = \"{path}\"\n\n"
+             "[plugins.md.rules.checks.md_linked]\nwhen = \"fan_in > 3 || links > 40 || cycle == 'mutual'\"\n"
+             "message = \"{path}\"\n\n"
+             "[plugins.base.rules.checks.long]\nwhen = \"sloc > 500\"\nmessage = \"{path}\"\n");
+  const std::string md_tail =
+      " write it): it fails on every file where its `when` comes to read it, and the gate checks nothing by this "
+      "rule there until it is set where that name is written or its predicate is mended";
+  const std::vector<std::string> md_named = {
+      "⚠ check `md_paths` is set for md alone, and its `when` reads `cyclomatic`, which md never writes (only c, "
+      "cpp, csharp, go, js, python, rust and ts" + md_tail,
+      "⚠ check `md_sloc` is set for md alone, and its `when` reads `sloc`, which md never writes (only c, cpp, "
+      "csharp, go, js, python, rust and ts" + md_tail,
+  };
+
+  const fs::path go = scratch_ / "go";
+  fs::copy(kNamesFixture, go, fs::copy_options::recursive);
+  e2e::write(go / "vorlix.toml",
+             "version = \"5.0\"\n\n"
+             "[plugins.base.rules.checks.huge]\nwhen = \"sloc > 100000 && slco > 10\"\nmessage = \"{path}\"\n\n"
+             "[plugins.base.rules.checks.headed]\nwhen = \"headings > 3 && slco > 10\"\nmessage = \"{path}\"\n\n"
+             "[plugins.base.rules.checks.either]\nwhen = \"!(sloc > 0 || nloc > 1 || fan_inn > 2)\"\n"
+             "message = \"{path}\"\n");
+  const std::string go_tail =
+      ", which no language writes and the project does not define: it fails on every file where its `when` comes "
+      "to read ";
+  const std::vector<std::string> go_named = {
+      "⚠ check `either` reads `fan_inn` and `nloc`" + go_tail +
+          "them, and the gate checks nothing by this rule there until its predicate is mended",
+      "⚠ check `headed` reads `slco`" + go_tail +
+          "it, and the gate checks nothing by this rule there until its predicate is mended",
+      "⚠ check `huge` reads `slco`" + go_tail + "it, and the gate checks nothing by this rule there until its "
+                                               "predicate is mended",
+  };
+  const struct {
+    fs::path tree;
+    std::string lang;
+    std::vector<std::string> named;
+  } trees[] = {{docs, "md", md_named}, {go, "go", go_named}};
+  for (const auto& tree : trees) {
+    for (const fs::path& cwd : {tree.tree, scratch_, fs::path("/")}) {
+      const std::string input = cwd == tree.tree ? "." : tree.tree.string();
+      const e2e::Outcome check = run_from(cwd, {"check", input});
+      EXPECT_EQ(check.status, 0) << cwd << "\n" << check.err;
+      EXPECT_EQ(check.out, "✓ vorlix check: no violations in " + tree.tree.filename().string() + " (" + tree.lang +
+                               " plugin).\n")
+          << cwd;
+      EXPECT_EQ(e2e::warning_lines(check.err), tree.named) << cwd << "\n" << check.err;
+    }
+  }
 }
 
 // A message, why and fix of 200,000 placeholders each (1.2 MB a text)

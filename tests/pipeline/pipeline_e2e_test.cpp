@@ -23,6 +23,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/started.hpp"
+#include "tests/support/text.hpp"
 
 namespace {
 
@@ -942,3 +943,40 @@ TEST(Pipeline, RustWorkspaceWithFakeCargo) {
   EXPECT_EQ(files["nodes"].size(), 9u);  // eight files and rand
   EXPECT_EQ(files["edges"].size(), 14u);
 }
+
+namespace {
+
+// A project metric that gives no value is said once, however many
+// languages evaluate it, with the languages it gave none in where the run
+// analyses more than one; in a run of one language, as it always was.
+TEST(Pipeline, AMetricThatGaveNoValueIsSaidOnceWithItsLanguages) {
+  Scratch tree;
+  write(tree / "go.mod", "module example.com/m\n\ngo 1.21\n");
+  write(tree / "main.go", "package main\n\nfunc main() {}\n");
+  write(tree / "README.md", "# Readme\n\n[main](main.go)\n");
+  write(tree / "vorlix.toml",
+        "version = \"5.0\"\n\n[plugins.base.metrics.nov]\nformula_cel = \"no_such + 1.0\"\n\n"
+        "[plugins.go.metrics.gone]\nformula_cel = \"nothing * 2.0\"\n\n"
+        "[plugins.base.metrics.lines]\nformula_cel = \"loc * 1.0\"\n");
+  const std::string tail =
+      " — check its formula (a misspelled input key?) or whether it is always at its no-signal value";
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  } runs[] = {
+      {{"check", "."},
+       {"⚠ metric `gone` produced no value on any node of go" + tail,
+        "⚠ metric `nov` produced no value on any node of go and md" + tail}},
+      {{"report", ".", "--output.json.path", "-", "--output.html.path", "/dev/null"},
+       {"⚠ metric `gone` produced no value on any node of go" + tail,
+        "⚠ metric `nov` produced no value on any node of go and md" + tail}},
+      {{"check", ".", "--plugins", "md"}, {"⚠ metric `nov` produced no value on any node" + tail}},
+  };
+  for (const auto& run : runs) {
+    const Outcome outcome = vorlix(tree.path(), cat(run.args, kGit));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(e2e::warning_lines(outcome.err), run.warnings) << run.args.size() << "\n" << outcome.err;
+  }
+}
+
+}  // namespace

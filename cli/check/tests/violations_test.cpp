@@ -495,37 +495,97 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
 
   std::vector<std::string> failing;
   for (const FailingRule& f : judged.notes.failing) {
-    std::string line = f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure;
-    if (!f.own_language.empty()) {
-      line += " [" + f.own_language + " reads " + f.foreign_name + " of";
-      for (const std::string& writer : f.writers) line += " " + writer;
-      line += "]";
-    }
-    failing.push_back(line);
+    failing.push_back(f.id + " " + std::to_string(f.files) + " " + f.first_file + ": " + f.first_failure);
   }
   EXPECT_EQ(failing, (std::vector<std::string>{
-                         "go_hd 1 cmd/run.go: unbound variable 'hd' [go reads hd of md]",
-                         "go_only_here 1 cmd/run.go: unbound variable 'only_here' [go reads only_here of python]",
-                         "go_py_only 1 cmd/run.go: unbound variable 'py_only' [go reads py_only of python]",
-                         "go_typo 1 cmd/run.go: unbound variable 'slco'",
                          "held_text 1 app/7.py: unbound function 'nosuchfn'",
                          "number 3 cmd/run.go: it gives a value of type int, not a bool",
-                         "passed_on 3 cmd/run.go: unbound variable 'slco'",
                          "pattern 3 cmd/run.go: invalid regular expression \"(\": missing ): (",
                          "text 3 cmd/run.go: no matching overload for '_>_' applied to (int, string)",
                          "typo_fn 3 cmd/run.go: unbound function 'nosuchfn'",
-                         "typo_name 3 cmd/run.go: unbound variable 'slco'",
                      }));
+  // The names no file where a rule is set can hold are judged from the
+  // predicate, once a rule, whatever its failures.
+  const auto unwritten = [](const CheckNotes& notes) {
+    std::vector<std::string> lines;
+    for (const UnwrittenName& u : notes.unwritten) {
+      std::string line = u.id;
+      for (const std::string& name : u.names) line += " " + name;
+      if (!u.own_language.empty()) {
+        line += " [" + u.own_language + " reads it of";
+        for (const std::string& writer : u.writers) line += " " + writer;
+        line += "]";
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_EQ(unwritten(judged.notes), (std::vector<std::string>{
+                                         "go_hd hd [go reads it of md]",
+                                         "go_only_here only_here [go reads it of python]",
+                                         "go_py_only py_only [go reads it of python]",
+                                         "go_typo slco",
+                                         "passed_on slco",
+                                         "typo_name slco",
+                                     }));
   EXPECT_TRUE(judged.notes.cut.empty());
   // The findings are those build_violations gives.
   EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, rules)));
 
-  // Without the project's metrics, a rule on one is a misspelling.
+  // Without the project's metrics, a rule on one reads a misspelling.
   const Judgement bare = judge_rules(languages, {{"python", r}}, ProjectNames{});
   std::vector<std::string> named;
   for (const FailingRule& f : bare.notes.failing) named.push_back(f.id);
-  EXPECT_EQ(named, (std::vector<std::string>{"held_text", "md_metric", "no_value", "number", "passed_on", "pattern",
-                                             "python_metric", "text", "typo_fn", "typo_name"}));
+  EXPECT_EQ(named, (std::vector<std::string>{"held_text", "number", "pattern", "text", "typo_fn"}));
+  EXPECT_EQ(unwritten(bare.notes), (std::vector<std::string>{"md_metric hd", "no_value coupling", "passed_on slco",
+                                                              "python_metric py_only", "typo_name slco"}));
+}
+
+// The names a predicate reads are those of its program, wherever they
+// stand: behind a `&&` that is false or a `||` that is true on every file,
+// in either branch of `?:`, inside a comprehension or `has()`, in a helper
+// of `[rules.defs]`; a comprehension's own variable and a helper's name are
+// none, nor are the values every file is given. So each misspelling is
+// named, whatever the files give, and a predicate that only reads names
+// the files may lack is not.
+TEST(Violations, ThePredicateSaysTheNamesItReads) {
+  graph::LevelGraph g;
+  g.nodes = {node("{target}/a.py", {{"sloc", std::int64_t{9}}}), node("{target}/b.py", {{"sloc", std::int64_t{2}}})};
+  const struct {
+    std::string when;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {"sloc > 100000 && slco > 10", {"slco"}},
+      {"slco > 10 && sloc > 100000", {"slco"}},
+      {"sloc > 0 || slco > 10", {"slco"}},
+      {"sloc > 0 ? true : nlco > 1", {"nlco"}},
+      {"sloc < 0 ? nlco > 1 : false", {"nlco"}},
+      {"[1, 2].exists(x, x > sloc) || [1].all(y, y < slco)", {"slco"}},
+      {"[1, 2].exists(sloc, sloc > 1)", {}},
+      {"[1].map(k, k + fan_inn).size() > 0", {"fan_inn"}},
+      {"{'a': 1}.exists(key, key == stem && closures > 0)", {}},
+      {"has(owner.team) || has(fan_in.x)", {"owner"}},
+      {"big && !small", {"slco", "tiny"}},  // helpers
+      {"big", {"slco"}},
+      {"path.startsWith('a') && size(deps) + size(files) + size(siblings) + size(rdeps) > 0 && name != ext + dir",
+       {}},
+      {"int(stem) > 5 || cycle == 'mutual' || fan_in > 1 || mi < 10.0", {}},
+      {"sloc > 'a' && slco > 1", {"slco"}},
+  };
+  for (const auto& c : cases) {
+    config::RulesConfig r;
+    r.defs = {{"big", "sloc > 1 && slco > 2"}, {"small", "tiny < 1"}};
+    r.checks = {{"rule", rule_when(c.when)}};
+    const Judgement judged = judge_rules(one_language(g), {{"python", r}}, ProjectNames{});
+    for (const graph::Violation& v : judged.violations) EXPECT_FALSE(v.location.empty()) << c.when << v.message;
+    std::vector<std::string> unknown;
+    for (const UnwrittenName& u : judged.notes.unwritten) {
+      EXPECT_EQ(u.id, "rule");
+      EXPECT_TRUE(u.own_language.empty()) << c.when;
+      unknown.insert(unknown.end(), u.names.begin(), u.names.end());
+    }
+    EXPECT_EQ(unknown, c.unknown) << c.when;
+  }
 }
 
 // A text past its bound is cut in every finding, and the rule is noted

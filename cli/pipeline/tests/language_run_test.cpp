@@ -200,7 +200,10 @@ TEST_F(LanguageRunTest, ProjectMetricsAndTiers) {
                      "`doubled` (the gate wins)"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("⚠ metric `never` produced no value on any node"), std::string::npos) << log;
+  // The metric that gave no value is noted for the run, which names it once
+  // whatever the languages that define it.
+  EXPECT_EQ(r->unproductive_metrics, std::vector<std::string>{"never"});
+  EXPECT_EQ(log.find("produced no value"), std::string::npos) << log;
   EXPECT_EQ(log.find("metric `doubled` produced"), std::string::npos) << log;
   EXPECT_EQ(log.find("metric `total` produced"), std::string::npos) << log;
 }
@@ -235,8 +238,7 @@ TEST_F(LanguageRunTest, MetricsABudgetStoppedAreNotToldAsMisspelled) {
   for (const api::Node& node : r->graphs.at("files").nodes) EXPECT_FALSE(node.attributes.contains("busy")) << node.id;
   EXPECT_EQ(r->stopped_formulas.at("busy"), (graph::registry::StoppedCount{0, 4}));
   EXPECT_EQ(r->stopped_formulas.at("absent"), (graph::registry::StoppedCount{0, 3}));
-  EXPECT_EQ(log.find("metric `busy` produced"), std::string::npos) << log;
-  EXPECT_NE(log.find("⚠ metric `absent` produced no value on any node"), std::string::npos) << log;
+  EXPECT_EQ(r->unproductive_metrics, std::vector<std::string>{"absent"});
 }
 
 TEST_F(LanguageRunTest, Failures) {

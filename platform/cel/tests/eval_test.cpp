@@ -122,14 +122,34 @@ TEST_F(EvalTest, LogicAbsorbsErrorsTheCelWay) {
 // A caller tells a value its activation lacks, or a function nothing
 // defines, from any other failure by what the activation says of it, not
 // by its words: also where the name bound to nothing is the argument of a
-// host function that passes its failure on, and not where the function
-// fails of its own.
+// host function that passes its failure on (whichever argument's, with
+// words of its own put before it or not), and not where the function fails
+// of its own, whatever its words.
 TEST_F(EvalTest, AnUnboundNameIsToldFromOtherErrors) {
   env_.define("echo", [](HostArgs& args) -> error::Result<Value> { return args.value(); });
   env_.define("refuse", [](HostArgs& args) -> error::Result<Value> {
     auto arg = args.value();
     if (!arg) return error::Error("refused: " + arg.error().message());
     return error::Error("unbound variable 'i'");
+  });
+  // Fails in the words of its argument's failure, its own error all the same.
+  env_.define("mimic", [](HostArgs& args) -> error::Result<Value> {
+    auto arg = args.value();
+    if (!arg) return error::Error(arg.error().message());
+    return arg;
+  });
+  // Passes on the failure of its second argument, the first asked for
+  // before it.
+  env_.define("second", [](HostArgs& args) -> error::Result<Value> {
+    auto first = args.value();
+    auto second = args.value();
+    if (!second) return std::move(second).error();
+    return first;
+  });
+  env_.define("wrap", [](HostArgs& args) -> error::Result<Value> {
+    auto arg = args.value();
+    if (!arg) return std::move(arg).error().context("wrap");
+    return arg;
   });
   const auto variable = [](std::string name) { return Failure{Fault::kUnboundVariable, std::move(name)}; };
   const struct {
@@ -145,6 +165,11 @@ TEST_F(EvalTest, AnUnboundNameIsToldFromOtherErrors) {
       {"echo(unknown_fn(1))", Failure{Fault::kUnboundFunction, "unknown_fn"}},
       {"refuse(missing)", Failure{}},
       {"refuse(1)", Failure{}},  // its words are those of an unbound variable
+      {"mimic(missing)", Failure{}},
+      {"second(unknown_fn(1), missing)", variable("missing")},
+      {"second(missing, 1 / 0)", Failure{}},
+      {"wrap(missing)", variable("missing")},
+      {"wrap(1 / 0)", Failure{}},
       {"i > 's'", Failure{}},
       {"1 / 0 == 0", Failure{}},
       {"'x'.matches('(')", Failure{}},
