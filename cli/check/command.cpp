@@ -139,17 +139,12 @@ CommandResult run_check(Check options) {
     if (place.refused) api::log_info(*place.refused);
     gate.checkout_prefix = std::move(place.prefix);
   }
-  // The formats for people are made whole, and what the run says of them
-  // (the rules whose texts were cut) is logged before they are printed; the
-  // formats for tools are printed as they are made.
-  const bool whole = gate.format == OutputFormat::human || gate.format == OutputFormat::prompt;
+  // Every format is printed as it is made; what the run says of it (the
+  // rules whose texts were cut) is logged before it is printed.
   FindingsOutput out;
-  check::GateOutcome outcome =
-      whole ? check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate)
-            : check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate,
-                              [&](std::string_view piece) { out.put(piece); });
-  for (const std::string& warning : outcome.warnings) api::log_info(warning);
-  out.put(outcome.output);
+  check::GateOutcome outcome = check::run_gate(
+      analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate,
+      [&](std::string_view piece) { out.put(piece); }, [](std::string_view warning) { api::log_info(warning); });
   if (auto written = out.finish(); !written.ok()) return written;
   if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
   return error::Result<void>();
