@@ -19,10 +19,13 @@
 namespace cli::check {
 
 void rank_violations(std::vector<graph::Violation>& violations) {
-  if (violations.size() < 2) return;
-  std::stable_sort(violations.begin(), violations.end(), [](const graph::Violation& a, const graph::Violation& b) {
+  const auto heavier = [](const graph::Violation& a, const graph::Violation& b) {
     return std::strong_order(a.weight, b.weight) == std::strong_ordering::greater;
-  });
+  };
+  // Violations ranked already (all of one weight, as a check rule's often
+  // are) are not moved through every pass of the sort.
+  if (std::is_sorted(violations.begin(), violations.end(), heavier)) return;
+  std::stable_sort(violations.begin(), violations.end(), heavier);
 }
 
 std::string target_name(std::string_view target) {
