@@ -133,8 +133,7 @@ CommandResult run_check(Check options) {
   gate.tree = analysis->path_roots.tree;
   // Only the formats that a code-scanning page reads name a file from the
   // top of the checkout; what they cannot use is said once.
-  if (gate.format == OutputFormat::github || gate.format == OutputFormat::sarif ||
-      gate.format == OutputFormat::codequality) {
+  if (read_by_code_scanning(gate.format)) {
     check::CheckoutPlace place = check::checkout_place(gate.tree, analysis->snapshot);
     if (place.refused) api::log_info(*place.refused);
     gate.checkout_prefix = std::move(place.prefix);

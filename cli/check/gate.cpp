@@ -130,7 +130,7 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
 
   GateOutcome outcome;
   outcome.count = count;
-  if (options.format == OutputFormat::human || options.format == OutputFormat::prompt) {
+  if (read_by_people(options.format)) {
     if (auto warning = cut_docs_warning(shown, specs)) warn(*warning);
   }
   switch (options.format) {
