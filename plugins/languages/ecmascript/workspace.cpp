@@ -429,25 +429,40 @@ void read_package(const std::optional<jsonio::Value>& manifest, std::string_view
 // What the tsconfig.json `config` (read as far as it can be) maps.
 void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& workspace) {
   const std::string_view relative = config.relative;
-  PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
-  if (config.state != ConfigFiles::Config::State::read) return;
+  const std::string folder(text::folder_of(relative));
+  if (config.state != ConfigFiles::Config::State::read) {
+    workspace.set_mapping(folder, {});
+    return;
+  }
   BaseReading for_paths{files, true, kBasesRead, {&config}};
-  mapping = applied_paths(config, for_paths);
+  workspace.set_mapping(folder, applied_paths(config, for_paths));
   BaseReading for_base_url{files, false, kBasesRead, {&config}};
   if (std::optional<BaseUrl> base = applied_base_url(config, for_base_url)) {
     workspace.base_urls.emplace(text::folder_of(relative), std::move(*base));
   }
-  for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
+  for (const std::string& key : config.prefix_keys) workspace.add_prefix(key, std::string(relative));
   if (relative == kTypeScriptConfig) workspace.own_paths = std::move(config.targets);
 }
 
 }  // namespace
 
+void Workspace::add_prefix(const std::string& key, std::string file) {
+  auto [entry, fresh] = prefixes_.try_emplace(key);
+  if (fresh) prefix_keys_.reset();
+  std::vector<std::string>& files = entry->second;
+  files.insert(std::upper_bound(files.begin(), files.end(), file), std::move(file));
+}
+
+void Workspace::set_mapping(const std::string& folder, PathsMapping mapping) {
+  mappings_.insert_or_assign(folder, std::move(mapping));
+  mapping_keys_.erase(folder);
+}
+
 const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) const {
   if (!prefix_keys_) {
     std::vector<std::string_view> keys;
-    keys.reserve(prefixes.size());
-    for (const Manifests::value_type& entry : prefixes) keys.push_back(entry.first);
+    keys.reserve(prefixes_.size());
+    for (const Manifests::value_type& entry : prefixes_) keys.push_back(entry.first);
     prefix_keys_.emplace(keys);
   }
   // The longest key that holds the specifier, and of two as long the first
@@ -460,15 +475,15 @@ const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) co
       key = prefixed;
     }
   }
-  return key == nullptr ? nullptr : &*prefixes.find(key->text);
+  return key == nullptr ? nullptr : &*prefixes_.find(key->text);
 }
 
 std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_view specifier) const {
   std::string_view folder = file;
   while (!folder.empty()) {
     folder = text::folder_of(folder);
-    const auto mapping = mappings.find(folder);
-    if (mapping == mappings.end()) continue;
+    const auto mapping = mappings_.find(folder);
+    if (mapping == mappings_.end()) continue;
     auto keys = mapping_keys_.find(folder);
     if (keys == mapping_keys_.end()) {
       const std::vector<std::string_view> texts(mapping->second.keys.begin(), mapping->second.keys.end());
@@ -525,9 +540,7 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
       read_config(configs, config, workspace);
     }
   }
-  for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {
-    for (auto& [key, places] : *manifests) std::sort(places.begin(), places.end());
-  }
+  for (auto& [name, places] : workspace.packages) std::sort(places.begin(), places.end());
   std::sort(workspace.package_folders.begin(), workspace.package_folders.end());
   return workspace;
 }
@@ -536,7 +549,7 @@ const BaseUrl* Workspace::base_url_of(std::string_view file) const {
   std::string_view folder = file;
   while (!folder.empty()) {
     folder = text::folder_of(folder);
-    if (!mappings.contains(folder)) continue;
+    if (!mappings_.contains(folder)) continue;
     const auto found = base_urls.find(folder);
     return found == base_urls.end() ? nullptr : &found->second;
   }
