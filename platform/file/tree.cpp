@@ -40,6 +40,11 @@ Place place_of(const struct stat& st) { return S_ISREG(st.st_mode) ? Place::regu
 // How many times a way that the kernel gave up on is tried again.
 constexpr int kBeneathTries = 64;
 
+// How many folders above the one that holds a link a path looked at
+// nearby is followed from, one after the other, where the link leads
+// above it, before it is followed from the root.
+constexpr int kLevelsUp = 8;
+
 // `path` (relative) opened beneath the folder `from` with `flags`, no
 // absolute link, ".." or link that leads out of `from` followed (EXDEV). A
 // rename or a mount anywhere on the system while a ".." of the way is
@@ -130,18 +135,30 @@ Place TreeRoot::place_nearby(std::string_view path) const {
     // A link on the way or at the end is followed beneath the folder that
     // holds it, which lies inside the root with no link on its way: where
     // it stays below that folder, the answer is the one from the root.
-    // Only a way that leaves the folder is taken again from the root.
-    const Descriptor opened(open_beneath(folder, names.c_str(), O_PATH));
-    if (opened.get() >= 0) return ::fstat(opened.get(), &st) == 0 ? place_of(st) : Place::nothing;
-    switch (errno) {
-      case EXDEV:
-      case ENAMETOOLONG:
-      case EAGAIN:
-      case ENOSYS:
-      case EPERM:
-        break;
-      default:
-        return Place::nothing;
+    // A way that leaves the folder (a ".." a link holds) is taken again
+    // from the folders above it, a few and never above the root, then
+    // from the root.
+    int from = folder;
+    std::string below(names);
+    for (int up = 0;; ++up) {
+      const Descriptor opened(open_beneath(from, below.c_str(), O_PATH));
+      if (opened.get() >= 0) return ::fstat(opened.get(), &st) == 0 ? place_of(st) : Place::nothing;
+      switch (errno) {
+        case EXDEV:
+        case ENAMETOOLONG:
+        case EAGAIN:
+        case ENOSYS:
+        case EPERM:
+          break;
+        default:
+          return Place::nothing;
+      }
+      // The folder's path is the path's text before "/" and `rest`.
+      const bool at_root = path.size() - rest.size() - 1 <= (top ? 0 : root.size());
+      if (errno != EXDEV || up == kLevelsUp || at_root) break;
+      from = held_->up_from_last(path, rest);
+      if (from < 0) break;
+      below.assign(rest);
     }
   }
   return place(fs::path(path));

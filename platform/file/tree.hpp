@@ -82,8 +82,10 @@ class TreeRoot {
   // the depth of each. A link on its way or at its end is followed beneath
   // the folder that holds it, reached so: one that leads nowhere or stays
   // below that folder (a link to "." in every folder of a nest) costs no
-  // more. Only a way that leaves that folder, by an absolute link or a
-  // "..", is looked at as `place` looks, from the root.
+  // more; one that leads above it (to "..") is followed beneath the
+  // folders above it in turn, a few at most and never above the root.
+  // Only a way that leaves those, by an absolute link or more "..", is
+  // looked at as `place` looks, from the root.
   Place place_nearby(std::string_view path) const;
 
   // Where `path` leads, as `place` tells it, and where that is a regular

@@ -198,6 +198,17 @@ int UnlinkedReader::last_unlinked(std::string_view path, std::string_view& rest)
   return at;
 }
 
+int UnlinkedReader::up_from_last(std::string_view path, std::string_view& rest) {
+  if (way_.depth() == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  way_.up_to(way_.depth() - 1);
+  const int at = way_.folder();
+  if (at >= 0) rest = path.substr(1 + way_.length());
+  return at;
+}
+
 int stat_at_any_length(const fs::path& path, struct stat& st) {
   if (::stat(path.c_str(), &st) == 0) return 0;
   if (errno != ENAMETOOLONG) return -1;
