@@ -22,6 +22,23 @@ enum class OutputMode : std::uint8_t { quiet = 0, summary = 1, verbose = 2 };
 // The findings format of `check --output-format`.
 enum class OutputFormat : std::uint8_t { human, json, github, sarif, codequality, prompt };
 
+// Every findings format, in the order the help lists them.
+inline constexpr OutputFormat kOutputFormats[] = {OutputFormat::human, OutputFormat::json,
+                                                  OutputFormat::github, OutputFormat::sarif,
+                                                  OutputFormat::codequality, OutputFormat::prompt};
+
+// The formats people read (`human`, `prompt`), which show the texts of a
+// rule's documentation.
+constexpr bool read_by_people(OutputFormat format) {
+  return format == OutputFormat::human || format == OutputFormat::prompt;
+}
+
+// The formats a code-scanning page reads (`github`, `sarif`,
+// `codequality`), which name each file from the top of the git checkout.
+constexpr bool read_by_code_scanning(OutputFormat format) {
+  return format == OutputFormat::github || format == OutputFormat::sarif || format == OutputFormat::codequality;
+}
+
 // The value names as written on the command line ("summary", "codequality").
 std::string_view to_string(OutputMode mode);
 std::string_view to_string(OutputFormat format);

@@ -70,8 +70,6 @@ class Reader {
 };
 
 constexpr OutputMode kOutputModes[] = {OutputMode::quiet, OutputMode::summary, OutputMode::verbose};
-constexpr OutputFormat kOutputFormats[] = {OutputFormat::human, OutputFormat::json,   OutputFormat::github,
-                                           OutputFormat::sarif, OutputFormat::codequality, OutputFormat::prompt};
 
 AnalyzeArgs read_analyze(const Reader& r) {
   AnalyzeArgs a;

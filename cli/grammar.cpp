@@ -106,9 +106,7 @@ CommandSpec check_command() {
   cmd.about = "Lint: evaluate rules (and, with --baseline, regressions); exit non-zero on violation";
   cmd.args = analyze_args();
   std::vector<PossibleValue> formats;
-  for (OutputFormat f : {OutputFormat::human, OutputFormat::json, OutputFormat::github,
-                         OutputFormat::sarif, OutputFormat::codequality, OutputFormat::prompt})
-    formats.push_back({to_string(f), {}});
+  for (OutputFormat f : kOutputFormats) formats.push_back({to_string(f), {}});
   formats.back().help = "Markdown AI fix-prompt built from the gate's own violations";
   for (ArgSpec& arg : std::vector<ArgSpec>{
       with_other_ways(

@@ -11,7 +11,7 @@ baseline: a small Python tree, and a JSON baseline snapshot of N files and
 findings: a tree of F small Python files and a vorlix.toml of R check rules
   that hold on every file (R x F findings). `vorlix check TREE
   --output-format FORMAT` and `vorlix report TREE --output.FORMAT.path`
-  (sarif, codequality; check alone for json).
+  (sarif, codequality; check alone for json, human, prompt and github).
 
 Each run prints the size, the wall and processor time (user + system), the
 peak resident set size, the exit status and a digest of what it printed
@@ -144,7 +144,7 @@ def run_findings(args, vorlix_builds):
         write(os.path.join(tree, "vorlix.toml"), "".join(lines))
         for fmt in args.formats:
             commands = [("check " + fmt, ["check", tree, "--output-format", fmt], None)]
-            if fmt != "json":
+            if fmt in ("sarif", "codequality"):
                 out = os.path.join(elsewhere, "out." + fmt)
                 commands.append(("report " + fmt, ["report", tree, f"--output.{fmt}.path", out, "--config",
                                                    "output.json.enabled=false", "--config",

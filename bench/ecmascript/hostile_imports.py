@@ -20,6 +20,9 @@ SHAPES below):
   missing     N folders nested one in the other, each holding a.js with
               `import './x.js'` and no x.js: every import names no file
   present     the same nest with x.js beside each a.js (the import resolves)
+  linked      the missing nest with a link l -> . in every folder, each a.js
+              importing './l/x.js' instead: every import names no file, and
+              leads through a link back to its own folder
 
 Each run is `vorlix report` from another folder, under /usr/bin/time -v;
 it prints the size, the processor time (user + system), the wall time,
@@ -84,7 +87,7 @@ def workspaces_tree(folder, n):
     return "js"
 
 
-def nest_tree(folder, n, present):
+def nest_tree(folder, n, present, linked=False):
     write(folder, "package.json", json.dumps({"name": "nest"}))
     # Made from the innermost folder's parent down, one name at a time: the
     # whole path is longer than one call takes.
@@ -95,7 +98,9 @@ def nest_tree(folder, n, present):
             os.mkdir("d")
             os.chdir("d")
             with open("a.js", "w") as f:
-                f.write("import { x } from './x.js';\nexport const a = x;\n")
+                f.write(f"import {{ x }} from './{'l/' if linked else ''}x.js';\nexport const a = x;\n")
+            if linked:
+                os.symlink(".", "l")
             if present:
                 with open("x.js", "w") as f:
                     f.write("export const x = 1;\n")
@@ -110,6 +115,7 @@ SHAPES = {
     "workspaces": (workspaces_tree, [12500, 25000, 50000]),
     "missing": (lambda folder, n: nest_tree(folder, n, False), [500, 1000, 2000]),
     "present": (lambda folder, n: nest_tree(folder, n, True), [500, 1000, 2000]),
+    "linked": (lambda folder, n: nest_tree(folder, n, False, linked=True), [500, 1000, 2000]),
 }
 
 

@@ -77,21 +77,9 @@ void emit_report(jsonio::Emitter& out, std::span<const graph::Violation> violati
 
 }  // namespace
 
-std::string render(std::span<const graph::Violation> violations, std::string_view prefix,
-                   const std::filesystem::path& tree) {
-  std::string text;
-  jsonio::TextWriter writer(text, jsonio::Style::Pretty);
-  emit_report(writer, violations, prefix, tree);
-  return text;
-}
-
 void write_report(std::span<const graph::Violation> violations, std::string_view prefix,
                   const std::filesystem::path& tree, const TextSink& put) {
-  std::string piece;
-  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
-  writer.drain_every(kPieceBytes, put);
-  emit_report(writer, violations, prefix, tree);
-  if (!piece.empty()) put(piece);
+  write_json_pieces(put, [&](jsonio::Emitter& out) { emit_report(out, violations, prefix, tree); });
 }
 
 }  // namespace cli::check::codequality

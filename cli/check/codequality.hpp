@@ -18,18 +18,15 @@
 
 namespace cli::check::codequality {
 
-// `prefix`, the analysed folder's path below the top of its git work tree
-// (checkout_prefix.hpp), names each file from that top, in its `path` and
-// its fingerprint. A `path` is text, so a file whose path from the top is
-// no UTF-8 (in the prefix, or in its name in `tree`, the analysed folder),
-// or holds U+FFFD that nothing can tell from a repaired byte (a snapshot
-// read back), gets an empty one, as a finding of no file does; its
-// description names it as the run does.
-std::string render(std::span<const graph::Violation> violations, std::string_view prefix = {},
-                   const std::filesystem::path& tree = {});
-
-// The same report handed to `put` piece by piece as its issues are
-// written, each issue's value made and dropped in turn.
+// The report handed to `put` piece by piece as its issues are written,
+// each issue's value made and dropped in turn. `prefix`, the analysed
+// folder's path below the top of its git work tree (checkout_prefix.hpp),
+// names each file from that top, in its `path` and its fingerprint. A
+// `path` is text, so a file whose path from the top is no UTF-8 (in the
+// prefix, or in its name in `tree`, the analysed folder), or holds U+FFFD
+// that nothing can tell from a repaired byte (a snapshot read back), gets
+// an empty one, as a finding of no file does; its description names it as
+// the run does.
 void write_report(std::span<const graph::Violation> violations, std::string_view prefix,
                   const std::filesystem::path& tree, const TextSink& put);
 

@@ -114,9 +114,7 @@ CommandResult run_check(Check options) {
   // Only the formats that a code-scanning page reads name a file from the
   // top of the checkout, and a baseline is judged the folder's past by the
   // places the two runs record there; what they cannot use is said once.
-  const bool from_top = options.output_format == OutputFormat::github ||
-                        options.output_format == OutputFormat::sarif ||
-                        options.output_format == OutputFormat::codequality;
+  const bool from_top = read_by_code_scanning(options.output_format);
   check::CheckoutPlace place;
   if (from_top || options.baseline) {
     place = check::checkout_place(analysis->path_roots.tree, analysis->snapshot);
@@ -144,17 +142,12 @@ CommandResult run_check(Check options) {
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
   if (from_top) gate.checkout_prefix = std::move(place.prefix);
-  // The formats for people are made whole, and what the run says of them
-  // (the rules whose texts were cut) is logged before they are printed; the
-  // formats for tools are printed as they are made.
-  const bool whole = gate.format == OutputFormat::human || gate.format == OutputFormat::prompt;
+  // Every format is printed as it is made; what the run says of it (the
+  // rules whose texts were cut) is logged before it is printed.
   FindingsOutput out;
-  check::GateOutcome outcome =
-      whole ? check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate)
-            : check::run_gate(analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate,
-                              [&](std::string_view piece) { out.put(piece); });
-  for (const std::string& warning : outcome.warnings) api::log_info(warning);
-  out.put(outcome.output);
+  check::GateOutcome outcome = check::run_gate(
+      analysis->snapshot, analysis->rules, std::move(analysis->violations), baseline, gate,
+      [&](std::string_view piece) { out.put(piece); }, [](std::string_view warning) { api::log_info(warning); });
   if (auto written = out.finish(); !written.ok()) return written;
   if (outcome.failure) return error::Result<void>(error::Error(*outcome.failure));
   return error::Result<void>();

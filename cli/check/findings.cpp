@@ -251,8 +251,9 @@ void write_in_record_order(jsonio::Emitter& out, const graph::Violation& v) {
 
 }  // namespace
 
-std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context) {
-  std::string out;
+void write_human(std::span<const graph::Violation> shown, const FindingsContext& context, const TextSink& put) {
+  PieceText pieces(put);
+  std::string& out = pieces.text();
   // A run in which no language was found or chosen has no plugin to name.
   const std::string languages = context.plugins.empty() ? "no language analysed" : context.plugins + " plugin";
   const std::string scope = text::escape_controls(context.project + " (" + languages + ")" + context.focus);
@@ -262,12 +263,14 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
     out.append("✓ vorlix check: no new violations in ").append(scope).append("; the baseline holds ");
     out.append(std::to_string(context.baseline_held)).append(" violation(s).\n");
     append_verdict(out, context.verdict);
-    return out;
+    pieces.finish();
+    return;
   }
   if (context.count == 0) {
     out.append("✓ vorlix check: no violations in ").append(scope).append(".\n");
     append_verdict(out, context.verdict);
-    return out;
+    pieces.finish();
+    return;
   }
   const bool partial = shown.size() < context.count;
   out.append("vorlix check — ").append(std::to_string(context.count)).append(" violation(s) in ");
@@ -278,14 +281,6 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   }
   out.append("Each finding below is self-contained — copy a block into an AI assistant to act on it.\n");
   out.append("Full rule reference: ").append(rule_reference_url()).append("\n\n");
-  // One growth of the text instead of a copy at every doubling: a block is
-  // its violation's texts plus some 400 bytes of labels, hints and links.
-  std::size_t estimate = out.size() + 64;
-  for (const graph::Violation& v : shown) {
-    estimate += 400 + 2 * v.rule.size() + 3 * v.language.size() + v.location.size() + v.message.size() +
-                (v.why ? v.why->size() : 0) + (v.fix ? v.fix->size() : 0);
-  }
-  out.reserve(estimate);
 
   std::vector<std::pair<std::string_view, std::size_t>> groups;  // first-occurrence order
   for (const graph::Violation& v : shown) {
@@ -303,6 +298,7 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
     append_tune(out, v, context.rule_sources);
     append_row(out, "ref", group_reference_url(v.group));
     out.push_back('\n');
+    pieces.hand_on_if_full();
 
     auto group = groups.begin();
     while (group != groups.end() && group->first != v.group) ++group;
@@ -317,7 +313,7 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
   }
   out.push_back('\n');
   append_verdict(out, context.verdict);
-  return out;
+  pieces.finish();
 }
 
 namespace {
@@ -364,12 +360,13 @@ bool steers_terminal(std::string_view path) {
   return false;
 }
 
-std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree,
-                          std::string_view prefix) {
+void write_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree, std::string_view prefix,
+                  const TextSink& put) {
   // A prefix of bytes that are no UTF-8, or with a control, names the file
   // of no annotation either, nor one known only repaired.
   const bool prefix_as_is = text::is_valid_utf8(prefix) && !steers_terminal(prefix) && prefix_known(prefix);
-  std::string out;
+  PieceText pieces(put);
+  std::string& out = pieces.text();
   for (const graph::Violation& v : shown) {
     out.append("::error ");
     const auto relative = relative_location(v.location);
@@ -381,42 +378,36 @@ std::string render_github(std::span<const graph::Violation> shown, const std::fi
     out.append("::");
     out.append(escape_annotation_data(v.location.empty() ? v.message : v.location + ": " + v.message));
     out.push_back('\n');
+    pieces.hand_on_if_full();
   }
-  return out;
+  pieces.finish();
 }
 
 void write_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict, const TextSink& put) {
-  std::string piece;
-  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
-  writer.drain_every(kPieceBytes, put);
-  if (!verdict) {
-    writer.begin_array();
-    for (const graph::Violation& v : shown) write_in_record_order(writer, v);
-    writer.end_array();
-  } else {
+  write_json_pieces(put, [&](jsonio::Emitter& out) {
+    if (!verdict) {
+      out.begin_array();
+      for (const graph::Violation& v : shown) write_in_record_order(out, v);
+      out.end_array();
+      return;
+    }
     // Keys in byte order throughout, as the record codec writes a violation.
-    writer.begin_object();
-    writer.key("verdict");
-    writer.string(verdict_name(*verdict));
-    writer.key("violations");
-    writer.begin_array();
-    for (const graph::Violation& v : shown) jsonio::emit_as(v, writer);
-    writer.end_array();
-    writer.end_object();
-  }
-  piece.push_back('\n');
-  put(piece);
+    out.begin_object();
+    out.key("verdict");
+    out.string(verdict_name(*verdict));
+    out.key("violations");
+    out.begin_array();
+    for (const graph::Violation& v : shown) jsonio::emit_as(v, out);
+    out.end_array();
+    out.end_object();
+  });
+  put("\n");
 }
 
-std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict) {
-  std::string out;
-  write_json(shown, verdict, [&](std::string_view piece) { out.append(piece); });
-  return out;
-}
-
-std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context) {
-  if (context.count == 0) return {};
-  std::string out;
+void write_prompt(std::span<const graph::Violation> shown, const FindingsContext& context, const TextSink& put) {
+  if (context.count == 0) return;
+  PieceText pieces(put);
+  std::string& out = pieces.text();
   out.append("# Fix ").append(std::to_string(context.count)).append(" vorlix violation(s) in ");
   append_text(out, context.project);
   out.append("\n\n");
@@ -447,10 +438,11 @@ std::string render_prompt(std::span<const graph::Violation> shown, const Finding
     out.append("- **Reference:** ");
     append_text(out, group_reference_url(v.group));
     out.append("\n\n");
+    pieces.hand_on_if_full();
   }
   out.append("## Task\n\n");
   out.append("Address each finding above. After the fix, re-run `vorlix check .` until the gate passes.\n");
-  return out;
+  pieces.finish();
 }
 
 }  // namespace cli::check

@@ -1,8 +1,8 @@
 // The findings formats of the gate that are plain text: `human` (for people
 // and for pasting into an AI assistant), `github` (workflow annotations),
-// `json` and `prompt` (a Markdown fix prompt). Each writer returns the text
-// to print on standard output, covering only the shown violations, in the
-// order given (ranked).
+// `json` and `prompt` (a Markdown fix prompt). Each writer hands the text to
+// print on standard output to a sink piece by piece as it is made, covering
+// only the shown violations, in the order given (ranked).
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,7 @@ struct FindingsContext {
   std::size_t baseline_held = 0;  // the baseline's violations (distinct keys), with a verdict
 };
 
-std::string render_human(std::span<const graph::Violation> shown, const FindingsContext& context);
+void write_human(std::span<const graph::Violation> shown, const FindingsContext& context, const TextSink& put);
 
 // One "::error …::…" line per violation; nothing when none is shown. The
 // `file` property names the file exactly or not at all: none for a path
@@ -43,18 +43,16 @@ std::string render_human(std::span<const graph::Violation> shown, const Findings
 // none for a path holding U+FFFD without the tree to tell (a snapshot read
 // back). `prefix` (checkout_prefix.hpp) names each file from the top of the
 // git work tree that holds the tree.
-std::string render_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree = {},
-                          std::string_view prefix = {});
+void write_github(std::span<const graph::Violation> shown, const std::filesystem::path& tree, std::string_view prefix,
+                  const TextSink& put);
 
 // Without a verdict: the array of violations, keys in record order. With
 // one: {"verdict": …, "violations": […]}, keys in byte order throughout.
 // Pretty form, then a newline.
-std::string render_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict);
-// The same text handed to `put` piece by piece as it is written.
 void write_json(std::span<const graph::Violation> shown, std::optional<Verdict> verdict, const TextSink& put);
 
 // Nothing at all when the count is 0.
-std::string render_prompt(std::span<const graph::Violation> shown, const FindingsContext& context);
+void write_prompt(std::span<const graph::Violation> shown, const FindingsContext& context, const TextSink& put);
 
 // A text people read in an annotation (the message, the title): escaped
 // as text::escape_controls escapes it, so that no line break, hidden or

@@ -19,10 +19,13 @@
 namespace cli::check {
 
 void rank_violations(std::vector<graph::Violation>& violations) {
-  if (violations.size() < 2) return;
-  std::stable_sort(violations.begin(), violations.end(), [](const graph::Violation& a, const graph::Violation& b) {
+  const auto heavier = [](const graph::Violation& a, const graph::Violation& b) {
     return std::strong_order(a.weight, b.weight) == std::strong_ordering::greater;
-  });
+  };
+  // Violations ranked already (all of one weight, as a check rule's often
+  // are) are not moved through every pass of the sort.
+  if (std::is_sorted(violations.begin(), violations.end(), heavier)) return;
+  std::stable_sort(violations.begin(), violations.end(), heavier);
 }
 
 std::string target_name(std::string_view target) {
@@ -80,16 +83,19 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options) {
   std::string output;
-  GateOutcome outcome = run_gate(snapshot, rules, std::move(current), baseline, options,
-                                 [&](std::string_view piece) { output.append(piece); });
+  std::vector<std::string> warnings;
+  GateOutcome outcome = run_gate(
+      snapshot, rules, std::move(current), baseline, options, [&](std::string_view piece) { output.append(piece); },
+      [&](std::string_view warning) { warnings.emplace_back(warning); });
   outcome.output = std::move(output);
+  outcome.warnings = std::move(warnings);
   return outcome;
 }
 
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options,
-                     const TextSink& put) {
+                     const TextSink& put, const TextSink& warn) {
   std::optional<Verdict> verdict;
   std::size_t held = 0;
   std::vector<graph::Violation> violations;
@@ -124,11 +130,14 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
 
   GateOutcome outcome;
   outcome.count = count;
+  if (read_by_people(options.format)) {
+    if (auto warning = cut_docs_warning(shown, specs)) warn(*warning);
+  }
   switch (options.format) {
-    case OutputFormat::human: put(render_human(shown, context)); break;
-    case OutputFormat::github: put(render_github(shown, options.tree, options.checkout_prefix)); break;
+    case OutputFormat::human: write_human(shown, context, put); break;
+    case OutputFormat::github: write_github(shown, options.tree, options.checkout_prefix, put); break;
     case OutputFormat::json: write_json(shown, verdict, put); break;
-    case OutputFormat::prompt: put(render_prompt(shown, context)); break;
+    case OutputFormat::prompt: write_prompt(shown, context, put); break;
     case OutputFormat::sarif:
       sarif::write_log(shown, specs, options.tree, options.checkout_prefix, put);
       put("\n");
@@ -137,9 +146,6 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
       codequality::write_report(shown, options.checkout_prefix, options.tree, put);
       put("\n");
       break;
-  }
-  if (options.format == OutputFormat::human || options.format == OutputFormat::prompt) {
-    if (auto warning = cut_docs_warning(shown, specs)) outcome.warnings.push_back(std::move(*warning));
   }
   if (options.format == OutputFormat::human && options.suggest_config) {
     put(suggested_config(snapshot.languages, rules));

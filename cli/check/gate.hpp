@@ -57,8 +57,9 @@ struct GateOutcome {
   // "N violation(s) found" / "N new violation(s) vs baseline" when the gate
   // fails.
   std::optional<std::string> failure;
-  // What the run says on its log of what it printed: the rules whose
-  // findings show a text of their documentation cut at its bound.
+  // What the run says on its log of what it printed, where no sink took
+  // it: the rules whose findings show a text of their documentation cut at
+  // its bound.
   std::vector<std::string> warnings;
 };
 
@@ -67,11 +68,12 @@ struct GateOutcome {
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options);
-// The same, handing the text for standard output to `put` as it is made.
+// The same, handing the text for standard output to `put` as it is made,
+// and each warning of what it prints to `warn` before it prints any.
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
                      std::vector<graph::Violation> current,
                      const std::optional<std::vector<graph::Violation>>& baseline, const GateOptions& options,
-                     const TextSink& put);
+                     const TextSink& put, const TextSink& warn);
 
 // Largest weight first by the IEEE total order (+infinity before every
 // finite weight), equal weights in their given order.

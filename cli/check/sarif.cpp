@@ -153,21 +153,9 @@ void emit_log(jsonio::Emitter& out, std::span<const graph::Violation> violations
 
 }  // namespace
 
-std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
-                      const std::filesystem::path& tree, std::string_view prefix) {
-  std::string text;
-  jsonio::TextWriter writer(text, jsonio::Style::Pretty);
-  emit_log(writer, violations, specs, tree, prefix);
-  return text;
-}
-
 void write_log(std::span<const graph::Violation> violations, const RuleSpecs& specs, const std::filesystem::path& tree,
                std::string_view prefix, const TextSink& put) {
-  std::string piece;
-  jsonio::TextWriter writer(piece, jsonio::Style::Pretty);
-  writer.drain_every(kPieceBytes, put);
-  emit_log(writer, violations, specs, tree, prefix);
-  if (!piece.empty()) put(piece);
+  write_json_pieces(put, [&](jsonio::Emitter& out) { emit_log(out, violations, specs, tree, prefix); });
 }
 
 }  // namespace cli::check::sarif

@@ -20,18 +20,15 @@ namespace cli::check::sarif {
 inline constexpr std::string_view kSchemaUri =
     "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
-// `tree`, the analysed folder (none for a snapshot read back), names each
-// result's file by its bytes (file_bytes.hpp); `prefix`, the folder's path
-// below the top of its git work tree (checkout_prefix.hpp), names it from
-// that top, in its `uri` and its fingerprint. A result whose file is not
-// known to the byte (a name or a prefix holding U+FFFD that nothing can
-// tell from a repaired byte: file_bytes.hpp) has no location; its message
-// names the file as the run does.
-std::string build_log(std::span<const graph::Violation> violations, const RuleSpecs& specs,
-                      const std::filesystem::path& tree = {}, std::string_view prefix = {});
-
-// The same log handed to `put` piece by piece as its results are written,
-// each result's value made and dropped in turn.
+// The log handed to `put` piece by piece as its results are written, each
+// result's value made and dropped in turn. `tree`, the analysed folder
+// (none for a snapshot read back), names each result's file by its bytes
+// (file_bytes.hpp); `prefix`, the folder's path below the top of its git
+// work tree (checkout_prefix.hpp), names it from that top, in its `uri` and
+// its fingerprint. A result whose file is not known to the byte (a name or
+// a prefix holding U+FFFD that nothing can tell from a repaired byte:
+// file_bytes.hpp) has no location; its message names the file as the run
+// does.
 void write_log(std::span<const graph::Violation> violations, const RuleSpecs& specs, const std::filesystem::path& tree,
                std::string_view prefix, const TextSink& put);
 

@@ -24,10 +24,10 @@ constexpr size_t kShownMembers = 4;
 
 // Where the violations of one language go as they are found: each is
 // handed on at once, with the language set.
-class Found {
+class LanguageSink {
  public:
-  Found(std::string_view language, const ViolationSink& take) : language_(language), take_(take) {}
-  void push_back(graph::Violation&& v) {
+  LanguageSink(std::string_view language, const ViolationSink& take) : language_(language), take_(take) {}
+  void take(graph::Violation&& v) {
     v.language = language_;
     take_(std::move(v));
   }
@@ -162,7 +162,7 @@ std::vector<const api::Edge*> first_inner_edges(const graph::LevelGraph& level, 
 }
 
 void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& rules,
-                      Found& out) {
+                      LanguageSink& out) {
   std::map<std::string_view, size_t> per_kind;
   for (const auto& cycle : level.cycles) ++per_kind[cycle.kind];
   std::vector<bool> reported(level.cycles.size());
@@ -191,7 +191,7 @@ void cycle_violations(const graph::LevelGraph& level, const config::CycleRules& 
       v.location = cycle.nodes.front();
     }
     v.weight = static_cast<double>(cycle.nodes.size());
-    out.push_back(std::move(v));
+    out.take(std::move(v));
   }
 }
 
@@ -228,7 +228,7 @@ MetricFacts metric_facts(const std::string& metric, const api::AttributeSpecs& s
 bool whole(double x) { return x == std::trunc(x); }
 
 void threshold_violations(const api::Node& node, const config::ThresholdRules& thresholds,
-                          const std::map<std::string, MetricFacts>& facts, Found& out) {
+                          const std::map<std::string, MetricFacts>& facts, LanguageSink& out) {
   for (const auto& [metric, limit] : thresholds.file) {
     const std::optional<double> value = number(node.attributes, metric);
     if (!value || !(*value > limit)) continue;
@@ -243,14 +243,14 @@ void threshold_violations(const api::Node& node, const config::ThresholdRules& t
     v.message = f.label + " " + fixed(*value, decimals) + " exceeds limit " + fixed(limit, decimals) +
                 overshoot(*value, limit, decimals);
     v.weight = ratio;
-    out.push_back(std::move(v));
+    out.take(std::move(v));
   }
 }
 
 // Compiles the checks in name order; one that does not compile is at once a
 // violation without a place.
 std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConfig& rules, cel::StepBudget& steps,
-                                                         Found& out) {
+                                                         LanguageSink& out) {
   std::vector<graph::checks::CompiledCheck> compiled;
   for (const auto& [name, def] : rules.checks) {
     auto result = graph::checks::compile_check(name, def, rules.defs, &steps);
@@ -264,7 +264,7 @@ std::vector<graph::checks::CompiledCheck> compile_checks(const config::RulesConf
     v.graph = "files";
     v.message = std::get<graph::checks::CheckError>(result).text();
     v.weight = std::numeric_limits<double>::infinity();
-    out.push_back(std::move(v));
+    out.take(std::move(v));
   }
   return compiled;
 }
@@ -323,7 +323,7 @@ void judge_read_names(std::span<const graph::checks::CompiledCheck> checks, std:
 // `checks`.
 void check_violations(const api::Node& node, std::span<const graph::checks::CompiledCheck> checks,
                       const graph::checks::CheckEnv& env, cel::StepBudget& steps, std::span<Unjudged> unjudged,
-                      std::span<Tally* const> tallies, Found& out) {
+                      std::span<Tally* const> tallies, LanguageSink& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const graph::checks::CompiledCheck& check = checks[i];
     graph::checks::CheckOutcome outcome = graph::checks::judge_node(check, node, env, &steps);
@@ -357,7 +357,7 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
     v.weight = 1.0;
     v.why = std::move(hit->why);
     v.fix = std::move(hit->fix);
-    out.push_back(std::move(v));
+    out.take(std::move(v));
   }
 }
 
@@ -365,7 +365,7 @@ void check_violations(const api::Node& node, std::span<const graph::checks::Comp
 // a place, ranked first as one that does not compile: a gate never passes
 // a rule it could not judge.
 void unjudged_violations(std::span<const graph::checks::CompiledCheck> checks, std::span<const Unjudged> unjudged,
-                         const cel::StepBudget& steps, Found& out) {
+                         const cel::StepBudget& steps, LanguageSink& out) {
   for (size_t i = 0; i < checks.size(); ++i) {
     const Unjudged& u = unjudged[i];
     const size_t total = u.by_iterations + u.by_steps + u.by_memory;
@@ -392,7 +392,7 @@ void unjudged_violations(std::span<const graph::checks::CompiledCheck> checks, s
     v.graph = "files";
     v.message = std::move(message);
     v.weight = std::numeric_limits<double>::infinity();
-    out.push_back(std::move(v));
+    out.take(std::move(v));
   }
 }
 
@@ -424,11 +424,6 @@ void drop_disabled_cycle_kinds(std::vector<graph::CycleGroup>& cycles, std::vect
   }
 }
 
-std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
-                                               const RulesByLanguage& rules, std::uint64_t check_steps) {
-  return judge_rules(languages, rules, ProjectNames{}, check_steps).violations;
-}
-
 Judgement judge_rules(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
                       const ProjectNames& project, std::uint64_t check_steps) {
   std::vector<graph::Violation> violations;
@@ -450,7 +445,7 @@ CheckNotes judge_each(const std::map<std::string, graph::LanguageSnapshot>& lang
     const auto rules_it = rules.find(lang);
     const config::RulesConfig& r = rules_it != rules.end() ? rules_it->second : no_rules;
 
-    Found found(lang, take);
+    LanguageSink found(lang, take);
     cycle_violations(level, r.cycles, found);
     const std::vector<graph::checks::CompiledCheck> checks = compile_checks(r, steps, found);
     std::optional<graph::checks::CheckEnv> env;

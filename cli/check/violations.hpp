@@ -110,12 +110,6 @@ using ViolationSink = std::function<void(graph::Violation&&)>;
 CheckNotes judge_each(const std::map<std::string, graph::LanguageSnapshot>& languages, const RulesByLanguage& rules,
                       const ProjectNames& project, const ViolationSink& take, std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
 
-// judge_rules without its notes: for a judgement nobody is told of (a
-// baseline's).
-std::vector<graph::Violation> build_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
-                                               const RulesByLanguage& rules,
-                                               std::uint64_t check_steps = graph::checks::kCheckRuleSteps);
-
 // "CYC" for a "cycle." rule id, else the category of the file metric its
 // last segment names, else "?".
 std::string cycle_rule_group(std::string_view rule);

@@ -40,6 +40,29 @@ Place place_of(const struct stat& st) { return S_ISREG(st.st_mode) ? Place::regu
 // How many times a way that the kernel gave up on is tried again.
 constexpr int kBeneathTries = 64;
 
+// How many folders above the one that holds a link a path looked at
+// nearby is followed from, one after the other, where the link leads
+// above it, before it is followed from the root.
+constexpr int kLevelsUp = 8;
+
+// `path` (relative) opened beneath the folder `from` with `flags`, no
+// absolute link, ".." or link that leads out of `from` followed (EXDEV). A
+// rename or a mount anywhere on the system while a ".." of the way is
+// taken makes the kernel give up (EAGAIN) rather than risk a way out: the
+// call is made again, up to kBeneathTries times. The descriptor, or -1
+// with errno set.
+int open_beneath(int from, const char* path, int flags) {
+  open_how how{};
+  how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = -1;
+  for (int tries = 0; tries < kBeneathTries; ++tries) {
+    fd = ::syscall(SYS_openat2, from, path, &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) break;
+  }
+  return static_cast<int>(fd);
+}
+
 }  // namespace
 
 namespace detail {
@@ -94,11 +117,48 @@ Place TreeRoot::place_nearby(std::string_view path) const {
                       (top || path[root.size()] == '/') && path.find('\0') == std::string_view::npos;
   if (inside) {
     if (!held_) held_ = std::make_unique<UnlinkedReader>();
+    std::string_view rest;
+    const int folder = held_->last_unlinked(path, rest);
+    if (folder < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return Place::nothing;
+      return place(fs::path(path));
+    }
+    const std::string names(rest);
     struct stat st {};
-    if (held_->lstat(path, st) == 0) {
+    if (names.find('/') == std::string::npos) {
+      if (::fstatat(folder, names.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Place::nothing;
+        return place(fs::path(path));
+      }
       if (!S_ISLNK(st.st_mode)) return place_of(st);
-    } else if (errno == ENOENT || errno == ENOTDIR) {
-      return Place::nothing;
+    }
+    // A link on the way or at the end is followed beneath the folder that
+    // holds it, which lies inside the root with no link on its way: where
+    // it stays below that folder, the answer is the one from the root.
+    // A way that leaves the folder (a ".." a link holds) is taken again
+    // from the folders above it, a few and never above the root, then
+    // from the root.
+    int from = folder;
+    std::string below(names);
+    for (int up = 0;; ++up) {
+      const Descriptor opened(open_beneath(from, below.c_str(), O_PATH));
+      if (opened.get() >= 0) return ::fstat(opened.get(), &st) == 0 ? place_of(st) : Place::nothing;
+      switch (errno) {
+        case EXDEV:
+        case ENAMETOOLONG:
+        case EAGAIN:
+        case ENOSYS:
+        case EPERM:
+          break;
+        default:
+          return Place::nothing;
+      }
+      // The folder's path is the path's text before "/" and `rest`.
+      const bool at_root = path.size() - rest.size() - 1 <= (top ? 0 : root.size());
+      if (errno != EXDEV || up == kLevelsUp || at_root) break;
+      from = held_->up_from_last(path, rest);
+      if (from < 0) break;
+      below.assign(rest);
     }
   }
   return place(fs::path(path));
@@ -144,18 +204,9 @@ Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* 
   if (fd_ < 0) return Place::nothing;
   if (relative == ".") return Place::other;
 
-  open_how how{};
-  how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  // A rename or a mount anywhere on the system while a ".." of the way is
-  // taken makes the kernel give up (EAGAIN) rather than risk a way out: the
-  // call is made again, and where the kernel keeps giving up, the canonical
+  // Where the kernel keeps giving up on a ".." of the way, the canonical
   // path answers.
-  long fd = -1;
-  for (int tries = 0; tries < kBeneathTries; ++tries) {
-    fd = ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how);
-    if (fd >= 0 || errno != EAGAIN) break;
-  }
+  const int fd = open_beneath(fd_, relative.c_str(), flags);
   if (fd < 0) {
     switch (errno) {
       case EXDEV:
@@ -171,7 +222,7 @@ Place TreeRoot::reach(const std::filesystem::path& path, int flags, Descriptor* 
         return Place::nothing;
     }
   }
-  Descriptor opened(static_cast<int>(fd));
+  Descriptor opened(fd);
   struct stat st {};
   if (::fstat(opened.get(), &st) != 0) return Place::nothing;
   const Place place = place_of(st);

@@ -79,8 +79,13 @@ class TreeRoot {
   // on its way or at its end: paths asked one near the other (the names a
   // resolution tries for one import, the imports of the files of a nest
   // of folders, in the order of a walk) cost the folders between them, not
-  // the depth of each. A path with a link on its way is looked at as
-  // `place` looks.
+  // the depth of each. A link on its way or at its end is followed beneath
+  // the folder that holds it, reached so: one that leads nowhere or stays
+  // below that folder (a link to "." in every folder of a nest) costs no
+  // more; one that leads above it (to "..") is followed beneath the
+  // folders above it in turn, a few at most and never above the root.
+  // Only a way that leaves those, by an absolute link or more "..", is
+  // looked at as `place` looks, from the root.
   Place place_nearby(std::string_view path) const;
 
   // Where `path` leads, as `place` tells it, and where that is a regular

@@ -179,6 +179,36 @@ int UnlinkedReader::lstat(std::string_view path, struct stat& st) {
   return ::fstatat(at, std::string(path.substr(slash + 1)).c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
+int UnlinkedReader::last_unlinked(std::string_view path, std::string_view& rest) {
+  const std::size_t slash = path.rfind('/');
+  // The way's names are those of the path byte for byte only where no
+  // two "/" stand together.
+  if (!plain_absolute(path) || slash == path.size() - 1 || path.find("//") != std::string_view::npos) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (const int at = reach(slash == 0 ? path.substr(0, 1) : path.substr(0, slash)); at >= 0) {
+    rest = path.substr(slash + 1);
+    return at;
+  }
+  if (errno != ELOOP) return -1;
+  // The way ends at the folder that holds the link.
+  const int at = way_.folder();
+  if (at >= 0) rest = path.substr(1 + way_.length());
+  return at;
+}
+
+int UnlinkedReader::up_from_last(std::string_view path, std::string_view& rest) {
+  if (way_.depth() == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  way_.up_to(way_.depth() - 1);
+  const int at = way_.folder();
+  if (at >= 0) rest = path.substr(1 + way_.length());
+  return at;
+}
+
 int stat_at_any_length(const fs::path& path, struct stat& st) {
   if (::stat(path.c_str(), &st) == 0) return 0;
   if (errno != ENAMETOOLONG) return -1;

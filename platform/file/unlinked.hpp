@@ -83,6 +83,19 @@ class UnlinkedReader {
   // link, ENOENT where nothing is there).
   int lstat(std::string_view path, struct stat& st);
 
+  // The deepest folder on the way to the absolute `path` that is reached
+  // with no link followed: the folder that holds its last name, or the one
+  // that holds the first link on its way, `rest` set to the names of
+  // `path` below it (one name or more, joined by "/"). -1, with errno set,
+  // when there is none (ENOENT where nothing is there, ENOTDIR where a name
+  // on the way is no folder, EINVAL for a path that is not plain or names
+  // nothing between two "/").
+  int last_unlinked(std::string_view path, std::string_view& rest);
+  // After last_unlinked(path, …), or this, for the same `path`: the folder
+  // above the one given last, `rest` set to the names of `path` below it.
+  // -1, with errno set, at the top or where it cannot be reached again.
+  int up_from_last(std::string_view path, std::string_view& rest);
+
   // The folder `folder` (absolute, with no "." or ".." name), reached with
   // no link followed and held until the reader goes elsewhere; -1, with
   // errno set, when it cannot be (ELOOP where a name on the way is a link,

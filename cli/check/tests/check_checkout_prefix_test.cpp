@@ -108,7 +108,7 @@ TEST(CheckoutPrefix, FindingsNameTheFileFromTheTop) {
   v.line = 3;
   const std::vector<graph::Violation> vs = {v};
   for (const auto& c : cases) {
-    EXPECT_EQ(cli::check::render_github(vs, {}, c.prefix),
+    EXPECT_EQ(check_testing::github_text(vs, {}, c.prefix),
               "::error " + c.github + "title=vorlix cycle.mutual (files)::{target}/src/a.py: mutual cycle\n")
         << c.prefix;
     const jsonio::Value result = cli::check::sarif::result_object(v, {}, c.prefix);
@@ -117,7 +117,7 @@ TEST(CheckoutPrefix, FindingsNameTheFileFromTheTop) {
     EXPECT_EQ(result["partialFingerprints"]["vorlixRuleLocation/v1"],
               "python:cycle.mutual:{target}/" + cli::check::from_checkout_top(c.prefix, "src/a.py"))
         << c.prefix;
-    const jsonio::Value issues = jsonio::Value::parse(cli::check::codequality::render(vs, c.prefix));
+    const jsonio::Value issues = jsonio::Value::parse(check_testing::codequality_text(vs, c.prefix));
     EXPECT_EQ(issues[0]["location"]["path"], c.path) << c.prefix;
     EXPECT_EQ(issues[0]["fingerprint"],
               jsonio::Value(text::repair_utf8("python:cycle.mutual:{target}/" +
@@ -271,13 +271,13 @@ TEST(CheckoutPrefix, FilesAreNamedOnlyByTheirOwnBytes) {
     const std::string what = c.prefix + " / " + c.relative + (c.in_tree ? " in the tree" : "");
     const auto v = violation("check.x", "LNT", "{target}/" + c.relative, 1, "m");
     const std::vector<graph::Violation> vs = {v};
-    const std::string github = cli::check::render_github(vs, root, c.prefix);
+    const std::string github = check_testing::github_text(vs, root, c.prefix);
     if (c.github.empty()) EXPECT_EQ(github.find("file="), std::string::npos) << what << ": " << github;
     else EXPECT_NE(github.find("file=" + c.github + ","), std::string::npos) << what << ": " << github;
     const jsonio::Value result = cli::check::sarif::result_object(v, root, c.prefix);
     if (c.uri.empty()) EXPECT_FALSE(result.contains("locations")) << what;
     else EXPECT_EQ(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], c.uri) << what;
-    const std::string quality = cli::check::codequality::render(vs, c.prefix, root);
+    const std::string quality = check_testing::codequality_text(vs, c.prefix, root);
     const jsonio::Value issues = jsonio::Value::parse(quality);
     EXPECT_EQ(issues[0]["location"]["path"], c.path) << what;
     EXPECT_SCHEMA_VALID(check_testing::codequality_schema(), quality);
@@ -289,17 +289,17 @@ TEST(CheckoutPrefix, FilesAreNamedOnlyByTheirOwnBytes) {
 TEST(CheckoutPrefix, PackagesDoNotShareFingerprints) {
   const auto v = violation("threshold.file.sloc", "SIZ", "{target}/src/lib.py", 1.5, "too long");
   const std::vector<graph::Violation> vs = {v};
-  const jsonio::Value p = jsonio::Value::parse(cli::check::codequality::render(vs, "packages/p"));
-  const jsonio::Value q = jsonio::Value::parse(cli::check::codequality::render(vs, "packages/q"));
+  const jsonio::Value p = jsonio::Value::parse(check_testing::codequality_text(vs, "packages/p"));
+  const jsonio::Value q = jsonio::Value::parse(check_testing::codequality_text(vs, "packages/q"));
   EXPECT_NE(p[0]["fingerprint"], q[0]["fingerprint"]);
   EXPECT_NE(cli::check::sarif::result_object(v, {}, "packages/p")["partialFingerprints"],
             cli::check::sarif::result_object(v, {}, "packages/q")["partialFingerprints"]);
 
   const auto placeless = violation("check.bad", "LNT", "", 1, "check `bad`: invalid");
-  const jsonio::Value none = jsonio::Value::parse(cli::check::codequality::render({&placeless, 1}, "packages/p"));
+  const jsonio::Value none = jsonio::Value::parse(check_testing::codequality_text({&placeless, 1}, "packages/p"));
   EXPECT_EQ(none[0]["location"]["path"], "");
   EXPECT_EQ(none[0]["fingerprint"], "python:check.bad:");
-  EXPECT_EQ(cli::check::render_github({&placeless, 1}, {}, "packages/p"),
+  EXPECT_EQ(check_testing::github_text({&placeless, 1}, {}, "packages/p"),
             "::error title=vorlix check.bad (files)::check `bad`: invalid\n");
   EXPECT_FALSE(cli::check::sarif::result_object(placeless, {}, "packages/p").contains("locations"));
 }

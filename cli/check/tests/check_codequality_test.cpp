@@ -21,7 +21,7 @@ TEST(CodeQuality, IssuesWholeText) {
       cycle,
       violation("threshold.file.sloc", "SIZ", "{target}/src/lib.py", 1.2, "too long"),
   };
-  const std::string report = codequality::render(vs);
+  const std::string report = check_testing::codequality_text(vs);
   EXPECT_EQ(report,
             "[\n"
             "  {\n"
@@ -65,10 +65,10 @@ TEST(CodeQuality, IssuesWholeText) {
 }
 
 TEST(CodeQuality, EmptyAndOddLocations) {
-  EXPECT_EQ(codequality::render({}), "[]");
+  EXPECT_EQ(check_testing::codequality_text({}), "[]");
   const std::vector<graph::Violation> vs = {violation("check.x", "LNT", "{target}/", 1),
                                             violation("check.x", "LNT", "ext:os", 1)};
-  const auto issues = jsonio::Value::parse(codequality::render(vs));
+  const auto issues = jsonio::Value::parse(check_testing::codequality_text(vs));
   EXPECT_EQ(issues[0]["location"]["path"], "{target}/");
   EXPECT_EQ(issues[1]["location"]["path"], "ext:os");
 }
@@ -82,7 +82,7 @@ TEST(CodeQuality, RepeatedFingerprintsGetAStableSuffix) {
       violation("cycle.mutual", "CYC", "{target}/a.py", 2, "mutual cycle between a ↔ c"),
       violation("cycle.mutual", "CYC", "{target}/a.py", 2, "mutual cycle between a ↔ c", "go"),
   };
-  const auto issues = jsonio::Value::parse(codequality::render(vs));
+  const auto issues = jsonio::Value::parse(check_testing::codequality_text(vs));
   std::vector<std::string> prints;
   for (const auto& issue : issues) prints.push_back(issue["fingerprint"]);
   EXPECT_EQ(prints[0], "python:cycle.mutual:{target}/a.py");
@@ -94,7 +94,7 @@ TEST(CodeQuality, RepeatedFingerprintsGetAStableSuffix) {
 
   // The suffix follows the message, not the place in the report.
   const std::vector<graph::Violation> reordered = {vs[0], vs[3], vs[1]};
-  const auto again = jsonio::Value::parse(codequality::render(reordered));
+  const auto again = jsonio::Value::parse(check_testing::codequality_text(reordered));
   EXPECT_EQ(again[2]["fingerprint"], prints[1]);
 }
 

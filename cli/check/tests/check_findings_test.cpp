@@ -89,7 +89,7 @@ TEST(HumanFindings, FullReport) {
       "  why    Output belongs to the logger.\n"
       "  ref    " + ref + "#group-lnt\n\n"
       "Summary (total): LNT×2  CYC×1  SIZ×1\n";
-  EXPECT_EQ(cli::check::render_human(vs, context_for(4, specs)), expected);
+  EXPECT_EQ(check_testing::human_text(vs, context_for(4, specs)), expected);
 }
 
 // The tune line of a rule that an option typed for the run set names that
@@ -160,7 +160,7 @@ TEST(HumanFindings, TuneNamesWhereTheValueInForceIsSet) {
     v.language = c.language;
     auto context = context_for(1, specs);
     context.rule_sources = c.sources;
-    const std::string text = cli::check::render_human(std::span(&v, 1), context);
+    const std::string text = check_testing::human_text(std::span(&v, 1), context);
     const std::size_t at = text.find("  tune   ");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at, text.find('\n', at) + 1 - at), c.tune) << c.language << " " << c.rule;
@@ -194,14 +194,14 @@ TEST(PromptFindings, OpeningNamesWhereTheRulesWereSet) {
   for (const auto& c : cases) {
     auto context = context_for(c.shown.size(), specs);
     context.rule_sources = c.sources;
-    const std::string text = cli::check::render_prompt(c.shown, context);
+    const std::string text = check_testing::prompt_text(c.shown, context);
     EXPECT_NE(text.find("\n\nThe modules below violate the rules " + c.rules + ". Fix each one,"), std::string::npos)
         << text;
   }
   // Nothing shown (`--top 0`): nothing to say where it was set.
   auto context = context_for(3, specs);
   context.rule_sources = &sources;
-  EXPECT_NE(cli::check::render_prompt({}, context).find("\n\nThe modules below violate the rules. Fix each one,"),
+  EXPECT_NE(check_testing::prompt_text({}, context).find("\n\nThe modules below violate the rules. Fix each one,"),
             std::string::npos);
 }
 
@@ -211,14 +211,14 @@ TEST(HumanFindings, TopShowsFewerThanCounted) {
   auto context = context_for(5, specs);
   context.focus = " (focused on rule LNT)";
   context.verdict = Verdict::degraded;
-  const std::string text = cli::check::render_human(std::span(vs).first(2), context);
+  const std::string text = check_testing::human_text(std::span(vs).first(2), context);
   EXPECT_TRUE(text.starts_with("vorlix check — 5 violation(s) in proj (python plugin) (focused on rule LNT)\n"
                                "  showing the 2 worst by severity; run without --top to see all\n"))
       << text;
   EXPECT_TRUE(text.ends_with("\n\nSummary (shown): LNT×1  CYC×1\n\nBaseline verdict: degraded\n")) << text;
 
   // --top 0: a header and an empty summary.
-  const std::string none = cli::check::render_human({}, context_for(3, specs));
+  const std::string none = check_testing::human_text({}, context_for(3, specs));
   EXPECT_NE(none.find("  showing the 0 worst by severity"), std::string::npos);
   EXPECT_TRUE(none.ends_with("ERRORS.md\n\nSummary (shown): \n")) << none;
 }
@@ -227,12 +227,12 @@ TEST(HumanFindings, NoViolations) {
   const RuleSpecs specs;
   auto context = context_for(0, specs);
   context.plugins = "go, python";
-  EXPECT_EQ(cli::check::render_human({}, context), "✓ vorlix check: no violations in proj (go, python plugin).\n");
+  EXPECT_EQ(check_testing::human_text({}, context), "✓ vorlix check: no violations in proj (go, python plugin).\n");
   // Against a baseline nothing is new, but what the baseline holds remains.
   context.verdict = Verdict::improved;
   context.baseline_held = 3;
   context.focus = " (focused on path src)";
-  EXPECT_EQ(cli::check::render_human({}, context),
+  EXPECT_EQ(check_testing::human_text({}, context),
             "✓ vorlix check: no new violations in proj (go, python plugin) (focused on path src); the baseline "
             "holds 3 violation(s).\n"
             "\nBaseline verdict: improved\n");
@@ -240,19 +240,19 @@ TEST(HumanFindings, NoViolations) {
   context.plugins = "";
   context.verdict.reset();
   context.focus = "";
-  EXPECT_EQ(cli::check::render_human({}, context), "✓ vorlix check: no violations in proj (no language analysed).\n");
+  EXPECT_EQ(check_testing::human_text({}, context), "✓ vorlix check: no violations in proj (no language analysed).\n");
 }
 
 TEST(GithubFindings, AnnotationLines) {
   const auto vs = sample_violations();
-  EXPECT_EQ(cli::check::render_github(vs),
+  EXPECT_EQ(check_testing::github_text(vs),
             "::error title=vorlix check.bad (files)::check `bad`: invalid `when` predicate: oops\n"
             "::error file=src/a.py,line=12,title=vorlix cycle.mutual (files)::{target}/src/a.py: mutual cycle "
             "between {target}/src/a.py ↔ {target}/src/b.py\n"
             "::error file=src/big.py,line=1,title=vorlix threshold.file.sloc (files)::{target}/src/big.py: Source "
             "lines 612 exceeds limit 500 by 112 (+22.4%25)\n"
             "::error file=src/a.py,line=1,title=vorlix check.no_print (files)::{target}/src/a.py: a.py prints\n");
-  EXPECT_EQ(cli::check::render_github({}), "");
+  EXPECT_EQ(check_testing::github_text({}), "");
 }
 
 TEST(GithubFindings, EscapesWhatWouldBreakTheCommand) {
@@ -260,7 +260,7 @@ TEST(GithubFindings, EscapesWhatWouldBreakTheCommand) {
   // the file property keeps the name exact in the workflow encoding, the
   // message shows its line breaks as escapes the runner leaves as they are.
   auto v = violation("check.odd,rule", "LNT", "{target}/we:ird,name%\n.py", 1, "50% done\r\n::error ::injected");
-  EXPECT_EQ(cli::check::render_github(std::span(&v, 1)),
+  EXPECT_EQ(check_testing::github_text(std::span(&v, 1)),
             "::error file=we%3Aird%2Cname%25%0A.py,line=1,title=vorlix check.odd%2Crule (files)::{target}/we:ird,"
             "name%25\\n.py: 50%25 done\\r\\n::error ::injected\n");
   EXPECT_EQ(cli::check::escape_annotation_data("a:b,c"), "a:b,c");
@@ -297,7 +297,7 @@ TEST(GithubFindings, ControlCharactersAreEscaped) {
   };
   for (const auto& c : cases) {
     const auto v = violation("check.x", "LNT", c.location, 1, c.message);
-    EXPECT_EQ(cli::check::render_github(std::span(&v, 1)), c.line);
+    EXPECT_EQ(check_testing::github_text(std::span(&v, 1)), c.line);
   }
   EXPECT_EQ(cli::check::escape_annotation_property("a\x1b,\x07\n"), "a\\x1b%2C\\x07\\n");
   for (const char* name : {"a\x1b.py", "a\x07.py", "a\x7f.py", "a\xc2\x9b.py", "a\xc2\x80.py", "a\t.py"}) {
@@ -330,7 +330,7 @@ TEST(GithubFindings, NamesThatAreNoUtf8AnnotateNoFile) {
   };
   for (const auto& c : cases) {
     const auto v = violation("check.x", "LNT", c.location, 1, "m");
-    EXPECT_EQ(cli::check::render_github(std::span(&v, 1), c.in_tree ? tree.root() : std::filesystem::path()),
+    EXPECT_EQ(check_testing::github_text(std::span(&v, 1), c.in_tree ? tree.root() : std::filesystem::path()),
               "::error " + std::string(c.properties) + "title=vorlix check.x (files)::" + c.location + ": m\n")
         << c.location << (c.in_tree ? " in the tree" : "");
   }
@@ -339,7 +339,7 @@ TEST(GithubFindings, NamesThatAreNoUtf8AnnotateNoFile) {
 TEST(JsonFindings, RecordOrderWithoutBaseline) {
   auto vs = sample_violations();
   const std::span<const graph::Violation> two(vs.data(), 2);
-  EXPECT_EQ(cli::check::render_json(two, std::nullopt),
+  EXPECT_EQ(check_testing::json_text(two, std::nullopt),
             "[\n"
             "  {\n"
             "    \"language\": \"python\",\n"
@@ -362,12 +362,12 @@ TEST(JsonFindings, RecordOrderWithoutBaseline) {
             "    \"weight\": 2.0\n"
             "  }\n"
             "]\n");
-  EXPECT_EQ(cli::check::render_json({}, std::nullopt), "[]\n");
+  EXPECT_EQ(check_testing::json_text({}, std::nullopt), "[]\n");
 
   auto explained = vs[3];
   explained.fix = "Use logging.";
   explained.weight = 1.224;
-  EXPECT_TRUE(cli::check::render_json(std::span(&explained, 1), std::nullopt)
+  EXPECT_TRUE(check_testing::json_text(std::span(&explained, 1), std::nullopt)
                   .ends_with("    \"weight\": 1.224,\n"
                              "    \"why\": \"Output belongs to the logger.\",\n"
                              "    \"fix\": \"Use logging.\"\n"
@@ -378,7 +378,7 @@ TEST(JsonFindings, RecordOrderWithoutBaseline) {
 TEST(JsonFindings, SortedKeysWithBaseline) {
   auto v = sample_violations()[3];
   v.fix = "Use logging.";
-  EXPECT_EQ(cli::check::render_json(std::span(&v, 1), Verdict::degraded),
+  EXPECT_EQ(check_testing::json_text(std::span(&v, 1), Verdict::degraded),
             "{\n"
             "  \"verdict\": \"degraded\",\n"
             "  \"violations\": [\n"
@@ -396,14 +396,14 @@ TEST(JsonFindings, SortedKeysWithBaseline) {
             "    }\n"
             "  ]\n"
             "}\n");
-  EXPECT_EQ(cli::check::render_json({}, Verdict::neutral), "{\n  \"verdict\": \"neutral\",\n  \"violations\": []\n}\n");
+  EXPECT_EQ(check_testing::json_text({}, Verdict::neutral), "{\n  \"verdict\": \"neutral\",\n  \"violations\": []\n}\n");
 }
 
 TEST(PromptFindings, MarkdownBlocks) {
   const RuleSpecs specs = sample_specs();
   const auto vs = sample_violations();
   const std::string ref = base() + "/vorlix-cli/ERRORS.md";
-  EXPECT_EQ(cli::check::render_prompt(vs, context_for(7, specs)),
+  EXPECT_EQ(check_testing::prompt_text(vs, context_for(7, specs)),
             "# Fix 7 vorlix violation(s) in proj\n\n"
             "The modules below violate the rules configured in `vorlix.toml`. Fix each one, keeping existing "
             "behavior and public APIs intact.\n\n"
@@ -429,10 +429,10 @@ TEST(PromptFindings, MarkdownBlocks) {
             "- **Reference:** " + ref + "#group-lnt\n\n"
             "## Task\n\n"
             "Address each finding above. After the fix, re-run `vorlix check .` until the gate passes.\n");
-  EXPECT_EQ(cli::check::render_prompt({}, context_for(0, specs)), "");
+  EXPECT_EQ(check_testing::prompt_text({}, context_for(0, specs)), "");
   // A location outside the target is the module as it stands.
   const auto external = violation("check.x", "LNT", "ext:os", 1);
-  EXPECT_NE(cli::check::render_prompt(std::span(&external, 1), context_for(1, specs)).find("- **Module:** `ext:os`\n"),
+  EXPECT_NE(check_testing::prompt_text(std::span(&external, 1), context_for(1, specs)).find("- **Module:** `ext:os`\n"),
             std::string::npos);
 }
 
@@ -449,7 +449,7 @@ TEST(FindingsEscaping, ControlCharactersInTheRunsTextsAreEscaped) {
   FindingsContext context = context_for(1, specs);
   context.project = "proj\n::warning::";
   const std::vector<graph::Violation> vs = {v};
-  for (const std::string& out : {cli::check::render_human(vs, context), cli::check::render_prompt(vs, context)}) {
+  for (const std::string& out : {check_testing::human_text(vs, context), check_testing::prompt_text(vs, context)}) {
     SCOPED_TRACE(out);
     for (const char* injected : {"\n::error", "\n::group", "\n::warning", "\r", "\x1b", "\x7f", "\xC2\x85", "\t"}) {
       EXPECT_EQ(out.find(injected), std::string::npos) << injected;
@@ -459,7 +459,7 @@ TEST(FindingsEscaping, ControlCharactersInTheRunsTextsAreEscaped) {
       EXPECT_NE(out.find(shown), std::string::npos) << shown;
     }
   }
-  const std::string human = cli::check::render_human(vs, context);
+  const std::string human = check_testing::human_text(vs, context);
   EXPECT_NE(human.find("check.x\\n::error::rule  ·  python  ·  LNT\\n::group::  ·  files graph\n"),
             std::string::npos);
   EXPECT_NE(human.find("Summary (total): LNT\\n::group::×1\n"), std::string::npos);
@@ -484,7 +484,7 @@ TEST(FindingsLines, WhyAndFixKeepTheirLineBreaks) {
   const std::vector<graph::Violation> vs = {threshold, own};
   const FindingsContext context = context_for(2, specs);
 
-  const std::string human = cli::check::render_human(vs, context);
+  const std::string human = check_testing::human_text(vs, context);
   EXPECT_NE(human.find("  why    First.\n         Second.\n  fix    Do a.\n         Do b in python.\n"),
             std::string::npos)
       << human;
@@ -494,7 +494,7 @@ TEST(FindingsLines, WhyAndFixKeepTheirLineBreaks) {
       << human;
   EXPECT_EQ(human.find("<br>"), std::string::npos);
 
-  const std::string prompt = cli::check::render_prompt(vs, context);
+  const std::string prompt = check_testing::prompt_text(vs, context);
   EXPECT_NE(prompt.find("- **Why:** First.\n  Second.\n- **Fix:** Do a.\n  Do b in python.\n"), std::string::npos)
       << prompt;
   EXPECT_NE(prompt.find("- **Fix:** x\\n  ::error::injected\\n\u00a0::warning::y\n  last\n"), std::string::npos)
@@ -520,7 +520,7 @@ TEST(PromptFindings, ModuleStaysInsideOneCodeSpan) {
   };
   for (const auto& c : cases) {
     const auto v = violation("check.x", "LNT", c.location, 1);
-    const std::string out = cli::check::render_prompt(std::span(&v, 1), context_for(1, specs));
+    const std::string out = check_testing::prompt_text(std::span(&v, 1), context_for(1, specs));
     EXPECT_NE(out.find(c.row), std::string::npos) << out;
     EXPECT_EQ(out.find("\n## New"), std::string::npos) << out;
   }

@@ -104,25 +104,19 @@ TEST(FindingsPieces, PiecesMakeTheTextOfOneValue) {
     Pieces sarif;
     check::sarif::write_log(vs, specs, {}, {}, sarif.sink());
     EXPECT_EQ(sarif.joined(), sarif_as_one_value(vs, specs)) << name;
-    EXPECT_EQ(sarif.joined(), check::sarif::build_log(vs, specs)) << name;
 
     Pieces quality;
     check::codequality::write_report(vs, {}, {}, quality.sink());
     EXPECT_EQ(quality.joined(), codequality_as_one_value(vs)) << name;
-    EXPECT_EQ(quality.joined(), check::codequality::render(vs)) << name;
 
     Pieces against;
     check::write_json(vs, check::Verdict::degraded, against.sink());
     EXPECT_EQ(against.joined(), json_as_one_value(vs)) << name;
-
-    Pieces plain;
-    check::write_json(vs, std::nullopt, plain.sink());
-    EXPECT_EQ(plain.joined(), check::render_json(vs, std::nullopt)) << name;
   }
 }
 
 // Many findings go out in pieces of about kPieceBytes, each handed on once
-// full, never as one text of them all.
+// full, never as one text of them all, in every format.
 TEST(FindingsPieces, ManyFindingsGoOutInBoundedPieces) {
   std::vector<graph::Violation> vs;
   for (int i = 0; i < 3000; ++i) {
@@ -136,13 +130,26 @@ TEST(FindingsPieces, ManyFindingsGoOutInBoundedPieces) {
   };
   Pieces sarif;
   check::sarif::write_log(vs, {}, {}, {}, sarif.sink());
-  bounded(sarif, check::sarif::build_log(vs, {}), "sarif");
+  bounded(sarif, check_testing::sarif_text(vs, {}), "sarif");
   Pieces quality;
   check::codequality::write_report(vs, {}, {}, quality.sink());
-  bounded(quality, check::codequality::render(vs), "codequality");
+  bounded(quality, check_testing::codequality_text(vs), "codequality");
   Pieces json;
   check::write_json(vs, check::Verdict::neutral, json.sink());
-  bounded(json, check::render_json(vs, check::Verdict::neutral), "json");
+  bounded(json, check_testing::json_text(vs, check::Verdict::neutral), "json");
+  check::FindingsContext context;
+  context.count = vs.size();
+  context.project = "proj";
+  context.plugins = "python";
+  Pieces human;
+  check::write_human(vs, context, human.sink());
+  bounded(human, check_testing::human_text(vs, context), "human");
+  Pieces prompt;
+  check::write_prompt(vs, context, prompt.sink());
+  bounded(prompt, check_testing::prompt_text(vs, context), "prompt");
+  Pieces github;
+  check::write_github(vs, {}, {}, github.sink());
+  bounded(github, check_testing::github_text(vs), "github");
 }
 
 }  // namespace

@@ -86,13 +86,13 @@ TEST(SarifLog, OneCycleViolationWholeText) {
       "  ],\n"
       "  \"version\": \"2.1.0\"\n"
       "}";
-  const std::string log = sarif::build_log(std::span(&v, 1), specs);
+  const std::string log = check_testing::sarif_text(std::span(&v, 1), specs);
   EXPECT_EQ(log, expected);
   EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), log);
 }
 
 TEST(SarifLog, EmptyLog) {
-  const std::string log = sarif::build_log({}, {});
+  const std::string log = check_testing::sarif_text({}, {});
   const auto value = parsed(log);
   EXPECT_NE(log.find("\"results\": []"), std::string::npos);
   EXPECT_NE(log.find("\"rules\": []"), std::string::npos);
@@ -130,7 +130,7 @@ TEST(SarifLog, RulesInFirstOccurrenceOrderAndPlacelessResults) {
       violation("threshold.file.sloc", "SIZ", "{target}/", 1.1),
       violation("threshold.file.sloc", "SIZ", "ext:os", 1.1),
   };
-  const std::string log = sarif::build_log(vs, {});
+  const std::string log = check_testing::sarif_text(vs, {});
   const auto value = parsed(log);
   const auto& run = value["runs"][0];
   std::vector<std::string> ids;
@@ -231,7 +231,7 @@ TEST(SarifUri, HelpUriEncodesTheGroup) {
     EXPECT_EQ(rule["helpUri"], section + c.fragment) << c.group;
   }
   const std::vector<graph::Violation> one = {violation("check.x", "two words\n", "{target}/a.py", 1)};
-  const std::string log = sarif::build_log(one, {});
+  const std::string log = check_testing::sarif_text(one, {});
   EXPECT_SCHEMA_VALID(check_testing::sarif_schema(), log);
 }
 
@@ -240,7 +240,7 @@ TEST(SarifUri, OddPathsStillMakeAValidLog) {
       violation("threshold.file.sloc", "SIZ", "{target}/my dir/notes #1 100%.py", 2),
       violation("threshold.file.sloc", "SIZ", "{target}/caf\xc3\xa9.py", 2),
   };
-  const std::string log = sarif::build_log(vs, {});
+  const std::string log = check_testing::sarif_text(vs, {});
   const auto value = parsed(log);
   EXPECT_EQ(value["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
             "my%20dir/notes%20%231%20100%25.py");

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/check/codequality.hpp"
+#include "cli/check/findings.hpp"
+#include "cli/check/pieces.hpp"
+#include "cli/check/sarif.hpp"
 #include "graph/snapshot.hpp"
 #include "graph/violation.hpp"
 #include "platform/process/process.hpp"
@@ -126,6 +132,42 @@ inline std::filesystem::path sarif_schema() {
 
 inline std::filesystem::path codequality_schema() {
   return std::filesystem::path(VORLIX_SOURCE_DIR) / "tests" / "check" / "codequality.schema.json";
+}
+
+// The text a findings writer hands its sink, joined: what the run prints.
+template <class Write>
+std::string written(Write&& write) {
+  std::string out;
+  write(cli::check::TextSink([&](std::string_view piece) { out.append(piece); }));
+  return out;
+}
+
+inline std::string human_text(std::span<const graph::Violation> shown, const cli::check::FindingsContext& context) {
+  return written([&](const cli::check::TextSink& put) { cli::check::write_human(shown, context, put); });
+}
+
+inline std::string prompt_text(std::span<const graph::Violation> shown, const cli::check::FindingsContext& context) {
+  return written([&](const cli::check::TextSink& put) { cli::check::write_prompt(shown, context, put); });
+}
+
+inline std::string github_text(std::span<const graph::Violation> shown, const std::filesystem::path& tree = {},
+                               std::string_view prefix = {}) {
+  return written([&](const cli::check::TextSink& put) { cli::check::write_github(shown, tree, prefix, put); });
+}
+
+inline std::string json_text(std::span<const graph::Violation> shown, std::optional<cli::check::Verdict> verdict) {
+  return written([&](const cli::check::TextSink& put) { cli::check::write_json(shown, verdict, put); });
+}
+
+inline std::string sarif_text(std::span<const graph::Violation> vs, const cli::check::RuleSpecs& specs,
+                              const std::filesystem::path& tree = {}, std::string_view prefix = {}) {
+  return written([&](const cli::check::TextSink& put) { cli::check::sarif::write_log(vs, specs, tree, prefix, put); });
+}
+
+inline std::string codequality_text(std::span<const graph::Violation> vs, std::string_view prefix = {},
+                                    const std::filesystem::path& tree = {}) {
+  return written(
+      [&](const cli::check::TextSink& put) { cli::check::codequality::write_report(vs, prefix, tree, put); });
 }
 
 }  // namespace check_testing

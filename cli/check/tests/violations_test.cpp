@@ -29,6 +29,13 @@ config::RulesConfig cycle_rules(config::CycleBudget mutual, config::CycleBudget 
   return r;
 }
 
+// The violations a judgement finds, with no names of the project's own.
+std::vector<graph::Violation> judged_violations(const std::map<std::string, graph::LanguageSnapshot>& languages,
+                                                const RulesByLanguage& rules,
+                                                std::uint64_t check_steps = graph::checks::kCheckRuleSteps) {
+  return judge_rules(languages, rules, ProjectNames{}, check_steps).violations;
+}
+
 std::vector<std::string> messages(const std::vector<graph::Violation>& vs) {
   std::vector<std::string> out;
   for (const auto& v : vs) out.push_back(v.message);
@@ -66,7 +73,7 @@ TEST(Violations, CycleMessagesAndBudgets) {
   for (const auto& c : cases) {
     graph::LevelGraph g;
     g.cycles = c.cycles;
-    const auto vs = build_violations(one_language(g), {{"python", c.rules}});
+    const auto vs = judged_violations(one_language(g), {{"python", c.rules}});
     EXPECT_EQ(messages(vs), c.messages) << c.cycles.front().kind;
     for (const auto& v : vs) {
       EXPECT_EQ(v.group, "CYC");
@@ -82,7 +89,7 @@ TEST(Violations, CycleLocation) {
   g.cycles = {graph::CycleGroup{"mutual", {"b", "a"}}, graph::CycleGroup{"mutual", {"c", "d"}},
               graph::CycleGroup{"mutual", {}}};
   g.edges = {api::Edge{"x", "a", "uses", 1, {}}, api::Edge{"a", "b", "uses", 7, {}}, api::Edge{"b", "a", "uses", 9, {}}};
-  const auto vs = build_violations(one_language(g), {{"python", cycle_rules(config::CycleBudget::allow(0), {})}});
+  const auto vs = judged_violations(one_language(g), {{"python", cycle_rules(config::CycleBudget::allow(0), {})}});
   ASSERT_EQ(vs.size(), 3u);
   EXPECT_EQ(vs[0].location, "a");
   EXPECT_EQ(vs[0].line, 7u);
@@ -153,7 +160,7 @@ TEST(Violations, CyclePlacesAtTheFirstEdgeInside) {
     graph::LevelGraph g;
     g.cycles = c.cycles;
     g.edges = c.edges;
-    EXPECT_EQ(places(build_violations(one_language(g), {{"python", rules}})), c.places) << c.name;
+    EXPECT_EQ(places(judged_violations(one_language(g), {{"python", rules}})), c.places) << c.name;
   }
 }
 
@@ -187,7 +194,7 @@ TEST(Violations, CyclePlacesAsAScanOfEveryEdge) {
       if (inside != g.edges.end()) expected.push_back(std::string(inside->source) + ":" + std::to_string(*inside->line));
       else expected.push_back(group.nodes.empty() ? "" : group.nodes.front());
     }
-    EXPECT_EQ(places(build_violations(one_language(g), {{"python", rules}})), expected) << "round " << round;
+    EXPECT_EQ(places(judged_violations(one_language(g), {{"python", rules}})), expected) << "round " << round;
   }
 }
 
@@ -226,8 +233,8 @@ TEST(Violations, CyclesMatchedWithABaselineByTheirPlace) {
     graph::LevelGraph now;
     now.cycles = c.now_cycles;
     now.edges = c.now_edges;
-    const auto baseline = build_violations(one_language(before), rules);
-    const auto current = build_violations(one_language(now), rules);
+    const auto baseline = judged_violations(one_language(before), rules);
+    const auto current = judged_violations(one_language(now), rules);
     const BaselineComparison compared = compare_with_baseline(current, baseline);
     EXPECT_EQ(places(compared.new_violations), c.new_places) << c.name;
     EXPECT_EQ(compared.verdict, c.verdict) << c.name;
@@ -262,7 +269,7 @@ TEST(Violations, Thresholds) {
     g.nodes = {node("{target}/a.py", {{"sloc", c.value}})};
     config::RulesConfig r;
     r.thresholds.file = {{"sloc", c.limit}};
-    const auto vs = build_violations(one_language(g), {{"python", r}});
+    const auto vs = judged_violations(one_language(g), {{"python", r}});
     ASSERT_EQ(vs.size(), c.message ? 1u : 0u) << c.limit;
     if (!c.message) continue;
     EXPECT_EQ(vs[0].message, *c.message);
@@ -284,7 +291,7 @@ TEST(Violations, MetricsOutsideTheFileListAndExternalNodes) {
              node("c", {{"x_coupled", 9.0}, {"x_lines", 9.0}, {"x_other", 9.0}})};
   config::RulesConfig r;
   r.thresholds.file = {{"x_coupled", 1}, {"x_lines", 1}, {"x_other", 1}};
-  const auto vs = build_violations(one_language(g), {{"python", r}});
+  const auto vs = judged_violations(one_language(g), {{"python", r}});
   ASSERT_EQ(vs.size(), 3u);
   EXPECT_EQ(vs[0].group, "CPL");
   EXPECT_EQ(vs[1].group, "SIZ");
@@ -301,14 +308,14 @@ TEST(Violations, OrderAcrossLanguages) {
   languages["md"] = graph::LanguageSnapshot{};  // no files level: nothing
   config::RulesConfig r = cycle_rules(config::CycleBudget::allow(0), {});
   r.thresholds.file = {{"sloc", 1}};
-  const auto vs = build_violations(languages, {{"go", r}, {"rust", r}});
+  const auto vs = judged_violations(languages, {{"go", r}, {"rust", r}});
   ASSERT_EQ(vs.size(), 4u);
   EXPECT_EQ(vs[0].language, "go");
   EXPECT_EQ(vs[0].rule, "cycle.mutual");
   EXPECT_EQ(vs[1].rule, "threshold.file.sloc");
   EXPECT_EQ(vs[2].language, "rust");
   // A language without rules gets empty ones: its cycle is still reported.
-  EXPECT_EQ(build_violations(languages, {}).size(), 2u);
+  EXPECT_EQ(judged_violations(languages, {}).size(), 2u);
 }
 
 TEST(Violations, CheckRules) {
@@ -322,7 +329,7 @@ TEST(Violations, CheckRules) {
   graph::builtin::CheckDef plain{"sloc > 1", "{stem} has code", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   graph::builtin::CheckDef broken{"sloc >", "never", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   r.checks = {{"big", big}, {"broken", broken}, {"plain", plain}};
-  const auto vs = build_violations(one_language(g), {{"python", r}});
+  const auto vs = judged_violations(one_language(g), {{"python", r}});
 
   std::vector<std::string> rules;
   for (const auto& v : vs) rules.push_back(v.rule + " @" + v.location);
@@ -359,10 +366,10 @@ TEST(Violations, ACheckRuleTheBudgetStoppedIsAFinding) {
                          std::nullopt, std::nullopt, std::nullopt}}};
   auto languages = one_language(g);
   languages.emplace("go", languages.at("python"));
-  const auto ample = build_violations(languages, {{"python", r}, {"go", r}});
+  const auto ample = judged_violations(languages, {{"python", r}, {"go", r}});
   EXPECT_EQ(ample.size(), 160u);
 
-  const auto vs = build_violations(languages, {{"python", r}, {"go", r}}, 20'000);
+  const auto vs = judged_violations(languages, {{"python", r}, {"go", r}}, 20'000);
   std::vector<std::string> unjudged;
   std::size_t judged = 0;
   for (const auto& v : vs) {
@@ -399,7 +406,7 @@ TEST(Violations, ACheckRuleTheMemoryBoundStoppedNamesItBesideTheBudget) {
   config::RulesConfig r;
   r.checks = {{"lists", {"[[1,2,3,4]].map(v1, " + lists + ").size() > 0", "m", std::nullopt, std::nullopt,
                          std::nullopt, std::nullopt}}};
-  const auto vs = build_violations(one_language(g), {{"python", r}}, 100'000'000);
+  const auto vs = judged_violations(one_language(g), {{"python", r}}, 100'000'000);
   EXPECT_EQ(messages(vs), (std::vector<std::string>{
                               "check `lists` was not judged on 3 files: the budget of 100000000 steps the check rules "
                               "share on 2 (the first m101.py), the bound of 268435456 bytes of memory an evaluation "
@@ -530,7 +537,7 @@ TEST(Violations, ARuleThatJudgesNoFileIsNoted) {
                                      }));
   EXPECT_TRUE(judged.notes.cut.empty());
   // The findings are those build_violations gives.
-  EXPECT_EQ(messages(judged.violations), messages(build_violations(languages, rules)));
+  EXPECT_EQ(messages(judged.violations), messages(judged_violations(languages, rules)));
 
   // Without the project's metrics, a rule on one reads a misspelling.
   const Judgement bare = judge_rules(languages, {{"python", r}}, ProjectNames{});

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/check/sarif.hpp"
+#include "cli/check/tests/check_testing.hpp"
 #include "cli/commands.hpp"
 #include "cli/pipeline/tests/scoped_cwd.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -180,7 +181,7 @@ TEST_F(RunReport, SarifAndCodeQualityArtifacts) {
   EXPECT_EQ(written(), (std::vector<std::string>{".vorlix/20250101-110000-a1b.html", ".vorlix/20250101-110000-a1b.json",
                                                   ".vorlix/20250101-110000-a1b.sarif", "cq/a1b2c3d.json",
                                                   "vorlix.toml"}));
-  EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.sarif"), check::sarif::build_log({}, {}) + "\n");
+  EXPECT_EQ(read_file(tree / "work/.vorlix/20250101-110000-a1b.sarif"), check_testing::sarif_text({}, {}) + "\n");
   EXPECT_EQ(read_file(tree / "work/cq/a1b2c3d.json"), "[]\n");
   EXPECT_NE(log.find("] sarif-report=.vorlix/20250101-110000-a1b.sarif\n"), std::string::npos) << log;
   EXPECT_NE(log.find("] codequality-report=cq/a1b2c3d.json\n"), std::string::npos) << log;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/check/codequality.hpp"
+#include "cli/check/tests/check_testing.hpp"
 #include "cli/check/sarif.hpp"
 #include "cli/config/tests/test_plugins.hpp"
 #include "cli/pipeline/tests/temp_tree.hpp"
@@ -42,7 +43,7 @@ TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
   config::testing::register_test_plugins();
   TempTree tree("kinds");
   const graph::Snapshot snapshot = kinds_snapshot();
-  const std::string sarif_log = check::sarif::build_log(kinds_violations(), {}) + "\n";
+  const std::string sarif_log = check_testing::sarif_text(kinds_violations(), {}) + "\n";
   const std::string snapshot_json = graph::write_snapshot(snapshot, jsonio::Style::Pretty) + "\n";
   const struct {
     const char* name;
@@ -53,8 +54,8 @@ TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
       {"p.html", viewer::render(nullptr, &snapshot), "html"},
       {"diff.html", viewer::render(&snapshot, &snapshot), "html"},
       {"l.sarif", sarif_log, "sarif"},
-      {"empty.sarif", check::sarif::build_log({}, {}) + "\n", "sarif"},
-      {"cq.json", check::codequality::render(kinds_violations()) + "\n", "codequality"},
+      {"empty.sarif", check_testing::sarif_text({}, {}) + "\n", "sarif"},
+      {"cq.json", check_testing::codequality_text(kinds_violations()) + "\n", "codequality"},
       {"card.txt", "scorecard  (python, 2 files)\n\nNo threshold breaches for the selected severity.\n", "scorecard"},
       {"worst.txt",
        "scorecard  (go, 3 files)\n\nPRESET  PRINCIPLE  WARN  TOP MODULE\n\nWORST MODULES\n  a.go\n\n→ vorlix report . "
@@ -63,7 +64,7 @@ TEST(ArtifactKinds, KnownByWhatTheirWritersPutInThem) {
       // An empty Code Quality report tells no writer, and another tool's,
       // pretty-printed the same way, carries no fingerprint of this
       // program's.
-      {"none.json", check::codequality::render({}) + "\n", nullptr},
+      {"none.json", check_testing::codequality_text({}) + "\n", nullptr},
       {"[]", "[]", nullptr},
       {"gl-code-quality-report.json",
        "[\n  {\n    \"check_name\": \"no-unused-vars\",\n    \"description\": \"'x' is unused\",\n"

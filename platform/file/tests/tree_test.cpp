@@ -76,11 +76,24 @@ TEST_F(TreeRootTest, PlacesNearbyAsFromTheRoot) {
   fs::create_symlink(base_ / "outside/secret.h", root_ / "src/abs.h");
   fs::create_symlink("../../outside/secret.h", root_ / "src/rel.h");
   fs::create_symlink(base_ / "outside", root_ / "src/dir");
+  fs::create_symlink(".", root_ / "src/deep/here");
+  fs::create_symlink("here/b.h", root_ / "src/deep/via.h");
+  fs::create_symlink("self", root_ / "src/deep/self");
+  fs::create_symlink("../../../outside", root_ / "src/deep/out");
+  fs::create_symlink("../..", root_ / "src/deep/twoup");
+  fs::create_symlink("..", root_ / "top");
   ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
   write(root_ / "src/deep/b.h");
   const fileio::TreeRoot tree(root_);
   const std::string root = root_.native();
   const std::string paths[] = {
+      root + "/src/deep/here/b.h",      root + "/src/deep/here/here/b.h", root + "/src/deep/here/missing.h",
+      root + "/src/deep/here/b.h/x",    root + "/src/deep/here/up/a.h",   root + "/src/deep/up/deep/here/b.h",
+      root + "/src/deep/here",          root + "/src/deep/via.h",         root + "/src/deep/self/b.h",
+      root + "/src/deep/self",          root + "/src/deep/out/secret.h",  root + "/src/deep/here/out/secret.h",
+      root + "/src/deep/here/../b.h",   root + "/src/deep/here/dir/x.h",  root + "/src/deep/twoup/src/a.h",
+      root + "/src/deep/twoup/fifo",    root + "/src/deep/twoup/top/tree/src/a.h",
+      root + "/top/tree/src/a.h",       root + "/top/outside/secret.h",   root + "/src/deep/up/up/up/tree/src/a.h",
       root + "/src/a.h",         root + "/src/deep/b.h",       root + "/src/link.h",
       root + "/src/deep/up/a.h", root + "/src/missing.h",      root + "/src/a.h/below",
       root + "/src/deep/x/y.h",  root + "/src",                root + "/fifo",
@@ -97,6 +110,12 @@ TEST_F(TreeRootTest, PlacesNearbyAsFromTheRoot) {
       EXPECT_EQ(tree.place_nearby(*path), tree.place(*path)) << *path;
     }
   }
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/here/here/b.h"), Place::regular_file);
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/here/missing.h"), Place::nothing);
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/here/up/a.h"), Place::regular_file);
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/here/out/secret.h"), Place::outside);
+  EXPECT_EQ(tree.place_nearby(root + "/src/deep/twoup/src/a.h"), Place::regular_file);
+  EXPECT_EQ(tree.place_nearby(root + "/top/tree/src/a.h"), Place::outside);
   EXPECT_EQ(tree.place_nearby(root + "/src/deep/b.h"), Place::regular_file);
   fs::remove(root_ / "src/deep/b.h");
   fs::create_directory(root_ / "src/deep/x");

@@ -147,7 +147,7 @@ void PackageImports::warn(std::string_view lang) const {
     prefixed_.warn(lang, "import becomes an external node though the tree maps its prefix",
                    "imports become external nodes though the tree maps their prefix", root_,
                    text::quoted(prefixed_.key()) + " is mapped by " +
-                       shared::folder_list(workspace_.prefixes.find(prefixed_.key())->second) +
+                       shared::folder_list(workspace_.prefixes().find(prefixed_.key())->second) +
                        ", whose `paths` are not read: only " + alias + " resolves, from the source root");
   }
 }

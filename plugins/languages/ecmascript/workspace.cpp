@@ -308,31 +308,38 @@ class ConfigFiles {
 
 // The reading of the bases a tsconfig.json's `extends` leads to: the files
 // on the way from the one read first (below the root), the bases left to
-// read, and where a base that cannot be read is noted.
+// read, and whether a base that cannot be read is noted (where the
+// workspace notes anything), else passed over in silence, as a second
+// reading of the same bases does.
 struct BaseReading {
   ConfigFiles& files;
+  bool noting = true;
   int budget = kBasesRead;
   std::vector<const ConfigFiles::Config*> chain;
+
+  bool notes() const { return noting && files.notes() != nullptr; }
 
   // Notes that the file `relative` names in its `extends` a base that is
   // not read, and why.
   void note_base(std::string_view relative, std::string_view base, std::string_view why) const {
-    if (files.notes() == nullptr) return;
+    if (!notes()) return;
     files.notes()->note(below_root(files.tree().path().native(), relative),
                         ": its `extends` names " + text::quoted(base) + ", " + std::string(why) +
                             "; the `compilerOptions.paths` of that base do not apply");
   }
 };
 
-// The mapping a tsconfig.json (`config`, read) applies: its own `paths`,
-// else those its `extends` lead to, the last of them that has any. A base
-// named by a package gives none; one outside the tree, one that is no
-// regular file of it or cannot be parsed, one that leads back to a file on
-// the way, and those past the budget of bases read give none either, and
-// are noted.
-PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
-  if (config.has_paths) return PathsMapping{std::string(config.relative), config.name_keys};
-  if (!config.has_extends) return {};
+// What a tsconfig.json (`config`, read) applies of one setting, as the
+// compiler takes it: its own (`own` gives it, none where the file sets
+// none), else that of the last base its `extends` leads to that has one. A
+// base named by a package gives none; one outside the tree, one that is
+// no regular file of it or cannot be parsed, one that leads back to a
+// file on the way, and those past the budget of bases read give none
+// either, and are noted.
+template <class Own>
+auto applied_setting(ConfigFiles::Config& config, BaseReading& reading, const Own& own) -> decltype(own(config)) {
+  if (auto value = own(config)) return value;
+  if (!config.has_extends) return std::nullopt;
   std::vector<ConfigFiles::Base>& bases = reading.files.bases(config);
   for (auto base = bases.rbegin(); base != bases.rend(); ++base) {
     using Kind = ConfigFiles::Base::Kind;
@@ -344,7 +351,7 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
     if (reading.budget == 0) {
       reading.note_base(config.relative, base->written,
                         "past the " + std::to_string(kBasesRead) + " bases read for one file, which is not read");
-      return {};
+      return std::nullopt;
     }
     if (base->place == fileio::Place::outside) {
       reading.note_base(config.relative, base->written, "outside the analysed folder, which is not read");
@@ -359,7 +366,7 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
     ConfigFiles::Config& next = *base->config;
     if (std::any_of(reading.chain.begin(), reading.chain.end(),
                     [&](const ConfigFiles::Config* step) { return step == &next || step->relative == next.relative; })) {
-      if (reading.files.notes() != nullptr) {
+      if (reading.notes()) {
         std::vector<std::string> way;
         for (const ConfigFiles::Config* step : reading.chain) way.push_back(text::escape_controls(step->relative));
         way.push_back(text::escape_controls(next.relative));
@@ -370,45 +377,38 @@ PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
       continue;
     }
     --reading.budget;
-    reading.files.read(next);
+    // A file that cannot be read is noted at each reading that notes.
+    if (reading.noting || next.state == ConfigFiles::Config::State::unread) reading.files.read(next);
     if (next.state != ConfigFiles::Config::State::read) continue;
     reading.chain.push_back(&next);
-    PathsMapping mapping = applied_paths(next, reading);
+    auto found = applied_setting(next, reading, own);
     reading.chain.pop_back();
-    if (!mapping.file.empty()) return mapping;
-  }
-  return {};
-}
-
-// The `baseUrl` a tsconfig.json (`config`, read) applies, as the compiler
-// takes it: its own, else that of the last base its `extends` leads to
-// that has one, each from the folder of the file that writes it. Bases are
-// followed as `applied_paths` follows them, and one it cannot follow gives
-// none; what is wrong with them is noted there, once.
-std::optional<BaseUrl> applied_base_url(ConfigFiles& files, ConfigFiles::Config& config, int& budget,
-                                        std::vector<const ConfigFiles::Config*>& chain) {
-  if (config.base_url) {
-    const std::string folder = below_root(files.tree().path().native(), text::folder_of(config.relative));
-    return BaseUrl{std::string(config.relative), *config.base_url, fileio::lexically_joined(folder, *config.base_url)};
-  }
-  if (!config.has_extends) return std::nullopt;
-  std::vector<ConfigFiles::Base>& bases = files.bases(config);
-  for (auto base = bases.rbegin(); base != bases.rend() && budget > 0; ++base) {
-    if (base->config == nullptr) continue;
-    ConfigFiles::Config& next = *base->config;
-    if (std::any_of(chain.begin(), chain.end(),
-                    [&](const ConfigFiles::Config* step) { return step == &next || step->relative == next.relative; })) {
-      continue;
-    }
-    --budget;
-    if (next.state == ConfigFiles::Config::State::unread) files.read(next);
-    if (next.state != ConfigFiles::Config::State::read) continue;
-    chain.push_back(&next);
-    std::optional<BaseUrl> found = applied_base_url(files, next, budget, chain);
-    chain.pop_back();
     if (found) return found;
   }
   return std::nullopt;
+}
+
+// The `paths` a tsconfig.json (`config`, read) applies, and the file that
+// holds them; none where neither it nor a base it leads to has any.
+PathsMapping applied_paths(ConfigFiles::Config& config, BaseReading& reading) {
+  return applied_setting(config, reading,
+                         [](const ConfigFiles::Config& file) -> std::optional<PathsMapping> {
+                           if (!file.has_paths) return std::nullopt;
+                           return PathsMapping{std::string(file.relative), file.name_keys};
+                         })
+      .value_or(PathsMapping{});
+}
+
+// The `baseUrl` a tsconfig.json (`config`, read) applies, from the folder
+// of the file that writes it. Bases are followed as for its `paths`, with
+// what is wrong with them noted there, once.
+std::optional<BaseUrl> applied_base_url(ConfigFiles::Config& config, BaseReading& reading) {
+  const std::string& root = reading.files.tree().path().native();
+  return applied_setting(config, reading, [&](const ConfigFiles::Config& file) -> std::optional<BaseUrl> {
+    if (!file.base_url) return std::nullopt;
+    const std::string folder = below_root(root, text::folder_of(file.relative));
+    return BaseUrl{std::string(file.relative), *file.base_url, fileio::lexically_joined(folder, *file.base_url)};
+  });
 }
 
 // What the package.json `relative` (below the root) says, read as
@@ -429,26 +429,40 @@ void read_package(const std::optional<jsonio::Value>& manifest, std::string_view
 // What the tsconfig.json `config` (read as far as it can be) maps.
 void read_config(ConfigFiles& files, ConfigFiles::Config& config, Workspace& workspace) {
   const std::string_view relative = config.relative;
-  PathsMapping& mapping = workspace.mappings[std::string(text::folder_of(relative))];
-  if (config.state != ConfigFiles::Config::State::read) return;
-  BaseReading reading{files, kBasesRead, {&config}};
-  mapping = applied_paths(config, reading);
-  int budget = kBasesRead;
-  std::vector<const ConfigFiles::Config*> chain{&config};
-  if (std::optional<BaseUrl> base = applied_base_url(files, config, budget, chain)) {
+  const std::string folder(text::folder_of(relative));
+  if (config.state != ConfigFiles::Config::State::read) {
+    workspace.set_mapping(folder, {});
+    return;
+  }
+  BaseReading for_paths{files, true, kBasesRead, {&config}};
+  workspace.set_mapping(folder, applied_paths(config, for_paths));
+  BaseReading for_base_url{files, false, kBasesRead, {&config}};
+  if (std::optional<BaseUrl> base = applied_base_url(config, for_base_url)) {
     workspace.base_urls.emplace(text::folder_of(relative), std::move(*base));
   }
-  for (const std::string& key : config.prefix_keys) workspace.prefixes[key].emplace_back(relative);
+  for (const std::string& key : config.prefix_keys) workspace.add_prefix(key, std::string(relative));
   if (relative == kTypeScriptConfig) workspace.own_paths = std::move(config.targets);
 }
 
 }  // namespace
 
+void Workspace::add_prefix(const std::string& key, std::string file) {
+  auto [entry, fresh] = prefixes_.try_emplace(key);
+  if (fresh) prefix_keys_.reset();
+  std::vector<std::string>& files = entry->second;
+  files.insert(std::upper_bound(files.begin(), files.end(), file), std::move(file));
+}
+
+void Workspace::set_mapping(const std::string& folder, PathsMapping mapping) {
+  mappings_.insert_or_assign(folder, std::move(mapping));
+  mapping_keys_.erase(folder);
+}
+
 const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) const {
   if (!prefix_keys_) {
     std::vector<std::string_view> keys;
-    keys.reserve(prefixes.size());
-    for (const Manifests::value_type& entry : prefixes) keys.push_back(entry.first);
+    keys.reserve(prefixes_.size());
+    for (const Manifests::value_type& entry : prefixes_) keys.push_back(entry.first);
     prefix_keys_.emplace(keys);
   }
   // The longest key that holds the specifier, and of two as long the first
@@ -461,15 +475,15 @@ const Manifests::value_type* Workspace::prefix_of(std::string_view specifier) co
       key = prefixed;
     }
   }
-  return key == nullptr ? nullptr : &*prefixes.find(key->text);
+  return key == nullptr ? nullptr : &*prefixes_.find(key->text);
 }
 
 std::optional<MappedName> Workspace::name_of(std::string_view file, std::string_view specifier) const {
   std::string_view folder = file;
   while (!folder.empty()) {
     folder = text::folder_of(folder);
-    const auto mapping = mappings.find(folder);
-    if (mapping == mappings.end()) continue;
+    const auto mapping = mappings_.find(folder);
+    if (mapping == mappings_.end()) continue;
     auto keys = mapping_keys_.find(folder);
     if (keys == mapping_keys_.end()) {
       const std::vector<std::string_view> texts(mapping->second.keys.begin(), mapping->second.keys.end());
@@ -526,9 +540,7 @@ Workspace read_workspace(const fs::path& root, const walker::Switches& switches,
       read_config(configs, config, workspace);
     }
   }
-  for (Manifests* manifests : {&workspace.packages, &workspace.prefixes}) {
-    for (auto& [key, places] : *manifests) std::sort(places.begin(), places.end());
-  }
+  for (auto& [name, places] : workspace.packages) std::sort(places.begin(), places.end());
   std::sort(workspace.package_folders.begin(), workspace.package_folders.end());
   return workspace;
 }
@@ -537,7 +549,7 @@ const BaseUrl* Workspace::base_url_of(std::string_view file) const {
   std::string_view folder = file;
   while (!folder.empty()) {
     folder = text::folder_of(folder);
-    if (!mappings.contains(folder)) continue;
+    if (!mappings_.contains(folder)) continue;
     const auto found = base_urls.find(folder);
     return found == base_urls.end() ? nullptr : &found->second;
   }

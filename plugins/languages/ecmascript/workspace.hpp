@@ -78,11 +78,11 @@ struct Workspace {
   // A key of `compilerOptions.paths` whose prefix no package name can
   // begin with ("~/*", "#/*", "$lib") -> the tsconfig.json files of the
   // tree, sorted, that map it.
-  Manifests prefixes;
+  const Manifests& prefixes() const { return prefixes_; }
   // The folder of each tsconfig.json of the tree ("" for the root's) ->
   // the `paths` it applies; empty for one that cannot be read or parsed,
   // or maps none.
-  std::map<std::string, PathsMapping, std::less<>> mappings;
+  const std::map<std::string, PathsMapping, std::less<>>& mappings() const { return mappings_; }
   // The `compilerOptions.paths` of the analysed folder's own
   // tsconfig.json, as the run read it once: each key -> its texts in
   // order; empty when the file is none of the tree's, cannot be read or
@@ -91,6 +91,12 @@ struct Workspace {
   // The folder of each tsconfig.json of the tree that applies a `baseUrl`
   // -> that `baseUrl`.
   std::map<std::string, BaseUrl, std::less<>> base_urls;
+
+  // Adds the tsconfig.json `file` to those that map the prefix key `key`,
+  // in order.
+  void add_prefix(const std::string& key, std::string file);
+  // Sets the `paths` the tsconfig.json of `folder` applies.
+  void set_mapping(const std::string& folder, PathsMapping mapping);
 
   // What that file maps the key `key` ("@/*") to; none when it has no
   // such key.
@@ -113,10 +119,12 @@ struct Workspace {
   const BaseUrl* base_url_of(std::string_view file) const;
 
  private:
+  Manifests prefixes_;
+  std::map<std::string, PathsMapping, std::less<>> mappings_;
   // The keys of `prefixes`, and those of each mapping by its folder,
   // indexed at the first look-up that asks them: a tree's imports are
-  // looked up among many keys (prefix_of, name_of). The keys are not to
-  // change after it.
+  // looked up among many keys (prefix_of, name_of). A new prefix key drops
+  // the first, a mapping set drops the index of its folder's keys.
   mutable std::optional<KeyIndex> prefix_keys_;
   mutable std::map<std::string, KeyIndex, std::less<>> mapping_keys_;
 };

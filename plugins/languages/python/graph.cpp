@@ -283,7 +283,10 @@ class Builder {
   // The first module a relative import names that is a regular file of the
   // tree all the same, one the walk leaves out (ignored by git, in a hidden
   // folder): "a/b" joined onto the root with a dotted extension, or with
-  // "/" and the package init file.
+  // "/" and the package init file. Each name is looked at from the folders
+  // held near the one looked at before (TreeRoot::place_nearby), so that
+  // the imports of a deep nest cost the folders between them, not the
+  // depth of each.
   std::optional<std::string> file_on_disk(const imports::Importer& importer, const PythonImport& one) const {
     const imports::Settings& m = imports::config();
     std::string path;
@@ -293,10 +296,10 @@ class Builder {
       const std::string stem = tree_.path().native() + "/" + dotted;
       for (const std::string& extension : m.dotted_extensions) {
         path = stem + extension;
-        if (tree_.place(path) == fileio::Place::regular_file) return text::repair_utf8(path);
+        if (tree_.place_nearby(path) == fileio::Place::regular_file) return text::repair_utf8(path);
       }
       path = stem + "/" + m.package_init_file;
-      if (tree_.place(path) == fileio::Place::regular_file) return text::repair_utf8(path);
+      if (tree_.place_nearby(path) == fileio::Place::regular_file) return text::repair_utf8(path);
     }
     return std::nullopt;
   }

@@ -54,10 +54,10 @@ TEST(Workspace, PackagesAndPrefixesOfTheTree) {
   EXPECT_EQ(kept.package_folders,
             (std::vector<std::string>{"packages/broken", "packages/core", "packages/core-copy", "packages/empty",
                                       "packages/listed", "packages/nameless", "packages/numbered"}));
-  EXPECT_EQ(kept.prefixes, (Manifests{{"#/*", {"apps/web/tsconfig.json"}},
+  EXPECT_EQ(kept.prefixes(), (Manifests{{"#/*", {"apps/web/tsconfig.json"}},
                                       {"$lib", {"tsconfig.json"}},
                                       {"~/*", {"apps/web/tsconfig.json", "tsconfig.json"}}}));
-  EXPECT_EQ(kept.mappings, (std::map<std::string, plugins::ecmascript::PathsMapping, std::less<>>{
+  EXPECT_EQ(kept.mappings(), (std::map<std::string, plugins::ecmascript::PathsMapping, std::less<>>{
                                {"", {"tsconfig.json", {"@acme/*", "src/*"}}},
                                {"apps/web", {"apps/web/tsconfig.json", {}}}}));
 
@@ -65,7 +65,7 @@ TEST(Workspace, PackagesAndPrefixesOfTheTree) {
   EXPECT_EQ(with_tests.packages.count("fixture"), 1u);
   EXPECT_EQ(with_tests.package_folders.front(), "packages/broken");
   EXPECT_EQ(with_tests.package_folders.back(), "test/fixture");
-  EXPECT_EQ(with_tests.prefixes.count("%/*"), 1u);
+  EXPECT_EQ(with_tests.prefixes().count("%/*"), 1u);
 }
 
 // A manifest the tree controls is read only as a regular file of the walk,
@@ -205,8 +205,8 @@ TEST(Workspace, TheAnalysedFoldersOwnManifestsAreReadByTheWayTheyLead) {
     switches.manifests = &notes;
     const plugins::ecmascript::Workspace workspace = plugins::ecmascript::read_workspace(tree.root(), switches, true);
     EXPECT_EQ(workspace.own_name, c.own_name) << c.name << " " << static_cast<int>(c.kind);
-    const auto root = workspace.mappings.find("");
-    const std::string key = root != workspace.mappings.end() && !root->second.keys.empty() ? root->second.keys[0] : "";
+    const auto root = workspace.mappings().find("");
+    const std::string key = root != workspace.mappings().end() && !root->second.keys.empty() ? root->second.keys[0] : "";
     EXPECT_EQ(key, c.root_key) << c.name << " " << static_cast<int>(c.kind);
     std::map<std::string, std::string> expected;
     if (!c.noted.empty()) expected[at.native()] = c.noted;
@@ -247,8 +247,10 @@ TEST(Workspace, TheAnalysedFoldersMappingOfAKey) {
 // as in the compiler.
 TEST(Workspace, TheKeyASpecifierFallsUnder) {
   plugins::ecmascript::Workspace workspace;
-  workspace.prefixes = {{"~/*", {"a"}}, {"~/lib/*", {"b"}}, {"$lib", {"c"}}, {"#*", {"d"}}};
-  workspace.mappings[""] = {"tsconfig.json", {"@acme/*", "@acme/ui", "@acme/ui/*", "acme*", "acme"}};
+  for (const auto& [key, file] : {std::pair{"~/*", "a"}, {"~/lib/*", "b"}, {"$lib", "c"}, {"#*", "d"}}) {
+    workspace.add_prefix(key, file);
+  }
+  workspace.set_mapping("", {"tsconfig.json", {"@acme/*", "@acme/ui", "@acme/ui/*", "acme*", "acme"}});
   const struct {
     const char* specifier;
     const char* key;
@@ -265,6 +267,16 @@ TEST(Workspace, TheKeyASpecifierFallsUnder) {
     const std::string found = prefix ? prefix->first : name ? std::string(name->key) : "none";
     EXPECT_EQ(found, c.key == nullptr ? "none" : c.key) << c.specifier;
   }
+  // What is added after a look-up is looked up by the next one.
+  workspace.add_prefix("%/*", "e");
+  const Manifests::value_type* added = workspace.prefix_of("%/x");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->first, "%/*");
+  workspace.set_mapping("", {"tsconfig.json", {"@new/*"}});
+  const std::optional<plugins::ecmascript::MappedName> mapped_now = workspace.name_of("src/a.ts", "@new/x");
+  ASSERT_TRUE(mapped_now.has_value());
+  EXPECT_EQ(mapped_now->key, "@new/*");
+  EXPECT_EQ(workspace.name_of("src/a.ts", "@acme/core"), std::nullopt);
 }
 
 // A file's imports are mapped by the `paths` of the tsconfig.json nearest
@@ -361,7 +373,7 @@ TEST(Workspace, AChainOfBasesFarBelowTheTree) {
   EXPECT_EQ(name_of(16), "@top/* in tsconfig.json");
   EXPECT_EQ(name_of(17), "none");
   EXPECT_EQ(name_of(kLevels), "none");
-  ASSERT_EQ(workspace.mappings.size(), static_cast<size_t>(kLevels) + 1);
+  ASSERT_EQ(workspace.mappings().size(), static_cast<size_t>(kLevels) + 1);
   // Every file below the first 16 names the base 16 folders up as past the
   // bases read, from the file 16 folders up from it.
   const std::string past =
