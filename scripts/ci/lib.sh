@@ -29,9 +29,6 @@ plain() {
 # $1 as shown in the log: its control characters as "?".
 shown() { printf '%s' "$1" | tr '[:cntrl:]' '?'; }
 
-# $1 as a glob that matches that path alone.
-glob_of() { printf '%s\n' "$1" | sed 's/[][\\*?{}!]/\\&/g'; }
-
 top=$(pwd -P)
 case $top in /) inside_top=/ ;; *) inside_top=$top/ ;; esac
 

@@ -1,17 +1,17 @@
-// The CI jobs of the README and of the gating guide, taken from the text as
-// it stands and run by the shell with `vorlix` on PATH, as a CI job runs
-// them: the README's job for one repository on a tree of its own, its job
-// for a JavaScript and TypeScript workspace on a workspace fixture (packages
-// listed by globs, two of them named `log`, a TypeScript app with no
-// Markdown, a JavaScript package, a package of a package.json alone and one
-// whose every module is a test, and a folder the workspace does not list),
-// its job for nested Go modules and Python distributions, and the guide's
-// jobs for GitHub and GitLab, which write the annotations, the SARIF log and
-// the Code Quality report. On the main branch a job takes the baselines and
-// keeps the main branch's rules; on a change it gates the change against
-// them. A tree that holds a cycle today passes once its baseline is taken,
-// and fails when a change adds another, whatever the change's own
-// configuration says.
+// The CI jobs of scripts/ci/ and of the gating guide, run by sh and by bash
+// with `vorlix` on PATH, as a CI job runs them: the job for one repository
+// on a tree of its own, the job for a JavaScript and TypeScript workspace on
+// a workspace fixture (packages listed by globs, two of them named `log`, a
+// TypeScript app with no Markdown, a JavaScript package, a package of a
+// package.json alone and one whose every module is a test, and a folder the
+// workspace does not list), the job for nested Go modules and Python
+// distributions, and the guide's jobs for GitHub and GitLab, which call
+// them and write the annotations, the SARIF log and the Code Quality
+// report. On the main branch a job takes the baselines and keeps the main
+// branch's rules; on a change it gates the change against them. A tree that
+// holds a cycle today passes once its baseline is taken, and fails when a
+// change adds another, whatever the change's own configuration says, the
+// folder names the tree holds or the folders its lists leave out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -761,8 +761,8 @@ TEST_P(NestedProjectsJob, ReportsANestedProjectsCycleOnce) {
 // A Go module of tests alone, at the top or inside it, passes on the main
 // branch and on a clean change; a change that deletes a distribution's
 // pyproject.toml is still gated there by the main branch's list, and fails
-// on the cycle it adds; a folder whose name holds a blank leaves out no
-// other, and a new cycle beside it fails.
+// on the cycle it adds; a folder whose name holds a blank or a glob's
+// characters leaves out no other, and a new cycle beside it fails.
 TEST_P(NestedProjectsJob, GatesEveryProjectTheMainBranchListed) {
   write_tree({{"go.mod", "module example.com/top\n\ngo 1.21\n"},
               {"top_test.go", "package top\n\nimport \"testing\"\n\nfunc TestA(t *testing.T) {}\n"},
@@ -780,13 +780,16 @@ TEST_P(NestedProjectsJob, GatesEveryProjectTheMainBranchListed) {
               {"app/util.py", "X = 1\n"},
               {"app x/pyproject.toml", "[project]\nname = \"appx\"\n"},
               {"app x/appx/__init__.py", ""},
+              {"lib[1]/pyproject.toml", "[project]\nname = \"lib1\"\n"},
+              {"lib[1]/lib1/__init__.py", ""},
               {"backend/pyproject.toml", "[project]\nname = \"applib\"\n"},
               {"backend/src/applib/__init__.py", ""},
               {"backend/src/applib/build.py", "def build():\n    return 1\n"}});
   const e2e::Outcome main = run_job("main");
   EXPECT_EQ(main.status, 0) << main.out << main.err;
-  EXPECT_EQ(e2e::read(baselines() / "list"), "app x\nbackend\n");
+  EXPECT_EQ(e2e::read(baselines() / "list"), "app x\nbackend\nlib[1]\n");
   EXPECT_TRUE(holds(main.err, "--ignore app x/**")) << main.err;
+  EXPECT_TRUE(holds(main.err, "--ignore lib\\[1\\]/**")) << main.err;
   EXPECT_FALSE(holds(main.err, "--ignore app/**")) << main.err;
 
   write_cycle(checkout() / "app", "c", "d", "py");
