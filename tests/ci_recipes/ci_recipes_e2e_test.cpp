@@ -65,6 +65,15 @@ std::vector<std::string> fenced_blocks(const std::string& text, const std::strin
   return blocks;
 }
 
+// The text `script` with the guide's path/to/clone read as this repository.
+std::string in_this_clone(std::string script) {
+  const std::string clone = "path/to/clone/";
+  for (std::size_t at = script.find(clone); at != std::string::npos; at = script.find(clone, at)) {
+    script.replace(at, clone.size(), std::string(VORLIX_SOURCE_DIR) + "/");
+  }
+  return script;
+}
+
 std::size_t indentation(const std::string& line) { return line.find_first_not_of(' '); }
 
 // The shell script of a CI file written as YAML: the literal block (a value
@@ -90,14 +99,17 @@ std::string yaml_script(const std::string& yaml) {
     }
     std::string script;
     for (const std::string& line : body) script += (line.size() > margin ? line.substr(margin) : "") + "\n";
-    const std::string clone = "path/to/clone/";
-    if (script.find(clone + "scripts/ci/") == std::string::npos) continue;
-    for (std::size_t at = script.find(clone); at != std::string::npos; at = script.find(clone, at)) {
-      script.replace(at, clone.size(), std::string(VORLIX_SOURCE_DIR) + "/");
-    }
-    return script;
+    if (script.find("path/to/clone/scripts/ci/") == std::string::npos) continue;
+    return in_this_clone(script);
   }
   return "";
+}
+
+// The `index`th ```sh block under the gating guide's heading `heading`, or "".
+std::string guide_sh(const std::string& heading, std::size_t index) {
+  const auto blocks = fenced_blocks(
+      section_of(e2e::read(fs::path(VORLIX_SOURCE_DIR) / "docs/guide/gating.md"), heading), "sh");
+  return index < blocks.size() ? in_this_clone(blocks[index]) : "";
 }
 
 // The script of the `index`th ```yaml block under the gating guide's heading
@@ -654,6 +666,60 @@ TEST_P(MonorepoJob, FolderNamesSteerNothing) {
   EXPECT_TRUE(holds(broken.err, "a package folder 'sdk/x?y' holds a control character")) << broken.err;
   EXPECT_EQ(beside_baselines(), unchanged);
   expect_ran_inside();
+}
+
+// The lists the guide reads where a workspace keeps its packages
+// elsewhere, in Rush's rush.json (comments and all) and as nx's project.json
+// files, give the job its packages: each gated in its folder, a new cycle
+// in one failing the change.
+TEST_P(MonorepoJob, TakesTheListTheGuideReadsFromRushAndNx) {
+  fs::remove_all(checkout());
+  e2e::write(checkout() / "package.json", "{ \"name\": \"acme\" }\n");
+  struct Tool {
+    const char* name;
+    std::size_t block;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const std::vector<Tool> tools{
+      {"rush",
+       0,
+       {{"rush.json", "{\n  // the projects\n  \"rushVersion\": \"5.0.0\",\n  \"projects\": [\n"
+                      "    { \"packageName\": \"@acme/core\", \"projectFolder\": \"libraries/core\" },\n"
+                      "    {\n      \"packageName\": \"@acme/app\",\n      \"projectFolder\": \"apps/app x\"\n    }\n  ]\n}\n"},
+        {"libraries/core/package.json", "{ \"name\": \"@acme/core\" }\n"},
+        {"apps/app x/package.json", "{ \"name\": \"@acme/app\" }\n"}}},
+      {"nx",
+       1,
+       {{"nx.json", "{}\n"},
+        {"libraries/core/project.json", "{ \"name\": \"core\" }\n"},
+        {"apps/app x/project.json", "{ \"name\": \"app\" }\n"}}},
+  };
+  for (const Tool& tool : tools) {
+    fs::remove_all(checkout());
+    fs::remove_all(baselines());
+    for (const auto& [path, text] : tool.files) e2e::write(checkout() / path, text);
+    e2e::write(checkout() / "package.json", "{ \"name\": \"acme\" }\n");
+    e2e::write(checkout() / "libraries/core/src/index.ts", "export const one = 1;\n");
+    e2e::write(checkout() / "apps/app x/src/main.ts", "export const two = 2;\n");
+    e2e::git_in(checkout(), {"init", "-q"});
+    e2e::git_in(checkout(), {"add", "."});
+    e2e::git_in(checkout(), {"commit", "-q", "-m", "projects"});
+    job_ = guide_sh("## Repositories of several packages", tool.block);
+    ASSERT_TRUE(holds(job_, "PACKAGES_FILE=")) << tool.name << "\n" << job_;
+    fs::create_directories(scratch_ / "runner-temp");
+    const process::Command::Env temp{{"RUNNER_TEMP", (scratch_ / "runner-temp").string()}};
+    process::Command::Env main = temp;
+    main.emplace_back("BRANCH", "main");
+    const e2e::Outcome taken = run_shell({"-c", job_}, main);
+    EXPECT_EQ(taken.status, 0) << tool.name << "\n" << taken.out << taken.err;
+    EXPECT_EQ(e2e::read(baselines() / "list"), "apps/app x\nlibraries/core\n") << tool.name;
+    write_cycle(checkout() / "apps/app x/src", "a", "b", "ts");
+    process::Command::Env change = temp;
+    change.emplace_back("BRANCH", "feature");
+    const e2e::Outcome worse = run_shell({"-c", job_}, change);
+    EXPECT_EQ(worse.status, 1) << tool.name << "\n" << worse.out << worse.err;
+    EXPECT_TRUE(holds(worse.out, "==> apps/app x\nvorlix check")) << tool.name << "\n" << worse.out;
+  }
 }
 
 // Thousands of workspace entries of one deep glob are expanded once: the
