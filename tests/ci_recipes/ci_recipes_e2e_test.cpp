@@ -1061,6 +1061,8 @@ TEST_P(PlatformJob, GatesAWorkspaceOnEachPlatform) {
   fs::remove(checkout());
   fs::copy(fs::path(VORLIX_SOURCE_DIR) / "tests/ci_recipes/fixtures/workspace", checkout(),
            fs::copy_options::recursive);
+  // One package listed, the rest the top's.
+  e2e::write(checkout() / "package.json", "{ \"name\": \"acme\", \"workspaces\": [\"libs/log\"] }\n");
   // A checkout, whose top the annotations name files from.
   e2e::git_in(checkout(), {"init", "-q"});
   e2e::git_in(checkout(), {"add", "."});
