@@ -49,12 +49,17 @@ esac
 # On the main branch, the folder of the baselines is made; on any branch, it
 # must lie outside the checkout, where the change cannot replace what it holds.
 baselines_ready() {
-  if [ "$branch" = "$main_branch" ]; then mkdir -p "$BASELINES" || return 1; fi
-  [ -d "$BASELINES" ] || return 0
-  kept_at=$(cd "$BASELINES" && pwd -P) || return 1
-  case $kept_at/ in
-    "$inside_top"*) say "BASELINES ($BASELINES) lies inside the checkout: keep it outside, where a change cannot write"; return 1 ;;
-  esac
+  # As written, and where it leads once made, links followed.
+  for kept_at in "$BASELINES" "$(cd "$BASELINES" 2>/dev/null && pwd -P)"; do
+    case ${kept_at:+$kept_at/} in
+      "$inside_top"* | "${PWD%/}/"*)
+        say "BASELINES ($BASELINES) lies inside the checkout: keep it outside, where a change cannot write"
+        return 1 ;;
+    esac
+  done
+  if [ "$branch" = "$main_branch" ] && [ ! -d "$BASELINES" ]; then
+    mkdir -p "$BASELINES" && baselines_ready
+  fi
 }
 
 # Keeps the rules of the folder $1 (its vorlix.toml, or the built-in rules)
@@ -104,7 +109,11 @@ gate_folder() {
     return
   fi
   if ! lead=$(leads_inside "$dir"); then
-    say "$(shown "$dir") leads out of the checkout (to $(shown "$lead")): not gated"
+    if [ -n "$lead" ]; then
+      say "$(shown "$dir") leads out of the checkout (to $(shown "$lead")): not gated"
+    else
+      say "$(shown "$dir") cannot be entered: not gated"
+    fi
     status=1
     return
   fi

@@ -352,7 +352,7 @@ TEST_P(RepositoryJob, KeepsOnlyARegularFileOfTheCheckoutOutsideIt) {
       run_shell({script(job_).string()}, {{"BRANCH", "main"}, {"BASELINES", (checkout() / "kept").string()}});
   EXPECT_EQ(below.status, 1) << below.out << below.err;
   EXPECT_TRUE(holds(below.err, "lies inside the checkout")) << below.err;
-  EXPECT_FALSE(fs::exists(checkout() / "kept/baseline.json"));
+  EXPECT_FALSE(fs::exists(checkout() / "kept")) << "the job made its baselines in the checkout";
   expect_ran_inside();
 }
 
