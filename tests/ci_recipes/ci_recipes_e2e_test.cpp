@@ -596,6 +596,19 @@ TEST_P(MonorepoJob, ANewPackageIsGatedWhole) {
       << change.out;
 }
 
+// A package whose vorlix.toml keeps its test files in its graph is gated on
+// them, as the guide says: a cycle between two of them fails a change.
+TEST_P(MonorepoJob, GatesTestFilesWhereAPackageKeepsThem) {
+  e2e::write(checkout() / "sdk/test-kit/vorlix.toml", "version = \"5.0\"\n[plugins.base.ignore]\ntests = false\n");
+  const e2e::Outcome main = run_job("main");
+  EXPECT_EQ(main.status, 0) << main.out << main.err;
+  EXPECT_FALSE(holds(main.err, "no nodes in " + (checkout() / "sdk/test-kit").string())) << main.err;
+  write_cycle(checkout() / "sdk/test-kit/test", "a", "b", "ts");
+  const e2e::Outcome change = run_job("feature");
+  EXPECT_EQ(change.status, 1) << change.out << change.err;
+  EXPECT_TRUE(holds(change.out, "mutual cycle between {target}/test/a.ts ↔ {target}/test/b.ts")) << change.out;
+}
+
 // A repository whose top lists no package is gated as one folder, saying
 // so: a new cycle fails it; one of no file of the languages fails, saying
 // there is nothing to analyse.
