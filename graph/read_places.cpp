@@ -1,0 +1,96 @@
+#include "graph/read_places.hpp"
+
+#include <unordered_map>
+
+#include "platform/text/escape.hpp"
+#include "platform/text/utf8.hpp"
+
+namespace graph {
+namespace {
+
+constexpr std::string_view kFilesBelow = "{target}/";
+// The most of an id a message shows.
+constexpr std::size_t kShownId = 200;
+
+std::string shown_id(std::string_view id) { return "`" + text::escape_controls(text::cut(id, kShownId)) + "`"; }
+
+bool external_node(const api::Node& node) {
+  if (node.kind == "external") return true;
+  const auto it = node.attributes.find("external");
+  return it != node.attributes.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
+}
+
+// A relative path of parts joined by "/", none of them empty, "." or "..",
+// and no NUL (which no file name holds).
+bool plain_path(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+bool file_id(std::string_view id) { return id.starts_with(kFilesBelow) && plain_path(id.substr(kFilesBelow.size())); }
+
+}  // namespace
+
+std::optional<std::string> node_fault(const api::Node& node) {
+  const std::string_view id = node.id;
+  if (id.empty()) return "a node has an empty id";
+  if (external_node(node)) {
+    if (id.find('\0') != std::string_view::npos) return "external node " + shown_id(id) + " holds a NUL";
+    return std::nullopt;
+  }
+  if (node.parent) {
+    const std::string_view parent = *node.parent;
+    if (!file_id(parent)) {
+      return "node " + shown_id(id) + " has the parent " + shown_id(parent) + ", which is no plain path below `" +
+             std::string(kFilesBelow) + "`";
+    }
+    if (id.size() > parent.size() + 1 && id.starts_with(parent) && id[parent.size()] == '#') return std::nullopt;
+    return "node " + shown_id(id) + " is not named after its file " + shown_id(parent);
+  }
+  if (file_id(id)) return std::nullopt;
+  return "node " + shown_id(id) + " is no plain path below `" + std::string(kFilesBelow) +
+         "` (a part empty, `.` or `..`, or outside it) and no external node";
+}
+
+std::optional<std::string> level_ends_fault(const LevelGraph& level) {
+  // Each node by its id, and whether it is external.
+  std::unordered_map<std::string_view, bool> nodes;
+  nodes.reserve(level.nodes.size());
+  for (const api::Node& n : level.nodes) nodes.emplace(n.id, external_node(n));
+  const auto edge_named = [](std::size_t i, const api::Edge& e) {
+    return "edge " + std::to_string(i + 1) + " (" + shown_id(e.source.view()) + " to " + shown_id(e.target.view()) +
+           ")";
+  };
+  const api::Edge* last = nullptr;
+  for (std::size_t i = 0; i < level.edges.size(); ++i) {
+    const api::Edge& e = level.edges[i];
+    // The edges of one source come together and share its text.
+    if (!last || !e.source.same(last->source)) {
+      const auto source = nodes.find(e.source.view());
+      if (source == nodes.end()) return edge_named(i, e) + " leaves no node of the level";
+      if (source->second) return edge_named(i, e) + " leaves an external node";
+    }
+    last = &e;
+    if (!nodes.contains(e.target.view())) return edge_named(i, e) + " reaches no node of the level";
+  }
+  for (std::size_t i = 0; i < level.cycles.size(); ++i) {
+    const CycleGroup& cycle = level.cycles[i];
+    const std::string named = "cycle " + std::to_string(i + 1) + " (" + shown_id(cycle.kind) + ")";
+    if (cycle.nodes.empty()) return named + " names no node";
+    for (const std::string& member : cycle.nodes) {
+      const auto node = nodes.find(member);
+      if (node == nodes.end()) return named + " names " + shown_id(member) + ", no node of the level";
+      if (node->second) return named + " names the external node " + shown_id(member);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace graph
