@@ -1,6 +1,8 @@
 #include "graph/read_places.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -16,9 +18,37 @@ std::string shown_id(std::string_view id) { return "`" + text::escape_controls(t
 
 bool external_node(const api::Node& node) {
   if (node.kind == "external") return true;
-  const auto it = node.attributes.find("external");
+  static const api::AttrKey kExternal("external");
+  const auto it = node.attributes.find(kExternal);
   return it != node.attributes.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
 }
+
+// The nodes of a level by id, in byte order (as a written level holds them
+// already), each with whether it is external.
+class NodeIndex {
+ public:
+  explicit NodeIndex(const std::vector<api::Node>& nodes) {
+    ids_.reserve(nodes.size());
+    for (const api::Node& n : nodes) ids_.push_back(Entry{n.id, external_node(n)});
+    const auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    if (!std::is_sorted(ids_.begin(), ids_.end(), by_id)) std::sort(ids_.begin(), ids_.end(), by_id);
+  }
+  // Whether the id names a node and whether that is external; none when it
+  // names no node.
+  std::optional<bool> external(std::string_view id) const {
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), id,
+                                     [](const Entry& e, std::string_view wanted) { return e.id < wanted; });
+    if (it == ids_.end() || it->id != id) return std::nullopt;
+    return it->external;
+  }
+
+ private:
+  struct Entry {
+    std::string_view id;
+    bool external;
+  };
+  std::vector<Entry> ids_;
+};
 
 // A relative path of parts joined by "/", none of them empty, "." or "..",
 // and no NUL (which no file name holds).
@@ -60,10 +90,8 @@ std::optional<std::string> node_fault(const api::Node& node) {
 }
 
 std::optional<std::string> level_ends_fault(const LevelGraph& level) {
-  // Each node by its id, and whether it is external.
-  std::unordered_map<std::string_view, bool> nodes;
-  nodes.reserve(level.nodes.size());
-  for (const api::Node& n : level.nodes) nodes.emplace(n.id, external_node(n));
+  if (level.edges.empty() && level.cycles.empty()) return std::nullopt;
+  const NodeIndex nodes(level.nodes);
   const auto edge_named = [](std::size_t i, const api::Edge& e) {
     return "edge " + std::to_string(i + 1) + " (" + shown_id(e.source.view()) + " to " + shown_id(e.target.view()) +
            ")";
@@ -73,21 +101,24 @@ std::optional<std::string> level_ends_fault(const LevelGraph& level) {
     const api::Edge& e = level.edges[i];
     // The edges of one source come together and share its text.
     if (!last || !e.source.same(last->source)) {
-      const auto source = nodes.find(e.source.view());
-      if (source == nodes.end()) return edge_named(i, e) + " leaves no node of the level";
-      if (source->second) return edge_named(i, e) + " leaves an external node";
+      const std::optional<bool> source = nodes.external(e.source.view());
+      if (!source) return edge_named(i, e) + " leaves no node of the level";
+      if (*source) return edge_named(i, e) + " leaves an external node";
+    }
+    // Edges to one node share its text too, but not in a row.
+    if (!last || !e.target.same(last->target)) {
+      if (!nodes.external(e.target.view())) return edge_named(i, e) + " reaches no node of the level";
     }
     last = &e;
-    if (!nodes.contains(e.target.view())) return edge_named(i, e) + " reaches no node of the level";
   }
   for (std::size_t i = 0; i < level.cycles.size(); ++i) {
     const CycleGroup& cycle = level.cycles[i];
     const std::string named = "cycle " + std::to_string(i + 1) + " (" + shown_id(cycle.kind) + ")";
     if (cycle.nodes.empty()) return named + " names no node";
     for (const std::string& member : cycle.nodes) {
-      const auto node = nodes.find(member);
-      if (node == nodes.end()) return named + " names " + shown_id(member) + ", no node of the level";
-      if (node->second) return named + " names the external node " + shown_id(member);
+      const std::optional<bool> node = nodes.external(member);
+      if (!node) return named + " names " + shown_id(member) + ", no node of the level";
+      if (*node) return named + " names the external node " + shown_id(member);
     }
   }
   return std::nullopt;
