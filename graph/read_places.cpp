@@ -16,12 +16,8 @@ constexpr std::size_t kShownId = 200;
 
 std::string shown_id(std::string_view id) { return "`" + text::escape_controls(text::cut(id, kShownId)) + "`"; }
 
-bool external_node(const api::Node& node) {
-  if (node.kind == "external") return true;
-  static const api::AttrKey kExternal("external");
-  const auto it = node.attributes.find(kExternal);
-  return it != node.attributes.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
-}
+// Every external node a run writes is of that kind.
+bool external_node(const api::Node& node) { return node.kind == "external"; }
 
 // The nodes of a level by id, in byte order (as a written level holds them
 // already), each with whether it is external.
@@ -36,10 +32,24 @@ class NodeIndex {
   // Whether the id names a node and whether that is external; none when it
   // names no node.
   std::optional<bool> external(std::string_view id) const {
-    const auto it = std::lower_bound(ids_.begin(), ids_.end(), id,
-                                     [](const Entry& e, std::string_view wanted) { return e.id < wanted; });
-    if (it == ids_.end() || it->id != id) return std::nullopt;
-    return it->external;
+    return found(std::lower_bound(ids_.begin(), ids_.end(), id, kBefore), id);
+  }
+  // The same, looked for from `from` on, in steps that double, where the
+  // ids looked for come in order (the sources of a level's edges); `from`
+  // becomes where it was found, or would be.
+  std::optional<bool> external(std::string_view id, std::size_t& from) const {
+    const std::size_t n = ids_.size();
+    if (from >= n || ids_[from].id > id) from = 0;
+    std::size_t low = from;
+    std::size_t step = 1;
+    while (low + step < n && ids_[low + step].id < id) {
+      low += step;
+      step *= 2;
+    }
+    const auto end = ids_.begin() + static_cast<std::ptrdiff_t>(std::min(low + step + 1, n));
+    const auto it = std::lower_bound(ids_.begin() + static_cast<std::ptrdiff_t>(low), end, id, kBefore);
+    from = static_cast<std::size_t>(it - ids_.begin());
+    return found(it, id);
   }
 
  private:
@@ -47,6 +57,11 @@ class NodeIndex {
     std::string_view id;
     bool external;
   };
+  static constexpr auto kBefore = [](const Entry& e, std::string_view wanted) { return e.id < wanted; };
+  std::optional<bool> found(std::vector<Entry>::const_iterator it, std::string_view id) const {
+    if (it == ids_.end() || it->id != id) return std::nullopt;
+    return it->external;
+  }
   std::vector<Entry> ids_;
 };
 
@@ -70,6 +85,8 @@ bool file_id(std::string_view id) { return id.starts_with(kFilesBelow) && plain_
 
 std::optional<std::string> node_fault(const api::Node& node) {
   const std::string_view id = node.id;
+  // A file, as nearly every node is.
+  if (!node.parent && file_id(id)) return std::nullopt;
   if (id.empty()) return "a node has an empty id";
   if (external_node(node)) {
     if (id.find('\0') != std::string_view::npos) return "external node " + shown_id(id) + " holds a NUL";
@@ -84,7 +101,6 @@ std::optional<std::string> node_fault(const api::Node& node) {
     if (id.size() > parent.size() + 1 && id.starts_with(parent) && id[parent.size()] == '#') return std::nullopt;
     return "node " + shown_id(id) + " is not named after its file " + shown_id(parent);
   }
-  if (file_id(id)) return std::nullopt;
   return "node " + shown_id(id) + " is no plain path below `" + std::string(kFilesBelow) +
          "` (a part empty, `.` or `..`, or outside it) and no external node";
 }
@@ -97,11 +113,12 @@ std::optional<std::string> level_ends_fault(const LevelGraph& level) {
            ")";
   };
   const api::Edge* last = nullptr;
+  std::size_t source_at = 0;
   for (std::size_t i = 0; i < level.edges.size(); ++i) {
     const api::Edge& e = level.edges[i];
     // The edges of one source come together and share its text.
     if (!last || !e.source.same(last->source)) {
-      const std::optional<bool> source = nodes.external(e.source.view());
+      const std::optional<bool> source = nodes.external(e.source.view(), source_at);
       if (!source) return edge_named(i, e) + " leaves no node of the level";
       if (*source) return edge_named(i, e) + " leaves an external node";
     }

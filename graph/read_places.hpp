@@ -7,8 +7,8 @@
 //     empty, "." or ".."; any other bytes, as a file name may hold them:
 //     control characters, backslashes, U+FFFD);
 //   - a function: its file's id (its `parent`), "#" and more;
-//   - an external node (kind "external", or `external` true): any id
-//     that is not empty, as a project's `[ids] external` prefix makes it;
+//   - an external node (kind "external"): any id that is not empty, as a
+//     project's `[ids] external` prefix makes it;
 //   - edges from a node that is not external to a node of the level;
 //   - cycles of at least one node, each a node of the level that is not
 //     external.

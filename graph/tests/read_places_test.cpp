@@ -17,8 +17,6 @@ api::Node place_node(std::string id, std::string kind = "file", std::optional<st
 }
 
 TEST(ReadPlaces, NodesARunWritesAreKept) {
-  api::Node flagged = place_node("lib:zlib", "module");
-  flagged.attributes["external"] = true;
   const api::Node kept[] = {
       place_node("{target}/src/a.rs"),
       place_node("{target}/a"),
@@ -37,7 +35,6 @@ TEST(ReadPlaces, NodesARunWritesAreKept) {
       place_node("ext:react", "external"),
       place_node("ext:github.com/x/y", "external"),
       place_node("/etc/stdio.h", "external"),
-      flagged,
   };
   for (const api::Node& n : kept) EXPECT_EQ(graph::node_fault(n), std::nullopt) << n.id;
 }
@@ -58,6 +55,13 @@ TEST(ReadPlaces, NodesNoRunWritesAreRefused) {
       {place_node("/etc/passwd"), "node `/etc/passwd`" + below},
       {place_node("javascript:alert(1)"), "node `javascript:alert(1)`" + below},
       {place_node("ext:react"), "node `ext:react`" + below},
+      // marked external, but of another kind than every external node a run writes
+      {[] {
+         api::Node marked = place_node("/etc/passwd", "module");
+         marked.attributes["external"] = true;
+         return marked;
+       }(),
+       "node `/etc/passwd`" + below},
       {place_node("{cargo}/registry/a.rs"), "node `{cargo}/registry/a.rs`" + below},
       {place_node(std::string("{target}/a\0b", 12)), "node `{target}/a\\x00b`" + below},
       {place_node("\x1b[2Jx"), "node `\\x1b[2Jx`" + below},
