@@ -1,5 +1,7 @@
 #include "cli/inputs/inputs.hpp"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -163,8 +165,10 @@ error::Result<graph::Snapshot> load_json(const fs::path& path) {
     given_back = passed.given_back();
   }
   if (given_back) {
-    // What was given back reads as zeros: the text is read again.
+    // What was given back reads as zeros: the text is read again, once the
+    // memory of the records decoded is given back too.
     *bytes = std::string();
+    ::malloc_trim(0);
     bytes = read_snapshot_bytes(path);
     if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   }
