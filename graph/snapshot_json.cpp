@@ -5,6 +5,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "graph/read_places.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace jsonio {
@@ -144,6 +146,81 @@ std::size_t estimated_size(const Snapshot& s, jsonio::Style style, std::size_t l
   return n + n / 8;
 }
 
+// What the values being read belong to, in front of a message about them.
+std::string in_scope(const jsonio::Input& in, std::string_view message) {
+  return in.scope.empty() ? std::string(message) : in.scope + ": " + std::string(message);
+}
+
+// The nodes of a level, each judged as it is read (node_fault), so that a
+// node no run writes is told at its place in the text.
+bool read_nodes(jsonio::Input& in, std::vector<api::Node>& out) {
+  jsonio::Kind kind;
+  if (!in.peek(kind)) return false;
+  if (kind != jsonio::Kind::Array) return in.invalid_type("a sequence");
+  std::size_t hint;
+  if (!in.begin_array(hint)) return false;
+  out.clear();
+  out.reserve(std::min(hint, jsonio::kReserveLimitBytes / sizeof(api::Node)));
+  while (true) {
+    bool more;
+    if (!in.next_element(more)) return false;
+    if (!more) return true;
+    const std::size_t at = in.mark();
+    api::Node& node = out.emplace_back();
+    if (!jsonio::Codec<api::Node>::read(in, node)) return false;
+    if (auto fault = node_fault(node)) return in.fail_at(at, in_scope(in, *fault));
+  }
+}
+
+// The scope of the entry `key` of a map of `label`s read within `outer`.
+std::string entry_scope(const std::string& outer, std::string_view label, std::string_view key) {
+  return (outer.empty() ? std::string() : outer + ", ") + std::string(label) + " `" + text::escape_controls(key) + "`";
+}
+
+// The languages of a snapshot: a key given twice is refused, as in any
+// map, and what is said of a language's levels names the language.
+bool read_languages(jsonio::Input& in, std::map<std::string, LanguageSnapshot>& out) {
+  const std::string outer = in.scope;
+  const bool read = jsonio::read_map_object(in, out, [&](std::string_view key) {
+    const auto [it, fresh] = out.try_emplace(std::string(key));
+    if (!fresh) return in.fail(jsonio::duplicate_field(key));
+    in.scope = entry_scope(outer, "language", key);
+    return jsonio::Codec<LanguageSnapshot>::read(in, it->second);
+  });
+  in.scope = outer;
+  return read;
+}
+
+// The record of a level as a snapshot holds it: that of any level, but
+// that its nodes are judged as they are read.
+const jsonio::RecordTable<LevelGraph>& judged_level_table() {
+  static const jsonio::RecordTable<LevelGraph> table = [] {
+    jsonio::RecordTable<LevelGraph> judged = record_table(std::type_identity<LevelGraph>{});
+    judged.fields[static_cast<std::size_t>(judged.find("nodes"))].read = [](jsonio::Input& in, LevelGraph& g) {
+      return read_nodes(in, g.nodes);
+    };
+    return judged;
+  }();
+  return table;
+}
+
+// The levels of a language: each judged once read (level_ends_fault), a
+// fault told at the level's name.
+bool read_levels(jsonio::Input& in, std::map<std::string, LevelGraph>& out) {
+  const std::string outer = in.scope;
+  const bool read = jsonio::read_map_object(in, out, [&](std::string_view key) {
+    const std::size_t at = in.mark();
+    const auto [it, fresh] = out.try_emplace(std::string(key));
+    if (!fresh) return in.fail(jsonio::duplicate_field(key));
+    in.scope = entry_scope(outer, "level", key);
+    if (!jsonio::read_record(in, it->second, judged_level_table())) return false;
+    if (std::optional<std::string> fault = level_ends_fault(it->second)) return in.fail_at(at, in_scope(in, *fault));
+    return true;
+  });
+  in.scope = outer;
+  return read;
+}
+
 }  // namespace
 
 const jsonio::RecordTable<GitInfo>& record_table(std::type_identity<GitInfo>) {
@@ -216,18 +293,25 @@ const jsonio::RecordTable<LevelGraph>& record_table(std::type_identity<LevelGrap
 }
 
 const jsonio::RecordTable<LanguageSnapshot>& record_table(std::type_identity<LanguageSnapshot>) {
-  static const jsonio::RecordTable<LanguageSnapshot> table(
-      "LanguageSnapshot",
-      {
-          field<&LanguageSnapshot::graphs>("graphs"),
-          field<&LanguageSnapshot::principles, When::NotEmpty>("principles", Presence::Defaulted),
-          field<&LanguageSnapshot::prompt>("prompt", Presence::Defaulted),
-      });
+  static const jsonio::RecordTable<LanguageSnapshot> table = [] {
+    auto graphs = field<&LanguageSnapshot::graphs>("graphs");
+    graphs.read = [](jsonio::Input& in, LanguageSnapshot& l) { return read_levels(in, l.graphs); };
+    return jsonio::RecordTable<LanguageSnapshot>(
+        "LanguageSnapshot",
+        {
+            graphs,
+            field<&LanguageSnapshot::principles, When::NotEmpty>("principles", Presence::Defaulted),
+            field<&LanguageSnapshot::prompt>("prompt", Presence::Defaulted),
+        });
+  }();
   return table;
 }
 
 const jsonio::RecordTable<Snapshot>& record_table(std::type_identity<Snapshot>) {
-  static const jsonio::RecordTable<Snapshot> table(
+  static const jsonio::RecordTable<Snapshot> table = [] {
+    auto languages = field<&Snapshot::languages>("languages");
+    languages.read = [](jsonio::Input& in, Snapshot& s) { return read_languages(in, s.languages); };
+    return jsonio::RecordTable<Snapshot>(
       "Snapshot", {
                       field<&Snapshot::schema_version>("schema_version"),
                       field<&Snapshot::generated_at>("generated_at"),
@@ -240,8 +324,9 @@ const jsonio::RecordTable<Snapshot>& record_table(std::type_identity<Snapshot>) 
                       field<&Snapshot::roots, When::NotEmpty>("roots", Presence::Defaulted),
                       field<&Snapshot::git, When::Present>("git", Presence::Optional),
                       field<&Snapshot::timings, When::NotEmpty>("timings", Presence::Defaulted),
-                      field<&Snapshot::languages>("languages"),
+                      languages,
                   });
+  }();
   return table;
 }
 

@@ -7,10 +7,13 @@
 // the generic value: use it for the JSON artifact (Style::Pretty) and the
 // copy in the HTML page (Style::Compact).
 //
-// Reading: snapshot_from_value decodes a parsed value (a .json file),
-// snapshot_from_text decodes JSON text directly (the copy in an HTML page);
-// both apply the same rules, the text route adding positions to its
-// messages and refusing repeated record keys.
+// Reading: snapshot_from_text decodes JSON text directly (a .json file, the
+// copy in an HTML page), snapshot_from_value a parsed value; both apply the
+// same rules, the text route adding positions to its messages and refusing
+// a key given twice in any record or map (the value route holds only the
+// last). A level's nodes, edges and cycles are judged as they are read
+// (read_places.hpp): what no run writes is refused, naming the language,
+// the level and the place.
 //
 // The record tables below also let jsonio::from_value, from_text, to_value
 // and to_text handle any of these records on its own.

@@ -61,9 +61,10 @@ bool Codec<api::AttrValue>::has_json_form(const api::AttrValue& v) {
 
 bool Codec<api::AttrMap>::read(Input& in, api::AttrMap& out) {
   return read_map_object(in, out, [&](std::string_view key) {
+    const std::size_t at = in.mark();
     api::AttrValue v;
     if (!Codec<api::AttrValue>::read(in, v)) return false;
-    out.insert_or_assign(key, std::move(v));
+    if (!out.emplace(key, std::move(v)).second) return in.fail_at(at, duplicate_field(key));
     return true;
   });
 }
@@ -104,8 +105,9 @@ constexpr Presence kOpt = Presence::OptionalDefaulted;
 
 // A named value of a node or an edge. Its value is looked at only after the
 // record's required keys were found, so a value that fits no kind is
-// remembered and reported then; of two values under one name the later wins.
+// remembered and reported then; a name given twice is refused at once.
 bool read_attribute(jsonio::Input& in, AttrMap& attrs, std::string_view key) {
+  const std::size_t at = in.mark();
   jsonio::Kind kind;
   if (!in.peek(kind)) return false;
   if (kind == jsonio::Kind::Null || kind == jsonio::Kind::Array || kind == jsonio::Kind::Object) {
@@ -114,7 +116,7 @@ bool read_attribute(jsonio::Input& in, AttrMap& attrs, std::string_view key) {
   }
   AttrValue v;
   if (!jsonio::Codec<AttrValue>::read(in, v)) return false;
-  attrs.insert_or_assign(key, std::move(v));
+  if (!attrs.emplace(key, std::move(v)).second) return in.fail_at(at, jsonio::duplicate_field(key));
   return true;
 }
 

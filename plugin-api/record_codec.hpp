@@ -83,8 +83,8 @@ struct Codec<std::vector<api::Edge>> {
   static void write(Emitter& e, const std::vector<api::Edge>& v);
 };
 
-// Named values by name (a level's statistics): a JSON object; a repeated
-// key replaces the earlier value; a value without a JSON form is left out.
+// Named values by name (a level's statistics): a JSON object; a key given
+// twice is refused; a value without a JSON form is left out.
 template <>
 struct Codec<api::AttrMap> {
   static bool read(Input& in, api::AttrMap& out);

@@ -6,7 +6,8 @@ folder of its own (neither the tree nor the baseline's):
 
 baseline: a small Python tree, and a JSON baseline snapshot of N files and
   N/2 two-file cycles (--no-cycles: none), made from the snapshot of that
-  tree with its files level replaced. `vorlix check TREE --baseline BASE`.
+  tree with its files level replaced (--bad-last: its last file's `sloc`
+  null, so that it is refused only once all the rest is read). `vorlix check TREE --baseline BASE`.
 
 findings: a tree of F small Python files and a vorlix.toml of R check rules
   that hold on every file (R x F findings). `vorlix check TREE
@@ -83,7 +84,7 @@ def template_snapshot(vorlix, work):
         return json.load(f)
 
 
-def baseline_snapshot(template, target, files, cycles):
+def baseline_snapshot(template, target, files, cycles, bad_last=False):
     snapshot = json.loads(json.dumps(template))
     snapshot["target"] = target
     level = snapshot["languages"]["python"]["graphs"]["files"]
@@ -100,6 +101,8 @@ def baseline_snapshot(template, target, files, cycles):
             nodes[i]["cycle"] = nodes[i + 1]["cycle"] = "mutual"
             groups.append({"kind": "mutual", "nodes": [a, b]})
     edges.sort(key=lambda e: (e["source"], e["target"], e["kind"]))
+    if bad_last and nodes:
+        nodes[-1]["sloc"] = None
     level["nodes"], level["edges"], level["cycles"] = nodes, edges, groups
     return snapshot
 
@@ -118,7 +121,7 @@ def run_baseline(args, vorlix_builds):
         cycles = 0 if args.no_cycles else files // 2
         path = os.path.join(work, f"base-{files}-{cycles}.json")
         with open(path, "w") as f:
-            json.dump(baseline_snapshot(template, tree, files, cycles > 0), f, indent=2)
+            json.dump(baseline_snapshot(template, tree, files, cycles > 0, args.bad_last), f, indent=2)
         size = os.path.getsize(path) / 2**20
         for name, vorlix in vorlix_builds:
             wall, cpu, peak, status, digest, err = timed(vorlix, ["check", tree, "--baseline", path] + rules, elsewhere)
@@ -176,6 +179,7 @@ def main():
     b = sub.add_parser("baseline")
     b.add_argument("--files", type=counts, default=[25000, 50000, 100000])
     b.add_argument("--no-cycles", action="store_true")
+    b.add_argument("--bad-last", action="store_true", help="the last file's sloc is null: no such baseline decodes")
     f = sub.add_parser("findings")
     f.add_argument("--rules", type=counts, default=[250, 500, 1000])
     f.add_argument("--tree-files", type=int, default=200)

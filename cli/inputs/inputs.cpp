@@ -1,10 +1,9 @@
 #include "cli/inputs/inputs.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -14,7 +13,9 @@
 #include "graph/snapshot_json.hpp"
 #include "platform/file/read.hpp"
 #include "platform/json/input.hpp"
+#include "platform/json/passed_text.hpp"
 #include "platform/json/reader.hpp"
+#include "platform/json/top_level.hpp"
 #include "platform/text/escape.hpp"
 #include "platform/text/utf8.hpp"
 #include "plugins/walker/source_files.hpp"
@@ -25,6 +26,10 @@ namespace cli::inputs {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How many of a JSON snapshot's first bytes are looked at before the rest
+// is read.
+constexpr std::size_t kFirstBytes = 4096;
 
 // The extension of the path's file name in lower case; none when it has
 // none or it is no UTF-8.
@@ -41,9 +46,11 @@ std::optional<std::string> lower_extension(const fs::path& path) {
 
 // The whole file, or the reason it cannot be read: only a regular file of
 // at most kMaxSnapshotBytes is read (a committed baseline may be a FIFO or a
-// link to /dev/zero).
-error::Result<std::string> read_snapshot_bytes(const fs::path& path) {
-  auto read = fileio::read_regular_file(path, kMaxSnapshotBytes);
+// link to /dev/zero). `first`, where given, judges its first bytes before
+// the rest is read.
+error::Result<std::string> read_snapshot_bytes(
+    const fs::path& path, const std::function<error::Result<void>(std::string_view)>& first = nullptr) {
+  auto read = fileio::read_regular_file(path, kMaxSnapshotBytes, kFirstBytes, first);
   if (!read.ok()) return std::move(read).error();
   if (!*read) return error::Error(std::generic_category().message(ENOENT));
   return std::move(**read);
@@ -51,11 +58,60 @@ error::Result<std::string> read_snapshot_bytes(const fs::path& path) {
 
 error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
 
+std::string regenerate() {
+  return "this build reads version " + std::string(graph::kSchemaVersion) + "; regenerate it with `vorlix report`";
+}
+
 error::Result<void> check_schema(const fs::path& path, std::string_view version) {
   if (version == graph::kSchemaVersion) return {};
   return error::Error("snapshot " + text::shown_path(path) + " has schema_version " + text::escape_controls(version) +
-                      ", but this build reads version " + std::string(graph::kSchemaVersion) +
-                      "; regenerate it with `vorlix report`");
+                      ", but " + regenerate());
+}
+
+// What a JSON snapshot's text that does not decode says its schema version
+// is: an error where it is none this build reads (another, a value that is
+// no string, none); nothing where it is this build's, or given twice (the
+// decoder tells that).
+error::Result<void> check_schema(const fs::path& path, const jsonio::TopLevelMember& version) {
+  using Found = jsonio::TopLevelMember::Found;
+  switch (version.found) {
+    case Found::Repeated:
+      return {};
+    case Found::Once:
+      if (version.kind == jsonio::Kind::String) return check_schema(path, version.text);
+      return error::Error("snapshot " + text::shown_path(path) + " has schema_version " +
+                          text::escape_controls(jsonio::describe_member(version)) + ", but " + regenerate());
+    case Found::Absent:
+    case Found::NoObject:
+      break;
+  }
+  return error::Error("snapshot " + text::shown_path(path) + " has no schema_version, but " + regenerate());
+}
+
+// A JSON snapshot is an object: a text whose first byte that is no blank
+// begins anything else is told from it, before the rest of the file is
+// read (a syntax fault there as the reader tells it, else what it begins
+// with). Nothing where it begins an object, or the bytes looked at are all
+// blank.
+std::optional<error::Error> head_refusal(const fs::path& path, std::string_view head) {
+  const std::size_t start = head.find_first_not_of(" \t\n\r");
+  if (start == std::string_view::npos || head[start] == '{') return std::nullopt;
+  jsonio::Reader reader(head);
+  jsonio::Kind kind;
+  if (!reader.peek(kind)) {
+    return error::Error(reader.error() + reader.where(reader.error_offset()))
+        .context("parsing snapshot " + text::shown_path(path));
+  }
+  std::string_view what;
+  switch (kind) {
+    case jsonio::Kind::Array: what = "an array"; break;
+    case jsonio::Kind::String: what = "a string"; break;
+    case jsonio::Kind::Number: what = "a number"; break;
+    case jsonio::Kind::Bool: what = "a boolean"; break;
+    default: what = "null"; break;
+  }
+  return error::Error("snapshot " + text::shown_path(path) + " is no JSON object (it begins with " +
+                      std::string(what) + ") and has no schema_version, but " + regenerate());
 }
 
 error::Result<graph::Snapshot> load_page(const fs::path& path) {
@@ -75,111 +131,51 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
   return error::Error("no embedded snapshot found in " + shown);
 }
 
-// The text of the top-level member `key` of a JSON text whose syntax is
-// sound, as its generic value holds it: the last of that name, when it is
-// a string; empty when it is no string, there is none, or the text is no
-// object.
-std::string top_level_text(std::string_view text, std::string_view key) {
-  jsonio::Reader reader(text);
-  jsonio::Kind kind;
-  if (!reader.peek(kind) || kind != jsonio::Kind::Object || !reader.begin_object()) return {};
-  std::string found;
-  while (true) {
-    bool more;
-    std::string_view name;
-    if (!reader.next_key(more, name) || !more) return found;
-    if (name != key) {
-      if (!reader.skip()) return found;
-      continue;
-    }
-    found.clear();
-    std::string_view value;
-    if (!reader.peek(kind)) return found;
-    if (kind != jsonio::Kind::String) {
-      if (!reader.skip()) return found;
-      continue;
-    }
-    if (!reader.read_string(value)) return found;
-    found.assign(value);
-  }
-}
-
-// How far the decoding of a long text comes between two gives back of what
-// it passed, and how much of what it passed is kept.
-constexpr std::size_t kPassStep = std::size_t{8} << 20;
-constexpr std::size_t kPassMargin = std::size_t{1} << 20;
-
-// A text of a snapshot read once from its start, whose pages the decoding
-// has passed (less a margin) are given back to the system as it goes, so
-// that reading a snapshot costs its records and a piece of its text, not
-// the whole text beside them. Only a text of kGiveBackFrom bytes or more is
-// given back, which the allocator holds in a mapping of its own. What was
-// given back reads as zeros: such a text is read again from its file.
-class PassedText {
- public:
-  static constexpr std::size_t kGiveBackFrom = std::size_t{32} << 20;
-
-  explicit PassedText(std::string& text) : text_(text), page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
-
-  bool gives_back() const { return text_.size() >= kGiveBackFrom && page_ > 0; }
-  bool given_back() const { return given_ > 0; }
-
-  // Everything before `offset` has been read for good.
-  void pass(std::size_t offset) {
-    if (offset <= kPassMargin) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(text_.data());
-    const std::uintptr_t from = (start + given_ + page_ - 1) / page_ * page_;
-    const std::uintptr_t to = (start + offset - kPassMargin) / page_ * page_;
-    if (to <= from) return;
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    given_ = to - start;
-  }
-
- private:
-  std::string& text_;
-  std::size_t page_;
-  std::size_t given_ = 0;  // the text before this offset is given back
-};
-
 error::Result<graph::Snapshot> load_json(const fs::path& path) {
   const std::string shown = text::shown_path(path);
-  auto bytes = read_snapshot_bytes(path);
+  std::optional<error::Error> refused;
+  auto bytes = read_snapshot_bytes(path, [&](std::string_view head) -> error::Result<void> {
+    refused = head_refusal(path, head);
+    if (refused) return error::Error("refused");
+    return {};
+  });
+  if (refused) return std::move(*refused);
   if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   // The records are read straight from the text, with no generic value of
   // the whole document beside them (which would take some eight times the
-  // file), and a long text is given back as it is passed. A text that reads
-  // so decodes to the same snapshot from its value: both take the last of a
-  // map's repeated keys, and a record's repeated field, a value past the end
-  // of a record's array form or any other fault fails here. Only then is
-  // the file read again as a value, so that a faulty snapshot is told of as
-  // before: a fault of its syntax first, then its schema version, then what
-  // does not decode, without the text's positions.
-  PassedText passed(*bytes);
+  // file), and a long text is given back as it is passed. What does not
+  // decode is told by the decoder, at its line and column; but a fault of
+  // the text's syntax comes first, then a schema version of another build
+  // (a text that is no snapshot of this build is told so, not by its first
+  // field that this build does not read), which one more pass over the text
+  // tells without building its value.
+  std::string fault;
+  bool given_back = false;
   {
+    jsonio::PassedText passed(*bytes);
     jsonio::TextInput in(*bytes);
-    if (passed.gives_back()) in.on_passed(kPassStep, [&](std::size_t offset) { passed.pass(offset); });
+    passed.follow(in);
     graph::Snapshot direct;
     if (jsonio::Codec<graph::Snapshot>::read(in, direct) && in.finish()) {
       if (auto ok = check_schema(path, direct.schema_version); !ok.ok()) return std::move(ok).error();
       return direct;
     }
+    if (in.syntax_fault()) return error::Error(in.error()).context("parsing snapshot " + shown);
+    fault = in.error();
+    given_back = passed.given_back();
   }
-  if (passed.given_back()) {
+  if (given_back) {
+    // What was given back reads as zeros: the text is read again, once the
+    // memory of the records decoded is given back too.
+    *bytes = std::string();
+    ::malloc_trim(0);
     bytes = read_snapshot_bytes(path);
     if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   }
-  // A fault of its syntax and a schema version of another build are told
-  // without the value: only a text that may be a snapshot of this build
-  // takes one.
-  if (auto syntax = jsonio::check_syntax(*bytes); !syntax.ok()) {
-    return std::move(syntax).error().context("parsing snapshot " + shown);
-  }
-  if (auto ok = check_schema(path, top_level_text(*bytes, "schema_version")); !ok.ok()) return std::move(ok).error();
-  auto value = jsonio::parse(*bytes);
-  if (!value.ok()) return std::move(value).error().context("parsing snapshot " + shown);
-  auto snapshot = graph::snapshot_from_value(*value);
-  if (!snapshot.ok()) return std::move(snapshot).error().context("parsing snapshot " + shown);
-  return snapshot;
+  auto version = jsonio::top_level_member(*bytes, "schema_version");
+  if (!version.ok()) return std::move(version).error().context("parsing snapshot " + shown);
+  if (auto ok = check_schema(path, *version); !ok.ok()) return std::move(ok).error();
+  return error::Error(std::move(fault)).context("parsing snapshot " + shown);
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ bool is_directory_path(const std::filesystem::path& path);
 bool reads_as_snapshot(const std::filesystem::path& path);
 
 // The most a snapshot file (an input or a baseline, JSON or a report page)
-// may hold: 1 GiB. A snapshot holds about a kilobyte per node of its
-// levels, so this is a million files and functions; parsing costs several
-// times the text in memory. A larger file is refused rather than read.
+// may hold: 1 GiB. A written snapshot holds some 360 bytes a file without
+// its functions, so this is near three million files; read back, its
+// records take about 1.3 times the text (a 1 GiB baseline of 2.8 million
+// files: 15 to 18 s and 1.3 GB), and a text that does not decode costs no
+// more than one that does. A larger file is refused rather than read.
 inline constexpr std::size_t kMaxSnapshotBytes = std::size_t{1} << 30;
 
 // `cycle_rules` and `thresholds` are the `check` options of those names
@@ -51,7 +53,10 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
 // this build writes. A directory is refused as no snapshot, whatever its
 // name; anything else that is no regular file (a FIFO, a device, a socket)
 // is refused unread, saying what it is, and so is a file over
-// kMaxSnapshotBytes.
+// kMaxSnapshotBytes, and a JSON file whose first bytes begin no object.
+// What does not decode (graph/snapshot_json.hpp) is told with its line and
+// column, after a fault of the text's syntax and another build's schema
+// version, which come first.
 error::Result<graph::Snapshot> load_snapshot(const std::filesystem::path& path);
 
 }  // namespace cli::inputs

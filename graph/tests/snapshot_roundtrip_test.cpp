@@ -41,7 +41,7 @@ graph::LevelGraph files_level() {
   g.cycle_kinds = api::default_cycle_kinds();
   g.cycle_kinds["mutual"].label = "Mutual";
 
-  api::Node a{"{target}/src/a.rs", "file", "a.rs", "{target}/src", {}};
+  api::Node a{"{target}/src/a.rs", "file", "a.rs", std::nullopt, {}};
   a.attributes = {{"sloc", std::int64_t{120}},
                   {"hk", 2.5},
                   {"neg", -0.0},
@@ -93,6 +93,7 @@ Snapshot rich_snapshot() {
   graph::LanguageSnapshot rust;
   rust.graphs["files"] = files_level();
   rust.graphs["functions"] = graph::LevelGraph{};
+  rust.graphs["functions"].nodes = {api::Node{"{target}/src/a.rs#main@3", "fn", "main", "{target}/src/a.rs", {}}};
   rust.principles = {api::Principle{"SRP", "SRP", "SRP \xE2\x80\x94 Single Responsibility", "Split.\n", "docs/srp.md",
                                     "sloc", {"in", "out"}},
                      api::Principle{"LoD", "LoD", "Law of Demeter", "", std::nullopt, "fan_out", {}}};
@@ -166,7 +167,7 @@ TEST(SnapshotRoundTrip, KeysInByteOrderAtTheTop) {
 TEST(SnapshotRoundTrip, InvalidUtf8IsRepairedOnceAndThenStable) {
   Snapshot s = rich_snapshot();
   s.target = "/w/p\xFF";
-  s.languages["rust"].graphs["files"].nodes[0].id = "/w/p\xFF/a.rs";
+  s.languages["rust"].graphs["files"].nodes.push_back(api::Node{"{target}/p\xFF/a.rs", "file", "a.rs", std::nullopt, {}});
   const std::string first = graph::write_snapshot(s, Style::Compact);
   EXPECT_NE(first.find("\"target\":\"/w/p\xEF\xBF\xBD\""), std::string::npos);
   EXPECT_EQ(first, via_value(s, Style::Compact));
@@ -180,11 +181,14 @@ TEST(SnapshotRoundTrip, InvalidUtf8IsRepairedOnceAndThenStable) {
 TEST(SnapshotRoundTrip, InvalidUtf8IdsSortAsWritten) {
   Snapshot s = rich_snapshot();
   graph::LevelGraph& g = s.languages["rust"].graphs["files"];
-  g.nodes = {api::Node{"a\x80", "file", "raw", std::nullopt, {}},
-             api::Node{"a\xC3\xA9", "file", "accent", std::nullopt, {}}};
-  g.edges = {api::Edge{"a\x80", "b", "uses", std::nullopt, {}},
-             api::Edge{"a\xC3\xA9", "b\xFF", "uses", std::nullopt, {}},
-             api::Edge{"a\xC3\xA9", "b\xC3\xA9", "uses", std::nullopt, {}}};
+  g.nodes = {api::Node{"{target}/a\x80", "file", "raw", std::nullopt, {}},
+             api::Node{"{target}/a\xC3\xA9", "file", "accent", std::nullopt, {}},
+             api::Node{"{target}/b", "file", "b", std::nullopt, {}},
+             api::Node{"{target}/b\xFF", "file", "b-raw", std::nullopt, {}},
+             api::Node{"{target}/b\xC3\xA9", "file", "b-accent", std::nullopt, {}}};
+  g.edges = {api::Edge{"{target}/a\x80", "{target}/b", "uses", std::nullopt, {}},
+             api::Edge{"{target}/a\xC3\xA9", "{target}/b\xFF", "uses", std::nullopt, {}},
+             api::Edge{"{target}/a\xC3\xA9", "{target}/b\xC3\xA9", "uses", std::nullopt, {}}};
   g.cycles.clear();
   for (Style style : {Style::Pretty, Style::Compact}) {
     const std::string first = graph::write_snapshot(s, style);

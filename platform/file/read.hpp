@@ -14,9 +14,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/error/error.hpp"
 
@@ -46,6 +48,14 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 // be read (the system's text).
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
+
+// read_regular_file for a file that may be large and must begin a certain
+// way: once the file is judged (its kind, its size), its first bytes (at
+// most `look`; fewer where it is shorter) are handed to `first`, and an
+// error `first` returns is given back with the rest of the file unread.
+error::Result<std::optional<std::string>> read_regular_file(
+    const std::filesystem::path& path, std::size_t max_bytes, std::size_t look,
+    const std::function<error::Result<void>(std::string_view)>& first);
 
 // The whole content of the file open at `fd` (opened for reading, not
 // closed here), judged by that descriptor alone: an error as

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -476,8 +477,9 @@ void write_map_object(Emitter& e, const M& m) {
   e.end_object();
 }
 
-// Maps with text keys: a JSON object; a repeated key replaces the earlier
-// value on both routes.
+// Maps with text keys: a JSON object. A key given twice is refused as a
+// record's field given twice is ("duplicate field `k`"): which of the two
+// holds would depend on the reader. (The value route never sees one.)
 template <class T>
 struct Codec<std::map<std::string, T>> {
   static bool read(Input& in, std::map<std::string, T>& out) {
@@ -486,8 +488,9 @@ struct Codec<std::map<std::string, T>> {
       if (out.empty() || std::string_view(out.rbegin()->first) < key) {
         it = out.emplace_hint(out.end(), std::string(key), T{});
       } else {
-        it = out.try_emplace(std::string(key)).first;
-        it->second = T{};
+        bool fresh;
+        std::tie(it, fresh) = out.try_emplace(std::string(key));
+        if (!fresh) return in.fail(duplicate_field(key));
       }
       return Codec<T>::read(in, it->second);
     });

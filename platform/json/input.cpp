@@ -68,6 +68,11 @@ bool Input::fail(std::string_view message) {
   return false;
 }
 
+bool Input::fail_at(std::size_t mark, std::string_view message) {
+  set_error(std::string(message) + position_at(mark));
+  return false;
+}
+
 bool Input::invalid_type(const Number& met, std::string_view expected) {
   return fail("invalid type: " + describe(met) + ", expected " + std::string(expected));
 }
@@ -245,6 +250,7 @@ bool ValueInput::read_unit_variant(std::span<const std::string_view> names, std:
 // --- TextInput ---
 
 bool TextInput::syntax() {
+  if (error().empty()) syntax_fault_ = true;
   set_error(reader_.error() + reader_.where(reader_.error_offset()));
   return false;
 }

@@ -1,9 +1,9 @@
 // What a record decoder reads from, on either route: a parsed generic value
 // (ValueInput) or JSON text pulled as it is decoded (TextInput). The two
-// differ only where the routes must: the text route sees repeated keys,
-// refuses extra array elements as "trailing characters" and ends every
-// message with its position; the value route has only the last of repeated
-// keys and no positions.
+// differ only where the routes must: the text route sees repeated keys (and
+// refuses them, in records and maps alike), refuses extra array elements as
+// "trailing characters" and ends every message with its position; the value
+// route has only the last of repeated keys and no positions.
 //
 // Calls return false on failure; the first failure's message is kept and
 // everything above simply returns false as well.
@@ -62,6 +62,10 @@ class Input {
   // Fails with `message` about the value (or key, or closing bracket) last
   // looked at; the text route appends the position.
   bool fail(std::string_view message);
+  // Where the value, key or element last looked at begins (the text route's
+  // offset; 0 on the value route), and a failure placed there.
+  virtual std::size_t mark() const = 0;
+  bool fail_at(std::size_t mark, std::string_view message);
   // "invalid type: {what was met}, expected {expected}" about the value at
   // the cursor (a scalar is consumed to describe it).
   bool invalid_type(std::string_view expected);
@@ -73,10 +77,16 @@ class Input {
 
   const std::string& error() const { return error_; }
 
+  // What the values being read belong to, for the messages that name a
+  // place ("language `go`, level `files`"): set by the reader of an
+  // enclosing record for those below it.
+  std::string scope;
+
  protected:
   explicit Input(bool text_route) : text_route_(text_route) {}
-  // " at line L column C" of the mark, or nothing.
+  // " at line L column C" of the mark, or of an earlier one; or nothing.
   virtual std::string position() const = 0;
+  virtual std::string position_at(std::size_t mark) const = 0;
   void set_error(std::string message);
 
  private:
@@ -102,9 +112,11 @@ class ValueInput final : public Input {
   bool next_key(bool& more, std::string_view& key) override;
   bool skip() override;
   bool read_unit_variant(std::span<const std::string_view> names, std::size_t& index) override;
+  std::size_t mark() const override { return 0; }
 
  protected:
   std::string position() const override { return {}; }
+  std::string position_at(std::size_t) const override { return {}; }
 
  private:
   struct Frame {
@@ -134,8 +146,13 @@ class TextInput final : public Input {
   bool skip() override;
   bool read_unit_variant(std::span<const std::string_view> names, std::size_t& index) override;
 
+  std::size_t mark() const override { return mark_; }
+
   // Only whitespace may follow the decoded value.
   bool finish();
+  // Whether the failure is one of the text's syntax, which the reader found
+  // (rather than a value that does not decode).
+  bool syntax_fault() const { return syntax_fault_; }
 
   // Hands `passed` the offset where an element of an array begins, each
   // time the decoding has come `step` bytes further: nothing of the text
@@ -151,10 +168,12 @@ class TextInput final : public Input {
 
  protected:
   std::string position() const override { return reader_.where(mark_); }
+  std::string position_at(std::size_t mark) const override { return reader_.where(mark); }
 
  private:
   bool syntax();  // takes over the reader's failure
   std::size_t mark_ = 0;
+  bool syntax_fault_ = false;
   Reader reader_;
   std::size_t step_ = 0;
   std::size_t next_pass_ = 0;

@@ -85,7 +85,7 @@ TEST(AttrValueJson, ReadTriesBooleanIntegerDoubleText) {
 
 TEST(NodeJson, ReadKeepsUnknownKeysAsValues) {
   const Node n = expect_read<Node>(
-      R"({"id":"a","kind":"file","name":"a","Kind":"K","":1,"line":7,"source":"s","parent":null,"x":1,"x":2.5})");
+      R"({"id":"a","kind":"file","name":"a","Kind":"K","":1,"line":7,"source":"s","parent":null,"x":2.5})");
   EXPECT_EQ(n.parent, std::nullopt);
   const api::AttrMap expected{{"", std::int64_t{1}}, {"Kind", std::string("K")}, {"line", std::int64_t{7}},
                               {"source", std::string("s")}, {"x", 2.5}};
@@ -143,13 +143,17 @@ TEST(EdgeJson, LineRange) {
   expect_refused<Edge>("[]", "invalid type: sequence, expected struct Edge");
 }
 
-TEST(NodeJson, RepeatedFixedKeyOnTheTextRoute) {
+TEST(NodeJson, RepeatedKeyOnTheTextRoute) {
   auto r = jsonio::from_text<Node>(R"({"id":"a","kind":"file","name":"a","kind":"dir"})");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "duplicate field `kind` at line 1 column 36");
   // the value route keeps the last
   auto v = jsonio::parse(R"({"id":"a","kind":"file","name":"a","kind":"dir"})");
   EXPECT_EQ(jsonio::from_value<Node>(*v)->kind, "dir");
+  // so is a named value given twice, at its second name
+  auto twice = jsonio::from_text<Node>(R"({"id":"a","kind":"file","name":"a","x":1,"x":2.5})");
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(twice.error().message(), "duplicate field `x` at line 1 column 42");
   // a value that fits no kind is reported where it stands
   auto bad = jsonio::from_text<Node>("{\"id\":\"a\",\n\"kind\":\"f\",\"m\":[1],\"name\":\"a\"}");
   ASSERT_FALSE(bad.ok());

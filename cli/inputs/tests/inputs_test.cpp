@@ -121,10 +121,11 @@ TEST_F(InputsTest, Failures) {
   tree.write("broken-current.html", page(body.substr(0, 20), body));
   tree.write("old.html", page(old_body, "null"));
   tree.write("latin1.html", "<p>\xE9</p>");
+  const std::string regenerate = "this build reads version 5.0; regenerate it with `vorlix report`";
   const auto schema = [&](const char* name, const char* version) {
-    return "snapshot " + path(name) + " has schema_version " + version +
-           ", but this build reads version 5.0; regenerate it with `vorlix report`";
+    return "snapshot " + path(name) + " has schema_version " + version + ", but " + regenerate;
   };
+  const auto none = [&](const char* name) { return "snapshot " + path(name) + " has no schema_version, but " + regenerate; };
   const struct {
     const char* name;
     std::string front;  // the outermost message
@@ -132,9 +133,11 @@ TEST_F(InputsTest, Failures) {
       {"missing.json", "reading snapshot " + path("missing.json")},
       {"missing.html", "reading " + path("missing.html")},
       {"v4.json", schema("v4.json", "4.0")},
-      {"v5num.json", schema("v5num.json", "")},
-      {"noversion.json", schema("noversion.json", "")},
-      {"array.json", schema("array.json", "")},
+      {"v5num.json", schema("v5num.json", "5 (a number)")},
+      {"noversion.json", none("noversion.json")},
+      {"array.json",
+       "snapshot " + path("array.json") + " is no JSON object (it begins with an array) and has no schema_version, but " +
+           regenerate},
       {"broken.json", "parsing snapshot " + path("broken.json")},
       {"undecodable.json", "parsing snapshot " + path("undecodable.json")},
       {"none.html", "no embedded snapshot found in " + path("none.html")},
@@ -149,75 +152,108 @@ TEST_F(InputsTest, Failures) {
   }
 }
 
-// A JSON snapshot is read as the generic value of its text reads, whether
-// or not the text repeats a key: of repeated keys the last holds, and a
-// fault is told as that value tells it, without a position in the text.
-TEST_F(InputsTest, ReadsAsItsValueReads) {
+// What does not decode is told by the decoder at its line and column: a
+// key given twice anywhere (which of the two holds would depend on the
+// reader), a value of the wrong kind, and an id no run writes, which would
+// place a finding outside the analysed folder. A schema version of another
+// build is told first, wherever it stands in the text.
+TEST_F(InputsTest, ToldAtItsPlace) {
   const std::string body = graph::write_snapshot(sample(), jsonio::Style::Compact);
   ASSERT_EQ(body.front(), '{');
   ASSERT_EQ(body.back(), '}');
   const auto first_field = [&](const std::string& member) { return "{" + member + "," + body.substr(1); };
   const auto last_field = [&](const std::string& member) { return body.substr(0, body.size() - 1) + "," + member + "}"; };
+  // Every `from` replaced; at least one.
   const auto replaced = [&](std::string_view from, std::string_view to) {
     std::string text = body;
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
   };
-  graph::Snapshot later_target = sample();
-  later_target.target = "/later";
+  const std::string files = "language `python`, level `files`: ";
+  const std::string below = " is no plain path below `{target}/` (a part empty, `.` or `..`, or outside it) and no "
+                            "external node";
   const struct {
     const char* name;
     std::string text;
-    std::optional<graph::Snapshot> snapshot;  // none: it fails as its value fails to decode
+    std::string message;  // what follows "parsing snapshot PATH: ", up to " at line 1 column N"
   } cases[] = {
-      {"earlier.json", first_field(R"("target":"/earlier")"), sample()},
-      {"later.json", last_field(R"("target":"/later")"), later_target},
-      {"map-key.json", replaced(R"("versions":{)", R"("versions":{"vorlix":"0.1",)"), sample()},
-      {"attribute.json", replaced(R"("cycle":"mutual")", R"("cycle":null,"cycle":"mutual")"), sample()},
-      {"version.json", first_field(R"("schema_version":"4.0")"), sample()},
-      {"attribute-null.json", replaced(R"("cycle":"mutual")", R"("cycle":"mutual","cycle":null)"), std::nullopt},
-      {"plugins.json", last_field(R"("plugins":3)"), std::nullopt},
-      {"edge.json", replaced(R"("kind":"uses")", R"("kind":"uses","kind":7)"), std::nullopt},
+      {"target-twice.json", first_field(R"("target":"/earlier")"), "duplicate field `target`"},
+      {"version-twice.json", last_field(R"("schema_version":"4.0")"), "duplicate field `schema_version`"},
+      {"map-key.json", replaced(R"("versions":{)", R"("versions":{"vorlix":"0.1",)"), "duplicate field `vorlix`"},
+      {"language.json", replaced(R"("languages":{)", R"("languages":{"python":{"graphs":{}},)"),
+       "duplicate field `python`"},
+      {"attribute.json", replaced(R"("cycle":"mutual")", R"("cycle":"mutual","cycle":"chain")"),
+       "duplicate field `cycle`"},
+      {"metric.json", replaced(R"("stats":{})", R"("stats":{"sloc":1,"sloc":2})"), "duplicate field `sloc`"},
+      {"branch.json", replaced(R"("branch":"main")", R"("branch":"main","branch":"evil")"),
+       "duplicate field `branch`"},
+      {"edge-kind.json", replaced(R"("kind":"uses")", R"("kind":"uses","kind":7)"), "duplicate field `kind`"},
+      {"attribute-null.json", replaced(R"("cycle":"mutual")", R"("cycle":"mutual","cycle":null)"),
+       "data did not match any variant of untagged enum AttrValue"},
+      {"plugins.json", replaced(R"("plugins":["python"])", R"("plugins":3)"),
+       "invalid type: integer `3`, expected a sequence"},
+      {"dotdot.json", replaced("{target}/a.py", "{target}/../../../etc/passwd"),
+       files + "node `{target}/../../../etc/passwd`" + below},
+      {"absolute.json", replaced("{target}/a.py", "/etc/passwd"), files + "node `/etc/passwd`" + below},
+      {"scheme.json", replaced("{target}/a.py", "javascript:alert(1)"), files + "node `javascript:alert(1)`" + below},
+      {"edge-end.json", replaced(R"("target":"{target}/b.py")", R"("target":"{target}/../b.py")"),
+       files + "edge 1 (`{target}/a.py` to `{target}/../b.py`) reaches no node of the level"},
+      {"empty-cycle.json", replaced(R"("nodes":["{target}/a.py","{target}/b.py"])", R"("nodes":[])"),
+       files + "cycle 1 (`mutual`) names no node"},
+      {"absent-member.json", replaced(R"("nodes":["{target}/a.py","{target}/b.py"])",
+                                      R"("nodes":["{target}/a.py","{target}/c.py"])"),
+       files + "cycle 1 (`mutual`) names `{target}/c.py`, no node of the level"},
   };
   for (const auto& c : cases) {
     tree.write(c.name, c.text);
     auto s = load(c.name);
-    if (c.snapshot) {
-      ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().message();
-      EXPECT_EQ(*s, *c.snapshot) << c.name;
-      continue;
-    }
     ASSERT_FALSE(s.ok()) << c.name;
-    const auto value = jsonio::parse(c.text);
-    ASSERT_TRUE(value.ok()) << c.name;
-    const auto decoded = graph::snapshot_from_value(*value);
-    ASSERT_FALSE(decoded.ok()) << c.name;
-    EXPECT_EQ(s.error().message(), "parsing snapshot " + path(c.name) + ": " + decoded.error().message()) << c.name;
+    const std::string front = "parsing snapshot " + path(c.name) + ": " + c.message + " at line 1 column ";
+    EXPECT_EQ(s.error().message().rfind(front, 0), 0u) << c.name << ": " << s.error().message();
   }
-  // the version is the last given, as a string, or none
+  // Another build's version, or none, is told before what does not decode.
+  const std::string regenerate = ", but this build reads version 5.0; regenerate it with `vorlix report`";
+  std::string old = replaced(R"("schema_version":"5.0")", R"("schema_version":"4.0")");
+  old = old.substr(0, old.size() - 1) + R"(,"plugins":3})";
   const struct {
     const char* name;
     std::string text;
-    const char* version;
+    std::string message;
   } versions[] = {
-      {"late-version.json", last_field(R"("schema_version":"4.0")"), "4.0"},
-      {"late-number.json", last_field(R"("schema_version":5)"), ""},
-      {"number-then-text.json", R"({"schema_version":5,"x":[{"schema_version":"5.0"}],"schema_version":"4.1"})", "4.1"},
+      {"old.json", old, "has schema_version 4.0" + regenerate},
+      {"number.json", replaced(R"("schema_version":"5.0")", R"("schema_version":5.0)"),
+       "has schema_version 5.0 (a number)" + regenerate},
+      {"boolean.json", replaced(R"("schema_version":"5.0")", R"("schema_version":true)"),
+       "has schema_version true (a boolean)" + regenerate},
+      {"null.json", replaced(R"("schema_version":"5.0")", R"("schema_version":null)"),
+       "has schema_version null" + regenerate},
+      {"list.json", replaced(R"("schema_version":"5.0")", R"("schema_version":["5.0"])"),
+       "has schema_version an array" + regenerate},
+      {"control.json", replaced(R"("schema_version":"5.0")", R"("schema_version":"5.0\u001b[2J")"),
+       "has schema_version 5.0\\x1b[2J" + regenerate},
+      {"none.json", replaced(R"("schema_version":"5.0",)", ""), "has no schema_version" + regenerate},
   };
   for (const auto& c : versions) {
     tree.write(c.name, c.text);
-    auto old = load(c.name);
-    ASSERT_FALSE(old.ok()) << c.name;
-    EXPECT_EQ(old.error().message(), "snapshot " + path(c.name) + " has schema_version " + c.version +
-                                         ", but this build reads version 5.0; regenerate it with `vorlix report`")
-        << c.name;
+    auto s = load(c.name);
+    ASSERT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.error().message(), "snapshot " + path(c.name) + " " + c.message) << c.name;
   }
+  // A fault of the text's syntax is told before either.
+  tree.write("syntax.json", old.substr(0, old.size() - 1) + ",}");
+  auto syntax = load("syntax.json");
+  ASSERT_FALSE(syntax.ok());
+  EXPECT_EQ(syntax.error().message().rfind("parsing snapshot " + path("syntax.json") + ": trailing comma at line 1", 0),
+            0u)
+      << syntax.error().message();
 }
 
 // A long snapshot, whose text is given back as it is decoded, reads the
-// same; one whose fault lies past what was given back is read again from
-// its file to be told of, as is one that reads only as its value.
+// same; one whose fault lies past what was given back is told at its place
+// all the same, after the text is read again for its schema version.
 TEST_F(InputsTest, ALongSnapshotReadsTheSame) {
   graph::Snapshot big = sample();
   auto& nodes = big.languages["python"].graphs["files"].nodes;
@@ -232,20 +268,61 @@ TEST_F(InputsTest, ALongSnapshotReadsTheSame) {
   const std::string body = graph::write_snapshot(big, jsonio::Style::Compact);
   ASSERT_GT(body.size(), std::size_t{34} << 20);
   const std::string open_end = body.substr(0, body.size() - 1);
-  graph::Snapshot later = big;
-  later.target = "/later";
+  // the last node's note null, far past what is given back
+  std::string faulty = body;
+  const std::size_t last_note = faulty.rfind("\"note\":\"");
+  faulty.replace(last_note, 7 + note.size() + 2, "\"note\":null");
+  std::string old = faulty;
+  old.replace(old.find("\"schema_version\":\"5.0\""), 22, "\"schema_version\":\"4.0\"");
   tree.write("big.json", body);
   tree.write("big-later.json", open_end + R"(,"target":"/later"})");
-  tree.write("big-faulty.json", open_end + R"(,"plugins":3})");
-  for (const auto& [name, expected] : {std::pair{"big.json", &big}, std::pair{"big-later.json", &later}}) {
-    auto s = load(name);
-    ASSERT_TRUE(s.ok()) << name << ": " << s.error().message();
-    EXPECT_TRUE(*s == *expected) << name;
+  tree.write("big-faulty.json", faulty);
+  tree.write("big-old.json", old);
+  auto s = load("big.json");
+  ASSERT_TRUE(s.ok()) << s.error().message();
+  EXPECT_TRUE(*s == big);
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"big-later.json", "parsing snapshot " + path("big-later.json") + ": duplicate field `target` at line 1 column " +
+                             std::to_string(open_end.size() + 2)},
+      {"big-faulty.json", "parsing snapshot " + path("big-faulty.json") +
+                              ": data did not match any variant of untagged enum AttrValue at line 1 column " +
+                              std::to_string(last_note + 8)},
+      {"big-old.json", "snapshot " + path("big-old.json") +
+                           " has schema_version 4.0, but this build reads version 5.0; regenerate it with `vorlix "
+                           "report`"},
+  };
+  for (const auto& c : cases) {
+    auto refused = load(c.name);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error().message(), c.message) << c.name;
   }
-  auto faulty = load("big-faulty.json");
-  ASSERT_FALSE(faulty.ok());
-  EXPECT_EQ(faulty.error().message(),
-            "parsing snapshot " + path("big-faulty.json") + ": invalid type: integer `3`, expected a sequence");
+}
+
+// A JSON snapshot is an object: a file whose text begins with anything
+// else is told from its first bytes, however large it is (sparse here).
+TEST_F(InputsTest, NoObjectIsToldFromItsFirstBytes) {
+  const struct {
+    const char* name;
+    const char* head;
+    std::string message;
+  } cases[] = {
+      {"binary.json", "\x7f" "ELF\x02",
+       "parsing snapshot " + path("binary.json") + ": expected value at line 1 column 1"},
+      {"text.json", "\n\n  # notes\n", "parsing snapshot " + path("text.json") + ": expected value at line 3 column 3"},
+      {"list.json", " [1, 2", "snapshot " + path("list.json") +
+                                  " is no JSON object (it begins with an array) and has no schema_version, but this "
+                                  "build reads version 5.0; regenerate it with `vorlix report`"},
+  };
+  for (const auto& c : cases) {
+    tree.write(c.name, c.head);
+    std::filesystem::resize_file(tree / c.name, kMaxSnapshotBytes - 1);
+    auto s = load(c.name);
+    ASSERT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.error().message(), c.message) << c.name;
+  }
 }
 
 // A snapshot file a checkout commits may be a FIFO or a link to an endless

@@ -265,12 +265,26 @@ TEST(FieldKinds, DefaultsNullsAndArrayEnds) {
   }
 }
 
-TEST(Maps, RepeatedKeysReplaceOnBothRoutes) {
-  auto r = decode<std::map<std::string, double>>(R"({"b":1,"a":2,"b":3})");
-  ASSERT_TRUE(r.value.ok() && r.text.ok());
-  const std::map<std::string, double> expected{{"a", 2.0}, {"b", 3.0}};
-  EXPECT_EQ(*r.value, expected);
-  EXPECT_EQ(*r.text, expected);
+// A key given twice is refused on the text route, which sees it, whether it
+// sorts after the keys read before it or not; the value route has only the
+// last of them.
+TEST(Maps, RepeatedKeysAreRefusedWhereTheyAreSeen) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {R"({"b":1,"a":2,"b":3})", "duplicate field `b` at line 1 column 14"},
+      {R"({"a":1,"a":2})", "duplicate field `a` at line 1 column 8"},
+  };
+  for (const auto& c : cases) {
+    auto r = decode<std::map<std::string, double>>(c.text);
+    ASSERT_TRUE(r.value.ok()) << c.text;
+    ASSERT_FALSE(r.text.ok()) << c.text;
+    EXPECT_EQ(r.text.error().message(), c.message) << c.text;
+  }
+  auto once = decode<std::map<std::string, double>>(R"({"b":1,"a":2})");
+  ASSERT_TRUE(once.value.ok() && once.text.ok());
+  EXPECT_EQ(*once.text, (std::map<std::string, double>{{"a", 1.0 + 1.0}, {"b", 1.0}}));
 }
 
 TEST(Enumerations, NamesAndOneMemberObjects) {
