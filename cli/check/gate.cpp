@@ -74,6 +74,14 @@ std::optional<std::string> cut_docs_warning(std::span<const graph::Violation> sh
          text::listed(rules, total, " and ");
 }
 
+// The section of `human` that names what the baseline judged and this run
+// leaves out.
+std::string left_out_section(const LeftOut& left_out) {
+  std::string out = "\nLeft out of this run, though the baseline judged it (the gate fails on each):\n";
+  for (const std::string& line : left_out_lines(left_out)) out.append("  ").append(line).push_back('\n');
+  return out;
+}
+
 }  // namespace
 
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
@@ -93,9 +101,10 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   std::optional<Verdict> verdict;
   std::size_t held = 0;
   std::vector<graph::Violation> violations;
+  const bool left_out = !options.left_out.empty();
   if (baseline) {
     BaselineComparison comparison = compare_with_baseline(current, *baseline);
-    verdict = comparison.verdict;
+    verdict = left_out ? Verdict::degraded : comparison.verdict;
     held = comparison.held;
     violations = std::move(comparison.new_violations);
   } else {
@@ -125,8 +134,14 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   GateOutcome outcome;
   outcome.count = count;
   switch (options.format) {
-    case OutputFormat::human: put(render_human(shown, context)); break;
-    case OutputFormat::github: put(render_github(shown, options.tree, options.checkout_prefix)); break;
+    case OutputFormat::human:
+      put(render_human(shown, context));
+      if (left_out) put(left_out_section(options.left_out));
+      break;
+    case OutputFormat::github:
+      put(render_github(shown, options.tree, options.checkout_prefix));
+      if (left_out) put(render_github(left_out_findings(options.left_out), options.tree, options.checkout_prefix));
+      break;
     case OutputFormat::json: write_json(shown, verdict, put); break;
     case OutputFormat::prompt: put(render_prompt(shown, context)); break;
     case OutputFormat::sarif:
@@ -144,8 +159,11 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   if (options.format == OutputFormat::human && options.suggest_config) {
     put(suggested_config(snapshot.languages, rules));
   }
-  if (count > 0 && !options.exit_zero) {
-    outcome.failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+  if ((count > 0 || left_out) && !options.exit_zero) {
+    std::string failure;
+    if (count > 0) failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+    if (left_out) failure += (failure.empty() ? "" : "; ") + left_out_failure(options.left_out);
+    outcome.failure = std::move(failure);
   }
   return outcome;
 }

@@ -1,0 +1,97 @@
+// What the analysed folder holds today, and why a run left out a file of
+// it, asked by the gate of the files a baseline judged that today's run
+// lacks (cli/check/left_out.hpp), and only of those: nothing here is read
+// in a run that keeps every file of its baseline.
+//
+// The tree holds a file when a regular file, or a link, stands at its path
+// below the folder, reached beneath it (platform/file/tree.hpp: a path of
+// the baseline that leads outside holds nothing). It holds files of a
+// language when its walk lists them with the `.ignore` files left unread:
+// a change writes those as it likes, while git's own rules keep every file
+// git tracks (a checkout holds what its commit holds) and leave out only
+// what the checkout did not bring (installed packages, build output).
+//
+// Why the run left out a file is told by the first of, in order: a link now
+// stands there; the language was not run (detection, or the languages
+// named); the project's ignore globs; a hidden name on its way; a folder
+// the language's walk skips; an extension the language does not read; a
+// `.ignore` file; git's ignore rules for a file git does not track; the
+// language's test-file rule; the language's own choice of what it reads
+// (a source folder, a module name); a name marked as generated; and
+// otherwise the run itself (a file too large, a parse over its budget, of
+// which the run warned).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/check/left_out.hpp"
+#include "cli/config/languages.hpp"
+#include "cli/config/model.hpp"
+#include "cli/config/unread_languages.hpp"
+#include "cli/pipeline/pipeline.hpp"
+#include "platform/file/tree.hpp"
+#include "plugin-api/plugin.hpp"
+#include "plugin-api/walk_context.hpp"
+
+namespace cli::pipeline {
+
+class FolderLook final : public check::TreeLook {
+ public:
+  // `tree` is the analysed folder, canonical; `languages` what the run of
+  // it chose (none for a snapshot read back, whose run is not known), and
+  // `unread` the languages its detection left out.
+  FolderLook(std::filesystem::path tree, const config::Config& config, std::optional<RunLanguages> languages,
+             std::span<const config::UnreadLanguage> unread);
+
+  bool holds(std::string_view path) override;
+  std::string why(std::string_view language, std::string_view path) override;
+  check::HeldFiles files_of(std::string_view language) override;
+
+ private:
+  // One language's settings, and its walks as they are needed.
+  struct Language {
+    bool known = false;  // a plugin of this build, whose settings decode
+    const api::LanguagePlugin* plugin = nullptr;
+    std::vector<std::string> extensions, skip_dirs, skip_suffixes;
+    api::WalkOptions walk;
+    // The paths below the tree its walk lists: as run, with the `.ignore`
+    // files unread, with git's rules off too.
+    std::optional<std::unordered_set<std::string>> listed, without_ignore_files, without_ignore_rules;
+  };
+  Language& language(std::string_view name);
+  const std::unordered_set<std::string>& listing(Language& language,
+                                                 std::optional<std::unordered_set<std::string>>& slot,
+                                                 bool ignore_files, bool gitignore);
+  std::optional<std::string> not_run(std::string_view language) const;
+  std::string why_read(Language& language, std::string_view name, std::string_view path);
+
+  std::filesystem::path tree_;
+  fileio::TreeRoot root_;
+  const config::Config& config_;
+  std::optional<RunLanguages> run_;
+  std::vector<config::UnreadLanguage> unread_;
+  config::PluginTables tables_;
+  std::shared_ptr<api::Tracked> tracked_;
+  std::map<std::string, Language, std::less<>> languages_;
+};
+
+// The folder a snapshot read back analysed, where the gate may look at it:
+// its `target` is an absolute path that names a folder as it is (no link on
+// its way), and, where the snapshot records the folder's place in its
+// checkout, the folder stands at that place now. Otherwise none, with the
+// reason (a clause).
+struct SnapshotFolder {
+  std::optional<std::filesystem::path> folder;
+  std::string refused;
+};
+SnapshotFolder snapshot_folder(const graph::Snapshot& snapshot);
+
+}  // namespace cli::pipeline
