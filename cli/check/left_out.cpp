@@ -26,17 +26,19 @@ void each_folder_file(const graph::LanguageSnapshot& language, Visit&& visit) {
 Unjudged unjudged(const graph::Snapshot& baseline, const graph::Snapshot& current) {
   std::unordered_set<std::string_view> today;
   std::unordered_set<std::string_view> languages_today;
-  for (const auto& [id, language] : current.languages) {
-    each_folder_file(language, [&](std::string_view path) {
+  for (const auto& entry : current.languages) {
+    const std::string_view id = entry.first;
+    each_folder_file(entry.second, [&](std::string_view path) {
       today.insert(path);
       languages_today.insert(id);
     });
   }
   Unjudged out;
-  for (const auto& [id, language] : baseline.languages) {
+  for (const auto& entry : baseline.languages) {
+    const std::string& id = entry.first;
     bool judged = false;
     const std::size_t first = out.files.size();
-    each_folder_file(language, [&](std::string_view path) {
+    each_folder_file(entry.second, [&](std::string_view path) {
       judged = true;
       if (!today.contains(path)) out.files.push_back({id, std::string(path)});
     });

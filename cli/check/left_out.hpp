@@ -50,6 +50,8 @@ Unjudged unjudged(const graph::Snapshot& baseline, const graph::Snapshot& curren
 struct HeldFiles {
   std::size_t count = 0;
   std::string example;
+
+  friend bool operator==(const HeldFiles&, const HeldFiles&) = default;
 };
 
 // What the tree holds today, asked only of what the baseline judged and

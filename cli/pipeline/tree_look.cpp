@@ -46,6 +46,18 @@ std::optional<std::string_view> skipped_folder(std::string_view path, std::span<
   return std::nullopt;
 }
 
+// Whether `path` is a plain relative path: no name empty, "." or "..".
+bool plain_path(std::string_view path) {
+  if (path.empty() || path.starts_with('/')) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, slash - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 std::string_view last_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 std::string quoted_name(std::string_view text) { return "`" + text::escape_controls(text) + "`"; }
@@ -66,7 +78,14 @@ FolderLook::FolderLook(fs::path tree, const config::Config& config, std::optiona
 }
 
 bool FolderLook::holds(std::string_view path) {
-  return root_.place(fs::path(std::string(path))) == fileio::Place::regular_file;
+  // The baseline's files come in the order of their paths: each is looked
+  // at from the folders held for the one before. A path that is not plain
+  // (no walk lists one) is resolved whole beneath the root.
+  if (!plain_path(path)) return root_.place(fs::path(std::string(path))) == fileio::Place::regular_file;
+  std::string full = tree_.native();
+  if (!full.ends_with('/')) full += '/';
+  full.append(path);
+  return root_.place_nearby(full) == fileio::Place::regular_file;
 }
 
 FolderLook::Language& FolderLook::language(std::string_view name) {
