@@ -64,7 +64,7 @@ check::LeftOut left_out_of_run(const check::Unjudged& missing, const inputs::Ana
     }
     folder = std::move(*place.folder);
   }
-  pipeline::FolderLook look(folder, *analysis.config, analysis.languages, analysis.unread);
+  pipeline::FolderLook look(folder, *analysis.config, analysis.languages, analysis.unread, analysis.snapshot.plugins);
   return check::judge_left_out(missing, look);
 }
 

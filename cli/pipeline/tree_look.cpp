@@ -65,12 +65,13 @@ std::string quoted_name(std::string_view text) { return "`" + text::escape_contr
 }  // namespace
 
 FolderLook::FolderLook(fs::path tree, const config::Config& config, std::optional<RunLanguages> languages,
-                       std::span<const config::UnreadLanguage> unread)
+                       std::span<const config::UnreadLanguage> unread, std::span<const std::string> judging)
     : tree_(std::move(tree)),
       root_(tree_),
       config_(config),
       run_(std::move(languages)),
       unread_(unread.begin(), unread.end()),
+      judging_(judging.begin(), judging.end()),
       tables_(config::plugin_tables(config)),
       tracked_(std::make_shared<api::Tracked>([dir = tree_] { return tracked_files(dir); },
                                               [](const std::string& top) { return tracked_files(top); })) {
@@ -101,6 +102,7 @@ FolderLook::Language& FolderLook::language(std::string_view name) {
   out.skip_suffixes = plugins::shared::string_list(table, "skip_suffixes");
   out.walk = config::walk_options(settings->ignore);
   out.walk.tracked = tracked_;
+  if (!out.walk.paths.empty()) out.ignored.emplace(out.walk.paths, tree_);
   return out;
 }
 
@@ -120,6 +122,16 @@ const std::unordered_set<std::string>& FolderLook::listing(Language& language,
     if (file.starts_with(prefix)) slot->insert(file.substr(prefix.size()));
   }
   return *slot;
+}
+
+const std::pair<api::FileFilter, api::FileFilter>& FolderLook::reads(Language& language) const {
+  if (!language.reads) {
+    api::WalkOptions with_tests = language.walk;
+    with_tests.tests = false;
+    language.reads.emplace(language.plugin->graph_reads(tree_, language.walk),
+                           language.plugin->graph_reads(tree_, with_tests));
+  }
+  return *language.reads;
 }
 
 std::optional<std::string> FolderLook::not_run(std::string_view language) const {
@@ -143,7 +155,7 @@ std::string FolderLook::why(std::string_view name, std::string_view path) {
   Language& lang = language(name);
   if (!lang.known) return "no plugin of this build reads " + quoted_name(name);
   const std::string listed_path = full.native();
-  if (!lang.walk.paths.empty() && plugins::shared::IgnoredFiles(lang.walk.paths, tree_).contains(listed_path)) {
+  if (lang.ignored && lang.ignored->contains(listed_path)) {
     return "the project's ignore globs (`[ignore] paths`, `--ignore`) leave it out";
   }
   if (lang.walk.hidden) {
@@ -174,11 +186,9 @@ std::string FolderLook::why_read(Language& lang, std::string_view name, std::str
     return "the walk does not reach it";
   }
   const std::string listed_path = (tree_ / fs::path(key)).native();
-  if (const api::FileFilter reads = lang.plugin->graph_reads(tree_, lang.walk); reads && !reads(listed_path)) {
-    api::WalkOptions with_tests = lang.walk;
-    with_tests.tests = false;
-    const api::FileFilter reads_tests = lang.plugin->graph_reads(tree_, with_tests);
-    if (lang.walk.tests && (!reads_tests || reads_tests(listed_path))) {
+  const auto& [read, read_with_tests] = reads(lang);
+  if (read && !read(listed_path)) {
+    if (lang.walk.tests && (!read_with_tests || read_with_tests(listed_path))) {
       return quoted_name(name) + " leaves out its test files (`[ignore] tests`), and this is one";
     }
     return quoted_name(name) +
@@ -189,6 +199,10 @@ std::string FolderLook::why_read(Language& lang, std::string_view name, std::str
     return "its name marks it as generated, configuration, minified or bundled code, which " + quoted_name(name) +
            " leaves out";
   }
+  if (std::find(judging_.begin(), judging_.end(), name) == judging_.end()) {
+    return "no file of " + quoted_name(name) +
+           " was judged (detection, or the languages named, left the language out of the run)";
+  }
   return quoted_name(name) + "'s run left it out (see its warnings: too large, or its parse over its budget)";
 }
 
@@ -197,19 +211,16 @@ check::HeldFiles FolderLook::files_of(std::string_view name) {
   check::HeldFiles held;
   if (!lang.known) return held;
   const std::unordered_set<std::string>& files = listing(lang, lang.without_ignore_files, false, true);
-  const api::FileFilter reads = lang.walk.tests ? lang.plugin->graph_reads(tree_, lang.walk) : api::FileFilter();
-  api::WalkOptions with_tests = lang.walk;
-  with_tests.tests = false;
-  const api::FileFilter reads_tests = reads ? lang.plugin->graph_reads(tree_, with_tests) : api::FileFilter();
+  const auto& [read, read_with_tests] = reads(lang);
   std::vector<std::string_view> kept;
   for (const std::string& file : files) {
     if (text::ends_with_one_of(last_name(file), lang.skip_suffixes)) continue;
     // A test file the language leaves out as it always did is no file of
     // its code: a change that deleted the code beside its tests took the
     // language away.
-    if (reads) {
+    if (read && lang.walk.tests) {
       const std::string listed_path = (tree_ / fs::path(file)).native();
-      if (!reads(listed_path) && (!reads_tests || reads_tests(listed_path))) continue;
+      if (!read(listed_path) && (!read_with_tests || read_with_tests(listed_path))) continue;
     }
     kept.push_back(file);
   }

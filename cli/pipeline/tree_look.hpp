@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cli/check/left_out.hpp"
@@ -40,16 +41,18 @@
 #include "platform/file/tree.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugin-api/walk_context.hpp"
+#include "plugins/languages/shared/ignored_files.hpp"
 
 namespace cli::pipeline {
 
 class FolderLook final : public check::TreeLook {
  public:
   // `tree` is the analysed folder, canonical; `languages` what the run of
-  // it chose (none for a snapshot read back, whose run is not known), and
-  // `unread` the languages its detection left out.
+  // it chose (none for a snapshot read back, whose run is not known),
+  // `unread` the languages its detection left out, and `judging` those that
+  // judged files (the snapshot's plugins).
   FolderLook(std::filesystem::path tree, const config::Config& config, std::optional<RunLanguages> languages,
-             std::span<const config::UnreadLanguage> unread);
+             std::span<const config::UnreadLanguage> unread, std::span<const std::string> judging);
 
   bool holds(std::string_view path) override;
   std::string why(std::string_view language, std::string_view path) override;
@@ -62,6 +65,10 @@ class FolderLook final : public check::TreeLook {
     const api::LanguagePlugin* plugin = nullptr;
     std::vector<std::string> extensions, skip_dirs, skip_suffixes;
     api::WalkOptions walk;
+    std::optional<plugins::shared::IgnoredFiles> ignored;  // its ignore globs, where it has any
+    // Which listed files its graph reads as run, and with test files read
+    // (graph_reads; empty: all), made when first asked.
+    std::optional<std::pair<api::FileFilter, api::FileFilter>> reads;
     // The paths below the tree its walk lists: as run, with the `.ignore`
     // files unread, with git's rules off too.
     std::optional<std::unordered_set<std::string>> listed, without_ignore_files, without_ignore_rules;
@@ -72,12 +79,14 @@ class FolderLook final : public check::TreeLook {
                                                  bool ignore_files, bool gitignore);
   std::optional<std::string> not_run(std::string_view language) const;
   std::string why_read(Language& language, std::string_view name, std::string_view path);
+  const std::pair<api::FileFilter, api::FileFilter>& reads(Language& language) const;
 
   std::filesystem::path tree_;
   fileio::TreeRoot root_;
   const config::Config& config_;
   std::optional<RunLanguages> run_;
   std::vector<config::UnreadLanguage> unread_;
+  std::vector<std::string> judging_;
   config::PluginTables tables_;
   std::shared_ptr<api::Tracked> tracked_;
   std::map<std::string, Language, std::less<>> languages_;

@@ -162,4 +162,55 @@ TEST_F(LeftOutE2e, WhatTheBaselineNeverJudgedOrTheChangeDeletedPasses) {
   }
 }
 
+// Each cause a change controls is named as what left its file out, in the
+// run of the tree and in the GitHub job's form alike.
+TEST_F(LeftOutE2e, EachFileIsNamedWithWhatLeftItOut) {
+  std::map<std::string, std::string> files = {
+      {"pyproject.toml", "[project]\nname = \"pk\"\n"},
+      {"package.json", "{\"name\": \"p\"}\n"},
+      {"lib/x.js", "export const x = 1;\n"},
+      {"pk/__init__.py", "\n"},
+  };
+  for (const char* name : {"pk/a.py", "pk/b.py", "pk/c.py", "pk/d.py", "pk/e.py"}) files[name] = "X = 1\n";
+  baseline_of(files);
+  e2e::git_in(repo_, {"rm", "-q", "--cached", "pk/b.py"});
+  fs::remove(repo_ / "pk/c.py");
+  fs::create_symlink("e.py", repo_ / "pk/c.py");
+  change({{".ignore", "pk/a.py\n"},
+          {".gitignore", "pk/b.py\n"},
+          {"pk/d.py", ""},                     // deleted: no loss
+          {"src/new.js", "export {};\n"}});  // js now reads src alone
+  const std::vector<std::pair<std::string, std::string>> said = {
+      {"pk/a.py (python)", "a `.ignore` file in the tree leaves it out"},
+      {"pk/b.py (python)",
+       "git's ignore rules (a `.gitignore` file or the repository's exclude file) leave it out, and git does not "
+       "track it"},
+      {"pk/c.py (python)", "a symbolic link stands there now, which the walk never follows"},
+      {"lib/x.js (js)", "`js` does not read it from the analysed folder"},
+  };
+  for (const auto& [where, run] : gate()) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("error: 4 files the baseline judged left out of the gate"), std::string::npos) << run.err;
+    const bool github = where.starts_with("check of the snapshot");
+    for (const auto& [file, why] : said) {
+      const std::string path = file.substr(0, file.find(' '));
+      const std::string line = github ? "::error file=" + path + ",line=1,title=vorlix baseline.left_out (files)::"
+                                        "{target}/" + path + ": judged by the baseline " + file.substr(path.size() + 1) +
+                                            ", left out today: " + why
+                                      : "  ⚠ " + file + ": judged by the baseline, left out today: " + why;
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("d.py"), std::string::npos) << run.out;
+  }
+  // The project's ignore globs, given to the run of the tree.
+  const e2e::Outcome run = e2e::vorlix(repo_, e2e::cat({"check", ".", "--config", rules_.string(), "--baseline",
+                                                        base_.string(), "--ignore", "pk/e.py"},
+                                                       e2e::kGitFacts));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("pk/e.py (python): judged by the baseline, left out today: the project's ignore globs"),
+            std::string::npos)
+      << run.out;
+}
+
 }  // namespace
