@@ -148,6 +148,13 @@ CommandResult run_check(Check options) {
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
   }
 
+  // A path focus narrows the files left out as it narrows the violations; a
+  // language left out concerns the whole folder.
+  if (!paths.filter.patterns.empty()) {
+    std::erase_if(left_out.files,
+                  [&](const check::LeftOutFile& file) { return !check::location_in_focus(paths.filter, file.path); });
+  }
+
   check::GateOptions gate;
   gate.focus_path = std::move(options.focus_path);
   gate.path_filter = std::move(paths.filter);

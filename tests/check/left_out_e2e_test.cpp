@@ -203,6 +203,14 @@ TEST_F(LeftOutE2e, EachFileIsNamedWithWhatLeftItOut) {
     }
     EXPECT_EQ(run.out.find("d.py"), std::string::npos) << run.out;
   }
+  // A path focus narrows the files left out as it narrows the violations.
+  const e2e::Outcome focused = e2e::vorlix(
+      repo_, e2e::cat({"check", ".", "--config", rules_.string(), "--baseline", base_.string(), "--focus-path", "lib"},
+                      e2e::kGitFacts));
+  EXPECT_EQ(focused.status, 1) << focused.err;
+  EXPECT_NE(focused.err.find("error: 1 file the baseline judged left out of the gate"), std::string::npos)
+      << focused.err;
+  EXPECT_EQ(focused.out.find("pk/a.py"), std::string::npos) << focused.out;
   // The project's ignore globs, given to the run of the tree.
   const e2e::Outcome run = e2e::vorlix(repo_, e2e::cat({"check", ".", "--config", rules_.string(), "--baseline",
                                                         base_.string(), "--ignore", "pk/e.py"},
