@@ -50,11 +50,12 @@ class LeftOutE2e : public ::testing::Test {
   }
 
   // `check` of the tree against the baseline from the tree, from another
-  // folder and from `/`, then the GitHub job's form: each outcome with
-  // where it ran.
+  // folder and from `/`, then the GitHub job's form (`more` given to the
+  // analysis, `report` there): each outcome with where it ran.
   std::vector<std::pair<std::string, e2e::Outcome>> gate(const std::vector<std::string>& more = {}) {
     std::vector<std::pair<std::string, e2e::Outcome>> runs;
-    const std::vector<std::string> tail = e2e::cat({"--config", rules_.string(), "--baseline", base_.string()}, more);
+    const std::vector<std::string> judged = {"--config", rules_.string(), "--baseline", base_.string()};
+    const std::vector<std::string> tail = e2e::cat(judged, more);
     for (const auto& [cwd, input] : {std::pair{repo_, std::string(".")}, std::pair{other_, repo_.string()},
                                      std::pair{fs::path("/"), repo_.string()}}) {
       fs::create_directories(cwd);
@@ -69,8 +70,8 @@ class LeftOutE2e : public ::testing::Test {
     EXPECT_EQ(report.status, 0) << report.err;
     for (const fs::path& cwd : {repo_, fs::path("/")}) {
       runs.emplace_back("check of the snapshot from " + cwd.string(),
-                        e2e::vorlix(cwd, e2e::cat({"check", now.string()}, e2e::cat(tail, {"--output-format",
-                                                                                            "github"}))));
+                        e2e::vorlix(cwd, e2e::cat({"check", now.string()},
+                                                  e2e::cat(judged, {"--output-format", "github"}))));
     }
     return runs;
   }
@@ -107,10 +108,13 @@ TEST_F(LeftOutE2e, SourcesMovedOutOfTheirFolderFailWithAndWithoutAllowEmpty) {
       if (fs::exists(repo_ / "lib" / kept)) fs::rename(repo_ / "lib" / kept, repo_ / "src" / kept);
     }
     change({{"lib/y.js", "import './x.js';\nexport const y = 1;\n"}});
-    for (const std::vector<std::string>& more : {std::vector<std::string>{}, std::vector<std::string>{"--allow-empty"}}) {
+    // Detected, and named as the job for a workspace's packages names them.
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--allow-empty"},
+          std::vector<std::string>{"--plugins", "js,md", "--allow-empty"}}) {
       if (!c.readme && more.empty()) continue;  // no language judges a file: the run fails, as before
       for (const auto& [where, run] : gate(more)) {
-        SCOPED_TRACE(where + (more.empty() ? "" : " --allow-empty"));
+        SCOPED_TRACE(where + " with " + std::to_string(more.size()) + " more arguments");
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.err.find("error: js judged no file today, though the tree holds files of it"),
                   std::string::npos)
