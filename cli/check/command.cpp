@@ -18,6 +18,7 @@
 #include "cli/grammar.hpp"
 #include "cli/inputs/inputs.hpp"
 #include "cli/pipeline/tree_look.hpp"
+#include "platform/text/escape.hpp"
 #include "platform/text/lists.hpp"
 #include "plugin-api/log.hpp"
 
@@ -57,9 +58,12 @@ check::LeftOut left_out_of_run(const check::Unjudged& missing, const inputs::Ana
   if (!analysed_now) {
     pipeline::SnapshotFolder place = pipeline::snapshot_folder(analysis.snapshot);
     if (!place.folder) {
-      api::log_error("⚠ the gate cannot tell whether the tree still holds what the baseline judged and the snapshot lacks (" +
-                     text::counted(missing.files.size(), "file", "files") +
-                     "): " + place.refused);
+      std::vector<std::string> lacked;
+      if (!missing.files.empty()) lacked.push_back(text::counted(missing.files.size(), "file", "files"));
+      for (const std::string& language : missing.languages) lacked.push_back(text::escape_controls(language));
+      api::log_error("⚠ the gate cannot tell whether the tree still holds what the baseline judged and the snapshot "
+                     "lacks (" +
+                     text::listed(lacked, lacked.size(), " and ") + "): " + place.refused);
       return {};
     }
     folder = std::move(*place.folder);

@@ -161,7 +161,9 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   }
   if ((count > 0 || left_out) && !options.exit_zero) {
     std::string failure;
-    if (count > 0) failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+    if (count > 0) {
+      failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+    }
     if (left_out) failure += (failure.empty() ? "" : "; ") + left_out_failure(options.left_out);
     outcome.failure = std::move(failure);
   }

@@ -91,8 +91,8 @@ std::string left_out_failure(const LeftOut& left_out) {
   if (!left_out.languages.empty()) {
     std::vector<std::string> names;
     for (const LeftOutLanguage& language : left_out.languages) names.push_back(language.language);
-    out = text::listed_escaped(names, names.size(), " and ") + " judged no file today, though the tree holds files of " +
-          (names.size() == 1 ? "it" : "them");
+    out = text::listed_escaped(names, names.size(), " and ") +
+          " judged no file today, though the tree holds files of " + (names.size() == 1 ? "it" : "them");
   }
   if (!left_out.files.empty()) {
     if (!out.empty()) out += "; ";

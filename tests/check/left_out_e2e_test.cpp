@@ -145,6 +145,16 @@ TEST_F(LeftOutE2e, AnIgnoreFileOfAJudgedFileFails) {
     EXPECT_NE(run.out.find("src/pk/const.py"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("a `.ignore` file in the tree leaves it out"), std::string::npos) << run.out;
   }
+  // A snapshot whose folder is no longer where it was analysed: the gate
+  // cannot look, says so, and judges the violations alone.
+  fs::rename(repo_, dir_ / "moved");
+  const e2e::Outcome moved = e2e::vorlix(
+      dir_.path(), {"check", (dir_ / "now.json").string(), "--config", rules_.string(), "--baseline", base_.string()});
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.err.find("⚠ the gate cannot tell whether the tree still holds what the baseline judged and the "
+                           "snapshot lacks (1 file): the folder it analysed, "),
+            std::string::npos)
+      << moved.err;
 }
 
 TEST_F(LeftOutE2e, WhatTheBaselineNeverJudgedOrTheChangeDeletedPasses) {
@@ -199,10 +209,12 @@ TEST_F(LeftOutE2e, EachFileIsNamedWithWhatLeftItOut) {
     const bool github = where.starts_with("check of the snapshot");
     for (const auto& [file, why] : said) {
       const std::string path = file.substr(0, file.find(' '));
-      const std::string line = github ? "::error file=" + path + ",line=1,title=vorlix baseline.left_out (files)::"
-                                        "{target}/" + path + ": judged by the baseline " + file.substr(path.size() + 1) +
-                                            ", left out today: " + why
-                                      : "  ⚠ " + file + ": judged by the baseline, left out today: " + why;
+      const std::string annotation = "::error file=" + path +
+                                     ",line=1,title=vorlix baseline.left_out (files)::{target}/" + path +
+                                     ": judged by the baseline " + file.substr(path.size() + 1) +
+                                     ", left out today: " + why;
+      const std::string line =
+          github ? annotation : "  ⚠ " + file + ": judged by the baseline, left out today: " + why;
       EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("d.py"), std::string::npos) << run.out;

@@ -36,7 +36,8 @@ graph::Snapshot holding(const std::map<std::string, std::vector<std::string>>& l
 // named too, and tells a file's reason by its language.
 class FakeTree final : public cli::check::TreeLook {
  public:
-  FakeTree(std::set<std::string> held, std::map<std::string, HeldFiles> of) : held_(std::move(held)), of_(std::move(of)) {}
+  FakeTree(std::set<std::string> held, std::map<std::string, HeldFiles> of)
+      : held_(std::move(held)), of_(std::move(of)) {}
   bool holds(std::string_view path) override { return held_.contains(std::string(path)); }
   std::string why(std::string_view language, std::string_view path) override {
     asked.push_back(std::string(path));
@@ -126,7 +127,8 @@ TEST(LeftOutLines, NameEachAndCountTheRest) {
   }
   const std::vector<std::string> lines = cli::check::left_out_lines(left);
   ASSERT_EQ(lines.size(), 1 + cli::check::kNamedLeftOut + 1);
-  EXPECT_EQ(lines.front(), "⚠ js: the baseline judged its files, today none, though the tree holds 1 of them (lib/x.js): outside");
+  EXPECT_EQ(lines.front(),
+            "⚠ js: the baseline judged its files, today none, though the tree holds 1 of them (lib/x.js): outside");
   EXPECT_EQ(lines[1], "⚠ f100.py (py): judged by the baseline, left out today: an ignore file");
   EXPECT_EQ(lines.back(), "⚠ and 3 more files the baseline judged, left out today");
   // A line break in a name stays on its line.
