@@ -67,7 +67,6 @@ std::string quoted_name(std::string_view text) { return "`" + text::escape_contr
 FolderLook::FolderLook(fs::path tree, const config::Config& config, std::optional<RunLanguages> languages,
                        std::span<const config::UnreadLanguage> unread, std::span<const std::string> judging)
     : tree_(std::move(tree)),
-      root_(tree_),
       config_(config),
       run_(std::move(languages)),
       unread_(unread.begin(), unread.end()),
@@ -81,12 +80,13 @@ FolderLook::FolderLook(fs::path tree, const config::Config& config, std::optiona
 bool FolderLook::holds(std::string_view path) {
   // The baseline's files come in the order of their paths: each is looked
   // at from the folders held for the one before. A path that is not plain
-  // (no walk lists one) is resolved whole beneath the root.
-  if (!plain_path(path)) return root_.place(fs::path(std::string(path))) == fileio::Place::regular_file;
+  // names no file a walk lists.
+  if (!plain_path(path)) return false;
   std::string full = tree_.native();
   if (!full.ends_with('/')) full += '/';
   full.append(path);
-  return root_.place_nearby(full) == fileio::Place::regular_file;
+  struct stat st {};
+  return reader_.lstat(full, st) == 0 && S_ISREG(st.st_mode);
 }
 
 FolderLook::Language& FolderLook::language(std::string_view name) {
@@ -146,11 +146,7 @@ std::optional<std::string> FolderLook::not_run(std::string_view language) const 
 }
 
 std::string FolderLook::why(std::string_view name, std::string_view path) {
-  struct stat st {};
   const fs::path full = tree_ / fs::path(std::string(path));
-  if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    return "a symbolic link stands there now, which the walk never follows";
-  }
   if (std::optional<std::string> reason = not_run(name)) return *reason;
   Language& lang = language(name);
   if (!lang.known) return "no plugin of this build reads " + quoted_name(name);

@@ -3,16 +3,18 @@
 // lacks (cli/check/left_out.hpp), and only of those: nothing here is read
 // in a run that keeps every file of its baseline.
 //
-// The tree holds a file when a regular file, or a link, stands at its path
-// below the folder, reached beneath it (platform/file/tree.hpp: a path of
-// the baseline that leads outside holds nothing). It holds files of a
+// The tree holds a file when a regular file stands at its path below the
+// folder, reached with no symbolic link on its way or at its end, as the
+// walk reaches one (a path of the baseline that is not plain, or leads
+// through a link, outside or not, holds nothing: the walk never lists it,
+// and what a link leads to is judged where it stands). It holds files of a
 // language when its walk lists them with the `.ignore` files left unread:
 // a change writes those as it likes, while git's own rules keep every file
 // git tracks (a checkout holds what its commit holds) and leave out only
 // what the checkout did not bring (installed packages, build output).
 //
-// Why the run left out a file is told by the first of, in order: a link now
-// stands there; the language was not run (detection, or the languages
+// Why the run left out a file is told by the first of, in order: the
+// language was not run (detection, or the languages
 // named); the project's ignore globs; a hidden name on its way; a folder
 // the language's walk skips; an extension the language does not read; a
 // `.ignore` file; git's ignore rules for a file git does not track; the
@@ -38,7 +40,7 @@
 #include "cli/config/model.hpp"
 #include "cli/config/unread_languages.hpp"
 #include "cli/pipeline/pipeline.hpp"
-#include "platform/file/tree.hpp"
+#include "platform/file/unlinked.hpp"
 #include "plugin-api/plugin.hpp"
 #include "plugin-api/walk_context.hpp"
 #include "plugins/languages/shared/ignored_files.hpp"
@@ -82,7 +84,7 @@ class FolderLook final : public check::TreeLook {
   const std::pair<api::FileFilter, api::FileFilter>& reads(Language& language) const;
 
   std::filesystem::path tree_;
-  fileio::TreeRoot root_;
+  fileio::UnlinkedReader reader_;  // the folders held on the way to the file looked at before
   const config::Config& config_;
   std::optional<RunLanguages> run_;
   std::vector<config::UnreadLanguage> unread_;

@@ -193,19 +193,19 @@ TEST_F(LeftOutE2e, EachFileIsNamedWithWhatLeftItOut) {
   change({{".ignore", "pk/a.py\n"},
           {".gitignore", "pk/b.py\n"},
           {"pk/d.py", ""},                     // deleted: no loss
+          // pk/c.py a link to pk/e.py now: held at its own path no more
           {"src/new.js", "export {};\n"}});  // js now reads src alone
   const std::vector<std::pair<std::string, std::string>> said = {
       {"pk/a.py (python)", "a `.ignore` file in the tree leaves it out"},
       {"pk/b.py (python)",
        "git's ignore rules (a `.gitignore` file or the repository's exclude file) leave it out, and git does not "
        "track it"},
-      {"pk/c.py (python)", "a symbolic link stands there now, which the walk never follows"},
       {"lib/x.js (js)", "`js` does not read it from the analysed folder"},
   };
   for (const auto& [where, run] : gate()) {
     SCOPED_TRACE(where);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("error: 4 files the baseline judged left out of the gate"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("error: 3 files the baseline judged left out of the gate"), std::string::npos) << run.err;
     const bool github = where.starts_with("check of the snapshot");
     for (const auto& [file, why] : said) {
       const std::string path = file.substr(0, file.find(' '));
@@ -218,6 +218,7 @@ TEST_F(LeftOutE2e, EachFileIsNamedWithWhatLeftItOut) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
     EXPECT_EQ(run.out.find("d.py"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("c.py"), std::string::npos) << run.out;
   }
   // A path focus narrows the files left out as it narrows the violations.
   const e2e::Outcome focused = e2e::vorlix(

@@ -1,5 +1,6 @@
-// What the analysed folder holds today: a file beneath it, never one a path
-// of the baseline leads to outside it; and the folder of a snapshot read
+// What the analysed folder holds today: a file beneath it as the walk
+// reaches one, never one a path of the baseline leads to through a link or
+// outside it; and the folder of a snapshot read
 // back, looked at only where it still stands. (What left each file out is
 // told by the program's own plugins: tests/check/left_out_e2e_test.cpp.)
 #include <filesystem>
@@ -40,6 +41,10 @@ TEST(TreeLook, HoldsOnlyFilesBeneathIt) {
   EXPECT_FALSE(look.holds("../outside.py"));
   EXPECT_FALSE(look.holds("/etc/passwd"));
   EXPECT_FALSE(look.holds("sub/../../outside.py"));
+  EXPECT_FALSE(look.holds("sub/../a.py"));  // no walk lists a path so written
+  EXPECT_FALSE(look.holds("link/b.py"));    // nor one through a link
+  std::filesystem::create_symlink("a.py", tree / "in/a-link.py");
+  EXPECT_FALSE(look.holds("a-link.py"));
 }
 
 TEST(TreeLook, LooksAtASnapshotsFolderOnlyWhereItStillStands) {
@@ -48,7 +53,7 @@ TEST(TreeLook, LooksAtASnapshotsFolderOnlyWhereItStillStands) {
   snapshot.target = tree.root().string();
   EXPECT_EQ(cli::pipeline::snapshot_folder(snapshot).folder, tree.root());
   std::filesystem::create_directory_symlink(tree.root(), tree / "link");
-  for (const std::string target : {std::string("relative/folder"), std::string(), (tree / "gone").string(),
+  for (const std::string& target : {std::string("relative/folder"), std::string(), (tree / "gone").string(),
                                    (tree / "link").string()}) {
     snapshot.target = target;
     const cli::pipeline::SnapshotFolder place = cli::pipeline::snapshot_folder(snapshot);
