@@ -82,11 +82,22 @@ bool FolderLook::holds(std::string_view path) {
   // at from the folders held for the one before. A path that is not plain
   // names no file a walk lists.
   if (!plain_path(path)) return false;
+  // The files of a folder the change removed are passed over once it is
+  // found missing.
+  const std::string_view folder = path.substr(0, path.rfind('/') + 1);
+  if (!missing_folder_.empty() && folder.starts_with(missing_folder_)) return false;
   std::string full = tree_.native();
   if (!full.ends_with('/')) full += '/';
+  const std::size_t below = full.size();
   full.append(path);
   struct stat st {};
-  return reader_.lstat(full, st) == 0 && S_ISREG(st.st_mode);
+  if (reader_.lstat(full, st) == 0) return S_ISREG(st.st_mode);
+  // Nothing there, or no way there: where the folder cannot be reached
+  // either, none of its files is held.
+  if (!folder.empty() && reader_.folder(std::string_view(full).substr(0, below + folder.size() - 1)) < 0) {
+    missing_folder_ = folder;
+  }
+  return false;
 }
 
 FolderLook::Language& FolderLook::language(std::string_view name) {

@@ -85,6 +85,7 @@ class FolderLook final : public check::TreeLook {
 
   std::filesystem::path tree_;
   fileio::UnlinkedReader reader_;  // the folders held on the way to the file looked at before
+  std::string missing_folder_;     // the last folder found missing, "a/b/"
   const config::Config& config_;
   std::optional<RunLanguages> run_;
   std::vector<config::UnreadLanguage> unread_;

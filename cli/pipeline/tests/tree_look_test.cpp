@@ -45,6 +45,17 @@ TEST(TreeLook, HoldsOnlyFilesBeneathIt) {
   EXPECT_FALSE(look.holds("link/b.py"));    // nor one through a link
   std::filesystem::create_symlink("a.py", tree / "in/a-link.py");
   EXPECT_FALSE(look.holds("a-link.py"));
+  // In the order of their paths, as the baseline's files come: a file gone
+  // from a folder that stays, the files of a folder gone, and those of the
+  // folders after it.
+  for (const auto& [path, held] : std::vector<std::pair<std::string, bool>>{{"sub/0.py", false},
+                                                                           {"sub/b.py", true},
+                                                                           {"subway/a.py", false},
+                                                                           {"subway/b/c.py", false},
+                                                                           {"sub/b.py", true},
+                                                                           {"a.py", true}}) {
+    EXPECT_EQ(look.holds(path), held) << path;
+  }
 }
 
 TEST(TreeLook, LooksAtASnapshotsFolderOnlyWhereItStillStands) {
