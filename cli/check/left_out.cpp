@@ -27,11 +27,12 @@ Unjudged unjudged(const graph::Snapshot& baseline, const graph::Snapshot& curren
   std::unordered_set<std::string_view> today;
   std::unordered_set<std::string_view> languages_today;
   for (const auto& entry : current.languages) {
-    const std::string_view id = entry.first;
+    bool judges = false;
     each_folder_file(entry.second, [&](std::string_view path) {
+      judges = true;
       today.insert(path);
-      languages_today.insert(id);
     });
+    if (judges) languages_today.insert(entry.first);
   }
   Unjudged out;
   for (const auto& entry : baseline.languages) {
