@@ -12,10 +12,14 @@
 #include "cli/check/checkout_prefix.hpp"
 #include "cli/check/focus.hpp"
 #include "cli/check/gate.hpp"
+#include "cli/check/left_out.hpp"
 #include "cli/check/violations.hpp"
 #include "cli/commands.hpp"
 #include "cli/grammar.hpp"
 #include "cli/inputs/inputs.hpp"
+#include "cli/pipeline/tree_look.hpp"
+#include "platform/text/escape.hpp"
+#include "platform/text/lists.hpp"
 #include "plugin-api/log.hpp"
 
 namespace cli {
@@ -41,6 +45,31 @@ std::vector<graph::Violation> baseline_violations(graph::Snapshot baseline, cons
     key.location = std::move(v.location);
   });
   return keys;
+}
+
+// What the baseline judged that this run lacks, judged by what the tree
+// holds today: the analysed folder, or the folder a snapshot read back
+// analysed where the gate may look at it (tree_look.hpp). Where it may
+// not, the files stay unjudged, and the run says so.
+check::LeftOut left_out_of_run(const check::Unjudged& missing, const inputs::AnalysisResult& analysis,
+                               bool analysed_now) {
+  if (missing.empty() || !analysis.config) return {};
+  std::filesystem::path folder = analysis.path_roots.tree;
+  if (!analysed_now) {
+    pipeline::SnapshotFolder place = pipeline::snapshot_folder(analysis.snapshot);
+    if (!place.folder) {
+      std::vector<std::string> lacked;
+      if (!missing.files.empty()) lacked.push_back(text::counted(missing.files.size(), "file", "files"));
+      for (const std::string& language : missing.languages) lacked.push_back(text::escape_controls(language));
+      api::log_error("⚠ the gate cannot tell whether the tree still holds what the baseline judged and the snapshot "
+                     "lacks (" +
+                     text::listed(lacked, lacked.size(), " and ") + "): " + place.refused);
+      return {};
+    }
+    folder = std::move(*place.folder);
+  }
+  pipeline::FolderLook look(folder, *analysis.config, analysis.languages, analysis.unread, analysis.snapshot.plugins);
+  return check::judge_left_out(missing, look);
 }
 
 // Standard output, which takes the findings piece by piece as the gate
@@ -121,6 +150,7 @@ CommandResult run_check(Check options) {
     if (place.refused) api::log_info(*place.refused);
   }
   std::optional<std::vector<graph::Violation>> baseline;
+  check::LeftOut left_out;
   if (options.baseline) {
     auto loaded = inputs::load_snapshot(*options.baseline);
     if (!loaded.ok()) return error::Result<void>(std::move(loaded).error());
@@ -128,7 +158,15 @@ CommandResult run_check(Check options) {
     if (auto warning = check::other_folder_warning(*loaded, analysis->snapshot)) {
       api::log_error(*warning);
     }
+    left_out = left_out_of_run(check::unjudged(*loaded, analysis->snapshot), *analysis, tree.has_value());
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
+  }
+
+  // A path focus narrows the files left out as it narrows the violations; a
+  // language left out concerns the whole folder.
+  if (!paths.filter.patterns.empty()) {
+    std::erase_if(left_out.files,
+                  [&](const check::LeftOutFile& file) { return !check::location_in_focus(paths.filter, file.path); });
   }
 
   check::GateOptions gate;
@@ -141,6 +179,12 @@ CommandResult run_check(Check options) {
   gate.suggest_config = options.suggest_config;
   gate.rule_sources = std::move(analysis->rule_sources);
   gate.tree = analysis->path_roots.tree;
+  // The formats for people and for annotations name what was left out
+  // themselves; the others leave it to the log.
+  if (gate.format != OutputFormat::human && gate.format != OutputFormat::github) {
+    for (const std::string& line : check::left_out_lines(left_out)) api::log_error(line);
+  }
+  gate.left_out = std::move(left_out);
   if (from_top) gate.checkout_prefix = std::move(place.prefix);
   // Every format is printed as it is made; what the run says of it (the
   // rules whose texts were cut) is logged before it is printed.

@@ -77,6 +77,14 @@ std::optional<std::string> cut_docs_warning(std::span<const graph::Violation> sh
          text::listed(rules, total, " and ");
 }
 
+// The section of `human` that names what the baseline judged and this run
+// leaves out.
+std::string left_out_section(const LeftOut& left_out) {
+  std::string out = "\nLeft out of this run, though the baseline judged it (the gate fails on each):\n";
+  for (const std::string& line : left_out_lines(left_out)) out.append("  ").append(line).push_back('\n');
+  return out;
+}
+
 }  // namespace
 
 GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rules,
@@ -99,9 +107,10 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   std::optional<Verdict> verdict;
   std::size_t held = 0;
   std::vector<graph::Violation> violations;
+  const bool left_out = !options.left_out.empty();
   if (baseline) {
     BaselineComparison comparison = compare_with_baseline(current, *baseline);
-    verdict = comparison.verdict;
+    verdict = left_out ? Verdict::degraded : comparison.verdict;
     held = comparison.held;
     violations = std::move(comparison.new_violations);
   } else {
@@ -134,8 +143,14 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
     if (auto warning = cut_docs_warning(shown, specs)) warn(*warning);
   }
   switch (options.format) {
-    case OutputFormat::human: write_human(shown, context, put); break;
-    case OutputFormat::github: write_github(shown, options.tree, options.checkout_prefix, put); break;
+    case OutputFormat::human:
+      write_human(shown, context, put);
+      if (left_out) put(left_out_section(options.left_out));
+      break;
+    case OutputFormat::github:
+      write_github(shown, options.tree, options.checkout_prefix, put);
+      if (left_out) write_github(left_out_findings(options.left_out), options.tree, options.checkout_prefix, put);
+      break;
     case OutputFormat::json: write_json(shown, verdict, put); break;
     case OutputFormat::prompt: write_prompt(shown, context, put); break;
     case OutputFormat::sarif:
@@ -150,8 +165,13 @@ GateOutcome run_gate(const graph::Snapshot& snapshot, const RulesByLanguage& rul
   if (options.format == OutputFormat::human && options.suggest_config) {
     put(suggested_config(snapshot.languages, rules));
   }
-  if (count > 0 && !options.exit_zero) {
-    outcome.failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+  if ((count > 0 || left_out) && !options.exit_zero) {
+    std::string failure;
+    if (count > 0) {
+      failure = std::to_string(count) + (baseline ? " new violation(s) vs baseline" : " violation(s) found");
+    }
+    if (left_out) failure += (failure.empty() ? "" : "; ") + left_out_failure(options.left_out);
+    outcome.failure = std::move(failure);
   }
   return outcome;
 }

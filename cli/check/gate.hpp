@@ -19,6 +19,7 @@
 
 #include "cli/args.hpp"
 #include "cli/check/focus.hpp"
+#include "cli/check/left_out.hpp"
 #include "cli/check/pieces.hpp"
 #include "cli/check/suggest.hpp"
 #include "cli/config/model.hpp"
@@ -49,13 +50,18 @@ struct GateOptions {
   // from that top; empty at the top and outside git; for a snapshot, the
   // one it recorded, if any.
   std::string checkout_prefix;
+  // What the baseline judged that this run leaves out though the tree holds
+  // it (left_out.hpp): the verdict is then "degraded" and the gate fails,
+  // `human` names each in a section of its own after the findings and
+  // `github` in an annotation; the other formats leave them to the log.
+  LeftOut left_out;
 };
 
 struct GateOutcome {
   std::string output;    // the text for standard output, where no sink took it
   std::size_t count = 0;  // violations after baseline and focus, before --top
   // "N violation(s) found" / "N new violation(s) vs baseline" when the gate
-  // fails.
+  // fails, and what was left out after "; ".
   std::optional<std::string> failure;
   // What the run says on its log of what it printed, where no sink took
   // it: the rules whose findings show a text of their documentation cut at

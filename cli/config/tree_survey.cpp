@@ -54,9 +54,16 @@ const toml::table& table_of(const PluginTables& tables, const std::string& lang)
   return found == tables.end() ? empty : found->second;
 }
 
-// A language's table as its operations read it: the keys a project can
-// change (`project_keys`) from the merged table, the rest as built in, so
-// that the count walks what the language's own walk would.
+
+SetLists sources_of(const toml::table& lang) {
+  SetLists set;
+  set.extensions = plugins::cfamily::source_extensions(lang);
+  set.skip_dirs = string_list(lang, "skip_dirs");
+  return set;
+}
+
+}  // namespace
+
 toml::table table_as_read(const PluginTables& tables, const std::string& lang) {
   const toml::table& merged = table_of(tables, lang);
   for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
@@ -73,15 +80,6 @@ toml::table table_as_read(const PluginTables& tables, const std::string& lang) {
   }
   return merged;
 }
-
-SetLists sources_of(const toml::table& lang) {
-  SetLists set;
-  set.extensions = plugins::cfamily::source_extensions(lang);
-  set.skip_dirs = string_list(lang, "skip_dirs");
-  return set;
-}
-
-}  // namespace
 
 std::vector<std::string> table_extensions(const toml::table& lang) {
   if (lang.get_as<toml::array>("extensions")) return string_list(lang, "extensions");

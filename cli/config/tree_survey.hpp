@@ -57,6 +57,11 @@ struct LanguageToCount {
   api::FileFilter reads = {};
 };
 
+// A language's table as its operations read it: the keys a project can
+// change (`project_keys`) from the merged table in `tables`, the rest as
+// built in, so that a count walks what the language's own walk would.
+toml::table table_as_read(const PluginTables& tables, const std::string& lang);
+
 // The extensions of a language table: its `extensions`, else its one
 // `source_ext` (Rust's).
 std::vector<std::string> table_extensions(const toml::table& lang);

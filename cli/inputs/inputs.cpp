@@ -255,6 +255,7 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
       check::judge_rules(judged ? *judged : snapshot->languages, rules, check::project_names(project->config));
   check::warn_check_notes(judgement.notes);
   std::vector<graph::Violation> violations = std::move(judgement.violations);
+  auto config = std::make_shared<const config::Config>(project->config);
   return AnalysisResult{std::move(*snapshot),
                         std::move(violations),
                         project->config.output,
@@ -263,7 +264,9 @@ error::Result<AnalysisResult> resolve_input(const AnalyzeArgs& args, std::span<c
                                              std::move(project->file_rules)),
                         std::move(project->path_sources),
                         path_roots,
-                        {}};
+                        {},
+                        {},
+                        std::move(config)};
 }
 
 }  // namespace cli::inputs

@@ -331,6 +331,7 @@ AnalysisResult assemble_result(const AnalyzeArgs& args, CheckedProject& project,
   std::sort(totals.plugins.begin(), totals.plugins.end());
 
   const config::ProjectConfig& p = project.loaded;
+  auto config = std::make_shared<const config::Config>(p.config);
   graph::Snapshot snapshot = graph::Snapshot::create(
       std::move(command), text::display_path(workspace), project.target, std::move(totals.plugins), p.source,
       std::move(totals.versions), std::move(totals.roots), std::move(git), std::move(totals.timings),
@@ -343,7 +344,9 @@ AnalysisResult assemble_result(const AnalyzeArgs& args, CheckedProject& project,
                         p.path_sources,
                         std::move(project.path_roots),
                         std::move(chosen.unread),
-                        std::move(totals.test_files)};
+                        std::move(totals.test_files),
+                        std::move(config),
+                        RunLanguages{std::move(chosen.names), chosen.named}};
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,15 @@
 
 namespace cli::pipeline {
 
+// The languages a run of a tree chose (none known for a snapshot read
+// back).
+struct RunLanguages {
+  std::vector<std::string> chosen;  // in the order run, those without nodes too
+  // Whether the user named them (`--plugins`, else `[plugins] enabled`)
+  // rather than detection.
+  bool named = false;
+};
+
 // What `report` and `check` work from, whether analysed now or read back
 // from a snapshot file.
 struct AnalysisResult {
@@ -39,6 +50,11 @@ struct AnalysisResult {
   // The test files each language of the snapshot left out, where it left
   // out any.
   std::map<std::string, std::size_t> test_files = {};
+  // The project configuration the run read, by which what it left out is
+  // told (cli/pipeline/tree_look.hpp).
+  std::shared_ptr<const config::Config> config = nullptr;
+  // The languages chosen; none for a snapshot read back.
+  std::optional<RunLanguages> languages = std::nullopt;
 };
 
 // What a command's own check of the project configuration is shown: the
