@@ -227,6 +227,33 @@ class GitAgreement : public ::testing::Test {
     return maker;
   }
 
+  // Fills the work tree for `seed` and adds about a quarter of its files to
+  // the index whatever the rules say; returns its folders (no link, no
+  // `.git`) in an order shuffled by the seed.
+  std::vector<fs::path> folders_with_some_files_added(unsigned seed, std::ostringstream& log) {
+    TreeMaker maker = fill(seed, log);
+    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
+    std::vector<fs::path> folders;
+    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() == ".git") {
+        it.disable_recursion_pending();
+      } else if (it->is_symlink()) {
+        continue;
+      } else if (it->is_directory()) {
+        folders.push_back(it->path());
+      } else if (it->is_regular_file() && maker.chance(25)) {
+        add.push_back(it->path().lexically_relative(repo).string());
+      }
+    }
+    if (add.size() > 4) {
+      int status = 0;
+      const std::string added = git(repo, user, add, &status);
+      EXPECT_EQ(status, 0) << added;
+    }
+    std::shuffle(folders.begin(), folders.end(), std::mt19937(seed));
+    return folders;
+  }
+
   // The paths `git ls-files -z ARGS…` lists, as they are, run in `dir` (the
   // top of the work tree unless told).
   std::vector<std::string> listed_by_git(const std::vector<std::string>& args) const {
@@ -344,26 +371,8 @@ TEST_F(GitAgreement, WalkFromAFolderBelowTheTopListsWhatGitListsThere) {
   constexpr size_t kFoldersASeed = 2;
   for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds / 3; ++seed) {
     std::ostringstream log;
-    TreeMaker maker = fill(seed, log);
-    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
-    std::vector<fs::path> folders;
-    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
-      if (it->path().filename() == ".git") {
-        it.disable_recursion_pending();
-      } else if (it->is_symlink()) {
-        continue;
-      } else if (it->is_directory()) {
-        folders.push_back(it->path());
-      } else if (it->is_regular_file() && maker.chance(25)) {
-        add.push_back(it->path().lexically_relative(repo).string());
-      }
-    }
-    if (add.size() > 4) {
-      int status = 0;
-      const std::string added = git(repo, user, add, &status);
-      ASSERT_EQ(status, 0) << added;
-    }
-    std::shuffle(folders.begin(), folders.end(), std::mt19937(seed));
+    std::vector<fs::path> folders = folders_with_some_files_added(seed, log);
+    if (HasFailure()) return;
     size_t walked = 0;
     // (No folder name holds a wildcard, which check-ignore would read.)
     for (const fs::path& folder : folders) {
@@ -397,26 +406,8 @@ TEST_F(GitAgreement, WalkFromBelowTheAnalysedFolderListsWhatGitListsOfItFromTheT
   constexpr size_t kFoldersASeed = 2;
   for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeeds / 3; ++seed) {
     std::ostringstream log;
-    TreeMaker maker = fill(seed, log);
-    std::vector<std::string> add = {"--literal-pathspecs", "add", "-f", "--"};
-    std::vector<fs::path> folders;
-    for (auto it = fs::recursive_directory_iterator(repo); it != fs::recursive_directory_iterator(); ++it) {
-      if (it->path().filename() == ".git") {
-        it.disable_recursion_pending();
-      } else if (it->is_symlink()) {
-        continue;
-      } else if (it->is_directory()) {
-        folders.push_back(it->path());
-      } else if (it->is_regular_file() && maker.chance(25)) {
-        add.push_back(it->path().lexically_relative(repo).string());
-      }
-    }
-    if (add.size() > 4) {
-      int status = 0;
-      const std::string added = git(repo, user, add, &status);
-      ASSERT_EQ(status, 0) << added;
-    }
-    std::shuffle(folders.begin(), folders.end(), std::mt19937(seed));
+    std::vector<fs::path> folders = folders_with_some_files_added(seed, log);
+    if (HasFailure()) return;
     api::TrackedFiles files{repo.string(), listed_by_git({})};
     std::sort(files.paths.begin(), files.paths.end());
     const std::set<std::string> all = sources_among(listed_by_git({"--cached", "--others", "--exclude-standard"}));
