@@ -79,10 +79,10 @@ keep_rules() {
   fi
 }
 
-# The globs that leave out each folder of $folders inside the folder $1 ("."
+# The globs that leave out each folder of $inner inside the folder $1 ("."
 # for the top): one a line.
 inner_globs() {
-  printf '%s\n' "$folders" | OUTER=$1 awk '
+  printf '%s\n' "$inner" | OUTER=$1 awk '
     BEGIN { outer = ENVIRON["OUTER"]; p = outer == "." ? "" : outer "/" }
     $0 != "" && $0 != outer && substr($0, 1, length(p)) == p {
       s = substr($0, length(p) + 1); gsub(/[][\\*?{}!]/, "\\\\&", s); print s "/**"
@@ -143,11 +143,16 @@ gate_folder() {
 # job with its status.
 gate_folders() {
   baselines_ready || exit 1
+  # A folder's run leaves out the folders inside it that the main branch
+  # listed: a change that makes a folder a project or package of its own is
+  # still judged where the main branch judged its files, against that
+  # baseline, and in the new folder as well, until the main branch lists it.
   if [ "$branch" = "$main_branch" ]; then
-    folders=$found
+    folders=$found inner=$found
     { printf '%s\n' "$folders" > "$BASELINES/list" && echo 'version = "5.0"' > "$BASELINES/vorlix.toml"; } || exit 1
   elif [ -f "$BASELINES/list" ] && [ -f "$BASELINES/vorlix.toml" ]; then
     folders=$(printf '%s\n' "$found" | cat - "$BASELINES/list" | LC_ALL=C sort -u)
+    inner=$(cat "$BASELINES/list")
   else
     say "no baselines in $BASELINES: run this job on main first"
     exit 1

@@ -582,7 +582,8 @@ TEST_P(MonorepoJob, AChangeCannotTakeAPackageOffItsGate) {
 
 // A package that the main branch does not hold has no baseline: it is gated
 // whole by the built-in rules, whatever its own vorlix.toml says, the others
-// against theirs.
+// against theirs; until the main branch lists it, the top's run judges its
+// files as well, as it judges every folder the main branch lists not.
 TEST_P(MonorepoJob, ANewPackageIsGatedWhole) {
   EXPECT_EQ(run_job("main").status, 0);
   add_cyclic_package("sdk/fresh");
@@ -591,8 +592,10 @@ TEST_P(MonorepoJob, ANewPackageIsGatedWhole) {
   EXPECT_EQ(change.status, 1) << change.out << change.err;
   EXPECT_TRUE(holds(change.out, "mutual cycle between {target}/src/a.ts ↔ {target}/src/b.ts")) << change.out;
   EXPECT_TRUE(holds(change.err, "error: 1 violation(s) found")) << change.err;
-  // Every other package and the top pass.
-  EXPECT_EQ(occurrences(change.out, "✓ vorlix check: no new violations in "), workspace_packages().size() + 1)
+  EXPECT_TRUE(holds(change.out, "mutual cycle between {target}/sdk/fresh/src/a.ts ↔ {target}/sdk/fresh/src/b.ts"))
+      << change.out;
+  // Every other package passes.
+  EXPECT_EQ(occurrences(change.out, "✓ vorlix check: no new violations in "), workspace_packages().size())
       << change.out;
 }
 
@@ -932,6 +935,29 @@ TEST_P(NestedProjectsJob, FolderNamesSteerNothing) {
   EXPECT_TRUE(holds(secret.err, "backend/vorlix.toml is a symbolic link")) << secret.err;
   EXPECT_FALSE(fs::exists(baselines() / "projects/backend/vorlix.toml"));
   EXPECT_TRUE(fs::is_regular_file(baselines() / "top/baseline.json"));
+  expect_ran_inside();
+}
+
+// A change that makes a folder a project of its own is judged where the
+// main branch judged its files until the main branch lists it: it passes
+// where it adds nothing, and a cycle it adds there fails it, though the new
+// project's own run, from its folder, sees none.
+TEST_P(NestedProjectsJob, AFolderMadeAProjectByAChangeStaysJudgedWhereItWas) {
+  write_tree({{"pyproject.toml", "[project]\nname = \"top\"\n"},
+              {"app/__init__.py", ""},
+              {"app/main.py", "from app import util\n"},
+              {"app/util.py", "X = 1\n"}});
+  ASSERT_EQ(run_job("main").status, 0);
+  e2e::write(checkout() / "app/pyproject.toml", "[project]\nname = \"app\"\n");
+  const e2e::Outcome split = run_job("feature");
+  EXPECT_EQ(split.status, 0) << split.out << split.err;
+  EXPECT_TRUE(holds(split.out, "==> app\n")) << split.out;
+  EXPECT_FALSE(holds(split.err, "left out")) << split.err;
+
+  write_cycle(checkout() / "app", "a", "b", "py");
+  const e2e::Outcome worse = run_job("feature");
+  EXPECT_EQ(worse.status, 1) << worse.out << worse.err;
+  EXPECT_TRUE(holds(worse.out, "mutual cycle between {target}/app/a.py ↔ {target}/app/b.py")) << worse.out;
   expect_ran_inside();
 }
 
