@@ -69,9 +69,9 @@ const BuiltinNames& builtin_names() {
   static const BuiltinNames names = [] {
     BuiltinNames out;
     const graph::builtin::Builtin& catalogue = graph::builtin::builtin_catalogue();
-    for (const auto& [key, spec] : graph::builtin::builtin_node_attributes().first) out.common.insert(key);
+    for (const auto& [key, attribute] : graph::builtin::builtin_node_attributes().first) out.common.insert(key);
     NameSet every;
-    for (const auto& [key, spec] : graph::builtin::builtin_coupling_attributes().first) every.insert(key);
+    for (const auto& [key, attribute] : graph::builtin::builtin_coupling_attributes().first) every.insert(key);
     every.emplace(graph::cycles::kCycleAttribute);
     out.common.insert(every.begin(), every.end());
     // Each derived metric with the names its formula reads.
