@@ -1,9 +1,9 @@
 #include "cli/inputs/inputs.hpp"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -44,19 +44,24 @@ std::optional<std::string> lower_extension(const fs::path& path) {
   return ext;
 }
 
-// The whole file, or the reason it cannot be read: only a regular file of
-// at most kMaxSnapshotBytes is read (a committed baseline may be a FIFO or a
-// link to /dev/zero). `first`, where given, judges its first bytes before
-// the rest is read.
-error::Result<std::string> read_snapshot_bytes(
-    const fs::path& path, const std::function<error::Result<void>(std::string_view)>& first = nullptr) {
-  auto read = fileio::read_regular_file(path, kMaxSnapshotBytes, kFirstBytes, first);
-  if (!read.ok()) return std::move(read).error();
-  if (!*read) return error::Error(std::generic_category().message(ENOENT));
-  return std::move(**read);
+error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
+
+// The snapshot file at `path`, opened, or the reason it cannot be read:
+// only a regular file of at most kMaxSnapshotBytes is read (a committed
+// baseline may be a FIFO or a link to /dev/zero). Every pass over it reads
+// what was opened, whatever the path names by then.
+error::Result<fileio::Descriptor> open_snapshot(const fs::path& path) {
+  auto opened = fileio::open_regular_file(path, kMaxSnapshotBytes);
+  if (!opened.ok()) return std::move(opened).error();
+  if (!*opened) return os_error(ENOENT);
+  return std::move(**opened);
 }
 
-error::Error os_error(int code) { return error::Error(std::generic_category().message(code)); }
+// The whole text of the snapshot open at `fd`, from its start.
+error::Result<std::string> read_snapshot_bytes(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return os_error(errno);
+  return fileio::read_opened(fd, kMaxSnapshotBytes);
+}
 
 std::string regenerate() {
   return "this build reads version " + std::string(graph::kSchemaVersion) + "; regenerate it with `vorlix report`";
@@ -116,7 +121,9 @@ std::optional<error::Error> head_refusal(const fs::path& path, std::string_view 
 
 error::Result<graph::Snapshot> load_page(const fs::path& path) {
   const std::string shown = text::shown_path(path);
-  auto bytes = read_snapshot_bytes(path);
+  auto file = open_snapshot(path);
+  if (!file.ok()) return std::move(file).error().context("reading " + shown);
+  auto bytes = read_snapshot_bytes(file->get());
   if (!bytes.ok()) return std::move(bytes).error().context("reading " + shown);
   const std::string& html = *bytes;
   if (!text::is_valid_utf8(html)) return error::Error("stream did not contain valid UTF-8").context("reading " + shown);
@@ -133,13 +140,12 @@ error::Result<graph::Snapshot> load_page(const fs::path& path) {
 
 error::Result<graph::Snapshot> load_json(const fs::path& path) {
   const std::string shown = text::shown_path(path);
-  std::optional<error::Error> refused;
-  auto bytes = read_snapshot_bytes(path, [&](std::string_view head) -> error::Result<void> {
-    refused = head_refusal(path, head);
-    if (refused) return error::Error("refused");
-    return {};
-  });
-  if (refused) return std::move(*refused);
+  auto file = open_snapshot(path);
+  if (!file.ok()) return std::move(file).error().context("reading snapshot " + shown);
+  auto head = fileio::read_head(file->get(), kFirstBytes);
+  if (!head.ok()) return std::move(head).error().context("reading snapshot " + shown);
+  if (auto refused = head_refusal(path, *head)) return std::move(*refused);
+  auto bytes = read_snapshot_bytes(file->get());
   if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   // The records are read straight from the text, with no generic value of
   // the whole document beside them (which would take some eight times the
@@ -165,11 +171,11 @@ error::Result<graph::Snapshot> load_json(const fs::path& path) {
     given_back = passed.given_back();
   }
   if (given_back) {
-    // What was given back reads as zeros: the text is read again, once the
-    // memory of the records decoded is given back too.
+    // What was given back reads as zeros: the text is read again from the
+    // file opened, once the memory of the records decoded is given back too.
     *bytes = std::string();
     ::malloc_trim(0);
-    bytes = read_snapshot_bytes(path);
+    bytes = read_snapshot_bytes(file->get());
     if (!bytes.ok()) return std::move(bytes).error().context("reading snapshot " + shown);
   }
   auto version = jsonio::top_level_member(*bytes, "schema_version");

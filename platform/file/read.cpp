@@ -37,14 +37,8 @@ std::optional<error::Error> kind_refusal(const std::filesystem::path& path) {
   return refusal_of_kind(st.st_mode);
 }
 
-error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
-                                                            std::size_t max_bytes) {
-  return read_regular_file(path, max_bytes, 0, nullptr);
-}
-
-error::Result<std::optional<std::string>> read_regular_file(
-    const std::filesystem::path& path, std::size_t max_bytes, std::size_t look,
-    const std::function<error::Result<void>(std::string_view)>& first) {
+error::Result<std::optional<Descriptor>> open_regular_file(const std::filesystem::path& path,
+                                                           std::size_t max_bytes) {
   // The type is checked before opening, since opening a device can have
   // effects of its own and a socket cannot be opened at all (so the path is
   // the only place to tell one). What is read is decided on the opened
@@ -52,37 +46,46 @@ error::Result<std::optional<std::string>> read_regular_file(
   // open never blocks (O_NONBLOCK), whatever it found.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<Descriptor>();
     return system_error(errno);
   }
   if (!S_ISREG(st.st_mode)) return refusal_of_kind(st.st_mode);
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<Descriptor>();
     return system_error(errno);
   }
-  if (first) {
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) return system_error(errno);
-    if (!S_ISREG(opened.st_mode)) return refusal_of_kind(opened.st_mode);
-    if (static_cast<std::size_t>(opened.st_size) > max_bytes) return too_large(max_bytes);
-    std::string head(std::min(look, static_cast<std::size_t>(opened.st_size)), '\0');
-    std::size_t used = 0;
-    while (used < head.size()) {
-      const ssize_t got = ::pread(fd.get(), head.data() + used, head.size() - used, static_cast<off_t>(used));
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return system_error(errno);
-      }
-      used += static_cast<std::size_t>(got);
-    }
-    head.resize(used);
-    if (auto judged = first(head); !judged.ok()) return std::move(judged).error();
-  }
-  auto text = read_opened(fd.get(), max_bytes);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return system_error(errno);
+  if (!S_ISREG(opened.st_mode)) return refusal_of_kind(opened.st_mode);
+  if (static_cast<std::size_t>(opened.st_size) > max_bytes) return too_large(max_bytes);
+  return std::optional<Descriptor>(std::move(fd));
+}
+
+error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
+                                                            std::size_t max_bytes) {
+  auto opened = open_regular_file(path, max_bytes);
+  if (!opened.ok()) return std::move(opened).error();
+  if (!*opened) return std::optional<std::string>();
+  auto text = read_opened((*opened)->get(), max_bytes);
   if (!text.ok()) return std::move(text).error();
   return std::optional<std::string>(std::move(*text));
+}
+
+error::Result<std::string> read_head(int fd, std::size_t count) {
+  std::string head(count, '\0');
+  std::size_t used = 0;
+  while (used < head.size()) {
+    const ssize_t got = ::pread(fd, head.data() + used, head.size() - used, static_cast<off_t>(used));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  head.resize(used);
+  return head;
 }
 
 error::Result<std::string> read_opened(int fd, std::size_t max_bytes) {

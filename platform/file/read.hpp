@@ -14,13 +14,12 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/error/error.hpp"
+#include "platform/file/descriptor.hpp"
 
 namespace fileio {
 
@@ -49,16 +48,20 @@ inline constexpr std::size_t kMaxSourceBytes = std::size_t{4} << 20;
 error::Result<std::optional<std::string>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes = kNoLimit);
 
-// read_regular_file for a file that may be large and must begin a certain
-// way: once the file is judged (its kind, its size), its first bytes (at
-// most `look`; fewer where it is shorter) are handed to `first`, and an
-// error `first` returns is given back with the rest of the file unread.
-error::Result<std::optional<std::string>> read_regular_file(
-    const std::filesystem::path& path, std::size_t max_bytes, std::size_t look,
-    const std::function<error::Result<void>(std::string_view)>& first);
+// The regular file at `path`, opened for reading and judged as
+// read_regular_file judges it (its kind before opening and on the opened
+// descriptor, its size against `max_bytes`), for a caller that reads it in
+// more than one pass: every pass reads what was opened, never what the path
+// names by then. None when nothing exists there.
+error::Result<std::optional<Descriptor>> open_regular_file(const std::filesystem::path& path,
+                                                           std::size_t max_bytes = kNoLimit);
+
+// At most `count` of the first bytes of the file open at `fd` (fewer where
+// it is shorter), read without moving its offset.
+error::Result<std::string> read_head(int fd, std::size_t count);
 
 // The whole content of the file open at `fd` (opened for reading, not
-// closed here), judged by that descriptor alone: an error as
+// closed here), from its offset on, judged by that descriptor alone: an error as
 // read_regular_file gives when it is no regular file or holds more than
 // `max_bytes` bytes.
 error::Result<std::string> read_opened(int fd, std::size_t max_bytes = kNoLimit);

@@ -124,4 +124,55 @@ TEST_F(ReadRegularFile, RefusesAFileOverTheLimit) {
   EXPECT_EQ(text.error().message(), "larger than 6 bytes");
 }
 
+// A file opened once is what every pass reads: its first bytes, then the
+// whole of it, then the whole again, though another file was renamed over
+// its path in between (as a second process could, to have a later pass
+// read something else).
+TEST_F(ReadRegularFile, EveryPassReadsTheFileOpenedNotWhatThePathNamesLater) {
+  const fs::path path = write("snapshot.json", "{\"first\": 1}\n");
+  auto opened = fileio::open_regular_file(path, 1 << 20);
+  ASSERT_TRUE(opened.ok() && opened->has_value());
+  const int fd = (*opened)->get();
+  fs::rename(write("swapped.json", "[\"other\"]\n"), path);
+  const struct {
+    std::size_t head;
+    const char* expected;
+  } heads[] = {{0, ""}, {4, "{\"fi"}, {4096, "{\"first\": 1}\n"}};
+  for (const auto& c : heads) {
+    auto head = fileio::read_head(fd, c.head);
+    ASSERT_TRUE(head.ok()) << c.head;
+    EXPECT_EQ(*head, c.expected) << c.head;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    auto text = fileio::read_opened(fd, 1 << 20);
+    ASSERT_TRUE(text.ok()) << pass;
+    EXPECT_EQ(*text, "{\"first\": 1}\n") << pass;
+  }
+  EXPECT_EQ(**fileio::read_regular_file(path), "[\"other\"]\n");
+}
+
+// Opening judges as reading does: nothing there, what is no regular file,
+// a file over the limit.
+TEST_F(ReadRegularFile, OpeningJudgesAsReadingDoes) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "dir");
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {dir_ / "fifo", "a named pipe, not a regular file"},
+      {dir_ / "dir", "Is a directory"},
+      {write("long", "1234567"), "larger than 6 bytes"},
+  };
+  for (const auto& c : cases) {
+    auto opened = fileio::open_regular_file(c.path, 6);
+    ASSERT_FALSE(opened.ok()) << c.path;
+    EXPECT_EQ(opened.error().message(), c.reason) << c.path;
+  }
+  auto missing = fileio::open_regular_file(dir_ / "missing", 6);
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value());
+}
+
 }  // namespace
