@@ -154,22 +154,10 @@ std::string in_scope(const jsonio::Input& in, std::string_view message) {
 // The nodes of a level, each judged as it is read (node_fault), so that a
 // node no run writes is told at its place in the text.
 bool read_nodes(jsonio::Input& in, std::vector<api::Node>& out) {
-  jsonio::Kind kind;
-  if (!in.peek(kind)) return false;
-  if (kind != jsonio::Kind::Array) return in.invalid_type("a sequence");
-  std::size_t hint;
-  if (!in.begin_array(hint)) return false;
-  out.clear();
-  out.reserve(std::min(hint, jsonio::kReserveLimitBytes / sizeof(api::Node)));
-  while (true) {
-    bool more;
-    if (!in.next_element(more)) return false;
-    if (!more) return true;
-    const std::size_t at = in.mark();
-    api::Node& node = out.emplace_back();
-    if (!jsonio::Codec<api::Node>::read(in, node)) return false;
+  return jsonio::read_vector(in, out, [&](const api::Node& node, std::size_t at) {
     if (auto fault = node_fault(node)) return in.fail_at(at, in_scope(in, *fault));
-  }
+    return true;
+  });
 }
 
 // The scope of the entry `key` of a map of `label`s read within `outer`.

@@ -83,10 +83,11 @@ bool Codec<api::SharedText>::read(Input& in, api::SharedText& out) {
 
 bool Codec<std::vector<api::Edge>>::read(Input& in, std::vector<api::Edge>& out) {
   api::SharedTexts pool;
-  return read_vector(in, out, [&](api::Edge& edge) {
+  return read_vector(in, out, [&](api::Edge& edge, std::size_t) {
     edge.source = pool.get(edge.source);
     edge.target = pool.get(edge.target);
     edge.kind = pool.get(edge.kind);
+    return true;
   });
 }
 

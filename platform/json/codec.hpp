@@ -411,8 +411,9 @@ struct Codec<std::optional<T>> {
 inline constexpr std::size_t kReserveLimitBytes = std::size_t{1} << 20;
 
 // A sequence as a JSON array: read_vector clears `out` and reads each
-// element, handing it to `read_one(element)` once it is read; write_vector
-// writes the elements in order.
+// element, handing it to `read_one(element, at)` once it is read, `at`
+// being where it begins (Input::mark), and stops where that returns false;
+// write_vector writes the elements in order.
 template <class T, class Each>
 bool read_vector(Input& in, std::vector<T>& out, Each&& read_one) {
   Kind kind;
@@ -426,9 +427,10 @@ bool read_vector(Input& in, std::vector<T>& out, Each&& read_one) {
     bool more;
     if (!in.next_element(more)) return false;
     if (!more) return true;
+    const std::size_t at = in.mark();
     out.emplace_back();
     if (!Codec<T>::read(in, out.back())) return false;
-    read_one(out.back());
+    if (!read_one(out.back(), at)) return false;
   }
 }
 template <class T>
@@ -441,7 +443,7 @@ void write_vector(Emitter& e, const std::vector<T>& v) {
 template <class T>
 struct Codec<std::vector<T>> {
   static bool read(Input& in, std::vector<T>& out) {
-    return read_vector(in, out, [](T&) {});
+    return read_vector(in, out, [](T&, std::size_t) { return true; });
   }
   static void write(Emitter& e, const std::vector<T>& v) { write_vector(e, v); }
 };
