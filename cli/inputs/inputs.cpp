@@ -107,16 +107,8 @@ std::optional<error::Error> head_refusal(const fs::path& path, std::string_view 
     return error::Error(reader.error() + reader.where(reader.error_offset()))
         .context("parsing snapshot " + text::shown_path(path));
   }
-  std::string_view what;
-  switch (kind) {
-    case jsonio::Kind::Array: what = "an array"; break;
-    case jsonio::Kind::String: what = "a string"; break;
-    case jsonio::Kind::Number: what = "a number"; break;
-    case jsonio::Kind::Bool: what = "a boolean"; break;
-    default: what = "null"; break;
-  }
   return error::Error("snapshot " + text::shown_path(path) + " is no JSON object (it begins with " +
-                      std::string(what) + ") and has no schema_version, but " + regenerate());
+                      std::string(jsonio::kind_name(kind)) + ") and has no schema_version, but " + regenerate());
 }
 
 error::Result<graph::Snapshot> load_page(const fs::path& path) {

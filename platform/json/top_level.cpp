@@ -59,16 +59,25 @@ error::Result<TopLevelMember> top_level_member(std::string_view text, std::strin
   return member;
 }
 
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Object: return "an object";
+    case Kind::Array: return "an array";
+    case Kind::String: return "a string";
+    case Kind::Number: return "a number";
+    case Kind::Bool: return "a boolean";
+    case Kind::Null: break;
+  }
+  return "null";
+}
+
 std::string describe_member(const TopLevelMember& member) {
   switch (member.kind) {
     case Kind::String: return member.text;
-    case Kind::Number: return member.text + " (a number)";
-    case Kind::Bool: return member.text + " (a boolean)";
-    case Kind::Null: return "null";
-    case Kind::Array: return "an array";
-    case Kind::Object: return "an object";
+    case Kind::Number:
+    case Kind::Bool: return member.text + " (" + std::string(kind_name(member.kind)) + ")";
+    default: return std::string(kind_name(member.kind));
   }
-  return {};
 }
 
 }  // namespace jsonio

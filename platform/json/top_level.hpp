@@ -29,6 +29,10 @@ struct TopLevelMember {
 // `key`.
 error::Result<TopLevelMember> top_level_member(std::string_view text, std::string_view key);
 
+// How a message names a value of the kind: "an object", "an array", "a
+// string", "a number", "a boolean", "null".
+std::string_view kind_name(Kind kind);
+
 // How a message names such a value: a string as it is, anything else by
 // what it is ("5 (a number)", "true (a boolean)", "null", "an array", "an
 // object").
