@@ -160,23 +160,31 @@ bool read_nodes(jsonio::Input& in, std::vector<api::Node>& out) {
   });
 }
 
-// The scope of the entry `key` of a map of `label`s read within `outer`.
-std::string entry_scope(const std::string& outer, std::string_view label, std::string_view key) {
-  return (outer.empty() ? std::string() : outer + ", ") + std::string(label) + " `" + text::escape_controls(key) + "`";
-}
-
-// The languages of a snapshot: a key given twice is refused, as in any
-// map, and what is said of a language's levels names the language.
-bool read_languages(jsonio::Input& in, std::map<std::string, LanguageSnapshot>& out) {
+// A map of `label`s (languages, levels) whose entries are read by
+// `read(value, at)`, `at` being where the entry's key is: a key given twice
+// is refused, as in any map, and what is said of an entry, or of what it
+// holds, names it after the scope it is read within ("language `go`, level
+// `files`").
+template <class V, class Read>
+bool read_named_entries(jsonio::Input& in, std::map<std::string, V>& out, std::string_view label, Read&& read) {
   const std::string outer = in.scope;
-  const bool read = jsonio::read_map_object(in, out, [&](std::string_view key) {
+  const bool read_all = jsonio::read_map_object(in, out, [&](std::string_view key) {
+    const std::size_t at = in.mark();
     const auto [it, fresh] = out.try_emplace(std::string(key));
     if (!fresh) return in.fail(jsonio::duplicate_field(key));
-    in.scope = entry_scope(outer, "language", key);
-    return jsonio::Codec<LanguageSnapshot>::read(in, it->second);
+    in.scope = (outer.empty() ? std::string() : outer + ", ") + std::string(label) + " `" +
+               text::escape_controls(key) + "`";
+    return read(it->second, at);
   });
   in.scope = outer;
-  return read;
+  return read_all;
+}
+
+// The languages of a snapshot.
+bool read_languages(jsonio::Input& in, std::map<std::string, LanguageSnapshot>& out) {
+  return read_named_entries(in, out, "language", [&](LanguageSnapshot& language, std::size_t) {
+    return jsonio::Codec<LanguageSnapshot>::read(in, language);
+  });
 }
 
 // The record of a level as a snapshot holds it: that of any level, but
@@ -195,18 +203,11 @@ const jsonio::RecordTable<LevelGraph>& judged_level_table() {
 // The levels of a language: each judged once read (level_ends_fault), a
 // fault told at the level's name.
 bool read_levels(jsonio::Input& in, std::map<std::string, LevelGraph>& out) {
-  const std::string outer = in.scope;
-  const bool read = jsonio::read_map_object(in, out, [&](std::string_view key) {
-    const std::size_t at = in.mark();
-    const auto [it, fresh] = out.try_emplace(std::string(key));
-    if (!fresh) return in.fail(jsonio::duplicate_field(key));
-    in.scope = entry_scope(outer, "level", key);
-    if (!jsonio::read_record(in, it->second, judged_level_table())) return false;
-    if (std::optional<std::string> fault = level_ends_fault(it->second)) return in.fail_at(at, in_scope(in, *fault));
+  return read_named_entries(in, out, "level", [&](LevelGraph& level, std::size_t at) {
+    if (!jsonio::read_record(in, level, judged_level_table())) return false;
+    if (std::optional<std::string> fault = level_ends_fault(level)) return in.fail_at(at, in_scope(in, *fault));
     return true;
   });
-  in.scope = outer;
-  return read;
 }
 
 }  // namespace
