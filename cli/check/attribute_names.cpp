@@ -7,9 +7,7 @@
 #include "graph/builtin/catalogue.hpp"
 #include "graph/builtin/specs.hpp"
 #include "graph/cycles/cycles.hpp"
-#include "graph/registry/math.hpp"
-#include "platform/cel/cel.hpp"
-#include "plugin-api/texts.hpp"
+#include "graph/registry/write.hpp"
 #include "plugin-api/registry.hpp"
 
 namespace cli::check {
@@ -74,15 +72,12 @@ const BuiltinNames& builtin_names() {
     for (const auto& [key, attribute] : graph::builtin::builtin_coupling_attributes().first) every.insert(key);
     every.emplace(graph::cycles::kCycleAttribute);
     out.common.insert(every.begin(), every.end());
-    // Each derived metric with the names its formula reads.
-    std::vector<std::pair<std::string, std::vector<std::string>>> derived;
-    for (const auto& [key, field] : catalogue.fields) {
-      if (!field.formula_cel) continue;
-      cel::Environment env;
-      graph::registry::register_math_functions(env);
-      auto program = env.compile(*field.formula_cel);
-      if (!program) api::embedded_fault(graph::builtin::kCatalogueText, program.error().message());
-      derived.emplace_back(key, program->variables());
+    // Each derived metric, compiled once for the writing of it, with the
+    // names its formula reads.
+    std::vector<const graph::registry::CompiledMetric*> derived;
+    for (const graph::registry::CatalogueRegistry* fields :
+         {&graph::registry::field_registry(), &graph::registry::graph_field_registry()}) {
+      for (const graph::registry::CompiledMetric& metric : fields->registry.node_programs()) derived.push_back(&metric);
     }
     const std::map<std::string, toml::table> no_project;
     for (const api::LanguagePlugin* plugin : api::registered_plugins()) {
@@ -101,10 +96,11 @@ const BuiltinNames& builtin_names() {
       // another derived one.
       for (bool grew = true; grew;) {
         grew = false;
-        for (const auto& [key, reads] : derived) {
-          if (own.contains(key)) continue;
+        for (const graph::registry::CompiledMetric* metric : derived) {
+          if (own.contains(metric->key)) continue;
+          const std::vector<std::string>& reads = metric->program.variables();
           if (std::all_of(reads.begin(), reads.end(), [&](const std::string& name) { return own.contains(name); })) {
-            own.insert(key);
+            own.insert(metric->key);
             grew = true;
           }
         }

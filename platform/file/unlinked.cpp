@@ -118,6 +118,7 @@ int UnlinkedReader::folder(std::string_view folder) {
 }
 
 int UnlinkedReader::reach(std::string_view folder) {
+  above_ = 0;
   std::string_view below = folder.substr(1);
   while (below.ends_with('/')) below.remove_suffix(1);
   way_.up_to(way_.common_levels(below));
@@ -199,13 +200,19 @@ int UnlinkedReader::last_unlinked(std::string_view path, std::string_view& rest)
 }
 
 int UnlinkedReader::up_from_last(std::string_view path, std::string_view& rest) {
-  if (way_.depth() == 0) {
+  if (above_ >= way_.depth()) {
     errno = ENOENT;
     return -1;
   }
-  way_.up_to(way_.depth() - 1);
-  const int at = way_.folder();
-  if (at >= 0) rest = path.substr(1 + way_.length());
+  const std::size_t level = way_.depth() - ++above_;
+  int at = way_.held(level);
+  if (at < 0) {
+    // One the way does not hold is reached again from the nearest held.
+    way_.up_to(level);
+    above_ = 0;
+    at = way_.folder();
+  }
+  if (at >= 0) rest = path.substr(1 + way_.length_at(level));
   return at;
 }
 

@@ -93,7 +93,9 @@ class UnlinkedReader {
   int last_unlinked(std::string_view path, std::string_view& rest);
   // After last_unlinked(path, …), or this, for the same `path`: the folder
   // above the one given last, `rest` set to the names of `path` below it.
-  // -1, with errno set, at the top or where it cannot be reached again.
+  // -1, with errno set, at the top or where it cannot be reached again. The
+  // folders the way holds are given without leaving the way, so that the
+  // next path near the last costs no folder reached again.
   int up_from_last(std::string_view path, std::string_view& rest);
 
   // The folder `folder` (absolute, with no "." or ".." name), reached with
@@ -107,6 +109,9 @@ class UnlinkedReader {
   int reach(std::string_view folder);
 
   WayDown way_;
+  // How many folders above the way's deepest up_from_last gave last (0:
+  // last_unlinked gave the deepest).
+  std::size_t above_ = 0;
 };
 
 // The reason read_file_at gives for a symbolic link.

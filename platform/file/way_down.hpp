@@ -56,6 +56,13 @@ class WayDown {
   // with errno set, when it cannot be.
   int folder();
 
+  // The folder `level` folders below the top (at most depth()) where the
+  // way holds it open, the way left as it is; -1 where it is not held.
+  int held(std::size_t level) const { return held_[level].get(); }
+  // The length of the path below the top of the folder at `level` (at most
+  // depth()), as length() gives the deepest one's.
+  std::size_t length_at(std::size_t level) const { return level == 0 ? 0 : ends_[level - 1]; }
+
   // How many folders of the way, from the top down, `folder` (below the
   // top, names joined by "/"; "" for the top) names first: where a way to
   // it parts from this one.

@@ -150,6 +150,47 @@ TEST_F(UnlinkedRead, AReaderLooksAtEntriesAsTheSystemDoes) {
   EXPECT_FALSE(reader.read((dir_ / "tree/src/../src/a.py").native()).ok());
 }
 
+// The folders on the way to a path that holds a link, from the one that
+// holds it up to "/", each with the names of the path below it; and the
+// way stays where it was, so a path near the first is reached again.
+TEST_F(UnlinkedRead, TheFoldersAboveALinkAreGivenOneAfterTheOther) {
+  fs::create_symlink("..", dir_ / "tree/src/up");
+  fileio::UnlinkedReader reader;
+  const std::string path = (dir_ / "tree/src/up/src/a.py").native();
+  std::string_view rest;
+  const int src = reader.last_unlinked(path, rest);
+  ASSERT_GE(src, 0);
+  EXPECT_EQ(rest, "up/src/a.py");
+  const struct {
+    fs::path folder;
+    std::string rest;
+  } above[] = {
+      {dir_ / "tree", "src/up/src/a.py"},
+      {dir_, "tree/src/up/src/a.py"},
+  };
+  for (const auto& step : above) {
+    SCOPED_TRACE(step.folder.native());
+    const int at = reader.up_from_last(path, rest);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(rest, step.rest);
+    struct stat held {};
+    struct stat own {};
+    ASSERT_EQ(::fstat(at, &held), 0);
+    ASSERT_EQ(::stat(step.folder.c_str(), &own), 0);
+    EXPECT_EQ(held.st_ino, own.st_ino);
+  }
+  // Up to "/", then no further.
+  std::size_t ups = 0;
+  while (reader.up_from_last(path, rest) >= 0) ++ups;
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ups, static_cast<std::size_t>(std::distance(dir_.begin(), dir_.end())) - 1);
+  EXPECT_EQ(rest, path.substr(1));
+  // The folder of the first is given again as it was.
+  const std::string near = (dir_ / "tree/src/b.py").native();
+  EXPECT_EQ(reader.last_unlinked(near, rest), src);
+  EXPECT_EQ(rest, "b.py");
+}
+
 TEST_F(UnlinkedRead, RefusesAPathThatIsNotPlain) {
   EXPECT_FALSE(fileio::read_unlinked_file("tree/src/a.py").ok());
   EXPECT_FALSE(fileio::read_unlinked_file(dir_ / "tree/src/../src/a.py").ok());
