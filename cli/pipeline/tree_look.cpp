@@ -112,16 +112,19 @@ bool FolderLook::holds(std::string_view path) {
 bool FolderLook::link_leads_out(std::string_view full, std::size_t below) {
   std::string_view rest;
   const int folder = reader_.last_unlinked(full, rest);
-  if (folder < 0) return false;
+  // A link at the folder's top or above it (swapped in since the run
+  // began) is none of the folder's.
+  if (folder < 0 || full.size() - rest.size() < below) return false;
   const std::string_view name = rest.substr(0, rest.find('/'));
-  std::string target(PATH_MAX, '\0');
-  const ssize_t size = ::readlinkat(folder, std::string(name).c_str(), target.data(), target.size());
-  if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) return false;
-  target.resize(static_cast<std::size_t>(size));
+  char target[PATH_MAX];
+  const ssize_t size = ::readlinkat(folder, std::string(name).c_str(), target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) return false;
   const std::string_view link = full.substr(0, full.size() - rest.size() + name.size());
   // Where the link leads as written, its own links not followed: a link
   // within the folder to another link out of it counts as one within.
-  const fs::path leads = (fs::path(std::string(link)).parent_path() / target).lexically_normal();
+  const fs::path leads =
+      (fs::path(std::string(link)).parent_path() / std::string_view(target, static_cast<std::size_t>(size)))
+          .lexically_normal();
   const fs::path inside = leads.lexically_relative(tree_);
   if (!inside.empty() && *inside.begin() != "..") return false;
   linked_out_ = std::string(link.substr(below));
