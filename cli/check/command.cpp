@@ -161,13 +161,15 @@ CommandResult run_check(Check options) {
     // A path focus narrows the files left out as it narrows the violations,
     // before the tree is looked at for them; a language left out concerns
     // the whole folder.
-    check::Unjudged missing = check::unjudged(*loaded, analysis->snapshot);
-    if (!paths.filter.patterns.empty()) {
-      std::erase_if(missing.files, [&](const check::UnjudgedFile& file) {
-        return !check::location_in_focus(paths.filter, file.path);
-      });
-    }
-    left_out = left_out_of_run(missing, *analysis, tree.has_value());
+    {
+      check::Unjudged missing = check::unjudged(*loaded, analysis->snapshot);
+      if (!paths.filter.patterns.empty()) {
+        std::erase_if(missing.files, [&](const check::UnjudgedFile& file) {
+          return !check::location_in_focus(paths.filter, file.path);
+        });
+      }
+      left_out = left_out_of_run(missing, *analysis, tree.has_value());
+    }  // what the baseline lacks is let go before its violations are ranked
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
   }
 
