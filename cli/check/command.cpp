@@ -158,15 +158,19 @@ CommandResult run_check(Check options) {
     if (auto warning = check::other_folder_warning(*loaded, analysis->snapshot)) {
       api::log_error(*warning);
     }
-    left_out = left_out_of_run(check::unjudged(*loaded, analysis->snapshot), *analysis, tree.has_value());
+    // A path focus narrows the files left out as it narrows the violations,
+    // before the tree is looked at for them; a language left out concerns
+    // the whole folder.
+    {
+      check::Unjudged missing = check::unjudged(*loaded, analysis->snapshot);
+      if (!paths.filter.patterns.empty()) {
+        std::erase_if(missing.files, [&](const check::UnjudgedFile& file) {
+          return !check::location_in_focus(paths.filter, file.path);
+        });
+      }
+      left_out = left_out_of_run(missing, *analysis, tree.has_value());
+    }  // what the baseline lacks is let go before its violations are ranked
     baseline = baseline_violations(std::move(*loaded), analysis->rules);
-  }
-
-  // A path focus narrows the files left out as it narrows the violations; a
-  // language left out concerns the whole folder.
-  if (!paths.filter.patterns.empty()) {
-    std::erase_if(left_out.files,
-                  [&](const check::LeftOutFile& file) { return !check::location_in_focus(paths.filter, file.path); });
   }
 
   check::GateOptions gate;

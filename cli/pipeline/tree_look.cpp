@@ -1,6 +1,10 @@
 #include "cli/pipeline/tree_look.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <algorithm>
 #include <system_error>
@@ -91,13 +95,40 @@ bool FolderLook::holds(std::string_view path) {
   const std::size_t below = full.size();
   full.append(path);
   struct stat st {};
-  if (reader_.lstat(full, st) == 0) return S_ISREG(st.st_mode);
+  const int looked = reader_.lstat(full, st);
+  if (looked == 0 && !S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode);
+  // A link in its place or on its way: what it leads to is judged where it
+  // stands, unless it leads out of the folder, where no run judges it.
+  if ((looked == 0 || errno == ELOOP) && link_leads_out(full, below)) return true;
+  if (looked == 0) return false;
   // Nothing there, or no way there: where the folder cannot be reached
   // either, none of its files is held.
   if (!folder.empty() && reader_.folder(std::string_view(full).substr(0, below + folder.size() - 1)) < 0) {
     missing_folder_ = folder;
   }
   return false;
+}
+
+bool FolderLook::link_leads_out(std::string_view full, std::size_t below) {
+  std::string_view rest;
+  const int folder = reader_.last_unlinked(full, rest);
+  // A link at the folder's top or above it (swapped in since the run
+  // began) is none of the folder's.
+  if (folder < 0 || full.size() - rest.size() < below) return false;
+  const std::string_view name = rest.substr(0, rest.find('/'));
+  char target[PATH_MAX];
+  const ssize_t size = ::readlinkat(folder, std::string(name).c_str(), target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) return false;
+  const std::string_view link = full.substr(0, full.size() - rest.size() + name.size());
+  // Where the link leads as written, its own links not followed: a link
+  // within the folder to another link out of it counts as one within.
+  const fs::path leads =
+      (fs::path(std::string(link)).parent_path() / std::string_view(target, static_cast<std::size_t>(size)))
+          .lexically_normal();
+  const fs::path inside = leads.lexically_relative(tree_);
+  if (!inside.empty() && *inside.begin() != "..") return false;
+  linked_out_ = std::string(link.substr(below));
+  return true;
 }
 
 FolderLook::Language& FolderLook::language(std::string_view name) {
@@ -157,11 +188,15 @@ std::optional<std::string> FolderLook::not_run(std::string_view language) const 
 }
 
 std::string FolderLook::why(std::string_view name, std::string_view path) {
-  const fs::path full = tree_ / fs::path(std::string(path));
+  if (!linked_out_.empty() && path.starts_with(linked_out_) &&
+      (path.size() == linked_out_.size() || path[linked_out_.size()] == '/')) {
+    return "it is reached through " + quoted_name(linked_out_) +
+           ", a symbolic link out of the analysed folder, which no walk follows";
+  }
   if (std::optional<std::string> reason = not_run(name)) return *reason;
   Language& lang = language(name);
   if (!lang.known) return "no plugin of this build reads " + quoted_name(name);
-  const std::string listed_path = full.native();
+  const std::string listed_path = (tree_ / fs::path(std::string(path))).native();
   if (lang.ignored && lang.ignored->contains(listed_path)) {
     return "the project's ignore globs (`[ignore] paths`, `--ignore`) leave it out";
   }

@@ -6,8 +6,10 @@
 // The tree holds a file when a regular file stands at its path below the
 // folder, reached with no symbolic link on its way or at its end, as the
 // walk reaches one (a path of the baseline that is not plain, or leads
-// through a link, outside or not, holds nothing: the walk never lists it,
-// and what a link leads to is judged where it stands). It holds files of a
+// through a link, holds nothing: the walk never lists it, and what a link
+// leads to is judged where it stands; but a link that leads out of the
+// folder, where no run judges what it leads to, leaves the file out). It
+// holds files of a
 // language when its walk lists them with the `.ignore` files left unread:
 // a change writes those as it likes, while git's own rules keep every file
 // git tracks (a checkout holds what its commit holds) and leave out only
@@ -75,6 +77,10 @@ class FolderLook final : public check::TreeLook {
     // files unread, with git's rules off too.
     std::optional<std::unordered_set<std::string>> listed, without_ignore_files, without_ignore_rules;
   };
+  // Whether the first link on the way to `full` (a path of the folder, its
+  // names from `below` on), or in its place, leads out of the folder as
+  // written; if so it is kept as linked_out_.
+  bool link_leads_out(std::string_view full, std::size_t below);
   Language& language(std::string_view name);
   const std::unordered_set<std::string>& listing(Language& language,
                                                  std::optional<std::unordered_set<std::string>>& slot,
@@ -86,6 +92,7 @@ class FolderLook final : public check::TreeLook {
   std::filesystem::path tree_;
   fileio::UnlinkedReader reader_;  // the folders held on the way to the file looked at before
   std::string missing_folder_;     // the last folder found missing, "a/b/"
+  std::string linked_out_;         // the last link found leading out of the folder, "a/b"
   const config::Config& config_;
   std::optional<RunLanguages> run_;
   std::vector<config::UnreadLanguage> unread_;

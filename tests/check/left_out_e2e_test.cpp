@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,53 @@ TEST_F(LeftOutE2e, WhatTheBaselineNeverJudgedOrTheChangeDeletedPasses) {
       EXPECT_EQ(run.status, 0) << run.out << run.err;
       EXPECT_EQ(run.out.find("Left out"), std::string::npos) << run.out;
       EXPECT_EQ(run.out.find("baseline.left_out"), std::string::npos) << run.out;
+    }
+  }
+}
+
+// A judged file replaced by a symbolic link, or reached through one now,
+// is judged where the link leads: a link within the tree passes as the
+// file's deletion (what it leads to is judged there); a link out of the
+// tree, where no run judges what it leads to, leaves the file out.
+TEST_F(LeftOutE2e, ALinkOutOfTheTreeLeavesWhatItReachesOut) {
+  struct Case {
+    const char* name;
+    const char* link;    // below the repository, replacing what stood there
+    const char* target;  // "out": a copy outside the tree; else as written
+    bool fails;
+  };
+  const Case cases[] = {
+      {"a source folder linked out", "src/pk", "out", true},
+      {"a judged file linked out", "src/pk/const.py", "out", true},
+      {"a source folder linked out by a relative path", "src/pk", "../../../outside", true},
+      {"a source folder moved and linked within", "src/pk", "../lib/pk", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(repo_);
+    fs::remove_all(dir_ / "outside");
+    std::map<std::string, std::string> files = kPackage;
+    files.insert({{"src/other/__init__.py", "\n"}, {"src/other/b.py", "Y = 2\n"}});  // judged throughout
+    baseline_of(files);
+    const fs::path link = repo_ / c.link;
+    const fs::path outside = dir_ / "outside";
+    const bool out = std::string_view(c.target) == "out";
+    if (out || std::string_view(c.target).ends_with("outside")) {
+      fs::copy(link, outside, fs::copy_options::recursive);
+    } else {
+      fs::create_directories(repo_ / "lib");
+      fs::rename(link, repo_ / "lib/pk");
+    }
+    fs::remove_all(link);
+    fs::create_symlink(out ? outside : fs::path(c.target), link);
+    e2e::git_in(repo_, {"add", "-A"});
+    e2e::git_in(repo_, {"commit", "-q", "-m", "change"});
+    for (const auto& [where, run] : gate()) {
+      SCOPED_TRACE(where);
+      EXPECT_EQ(run.status, c.fails ? 1 : 0) << run.out << run.err;
+      const std::string said = std::string("it is reached through `") + c.link +
+                               "`, a symbolic link out of the analysed folder, which no walk follows";
+      EXPECT_EQ(run.out.find(said) != std::string::npos, c.fails) << run.out;
     }
   }
 }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/check/tests/check_testing.hpp"
@@ -281,6 +282,34 @@ TEST_P(RepositoryJob, PassesOnceTheBaselineIsTakenAndFailsOnANewCycle) {
   EXPECT_FALSE(holds(worse.out, "{target}/app/a.py ↔")) << worse.out;
   EXPECT_TRUE(holds(worse.out, "Baseline verdict: degraded")) << worse.out;
   EXPECT_TRUE(holds(worse.err, "error: 1 new violation(s) vs baseline")) << worse.err;
+  expect_ran_inside();
+}
+
+// A change that moves judged code out of the checkout and links it back
+// takes it off every run: the job fails, naming the link, and looks at
+// nothing it leads to.
+TEST_P(RepositoryJob, CodeLinkedInFromOutsideTheCheckoutFailsTheChange) {
+  ASSERT_EQ(run_job("main").status, 0);
+  struct Case {
+    const char* name;
+    const char* link;  // below the checkout
+  };
+  for (const Case c : {Case{"a judged file", "app/a.py"}, Case{"a folder of judged files", "app"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path outside = scratch_ / "moved" / c.link;
+    fs::create_directories(outside.parent_path());
+    fs::rename(checkout() / c.link, outside);
+    fs::create_symlink(outside, checkout() / c.link);
+    if (std::string_view(c.link) == "app") e2e::write(checkout() / "tools/run.py", "X = 1\n");
+    const e2e::Outcome change = run_job("feature");
+    EXPECT_EQ(change.status, 1) << change.out << change.err;
+    EXPECT_TRUE(holds(change.err, "the baseline judged left out of the gate")) << change.err;
+    EXPECT_TRUE(holds(change.out + change.err, std::string("it is reached through `") + c.link +
+                                                   "`, a symbolic link out of the analysed folder"))
+        << change.out << change.err;
+    fs::remove(checkout() / c.link);
+    fs::rename(outside, checkout() / c.link);
+  }
   expect_ran_inside();
 }
 
