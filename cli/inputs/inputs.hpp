@@ -37,7 +37,7 @@ bool reads_as_snapshot(const std::filesystem::path& path);
 // may hold: 1 GiB. A written snapshot holds some 360 bytes a file without
 // its functions, so this is near three million files; read back, its
 // records take about 1.3 times the text (a 1 GiB baseline of 2.8 million
-// files: 15 to 18 s and 1.3 GB), and a text that does not decode costs no
+// files: 15 to 20 s and 1.3 to 1.8 GB, with one edge a file or fewer), and a text that does not decode costs no
 // more than one that does. A larger file is refused rather than read.
 inline constexpr std::size_t kMaxSnapshotBytes = std::size_t{1} << 30;
 
